@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sparse_matrix.h"
+#include "sparse_packed.h"
 #include "sparse_parallel.h"
 #include "sparse_sort.h"
 
@@ -42,12 +43,19 @@ int make_selection(const uint64_t* idx, uint64_t n, uint64_t bound, uint64_t b, 
     }
     s.keys.resize(n);
     s.pos.resize(n);
+    bool ascending = true;
     for (uint64_t k = 0; k < n; ++k) {
         uint64_t v = idx[k] - b;
         if (v >= bound) return SPARSE_ERR_INDEX;
+        ascending &= k == 0 || s.keys[k - 1] < v;
         s.keys[k] = v;
     }
-    heap_argsort_keys(n, s.keys.data(), s.pos.data(), 1);
+    // Strictly ascending keys are their own order (a sort would leave them
+    // and their positions as they are).
+    if (ascending)
+        for (uint64_t k = 0; k < n; ++k) s.pos[k] = k;
+    else
+        heap_argsort_keys(n, s.keys.data(), s.pos.data(), 1);
     s.given = n;
     return SPARSE_OK;
 }
@@ -296,6 +304,48 @@ bool copy_whole_rows(const sparseMatrix* A, const Selection& rs, const Selection
     const uint64_t expected =
         t->rows ? uint64_t(double(t->count) * double(picked) / double(t->rows)) : 0;
     std::vector<uint64_t> sizes(B->table->rows, 0);
+    // The packed rows of a matrix without stored zeros, every column taken:
+    // each selected row is copied whole.
+    if (const sparsePacked* pk = sparse_packed_real(A); pk && pk->zeros == 0 && n >= t->cols) {
+        const uint64_t* off = pk->offsets;
+        uint64_t total = 0;
+        for (uint64_t k = 0; k < picked; ++k) {
+            const uint64_t key = rs.keys[k];
+            if (key >= t->rows) continue;
+            sizes[rs.pos[k]] = off[key + 1] - off[key];
+            total += off[key + 1] - off[key];
+        }
+        if (sparse_table_reserve_real(B->table, sizes.data())) return false;
+        std::atomic<bool> in_order{true};
+        sparse_for_row_runs(picked, total, [&](uint64_t first, uint64_t end) {
+            bool ordered = true;
+            for (uint64_t k = first; k < end; ++k) {
+                const uint64_t key = rs.keys[k];
+                if (key >= t->rows) continue;
+                sparseRowReal* out = real_row(B->table, rs.pos[k]);
+                const uint64_t o = off[key], m = off[key + 1] - o;
+                if (m == 0) continue;
+                memcpy(out->values, pk->values + o, m * sizeof(double));
+                const uint32_t* c = pk->columns + o;
+                uint64_t* oc = out->columns;
+                oc[0] = c[0];
+                if (pk->ascending) {
+                    for (uint64_t e = 1; e < m; ++e) oc[e] = c[e];
+                } else {
+                    for (uint64_t e = 1; e < m; ++e) {
+                        oc[e] = c[e];
+                        ordered &= c[e - 1] < c[e];
+                    }
+                }
+                out->count = m;
+            }
+            if (!ordered) in_order = false;
+        });
+        B->table->count = total;
+        if (total && B->state == SPARSE_STATE_NEW) sparse_open_real(B);
+        if (in_order) B->flags |= spflag::ROWS_IN_ORDER;
+        return true;
+    }
     std::atomic<uint64_t> kept{0};
     sparse_for_row_runs(picked, expected, [&](uint64_t first, uint64_t end) {
         uint64_t run_kept = 0;
@@ -353,10 +403,20 @@ int submat(sparseMatrix* A, int base, const uint64_t* rows, uint64_t nrows, cons
         uint64_t b = extract_offset(base);
         Selection rs, cs;
         if (int s = make_unique_selection(rows, nrows, A->rows, b, rs)) return s;
-        if (int s = make_unique_selection(cols, ncols, A->cols, b, cs)) return s;
-        if (B->rows != rs.keys.size() || B->cols != cs.keys.size()) return SPARSE_ERR_DIMENSIONS;
         bool direct, mirrored;
         passes_of(A, &direct, &mirrored);
+        // Whole rows need no list of the columns: the copy reads only that
+        // every one is taken.
+        if (!Complex && !cols && direct && !mirrored && B->rows == rs.keys.size() &&
+            B->cols == A->cols) {
+            if (needs_lazy_sort(A)) sparse_sort_rows_real(A);
+            Selection every;
+            every.given = A->cols;
+            every.identity = true;
+            if (copy_whole_rows(A, rs, every, B)) return SPARSE_OK;
+        }
+        if (int s = make_unique_selection(cols, ncols, A->cols, b, cs)) return s;
+        if (B->rows != rs.keys.size() || B->cols != cs.keys.size()) return SPARSE_ERR_DIMENSIONS;
         if constexpr (Complex) {
             if (needs_lazy_sort(A)) sparse_sort_rows_complex(A);
             bool herm = sparse_is_hermitian(A);

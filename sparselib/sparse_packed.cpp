@@ -3,6 +3,7 @@
 // block, dropped before its rows change.
 #include "sparse_packed.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -38,15 +39,27 @@ sparsePacked* build(const sparseRowTable* t) {
         free(block);
         return nullptr;
     }
+    std::atomic<uint64_t> zeros{0};
+    std::atomic<bool> ascending{true};
     sparse_for_row_runs(rows, count, [&](uint64_t first, uint64_t end) {
+        uint64_t run_zeros = 0;
+        bool run_ascending = true;
         for (uint64_t i = first; i < end; ++i) {
             sparse_rows_ahead(t, i, false);
             const sparseRowReal* r = real_row(t, i);
             const uint64_t o = offsets[i];
             if (r->count) memcpy(values + o, r->values, r->count * sizeof(double));
-            for (uint64_t e = 0; e < r->count; ++e) columns[o + e] = uint32_t(r->columns[e]);
+            for (uint64_t e = 0; e < r->count; ++e) {
+                columns[o + e] = uint32_t(r->columns[e]);
+                run_zeros += r->values[e] == 0.0;
+                run_ascending &= e == 0 || r->columns[e - 1] < r->columns[e];
+            }
         }
+        zeros += run_zeros;
+        if (!run_ascending) ascending = false;
     });
+    p->zeros = zeros;
+    p->ascending = ascending;
     p->rows = rows;
     p->count = count;
     p->offsets = offsets;
@@ -90,6 +103,17 @@ const sparsePacked* sparse_packed_real(const sparseMatrix* A) {
     // The counts of a copy that no longer matches its table (a change that
     // did not drop it) send the caller back to the row lists.
     if (p->rows != t->rows || p->count != t->count) return nullptr;
+    return p;
+}
+
+const sparsePacked* sparse_packed_peek(const sparseMatrix* A) {
+    if (!packable(A)) return nullptr;
+    const uint64_t* word = sparse_table_packed_word(A->table, false);
+    if (!word) return nullptr;
+    const uint64_t seen = __atomic_load_n(word, __ATOMIC_ACQUIRE);
+    if (seen <= ASKED_ONCE) return nullptr;
+    const auto* p = reinterpret_cast<const sparsePacked*>(seen);
+    if (p->rows != A->table->rows || p->count != A->table->count) return nullptr;
     return p;
 }
 

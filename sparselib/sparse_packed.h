@@ -21,13 +21,20 @@ struct sparsePacked {
     const uint64_t* offsets; // rows + 1: row i holds entries offsets[i] to offsets[i + 1]
     const uint32_t* columns;
     const double* values;
+    uint64_t zeros;  // stored entries whose value is zero (either sign)
+    bool ascending;  // every row's columns strictly ascending
 };
 
 // The packed rows of A, or null: A is not a finished, sorted, real matrix
 // with a row table whose columns fit 32 bits; this is the first request; or
 // memory ran out (the caller reads the row lists then). Several threads may
 // ask at once; the copy, once made, lives until A's rows change or A goes.
+// A kernel asks once per operation, so that an operand read once is never
+// copied.
 const sparsePacked* sparse_packed_real(const sparseMatrix* A);
+// A's packed rows when they exist, without counting as a request: for the
+// preparations of a kernel that asks once itself.
+const sparsePacked* sparse_packed_peek(const sparseMatrix* A);
 
 // Forgets A's packed rows: called before the rows of a finished matrix
 // change in place.
