@@ -773,6 +773,119 @@ sparseRowTable* transpose_table(const sparseRowTable* t, bool drop_zeros,
     return T;
 }
 
+// transpose_table of a finished matrix's packed rows (pk, of a table of
+// rows x cols): the same new rows, capacities, entries and order, read from
+// the three flat arrays. The counting pass reads the columns alone; the
+// blocked scatter sorts entries of 16 bytes (32-bit old row and column)
+// and takes each block's counts from the new rows' sizes when one slab
+// holds the whole table.
+sparseRowTable* transpose_packed(const sparsePacked* pk, uint64_t rows, uint64_t cols,
+                                 bool drop_zeros, bool* in_order) {
+    *in_order = false;
+    const uint64_t* off = pk->offsets;
+    const uint32_t* col = pk->columns;
+    const double* val = pk->values;
+    const bool skip_zeros = drop_zeros && pk->zeros != 0;
+    std::vector<uint64_t> sizes;
+    std::vector<NewRowPlace> at;
+    try {
+        sizes.assign(cols, 0);
+        at.resize(cols);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    if (skip_zeros)
+        for (uint64_t e = 0; e < pk->count; ++e) sizes[col[e]] += val[e] != 0.0;
+    else
+        for (uint64_t e = 0; e < pk->count; ++e) ++sizes[col[e]];
+    sparseRowTable* T = sparse_row_table_create_sized_real(cols, rows, sizes.data());
+    if (!T) return nullptr;
+    uint64_t total = 0;
+    for (uint64_t j = 0; j < cols; ++j) {
+        sparseRowReal* row = real_row(T, j);
+        at[j] = {row->values, row->columns};
+        row->count = sizes[j];
+        total += sizes[j];
+    }
+    T->count = total;
+    *in_order = pk->ascending && (drop_zeros || pk->zeros == 0);
+    auto store = [&](NewRowPlace& c, uint64_t i, double v) {
+        *c.column++ = i;
+        *c.value++ = v;
+    };
+    constexpr uint64_t MAX_BLOCKS = 256;
+    constexpr uint64_t SLAB_ENTRIES = uint64_t(1) << 21;
+    int shift = 8;
+    while ((cols >> shift) >= MAX_BLOCKS) ++shift;
+    struct Entry {
+        uint32_t row, column;
+        double value;
+    };
+    Entry* buffer = nullptr;
+    const uint64_t slab = std::min(pk->count, SLAB_ENTRIES);
+    if (total >= PARALLEL_MIN_ENTRIES && cols > (uint64_t(1) << shift) &&
+        rows <= uint64_t(UINT32_MAX) + 1)
+        buffer = static_cast<Entry*>(sparse_block_take(slab * sizeof(Entry)));
+    if (!buffer) {
+        for (uint64_t i = 0; i < rows; ++i)
+            for (uint64_t e = off[i]; e < off[i + 1]; ++e)
+                if (!(skip_zeros && val[e] == 0.0)) store(at[col[e]], i, val[e]);
+        return T;
+    }
+    const uint64_t blocks = ((cols - 1) >> shift) + 1;
+    uint64_t start[MAX_BLOCKS + 1];
+    for (uint64_t first = 0; first < rows;) {
+        // Whole old rows of at most slab entries; a longer row goes alone,
+        // straight.
+        uint64_t end = first;
+        while (end < rows && off[end + 1] - off[first] <= slab) ++end;
+        if (end == first) {
+            for (uint64_t e = off[first]; e < off[first + 1]; ++e)
+                if (!(skip_zeros && val[e] == 0.0)) store(at[col[e]], first, val[e]);
+            ++first;
+            continue;
+        }
+        std::fill(start, start + blocks + 1, uint64_t(0));
+        if (first == 0 && end == rows) {
+            for (uint64_t j = 0; j < cols; ++j) start[(j >> shift) + 1] += sizes[j];
+        } else {
+            for (uint64_t e = off[first]; e < off[end]; ++e)
+                if (!(skip_zeros && val[e] == 0.0)) ++start[(col[e] >> shift) + 1];
+        }
+        for (uint64_t b = 1; b <= blocks; ++b) start[b] += start[b - 1];
+        for (uint64_t i = first; i < end; ++i)
+            for (uint64_t e = off[i]; e < off[i + 1]; ++e) {
+                const uint32_t j = col[e];
+                if (skip_zeros && val[e] == 0.0) continue;
+                buffer[start[j >> shift]++] = {uint32_t(i), j, val[e]};
+            }
+        // Block by block; while one block's new rows are stored, the first
+        // lines of the next block's are asked for, for writing, so that the
+        // stores do not wait on memory at each new line.
+        uint64_t k = 0;
+        for (uint64_t b = 0; b < blocks; ++b) {
+            const uint64_t stop = start[b];
+            const uint64_t next = std::min(cols, (b + 1) << shift);
+            const uint64_t next_end = std::min(cols, (b + 2) << shift);
+            uint64_t ahead = next;
+            const uint64_t span = stop - k;
+            const uint64_t ask_every = span ? std::max<uint64_t>(1, span / (next_end - next + 1)) : 1;
+            for (uint64_t n = 0; k < stop; ++k, ++n) {
+                const Entry& x = buffer[k];
+                store(at[x.column], x.row, x.value);
+                if (n % ask_every == 0 && ahead < next_end) {
+                    __builtin_prefetch(at[ahead].value, 1);
+                    __builtin_prefetch(at[ahead].column, 1);
+                    ++ahead;
+                }
+            }
+        }
+        first = end;
+    }
+    sparse_block_give(buffer);
+    return T;
+}
+
 } // namespace
 
 sparseRowTable* sparse_table_transpose_real(const sparseRowTable* t) {
@@ -789,7 +902,9 @@ int sparse_transpose_copy_real(const sparseMatrix* A, sparseMatrix** out) {
     sparseMatrix* T = sparse_begin_real(0, A->rows);
     if (!T) return SPARSE_ERR_MEMORY;
     bool in_order = false;
-    sparseRowTable* table = transpose_table(A->table, true, &in_order);
+    const sparsePacked* pk = sparse_packed_real(A);
+    sparseRowTable* table = pk ? transpose_packed(pk, A->table->rows, A->table->cols, true, &in_order)
+                               : transpose_table(A->table, true, &in_order);
     if (!table) {
         sparse_destroy(T);
         return SPARSE_ERR_MEMORY;

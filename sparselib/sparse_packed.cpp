@@ -14,6 +14,7 @@ namespace {
 // What a table's word holds besides the address of its packed rows.
 constexpr uint64_t NOT_ASKED = 0; // no kernel asked for them yet
 constexpr uint64_t ASKED_ONCE = 1;
+constexpr uint64_t REFUSED = 2; // the copy could not be made: not tried again until a change
 
 // One heap block: the record, the offsets, the values, the columns.
 sparsePacked* build(const sparseRowTable* t) {
@@ -40,10 +41,11 @@ sparsePacked* build(const sparseRowTable* t) {
         return nullptr;
     }
     std::atomic<uint64_t> zeros{0};
-    std::atomic<bool> ascending{true};
+    std::atomic<bool> ascending{true}, inside{true};
+    const uint64_t cols = t->cols;
     sparse_for_row_runs(rows, count, [&](uint64_t first, uint64_t end) {
         uint64_t run_zeros = 0;
-        bool run_ascending = true;
+        bool run_ascending = true, run_inside = true;
         for (uint64_t i = first; i < end; ++i) {
             sparse_rows_ahead(t, i, false);
             const sparseRowReal* r = real_row(t, i);
@@ -53,11 +55,19 @@ sparsePacked* build(const sparseRowTable* t) {
                 columns[o + e] = uint32_t(r->columns[e]);
                 run_zeros += r->values[e] == 0.0;
                 run_ascending &= e == 0 || r->columns[e - 1] < r->columns[e];
+                run_inside &= r->columns[e] < cols;
             }
         }
         zeros += run_zeros;
         if (!run_ascending) ascending = false;
+        if (!run_inside) inside = false;
     });
+    // The kernels index by the packed columns without a bound check: a
+    // table with a column past its bound keeps its row lists only.
+    if (!inside) {
+        free(block);
+        return nullptr;
+    }
     p->zeros = zeros;
     p->ascending = ascending;
     p->rows = rows;
@@ -88,17 +98,22 @@ const sparsePacked* sparse_packed_real(const sparseMatrix* A) {
     }
     if (seen == ASKED_ONCE) {
         sparsePacked* made = build(t);
-        if (!made) return nullptr;
+        if (!made) {
+            __atomic_compare_exchange_n(word, &seen, REFUSED, false, __ATOMIC_ACQ_REL,
+                                        __ATOMIC_ACQUIRE);
+            return nullptr;
+        }
         // Another thread may have made its copy meanwhile: the first one kept
         // is the one every reader uses.
         if (!__atomic_compare_exchange_n(word, &seen, reinterpret_cast<uint64_t>(made), false,
                                          __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
             free(made);
-            if (seen <= ASKED_ONCE) return nullptr;
+            if (seen <= REFUSED) return nullptr;
         } else {
             seen = reinterpret_cast<uint64_t>(made);
         }
     }
+    if (seen == REFUSED) return nullptr;
     const auto* p = reinterpret_cast<const sparsePacked*>(seen);
     // The counts of a copy that no longer matches its table (a change that
     // did not drop it) send the caller back to the row lists.
@@ -111,14 +126,14 @@ const sparsePacked* sparse_packed_peek(const sparseMatrix* A) {
     const uint64_t* word = sparse_table_packed_word(A->table, false);
     if (!word) return nullptr;
     const uint64_t seen = __atomic_load_n(word, __ATOMIC_ACQUIRE);
-    if (seen <= ASKED_ONCE) return nullptr;
+    if (seen <= REFUSED) return nullptr;
     const auto* p = reinterpret_cast<const sparsePacked*>(seen);
     if (p->rows != A->table->rows || p->count != A->table->count) return nullptr;
     return p;
 }
 
 void sparse_packed_release(uint64_t word) {
-    if (word > ASKED_ONCE) free(reinterpret_cast<void*>(word));
+    if (word > REFUSED) free(reinterpret_cast<void*>(word));
 }
 
 void sparse_table_packed_drop_real(sparseRowTable* t) {

@@ -27,7 +27,9 @@ struct sparsePacked {
 
 // The packed rows of A, or null: A is not a finished, sorted, real matrix
 // with a row table whose columns fit 32 bits; this is the first request; or
-// memory ran out (the caller reads the row lists then). Several threads may
+// the copy could not be made (memory, or a column past the table's bound),
+// which is not tried again until the rows change (the caller reads the row
+// lists then). Several threads may
 // ask at once; the copy, once made, lives until A's rows change or A goes.
 // A kernel asks once per operation, so that an operand read once is never
 // copied.

@@ -279,7 +279,7 @@ void expect_same_result(sparseMatrix* X, sparseMatrix* Y, const std::string& wha
 
 // Every kernel that reads an operand's packed rows gives the result it
 // gives from the row lists, to the bit and to the rows' capacities and the
-// order mark: row selections, a matrix with a dense scalar on either side,
+// order mark: row selections, transposes, a matrix with a dense scalar on either side,
 // and the element-wise operations of two matrices with either or both
 // packed; on one thread and on four (the row runs), with and without
 // stored zeros.
@@ -308,6 +308,17 @@ TEST(SparsePacked, KernelsReadingThePackedRowsGiveTheRowListsResults) {
                 ASSERT_EQ(sp_submat_real(a.get(), 222, rows.data(), rows.size(), nullptr, n, X.get()), 0);
                 ASSERT_EQ(sp_submat_real(p.get(), 222, rows.data(), rows.size(), nullptr, n, Y.get()), 0);
                 expect_same_result(X.get(), Y.get(), "selection of " + std::to_string(rows.size()));
+            }
+
+            // The transpose (stored zeros left out).
+            {
+                SparsePtr a = fresh_copy(A.get()), p = packed_copy(A.get());
+                sparseMatrix *x = nullptr, *y = nullptr;
+                ASSERT_EQ(sparse_transpose_copy_real(a.get(), &x), 0);
+                ASSERT_EQ(sparse_transpose_copy_real(p.get(), &y), 0);
+                SparsePtr X(x), Y(y);
+                EXPECT_NE(X->flags & spflag::ROWS_IN_ORDER, 0u);
+                expect_same_result(X.get(), Y.get(), "transpose");
             }
 
             // A dense scalar on either side whose result leaves every
