@@ -650,6 +650,35 @@ void scatter_rows(const sparseRowTable* t, uint64_t first, uint64_t end, bool dr
 // Every new row takes its entries in the order of the old rows, as the
 // one-step scatter gives them. False, with nothing stored, when the buffer
 // cannot be had.
+// Stores the sorted entries of the blocks of new rows (block b ends at
+// start[b]) at their places. While one block's new rows are stored, the
+// first lines of the next block's are asked for, for writing, so that the
+// stores do not wait on memory at each new line.
+template <class Entry>
+void store_blocks(const Entry* buffer, const uint64_t* start, uint64_t blocks, int shift,
+                  uint64_t cols, NewRowPlace* at) {
+    uint64_t k = 0;
+    for (uint64_t b = 0; b < blocks; ++b) {
+        const uint64_t stop = start[b];
+        const uint64_t next = std::min(cols, (b + 1) << shift);
+        const uint64_t next_end = std::min(cols, (b + 2) << shift);
+        const uint64_t span = stop - k;
+        const uint64_t ask_every = std::max<uint64_t>(1, span / (next_end - next + 1));
+        uint64_t ahead = next;
+        for (uint64_t n = 0; k < stop; ++k, ++n) {
+            const Entry& x = buffer[k];
+            NewRowPlace& c = at[x.column];
+            *c.column++ = x.row;
+            *c.value++ = x.value;
+            if (n % ask_every == 0 && ahead < next_end) {
+                __builtin_prefetch(at[ahead].value, 1);
+                __builtin_prefetch(at[ahead].column, 1);
+                ++ahead;
+            }
+        }
+    }
+}
+
 bool scatter_in_blocks(const sparseRowTable* t, bool drop_zeros, NewRowPlace* at) {
     struct Entry {
         uint64_t row, column;
@@ -699,16 +728,7 @@ bool scatter_in_blocks(const sparseRowTable* t, bool drop_zeros, NewRowPlace* at
             }
         }
         // start[b] is now the end of block b, which is where block b + 1 begins.
-        for (uint64_t k = 0; k < start[blocks - 1]; ++k) {
-            const Entry& x = buffer[k];
-            NewRowPlace& c = at[x.column];
-            uint64_t* column = c.column;
-            double* value = c.value;
-            *column = x.row;
-            *value = x.value;
-            c.column = column + 1;
-            c.value = value + 1;
-        }
+        store_blocks(buffer, start, blocks, shift, t->cols, at);
         first = end;
     }
     return true;
@@ -859,27 +879,7 @@ sparseRowTable* transpose_packed(const sparsePacked* pk, uint64_t rows, uint64_t
                 if (skip_zeros && val[e] == 0.0) continue;
                 buffer[start[j >> shift]++] = {uint32_t(i), j, val[e]};
             }
-        // Block by block; while one block's new rows are stored, the first
-        // lines of the next block's are asked for, for writing, so that the
-        // stores do not wait on memory at each new line.
-        uint64_t k = 0;
-        for (uint64_t b = 0; b < blocks; ++b) {
-            const uint64_t stop = start[b];
-            const uint64_t next = std::min(cols, (b + 1) << shift);
-            const uint64_t next_end = std::min(cols, (b + 2) << shift);
-            uint64_t ahead = next;
-            const uint64_t span = stop - k;
-            const uint64_t ask_every = span ? std::max<uint64_t>(1, span / (next_end - next + 1)) : 1;
-            for (uint64_t n = 0; k < stop; ++k, ++n) {
-                const Entry& x = buffer[k];
-                store(at[x.column], x.row, x.value);
-                if (n % ask_every == 0 && ahead < next_end) {
-                    __builtin_prefetch(at[ahead].value, 1);
-                    __builtin_prefetch(at[ahead].column, 1);
-                    ++ahead;
-                }
-            }
-        }
+        store_blocks(buffer, start, blocks, shift, cols, at.data());
         first = end;
     }
     sparse_block_give(buffer);
