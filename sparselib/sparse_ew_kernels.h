@@ -808,20 +808,34 @@ template <class F> struct DenseWalk {
                 return stored_entries_split(T, g);
             Order order(T);
             if (const sparsePacked* sp = sparse_packed_real(S)) {
+                // The table's count and the opening of the target are
+                // settled once, after the rows (or before a row that takes
+                // the checked stores).
+                uint64_t kept = 0, visits = 0;
+                auto settle = [&] {
+                    T->table->count += kept;
+                    if (kept && T->state == SPARSE_STATE_NEW) sparse_open_real(T);
+                    w.sink.visits += visits;
+                    kept = visits = 0;
+                };
+                // Entries taken in order from a row in order are.
+                const bool check_order = !sp->ascending;
                 for (uint64_t i = 0; i < S->table->rows; ++i) {
                     sparse_rows_ahead(T->table, i, true);
                     const RowSpan<uint32_t> row = span_of(sp, i);
                     sparseRowReal* out = real_row(T->table, i);
-                    if (!row.inside(out->length)) {
+                    if (!row.inside(out->length) || out->count + row.count > out->capacity) {
+                        settle();
                         if (!direct_row(T, g, order, i)) return w.sink.status;
                         continue;
                     }
-                    if (!direct_room(out, row.count, w.sink)) return w.sink.status;
-                    direct_close(T, out, scale_span(g, row, out, i));
-                    w.sink.visits += row.count;
-                    // Entries taken in order from a row in order are.
-                    if (!sp->ascending) order.row(out);
+                    const uint64_t k = scale_span(g, row, out, i);
+                    out->count += k;
+                    kept += k;
+                    visits += row.count;
+                    if (check_order) order.row(out);
                 }
+                settle();
                 order.close(w.sink.status);
                 return w.sink.status;
             }
