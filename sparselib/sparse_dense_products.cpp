@@ -34,8 +34,8 @@ constexpr uint64_t GATHER_AHEAD = 24;
 
 // Each row's sum runs over its entries in order, from the packed rows or
 // the row lists alike, so both give the same bits.
-void kernel_n_packed(const sparsePacked* p, const double* x, int64_t incx, double* y,
-                     int64_t incy, const double* alpha) {
+void kernel_n_packed(const sparsePacked* p, const double* x, int64_t incx, double* y, int64_t incy,
+                     const double* alpha) {
     const uint64_t* off = p->offsets;
     const uint32_t* col = p->columns;
     const double* val = p->values;

@@ -920,9 +920,10 @@ template <class F> struct DenseWalk {
                 if (!sp) sparse_rows_ahead(S->table, i, false);
                 sparse_rows_ahead(T->table, i, true);
                 sparseRowReal* out = real_row(T->table, i);
-                const uint64_t n = sp ? sp->offsets[i + 1] - sp->offsets[i] : real_row(S->table, i)->count;
-                const bool inside =
-                    sp ? span_of(sp, i).inside(out->length) : columns_inside(real_row(S->table, i), out->length);
+                const uint64_t n =
+                    sp ? sp->offsets[i + 1] - sp->offsets[i] : real_row(S->table, i)->count;
+                const bool inside = sp ? span_of(sp, i).inside(out->length)
+                                       : columns_inside(real_row(S->table, i), out->length);
                 if (!inside || out->count + n > out->capacity) {
                     const std::lock_guard<std::mutex> lock(held);
                     later.push_back(i);

@@ -903,8 +903,9 @@ int sparse_transpose_copy_real(const sparseMatrix* A, sparseMatrix** out) {
     if (!T) return SPARSE_ERR_MEMORY;
     bool in_order = false;
     const sparsePacked* pk = sparse_packed_real(A);
-    sparseRowTable* table = pk ? transpose_packed(pk, A->table->rows, A->table->cols, true, &in_order)
-                               : transpose_table(A->table, true, &in_order);
+    sparseRowTable* table =
+        pk ? transpose_packed(pk, A->table->rows, A->table->cols, true, &in_order)
+           : transpose_table(A->table, true, &in_order);
     if (!table) {
         sparse_destroy(T);
         return SPARSE_ERR_MEMORY;

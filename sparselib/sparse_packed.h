@@ -17,12 +17,12 @@
 
 struct sparsePacked {
     uint64_t rows;
-    uint64_t count;         // entries, offsets[rows]
+    uint64_t count;          // entries, offsets[rows]
     const uint64_t* offsets; // rows + 1: row i holds entries offsets[i] to offsets[i + 1]
     const uint32_t* columns;
     const double* values;
-    uint64_t zeros;  // stored entries whose value is zero (either sign)
-    bool ascending;  // every row's columns strictly ascending
+    uint64_t zeros; // stored entries whose value is zero (either sign)
+    bool ascending; // every row's columns strictly ascending
 };
 
 // The packed rows of A, or null: A is not a finished, sorted, real matrix

@@ -129,7 +129,8 @@ TEST(SparsePacked, MadeOnTheSecondRequestAsACopyOfTheRows) {
               0);
     for (int k = 0; k < 3; ++k) EXPECT_EQ(sparse_packed_real(open.get()), nullptr);
     SparsePtr complex = make_complex(4, 4);
-    ASSERT_EQ(sp_insert_entries_index_complex(complex.get(), 1, std::vector<double>{2.0, 1.0}.data(),
+    ASSERT_EQ(sp_insert_entries_index_complex(complex.get(), 1,
+                                              std::vector<double>{2.0, 1.0}.data(),
                                               std::vector<uint64_t>{1}.data(),
                                               std::vector<uint64_t>{2}.data(), SPARSE_ZERO_BASED),
               0);
@@ -164,7 +165,8 @@ TEST(SparsePacked, EveryChangeOfTheRowsDropsTheCopy) {
             mkl::mkl_set_num_threads(threads);
             SparsePtr A = packed_operand(n, 2);
             std::vector<double> y(n);
-            for (int k = 0; k < 3; ++k) ASSERT_EQ(sp_times_vector_real(A.get(), x.data(), y.data()), 0);
+            for (int k = 0; k < 3; ++k)
+                ASSERT_EQ(sp_times_vector_real(A.get(), x.data(), y.data()), 0);
             ASSERT_TRUE(same_bits(y, row_sums(A.get(), x)));
             ASSERT_EQ(change(A.get()), 0);
             for (int k = 0; k < 3; ++k) {
@@ -305,8 +307,10 @@ TEST(SparsePacked, KernelsReadingThePackedRowsGiveTheRowListsResults) {
             for (const auto& rows : picks) {
                 SparsePtr a = fresh_copy(A.get()), p = packed_copy(A.get());
                 SparsePtr X = make_real(rows.size(), n), Y = make_real(rows.size(), n);
-                ASSERT_EQ(sp_submat_real(a.get(), 222, rows.data(), rows.size(), nullptr, n, X.get()), 0);
-                ASSERT_EQ(sp_submat_real(p.get(), 222, rows.data(), rows.size(), nullptr, n, Y.get()), 0);
+                ASSERT_EQ(
+                    sp_submat_real(a.get(), 222, rows.data(), rows.size(), nullptr, n, X.get()), 0);
+                ASSERT_EQ(
+                    sp_submat_real(p.get(), 222, rows.data(), rows.size(), nullptr, n, Y.get()), 0);
                 expect_same_result(X.get(), Y.get(), "selection of " + std::to_string(rows.size()));
             }
 
@@ -329,13 +333,11 @@ TEST(SparsePacked, KernelsReadingThePackedRowsGiveTheRowListsResults) {
                 double d;
                 bool left;
             };
-            const Scalar scalars[] = {{"a * 2.5", sp_op_mul, 2.5, false},
-                                      {"2.5 * a", sp_op_mul, 2.5, true},
-                                      {"a * 1e-20", sp_op_mul, 1e-20, false},
-                                      {"a / 4", sp_op_div, 4.0, false},
-                                      {"max(a, 0)", sp_op_max, 0.0, false},
-                                      {"a > 0", sp_op_gt, 0.0, false},
-                                      {"0 > a", sp_op_gt, 0.0, true}};
+            const Scalar scalars[] = {
+                {"a * 2.5", sp_op_mul, 2.5, false},     {"2.5 * a", sp_op_mul, 2.5, true},
+                {"a * 1e-20", sp_op_mul, 1e-20, false}, {"a / 4", sp_op_div, 4.0, false},
+                {"max(a, 0)", sp_op_max, 0.0, false},   {"a > 0", sp_op_gt, 0.0, false},
+                {"0 > a", sp_op_gt, 0.0, true}};
             for (const Scalar& c : scalars) {
                 SparsePtr a = fresh_copy(A.get()), p = packed_copy(A.get());
                 SparsePtr X = make_real(m, n), Y = make_real(m, n);
@@ -351,9 +353,11 @@ TEST(SparsePacked, KernelsReadingThePackedRowsGiveTheRowListsResults) {
 
             // Two matrices: either or both packed, and a matrix with itself
             // (a - a cancels every entry but the NaNs and infinities).
-            const std::pair<const char*, EwRealFn> ops[] = {
-                {"+", sp_op_add}, {"-", sp_op_sub}, {".*", sp_op_mul}, {".>", sp_op_gt},
-                {"max", sp_op_max}};
+            const std::pair<const char*, EwRealFn> ops[] = {{"+", sp_op_add},
+                                                            {"-", sp_op_sub},
+                                                            {".*", sp_op_mul},
+                                                            {".>", sp_op_gt},
+                                                            {"max", sp_op_max}};
             for (const auto& [name, f] : ops)
                 for (int which = 0; which < 4; ++which) {
                     SparsePtr a = fresh_copy(A.get()), b = fresh_copy(B.get());
@@ -363,8 +367,9 @@ TEST(SparsePacked, KernelsReadingThePackedRowsGiveTheRowListsResults) {
                     SparsePtr X = make_real(m, n), Y = make_real(m, n);
                     ASSERT_EQ(sparse_ew_ss(a.get(), b.get(), X.get(), f), 0);
                     ASSERT_EQ(sparse_ew_ss(pa.get(), pb.get(), Y.get(), f), 0);
-                    expect_same_result(X.get(), Y.get(), std::string("a ") + name + " b, case " +
-                                                             std::to_string(which));
+                    expect_same_result(X.get(), Y.get(),
+                                       std::string("a ") + name + " b, case " +
+                                           std::to_string(which));
                 }
         }
     mkl::mkl_set_num_threads(threads_before);

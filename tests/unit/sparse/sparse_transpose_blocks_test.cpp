@@ -117,7 +117,8 @@ TEST(SparseTransposeBlocks, MatrixTransposeDropsStoredZeros) {
     };
     for (const Shape& s : shapes)
         for (bool packed : {false, true}) {
-            SCOPED_TRACE(testing::Message() << s.rows << " x " << s.cols << (packed ? " packed" : ""));
+            SCOPED_TRACE(testing::Message()
+                         << s.rows << " x " << s.cols << (packed ? " packed" : ""));
             TablePtr t = awkward_table(s.rows, s.cols, s.entries);
             sparseMatrix* A = sparse_begin_real(s.rows, s.cols);
             ASSERT_NE(A, nullptr);
