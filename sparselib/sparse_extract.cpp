@@ -656,9 +656,9 @@ void scatter_rows(const sparseRowTable* t, uint64_t first, uint64_t end, bool dr
 // stores do not wait on memory at each new line.
 template <class Entry>
 void store_blocks(const Entry* buffer, const uint64_t* start, uint64_t blocks, int shift,
-                  uint64_t cols, NewRowPlace* at) {
-    uint64_t k = 0;
-    for (uint64_t b = 0; b < blocks; ++b) {
+                  uint64_t cols, NewRowPlace* at, uint64_t first_block = 0) {
+    uint64_t k = first_block ? start[first_block - 1] : 0;
+    for (uint64_t b = first_block; b < blocks; ++b) {
         const uint64_t stop = start[b];
         const uint64_t next = std::min(cols, (b + 1) << shift);
         const uint64_t next_end = std::min(cols, (b + 2) << shift);
@@ -854,15 +854,82 @@ sparseRowTable* transpose_packed(const sparsePacked* pk, uint64_t rows, uint64_t
     }
     const uint64_t blocks = ((cols - 1) >> shift) + 1;
     uint64_t start[MAX_BLOCKS + 1];
-    for (uint64_t first = 0; first < rows;) {
+    uint64_t first = 0, end = 0;
+    // The slab [first, end) on the worker threads: the old rows split into
+    // one part per thread by entries; each part counts its entries per
+    // block, and writes them after those of the parts before it in each
+    // block's run of the buffer, so that every block holds its entries in
+    // old-row order, as the serial sort leaves them; then the blocks are
+    // stored in runs of whole blocks, each new row by one thread.
+    const int threads = mkl::mkl_get_max_threads();
+    auto scatter_slab_threaded = [&](int parts) {
+        std::vector<uint64_t> bounds(parts + 1), counts(uint64_t(parts) * (blocks + 1), 0);
+        const uint64_t from = off[first], span = off[end] - off[first];
+        bounds[0] = first;
+        bounds[parts] = end;
+        for (int q = 1; q < parts; ++q) {
+            const uint64_t target = from + span * uint64_t(q) / uint64_t(parts);
+            bounds[q] =
+                std::max(bounds[q - 1],
+                         uint64_t(std::upper_bound(off + first, off + end, target) - off) - 1);
+        }
+        tbb::task_arena arena(parts);
+        auto each_part = [&](auto body) {
+            arena.execute([&] {
+                tbb::parallel_for(tbb::blocked_range<int>(0, parts, 1),
+                                  [&](const tbb::blocked_range<int>& r) {
+                                      for (int q = r.begin(); q < r.end(); ++q) body(q);
+                                  });
+            });
+        };
+        each_part([&](int q) {
+            uint64_t* c = counts.data() + uint64_t(q) * (blocks + 1);
+            for (uint64_t e = off[bounds[q]]; e < off[bounds[q + 1]]; ++e)
+                if (!(skip_zeros && val[e] == 0.0)) ++c[col[e] >> shift];
+        });
+        // counts[q][b] becomes part q's first place in block b; start[b]
+        // the end of block b.
+        uint64_t at_place = 0;
+        for (uint64_t b = 0; b < blocks; ++b) {
+            for (int q = 0; q < parts; ++q) {
+                uint64_t& c = counts[uint64_t(q) * (blocks + 1) + b];
+                const uint64_t n = c;
+                c = at_place;
+                at_place += n;
+            }
+            start[b] = at_place;
+        }
+        each_part([&](int q) {
+            uint64_t* place = counts.data() + uint64_t(q) * (blocks + 1);
+            for (uint64_t i = bounds[q]; i < bounds[q + 1]; ++i)
+                for (uint64_t e = off[i]; e < off[i + 1]; ++e) {
+                    const uint32_t j = col[e];
+                    if (skip_zeros && val[e] == 0.0) continue;
+                    buffer[place[j >> shift]++] = {uint32_t(i), j, val[e]};
+                }
+        });
+        arena.execute([&] {
+            tbb::parallel_for(tbb::blocked_range<uint64_t>(0, blocks, 8),
+                              [&](const tbb::blocked_range<uint64_t>& r) {
+                                  store_blocks(buffer, start, r.end(), shift, cols, at.data(),
+                                               r.begin());
+                              });
+        });
+    };
+    while (first < rows) {
         // Whole old rows of at most slab entries; a longer row goes alone,
         // straight.
-        uint64_t end = first;
+        end = first;
         while (end < rows && off[end + 1] - off[first] <= slab) ++end;
         if (end == first) {
             for (uint64_t e = off[first]; e < off[first + 1]; ++e)
                 if (!(skip_zeros && val[e] == 0.0)) store(at[col[e]], first, val[e]);
             ++first;
+            continue;
+        }
+        if (threads > 1) {
+            scatter_slab_threaded(threads);
+            first = end;
             continue;
         }
         std::fill(start, start + blocks + 1, uint64_t(0));

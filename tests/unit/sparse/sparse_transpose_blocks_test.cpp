@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "mkl.h"
 #include "sparse_matrix.h"
 #include "sparse_packed.h"
 
@@ -105,8 +106,9 @@ TEST(SparseTransposeBlocks, NewRowsTakeEntriesInOldRowOrderWithTheirBits) {
 
 // The matrix transpose leaves stored zeros behind and keeps the rest in
 // the same order, from the row lists and from the matrix's packed rows
-// alike (rows out of order and repeated columns included): below the
-// blocked size, in blocks, and over several slabs of old rows.
+// alike (rows out of order and repeated columns included), the packed rows
+// sorted on one thread and on four: below the blocked size, in blocks, and
+// over several slabs of old rows.
 TEST(SparseTransposeBlocks, MatrixTransposeDropsStoredZeros) {
     struct Shape {
         uint64_t rows, cols, entries;
@@ -115,10 +117,12 @@ TEST(SparseTransposeBlocks, MatrixTransposeDropsStoredZeros) {
         {3000, 70000, 100000}, {200, 511, 90000}, {90000, 1000, 70000},
         {5000, 5000, 30000},   {1, 4096, 80000},  {20000, 3000, 2300000},
     };
+    const int threads_before = mkl::mkl_get_max_threads();
     for (const Shape& s : shapes)
-        for (bool packed : {false, true}) {
-            SCOPED_TRACE(testing::Message()
-                         << s.rows << " x " << s.cols << (packed ? " packed" : ""));
+        for (int packed : {0, 1, 4}) {
+            // 0: the row lists; 1 and 4: the packed rows on that many threads.
+            mkl::mkl_set_num_threads(packed ? packed : 1);
+            SCOPED_TRACE(testing::Message() << s.rows << " x " << s.cols << " packed " << packed);
             TablePtr t = awkward_table(s.rows, s.cols, s.entries);
             sparseMatrix* A = sparse_begin_real(s.rows, s.cols);
             ASSERT_NE(A, nullptr);
@@ -137,6 +141,7 @@ TEST(SparseTransposeBlocks, MatrixTransposeDropsStoredZeros) {
             sparse_destroy(T);
             sparse_destroy(A);
         }
+    mkl::mkl_set_num_threads(threads_before);
 }
 
 // A block kept from a freed table serves a later request it holds without
