@@ -104,7 +104,10 @@ void kernel_d(const sparseMatrix* A, const double* x, int64_t incx, double* y, i
 void apply_real(unsigned plan, const sparseMatrix* A, const double* x, int64_t incx, double* y,
                 int64_t incy, const double* alpha) {
     if (plan & K_N) {
-        if (const sparsePacked* p = sparse_packed_real(A))
+        // The packed rows when another kernel had them made: the product
+        // alone reads the row lists (laid out in row order, they stream
+        // nearly as well, and a copy would cost the product's time again).
+        if (const sparsePacked* p = sparse_packed_peek(A))
             kernel_n_packed(p, x, incx, y, incy, alpha);
         else
             kernel_n(A->table, x, incx, y, incy, alpha);

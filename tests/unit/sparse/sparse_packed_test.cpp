@@ -86,14 +86,16 @@ TEST(SparsePacked, MadeOnTheSecondRequestAsACopyOfTheRows) {
     EXPECT_EQ(sparse_packed_real(A.get()), p);
     EXPECT_EQ(sparse_packed_peek(A.get()), p);
     // One operation asks once, whatever it reads of its operands: a matrix
-    // read by one operation is not copied.
+    // read by one operation is not copied. The product with a vector never
+    // asks (it reads a copy that exists).
     const uint64_t n = A->rows;
+    {
+        SparsePtr B(sparse_duplicate(A.get()));
+        std::vector<double> x(n, 1.0), y(n);
+        for (int k = 0; k < 3; ++k) ASSERT_EQ(sp_times_vector_real(B.get(), x.data(), y.data()), 0);
+        EXPECT_EQ(sparse_packed_peek(B.get()), nullptr);
+    }
     const std::vector<std::pair<std::string, std::function<int(sparseMatrix*)>>> single = {
-        {"a * x",
-         [n](sparseMatrix* B) {
-             std::vector<double> x(n, 1.0), y(n);
-             return sp_times_vector_real(B, x.data(), y.data());
-         }},
         {"a - a",
          [n](sparseMatrix* B) {
              SparsePtr T = make_real(n, n);
@@ -164,16 +166,20 @@ TEST(SparsePacked, EveryChangeOfTheRowsDropsTheCopy) {
         for (int threads : {1, 4}) {
             mkl::mkl_set_num_threads(threads);
             SparsePtr A = packed_operand(n, 2);
+            sparse_packed_real(A.get());
+            ASSERT_NE(sparse_packed_real(A.get()), nullptr);
             std::vector<double> y(n);
-            for (int k = 0; k < 3; ++k)
-                ASSERT_EQ(sp_times_vector_real(A.get(), x.data(), y.data()), 0);
+            ASSERT_EQ(sp_times_vector_real(A.get(), x.data(), y.data()), 0);
             ASSERT_TRUE(same_bits(y, row_sums(A.get(), x)));
             ASSERT_EQ(change(A.get()), 0);
-            for (int k = 0; k < 3; ++k) {
-                ASSERT_EQ(sp_times_vector_real(A.get(), x.data(), y.data()), 0);
-                EXPECT_TRUE(same_bits(y, row_sums(A.get(), x))) << "product " << k;
-            }
+            // The product right after the change, and with a new copy.
+            EXPECT_EQ(sparse_packed_peek(A.get()), nullptr);
+            ASSERT_EQ(sp_times_vector_real(A.get(), x.data(), y.data()), 0);
+            EXPECT_TRUE(same_bits(y, row_sums(A.get(), x)));
+            sparse_packed_real(A.get());
             expect_copy_of_rows(A.get(), sparse_packed_real(A.get()));
+            ASSERT_EQ(sp_times_vector_real(A.get(), x.data(), y.data()), 0);
+            EXPECT_TRUE(same_bits(y, row_sums(A.get(), x)));
         }
     }
     mkl::mkl_set_num_threads(1);
