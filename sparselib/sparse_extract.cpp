@@ -325,18 +325,17 @@ bool copy_whole_rows(const sparseMatrix* A, const Selection& rs, const Selection
                 sparseRowReal* out = real_row(B->table, rs.pos[k]);
                 const uint64_t o = off[key], m = off[key + 1] - o;
                 if (m == 0) continue;
-                memcpy(out->values, pk->values + o, m * sizeof(double));
+                // Rows of a few entries: a loop, not a call of memcpy.
+                const double* v = pk->values + o;
                 const uint32_t* c = pk->columns + o;
+                double* ov = out->values;
                 uint64_t* oc = out->columns;
-                oc[0] = c[0];
-                if (pk->ascending) {
-                    for (uint64_t e = 1; e < m; ++e) oc[e] = c[e];
-                } else {
-                    for (uint64_t e = 1; e < m; ++e) {
-                        oc[e] = c[e];
-                        ordered &= c[e - 1] < c[e];
-                    }
+                for (uint64_t e = 0; e < m; ++e) {
+                    ov[e] = v[e];
+                    oc[e] = c[e];
                 }
+                if (!pk->ascending)
+                    for (uint64_t e = 1; e < m; ++e) ordered &= c[e - 1] < c[e];
                 out->count = m;
             }
             if (!ordered) in_order = false;
