@@ -1,14 +1,15 @@
 // The packed rows of a finished real matrix: one array of row offsets, one of
 // 32-bit column indices and one of values, the row lists' entries in row
 // order (a compressed-row copy), kept with the matrix's table so that the
-// kernels that read every entry (products with a vector, transposes, row
-// selections, element-wise results) stream three flat arrays instead of a
-// record and two arrays per row.
+// kernels that read every entry (transposes, row selections, element-wise
+// results, and products with a vector when a copy exists) stream three flat
+// arrays instead of a record and two arrays per row.
 //
 // The row lists stay the matrix's storage; the packed rows are a copy made
 // from them on request and dropped by every routine that changes the rows of
 // a finished matrix (sparse_packed_drop). A matrix gets its copy the second
-// time a kernel asks for one, so that a matrix read once pays nothing for it.
+// time an operation asks for one, so that a matrix read once pays nothing
+// for it; the copy takes 12 bytes an entry and 8 a row while it lives.
 #pragma once
 
 #include <cstdint>
@@ -29,10 +30,9 @@ struct sparsePacked {
 // with a row table whose columns fit 32 bits; this is the first request; or
 // the copy could not be made (memory, or a column past the table's bound),
 // which is not tried again until the rows change (the caller reads the row
-// lists then). Several threads may
-// ask at once; the copy, once made, lives until A's rows change or A goes.
-// A kernel asks once per operation, so that an operand read once is never
-// copied.
+// lists then). Several threads may ask at once; the copy, once made, lives
+// until A's rows change or A goes. A kernel asks once per operation, so
+// that an operand read once is never copied.
 const sparsePacked* sparse_packed_real(const sparseMatrix* A);
 // A's packed rows when they exist, without counting as a request: for the
 // preparations of a kernel that asks once itself.
