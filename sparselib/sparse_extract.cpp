@@ -649,10 +649,11 @@ void scatter_rows(const sparseRowTable* t, uint64_t first, uint64_t end, bool dr
 // Every new row takes its entries in the order of the old rows, as the
 // one-step scatter gives them. False, with nothing stored, when the buffer
 // cannot be had.
-// Stores the sorted entries of the blocks of new rows (block b ends at
-// start[b]) at their places. While one block's new rows are stored, the
-// first lines of the next block's are asked for, for writing, so that the
-// stores do not wait on memory at each new line.
+// Stores the sorted entries of blocks [first_block, blocks) of new rows
+// (block b ends at start[b]) at their places. While one block's new rows
+// are stored, the first lines of the next block's are asked for, for
+// writing, so that the stores do not wait on memory at each new line (only
+// within the blocks given: those after them may be another thread's).
 template <class Entry>
 void store_blocks(const Entry* buffer, const uint64_t* start, uint64_t blocks, int shift,
                   uint64_t cols, NewRowPlace* at, uint64_t first_block = 0) {
@@ -660,7 +661,7 @@ void store_blocks(const Entry* buffer, const uint64_t* start, uint64_t blocks, i
     for (uint64_t b = first_block; b < blocks; ++b) {
         const uint64_t stop = start[b];
         const uint64_t next = std::min(cols, (b + 1) << shift);
-        const uint64_t next_end = std::min(cols, (b + 2) << shift);
+        const uint64_t next_end = b + 1 < blocks ? std::min(cols, (b + 2) << shift) : next;
         const uint64_t span = stop - k;
         const uint64_t ask_every = std::max<uint64_t>(1, span / (next_end - next + 1));
         uint64_t ahead = next;
