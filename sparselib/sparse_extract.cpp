@@ -814,10 +814,44 @@ sparseRowTable* transpose_packed(const sparsePacked* pk, uint64_t rows, uint64_t
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    if (skip_zeros)
-        for (uint64_t e = 0; e < pk->count; ++e) sizes[col[e]] += val[e] != 0.0;
-    else
-        for (uint64_t e = 0; e < pk->count; ++e) ++sizes[col[e]];
+    auto count_into = [&](uint64_t* into, uint64_t first_entry, uint64_t end_entry) {
+        if (skip_zeros)
+            for (uint64_t e = first_entry; e < end_entry; ++e) into[col[e]] += val[e] != 0.0;
+        else
+            for (uint64_t e = first_entry; e < end_entry; ++e) ++into[col[e]];
+    };
+    const int threads = mkl::mkl_get_max_threads();
+    // On several threads each part of the entries counts into sizes of its
+    // own (a new row's count is a sum of integers: any order gives it).
+    std::vector<uint64_t> part_sizes;
+    const uint64_t parts = threads > 1 && pk->count >= PARALLEL_MIN_ENTRIES ? uint64_t(threads) : 1;
+    if (parts > 1) {
+        try {
+            part_sizes.assign((parts - 1) * cols, 0);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+        tbb::task_arena arena{int(parts)};
+        arena.execute([&] {
+            tbb::parallel_for(tbb::blocked_range<uint64_t>(0, parts, 1),
+                              [&](const tbb::blocked_range<uint64_t>& r) {
+                                  for (uint64_t q = r.begin(); q < r.end(); ++q)
+                                      count_into(
+                                          q ? part_sizes.data() + (q - 1) * cols : sizes.data(),
+                                          pk->count * q / parts, pk->count * (q + 1) / parts);
+                              });
+            tbb::parallel_for(tbb::blocked_range<uint64_t>(0, cols, 4096),
+                              [&](const tbb::blocked_range<uint64_t>& r) {
+                                  for (uint64_t q = 1; q < parts; ++q) {
+                                      const uint64_t* from = part_sizes.data() + (q - 1) * cols;
+                                      for (uint64_t j = r.begin(); j < r.end(); ++j)
+                                          sizes[j] += from[j];
+                                  }
+                              });
+        });
+    } else {
+        count_into(sizes.data(), 0, pk->count);
+    }
     sparseRowTable* T = sparse_row_table_create_sized_real(cols, rows, sizes.data());
     if (!T) return nullptr;
     uint64_t total = 0;
@@ -861,7 +895,6 @@ sparseRowTable* transpose_packed(const sparsePacked* pk, uint64_t rows, uint64_t
     // block's run of the buffer, so that every block holds its entries in
     // old-row order, as the serial sort leaves them; then the blocks are
     // stored in runs of whole blocks, each new row by one thread.
-    const int threads = mkl::mkl_get_max_threads();
     auto scatter_slab_threaded = [&](int parts) {
         std::vector<uint64_t> bounds(parts + 1), counts(uint64_t(parts) * (blocks + 1), 0);
         const uint64_t from = off[first], span = off[end] - off[first];
