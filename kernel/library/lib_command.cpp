@@ -1,8 +1,10 @@
 // The lib command: adds, updates, removes, rebuilds and lists the source
 // files of a library index file. Symbols are found by compiling a source
 // file in a private workspace and writing a symbol line for every global it
-// defined; the library is rewritten through a temporary copy, with a backup
-// of the old one beside it.
+// defined; the library is rewritten through a temporary file beside it,
+// renamed over it, with a backup of the old one beside it.
+#include <fcntl.h>
+#include <pthread.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -223,13 +226,103 @@ bool is_comment_line(const std::string& line) {
     return line[0] == '*' || line.compare(0, 2, "/*") == 0;
 }
 
-std::string temp_name(LibRun& run) {
-    const char* dir = run.ws->tmp_path[0] ? run.ws->tmp_path : nullptr;
-    char* name = make_temp_file(dir, "lib_");
-    if (!name) return "";
-    std::string s = name;
-    std::free(name);
-    return s;
+// A new temporary file beside the library (created exclusively, so that
+// nothing placed under its name is followed), to be renamed over it; empty
+// when none can be made.
+std::string temp_beside(const std::string& library) {
+    char temp[KPATH_BUFFER + 48];
+    const int fd = replacement_open(library.c_str(), 0666, temp, sizeof temp);
+    if (fd < 0) return "";
+    close(fd);
+    return temp;
+}
+
+// Flushes a replaced library and the directory entry that names it.
+void flush_replaced(const std::string& library) {
+    const int fd = open(library.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+    const size_t slash = library.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : library.substr(0, slash + 1);
+    const int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        fsync(dfd);
+        close(dfd);
+    }
+}
+
+} // namespace
+
+// What the lib statements of one run share, so that a rebuild of one
+// statement per source does not pay each statement's setup again: the
+// private workspace that compiles the sources (its configuration read, its
+// spool file and used-files list made once), and the flush of the replaced
+// indexes to the disk, made once when the run ends. Each statement still
+// replaces its index whole by a rename, so that a rebuild that stops midway
+// leaves a whole index: the one its last finished statement wrote. Only the
+// thread that made it uses it.
+struct LibRebuild {
+    pthread_t thread;
+    WorkspaceHandle_struct* makelib = nullptr;
+    std::vector<std::string> replaced; // not flushed yet
+};
+
+namespace {
+
+// Guards the workspaces' rebuild pointers: the statements of a threadfor's
+// tasks may run in one workspace at once.
+std::mutex g_rebuild_lock;
+
+void rebuild_finish(LibRebuild* r) {
+    for (const std::string& library : r->replaced) flush_replaced(library);
+    if (r->makelib) ORVIK_FreeWorkspace(r->makelib);
+    delete r;
+}
+
+// The calling thread's shared state of the run, taken from the workspace
+// while a statement uses it (a run that ends meanwhile, or a nested run,
+// finds none to end); null when another thread's statements hold it.
+LibRebuild* rebuild_take(WorkspaceInfo_struct* ws) {
+    pLibd* d = workspace_libraries(ws);
+    if (!d) return nullptr;
+    std::lock_guard<std::mutex> hold(g_rebuild_lock);
+    LibRebuild* r = d->rebuild;
+    if (r) {
+        if (!pthread_equal(r->thread, pthread_self())) return nullptr;
+        d->rebuild = nullptr;
+        return r;
+    }
+    r = new LibRebuild;
+    r->thread = pthread_self();
+    return r;
+}
+
+void rebuild_put(WorkspaceInfo_struct* ws, LibRebuild* r) {
+    if (!r) return;
+    {
+        std::lock_guard<std::mutex> hold(g_rebuild_lock);
+        pLibd* d = ws->libraries;
+        if (d && !d->rebuild) {
+            d->rebuild = r;
+            return;
+        }
+    }
+    rebuild_finish(r);
+}
+
+// Puts temp in the library's place: 0, or -1. Within a run the flush waits
+// for the run's end; a statement without the run's state flushes at once.
+int replace_library(const std::string& temp, const std::string& library, LibRebuild* r) {
+    if (!r) return replacement_commit(temp.c_str(), library.c_str());
+    if (std::rename(temp.c_str(), library.c_str()) != 0) {
+        unlink(temp.c_str());
+        return -1;
+    }
+    if (std::find(r->replaced.begin(), r->replaced.end(), library) == r->replaced.end())
+        r->replaced.push_back(library);
+    return 0;
 }
 
 // Keeps the library as it is now under NAME.BAK. The library is only ever
@@ -283,7 +376,7 @@ int library_update_begin(LibRun& run, bool keep, std::string* source, const std:
             return 1;
         }
     }
-    u->temp = temp_name(run);
+    u->temp = temp_beside(library);
     if (u->temp.empty()) {
         std::fclose(lib);
         run_error(run, ERR_TEMP_FILE_CREATE, nullptr);
@@ -399,7 +492,7 @@ int library_update_begin(LibRun& run, bool keep, std::string* source, const std:
 // Appends the rest of the library behind the replaced entry and replaces the
 // library with the temporary file.
 void library_update_finish(LibRun& run, const Update& u, bool blank_line,
-                           const std::string& library) {
+                           const std::string& library, LibRebuild* rebuild) {
     FILE* lib = std::fopen(library.c_str(), "r");
     if (!lib) {
         run_error(run, ERR_COULDNT_OPEN, library.c_str());
@@ -455,16 +548,11 @@ void library_update_finish(LibRun& run, const Update& u, bool blank_line,
         std::remove(u.temp.c_str());
         return;
     }
-    if (copy_file(library.c_str(), u.temp.c_str()) != 0) {
+    if (replace_library(u.temp, library, rebuild) != 0) {
         char text[2200];
         std::snprintf(text, sizeof text, "temp file %s to new lib file %s", u.temp.c_str(),
                       library.c_str());
         run_error(run, ERR_FILE_RENAME, text);
-        return;
-    }
-    if (std::remove(u.temp.c_str()) != 0) {
-        std::string text = "temp file " + u.temp;
-        run_error(run, ERR_FILE_DELETE, text.c_str());
     }
 }
 
@@ -563,6 +651,13 @@ bool compile_into(WorkspaceHandle_struct* mh, const std::string& source, const U
                   unsigned flags) {
     WorkspaceInfo_struct* mws = mh->info;
     workspace_new(mws);
+    // The workspace serves every source of a run: what an earlier source's
+    // library or #includedir statements left in it goes, so that each source
+    // compiles as in a workspace of its own.
+    if (mws->libraries || mws->includedir_paths) {
+        workspace_libraries_free(mws);
+        rebuild_source_path(mws);
+    }
     pLibd* d = workspace_libraries(mws);
     if (d) {
         d->writing_library = const_cast<char*>(u.temp.c_str());
@@ -580,6 +675,18 @@ bool compile_into(WorkspaceHandle_struct* mh, const std::string& source, const U
 }
 
 } // namespace
+
+void library_rebuild_end(WorkspaceInfo_struct* ws, bool any_thread) {
+    LibRebuild* r = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(g_rebuild_lock);
+        pLibd* d = ws ? ws->libraries : nullptr;
+        r = d ? d->rebuild : nullptr;
+        if (!r || (!any_thread && !pthread_equal(r->thread, pthread_self()))) return;
+        d->rebuild = nullptr;
+    }
+    rebuild_finish(r);
+}
 
 int compile_lib_flags(cpd* cp, char** cursor, unsigned* flags, uint32_t file_id, uint32_t line) {
     while (true) {
@@ -670,12 +777,35 @@ int op_lib(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescriptor* s
         for (int i = 0; i < nargs; ++i) value_release(ws, &stack[top - i]);
         top -= uint32_t(nargs);
 
-        WorkspaceHandle_struct* mh = ORVIK_NewWorkspace("makelib");
-        if (!mh) return raise_error(ws, stack, hash, int(top), ERR_NO_MEMORY);
+        // The run's shared state, given back to the workspace however the
+        // statement ends.
+        struct Shared {
+            WorkspaceInfo_struct* ws;
+            LibRebuild* r;
+            ~Shared() { rebuild_put(ws, r); }
+        } shared{ws, rebuild_take(ws)};
+        WorkspaceHandle_struct* mh = nullptr;
         struct Closer {
-            WorkspaceHandle_struct* h;
-            ~Closer() { ORVIK_FreeWorkspace(h); }
-        } closer{mh};
+            WorkspaceHandle_struct* h = nullptr;
+            ~Closer() {
+                if (h) ORVIK_FreeWorkspace(h);
+            }
+        } closer;
+        // The private workspace, made when the statement first compiles.
+        auto makelib = [&]() -> WorkspaceHandle_struct* {
+            if (mh) return mh;
+            if (shared.r && shared.r->makelib) return mh = shared.r->makelib;
+            mh = ORVIK_NewWorkspace("makelib");
+            // The private workspace keeps no make list: nothing reads it, and
+            // rewriting it after every compile (a truncated file written
+            // again) cost more than the compile on a busy disk.
+            if (mh) remove_used_files_list(mh->info);
+            if (shared.r)
+                shared.r->makelib = mh;
+            else
+                closer.h = mh;
+            return mh;
+        };
 
         std::string library = library_arg;
         const bool bare = !has_slash(library.c_str());
@@ -772,6 +902,7 @@ int op_lib(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescriptor* s
         }
         if (action == BUILD && !files.empty()) {
             print_lib_switches(1, flags);
+            if (!makelib()) return raise_error(ws, stack, hash, int(top), ERR_NO_MEMORY);
             for (std::string file : files) {
                 Update u;
                 if (library_update_begin(run, true, &file, library, &u) != 0) {
@@ -779,7 +910,7 @@ int op_lib(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescriptor* s
                     continue;
                 }
                 if (compile_into(mh, file, u, flags))
-                    library_update_finish(run, u, true, library);
+                    library_update_finish(run, u, true, library, shared.r);
                 else
                     std::remove(u.temp.c_str());
             }
@@ -793,8 +924,14 @@ int op_lib(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescriptor* s
             if (!u.temp.empty()) std::remove(u.temp.c_str());
             return int(top);
         }
-        if (keep && !source.empty()) compile_into(mh, source, u, flags);
-        library_update_finish(run, u, keep, library);
+        if (keep && !source.empty()) {
+            if (!makelib()) {
+                std::remove(u.temp.c_str());
+                return raise_error(ws, stack, hash, int(top), ERR_NO_MEMORY);
+            }
+            compile_into(mh, source, u, flags);
+        }
+        library_update_finish(run, u, keep, library, shared.r);
         return int(top);
     } catch (const std::bad_alloc&) {
         return raise_error(ws, stack, hash, int(top), ERR_NO_MEMORY);
