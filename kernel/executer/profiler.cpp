@@ -19,8 +19,9 @@
 // and its body's first line, a procedure's first line), nothing runs between
 // the two hooks, and the second one takes the first one's reading as its
 // own. The hooks' own cost, which the profile reports, is measured on every
-// OVERHEAD_SAMPLE-th line and procedure hook (a second reading at its end)
-// and counted for the hooks between.
+// OVERHEAD_SAMPLE-th line and procedure hook (a second reading at its end),
+// and the samples' mean counted for every hook (a sample that the machine
+// held back is left out).
 //
 // A session that writes no collector records (profrun's JSON-only profile)
 // runs on the session clock instead: a ticker thread stores a reading of the
@@ -34,6 +35,7 @@
 #include "profiler.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 
@@ -150,8 +152,18 @@ bool ticker_start() {
     pthread_sigmask(SIG_SETMASK, &all, &old);
     const bool made = pthread_create(&g_ticker, nullptr, ticker_main, nullptr) == 0;
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    if (!made) g_ticker_runs.store(false);
-    return made;
+    if (!made) {
+        g_ticker_runs.store(false);
+        return false;
+    }
+    // A clock should not wait for a processor behind the machine's other
+    // work: where the process may, the ticker runs at the lowest real-time
+    // priority (it takes a few microseconds a period); elsewhere a busy
+    // machine may hold it back, and the clock's steps grow meanwhile.
+    sched_param param{};
+    param.sched_priority = sched_get_priority_min(SCHED_FIFO);
+    pthread_setschedparam(g_ticker, SCHED_FIFO, &param);
+    return true;
 }
 
 void ticker_stop() {
@@ -168,12 +180,40 @@ struct HookSample {
     uint64_t start;
     bool on;
 };
+// A sample longer than this many ticks (20 microseconds of the monotonic
+// clock, less of a counter that runs at a gigahertz or more) is left out:
+// the thread was held back inside the hook, and that time, counted for the
+// sample's many hooks, would make the estimate the machine's load.
+constexpr uint64_t SAMPLE_LIMIT_TICKS = 20000;
+// What a sample's two readings measure of themselves: the least difference
+// of two readings in a row, found once. On the session clock a hook reads no
+// counter and its work is a few nanoseconds, less than that: its samples
+// leave it out. On the counter the hook's own reading starts its sample,
+// and the reading that ends it stands for that one.
+uint64_t reading_cost() {
+    static const uint64_t cost = [] {
+        uint64_t least = UINT64_MAX;
+        for (int k = 0; k < 200; ++k) {
+            const uint64_t a = ticks();
+            const uint64_t b = ticks();
+            if (b - a < least) least = b - a;
+        }
+        return least;
+    }();
+    return cost;
+}
+inline void add_sample(ProfilerThreadRecord* r, uint64_t dt) {
+    if (dt > SAMPLE_LIMIT_TICKS) return;
+    const uint64_t cost = g_session_clock ? reading_cost() : 0;
+    r->overhead_ns += dt > cost ? dt - cost : 0;
+    ++r->overhead_samples;
+}
 inline HookSample sample_begin(ProfilerThreadRecord* r, uint64_t t0) {
     const bool on = (++r->hooks & (OVERHEAD_SAMPLE - 1)) == 0;
     return HookSample{on && g_session_clock ? ticks() : t0, on};
 }
 inline void sample_end(ProfilerThreadRecord* r, HookSample h) {
-    if (h.on) r->overhead_ns += (ticks() - h.start) * OVERHEAD_SAMPLE;
+    if (h.on) add_sample(r, ticks() - h.start);
 }
 
 // The calling thread's hook state: its record, tied to the session that
@@ -518,6 +558,7 @@ int profiler_start(uint32_t mode) {
     if (g_state.active) return -1;
     g_state.mode = mode ? mode : PROFILE_PROCEDURES;
     choose_ticks();
+    reading_cost();
     g_session_clock = (g_state.mode & PROFILE_SESSION_CLOCK) && ticker_start();
     g_state.start_clock = profiler_clock_ns();
     g_start_ticks = ticks();
@@ -557,6 +598,11 @@ int profiler_stop() {
             r->pending_record->self_ns += dt;
         }
         r->pending_record = nullptr;
+        // The samples' mean cost for every hook.
+        r->overhead_ns = r->overhead_samples ? uint64_t(double(r->overhead_ns) *
+                                                        double(r->hooks) /
+                                                        double(r->overhead_samples))
+                                             : 0;
         scale_times(r, rate);
         procs += r->proc_count;
         lines += r->line_count;
@@ -699,6 +745,12 @@ uint64_t profiler_line_word(uint32_t file_id, uint32_t line, const char* word, c
     return t0;
 }
 
+void profiler_line_hit_sampled(ProfilerThreadRecord* r, ProfileLineRecord* l) {
+    const uint64_t start = ticks();
+    profiler_line_hit(r, l);
+    add_sample(r, ticks() - start);
+}
+
 void profiler_line_slot(ProfilerThreadRecord* r, uint32_t file_id, uint32_t line,
                         const char* word) {
     const bool sampled = (r->hooks & (OVERHEAD_SAMPLE - 1)) == 0;
@@ -709,7 +761,7 @@ void profiler_line_slot(ProfilerThreadRecord* r, uint32_t file_id, uint32_t line
     if (word && l && l->file_id == file_id && l->line == line)
         r->line_slots[(reinterpret_cast<uintptr_t>(word) >> 2) & (PROFILER_LINE_SLOTS - 1)] =
             ProfilerLineSlot{word, file_id, line, l};
-    if (sampled) r->overhead_ns += (ticks() - start) * OVERHEAD_SAMPLE;
+    if (sampled) add_sample(r, ticks() - start);
 }
 
 void profiler_proc_enter(const char* name, uint32_t file_id, uint32_t line) {

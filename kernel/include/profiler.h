@@ -121,8 +121,12 @@ struct ProfilerThreadRecord {
     ProfileEdgeRecord* edges[PROFILER_EDGE_BUCKETS];
     int32_t edge_count;
     int32_t slot;
-    uint64_t overhead_ns; // spent inside this thread's line and procedure hooks
-    uint32_t hooks;       // line and procedure hooks run, for the overhead's sample
+    // The time spent inside this thread's line and procedure hooks: while
+    // the session runs, the sampled hooks' own time (overhead_samples of
+    // them), which profiler_stop scales to all hooks run.
+    uint64_t overhead_ns;
+    uint64_t overhead_samples;
+    uint64_t hooks; // line and procedure hooks run, for the overhead's sample
     // The line whose time runs (null: none) and the reading it started at.
     uint64_t pending_start;
     ProfileLineRecord* pending_record;
@@ -231,10 +235,30 @@ extern thread_local constinit ProfilerThreadRecord* t_profiler_fast_record;
 extern thread_local constinit uint64_t t_profiler_fast_session;
 constexpr uint32_t PROFILER_OVERHEAD_SAMPLE = 256;
 // The line hook for the marker at word when the inline path cannot take it
-// (a marker not in its slot, or a hook that times itself); the inline path
-// has counted the hook in r->hooks.
+// (a marker not in its slot); the inline path has counted the hook in
+// r->hooks.
 void profiler_line_slot(ProfilerThreadRecord* r, uint32_t file_id, uint32_t line,
                         const char* word);
+// A hit of the line record l, found in its marker's slot: when l is another
+// line than the running one, the running line's time ends at the session
+// clock's reading and l's starts.
+[[gnu::always_inline]] inline void profiler_line_hit(ProfilerThreadRecord* r,
+                                                    ProfileLineRecord* l) {
+    ++l->hits;
+    ProfileLineRecord* running = r->pending_record;
+    if (l != running) {
+        const uint64_t now = g_profiler_session_clock.ticks.load(std::memory_order_relaxed);
+        if (running) {
+            running->cumulative_ns += now - r->pending_start;
+            running->self_ns += now - r->pending_start;
+        }
+        r->pending_record = l;
+        r->pending_start = now;
+    }
+}
+// profiler_line_hit on a hook that times itself for the overhead's sample.
+void profiler_line_hit_sampled(ProfilerThreadRecord* r, ProfileLineRecord* l);
+
 // The line hook of a session on the session clock, inline: false when there
 // is none (another clock, no line hooks, or a thread not yet registered), and
 // the caller takes the general hook. A marker found in its slot counts a hit,
@@ -247,24 +271,13 @@ void profiler_line_slot(ProfilerThreadRecord* r, uint32_t file_id, uint32_t line
         return false;
     const ProfilerLineSlot& s =
         r->line_slots[(reinterpret_cast<uintptr_t>(word) >> 2) & (PROFILER_LINE_SLOTS - 1)];
-    const uint32_t hooks = ++r->hooks;
-    if (s.word != word || s.file_id != file_id || s.line != line ||
-        (hooks & (PROFILER_OVERHEAD_SAMPLE - 1)) == 0) [[unlikely]] {
+    const uint64_t hooks = ++r->hooks;
+    if (s.word != word || s.file_id != file_id || s.line != line) [[unlikely]]
         profiler_line_slot(r, file_id, line, word);
-        return true;
-    }
-    ProfileLineRecord* l = s.record;
-    ++l->hits;
-    ProfileLineRecord* running = r->pending_record;
-    if (l != running) {
-        const uint64_t now = g_profiler_session_clock.ticks.load(std::memory_order_relaxed);
-        if (running) {
-            running->cumulative_ns += now - r->pending_start;
-            running->self_ns += now - r->pending_start;
-        }
-        r->pending_record = l;
-        r->pending_start = now;
-    }
+    else if ((hooks & (PROFILER_OVERHEAD_SAMPLE - 1)) == 0) [[unlikely]]
+        profiler_line_hit_sampled(r, s.record);
+    else
+        profiler_line_hit(r, s.record);
     return true;
 }
 

@@ -445,7 +445,6 @@ TEST(ProfilerSessionClock, CountsWhatTheCounterSessionCounts) {
 // a period (more while the machine holds the ticker back): a line runs at
 // least its spin less that lag, and the lines' times add up to the time from
 // the first marker to the session's end, which they cannot fall short of.
-// The hooks' own cost is sampled by the counter.
 TEST(ProfilerSessionClock, LineAndCallTimesAreTheSessionsWithinItsPeriod) {
     alignas(8) static const char code[64] = {};
     profiler_free();
@@ -481,9 +480,32 @@ TEST(ProfilerSessionClock, LineAndCallTimesAreTheSessionsWithinItsPeriod) {
     EXPECT_LE(callee->cumulative_ns, l2->cumulative_ns + MS);
     ProfileSessionSummary sum;
     ASSERT_EQ(profiler_summary(&sum), 0);
-    EXPECT_GT(sum.overhead_ns, 0u);
     EXPECT_LT(sum.overhead_ns, sum.duration_ns);
     profiler_free();
+}
+
+// A session of nothing but inline line hooks is mostly their own cost: the
+// samples leave out what their own two readings of the counter cost, which
+// is more than the hook's work (counted in, it came to several times the
+// session). Readings a few nanoseconds apart are not exact: half as much
+// again will do.
+TEST(ProfilerSessionClock, TheSampledCostOfInlineHooksStaysWithinTheSession) {
+    alignas(8) static const char code[64] = {};
+    int in_bounds = 0;
+    std::string seen;
+    for (int session = 0; session < 3; ++session) {
+        profiler_free();
+        ASSERT_EQ(profiler_start(SESSION_CLOCK_MODE), 0);
+        for (int i = 0; i < 1000000; ++i) marker(1, uint32_t(1 + i % 3), code + 8 * (i % 3));
+        ASSERT_EQ(profiler_stop(), 0);
+        ProfileSessionSummary sum;
+        ASSERT_EQ(profiler_summary(&sum), 0);
+        if (sum.overhead_ns > sum.duration_ns / 50 && sum.overhead_ns <= sum.duration_ns * 3 / 2)
+            ++in_bounds;
+        seen += std::to_string(sum.overhead_ns) + " of " + std::to_string(sum.duration_ns) + "; ";
+    }
+    profiler_free();
+    EXPECT_GE(in_bounds, 2) << seen;
 }
 
 // The ticker runs only while its session does: after the stop the clock
