@@ -5,6 +5,7 @@
 // renamed over it, with a backup of the old one beside it.
 #include <fcntl.h>
 #include <pthread.h>
+#include <signal.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -14,10 +15,13 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "compiler.h"
@@ -253,6 +257,69 @@ void flush_replaced(const std::string& library) {
     }
 }
 
+// Removes the files that a run's statements set aside (the backups that
+// newer ones replaced) on a thread of its own: removing a file of some
+// hundred kilobytes waits on the file system's journal for a millisecond or
+// more on a busy disk, which the statements need not wait for. finish waits
+// until every file is removed.
+class Reaper {
+  public:
+    ~Reaper() { finish(); }
+    void add(const std::string& path) {
+        std::unique_lock<std::mutex> hold(lock_);
+        if (!started_ && !done_) start();
+        if (!started_ || done_) {
+            hold.unlock();
+            unlink(path.c_str());
+            return;
+        }
+        queue_.push_back(path);
+        wake_.notify_one();
+    }
+    void finish() {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            done_ = true;
+        }
+        wake_.notify_one();
+        if (thread_.joinable()) thread_.join();
+    }
+
+  private:
+    // The thread takes no signals: they stay the program's threads'.
+    void start() {
+        sigset_t all, old;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &old);
+        try {
+            thread_ = std::thread([this] { run(); });
+            started_ = true;
+        } catch (const std::system_error&) {
+        }
+        pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    }
+    void run() {
+        std::unique_lock<std::mutex> hold(lock_);
+        while (true) {
+            wake_.wait(hold, [this] { return done_ || !queue_.empty(); });
+            while (!queue_.empty()) {
+                const std::string path = std::move(queue_.back());
+                queue_.pop_back();
+                hold.unlock();
+                unlink(path.c_str());
+                hold.lock();
+            }
+            if (done_) return;
+        }
+    }
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::vector<std::string> queue_;
+    bool started_ = false;
+    bool done_ = false;
+    std::thread thread_;
+};
+
 } // namespace
 
 // What the lib statements of one run share, so that a rebuild of one
@@ -267,6 +334,7 @@ struct LibRebuild {
     pthread_t thread;
     WorkspaceHandle_struct* makelib = nullptr;
     std::vector<std::string> replaced; // not flushed yet
+    Reaper reaper;
 };
 
 namespace {
@@ -276,6 +344,7 @@ namespace {
 std::mutex g_rebuild_lock;
 
 void rebuild_finish(LibRebuild* r) {
+    r->reaper.finish();
     for (const std::string& library : r->replaced) flush_replaced(library);
     if (r->makelib) ORVIK_FreeWorkspace(r->makelib);
     delete r;
@@ -328,17 +397,40 @@ int replace_library(const std::string& temp, const std::string& library, LibRebu
 // Keeps the library as it is now under NAME.BAK. The library is only ever
 // replaced by a rename, so a second name for its present file is a backup
 // that no later update touches: no copy and no flush for each statement of
-// a long rebuild. Where the file system has no hard links, a copy.
-int keep_backup(const std::string& library) {
+// a long rebuild. Within a run (r) the old backup is first set aside under
+// a fresh name for the run's reaper, so that the rename replaces, and
+// removes, nothing. Where the file system has no hard links, a copy.
+int keep_backup(const std::string& library, LibRebuild* r) {
     const std::string backup = library + ".BAK";
     char temp[KPATH_BUFFER + 48];
     if (replacement_name(backup.c_str(), temp, sizeof temp) == 0 &&
         link(library.c_str(), temp) == 0) {
+        char aside[KPATH_BUFFER + 48];
+        if (r && replacement_name(backup.c_str(), aside, sizeof aside) == 0 &&
+            std::rename(backup.c_str(), aside) == 0) {
+            try {
+                r->reaper.add(aside);
+            } catch (const std::bad_alloc&) {
+                unlink(aside);
+            }
+        }
         if (std::rename(temp, backup.c_str()) == 0) return 0;
         unlink(temp);
     }
     return copy_file(backup.c_str(), library.c_str());
 }
+
+// A stream buffer for copying the index: the index is read and written
+// whole by every statement, and stdio's default buffer of a block made that
+// a system call for every 4 KB.
+constexpr size_t INDEX_BUFFER = size_t(1) << 16;
+struct IndexBuffer {
+    std::unique_ptr<char[]> bytes{new char[INDEX_BUFFER]};
+    // Gives f the buffer, which must outlive f's fclose.
+    void attach(FILE* f) const {
+        if (f) std::setvbuf(f, bytes.get(), _IOFBF, INDEX_BUFFER);
+    }
+};
 
 struct Update {
     bool created = false;
@@ -352,6 +444,7 @@ int library_update_begin(LibRun& run, bool keep, std::string* source, const std:
                          Update* u) {
     std::string src_dir, src_base;
     split(*source, &src_dir, &src_base);
+    const IndexBuffer lib_buffer, out_buffer;
     FILE* lib = std::fopen(library.c_str(), "r");
     auto drop_created = [&]() {
         if (u->created) std::remove(library.c_str());
@@ -376,6 +469,7 @@ int library_update_begin(LibRun& run, bool keep, std::string* source, const std:
             return 1;
         }
     }
+    lib_buffer.attach(lib);
     u->temp = temp_beside(library);
     if (u->temp.empty()) {
         std::fclose(lib);
@@ -390,6 +484,7 @@ int library_update_begin(LibRun& run, bool keep, std::string* source, const std:
         drop_created();
         return 1;
     }
+    out_buffer.attach(out);
     bool skipping = false, found_entry = false;
     int result = 0;
     std::string line;
@@ -493,11 +588,13 @@ int library_update_begin(LibRun& run, bool keep, std::string* source, const std:
 // library with the temporary file.
 void library_update_finish(LibRun& run, const Update& u, bool blank_line,
                            const std::string& library, LibRebuild* rebuild) {
+    const IndexBuffer lib_buffer, out_buffer;
     FILE* lib = std::fopen(library.c_str(), "r");
     if (!lib) {
         run_error(run, ERR_COULDNT_OPEN, library.c_str());
         return;
     }
+    lib_buffer.attach(lib);
     FILE* out = std::fopen(u.temp.c_str(), "a");
     if (!out) {
         std::fclose(lib);
@@ -505,6 +602,7 @@ void library_update_finish(LibRun& run, const Update& u, bool blank_line,
         if (u.created) std::remove(library.c_str());
         return;
     }
+    out_buffer.attach(out);
     bool failed = false;
     if (blank_line) std::fputc('\n', out);
     if (u.stop >= 0) {
@@ -856,7 +954,7 @@ int op_lib(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescriptor* s
         }
         const unsigned action = flags & ACTION_MASK;
         if (action != LIST && exists(library) &&
-            keep_backup(library) != 0) {
+            keep_backup(library, shared.r) != 0) {
             intrinsic_errorf(ws, "LIB aborted: error creating backup file\n");
             return int(top);
         }

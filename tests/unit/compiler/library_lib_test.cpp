@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "compiler_fixture.h"
 #include "enorvik.h"
@@ -258,6 +260,28 @@ TEST_F(LibCommandTest, EachSourceOfARunCompilesAsInAWorkspaceOfItsOwn) {
     EXPECT_EQ(read(lib_path()), apart);
     run("lib -build mylib;");
     EXPECT_EQ(trimmed(), apart.substr(0, apart.size() - 1)) << read(lib_path());
+}
+
+// Within one run each statement still keeps the library as it found it
+// under NAME.BAK, and the run leaves no other file beside them (the
+// temporary files and the backups that later ones replaced are gone).
+TEST_F(LibCommandTest, EveryStatementOfARunKeepsItsBackup) {
+    run("lib mylib other.src;");
+    const std::string first = read(lib_path());
+    run("lib mylib tools.src; lib mylib other.src -weak;");
+    const std::string backup = read(lib_path() + ".BAK");
+    EXPECT_NE(backup, first);
+    EXPECT_NE(backup.find("tools.src\n" + std::string(TOOLS_SYMBOLS)), std::string::npos)
+        << backup;
+    EXPECT_NE(backup.find("other                            : proc : 1"), std::string::npos)
+        << backup;
+    EXPECT_NE(read(lib_path()).find("other.src\n    other\n"), std::string::npos)
+        << read(lib_path());
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_))
+        if (e.is_regular_file()) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"mylib.lco", "mylib.lco.BAK", "orvik.cfg"}));
 }
 
 TEST_F(LibCommandTest, MissingSourceFile) {
