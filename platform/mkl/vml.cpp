@@ -340,19 +340,34 @@ inline void run(const double* a, double* r, int n) {
         rest[others] = i;
         others += 1 - c;
     }
+    // The logarithms first, then their square roots two at a time (each is
+    // correctly rounded, so the bits of std::sqrt), then the branches: no
+    // element waits on its own logarithm and roots before the next starts.
+    double lq[kRun + 4], root2[kRun + 4], root1[kRun + 4];
+    int inside = 0;
     for (int k = 0; k < others; ++k) {
         const int i = rest[k];
         if (!(a[i] > 0.0 && a[i] < 1.0)) {
             r[i] = -M_SQRT2 * erfc_inverse(2.0 * a[i]);
             continue;
         }
-        const double lq = std::log(q[i]);
+        rest[inside] = i;
+        lq[inside++] = std::log(q[i]);
+    }
+    for (int k = inside; k < inside + 2; ++k) lq[k] = -1.0;
+    for (int k = 0; k < inside; k += 2) {
+        const __m128d l = _mm_loadu_pd(lq + k);
+        _mm_storeu_pd(root2 + k, _mm_sqrt_pd(_mm_mul_pd(_mm_set1_pd(-2.0), l)));
+        _mm_storeu_pd(root1 + k, _mm_sqrt_pd(_mm_xor_pd(l, _mm_set1_pd(-0.0))));
+    }
+    for (int k = 0; k < inside; ++k) {
+        const int i = rest[k];
         const bool in_middle = q[i] >= 0.25;
         middle.in[middle.n] = q[i];
-        middle.extra[middle.n] = std::sqrt(-2 * lq);
+        middle.extra[middle.n] = root2[k];
         middle.at[middle.n] = i;
         middle.n += in_middle;
-        const double t = std::sqrt(-lq);
+        const double t = root1[k];
         tail3.in[tail3.n] = t;
         tail3.at[tail3.n] = i;
         tail3.n += !in_middle && t < 3;
