@@ -34,11 +34,20 @@ namespace mkl::vsl {
 // normal number and a uniform in turn, those of every second word from the
 // word of the first normal number asked for, and when the method leaves
 // that rhythm those of every word left in the block.
+//
+// On one thread the inverse normal runs on the calling thread either way,
+// and a normal number made ahead for a word the method then takes as a
+// uniform is time lost, so both plans become Normals::Stride: when a normal
+// number is asked for a word that has none made, those of a short run of
+// words from it are made, spaced as the last two normal numbers asked for
+// were (every second word when the method takes a normal number and a
+// uniform in turn, every third when it takes two uniforms between them),
+// so that a method that leaves its rhythm loses one short run.
 class OneAtATime {
   public:
     // expected: about how many numbers the call will take (a hint for the
     // size of the first block); normals: which normal numbers to make ahead.
-    enum class Normals { None, Every, Alternate };
+    enum class Normals { None, Every, Alternate, Stride };
     explicit OneAtATime(VslStream* s, int64_t expected = 0, Normals normals = Normals::None)
         : stream(s), plan_(normals) {
         Generator& g = *s->gen;
@@ -47,13 +56,12 @@ class OneAtATime {
         // normal runs on several threads: the methods that ask for it take
         // some words as uniforms (a gamma number about every second, a
         // negative binomial two of three), whose normal numbers are never
-        // used. On one thread each normal number is made when asked, from
-        // the same word by the same function.
-        if (plan_ == Normals::Every && mkl_get_max_threads() <= 1) plan_ = Normals::None;
+        // used.
+        if (plan_ != Normals::None && mkl_get_max_threads() <= 1) plan_ = Normals::Stride;
         buffered_ = true;
         words_ = small_;
         capacity_ = kSmall;
-        if (plan_ != Normals::None && expected >= kLong) {
+        if ((plan_ == Normals::Every || plan_ == Normals::Alternate) && expected >= kLong) {
             big_.reset(new (std::nothrow) uint32_t[kBig]);
             normals_.reset(new (std::nothrow) double[kBig]);
             if (big_ && normals_) {
@@ -63,7 +71,7 @@ class OneAtATime {
                 normals_.reset();
             }
         }
-        if (!normals_) plan_ = Normals::None;
+        if (!normals_ && plan_ != Normals::Stride) plan_ = Normals::None;
         const int64_t first = 2 * expected < 16 ? 16 : 2 * expected;
         next_block_ = first > capacity_ ? capacity_ : int(first);
     }
@@ -97,6 +105,7 @@ class OneAtATime {
                 make_alternate();
             return normals_[(at_++ - alternate_from_) / alternate_stride_];
         }
+        if (plan_ == Normals::Stride && buffered_ && (at_ < size_ || refill())) return strided();
         const double u = open();
         double z;
         vdCdfNormInv(1, &u, &z);
@@ -108,6 +117,8 @@ class OneAtATime {
     static constexpr int kBig = 1 << 16;
     static constexpr int64_t kLong = 1 << 14;
     static constexpr int64_t kMaxSavedBytes = 4096;
+    static constexpr int kRun = 128;
+    static constexpr int kMaxStride = 4;
 
     static double to_open(uint32_t w) { return (double(w) + 0.5) * 0x1p-32; }
 
@@ -134,6 +145,8 @@ class OneAtATime {
             vdCdfNormInv(k, normals_.get(), normals_.get());
         }
         alternate_valid_ = false;
+        run_count_ = 0;
+        last_normal_ = -1;
         size_ = k;
         at_ = 0;
         next_block_ = next_block_ * 2 > capacity_ ? capacity_ : next_block_ * 2;
@@ -149,6 +162,36 @@ class OneAtATime {
         vdCdfNormInv(count, normals_.get(), normals_.get());
         alternate_from_ = at_;
         alternate_valid_ = true;
+    }
+
+    // The normal number of word at_, from the run made ahead or from a new
+    // run of words from at_, spaced as the last two asked for. A run is as
+    // long as the last one was useful: twice its length (up to kRun) when
+    // all of it was taken, half as long again as the part taken when the
+    // method left its rhythm before its end.
+    double strided() {
+        const int k = at_ - run_from_;
+        const int previous = last_normal_;
+        last_normal_ = at_;
+        if (k >= 0 && k % run_stride_ == 0 && k / run_stride_ < run_count_) {
+            ++at_;
+            ++run_used_;
+            return run_[k / run_stride_];
+        }
+        if (run_used_ >= run_length_)
+            run_length_ = 2 * run_length_;
+        else if (run_used_ < run_count_)
+            run_length_ = run_used_ + run_used_ / 2 < 2 ? 2 : run_used_ + run_used_ / 2;
+        if (run_length_ > kRun) run_length_ = kRun;
+        const int gap = at_ - previous;
+        run_stride_ = previous >= 0 && gap >= 1 && gap <= kMaxStride ? gap : 2;
+        run_count_ = (size_ - at_ + run_stride_ - 1) / run_stride_;
+        if (run_count_ > run_length_) run_count_ = run_length_;
+        run_used_ = 1;
+        for (int j = 0; j < run_count_; ++j) run_[j] = to_open(words_[at_ + run_stride_ * j]);
+        vdCdfNormInv(run_count_, run_, run_);
+        run_from_ = at_++;
+        return run_[0];
     }
 
     // After a failed block: the word by itself, with its status.
@@ -168,6 +211,9 @@ class OneAtATime {
     }
 
     Normals plan_;
+    int run_from_ = 0, run_stride_ = 2, run_count_ = 0, last_normal_ = -1;
+    int run_length_ = 16, run_used_ = 16;
+    double run_[kRun];
     bool alternate_valid_ = false;
     int alternate_from_ = 0;
     int alternate_stride_ = 2;
