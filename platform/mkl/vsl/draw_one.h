@@ -230,14 +230,20 @@ class OneAtATime {
 
 // A standard gamma number of shape alpha > 0 by Marsaglia and Tsang's
 // squeeze on a normal number (alpha >= 1), and for alpha < 1 a gamma number
-// of shape alpha + 1 times u^(1/alpha).
-inline double standard_gamma(OneAtATime& src, double alpha) {
-    if (alpha < 1.0) {
-        const double g = standard_gamma(src, alpha + 1.0);
-        return g * std::pow(src.open(), 1.0 / alpha);
-    }
-    const double d = alpha - 1.0 / 3.0;
-    const double c = 1.0 / std::sqrt(9.0 * d);
+// of shape alpha + 1 times u^(1/alpha). The constants of a shape are made
+// once for a call.
+struct GammaShape {
+    explicit GammaShape(double alpha)
+        : below_one(alpha < 1.0), power(1.0 / alpha),
+          d((below_one ? alpha + 1.0 : alpha) - 1.0 / 3.0), c(1.0 / std::sqrt(9.0 * d)) {}
+    bool below_one;
+    double power; // 1 / alpha
+    double d, c;  // of alpha, or of alpha + 1 below shape 1
+};
+
+inline double standard_gamma(OneAtATime& src, const GammaShape& shape) {
+    const double d = shape.d, c = shape.c;
+    double g = 0.0;
     while (src.status == VSL_STATUS_OK) {
         const double z = src.normal();
         double v = 1.0 + c * z;
@@ -245,10 +251,18 @@ inline double standard_gamma(OneAtATime& src, double alpha) {
         v = v * v * v;
         const double u = src.open();
         const double z2 = z * z;
-        if (u < 1.0 - 0.0331 * z2 * z2) return d * v;
-        if (std::log(u) < 0.5 * z2 + d * (1.0 - v + std::log(v))) return d * v;
+        if (u < 1.0 - 0.0331 * z2 * z2 ||
+            std::log(u) < 0.5 * z2 + d * (1.0 - v + std::log(v))) {
+            g = d * v;
+            break;
+        }
     }
-    return 0.0;
+    if (!shape.below_one) return g;
+    return g * std::pow(src.open(), shape.power);
+}
+
+inline double standard_gamma(OneAtATime& src, double alpha) {
+    return standard_gamma(src, GammaShape(alpha));
 }
 
 } // namespace mkl::vsl
