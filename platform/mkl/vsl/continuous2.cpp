@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 
 #include "draw_one.h"
+#include "log1p_lanes.h"
 #include "mkl_vsl_variates.h"
 #include "parallel.h"
 
@@ -151,7 +152,8 @@ int vdRngRayleigh(int method, VslStream* stream, int n, double* r, double a, dou
         const __m128d va = _mm_set1_pd(a), vbeta = _mm_set1_pd(beta);
         for (int i = lo; i < hi; i += kRun) {
             const int end = std::min(hi, i + kRun);
-            for (int k = i; k < end; ++k) r[k] = -std::log1p(-r[k]);
+            vsl::log1p_negated(r + i, r + i, end - i);
+            for (int k = i; k < end; ++k) r[k] = -r[k];
             int k = i;
             for (; k + 2 <= end; k += 2) {
                 __m128d x = _mm_add_pd(va, _mm_mul_pd(vbeta, _mm_sqrt_pd(_mm_loadu_pd(r + k))));
