@@ -40,12 +40,16 @@ double beta_johnk(vsl::OneAtATime& src, double p, double q) {
     return 0.0;
 }
 
-// Cheng's BB for min(p, q) > 1.
-double beta_cheng_bb(vsl::OneAtATime& src, double p, double q) {
-    const double a = std::min(p, q), b = std::max(p, q);
-    const double alpha = a + b;
-    const double beta = std::sqrt((alpha - 2.0) / (2.0 * a * b - alpha));
-    const double gamma = a + 1.0 / beta;
+// Cheng's BB for min(p, q) > 1; its constants are made once a call.
+struct ChengBB {
+    ChengBB(double p, double q)
+        : p(p), a(std::min(p, q)), b(std::max(p, q)), alpha(a + b),
+          beta(std::sqrt((alpha - 2.0) / (2.0 * a * b - alpha))), gamma(a + 1.0 / beta) {}
+    double p, a, b, alpha, beta, gamma;
+};
+
+double beta_cheng_bb(vsl::OneAtATime& src, const ChengBB& k) {
+    const double p = k.p, a = k.a, b = k.b, alpha = k.alpha, beta = k.beta, gamma = k.gamma;
     while (src.status == VSL_STATUS_OK) {
         const double u1 = src.open(), u2 = src.open();
         const double v = beta * std::log(u1 / (1.0 - u1));
@@ -66,14 +70,18 @@ double beta_cheng_bb(vsl::OneAtATime& src, double p, double q) {
     return 0.0;
 }
 
-// Cheng's BC for min(p, q) = 1.
-double beta_cheng_bc(vsl::OneAtATime& src, double p, double q) {
-    const double a = std::max(p, q), b = std::min(p, q);
-    const double alpha = a + b;
-    const double beta = 1.0 / b;
-    const double delta = 1.0 + a - b;
-    const double k1 = delta * (0.0138889 + 0.0416667 * b) / (a * beta - 0.777778);
-    const double k2 = 0.25 + (0.5 + 0.25 / delta) * b;
+// Cheng's BC for min(p, q) = 1; its constants are made once a call.
+struct ChengBC {
+    ChengBC(double p, double q)
+        : p(p), a(std::max(p, q)), b(std::min(p, q)), alpha(a + b), beta(1.0 / b),
+          delta(1.0 + a - b), k1(delta * (0.0138889 + 0.0416667 * b) / (a * beta - 0.777778)),
+          k2(0.25 + (0.5 + 0.25 / delta) * b) {}
+    double p, a, b, alpha, beta, delta, k1, k2;
+};
+
+double beta_cheng_bc(vsl::OneAtATime& src, const ChengBC& k) {
+    const double p = k.p, a = k.a, b = k.b, alpha = k.alpha, beta = k.beta;
+    const double k1 = k.k1, k2 = k.k2;
     while (src.status == VSL_STATUS_OK) {
         const double u1 = src.open(), u2 = src.open();
         double z;
@@ -107,11 +115,17 @@ double beta_cheng_bc(vsl::OneAtATime& src, double p, double q) {
 // t = (1 - a) / (b + 1 - a) keeps the acceptance high over the region.
 // Returns x and sets *complement to 1 - x, each computed without
 // cancellation on its own side.
-double beta_atkinson(vsl::OneAtATime& src, double a, double b, double* complement) {
-    const double t = (1.0 - a) / (b + 1.0 - a);
-    const double ln_t = std::log(t), ln_1t = std::log1p(-t);
-    // The first piece's share: (t^a / a) / (t^a / a + t^(a-1) (1-t)^b / b).
-    const double share = b * t / (b * t + a * std::exp(b * ln_1t));
+// Its constants are made once a call.
+struct Atkinson {
+    Atkinson(double a, double b)
+        : a(a), b(b), t((1.0 - a) / (b + 1.0 - a)), ln_t(std::log(t)), ln_1t(std::log1p(-t)),
+          // The first piece's share: (t^a / a) / (t^a / a + t^(a-1) (1-t)^b / b).
+          share(b * t / (b * t + a * std::exp(b * ln_1t))) {}
+    double a, b, t, ln_t, ln_1t, share;
+};
+
+double beta_atkinson(vsl::OneAtATime& src, const Atkinson& k, double* complement) {
+    const double a = k.a, b = k.b, ln_t = k.ln_t, ln_1t = k.ln_1t, share = k.share;
     while (src.status == VSL_STATUS_OK) {
         const double u = src.open();
         const double ln_v = std::log(src.open());
@@ -180,25 +194,39 @@ int vdRngBeta(int method, VslStream* stream, int n, double* r, double p, double 
         return VSL_ERROR_BADARGS;
     const bool accurate = method & VSL_RNG_METHOD_ACCURATE_FLAG;
     vsl::OneAtATime src{stream, n};
-    for (int i = 0; i < n; ++i) {
-        double x;
-        double rest;
-        if (p < 1.0 && q < 1.0)
-            x = beta_johnk(src, p, q);
-        else if (p > 1.0 && q > 1.0)
-            x = beta_cheng_bb(src, p, q);
-        else if (p < 1.0)
-            x = beta_atkinson(src, p, q, &rest);
-        else if (q < 1.0)
-            beta_atkinson(src, q, p, &x);
-        else
-            x = beta_cheng_bc(src, p, q);
-        if (src.status) return src.status;
-        x = a + beta * x;
-        if (accurate) x = std::min(std::max(x, a), a + beta);
-        r[i] = x;
+    // One loop per shape region, with the region's constants made once.
+    const auto fill = [&](auto draw) {
+        for (int i = 0; i < n; ++i) {
+            double x = draw();
+            if (src.status) return src.status;
+            x = a + beta * x;
+            if (accurate) x = std::min(std::max(x, a), a + beta);
+            r[i] = x;
+        }
+        return int(VSL_STATUS_OK);
+    };
+    if (p < 1.0 && q < 1.0) return fill([&] { return beta_johnk(src, p, q); });
+    if (p > 1.0 && q > 1.0) {
+        const ChengBB bb(p, q);
+        return fill([&] { return beta_cheng_bb(src, bb); });
     }
-    return VSL_STATUS_OK;
+    if (p < 1.0) {
+        const Atkinson atkinson(p, q);
+        return fill([&] {
+            double rest;
+            return beta_atkinson(src, atkinson, &rest);
+        });
+    }
+    if (q < 1.0) {
+        const Atkinson atkinson(q, p);
+        return fill([&] {
+            double x;
+            beta_atkinson(src, atkinson, &x);
+            return x;
+        });
+    }
+    const ChengBC bc(p, q);
+    return fill([&] { return beta_cheng_bc(src, bc); });
 }
 
 int vdRngLognormal(int method, VslStream* stream, int n, double* r, double mean, double sigma,

@@ -140,6 +140,21 @@ std::vector<Pinned> pinned() {
              return vdRngBeta(kAcc, s, n, r, 0.5, 3.0, 0.0, 1.0);
          },
          0x52d199186d656d06ull, 0x9f78a5707d559f08ull, 0x3ec1387b92d9bc71ull},
+        {"beta 3 0.5",
+         [](VslStream* s, int n, double* r) {
+             return vdRngBeta(kAcc, s, n, r, 3.0, 0.5, 0.0, 1.0);
+         },
+         0x92db4a73f70d7e72ull, 0x81942f281b95be59ull, 0x3feffffbb1e11b4aull},
+        {"beta 1 4",
+         [](VslStream* s, int n, double* r) {
+             return vdRngBeta(kAcc, s, n, r, 1.0, 4.0, 0.0, 1.0);
+         },
+         0x47f3b78722164408ull, 0xdd54dc7cf93d2a60ull, 0x3fde85d3c17f6693ull},
+        {"beta 0.3 0.6",
+         [](VslStream* s, int n, double* r) {
+             return vdRngBeta(kAcc, s, n, r, 0.3, 0.6, 0.0, 1.0);
+         },
+         0xe373435d3d7bdb82ull, 0x885d6ecce880ebb0ull, 0x3e822872fcd35019ull},
         {"lognormal",
          [](VslStream* s, int n, double* r) {
              return vdRngLognormal(VSL_RNG_METHOD_LOGNORMAL_BOXMULLER2_ACCURATE, s, n, r, 0.0, 1.0,
