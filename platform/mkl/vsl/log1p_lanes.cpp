@@ -45,10 +45,10 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m128i high_words(__m
     return _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(x), odd));
 }
 
-// Four lanes of log1p(x); the lanes that the library must compute are set
-// in the returned mask (bit l for lane l).
-__attribute__((target("avx2,fma"))) int log1p4(const double* in, double* out) {
-    const __m256d x = _mm256_xor_pd(_mm256_loadu_pd(in), _mm256_set1_pd(-0.0));
+// Four lanes of log1p(-u) into *out; the lanes that the library must
+// compute are set in the returned mask (bit l for lane l).
+__attribute__((target("avx2,fma"), always_inline)) inline int log1p4(__m256d minus_x, __m256d* out) {
+    const __m256d x = _mm256_xor_pd(minus_x, _mm256_set1_pd(-0.0));
     const __m128i hx = high_words(x);
     const __m128i ax = _mm_and_si128(hx, _mm_set1_epi32(0x7fffffff));
     // In (-1, -2^-29]: negative, 0x3e200000 <= |hx| < 0x3ff00000.
@@ -107,7 +107,7 @@ __attribute__((target("avx2,fma"))) int log1p4(const double* in, double* out) {
     const __m256d scaled_lanes = _mm256_castsi256_pd(
         _mm256_cvtepi32_epi64(_mm_andnot_si128(_mm_cmpeq_epi32(k, _mm_setzero_si128()),
                                                _mm_set1_epi32(-1))));
-    _mm256_storeu_pd(out, _mm256_blendv_pd(plain, scaled, scaled_lanes));
+    *out = _mm256_blendv_pd(plain, scaled, scaled_lanes);
 
     // The library's lanes: outside the domain, or reduced with |f| < 2^-20.
     const __m128i short_path = _mm_and_si128(reduced, _mm_cmpeq_epi32(hu_after, _mm_setzero_si128()));
@@ -118,11 +118,17 @@ __attribute__((target("avx2,fma"))) int log1p4(const double* in, double* out) {
 __attribute__((target("avx2,fma"))) void lanes(const double* u, double* r, int n) {
     int i = 0;
     for (; i + 4 <= n; i += 4) {
-        double in[4];
-        std::memcpy(in, u + i, sizeof in);
-        if (const int library = log1p4(in, r + i))
+        const __m256d v = _mm256_loadu_pd(u + i);
+        __m256d y;
+        const int library = log1p4(v, &y);
+        _mm256_storeu_pd(r + i, y);
+        if (library) {
+            // The arguments again, as r may be u.
+            double in[4];
+            _mm256_storeu_pd(in, v);
             for (int l = 0; l < 4; ++l)
                 if (library & (1 << l)) r[i + l] = std::log1p(-in[l]);
+        }
     }
     for (; i < n; ++i) r[i] = std::log1p(-u[i]);
 }
