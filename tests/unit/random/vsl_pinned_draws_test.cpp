@@ -15,6 +15,7 @@
 
 #include "mkl.h"
 #include "mkl_vsl_variates.h"
+#include "vsl/generator.h"
 
 using namespace mkl;
 
@@ -367,4 +368,30 @@ TEST(VslPinnedDraws, LongCallsGiveTheirPinnedNumbers) {
                 EXPECT_EQ(f.h, want.digest);
             }
         }
+}
+
+// The Mersenne twisters' uniforms are their words converted, w 2^-32 and
+// (w + 1/2) 2^-32, in calls that end inside a block and across its end.
+TEST(VslPinnedDraws, UniformsAreTheWordsScaled) {
+    for (const int brng : {VSL_BRNG_SFMT19937, VSL_BRNG_MT19937}) {
+        SCOPED_TRACE(brng);
+        VslStream *words = nullptr, *open = nullptr, *closed = nullptr;
+        ASSERT_EQ(vslNewStream(&words, brng, 4242), 0);
+        ASSERT_EQ(vslNewStream(&open, brng, 4242), 0);
+        ASSERT_EQ(vslNewStream(&closed, brng, 4242), 0);
+        for (const int n : {1, 3, 6, 2497, 10007}) {
+            std::vector<uint32_t> w(static_cast<size_t>(n));
+            std::vector<double> o(w.size()), c(w.size());
+            ASSERT_EQ(viRngUniformBits32(0, words, n, w.data()), 0);
+            ASSERT_EQ(open->gen->open_uniform(o.data(), n), 0);
+            ASSERT_EQ(closed->gen->uniform(c.data(), n), 0);
+            for (size_t i = 0; i < w.size(); ++i) {
+                ASSERT_EQ(bits_of(o[i]), bits_of((double(w[i]) + 0.5) * 0x1p-32)) << n << " " << i;
+                ASSERT_EQ(bits_of(c[i]), bits_of(double(w[i]) * 0x1p-32)) << n << " " << i;
+            }
+        }
+        vslDeleteStream(&words);
+        vslDeleteStream(&open);
+        vslDeleteStream(&closed);
+    }
 }
