@@ -167,10 +167,11 @@ int vdRngRayleigh(int method, VslStream* stream, int n, double* r, double a, dou
         for (int i = lo; i < hi; i += kRun) {
             const int end = std::min(hi, i + kRun);
             vsl::log1p_negated(r + i, r + i, end - i);
-            for (int k = i; k < end; ++k) r[k] = -r[k];
+            const __m128d sign = _mm_set1_pd(-0.0);
             int k = i;
             for (; k + 2 <= end; k += 2) {
-                __m128d x = _mm_add_pd(va, _mm_mul_pd(vbeta, _mm_sqrt_pd(_mm_loadu_pd(r + k))));
+                const __m128d e = _mm_xor_pd(_mm_loadu_pd(r + k), sign); // -ln(1 - u)
+                __m128d x = _mm_add_pd(va, _mm_mul_pd(vbeta, _mm_sqrt_pd(e)));
                 if (accurate) {
                     const __m128d below = _mm_cmplt_pd(x, va);
                     x = _mm_or_pd(_mm_and_pd(below, va), _mm_andnot_pd(below, x));
@@ -178,7 +179,7 @@ int vdRngRayleigh(int method, VslStream* stream, int n, double* r, double a, dou
                 _mm_storeu_pd(r + k, x);
             }
             for (; k < end; ++k) {
-                const double x = a + beta * std::sqrt(r[k]);
+                const double x = a + beta * std::sqrt(-r[k]);
                 r[k] = accurate && x < a ? a : x;
             }
         }
