@@ -70,6 +70,55 @@ double beta_cheng_bb(vsl::OneAtATime& src, const ChengBB& k) {
     return 0.0;
 }
 
+// Cheng's BB for n variates, emit(x) for each: the candidates (two words
+// each, as beta_cheng_bb takes them) of up to kPairs at a time with their
+// logarithms and exponentials made in loops of their own, then taken in
+// order by the same test, and only the words of the candidates looked at
+// taken from the stream. A candidate whose words straddle two blocks, and a
+// generator read number by number, go through beta_cheng_bb.
+template <class Emit> void beta_cheng_bb_runs(vsl::OneAtATime& src, const ChengBB& k, int n,
+                                              Emit emit) {
+    constexpr int kPairs = 64;
+    const double p = k.p, a = k.a, b = k.b, alpha = k.alpha, beta = k.beta, gamma = k.gamma;
+    double u1s[kPairs], u2s[kPairs], vs[kPairs], ws[kPairs];
+    int done = 0;
+    while (done < n && src.status == VSL_STATUS_OK) {
+        const uint32_t* words = nullptr;
+        const int pairs = src.peek(&words, 2 * kPairs) / 2;
+        if (pairs == 0) {
+            const double x = beta_cheng_bb(src, k);
+            if (src.status != VSL_STATUS_OK) return;
+            emit(x);
+            ++done;
+            continue;
+        }
+        for (int j = 0; j < pairs; ++j) {
+            u1s[j] = vsl::OneAtATime::open_of(words[2 * j]);
+            u2s[j] = vsl::OneAtATime::open_of(words[2 * j + 1]);
+        }
+        for (int j = 0; j < pairs; ++j) vs[j] = beta * std::log(u1s[j] / (1.0 - u1s[j]));
+        for (int j = 0; j < pairs; ++j) ws[j] = a * std::exp(vs[j]);
+        int j = 0;
+        while (j < pairs && done < n) {
+            const double u1 = u1s[j], u2 = u2s[j], v = vs[j], w = ws[j];
+            ++j;
+            const double z = u1 * u1 * u2;
+            const double r = gamma * v - 1.3862943611198906;
+            const double s = a + r - w;
+            bool accept = s + 2.6094379124341003 >= 5.0 * z;
+            if (!accept) {
+                const double t = std::log(z);
+                accept = s > t || r + alpha * std::log(alpha / (b + w)) >= t;
+            }
+            if (accept) {
+                emit(std::isinf(w) ? (a == p ? 1.0 : 0.0) : a == p ? w / (b + w) : b / (b + w));
+                ++done;
+            }
+        }
+        src.take(2 * j);
+    }
+}
+
 // Cheng's BC for min(p, q) = 1; its constants are made once a call.
 struct ChengBC {
     ChengBC(double p, double q)
@@ -209,7 +258,13 @@ int vdRngBeta(int method, VslStream* stream, int n, double* r, double p, double 
     if (p < 1.0 && q < 1.0) return fill([&] { return beta_johnk(src, p, q); });
     if (p > 1.0 && q > 1.0) {
         const ChengBB bb(p, q);
-        return fill([&] { return beta_cheng_bb(src, bb); });
+        int i = 0;
+        beta_cheng_bb_runs(src, bb, n, [&](double x) {
+            x = a + beta * x;
+            if (accurate) x = std::min(std::max(x, a), a + beta);
+            r[i++] = x;
+        });
+        return src.status;
     }
     if (p < 1.0) {
         const Atkinson atkinson(p, q);

@@ -96,6 +96,19 @@ class OneAtATime {
         if (int st = stream->gen->uniform(&u, 1)) status = st;
         return u;
     }
+    // The words of the block not yet taken, at most want of them, left in
+    // place until take(k) takes the first k (a new block is read when this
+    // one is used up); 0 where the generator is not read in blocks or has
+    // failed. For methods that make their candidates several at a time.
+    int peek(const uint32_t** w, int want) {
+        if (!buffered_ || (at_ == size_ && !refill())) return 0;
+        *w = words_ + at_;
+        return size_ - at_ < want ? size_ - at_ : want;
+    }
+    void take(int k) { at_ += k; }
+    // The open uniform of a word, as open() makes it.
+    static double open_of(uint32_t w) { return to_open(w); }
+
     // A standard normal number by inversion of one uniform.
     double normal() {
         if (plan_ == Normals::Every && buffered_ && (at_ < size_ || refill()))

@@ -342,6 +342,9 @@ TEST(VslPinnedDraws, LongCallsGiveTheirPinnedNumbers) {
         {"gamma 0.4", 0xa954a63453997b03ull},
         {"gamma 1", 0x56f7e38298f52600ull},
         {"geometric", 0x2dcc7996963a9d38ull},
+        {"beta 2 5", 0xdff32f1c1076b02bull},
+        {"weibull", 0xdbc0ef86fe6e8c51ull},
+        {"gumbel", 0xfc023e1232071b94ull},
     };
     constexpr int n = (1 << 20) + 3;
     // The library's thread count is put back however the test leaves.
