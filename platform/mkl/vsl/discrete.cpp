@@ -556,6 +556,16 @@ int vdRngGamma(int method, VslStream* stream, int n, double* r, double alpha, do
     OneAtATime src{stream, n,
                    alpha >= 2.4 ? OneAtATime::Normals::Alternate : OneAtATime::Normals::Every};
     const vsl::GammaShape shape(alpha);
+    // On one thread, from shape 1 on, the candidates are made in runs.
+    if (!shape.below_one && mkl_get_max_threads() <= 1) {
+        int i = 0;
+        vsl::standard_gamma_runs(src, shape, n, [&](double g) {
+            double x = a + beta * g;
+            if (accurate && x < a) x = a;
+            r[i++] = x;
+        });
+        return src.status;
+    }
     for (int i = 0; i < n; ++i) {
         double x = a + beta * vsl::standard_gamma(src, shape);
         if (src.status) return src.status;

@@ -274,6 +274,57 @@ inline double standard_gamma(OneAtATime& src, const GammaShape& shape) {
     return g * std::pow(src.open(), shape.power);
 }
 
+// n standard gamma numbers of a shape of at least 1, emit(x) for each: the
+// candidates of up to kPairs at a time from the words of the block, a
+// normal number and a uniform each as standard_gamma takes them, the
+// normal numbers by one call of the inverse normal; then the same squeeze
+// in order, and only the words of the candidates looked at taken from the
+// stream. A candidate with v <= 0 takes one word, so the candidates after
+// it are made again from there; one whose words straddle two blocks, and a
+// generator read number by number, go through standard_gamma.
+template <class Emit>
+void standard_gamma_runs(OneAtATime& src, const GammaShape& shape, int n, Emit emit) {
+    constexpr int kPairs = 128;
+    const double d = shape.d, c = shape.c;
+    double zs[kPairs], us[kPairs];
+    int done = 0;
+    while (done < n && src.status == VSL_STATUS_OK) {
+        const uint32_t* words = nullptr;
+        const int pairs = src.peek(&words, 2 * kPairs) / 2;
+        if (pairs == 0) {
+            const double x = standard_gamma(src, shape);
+            if (src.status != VSL_STATUS_OK) return;
+            emit(x);
+            ++done;
+            continue;
+        }
+        for (int j = 0; j < pairs; ++j) {
+            zs[j] = OneAtATime::open_of(words[2 * j]);
+            us[j] = OneAtATime::open_of(words[2 * j + 1]);
+        }
+        vdCdfNormInv(pairs, zs, zs);
+        int taken = 0;
+        for (int j = 0; j < pairs && done < n; ++j) {
+            const double z = zs[j];
+            double v = 1.0 + c * z;
+            if (v <= 0.0) {
+                taken = 2 * j + 1;
+                break;
+            }
+            taken = 2 * j + 2;
+            v = v * v * v;
+            const double u = us[j];
+            const double z2 = z * z;
+            if (u < 1.0 - 0.0331 * z2 * z2 ||
+                std::log(u) < 0.5 * z2 + d * (1.0 - v + std::log(v))) {
+                emit(d * v);
+                ++done;
+            }
+        }
+        src.take(taken);
+    }
+}
+
 inline double standard_gamma(OneAtATime& src, double alpha) {
     return standard_gamma(src, GammaShape(alpha));
 }
