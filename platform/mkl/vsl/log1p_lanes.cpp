@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include <immintrin.h>
 
@@ -137,7 +138,8 @@ __attribute__((target("avx2,fma"))) void lanes(const double* u, double* r, int n
 // range, around each boundary of the reduction (-0.2929, the powers of two
 // of 1 + x, the halving at sqrt(2)), near 0 and near -1.
 bool lanes_agree() {
-    double u[8192];
+    constexpr int kCount = 8192;
+    std::vector<double> u(kCount), got(kCount);
     int n = 0;
     for (uint64_t w = 977; w < (uint64_t(1) << 32) && n < 4096; w += 1048573)
         u[n++] = (double(w) + 0.5) * 0x1p-32;
@@ -146,16 +148,15 @@ bool lanes_agree() {
                             0x1p-29, 0x1p-20, 0x1p-33};
     for (double e : edges) {
         double lo = e, hi = e;
-        for (int j = 0; j < 200 && n + 2 <= 8192; ++j) {
+        for (int j = 0; j < 200 && n + 2 <= kCount; ++j) {
             lo = std::nextafter(lo, 0.0);
             hi = std::nextafter(hi, 1.0);
             u[n++] = lo;
             u[n++] = hi;
         }
     }
-    for (int j = 1; j <= 32 && n < 8192; ++j) u[n++] = 1.0 - std::ldexp(1.0, -j) * 0.999999;
-    double got[8192];
-    lanes(u, got, n);
+    for (int j = 1; j <= 32 && n < kCount; ++j) u[n++] = 1.0 - std::ldexp(1.0, -j) * 0.999999;
+    lanes(u.data(), got.data(), n);
     for (int i = 0; i < n; ++i) {
         const double want = std::log1p(-u[i]);
         if (std::memcmp(&want, &got[i], sizeof want) != 0) return false;
