@@ -64,10 +64,12 @@ FILE* collector_open(WorkspaceInfo_struct* ws) {
         g_json_path = json_companion(name);
     }
     profiler_clear_state();
-    // Without records the hooks read the session clock: no record needs
-    // the counter's own reading at its hook.
+    // Every profile reads the counter at its hooks, also without records
+    // (where the line hooks take their inline path): the session clock's
+    // ticks of 100 us would give each short call of a small run a time of 0
+    // or a whole tick, which the profiler view shows.
     profiler_start(PROFILE_PROCEDURES | PROFILE_LINES | PROFILE_INTRINSICS |
-                   (g_json_only ? uint32_t(PROFILE_SESSION_CLOCK) : 0u));
+                   (g_json_only ? uint32_t(PROFILE_NO_RECORDS) : 0u));
     profiler_set_file_list(ws ? ws->source_files : nullptr);
     g_session = true;
     return stream;

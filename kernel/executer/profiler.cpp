@@ -61,6 +61,7 @@ ProfilerState g_profiler_state;
 thread_local constinit bool t_profiler_builtin_open = false;
 ProfilerSessionClock g_profiler_session_clock;
 std::atomic<uint64_t> g_profiler_fast_session{0};
+bool g_profiler_fast_counter = false;
 thread_local constinit ProfilerThreadRecord* t_profiler_fast_record = nullptr;
 thread_local constinit uint64_t t_profiler_fast_session = 0;
 
@@ -521,7 +522,7 @@ int profiler_register_thread(int slot) {
     r->slot = taken;
     t_record = r;
     t_session = g_state.session;
-    // The inline paths take the record only in a session on the session clock.
+    // The inline paths take the record only in a session without records.
     const bool fast = g_profiler_fast_session.load() == g_state.session;
     t_profiler_fast_record = fast ? r : nullptr;
     t_profiler_fast_session = fast ? g_state.session : 0;
@@ -564,7 +565,11 @@ int profiler_start(uint32_t mode) {
     g_start_ticks = ticks();
     ++g_state.session;
     t_record = nullptr;
-    if (g_session_clock && (g_state.mode & PROFILE_LINES))
+    // Without records the line hooks take their inline path: on the session
+    // clock, or on the counter where the hooks' ticks are the counter's.
+    g_profiler_fast_counter = !g_session_clock && g_counter_ticks;
+    if ((g_session_clock || (g_profiler_fast_counter && (g_state.mode & PROFILE_NO_RECORDS))) &&
+        (g_state.mode & PROFILE_LINES))
         g_profiler_fast_session.store(g_state.session);
     g_state.active = 1;
     if (profiler_register_thread(0) != 0) t_session = g_state.session;

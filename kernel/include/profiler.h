@@ -24,6 +24,9 @@ enum ProfileMode : uint32_t {
     // The hooks read the session clock (see profiler_session_ticks) in place
     // of the counter: for a session that writes no collector records.
     PROFILE_SESSION_CLOCK = 8,
+    // The session writes no collector records: the line hooks take their
+    // inline path (below), on the counter's own readings.
+    PROFILE_NO_RECORDS = 16,
 };
 
 // The session clock's period: a ticker thread of the profiler stores a
@@ -220,13 +223,23 @@ extern thread_local constinit bool t_profiler_builtin_open;
 // name is one that never changes (an entry of the intrinsic table).
 void profiler_builtin_count(const char* name);
 
-// ---- The line hook's inline path, for sessions on the session clock.
+// ---- The line hook's inline path, for sessions without collector records.
 // The ticker's last reading of the counter (a cache line of its own).
 struct alignas(64) ProfilerSessionClock {
     std::atomic<uint64_t> ticks;
     char pad[64 - sizeof(std::atomic<uint64_t>)];
 };
 extern ProfilerSessionClock g_profiler_session_clock;
+// Whether the inline path reads the time-stamp counter (a session without
+// records on the counter's clock) rather than the session clock.
+extern bool g_profiler_fast_counter;
+// The inline path's clock reading.
+[[gnu::always_inline]] inline uint64_t profiler_fast_now() {
+#if defined(__x86_64__)
+    if (g_profiler_fast_counter) return __builtin_ia32_rdtsc();
+#endif
+    return g_profiler_session_clock.ticks.load(std::memory_order_relaxed);
+}
 // The running session's number while it runs on the session clock with line
 // hooks, else 0; a thread's record of that session (registered by its first
 // hook) and the session it was registered in.
@@ -247,7 +260,7 @@ void profiler_line_slot(ProfilerThreadRecord* r, uint32_t file_id, uint32_t line
     ++l->hits;
     ProfileLineRecord* running = r->pending_record;
     if (l != running) {
-        const uint64_t now = g_profiler_session_clock.ticks.load(std::memory_order_relaxed);
+        const uint64_t now = profiler_fast_now();
         if (running) {
             running->cumulative_ns += now - r->pending_start;
             running->self_ns += now - r->pending_start;
