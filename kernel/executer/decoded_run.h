@@ -2017,6 +2017,48 @@ global_acc : {
     if (rec->kind != SCALAR) rec->kind = SCALAR;
     ORVIK_NEXT();
 }
+    // The accumulation that is its loop's whole body (steps_loop), after its
+    // first pass: the loop's step (the entry after it) as its handler runs it,
+    // with the jump's poll, then the accumulation's poll and its work, for as
+    // long as the loop goes on. The accumulation's other tests hold from the
+    // pass before: the stack top and the records have not moved, and the
+    // variable holds the plain scalar that the pass stored (its other fields
+    // as update_scalar leaves them), so that only its number changes; the
+    // loop table and its level change only when the loop ends.
+#define ORVIK_ACC_STEPS(inner, minus)                                                              \
+    do {                                                                                           \
+        ForLoopEntry* const loop = &ctx->for_table[ctx->for_level];                                \
+        const double* const counter = &loops[e->target].counter;                                   \
+        const bool own = counter == &loop->counter;                                                \
+        const double step = loop->step, stop = loop->stop;                                         \
+        [[maybe_unused]] const double k = e->b.d;                                                  \
+        /* The counter and the variable's number are kept in registers as well */                 \
+        /* as stored, so that a pass waits on no load of its own stores. */                        \
+        double c = loop->counter, x = v->inl.d;                                                    \
+        for (;;) {                                                                                 \
+            c += step;                                                                             \
+            loop->counter = c;                                                                     \
+            if (step > 0 ? c > stop : stop > c) {                                                  \
+                ++e;                                                                               \
+                --ctx->for_level;                                                                  \
+                ORVIK_JUMP(e->alt);                                                                \
+            }                                                                                      \
+            if (interrupt_flag_raised()) [[unlikely]] {                                            \
+                interrupt_seen = true;                                                             \
+                if (e->has_line) set_markers(ctx, e);                                              \
+                pushed = nullptr;                                                                  \
+                goto cold;                                                                         \
+            }                                                                                      \
+            if (store_interrupted(run_flag)) [[unlikely]]                                          \
+                goto cold;                                                                         \
+            double t = own ? c : *counter;                                                         \
+            if constexpr (inner == 1) t += k;                                                      \
+            if constexpr (inner == 2) t -= k;                                                      \
+            if constexpr (inner >= 3) t *= k;                                                      \
+            x = minus ? x - t : x + t;                                                             \
+            v->inl.d = x;                                                                          \
+        }                                                                                          \
+    } while (0)
     // E_GLOBAL_ACC with its operators fixed (and its loop level one that
     // the loop table holds, as the translator found).
 #define ORVIK_ACC_FORM(inner, minus)                                                               \
@@ -2042,10 +2084,13 @@ global_acc : {
         if constexpr (inner >= 3) t *= e->b.d;                                                     \
         update_scalar(v, minus ? v->inl.d - t : v->inl.d + t);                                     \
         if (rec->kind != SCALAR) rec->kind = SCALAR;                                               \
+        if constexpr (!Hooks::collect)                                                             \
+            if (e->then == E_ITERATE && loops) ORVIK_ACC_STEPS(inner, minus);                      \
         ORVIK_NEXT();                                                                              \
     }
     ORVIK_ACC_FORMS(ORVIK_ACC_FORM)
 #undef ORVIK_ACC_FORM
+#undef ORVIK_ACC_STEPS
 marked_local_acc:
     ctx->line = e->line;
 local_acc : {
