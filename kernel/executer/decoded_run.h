@@ -500,6 +500,13 @@ enum Fit : uint8_t { FITS_NOT, FITS, FITS_LEAF };
 struct alignas(128) EntrySite : CallSite {
     const Entry* entry = nullptr;
     Fit fits = FITS_NOT;
+    // For a leaf of two arguments (FITS_LEAF) that returns one of its
+    // parameters as it is or two by an operator (pair_plain): the arguments
+    // that the result is made of (their index from 0, pair_x and pair_y),
+    // the return's form and the slots that its words push (result_room).
+    bool pair_plain = false;
+    uint8_t pair_x = 0, pair_y = 0, pair_room = 0;
+    uint16_t pair_form = 0;
     // The handler of first (set with it), for the call's jump to the
     // callee without the two loads that find it.
     const void* first_handler = nullptr;
@@ -523,6 +530,7 @@ inline thread_local EntrySite entry_sites[ENTRY_SITES];
                                               uint64_t now) {
     c.entry = nullptr;
     c.room = EntrySite::NO_ROOM;
+    c.pair_plain = false;
     if (!call_site_current(c, ws, globals, offset, now)) return FITS_NOT;
     const int n = e->aux;
     const hot::CallTarget& t = c.target;
@@ -555,6 +563,22 @@ inline thread_local EntrySite entry_sites[ENTRY_SITES];
             (q[k].kind == ARG_LOCAL && (q[k].source < 1 || q[k].source > uint32_t(n))))
             return false;
     return true;
+}
+
+// The plan of site c's leaf pair (EntrySite::pair_plain), for its leaf's
+// return entry r of block callee.
+inline void plan_leaf_pair(EntrySite& c, const Entry* r, const Block* callee) {
+    const ArgPush* q = callee->args.data() + r->b.u;
+    const uint16_t form = r->aux;
+    auto plain = [](const ArgPush& a) {
+        return a.kind == ARG_LOCAL && a.op == ARG_AS_IS && (a.source == 1 || a.source == 2);
+    };
+    c.pair_plain = form <= RET_ARGS_DOTMULT && plain(q[0]) && (form == RET_ARG || plain(q[1]));
+    if (!c.pair_plain) return;
+    c.pair_x = uint8_t(q[0].source - 1);
+    c.pair_y = form == RET_ARG ? c.pair_x : uint8_t(q[1].source - 1);
+    c.pair_room = uint8_t(result_room(q, form));
+    c.pair_form = form;
 }
 
 // Whether call entry e may take the fast call of the record at offset: its
@@ -1715,7 +1739,10 @@ call_args : {
     c.callee = d;
     c.first = e;
     c.first_handler = e->handler;
-    if (leaf_body(e, d, top_index - base_index, c.target, c.results)) c.fits = FITS_LEAF;
+    if (leaf_body(e, d, top_index - base_index, c.target, c.results)) {
+        c.fits = FITS_LEAF;
+        plan_leaf_pair(c, e, d);
+    }
     ORVIK_DISPATCH();
 }
 ret:
@@ -1916,25 +1943,43 @@ call_leaf_pair : {
     // argument's, as its push leaves it, then the result over it).
     EntrySite& c = entry_table[e->source % ENTRY_SITES];
     const Entry* r = c.first;
-    const ArgPush* q = c.callee->args.data() + r->b.u;
-    const uint16_t form = r->aux;
-    if (q[0].kind != ARG_LOCAL || (form != RET_ARG && q[1].kind != ARG_LOCAL))
-        goto call_leaf_words;
     const ArgPush* p = d->args.data() + e->b.u;
     uint32_t types[2];
     double values[2];
-    if (!argument_value(globals, ctx, stack, locals, p[0], sp + 1, types[0], values[0]) ||
-        !argument_value(globals, ctx, stack, locals, p[1], sp + 2, types[1], values[1]))
-        goto cold;
     ValueDescriptor* const arg = sp + 2;
-    double x = values[q[0].source - 1];
-    const uint32_t type = types[q[0].source - 1];
-    double y = 0;
-    if (arg + result_room(q, form) > full || !argument_operator(q[0], stack, arg + 1, x) ||
-        (form != RET_ARG &&
-         !argument_operator(q[1], stack, arg + 2, y = values[q[1].source - 1]))) {
-        c.fits = FITS;
-        goto cold;
+    uint16_t form;
+    double x, y = 0;
+    uint32_t type;
+    if (c.pair_plain) [[likely]] {
+        // The plan's parameters as they are: the result's operands are the
+        // arguments' values, with no operator of their own.
+        form = c.pair_form;
+        if (!argument_value(globals, ctx, stack, locals, p[0], sp + 1, types[0], values[0]) ||
+            !argument_value(globals, ctx, stack, locals, p[1], sp + 2, types[1], values[1]))
+            goto cold;
+        if (arg + c.pair_room > full) {
+            c.fits = FITS;
+            goto cold;
+        }
+        x = values[c.pair_x];
+        type = types[c.pair_x];
+        y = values[c.pair_y];
+    } else {
+        const ArgPush* q = c.callee->args.data() + r->b.u;
+        form = r->aux;
+        if (q[0].kind != ARG_LOCAL || (form != RET_ARG && q[1].kind != ARG_LOCAL))
+            goto call_leaf_words;
+        if (!argument_value(globals, ctx, stack, locals, p[0], sp + 1, types[0], values[0]) ||
+            !argument_value(globals, ctx, stack, locals, p[1], sp + 2, types[1], values[1]))
+            goto cold;
+        x = values[q[0].source - 1];
+        type = types[q[0].source - 1];
+        if (arg + result_room(q, form) > full || !argument_operator(q[0], stack, arg + 1, x) ||
+            (form != RET_ARG &&
+             !argument_operator(q[1], stack, arg + 2, y = values[q[1].source - 1]))) {
+            c.fits = FITS;
+            goto cold;
+        }
     }
     const double z = form == RET_ARG         ? x
                      : form == RET_ARGS_PLUS  ? x + y
