@@ -441,14 +441,14 @@ inline uint32_t dispatch_of(const Entry& e) {
     return MARKED_LINE;
 }
 
-// Whether entry k of entries is an E_GLOBAL_ACC of one of the fixed forms
-// (its operators and loop level in range) that is the whole body of a
+// Whether entry k of entries is an E_GLOBAL_ACC or E_LOCAL_ACC of one of the
+// fixed forms (its operators and loop level in range) that is the whole body of a
 // counted loop: the entry after it is the loop's step, which jumps back to
 // it and sets no line marker of its own (none, or one deferred). The form's
 // handler then runs the step itself and stays in the loop.
 inline bool steps_loop(const std::vector<Entry>& entries, size_t k) {
     const Entry& e = entries[k];
-    if (e.op != E_GLOBAL_ACC || e.aux >= ACC_FORMS ||
+    if ((e.op != E_GLOBAL_ACC && e.op != E_LOCAL_ACC) || e.aux >= ACC_FORMS ||
         uint32_t(e.target) >= uint32_t(FOR_LOOP_TABLE_ENTRIES) || (e.has_line & MARK_FILE) ||
         k + 1 >= entries.size())
         return false;

@@ -2079,7 +2079,7 @@ global_acc : {
         [[maybe_unused]] const double k = e->b.d;                                                  \
         /* The counter and the variable's number are kept in registers as well */                 \
         /* as stored, so that a pass waits on no load of its own stores. */                        \
-        double c = loop->counter, x = v->inl.d;                                                    \
+        double c = loop->counter, sum = v->inl.d;                                                  \
         for (;;) {                                                                                 \
             c += step;                                                                             \
             loop->counter = c;                                                                     \
@@ -2097,11 +2097,14 @@ global_acc : {
             if (store_interrupted(run_flag)) [[unlikely]]                                          \
                 goto cold;                                                                         \
             double t = own ? c : *counter;                                                         \
-            if constexpr (inner == 1) t += k;                                                      \
-            if constexpr (inner == 2) t -= k;                                                      \
-            if constexpr (inner >= 3) t *= k;                                                      \
-            x = minus ? x - t : x + t;                                                             \
-            v->inl.d = x;                                                                          \
+            if (inner == 1)                                                                        \
+                t += k;                                                                            \
+            else if (inner == 2)                                                                   \
+                t -= k;                                                                            \
+            else if (inner >= 3)                                                                   \
+                t *= k;                                                                            \
+            sum = minus ? sum - t : sum + t;                                                       \
+            v->inl.d = sum;                                                                        \
         }                                                                                          \
     } while (0)
     // E_GLOBAL_ACC with its operators fixed (and its loop level one that
@@ -2135,7 +2138,6 @@ global_acc : {
     }
     ORVIK_ACC_FORMS(ORVIK_ACC_FORM)
 #undef ORVIK_ACC_FORM
-#undef ORVIK_ACC_STEPS
 marked_local_acc:
     ctx->line = e->line;
 local_acc : {
@@ -2156,8 +2158,18 @@ local_acc : {
         goto cold;
     const double t = accumulated_term(ctx, e, inner);
     store_scalar(v, (e->aux & 1) ? x->inl.d - t : x->inl.d + t);
+    // (The loop's step here too when the value is read where it is stored,
+    // its operators tested in each pass.)
+    if constexpr (!Hooks::collect) {
+        if (const ForLoopEntry* const loops = ctx->for_table;
+            e->then == E_ITERATE && v == x && loops) {
+            const bool minus = e->aux & 1;
+            ORVIK_ACC_STEPS(inner, minus);
+        }
+    }
     ORVIK_NEXT();
 }
+#undef ORVIK_ACC_STEPS
 marked_local_add_k:
     ctx->line = e->line;
 local_add_k : {

@@ -240,11 +240,11 @@ TEST(DecodedForm, ScalarLoopBodies) {
     }
 }
 
-// An accumulation that is its loop's whole body runs the loop's step itself
-// (then E_ITERATE) when the step sets no line marker of its own: it has none,
-// or defers it because the entries it goes on to have theirs. Not when the
-// step's marker stays, nor for the first of two statements or the last one
-// of two, whose step goes back to the first.
+// An accumulation (of a global or a local) that is its loop's whole body
+// runs the loop's step itself (then E_ITERATE) when the step sets no line
+// marker of its own: it has none, or defers it because the entries it goes
+// on to have theirs. Not when the step's marker stays, nor for the first of
+// two statements or the last one of two, whose step goes back to the first.
 TEST(DecodedForm, AnAccumulationAloneRunsItsLoopsStep) {
     struct Case {
         bool step_line;  // a line marker before the step
@@ -252,19 +252,22 @@ TEST(DecodedForm, AnAccumulationAloneRunsItsLoopsStep) {
         bool two;        // two accumulations in the body
         bool body_line;  // a line marker before the body
         std::vector<bool> steps; // then E_ITERATE, per body entry
+        bool local = false;      // of locals (E_LOCAL_ACC)
     };
     const Case cases[] = {
-        {false, false, false, true, {true}}, {true, true, false, true, {true}},
-        {true, false, false, true, {false}}, {false, true, true, true, {false, false}},
-        {false, false, false, false, {true}},
+        {false, false, false, true, {true}},        {true, true, false, true, {true}},
+        {true, false, false, true, {false}},        {false, true, true, true, {false, false}},
+        {false, false, false, false, {true}},       {true, true, false, true, {true}, true},
+        {false, true, true, true, {false, false}, true},
     };
     for (const Case& c : cases) {
         Code code;
         const int bodies = c.two ? 2 : 1;
         for (int k = 0; k < bodies; ++k) {
             if (c.body_line) code.line(5 + uint32_t(k));
-            code.operand(MAT + OP_TARGET, 64 * uint64_t(k + 1))
-                .operand(MAT, 64 * uint64_t(k + 1))
+            const uint64_t at = c.local ? uint64_t(k + 1) : 64 * uint64_t(k + 1);
+            code.operand(c.local ? LMAT + OP_TARGET : MAT + OP_TARGET, at)
+                .operand(c.local ? LMAT : MAT, at)
                 .u32(ITERVAL)
                 .u32(0)
                 .real(0.5)
@@ -285,7 +288,7 @@ TEST(DecodedForm, AnAccumulationAloneRunsItsLoopsStep) {
         ASSERT_EQ(b->entries.size(), size_t(bodies + 2));
         for (int k = 0; k < bodies; ++k) {
             const decoded::Entry& e = b->entries[size_t(k)];
-            ASSERT_EQ(e.op, decoded::E_GLOBAL_ACC);
+            ASSERT_EQ(e.op, c.local ? decoded::E_LOCAL_ACC : decoded::E_GLOBAL_ACC);
             EXPECT_EQ(e.then == decoded::E_ITERATE, bool(c.steps[size_t(k)]))
                 << "body entry " << k << " of case " << (&c - cases);
         }
