@@ -247,17 +247,20 @@ TEST(DecodedForm, ScalarLoopBodies) {
 // two statements or the last one of two, whose step goes back to the first.
 TEST(DecodedForm, AnAccumulationAloneRunsItsLoopsStep) {
     struct Case {
-        bool step_line;  // a line marker before the step
-        bool after_line; // a line marker before the word after the loop
-        bool two;        // two accumulations in the body
-        bool body_line;  // a line marker before the body
+        bool step_line;          // a line marker before the step
+        bool after_line;         // a line marker before the word after the loop
+        bool two;                // two accumulations in the body
+        bool body_line;          // a line marker before the body
         std::vector<bool> steps; // then E_ITERATE, per body entry
         bool local = false;      // of locals (E_LOCAL_ACC)
     };
     const Case cases[] = {
-        {false, false, false, true, {true}},        {true, true, false, true, {true}},
-        {true, false, false, true, {false}},        {false, true, true, true, {false, false}},
-        {false, false, false, false, {true}},       {true, true, false, true, {true}, true},
+        {false, false, false, true, {true}},
+        {true, true, false, true, {true}},
+        {true, false, false, true, {false}},
+        {false, true, true, true, {false, false}},
+        {false, false, false, false, {true}},
+        {true, true, false, true, {true}, true},
         {false, true, true, true, {false, false}, true},
     };
     for (const Case& c : cases) {
