@@ -310,6 +310,11 @@ inline constexpr Op FILE_MARKED_OPS[] = {
 #undef ORVIK_COMPARE_FORM_OP
 };
 static_assert(std::size(FILE_MARKED_OPS) == FILE_COMPARE_AT + COMPARE_FORMS);
+// The handlers past those: the accumulations of a global and of a local that
+// run their loop's step (steps_loop), whatever their markers (no file marker).
+constexpr uint32_t STEPS_GLOBAL_ACC =
+    MARKED_FILE + 1 + uint32_t(std::size(MARKED_OPS) + std::size(FILE_MARKED_OPS));
+constexpr uint32_t STEPS_LOCAL_ACC = STEPS_GLOBAL_ACC + 1;
 static_assert(MARKED_OPS[COMPARE_FORMS_AT - 1] != E_OPERANDS_COMPARE_BRANCH &&
               MARKED_OPS[COMPARE_FORMS_AT] == E_OPERANDS_COMPARE_BRANCH);
 static_assert(std::size(MARKED_OPS) == DEFERRED_MOD_AT + 2);
@@ -404,6 +409,8 @@ inline int compare_form(const Entry& e) {
 
 // The handler that entry e dispatches to.
 inline uint32_t dispatch_of(const Entry& e) {
+    if (e.then == E_ITERATE && (e.op == E_GLOBAL_ACC || e.op == E_LOCAL_ACC))
+        return e.op == E_GLOBAL_ACC ? STEPS_GLOBAL_ACC : STEPS_LOCAL_ACC;
     // (An accumulation without markers takes the form that sets none.)
     if (!e.has_line && e.op == E_GLOBAL_ACC && e.aux < ACC_FORMS &&
         uint32_t(e.target) < uint32_t(FOR_LOOP_TABLE_ENTRIES))
@@ -444,8 +451,9 @@ inline uint32_t dispatch_of(const Entry& e) {
 // Whether entry k of entries is an E_GLOBAL_ACC or E_LOCAL_ACC of one of the
 // fixed forms (its operators and loop level in range) that is the whole body of a
 // counted loop: the entry after it is the loop's step, which jumps back to
-// it and sets no line marker of its own (none, or one deferred). The form's
-// handler then runs the step itself and stays in the loop.
+// it and sets no line marker of its own (none, or one deferred). Its handler
+// (STEPS_GLOBAL_ACC, STEPS_LOCAL_ACC) then runs the step itself and stays in
+// the loop.
 inline bool steps_loop(const std::vector<Entry>& entries, size_t k) {
     const Entry& e = entries[k];
     if ((e.op != E_GLOBAL_ACC && e.op != E_LOCAL_ACC) || e.aux >= ACC_FORMS ||

@@ -68,8 +68,15 @@ void expect_well_formed(const Block& b, const char* block, size_t size) {
         // returns, else a stub.
         const auto* file_ops = std::begin(decoded::FILE_MARKED_OPS);
         const size_t file_forms = std::size(decoded::FILE_MARKED_OPS);
-        if (!e.has_line && e.op == decoded::E_GLOBAL_ACC && e.aux < decoded::ACC_FORMS &&
-            uint32_t(e.target) < uint32_t(FOR_LOOP_TABLE_ENTRIES)) {
+        if (e.then == decoded::E_ITERATE &&
+            (e.op == decoded::E_GLOBAL_ACC || e.op == decoded::E_LOCAL_ACC)) {
+            // (An accumulation that runs its loop's step has a handler of
+            // its own.)
+            EXPECT_EQ(e.dispatch, e.op == decoded::E_GLOBAL_ACC ? decoded::STEPS_GLOBAL_ACC
+                                                                : decoded::STEPS_LOCAL_ACC)
+                << "entry " << k;
+        } else if (!e.has_line && e.op == decoded::E_GLOBAL_ACC && e.aux < decoded::ACC_FORMS &&
+                   uint32_t(e.target) < uint32_t(FOR_LOOP_TABLE_ENTRIES)) {
             // (An accumulation of fixed operators takes its form that sets
             // no marker.)
             EXPECT_EQ(e.dispatch,
@@ -1153,8 +1160,12 @@ TEST(DecodedForm, FormsOfTheLoopStatements) {
             if (level == uint32_t(FOR_LOOP_TABLE_ENTRIES)) {
                 EXPECT_LT(form_of(e), decoded::ACC_FORMS_AT);
             } else {
-                // Deferred: the step after it has its own marker.
-                EXPECT_EQ(form_of(e), decoded::DEFERRED_ACC_AT + e.aux);
+                // Deferred: the step after it has its own marker. Alone in
+                // its loop, the accumulation runs the step: the handler that
+                // does, which takes its operators from aux.
+                EXPECT_TRUE(e.has_line & decoded::MARK_DEFERRED);
+                EXPECT_EQ(e.then, decoded::E_ITERATE);
+                EXPECT_EQ(e.dispatch, decoded::STEPS_GLOBAL_ACC);
                 EXPECT_EQ(e.aux, (outer == MINUS) | 3 << 1);
             }
         }
