@@ -8,6 +8,10 @@ GENERATOR = -G Ninja
 # offscreen platform), and their programs run without a screen whatever the
 # caller's environment names.
 NO_SCREEN = env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM
+# A compilation cached in another clone of the tree is found again (CI's
+# fresh clone reuses the cache of a developer's tree): ccache hashes the
+# paths inside the tree as relative ones.
+export CCACHE_BASEDIR := $(CURDIR)
 LAUNCHER  = $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
 .PHONY: deps build build-asan demo test test-tsan unit-asan bench clean
@@ -26,7 +30,9 @@ $(ASAN)/build.ninja:
 
 # Every test again under AddressSanitizer, LeakSanitizer and UBSan, with the
 # Qt Tests of the IDE and the graphics library (LeakSanitizer reads
-# tests/lsan.supp for them).
+# tests/lsan.supp for them), a test a class (a test a function for the
+# classes of tests/asan_apart.txt), less those that tests/asan_left_out.txt
+# names, each with its reason.
 build-asan: deps $(ASAN)/build.ninja
 	cmake --build $(ASAN) -j$(JOBS)
 
@@ -38,13 +44,11 @@ $(TSAN)/build.ninja:
 # preview evaluator, the search and project scan threads, the import
 # previews) under ThreadSanitizer; oneTBB's own reports are suppressed by
 # tests/tsan.supp, and Qt's by tests/tsan_qt.supp, each with its reason.
-QT_THREAD_TESTS = ide\.(engine\.(Bridge|Debugger|DebuggerEditor|Evaluator|InputAnswers|ScreenCallbacks|SleepThread)Test|search\.SearchWorkerTest|projectview\.(ScanWorker|ProjectView)Test|import\.[A-Za-z]+FileModelTest)\.
+QT_THREAD_TESTS = ide\.(engine\.(Bridge|Debugger|DebuggerEditor|Evaluator|InputAnswers|ScreenCallbacks|SleepThread)Test|search\.Search(Worker|Browser)Test|projectview\.(ScanWorker|ProjectView)Test|import\.[A-Za-z]+FileModelTest)\.
 # Left out: the tests whose hand-over Qt makes where the detector cannot be
 # told of it: the end of a QThread that runs a function (the bridge's two
-# and the sleeping thread's), and the copy of a queued signal's argument
-# made inside Qt (the search browser's requests to its thread: the worker's
-# stop test, and the browser's tests, which are not in the list above).
-QT_THREAD_TESTS_LEFT_OUT = ^ide\.(engine\.(BridgeTest\.(lineAnswersFitTheBuffer|interruptedWaitGivesUp)$$|SleepThreadTest\.)|search\.SearchWorkerTest\.stopEndsWithoutPartialItems$$)
+# and the sleeping thread's).
+QT_THREAD_TESTS_LEFT_OUT = ^ide\.engine\.(BridgeTest\.(lineAnswersFitTheBuffer|interruptedWaitGivesUp)$$|SleepThreadTest\.)
 THREAD_TESTS = ^($(QT_THREAD_TESTS)|lang\.threads\.|lang\.procedures\.threadfor_|lang\.graphics\.threads_|SettingsThreads\.|ThreadTasks\.|ThreadPool\.|ThreadforChunks\.|LoopInterrupt\.|LoopTable\.|ThreadBlocks\.|RWLockContention\.|ArgLists\.|Host\.|Transposes\.|IdeSession\.|IdeLibraries\.|OldGraphs\.ThreadBlocks)
 test-tsan: deps $(TSAN)/build.ninja
 	@scripts/stage "build (ThreadSanitizer)" \
@@ -62,27 +66,13 @@ test-tsan: deps $(TSAN)/build.ninja
 demo: build
 	@scripts/demo $(BUILD)
 
-# Left out of the AddressSanitizer stage, each with what the checkers report
-# in it that is not mended yet: a search in files stopped by closing its
-# browser loses the match items of a batch still on its way to the browser
-# (the teardown test of a running search); the two help tests that index the whole help
-# collection take two minutes under the checker (it records the whole stack
-# of every allocation), near CTest's limit; the flood of messages measures the resident
-# memory, which the checker's quarantine swells; the error view's entry
-# documents (the error view's tests, and the tests that show errors in a
-# page: the main window's engine tests, the library tool's command tests, the
-# teardown of every class) are reported at exit as indirect leaks reachable
-# only from Qt's own objects, not yet traced.
-ASAN_LEFT_OUT = ^(ide\.teardown\.ObjectTeardownTest\.runningSearchIsStoppedAndJoined$$|ide\.help\.HelpTest\.(collectionInTheUsersCache|collectionOfTheBuild)$$|ide\.pages\.ErrorViewTest|ide\.shell\.MainWindowEngineTest|ide\.editor\.EditorLibToolTest\.(commandsBringTheirLibrariesIntoTheTool|unloadedLibraryLosesOnlyItsBold)$$|ide\.teardown\.ObjectTeardownTest\.everyClassGoesWithItsChildren$$|qt\.whole\.qt_ide_teardown$$|ide\.shell\.MainWindowPagesTest\.floodOfEmptyMessages$$)
-
 # Each stage prints its time. The screen tests leave their pictures in
 # $(BUILD)/screens/.
 test: deps $(BUILD)/build.ninja $(ASAN)/build.ninja
 	@scripts/stage "build" cmake --build $(BUILD) -j$(JOBS)
 	@scripts/stage "build (AddressSanitizer)" cmake --build $(ASAN) -j$(JOBS)
 	@scripts/stage "tests" ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
-	@scripts/stage "tests (AddressSanitizer)" $(NO_SCREEN) ctest --test-dir $(ASAN) --output-on-failure -j$(JOBS) \
-	  -E '$(ASAN_LEFT_OUT)'
+	@scripts/stage "tests (AddressSanitizer)" $(NO_SCREEN) ctest --test-dir $(ASAN) --output-on-failure -j$(JOBS)
 	@$(MAKE) --no-print-directory test-tsan
 
 bench: build

@@ -13,8 +13,16 @@
 // searches a file of one 1 MiB line holding the term once with the browser,
 // shows and expands its item and paints the tree: prints "longline SECONDS",
 // the longest time the GUI thread did not get to a 1 ms timer.
+//   bench_search_in_files help FOLDER
+// opens the Help page on a copy (in FOLDER) of the build's help collection
+// and prints "help page SECONDS" (made and its start page shown), then the
+// medians of five: "help f1 SECONDS" (a word's page asked for, as F1 does,
+// to the page loaded and drawn), "help query SECONDS" (a full-text query
+// to its results, the index built first) and "help tip SECONDS" (Shift+F1
+// in an editor to the tool-tip window shown with its page loaded and drawn).
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
@@ -25,15 +33,29 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QTreeWidget>
-#include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QTreeWidgetItem>
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
+#include <QtHelp/QHelpEngine>
+#include <QtHelp/QHelpSearchEngine>
+#include <QtWebKitWidgets/QWebView>
+
+#include "editor/abstractqsciscintilla.h"
+#include "help/helppage.h"
+#include "help/helpviewer.h"
+#include "help/ovtooltip.h"
 #include "preferences/preferencesdata.h"
 #include "search/sourcebrowser.h"
 #include "search/sourcesearchthread.h"
+
+// The engine's headers use the word that Qt defines as a macro.
+#undef slots
+#include "enorvik.h"
+#define slots Q_SLOTS
 
 namespace {
 
@@ -123,12 +145,93 @@ int longLineCase(const QString& folder) {
     return tree->topLevelItemCount() == 1 ? 0 : 1;
 }
 
+// Seconds from now until the view has loaded a page (the signal spied on
+// before the request) and drawn it; -1 when it does not within 10 s.
+double untilLoaded(QWebView* view, QSignalSpy& loaded, const QElapsedTimer& clock) {
+    if (loaded.isEmpty() && !loaded.wait(10000)) return -1;
+    view->repaint();
+    return clock.nsecsElapsed() / 1e9;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? -1 : values[values.size() / 2];
+}
+
+int helpCase(const QString& folder) {
+    // The page copies the build's collection (the program folder's "help")
+    // into the folder named by ORVIK26_HELP, as into a user's cache.
+    QDir(folder).removeRecursively();
+    qputenv("ORVIK26_HELP", QFile::encodeName(folder));
+    set_home_dir(QFile::encodeName(QCoreApplication::applicationDirPath()).constData());
+    const char* const words[] = {"meanc", "sumc", "print", "inv", "rndn"};
+
+    QElapsedTimer clock;
+    clock.start();
+    auto page = std::make_unique<HelpPage>(nullptr);
+    // The page starts building its full-text index as it is made.
+    QHelpSearchEngine* search = page->helpEngine()->searchEngine();
+    QSignalSpy indexed(search, &QHelpSearchEngine::indexingFinished);
+    QSignalSpy started(page->viewer(), &QWebView::loadFinished);
+    page->resize(1000, 700);
+    page->show();
+    const double built = untilLoaded(page->viewer(), started, clock);
+    printf("help page %.4f\n", built);
+    if (built < 0) return 1;
+
+    std::vector<double> f1;
+    for (const char* word : words) {
+        QSignalSpy loaded(page->viewer(), &QWebView::loadFinished);
+        clock.restart();
+        page->showIntrinsicHelp(QString::fromLatin1(word));
+        f1.push_back(untilLoaded(page->viewer(), loaded, clock));
+        if (page->viewer()->url() != page->urlForIdentifier(QString::fromLatin1(word))) return 1;
+    }
+    printf("help f1 %.4f\n", median(f1));
+
+    // The queries come after the index is built.
+    if (indexed.isEmpty() && !indexed.wait(60000)) return 1;
+    std::vector<double> queries;
+    for (const char* word : {"interpreters", "matrix", "column", "random", "string"}) {
+        QSignalSpy searched(search, &QHelpSearchEngine::searchingFinished);
+        clock.restart();
+        search->search(QString::fromLatin1(word));
+        if (!searched.wait(10000) || search->searchResultCount() == 0) return 1;
+        queries.push_back(clock.nsecsElapsed() / 1e9);
+    }
+    printf("help query %.4f\n", median(queries));
+
+    AbstractQsciScintilla editor;
+    editor.resize(600, 300);
+    editor.show();
+    OVToolTip& tip = OVToolTip::instance();
+    std::vector<double> tips;
+    for (const char* word : words) {
+        OVToolTip::hideTip();
+        editor.setText(QStringLiteral("y = %1(x);").arg(QString::fromLatin1(word)));
+        editor.setCursorPosition(0, 5);
+        QApplication::processEvents();
+        QSignalSpy loaded(tip.viewer(), &QWebView::loadFinished);
+        clock.restart();
+        page->showIntrinsicTooltipAtCursor(&editor);
+        tips.push_back(untilLoaded(tip.viewer(), loaded, clock));
+        if (!tip.isVisible()) return 1;
+    }
+    OVToolTip::hideTip();
+    printf("help tip %.4f\n", median(tips));
+    page.reset();
+    QDir(folder).removeRecursively();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && (qstrcmp(argv[1], "replace") == 0 || qstrcmp(argv[1], "longline") == 0)) {
+    if (argc == 3 && (qstrcmp(argv[1], "replace") == 0 || qstrcmp(argv[1], "longline") == 0 ||
+                      qstrcmp(argv[1], "help") == 0)) {
         QApplication app(argc, argv);
         const QString folder = QString::fromLocal8Bit(argv[2]);
+        if (qstrcmp(argv[1], "help") == 0) return helpCase(folder);
         return qstrcmp(argv[1], "replace") == 0 ? replaceCase(folder) : longLineCase(folder);
     }
     if (argc < 4) {
@@ -160,13 +263,18 @@ int main(int argc, char** argv) {
     long long matches = 0;
     QTreeWidget tree;
     QObject::connect(
-        &worker, &SourceSearchThread::addMatches, &tree,
-        [&](const QList<QTreeWidgetItem*>& items) {
+        &worker, &SourceSearchThread::matchesReady, &tree,
+        [&] {
+            const QList<QTreeWidgetItem*> items = worker.takeMatches();
             for (QTreeWidgetItem* item : items) matches += item->childCount();
             tree.addTopLevelItems(items);
         },
         Qt::QueuedConnection);
-    QObject::connect(&worker, &SourceSearchThread::searchOver, &app, &QCoreApplication::quit,
+    // Each search runs in an event loop of its own: ending the application's
+    // loop would have the IDE's preferences saved (aboutToQuit) after every
+    // search, a write of the settings file inside the time.
+    QEventLoop loop;
+    QObject::connect(&worker, &SourceSearchThread::searchOver, &loop, &QEventLoop::quit,
                      Qt::QueuedConnection);
     // SEARCH_REPEAT searches one after the other, the tree cleared between
     // them (untimed): the time printed is one search's, the matches one's.
@@ -178,7 +286,7 @@ int main(int argc, char** argv) {
         timer.start();
         QMetaObject::invokeMethod(&worker, "startSearch", Qt::QueuedConnection,
                                   Q_ARG(SearchRequest, prepared));
-        app.exec();
+        loop.exec();
         seconds += timer.nsecsElapsed() / 1e9;
         tree.clear();
     }

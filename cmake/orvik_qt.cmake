@@ -123,12 +123,6 @@ function(orvik_qt_tests kind area_dir)
   file(MAKE_DIRECTORY ${workdir})
   target_compile_definitions(${target} PRIVATE ORVIK_TEST_BINARY_DIR="${workdir}"
                                                ORVIK_TEST_SOURCE_DIR="${area_dir}")
-  # Each program holds the IDE's libraries whole: under the sanitizers, whose
-  # programs are large, their debugging sections (which the reports' stacks
-  # read) are stored compressed.
-  if(ORVIK_SANITIZE OR ORVIK_TSAN)
-    target_link_options(${target} PRIVATE -Wl,--compress-debug-sections=zlib)
-  endif()
   # The whole-program runs belong to the plain build. Under the address
   # checker a whole run takes minutes (the editor's three), so only the
   # teardown tests' program runs whole there, which makes and destroys every
@@ -139,10 +133,22 @@ function(orvik_qt_tests kind area_dir)
   else()
     set(whole ON)
   endif()
+  # The AddressSanitizer build runs a class a process (a program of the
+  # whole IDE takes seconds to start and to check its memory at exit under
+  # the checker) and leaves out the tests that tests/asan_left_out.txt names.
+  if(ORVIK_SANITIZE)
+    set(group ON)
+    set(left_out ${CMAKE_SOURCE_DIR}/tests/asan_left_out.txt)
+    set(apart ${CMAKE_SOURCE_DIR}/tests/asan_apart.txt)
+  else()
+    set(group OFF)
+    set(left_out "")
+    set(apart "")
+  endif()
   set(listing ${CMAKE_CURRENT_BINARY_DIR}/${target}_tests.cmake)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:${target}> -DPREFIX=${kind}.${area} -DNAME=${target}
-            -DWHOLE=${whole} -DTIMEOUT_SCALE=${ORVIK_QT_TIMEOUT_SCALE}
+            -DWHOLE=${whole} -DGROUP=${group} -DLEFT_OUT=${left_out} -DAPART=${apart} -DTIMEOUT_SCALE=${ORVIK_QT_TIMEOUT_SCALE}
             "-DEXTRA_ENV=${ORVIK_QT_TEST_ENV}"
             -DWORKDIR=${workdir} -DOUT=${listing} -P ${ORVIK_CMAKE_DIR}/qt_test_list.cmake
     BYPRODUCTS ${listing} VERBATIM)

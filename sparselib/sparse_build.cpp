@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sparse_matrix.h"
+#include "sparse_packed.h"
 
 namespace {
 
@@ -160,6 +161,7 @@ int sparse_make_diagonal_complex(sparseMatrix* A, uint64_t length) {
 }
 
 int sparse_open_real(sparseMatrix* A) {
+    sparse_packed_drop(A);
     if (structured_real(A)) {
         if (sparse_make_diagonal_real(A, min_dim(A)) != SPARSE_OK) return SPARSE_ERR_DIAG_BLOCK;
     }
@@ -198,6 +200,7 @@ int sparse_open_checked_complex(sparseMatrix* A) {
 int sparse_open_plain(sparseMatrix* A) {
     if (!A) return SPARSE_ERR_NULL;
     if (A->state != SPARSE_STATE_NEW) return SPARSE_ERR_STATE;
+    sparse_packed_drop(A);
     uint32_t s = sparse_structure(A);
     if (s >= 1 && s <= 4 && A->rows != A->cols) return SPARSE_ERR_DIMENSIONS;
     if ((s == 5 || s == 6) && !sparse_is_complex(A)) return SPARSE_ERR_NOT_COMPLEX;
@@ -488,6 +491,7 @@ int sparse_insert_entries_complex(sparseMatrix* A, uint64_t n, const double* re,
 
 int sparse_table_insert_entries_real(sparseRowTable* t, uint64_t n, const double* values,
                                      const uint64_t* rows, const uint64_t* cols, int base) {
+    sparse_table_packed_drop_real(t);
     uint64_t b = base_offset(base);
     for (uint64_t k = 0; k < n; ++k)
         if (int s = sparse_table_append_real(t, rows[k] - b, cols[k] - b, values[k])) return s;
@@ -506,6 +510,7 @@ int sparse_table_insert_entries_complex(sparseRowTable* t, uint64_t n, const dou
 
 int sparse_table_insert_row_real(sparseRowTable* t, uint64_t row, uint64_t nz, const double* values,
                                  const uint64_t* cols, int base) {
+    sparse_table_packed_drop_real(t);
     uint64_t b = base_offset(base);
     if (row >= t->rows) return SPARSE_ERR_INDEX;
     for (uint64_t k = 0; k < nz; ++k)
@@ -529,6 +534,7 @@ int sparse_table_insert_row_complex(sparseRowTable* t, uint64_t row, uint64_t nz
 
 int sparse_table_insert_col_real(sparseRowTable* t, uint64_t col, uint64_t nz, const double* values,
                                  const uint64_t* rows, int base) {
+    sparse_table_packed_drop_real(t);
     uint64_t b = base_offset(base);
     for (uint64_t k = 0; k < nz; ++k)
         if (int s = sparse_table_append_real(t, rows[k] - b, col, values[k])) return s;
@@ -545,6 +551,7 @@ int sparse_table_insert_col_complex(sparseRowTable* t, uint64_t col, uint64_t nz
 
 int sparse_table_insert_block_real(sparseRowTable* t, uint64_t r0, uint64_t c0, uint64_t h,
                                    uint64_t w, const double* values, uint64_t rs, uint64_t cs) {
+    sparse_table_packed_drop_real(t);
     for (uint64_t r = 0; r < h; ++r)
         for (uint64_t c = 0; c < w; ++c)
             if (int s = sparse_table_append_real(t, r0 + r, c0 + c, values[r * rs + c * cs]))
@@ -566,6 +573,7 @@ int sparse_table_insert_block_complex(sparseRowTable* t, uint64_t r0, uint64_t c
 int sparse_table_insert_clique_real(sparseRowTable* t, uint64_t k, uint64_t l, const double* values,
                                     uint64_t rs, uint64_t cs, const uint64_t* rows,
                                     const uint64_t* cols, int base) {
+    sparse_table_packed_drop_real(t);
     uint64_t b = base_offset(base);
     for (uint64_t r = 0; r < k; ++r)
         for (uint64_t c = 0; c < l; ++c)
@@ -711,6 +719,8 @@ int sparse_end_real(sparseMatrix* A) {
     if (!A) return SPARSE_ERR_NULL;
     if (sparse_is_complex(A)) return SPARSE_ERR_NOT_REAL;
     if (A->state != SPARSE_STATE_NEW && A->state != SPARSE_STATE_OPEN) return SPARSE_ERR_STATE;
+    // A copy of the rows made before the matrix was opened again is stale.
+    sparse_packed_drop(A);
     sparse_finish_real(A);
     A->state = SPARSE_STATE_VALID;
     return SPARSE_OK;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "sparse_packed.h"
 #include "sparse_parallel.h"
 #include "sparse_products.h"
 #include "sparse_vector.h"
@@ -28,6 +29,42 @@ unsigned real_plan(const sparseMatrix* A, bool transposed) {
 }
 
 // ---- Real kernels: x and y strided ----
+
+constexpr uint64_t GATHER_AHEAD = 24;
+
+// Each row's sum runs over its entries in order, from the packed rows or
+// the row lists alike, so both give the same bits.
+void kernel_n_packed(const sparsePacked* p, const double* x, int64_t incx, double* y, int64_t incy,
+                     const double* alpha) {
+    const uint64_t* off = p->offsets;
+    const uint32_t* col = p->columns;
+    const double* val = p->values;
+    sparse_for_row_runs(p->rows, p->count, [&](uint64_t first, uint64_t end) {
+        if (incx == 1) {
+            // The elements of x that the entries a little ahead read are
+            // asked for early: they lie anywhere in x, and each would
+            // otherwise wait on memory in turn.
+            const uint64_t last = off[end];
+            for (uint64_t i = first; i < end; ++i) {
+                double s = 0.0;
+                const uint64_t stop = off[i + 1];
+                uint64_t e = off[i];
+                for (; e < stop && e + GATHER_AHEAD < last; ++e) {
+                    __builtin_prefetch(x + col[e + GATHER_AHEAD]);
+                    s += val[e] * x[col[e]];
+                }
+                for (; e < stop; ++e) s += val[e] * x[col[e]];
+                y[int64_t(i) * incy] += alpha ? *alpha * s : s;
+            }
+            return;
+        }
+        for (uint64_t i = first; i < end; ++i) {
+            double s = 0.0;
+            for (uint64_t e = off[i]; e < off[i + 1]; ++e) s += val[e] * x[int64_t(col[e]) * incx];
+            y[int64_t(i) * incy] += alpha ? *alpha * s : s;
+        }
+    });
+}
 
 void kernel_n(const sparseRowTable* t, const double* x, int64_t incx, double* y, int64_t incy,
               const double* alpha) {
@@ -66,7 +103,15 @@ void kernel_d(const sparseMatrix* A, const double* x, int64_t incx, double* y, i
 
 void apply_real(unsigned plan, const sparseMatrix* A, const double* x, int64_t incx, double* y,
                 int64_t incy, const double* alpha) {
-    if (plan & K_N) kernel_n(A->table, x, incx, y, incy, alpha);
+    if (plan & K_N) {
+        // The packed rows when another kernel had them made: the product
+        // alone reads the row lists (laid out in row order, they stream
+        // nearly as well, and a copy would cost the product's time again).
+        if (const sparsePacked* p = sparse_packed_peek(A))
+            kernel_n_packed(p, x, incx, y, incy, alpha);
+        else
+            kernel_n(A->table, x, incx, y, incy, alpha);
+    }
     if (plan & K_T) kernel_t(A->table, x, incx, y, incy, alpha);
     if (plan & K_D) kernel_d(A, x, incx, y, incy, alpha);
 }

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
+#include <immintrin.h>
 #include <mutex>
 #include <new>
 #include <type_traits>
@@ -14,6 +16,7 @@
 
 #include "sparse_ew.h"
 #include "sparse_ops.h"
+#include "sparse_packed.h"
 #include "sparse_parallel.h"
 #include "sparse_products.h"
 
@@ -313,6 +316,13 @@ inline double ordered_mul(double a, double b) {
     return a;
 }
 
+// x > y as 1.0 or 0.0 (false for a NaN), from the comparison's mask rather
+// than a branch, which random operands would mispredict half the time.
+inline double greater(double x, double y) {
+    const __m128d mask = _mm_cmpgt_sd(_mm_set_sd(x), _mm_set_sd(y));
+    return _mm_cvtsd_f64(_mm_and_pd(mask, _mm_set_sd(1.0)));
+}
+
 // Calls body with the operation as an inline function of (first operand's
 // element, second's) in the operation's order, for the operations whose
 // function is known (the sum, difference, product and the comparison of
@@ -331,33 +341,61 @@ template <class Body> int with_operation(EwRealFn f, bool swap, Body body) {
         return body([](double x, double y) { return ordered_mul(x, y); });
     }
     if (f == sp_op_gt) {
-        if (swap) return body([](double x, double y) { return y > x ? 1.0 : 0.0; });
-        return body([](double x, double y) { return x > y ? 1.0 : 0.0; });
+        if (swap) return body([](double x, double y) { return greater(y, x); });
+        return body([](double x, double y) { return greater(x, y); });
     }
     if (swap) return body([f](double x, double y) { return f(y, x); });
     return body([f](double x, double y) { return f(x, y); });
 }
 
+// One row of an operand as the direct writers read it: from its row list
+// (64-bit columns) or from the matrix's packed rows (32-bit columns).
+template <class Col> struct RowSpan {
+    const double* values;
+    const Col* columns;
+    uint64_t count;
+    bool inside(uint64_t length) const { return count == 0 || columns[count - 1] < length; }
+};
+inline RowSpan<uint64_t> span_of(const sparseRowReal* r) {
+    return {r->values, r->columns, r->count};
+}
+inline RowSpan<uint32_t> span_of(const sparsePacked* p, uint64_t i) {
+    const uint64_t o = p->offsets[i];
+    return {p->values + o, p->columns + o, p->offsets[i + 1] - o};
+}
+
+// v when keep, else +0.0, without a branch.
+inline double masked(double v, bool keep) {
+    uint64_t u;
+    memcpy(&u, &v, sizeof u);
+    u &= uint64_t(0) - uint64_t(keep);
+    memcpy(&v, &u, sizeof v);
+    return v;
+}
+
 // The merge of merge_rows into row i of a direct target, both rows' columns
 // inside it. Every result is written; only a nonzero one advances the row.
-template <class G>
-bool merge_rows_direct(G g, Sink<RealField>& sink, sparseMatrix* T, const sparseRowReal* p,
-                       const sparseRowReal* q, uint64_t i) {
+template <class G, class CP, class CQ>
+bool merge_spans_direct(G g, Sink<RealField>& sink, sparseMatrix* T, RowSpan<CP> p, RowSpan<CQ> q,
+                        uint64_t i) {
     sparseRowReal* out = real_row(T->table, i);
-    const uint64_t na = p->count, nb = q->count;
+    const uint64_t na = p.count, nb = q.count;
     if (!direct_room(out, na + nb, sink)) return false;
     double* ov = out->values + out->count;
     uint64_t* oc = out->columns + out->count;
-    const double *pv = p->values, *qv = q->values;
-    const uint64_t *pc = p->columns, *qc = q->columns;
+    const double *pv = p.values, *qv = q.values;
+    const CP* pc = p.columns;
+    const CQ* qc = q.columns;
     uint64_t a = 0, b = 0, k = 0, steps = 0;
     // Without branches on the order of the two rows' columns, which random
     // columns would mispredict half the time: the row whose column comes
     // first (both at a common column) gives its value and advances.
+    // Both values are read and the one not taken is masked to +0.0, so
+    // that the compiler has no load to branch around.
     for (; a < na && b < nb; ++steps) {
         const uint64_t ca = pc[a], cb = qc[b];
         const bool take_a = ca <= cb, take_b = cb <= ca;
-        const double x = take_a ? pv[a] : 0.0, y = take_b ? qv[b] : 0.0;
+        const double x = masked(pv[a], take_a), y = masked(qv[b], take_b);
         const double r = g(x, y);
         ov[k] = r;
         oc[k] = take_a ? ca : cb;
@@ -380,6 +418,12 @@ bool merge_rows_direct(G g, Sink<RealField>& sink, sparseMatrix* T, const sparse
     sink.visits += steps;
     direct_close(T, out, k);
     return true;
+}
+
+template <class G>
+bool merge_rows_direct(G g, Sink<RealField>& sink, sparseMatrix* T, const sparseRowReal* p,
+                       const sparseRowReal* q, uint64_t i) {
+    return merge_spans_direct(g, sink, T, span_of(p), span_of(q), i);
 }
 
 // ---- The ten kernels ----
@@ -544,8 +588,15 @@ void reserve_full_rows(const sparseMatrix* P, const sparseMatrix* Q, Walk<F>& w)
     } catch (const std::bad_alloc&) {
         return;
     }
+    const sparsePacked* pp = nullptr;
+    const sparsePacked* qp = nullptr;
+    if constexpr (std::is_same_v<F, RealField>) {
+        pp = sparse_packed_peek(P);
+        qp = sparse_packed_peek(Q);
+    }
     for (uint64_t i = 0; i < w.m; ++i)
-        room[i] = F::row(P->table, i)->count + F::row(Q->table, i)->count;
+        room[i] = (pp ? pp->offsets[i + 1] - pp->offsets[i] : F::row(P->table, i)->count) +
+                  (qp ? qp->offsets[i + 1] - qp->offsets[i] : F::row(Q->table, i)->count);
     if (sparse_is_complex(T))
         sparse_table_reserve_complex(T->table, room.data());
     else
@@ -564,7 +615,10 @@ template <class F> void reserve_rows_like(const sparseMatrix* S, Walk<F>& w) {
     } catch (const std::bad_alloc&) {
         return;
     }
-    for (uint64_t i = 0; i < S->table->rows; ++i) room[i] = F::row(S->table, i)->count;
+    const sparsePacked* sp = nullptr;
+    if constexpr (std::is_same_v<F, RealField>) sp = sparse_packed_peek(S);
+    for (uint64_t i = 0; i < S->table->rows; ++i)
+        room[i] = sp ? sp->offsets[i + 1] - sp->offsets[i] : F::row(S->table, i)->count;
     if (sparse_is_complex(T))
         sparse_table_reserve_complex(T->table, room.data());
     else
@@ -577,6 +631,43 @@ template <class F> int full_full(const sparseMatrix* P, const sparseMatrix* Q, W
     if constexpr (std::is_same_v<F, RealField>) {
         if (sparseMatrix* T = direct_target(w);
             T && P->table->rows >= w.m && Q->table->rows >= w.m) {
+            // Operands with packed rows are read from them (the same
+            // entries in the same order).
+            const sparsePacked* pp = sparse_packed_real(P);
+            const sparsePacked* qp = Q == P ? pp : sparse_packed_real(Q);
+            if (pp || qp)
+                return with_operation(w.f, w.swap, [&](auto g) {
+                    Order order(T);
+                    const bool ascending = pp && qp && pp->ascending && qp->ascending;
+                    for (uint64_t i = 0; i < w.m; ++i) {
+                        if (!pp) sparse_rows_ahead(P->table, i, false);
+                        if (!qp) sparse_rows_ahead(Q->table, i, false);
+                        sparse_rows_ahead(T->table, i, true);
+                        bool ok, inside;
+                        const sparseRowReal* out = real_row(T->table, i);
+                        auto merge = [&](auto p, auto q) {
+                            inside = p.inside(out->length) && q.inside(out->length);
+                            if (inside) ok = merge_spans_direct(g, w.sink, T, p, q, i);
+                        };
+                        if (pp && qp)
+                            merge(span_of(pp, i), span_of(qp, i));
+                        else if (pp)
+                            merge(span_of(pp, i), span_of(real_row(Q->table, i)));
+                        else
+                            merge(span_of(real_row(P->table, i)), span_of(qp, i));
+                        if (inside) {
+                            // The merge of two rows in strict column order
+                            // is in order.
+                            if (!ascending) order.row(out);
+                        } else {
+                            ok = merge_rows(w, real_row(P->table, i), real_row(Q->table, i), i);
+                            order.known = false;
+                        }
+                        if (!ok) break;
+                    }
+                    order.close(w.sink.status);
+                    return w.sink.status;
+                });
             return with_operation(w.f, w.swap, [&](auto g) {
                 Order order(T);
                 for (uint64_t i = 0; i < w.m; ++i) {
@@ -716,6 +807,38 @@ template <class F> struct DenseWalk {
             if (S->table->count >= PARALLEL_MIN_ENTRIES && mkl::mkl_get_max_threads() > 1)
                 return stored_entries_split(T, g);
             Order order(T);
+            if (const sparsePacked* sp = sparse_packed_real(S)) {
+                // The table's count and the opening of the target are
+                // settled once, after the rows (or before a row that takes
+                // the checked stores).
+                uint64_t kept = 0, visits = 0;
+                auto settle = [&] {
+                    T->table->count += kept;
+                    if (kept && T->state == SPARSE_STATE_NEW) sparse_open_real(T);
+                    w.sink.visits += visits;
+                    kept = visits = 0;
+                };
+                // Entries taken in order from a row in order are.
+                const bool check_order = !sp->ascending;
+                for (uint64_t i = 0; i < S->table->rows; ++i) {
+                    sparse_rows_ahead(T->table, i, true);
+                    const RowSpan<uint32_t> row = span_of(sp, i);
+                    sparseRowReal* out = real_row(T->table, i);
+                    if (!row.inside(out->length) || out->count + row.count > out->capacity) {
+                        settle();
+                        if (!direct_row(T, g, order, i)) return w.sink.status;
+                        continue;
+                    }
+                    const uint64_t k = scale_span(g, row, out, i);
+                    out->count += k;
+                    kept += k;
+                    visits += row.count;
+                    if (check_order) order.row(out);
+                }
+                settle();
+                order.close(w.sink.status);
+                return w.sink.status;
+            }
             for (uint64_t i = 0; i < S->table->rows; ++i) {
                 sparse_rows_ahead(S->table, i, false);
                 sparse_rows_ahead(T->table, i, true);
@@ -749,12 +872,27 @@ template <class F> struct DenseWalk {
     // results kept; the number kept.
     template <class G>
     uint64_t scale_row(G g, const sparseRowReal* row, sparseRowReal* out, uint64_t i) const {
+        return scale_span(g, span_of(row), out, i);
+    }
+    template <class G, class Col>
+    uint64_t scale_span(G g, RowSpan<Col> row, sparseRowReal* out, uint64_t i) const {
         double* ov = out->values + out->count;
         uint64_t* oc = out->columns + out->count;
         uint64_t k = 0;
-        for (uint64_t e = 0; e < row->count; ++e) {
-            const uint64_t j = row->columns[e];
-            const double r = g(row->values[e], d_at(i, j));
+        if (cd == EW_SCALAR) {
+            // One dense value for every entry.
+            const double d = d_at(0, 0);
+            for (uint64_t e = 0; e < row.count; ++e) {
+                const double r = g(row.values[e], d);
+                ov[k] = r;
+                oc[k] = row.columns[e];
+                k += r != 0.0;
+            }
+            return k;
+        }
+        for (uint64_t e = 0; e < row.count; ++e) {
+            const uint64_t j = row.columns[e];
+            const double r = g(row.values[e], d_at(i, j));
             ov[k] = r;
             oc[k] = j;
             k += r != 0.0;
@@ -774,24 +912,29 @@ template <class F> struct DenseWalk {
         std::atomic<bool> ascending{true};
         std::mutex held;
         std::vector<uint64_t> later;
+        const sparsePacked* sp = sparse_packed_real(S);
         sparse_for_row_runs(S->table->rows, S->table->count, [&](uint64_t first, uint64_t end) {
             uint64_t run_kept = 0, run_visits = 0;
             bool run_ascending = true;
             for (uint64_t i = first; i < end; ++i) {
-                sparse_rows_ahead(S->table, i, false);
+                if (!sp) sparse_rows_ahead(S->table, i, false);
                 sparse_rows_ahead(T->table, i, true);
-                const sparseRowReal* row = real_row(S->table, i);
                 sparseRowReal* out = real_row(T->table, i);
-                if (!columns_inside(row, out->length) || out->count + row->count > out->capacity) {
+                const uint64_t n =
+                    sp ? sp->offsets[i + 1] - sp->offsets[i] : real_row(S->table, i)->count;
+                const bool inside = sp ? span_of(sp, i).inside(out->length)
+                                       : columns_inside(real_row(S->table, i), out->length);
+                if (!inside || out->count + n > out->capacity) {
                     const std::lock_guard<std::mutex> lock(held);
                     later.push_back(i);
                     continue;
                 }
-                const uint64_t k = scale_row(g, row, out, i);
+                const uint64_t k = sp ? scale_span(g, span_of(sp, i), out, i)
+                                      : scale_row(g, real_row(S->table, i), out, i);
                 out->count += k;
                 run_kept += k;
-                run_visits += row->count;
-                if (check_order)
+                run_visits += n;
+                if (check_order && !(sp && sp->ascending))
                     for (uint64_t c = 1; c < out->count; ++c)
                         run_ascending &= out->columns[c - 1] < out->columns[c];
             }

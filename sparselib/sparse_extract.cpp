@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sparse_matrix.h"
+#include "sparse_packed.h"
 #include "sparse_parallel.h"
 #include "sparse_sort.h"
 
@@ -42,12 +43,19 @@ int make_selection(const uint64_t* idx, uint64_t n, uint64_t bound, uint64_t b, 
     }
     s.keys.resize(n);
     s.pos.resize(n);
+    bool ascending = true;
     for (uint64_t k = 0; k < n; ++k) {
         uint64_t v = idx[k] - b;
         if (v >= bound) return SPARSE_ERR_INDEX;
+        ascending &= k == 0 || s.keys[k - 1] < v;
         s.keys[k] = v;
     }
-    heap_argsort_keys(n, s.keys.data(), s.pos.data(), 1);
+    // Strictly ascending keys are their own order (a sort would leave them
+    // and their positions as they are).
+    if (ascending)
+        for (uint64_t k = 0; k < n; ++k) s.pos[k] = k;
+    else
+        heap_argsort_keys(n, s.keys.data(), s.pos.data(), 1);
     s.given = n;
     return SPARSE_OK;
 }
@@ -296,6 +304,47 @@ bool copy_whole_rows(const sparseMatrix* A, const Selection& rs, const Selection
     const uint64_t expected =
         t->rows ? uint64_t(double(t->count) * double(picked) / double(t->rows)) : 0;
     std::vector<uint64_t> sizes(B->table->rows, 0);
+    // The packed rows of a matrix without stored zeros, every column taken:
+    // each selected row is copied whole.
+    if (const sparsePacked* pk = sparse_packed_real(A); pk && pk->zeros == 0 && n >= t->cols) {
+        const uint64_t* off = pk->offsets;
+        uint64_t total = 0;
+        for (uint64_t k = 0; k < picked; ++k) {
+            const uint64_t key = rs.keys[k];
+            if (key >= t->rows) continue;
+            sizes[rs.pos[k]] = off[key + 1] - off[key];
+            total += off[key + 1] - off[key];
+        }
+        if (sparse_table_reserve_real(B->table, sizes.data())) return false;
+        std::atomic<bool> in_order{true};
+        sparse_for_row_runs(picked, total, [&](uint64_t first, uint64_t end) {
+            bool ordered = true;
+            for (uint64_t k = first; k < end; ++k) {
+                const uint64_t key = rs.keys[k];
+                if (key >= t->rows) continue;
+                sparseRowReal* out = real_row(B->table, rs.pos[k]);
+                const uint64_t o = off[key], m = off[key + 1] - o;
+                if (m == 0) continue;
+                // Rows of a few entries: a loop, not a call of memcpy.
+                const double* v = pk->values + o;
+                const uint32_t* c = pk->columns + o;
+                double* ov = out->values;
+                uint64_t* oc = out->columns;
+                for (uint64_t e = 0; e < m; ++e) {
+                    ov[e] = v[e];
+                    oc[e] = c[e];
+                }
+                if (!pk->ascending)
+                    for (uint64_t e = 1; e < m; ++e) ordered &= c[e - 1] < c[e];
+                out->count = m;
+            }
+            if (!ordered) in_order = false;
+        });
+        B->table->count = total;
+        if (total && B->state == SPARSE_STATE_NEW) sparse_open_real(B);
+        if (in_order) B->flags |= spflag::ROWS_IN_ORDER;
+        return true;
+    }
     std::atomic<uint64_t> kept{0};
     sparse_for_row_runs(picked, expected, [&](uint64_t first, uint64_t end) {
         uint64_t run_kept = 0;
@@ -353,10 +402,20 @@ int submat(sparseMatrix* A, int base, const uint64_t* rows, uint64_t nrows, cons
         uint64_t b = extract_offset(base);
         Selection rs, cs;
         if (int s = make_unique_selection(rows, nrows, A->rows, b, rs)) return s;
-        if (int s = make_unique_selection(cols, ncols, A->cols, b, cs)) return s;
-        if (B->rows != rs.keys.size() || B->cols != cs.keys.size()) return SPARSE_ERR_DIMENSIONS;
         bool direct, mirrored;
         passes_of(A, &direct, &mirrored);
+        // Whole rows need no list of the columns: the copy reads only that
+        // every one is taken.
+        if (!Complex && !cols && direct && !mirrored && B->rows == rs.keys.size() &&
+            B->cols == A->cols) {
+            if (needs_lazy_sort(A)) sparse_sort_rows_real(A);
+            Selection every;
+            every.given = A->cols;
+            every.identity = true;
+            if (copy_whole_rows(A, rs, every, B)) return SPARSE_OK;
+        }
+        if (int s = make_unique_selection(cols, ncols, A->cols, b, cs)) return s;
+        if (B->rows != rs.keys.size() || B->cols != cs.keys.size()) return SPARSE_ERR_DIMENSIONS;
         if constexpr (Complex) {
             if (needs_lazy_sort(A)) sparse_sort_rows_complex(A);
             bool herm = sparse_is_hermitian(A);
@@ -590,6 +649,36 @@ void scatter_rows(const sparseRowTable* t, uint64_t first, uint64_t end, bool dr
 // Every new row takes its entries in the order of the old rows, as the
 // one-step scatter gives them. False, with nothing stored, when the buffer
 // cannot be had.
+// Stores the sorted entries of blocks [first_block, blocks) of new rows
+// (block b ends at start[b]) at their places. While one block's new rows
+// are stored, the first lines of the next block's are asked for, for
+// writing, so that the stores do not wait on memory at each new line (only
+// within the blocks given: those after them may be another thread's).
+template <class Entry>
+void store_blocks(const Entry* buffer, const uint64_t* start, uint64_t blocks, int shift,
+                  uint64_t cols, NewRowPlace* at, uint64_t first_block = 0) {
+    uint64_t k = first_block ? start[first_block - 1] : 0;
+    for (uint64_t b = first_block; b < blocks; ++b) {
+        const uint64_t stop = start[b];
+        const uint64_t next = std::min(cols, (b + 1) << shift);
+        const uint64_t next_end = b + 1 < blocks ? std::min(cols, (b + 2) << shift) : next;
+        const uint64_t span = stop - k;
+        const uint64_t ask_every = std::max<uint64_t>(1, span / (next_end - next + 1));
+        uint64_t ahead = next;
+        for (uint64_t n = 0; k < stop; ++k, ++n) {
+            const Entry& x = buffer[k];
+            NewRowPlace& c = at[x.column];
+            *c.column++ = x.row;
+            *c.value++ = x.value;
+            if (n % ask_every == 0 && ahead < next_end) {
+                __builtin_prefetch(at[ahead].value, 1);
+                __builtin_prefetch(at[ahead].column, 1);
+                ++ahead;
+            }
+        }
+    }
+}
+
 bool scatter_in_blocks(const sparseRowTable* t, bool drop_zeros, NewRowPlace* at) {
     struct Entry {
         uint64_t row, column;
@@ -639,16 +728,7 @@ bool scatter_in_blocks(const sparseRowTable* t, bool drop_zeros, NewRowPlace* at
             }
         }
         // start[b] is now the end of block b, which is where block b + 1 begins.
-        for (uint64_t k = 0; k < start[blocks - 1]; ++k) {
-            const Entry& x = buffer[k];
-            NewRowPlace& c = at[x.column];
-            uint64_t* column = c.column;
-            double* value = c.value;
-            *column = x.row;
-            *value = x.value;
-            c.column = column + 1;
-            c.value = value + 1;
-        }
+        store_blocks(buffer, start, blocks, shift, t->cols, at);
         first = end;
     }
     return true;
@@ -713,6 +793,199 @@ sparseRowTable* transpose_table(const sparseRowTable* t, bool drop_zeros,
     return T;
 }
 
+// transpose_table of a finished matrix's packed rows (pk, of a table of
+// rows x cols): the same new rows, capacities, entries and order, read from
+// the three flat arrays. The counting pass reads the columns alone; the
+// blocked scatter sorts entries of 16 bytes (32-bit old row and column)
+// and takes each block's counts from the new rows' sizes when one slab
+// holds the whole table.
+sparseRowTable* transpose_packed(const sparsePacked* pk, uint64_t rows, uint64_t cols,
+                                 bool drop_zeros, bool* in_order) {
+    *in_order = false;
+    const uint64_t* off = pk->offsets;
+    const uint32_t* col = pk->columns;
+    const double* val = pk->values;
+    const bool skip_zeros = drop_zeros && pk->zeros != 0;
+    std::vector<uint64_t> sizes;
+    std::vector<NewRowPlace> at;
+    try {
+        sizes.assign(cols, 0);
+        at.resize(cols);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    auto count_into = [&](uint64_t* into, uint64_t first_entry, uint64_t end_entry) {
+        if (skip_zeros)
+            for (uint64_t e = first_entry; e < end_entry; ++e) into[col[e]] += val[e] != 0.0;
+        else
+            for (uint64_t e = first_entry; e < end_entry; ++e) ++into[col[e]];
+    };
+    const int threads = mkl::mkl_get_max_threads();
+    // On several threads each part of the entries counts into sizes of its
+    // own (a new row's count is a sum of integers: any order gives it).
+    std::vector<uint64_t> part_sizes;
+    const uint64_t parts = threads > 1 && pk->count >= PARALLEL_MIN_ENTRIES ? uint64_t(threads) : 1;
+    if (parts > 1) {
+        try {
+            part_sizes.assign((parts - 1) * cols, 0);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+        tbb::task_arena arena{int(parts)};
+        arena.execute([&] {
+            tbb::parallel_for(tbb::blocked_range<uint64_t>(0, parts, 1),
+                              [&](const tbb::blocked_range<uint64_t>& r) {
+                                  for (uint64_t q = r.begin(); q < r.end(); ++q)
+                                      count_into(
+                                          q ? part_sizes.data() + (q - 1) * cols : sizes.data(),
+                                          pk->count * q / parts, pk->count * (q + 1) / parts);
+                              });
+            tbb::parallel_for(tbb::blocked_range<uint64_t>(0, cols, 4096),
+                              [&](const tbb::blocked_range<uint64_t>& r) {
+                                  for (uint64_t q = 1; q < parts; ++q) {
+                                      const uint64_t* from = part_sizes.data() + (q - 1) * cols;
+                                      for (uint64_t j = r.begin(); j < r.end(); ++j)
+                                          sizes[j] += from[j];
+                                  }
+                              });
+        });
+    } else {
+        count_into(sizes.data(), 0, pk->count);
+    }
+    sparseRowTable* T = sparse_row_table_create_sized_real(cols, rows, sizes.data());
+    if (!T) return nullptr;
+    uint64_t total = 0;
+    for (uint64_t j = 0; j < cols; ++j) {
+        sparseRowReal* row = real_row(T, j);
+        at[j] = {row->values, row->columns};
+        row->count = sizes[j];
+        total += sizes[j];
+    }
+    T->count = total;
+    *in_order = pk->ascending && (drop_zeros || pk->zeros == 0);
+    auto store = [&](NewRowPlace& c, uint64_t i, double v) {
+        *c.column++ = i;
+        *c.value++ = v;
+    };
+    constexpr uint64_t MAX_BLOCKS = 256;
+    constexpr uint64_t SLAB_ENTRIES = uint64_t(1) << 21;
+    int shift = 8;
+    while ((cols >> shift) >= MAX_BLOCKS) ++shift;
+    struct Entry {
+        uint32_t row, column;
+        double value;
+    };
+    Entry* buffer = nullptr;
+    const uint64_t slab = std::min(pk->count, SLAB_ENTRIES);
+    if (total >= PARALLEL_MIN_ENTRIES && cols > (uint64_t(1) << shift) &&
+        rows <= uint64_t(UINT32_MAX) + 1)
+        buffer = static_cast<Entry*>(sparse_block_take(slab * sizeof(Entry)));
+    if (!buffer) {
+        for (uint64_t i = 0; i < rows; ++i)
+            for (uint64_t e = off[i]; e < off[i + 1]; ++e)
+                if (!(skip_zeros && val[e] == 0.0)) store(at[col[e]], i, val[e]);
+        return T;
+    }
+    const uint64_t blocks = ((cols - 1) >> shift) + 1;
+    uint64_t start[MAX_BLOCKS + 1];
+    uint64_t first = 0, end = 0;
+    // The slab [first, end) on the worker threads: the old rows split into
+    // one part per thread by entries; each part counts its entries per
+    // block, and writes them after those of the parts before it in each
+    // block's run of the buffer, so that every block holds its entries in
+    // old-row order, as the serial sort leaves them; then the blocks are
+    // stored in runs of whole blocks, each new row by one thread.
+    auto scatter_slab_threaded = [&](int parts) {
+        std::vector<uint64_t> bounds(parts + 1), counts(uint64_t(parts) * (blocks + 1), 0);
+        const uint64_t from = off[first], span = off[end] - off[first];
+        bounds[0] = first;
+        bounds[parts] = end;
+        for (int q = 1; q < parts; ++q) {
+            const uint64_t target = from + span * uint64_t(q) / uint64_t(parts);
+            bounds[q] =
+                std::max(bounds[q - 1],
+                         uint64_t(std::upper_bound(off + first, off + end, target) - off) - 1);
+        }
+        tbb::task_arena arena(parts);
+        auto each_part = [&](auto body) {
+            arena.execute([&] {
+                tbb::parallel_for(tbb::blocked_range<int>(0, parts, 1),
+                                  [&](const tbb::blocked_range<int>& r) {
+                                      for (int q = r.begin(); q < r.end(); ++q) body(q);
+                                  });
+            });
+        };
+        each_part([&](int q) {
+            uint64_t* c = counts.data() + uint64_t(q) * (blocks + 1);
+            for (uint64_t e = off[bounds[q]]; e < off[bounds[q + 1]]; ++e)
+                if (!(skip_zeros && val[e] == 0.0)) ++c[col[e] >> shift];
+        });
+        // counts[q][b] becomes part q's first place in block b; start[b]
+        // the end of block b.
+        uint64_t at_place = 0;
+        for (uint64_t b = 0; b < blocks; ++b) {
+            for (int q = 0; q < parts; ++q) {
+                uint64_t& c = counts[uint64_t(q) * (blocks + 1) + b];
+                const uint64_t n = c;
+                c = at_place;
+                at_place += n;
+            }
+            start[b] = at_place;
+        }
+        each_part([&](int q) {
+            uint64_t* place = counts.data() + uint64_t(q) * (blocks + 1);
+            for (uint64_t i = bounds[q]; i < bounds[q + 1]; ++i)
+                for (uint64_t e = off[i]; e < off[i + 1]; ++e) {
+                    const uint32_t j = col[e];
+                    if (skip_zeros && val[e] == 0.0) continue;
+                    buffer[place[j >> shift]++] = {uint32_t(i), j, val[e]};
+                }
+        });
+        arena.execute([&] {
+            tbb::parallel_for(tbb::blocked_range<uint64_t>(0, blocks, 8),
+                              [&](const tbb::blocked_range<uint64_t>& r) {
+                                  store_blocks(buffer, start, r.end(), shift, cols, at.data(),
+                                               r.begin());
+                              });
+        });
+    };
+    while (first < rows) {
+        // Whole old rows of at most slab entries; a longer row goes alone,
+        // straight.
+        end = first;
+        while (end < rows && off[end + 1] - off[first] <= slab) ++end;
+        if (end == first) {
+            for (uint64_t e = off[first]; e < off[first + 1]; ++e)
+                if (!(skip_zeros && val[e] == 0.0)) store(at[col[e]], first, val[e]);
+            ++first;
+            continue;
+        }
+        if (threads > 1) {
+            scatter_slab_threaded(threads);
+            first = end;
+            continue;
+        }
+        std::fill(start, start + blocks + 1, uint64_t(0));
+        if (first == 0 && end == rows) {
+            for (uint64_t j = 0; j < cols; ++j) start[(j >> shift) + 1] += sizes[j];
+        } else {
+            for (uint64_t e = off[first]; e < off[end]; ++e)
+                if (!(skip_zeros && val[e] == 0.0)) ++start[(col[e] >> shift) + 1];
+        }
+        for (uint64_t b = 1; b <= blocks; ++b) start[b] += start[b - 1];
+        for (uint64_t i = first; i < end; ++i)
+            for (uint64_t e = off[i]; e < off[i + 1]; ++e) {
+                const uint32_t j = col[e];
+                if (skip_zeros && val[e] == 0.0) continue;
+                buffer[start[j >> shift]++] = {uint32_t(i), j, val[e]};
+            }
+        store_blocks(buffer, start, blocks, shift, cols, at.data());
+        first = end;
+    }
+    sparse_block_give(buffer);
+    return T;
+}
+
 } // namespace
 
 sparseRowTable* sparse_table_transpose_real(const sparseRowTable* t) {
@@ -729,7 +1002,10 @@ int sparse_transpose_copy_real(const sparseMatrix* A, sparseMatrix** out) {
     sparseMatrix* T = sparse_begin_real(0, A->rows);
     if (!T) return SPARSE_ERR_MEMORY;
     bool in_order = false;
-    sparseRowTable* table = transpose_table(A->table, true, &in_order);
+    const sparsePacked* pk = sparse_packed_real(A);
+    sparseRowTable* table =
+        pk ? transpose_packed(pk, A->table->rows, A->table->cols, true, &in_order)
+           : transpose_table(A->table, true, &in_order);
     if (!table) {
         sparse_destroy(T);
         return SPARSE_ERR_MEMORY;

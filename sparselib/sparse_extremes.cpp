@@ -2,6 +2,7 @@
 // Structured operands are read through general copies of their logical
 // elements, so mirrored and diagonal positions count like any other.
 #include "sparse_extremes.h"
+#include "sparse_packed.h"
 
 #include <vector>
 
@@ -55,6 +56,7 @@ template <bool Complex> int multiply_in_place(sparseMatrix* A, sparseMatrix* C) 
         sparse_sort_rows_complex(C);
     else
         sparse_sort_rows_real(C);
+    sparse_packed_drop(C);
     for (uint64_t i = 0; i < C->table->rows; ++i) {
         if constexpr (Complex) {
             const sparseRowComplex* p = complex_row(a.M->table, i);

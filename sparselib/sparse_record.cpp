@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sparse_matrix.h"
+#include "sparse_packed.h"
 
 namespace {
 
@@ -51,7 +52,8 @@ void place(sparseRowComplex* r, void* block, uint64_t capacity) {
 }
 
 // The block of a table of rows rows: the rows' pointers, one record per
-// row, the number of the table's chunks and their addresses. A record found
+// row, the number of the table's chunks and their addresses, then the word
+// of the table's packed rows (sparse_packed.h). A record found
 // inside it is the table's own; one that replaced it (a row list made apart
 // and put in its place) is a heap block of its own.
 template <class Row> Row* records_of(const sparseRowTable* t) {
@@ -74,6 +76,9 @@ template <class Row> bool table_record(const sparseRowTable* t, const Row* r) {
 // from the heap rather than from fresh mapped pages.
 constexpr uint64_t CHUNK_BYTES = uint64_t(1) << 20;
 constexpr uint64_t CHUNK_SLOTS = 64;
+template <class Row> uint64_t* packed_word_of(const sparseRowTable* t) {
+    return chunks_of<Row>(t) + 1 + CHUNK_SLOTS;
+}
 
 template <class Row> void table_free(sparseRowTable* t) {
     if (!t) return;
@@ -84,6 +89,7 @@ template <class Row> void table_free(sparseRowTable* t) {
         if (!table_record(t, r)) free(r);
     }
     if (t->row_lists) {
+        sparse_packed_release(*packed_word_of<Row>(t));
         const uint64_t* chunks = chunks_of<Row>(t);
         for (uint64_t k = 0; k < chunks[0]; ++k)
             sparse_block_give(reinterpret_cast<void*>(chunks[1 + k]));
@@ -160,7 +166,7 @@ sparseRowTable* table_create(uint64_t rows, uint64_t cols, const uint64_t* capac
     t->cols = cols;
     if (rows == 0) return t;
     const uint64_t per_row = sizeof(void*) + sizeof(Row);
-    const uint64_t chunk_words = 1 + CHUNK_SLOTS;
+    const uint64_t chunk_words = 2 + CHUNK_SLOTS;
     if (rows > (SIZE_MAX - 8 * chunk_words) / per_row) {
         free(t);
         return nullptr;
@@ -178,6 +184,7 @@ sparseRowTable* table_create(uint64_t rows, uint64_t cols, const uint64_t* capac
         t->row_lists[i] = &records[i];
     }
     chunks_of<Row>(t)[0] = 0;
+    *packed_word_of<Row>(t) = 0;
     if (capacity && place_rows<Row>(t, capacity)) {
         table_free<Row>(t);
         return nullptr;
@@ -288,11 +295,17 @@ sparseRowTable* sparse_row_table_create_sized_complex(uint64_t rows, uint64_t co
 }
 
 int sparse_table_reserve_real(sparseRowTable* t, const uint64_t* extra) {
+    sparse_table_packed_drop_real(t);
     return table_reserve<sparseRowReal>(t, extra);
 }
 
 int sparse_table_reserve_complex(sparseRowTable* t, const uint64_t* extra) {
     return table_reserve<sparseRowComplex>(t, extra);
+}
+
+uint64_t* sparse_table_packed_word(const sparseRowTable* t, bool complex) {
+    if (!t || !t->row_lists) return nullptr;
+    return complex ? packed_word_of<sparseRowComplex>(t) : packed_word_of<sparseRowReal>(t);
 }
 
 void sparse_row_table_free_real(sparseRowTable* t) {
@@ -361,17 +374,20 @@ uint32_t sparse_get_state(const sparseMatrix* A) {
     return A->state;
 }
 void sparse_set_state(sparseMatrix* A, uint32_t state) {
+    sparse_packed_drop(A);
     A->state = state;
 }
 uint32_t sparse_get_flags(const sparseMatrix* A) {
     return A->flags;
 }
 void sparse_set_flags(sparseMatrix* A, uint32_t flags) {
+    sparse_packed_drop(A);
     A->flags = flags;
 }
 
 int sparse_invalidate(sparseMatrix* A) {
     if (!A) return SPARSE_ERR_NULL;
+    sparse_packed_drop(A);
     A->state = SPARSE_STATE_INVALID;
     return SPARSE_ERR_INVALIDATED;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "sparse_matrix.h"
+#include "sparse_packed.h"
 #include "sparse_sort.h"
 
 namespace {
@@ -154,6 +155,7 @@ int sparse_row_shrink_complex(sparseRowComplex* r) {
 }
 
 int sparse_table_shrink_real(sparseRowTable* t) {
+    sparse_table_packed_drop_real(t);
     int status = SPARSE_OK;
     for (uint64_t i = 0; i < t->rows; ++i) {
         int s = sparse_row_shrink_real(real_row(t, i));
@@ -221,6 +223,7 @@ int sparse_row_append_many_complex(sparseRowComplex* r, uint64_t n, const double
 
 int sparse_table_append_real(sparseRowTable* t, uint64_t row, uint64_t col, double v) {
     if (row >= t->rows || col >= t->cols) return SPARSE_ERR_INDEX;
+    sparse_table_packed_drop_real(t);
     int s = sparse_row_append_real(real_row(t, row), col, v);
     if (s == SPARSE_OK) ++t->count;
     return s;
@@ -269,6 +272,7 @@ void sparse_row_sort_complex(sparseRowComplex* r) {
 }
 
 void sparse_table_sort_real(sparseRowTable* t) {
+    sparse_table_packed_drop_real(t);
     uint64_t total = 0;
     for (uint64_t i = 0; i < t->rows; ++i) {
         sparse_rows_ahead(t, i, false);

@@ -2,6 +2,7 @@
 // sorted and merged again after each change, which also drops an entry set to
 // zero unless it is the row's first; an unsorted row keeps its order.
 #include "sparse_set.h"
+#include "sparse_packed.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -99,6 +100,7 @@ int sparse_set_entry_real(sparseMatrix* A, int base, uint64_t i, uint64_t j, dou
     if (sparse_is_symmetric(A)) return SPARSE_ERR_SYMMETRIC;
     if (sparse_is_complex(A)) return SPARSE_ERR_NOT_REAL;
     if (int s = locate(A, base, &i, &j)) return s;
+    sparse_packed_drop(A);
     if (triangular(A)) {
         if (i > j && v != 0.0) return SPARSE_ERR_INDEX;
         if (i == j && A->diag && i < A->diag_length) {

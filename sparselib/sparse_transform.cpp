@@ -1,6 +1,7 @@
 // Joins, placements, scaled sums, in-place transposition of complex matrices,
 // scaling, powers, row and column swaps and row ordering.
 #include "sparse_transform.h"
+#include "sparse_packed.h"
 
 #include <algorithm>
 #include <cmath>
@@ -153,6 +154,7 @@ int sparse_join_horizontal_complex(int opA, const sparseMatrix* A, int opB, cons
 
 int sparse_scale_real(sparseMatrix* A, double alpha) {
     if (!A || alpha == 1.0) return SPARSE_OK;
+    sparse_packed_drop(A);
     for (uint64_t i = 0; A->table && i < A->table->rows; ++i) {
         sparseRowReal* r = real_row(A->table, i);
         for (uint64_t e = 0; e < r->count; ++e) r->values[e] *= alpha;
@@ -195,6 +197,7 @@ int sparse_scale_dense_complex(uint64_t n, double* x_re, double* x_im, double al
 
 int sparse_power_real(sparseMatrix* A, double p) {
     if (!A) return SPARSE_OK;
+    sparse_packed_drop(A);
     if (A->diag && sparse_is_structured(A))
         for (uint64_t k = 0; k < A->diag_length; ++k) A->diag[k] = std::pow(A->diag[k], p);
     for (uint64_t i = 0; A->table && i < A->table->rows; ++i) {
@@ -220,6 +223,7 @@ int check_swap(const sparseMatrix* A, uint64_t i, uint64_t j, uint64_t bound, bo
 
 int swap_rows(sparseMatrix* A, uint64_t i, uint64_t j, bool complex) {
     if (int s = check_swap(A, i, j, A ? A->rows : 0, complex)) return s;
+    sparse_packed_drop(A);
     std::swap(A->table->row_lists[i], A->table->row_lists[j]);
     return SPARSE_OK;
 }
@@ -248,6 +252,7 @@ int sparse_swap_rows_complex(sparseMatrix* A, uint64_t i, uint64_t j) {
 
 int sparse_swap_cols_real(sparseMatrix* A, uint64_t i, uint64_t j) {
     if (int s = check_swap(A, i, j, A ? A->cols : 0, false)) return s;
+    sparse_packed_drop(A);
     if (i != j) relabel<sparseRowReal>(A->table, i, j);
     return SPARSE_OK;
 }

@@ -64,7 +64,10 @@ FILE* collector_open(WorkspaceInfo_struct* ws) {
         g_json_path = json_companion(name);
     }
     profiler_clear_state();
-    profiler_start(PROFILE_PROCEDURES | PROFILE_LINES | PROFILE_INTRINSICS);
+    // Without records the hooks read the session clock: no record needs
+    // the counter's own reading at its hook.
+    profiler_start(PROFILE_PROCEDURES | PROFILE_LINES | PROFILE_INTRINSICS |
+                   (g_json_only ? uint32_t(PROFILE_SESSION_CLOCK) : 0u));
     profiler_set_file_list(ws ? ws->source_files : nullptr);
     g_session = true;
     return stream;

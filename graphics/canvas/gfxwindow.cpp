@@ -120,10 +120,24 @@ void GfxWindow::addCurves(qwtGraph* graph) {
         graph->curves[i].groupId = int16_t(graph->curves[i].groupId + shift);
     const int similar = similarGraphCount(graph->curves[0].graphType);
     if (similar == 0 || !graph->usePreferences) checkStoreCurveAttributes(graph);
+    // Applying the profile to the caller's graph copies the profile's z
+    // levels and colours into it. The window takes only the curves, and the
+    // caller frees only what it put there itself, so those copies are
+    // released here once the curves are added and the caller's own arrays
+    // (untouched meanwhile) are put back.
+    qwtGraph callerZ{};
+    bool profileZ = false;
     if (graph->usePreferences) {
         const int category = GraphicsUtil::graphCategory(graph->curves[0].graphType);
         const QList<qwtCurve> styles = attributes.value(category);
         if (!attributes.contains(category)) {
+            callerZ.zLevels = graph->zLevels;
+            callerZ.zLevelCount = graph->zLevelCount;
+            callerZ.zColors = graph->zColors;
+            callerZ.zColorCount = graph->zColorCount;
+            graph->zLevels = nullptr;
+            graph->zColors = nullptr;
+            profileZ = true;
             GraphPreferencesData::instance()->applyGraphPreferences(graph, QString(), 0);
             checkStoreCurveAttributes(graph);
         } else if (!styles.isEmpty()) {
@@ -185,6 +199,13 @@ void GfxWindow::addCurves(qwtGraph* graph) {
     setUpdatesEnabled(false);
     addCurvesExec(graph);
     setUpdatesEnabled(true);
+    if (profileZ) {
+        GraphicsUtil::clearZInfo(graph);
+        graph->zLevels = callerZ.zLevels;
+        graph->zLevelCount = callerZ.zLevelCount;
+        graph->zColors = callerZ.zColors;
+        graph->zColorCount = callerZ.zColorCount;
+    }
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

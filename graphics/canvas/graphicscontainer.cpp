@@ -31,6 +31,7 @@
 #include "canvas/ovgraphshape.h"
 #include "canvas/ovgraphtextitem.h"
 #include "canvas/ovproxywidget.h"
+#include "canvas/pngwriter.h"
 #include "canvas/scenesettings.h"
 #include "charts/gfxwindowcharts.h"
 #include "charts/ovchart.h"
@@ -413,13 +414,16 @@ QString GraphicsContainer::exportToFile(const QString& fileName, double width, d
         return tr("Unable to save file with extension: ") + suffix;
     QImage image = renderImage(pixels, 1);
     if (image.isNull()) return tr("File export failed");
-    // An opaque picture is written without an alpha channel: the same
-    // pixels in three bytes each instead of four, which the writer
-    // compresses in less time.
-    if (opaque(image)) image = image.convertToFormat(QImage::Format_RGB32);
     const int dotsPerMeter = nearest(dpi / 0.0254);
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
+    // An opaque picture is written without an alpha channel: the same
+    // pixels in three bytes each instead of four, which the writer
+    // compresses in less time.
+    const bool solid = opaque(image);
+    if (format == "png")
+        return ovgraphics::writePng(image, fileName, !solid) ? QString() : tr("File export failed");
+    if (solid) image = image.convertToFormat(QImage::Format_RGB32);
     QImageWriter writer(fileName, format);
     if (!writer.write(image)) return tr("File export failed");
     return QString();

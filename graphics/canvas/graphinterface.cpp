@@ -106,6 +106,13 @@ int GUI_InitApplication(int* argc, char** argv) {
     // The application object sets the process's locale from the environment;
     // the engine formats and reads numbers in the locale it started with.
     const std::string locale = setlocale(LC_ALL, nullptr);
+    // The graph windows draw with the raster engine: without this, every
+    // top-level window is made ready for OpenGL children, and the first one
+    // shown loads and sets up the OpenGL driver (about 0.1 s under Mesa's
+    // software renderer) for a canvas that never uses it. A 3-D surface
+    // brings its own OpenGL window, embedded as a native child, which this
+    // leaves as it is.
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     s.application = new QApplication(s.argc, s.argv.data());
     setlocale(LC_ALL, locale.c_str());
     s.initialised = true;
@@ -136,6 +143,10 @@ int GUI_AddGraph(void* graph) {
         s.graphContainer->setGeometry(screen ? QRect(QPoint(0, 0), screen->size())
                                              : QRect(0, 0, 1920, 1080));
         s.graphContainer->show();
+        // Nobody sees this container: its canvas is drawn only into the
+        // files it is saved to, so it never paints itself (which drew every
+        // graph on it again at each new graph).
+        s.graphContainer->setUpdatesEnabled(false);
     }
     // A type without window kind leaves the container as it was.
     return s.graphContainer->addGraph(static_cast<const qwtGraph*>(graph)) ? 0 : 1;

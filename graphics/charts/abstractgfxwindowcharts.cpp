@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 #include "canvas/graphicsutil.h"
 #include "canvas/legendgraphicsview.h"
@@ -59,6 +58,9 @@ AbstractGfxWindowCharts::AbstractGfxWindowCharts(QWidget* parent)
 // legend left the chart's item tree for the legend view's scene: it goes
 // back, so that it goes with its chart.
 AbstractGfxWindowCharts::~AbstractGfxWindowCharts() {
+    // The lines go with the chart: they need no points again.
+    if (m_linesHeld) m_linesHeld->discard();
+    m_linesHeld.reset();
     if (!m_chart) return;
     if (m_chart->scene()) m_chart->scene()->removeItem(m_chart);
     QLegend* legend = m_chart->legend();
@@ -87,6 +89,7 @@ bool AbstractGfxWindowCharts::event(QEvent* event) {
     case QEvent::MouseButtonRelease:
     case QEvent::MouseMove:
     case QEvent::Wheel:
+        releaseLines();
         if (m_chart) m_chart->eventFilter(m_chart, event);
         break;
     default:
@@ -103,6 +106,20 @@ bool AbstractGfxWindowCharts::event(QEvent* event) {
 }
 
 bool AbstractGfxWindowCharts::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_view->viewport()) {
+        switch (event->type()) {
+        case QEvent::Paint:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::ToolTip:
+            releaseLines();
+            break;
+        default:
+            break;
+        }
+    }
     if (m_chart && watched == m_view->viewport() && event->type() == QEvent::MouseMove) {
         auto* move = static_cast<QMouseEvent*>(event);
         if (move->buttons() != Qt::NoButton) {
@@ -140,6 +157,15 @@ void AbstractGfxWindowCharts::setAxisInfo(AbstractChartsAxis::AxisOrientation or
 }
 
 void AbstractGfxWindowCharts::loadGraph() {
+    // The long lines get their points once the graph is loaded and laid out
+    // (its legend placed), not at each layout pass on the way there: each
+    // pass at a new plot width thinned and outlined them again.
+    releaseLines();
+    m_linesHeld = std::make_unique<LineDecimator::Hold>(qchart(), true);
+    struct Release {
+        AbstractGfxWindowCharts* window;
+        ~Release() { window->releaseLines(); }
+    } release{this};
     QLegend* legend = manager() ? manager()->graphLegend() : nullptr;
     if (legend) {
         if (legend->isAttachedToChart()) legend->detachFromChart();
@@ -279,10 +305,21 @@ void AbstractGfxWindowCharts::renderPlot(QPainter* painter, const QRectF& target
             p = legendItem->pos().toPoint();
     }
     const QRect saved = geometry();
+    // Moving the window moves its canvas item along, which sits in its cell
+    // where the window's own place does not say: the item goes back to
+    // where it was, or every later export and the canvas itself would show
+    // the graph moved to the cell's corner.
+    OVProxyWidget* item = proxyItem();
+    const QPointF itemPos = item ? item->pos() : QPointF();
     // Long lines are thinned to the device's pixels for the rendering, then
     // to the screen's again: once each, for the size and device they are
-    // drawn at, not at every layout pass of the way there.
-    std::optional<LineDecimator::Hold> hold(std::in_place, qchart());
+    // drawn at, not at every layout pass of the way there. The screen's
+    // points wait until the chart is next drawn on screen, so that exports
+    // one after the other (a program saving a graph in three formats)
+    // thin and outline each line only for their own devices. An earlier
+    // export's hold is taken over.
+    std::unique_ptr<LineDecimator::Hold> hold = std::move(m_linesHeld);
+    if (!hold) hold = std::make_unique<LineDecimator::Hold>(qchart());
     setGeometry(QRect(QPoint(targetEdge(target.x()), targetEdge(target.y())),
                       QPoint(targetEdge(target.x() + target.width()) - 1,
                              targetEdge(target.y() + target.height()) - 1)));
@@ -298,9 +335,8 @@ void AbstractGfxWindowCharts::renderPlot(QPainter* painter, const QRectF& target
     LineDecimator::setDevice(qchart(), scale, device.map(target.topLeft()).x());
     hold.reset();
     m_view->render(painter, target, QRect(), Qt::KeepAspectRatio);
-    hold.emplace(qchart());
+    hold = std::make_unique<LineDecimator::Hold>(qchart());
     LineDecimator::setDevice(qchart(), m_view->devicePixelRatioF(), 0.0);
-    OVProxyWidget* item = proxyItem();
     const QGraphicsScene* canvas = item ? item->scene() : nullptr;
 
     if (legendView) {
@@ -332,10 +368,16 @@ void AbstractGfxWindowCharts::renderPlot(QPainter* painter, const QRectF& target
             text->renderCustom(painter, pin->sceneBoundingRect().topLeft());
     }
     setGeometry(saved);
+    if (item) item->setPos(itemPos);
     if (layout()) layout()->activate();
     settleChartLayout();
-    hold.reset();
+    m_linesHeld = std::move(hold);
+    QMetaObject::invokeMethod(this, &AbstractGfxWindowCharts::releaseLines, Qt::QueuedConnection);
     for (OVProxyWidget* pin : pinned) pin->smartResize();
+}
+
+void AbstractGfxWindowCharts::releaseLines() {
+    m_linesHeld.reset();
 }
 
 void AbstractGfxWindowCharts::settleChartLayout() {

@@ -9,9 +9,12 @@
 #include <QtCharts/QChartView>
 #include <QtCore/QPointer>
 
+#include <memory>
+
 #include "canvas/gfxwindow2d.h"
 #include "canvas/legendgraphicsview.h"
 #include "charts/abstractchartsaxis.h"
+#include "charts/qtext/linedecimator.h"
 
 class ChartsManager;
 
@@ -61,9 +64,15 @@ class AbstractGfxWindowCharts : public GfxWindow2D {
     ChartsManager* manager() const;
     // Runs the chart's pending layout passes now, for a picture drawn at once.
     void settleChartLayout();
+    // Gives the long lines their screen points again after an export.
+    void releaseLines();
 
     QtCharts::QChart* m_chart = nullptr;
     QtCharts::QChartView* m_view;
     // The canvas may delete the legend view's item (and the view) first.
     QPointer<LegendGraphicsView> m_legendView;
+    // The long lines' hold that an export leaves (see renderPlot): released
+    // before the chart is next painted or handed a mouse event, at the next
+    // turn of the event loop at the latest; the next export takes it over.
+    std::unique_ptr<LineDecimator::Hold> m_linesHeld;
 };

@@ -56,7 +56,11 @@ void AbstractSymbolModel::clearHighlight() {
 bool AbstractSymbolModel::isColumnHighlighted(int column) const {
     if (!highlightActive) return false;
     if (!highlightedColumns.isEmpty()) return highlightedColumns.contains(column);
-    return highlightedTypes.contains(ColumnType(columnType(column)));
+    // A column the model does not have answers -1, which is no ColumnType:
+    // it is never one of the highlighted types.
+    const int type = columnType(column);
+    if (type < StringColumn || type > DateColumn) return false;
+    return highlightedTypes.contains(ColumnType(type));
 }
 
 void AbstractSymbolModel::announceHighlight() {

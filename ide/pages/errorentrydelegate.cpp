@@ -42,6 +42,8 @@ constexpr int SelectionAlpha = 70;
 ErrorEntryDelegate::ErrorEntryDelegate(QObject* parent)
     : QStyledItemDelegate(parent), m_documents(KeptDocuments) {}
 
+ErrorEntryDelegate::~ErrorEntryDelegate() = default;
+
 int ErrorEntryDelegate::textWidth(const QStyleOptionViewItem& option) {
     if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
         return view->viewport()->width();

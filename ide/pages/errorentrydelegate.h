@@ -6,15 +6,18 @@
 
 #include <QtCore/QCache>
 #include <QtGui/QFont>
+// Complete here, not declared: the store deletes its documents, and a
+// delete of an incomplete type frees the object without running its
+// destructor (the document's contents and layout would stay allocated).
+#include <QtGui/QTextDocument>
 #include <QtWidgets/QStyledItemDelegate>
-
-class QTextDocument;
 
 class ErrorEntryDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
   public:
     explicit ErrorEntryDelegate(QObject* parent = nullptr);
+    ~ErrorEntryDelegate() override;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;

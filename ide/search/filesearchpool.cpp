@@ -2,9 +2,11 @@
 
 #include <QtWidgets/QTreeWidgetItem>
 
+#include <algorithm>
 #include <chrono>
 
-FileSearchPool::FileSearchPool(int threads, Search search) : m_search(std::move(search)) {
+FileSearchPool::FileSearchPool(int threads, Search search)
+    : m_search(std::move(search)), m_threadCount(std::size_t(std::max(threads, 1))) {
     m_threads.reserve(std::size_t(std::max(threads, 1)));
     for (int t = 0; t < std::max(threads, 1); ++t) m_threads.emplace_back([this, t] { run(t); });
 }
@@ -61,18 +63,33 @@ bool FileSearchPool::drained() {
 }
 
 void FileSearchPool::run(int thread) {
+    std::vector<std::pair<std::size_t, FileSearchJob>> jobs;
+    std::vector<QTreeWidgetItem*> items;
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         m_jobAdded.wait(lock, [this] { return m_closing || !m_pending.empty(); });
         if (m_closing) return;
-        auto [number, job] = std::move(m_pending.front());
-        m_pending.pop_front();
+        // A few files at a time while many wait, so that the threads meet
+        // at the lock less often; one at a time towards the end, so that
+        // none is left with a long tail.
+        const std::size_t take =
+            std::clamp<std::size_t>(m_pending.size() / (4 * m_threadCount), 1, 8);
+        jobs.clear();
+        for (std::size_t k = 0; k < take; ++k) {
+            jobs.push_back(std::move(m_pending.front()));
+            m_pending.pop_front();
+        }
         lock.unlock();
-        QTreeWidgetItem* item = m_search(thread, job);
+        items.clear();
+        for (const auto& [number, job] : jobs) items.push_back(m_search(thread, job));
         lock.lock();
-        Result& result = m_results[number - m_firstResult];
-        result.item = item;
-        result.done = true;
-        if (number == m_firstResult) m_resultDone.notify_all();
+        bool first = false;
+        for (std::size_t k = 0; k < jobs.size(); ++k) {
+            Result& result = m_results[jobs[k].first - m_firstResult];
+            result.item = items[k];
+            result.done = true;
+            first = first || jobs[k].first == m_firstResult;
+        }
+        if (first) m_resultDone.notify_all();
     }
 }

@@ -56,6 +56,7 @@ class FileSearchPool {
     void run(int thread);
 
     Search m_search;
+    std::size_t m_threadCount;
     std::mutex m_mutex;
     std::condition_variable m_jobAdded;
     std::condition_variable m_resultDone;

@@ -55,6 +55,12 @@ std::vector<int> lineStarts(const QByteArray& text, bool* ascii) {
     return starts;
 }
 
+// Every byte as its character, NUL bytes too (QString::fromLatin1 of a
+// QByteArray stops at the first).
+QString wholeLatin1(const QByteArray& bytes) {
+    return QString::fromLatin1(bytes.constData(), int(bytes.size()));
+}
+
 // QChar::isSpace of an ASCII character.
 bool asciiSpace(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
@@ -73,7 +79,7 @@ SearchLineReader::SearchLineReader(const QTextCodec* codec)
     : m_codec(codec), m_asciiBased(asciiBased(codec)) {}
 
 QString SearchLineReader::decode(const QByteArray& bytes) const {
-    return m_codec ? m_codec->toUnicode(bytes) : QString::fromUtf8(bytes);
+    return m_codec ? m_codec->toUnicode(bytes) : QString::fromUtf8(bytes.constData(), bytes.size());
 }
 
 void SearchLineReader::setText(const QByteArray& text) {
@@ -92,7 +98,7 @@ void SearchLineReader::setText(const QByteArray& text) {
         return;
     }
     if (m_ascii) {
-        m_rawText = QString::fromLatin1(text);
+        m_rawText = wholeLatin1(text);
         m_charStarts = m_byteStarts;
     } else {
         m_rawText = decode(text);
@@ -103,7 +109,7 @@ void SearchLineReader::setText(const QByteArray& text) {
     // ones or UTF-8) would give lists of other lengths: line by byte.
     if (m_charStarts.size() != m_byteStarts.size()) {
         m_charStarts = m_byteStarts;
-        m_rawText = QString::fromLatin1(text);
+        m_rawText = wholeLatin1(text);
     }
     if (m_scanDisabled) {
         m_cleanText = m_rawText;
@@ -176,7 +182,7 @@ QString SearchLineReader::line(int index) const {
 
 const QString& SearchLineReader::text() const {
     if (m_lazyText) {
-        m_rawText = QString::fromLatin1(m_bytes);
+        m_rawText = wholeLatin1(m_bytes);
         m_cleanText = m_rawText;
         m_lazyText = false;
     }

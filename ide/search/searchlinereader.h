@@ -22,6 +22,11 @@ class SearchLineReader {
     // characters and no others (UTF-8, Latin-1 and the other 8-bit sets).
     static bool asciiBased(const QTextCodec* codec);
 
+    // Whether the decoded text is always well-formed UTF-16 (no unpaired
+    // surrogate): so it is from UTF-8 and the 8-bit sets, whose decoders
+    // put a replacement character for what they cannot read.
+    bool wellFormedText() const { return m_asciiBased; }
+
     void setScanDisabled(bool disabled) { m_scanDisabled = disabled; }
     void setText(const QByteArray& text);
     // The index of the next line, with the (cleaned) line in *line, null when

@@ -94,7 +94,6 @@ void SourceBrowser::initialize() {
     qRegisterMetaType<SearchRequest>("SearchRequest");
     qRegisterMetaType<QVector<QString>>("QVector<QString>");
     qRegisterMetaType<QSet<QString>>("QSet<QString>");
-    qRegisterMetaType<QList<QTreeWidgetItem*>>("QList<QTreeWidgetItem*>");
 
     for (const QString& extension : PreferencesData::sourceFileExtensions)
         defaultFilePatterns.append(QStringLiteral("*.%1;").arg(extension));
@@ -109,15 +108,19 @@ void SourceBrowser::initialize() {
     m_worker->moveToThread(m_workerThread);
     m_workerThread->start(QThread::InheritPriority);
     // Queued, never blocking: the worker goes on searching while the tree
-    // takes a batch, and the batches, the progress and the end arrive in the
-    // order they were sent.
-    connect(m_worker, &SourceSearchThread::addMatches, this, &SourceBrowser::handleMatchBatch,
+    // takes a batch, and the wake-ups, the progress and the end arrive in
+    // the order they were sent. The items wait in the worker's queue, which
+    // frees them if the browser goes first.
+    connect(m_worker, &SourceSearchThread::matchesReady, this, &SourceBrowser::handleMatchBatch,
             Qt::QueuedConnection);
     connect(m_worker, &SourceSearchThread::searchingPath, this, &SourceBrowser::updateCurrentPath,
             Qt::QueuedConnection);
     connect(m_worker, &SourceSearchThread::searchOver, this, &SourceBrowser::searchFinished,
             Qt::QueuedConnection);
-    connect(this, &SourceBrowser::requestSearch, m_worker, &SourceSearchThread::startSearch);
+    // The request goes to the worker's thread through the worker's own queue.
+    connect(this, &SourceBrowser::requestSearch, this, [this](const SearchRequest& request) {
+        if (m_worker) m_worker->postSearch(request);
+    });
     // The worker posts to this thread while it searches: it must have ended
     // before the application object goes.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &SourceBrowser::shutDownWorker);
@@ -534,14 +537,19 @@ void SourceBrowser::handleMatches(QTreeWidgetItem* item) {
     m_results->addTopLevelItem(item);
 }
 
-void SourceBrowser::handleMatchBatch(QList<QTreeWidgetItem*> items) {
+void SourceBrowser::handleMatchBatch() {
+    if (!m_worker) return;
+    QList<QTreeWidgetItem*> items = m_worker->takeMatches();
     items.removeAll(nullptr);
+    if (items.isEmpty()) return;
     for (QTreeWidgetItem* item : items) countResultItem(item);
     // One insertion for the batch: the view lays out once.
     m_results->addTopLevelItems(items);
 }
 
 void SourceBrowser::searchFinished() {
+    // The last batch, if its wake-up has not come before the end.
+    handleMatchBatch();
     double elapsed = nowSeconds() - m_searchStartTime;
     QString unit = QStringLiteral("s");
     if (elapsed > 60) {

@@ -101,8 +101,9 @@ class SourceBrowser : public QObject {
     void showDirToolTip(QString text);
     void writeSettings();
     void updateLibraryDirectoryPaths();
-    // File items of the worker in the walk's order, taken like handleMatches.
-    void handleMatchBatch(QList<QTreeWidgetItem*> items);
+    // Takes the file items queued by the worker, in the walk's order, like
+    // handleMatches.
+    void handleMatchBatch();
 
   private:
     SourceBrowser();

@@ -8,7 +8,6 @@
 #include <QtCore/QTextCodec>
 #include <QtWidgets/QTreeWidgetItem>
 
-#include <emmintrin.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,12 +16,14 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "common/idehelpers.h"
 #include "search/bytefinder.h"
 #include "search/filesearchpool.h"
 #include "search/searchfolderwalk.h"
 #include "search/searchlinereader.h"
+#include "search/searchmatchitem.h"
 
 const QStringList& binaryFileExtensions() {
     static const QStringList extensions = {
@@ -49,26 +50,6 @@ qint64 modifiedMs(const struct stat& info) {
     return qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
 }
 
-QByteArray asciiLower(QByteArray text) {
-    char* bytes = text.data();
-    const int size = int(text.size());
-    int i = 0;
-    // Sixteen at a time: the bytes from A to Z (bytes of 0x80 and above
-    // compare below them) get 0x20 added.
-    const __m128i below = _mm_set1_epi8('A' - 1);
-    const __m128i above = _mm_set1_epi8('Z' + 1);
-    const __m128i bit = _mm_set1_epi8(0x20);
-    for (; i + 16 <= size; i += 16) {
-        auto* at = reinterpret_cast<__m128i*>(bytes + i);
-        const __m128i b = _mm_loadu_si128(at);
-        const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(b, below), _mm_cmplt_epi8(b, above));
-        _mm_storeu_si128(at, _mm_add_epi8(b, _mm_and_si128(upper, bit)));
-    }
-    for (; i < size; ++i)
-        bytes[i] = char(bytes[i] >= 'A' && bytes[i] <= 'Z' ? bytes[i] + 32 : bytes[i]);
-    return text;
-}
-
 // Whether the expression, run over a whole file (lines joined by line feeds,
 // ^ and $ at every line), finds a match in every line where it matches the
 // line alone. What sees past a line's end or start (lookaround, \A \z \Z
@@ -93,6 +74,19 @@ bool findsEveryLineMatch(const QString& pattern) {
 QTreeWidgetItem* addMatchItem(QTreeWidgetItem* fileItem, const QString& path,
                               const QString& lineText, const QStringList& matchData,
                               qint64 modified) {
+    SearchMatchData data;
+    data.line = matchData.value(0).toInt();
+    data.lineCharOffset = matchData.value(1).toInt();
+    data.lineByteOffset = matchData.value(2).toInt();
+    data.upByteOffset = matchData.value(3).toInt();
+    data.column = matchData.value(4).toInt();
+    data.length = matchData.value(5).toInt();
+    return addMatchItem(fileItem, path, lineText, data, modified);
+}
+
+QTreeWidgetItem* addMatchItem(QTreeWidgetItem* fileItem, const QString& path,
+                              const QString& lineText, const SearchMatchData& data,
+                              qint64 modified) {
     if (!fileItem) {
         fileItem = new QTreeWidgetItem(QStringList(path));
         // The modification time in ms as the file's information gives it,
@@ -105,9 +99,8 @@ QTreeWidgetItem* addMatchItem(QTreeWidgetItem* fileItem, const QString& path,
         fileItem->setToolTip(0, path);
         fileItem->setCheckState(0, Qt::Checked);
     }
-    const int line = matchData.value(0).toInt();
-    const int column = matchData.value(4).toInt();
-    const int length = matchData.value(5).toInt();
+    const int column = data.column;
+    const int length = data.length;
     // A long line is shown around its match only, its cut ends marked: the
     // tree lays out every item's HTML, and a line of a megabyte held the GUI
     // for a second.
@@ -122,12 +115,8 @@ QTreeWidgetItem* addMatchItem(QTreeWidgetItem* fileItem, const QString& path,
                 (to < lineText.size() ? QString(ellipsis) : QString());
         shownColumn = column - from + (from > 0 ? 1 : 0);
     }
-    auto* match = new QTreeWidgetItem(QStringList((QString::number(line + 1) + QLatin1String(": ") +
-                                                   highlightedLineHtml(shown, shownColumn, length))
-                                                      .trimmed()));
+    auto* match = new SearchMatchItem(shown, shownColumn, lineText.mid(column, length), data);
     match->setCheckState(0, Qt::Checked);
-    match->setData(0, Qt::UserRole, matchData);
-    match->setData(0, MatchedTextRole, lineText.mid(column, length));
     fileItem->addChild(match);
     return fileItem;
 }
@@ -176,7 +165,9 @@ struct SourceSearchThread::ThreadState {
 SourceSearchThread::SourceSearchThread(const QTextCodec* codec, QObject* parent)
     : QThread(parent), m_codec(codec) {}
 
-SourceSearchThread::~SourceSearchThread() = default;
+SourceSearchThread::~SourceSearchThread() {
+    qDeleteAll(m_queued);
+}
 
 int SourceSearchThread::searchThreadCount() {
     // A few threads keep the disk and the decoding busy; more gain little
@@ -204,12 +195,15 @@ void SourceSearchThread::prepareSearch() {
     const QString& term = m_request.searchTerm;
     m_termFinder.reset();
     m_filePrefilter = false;
+    m_rawBytes = false;
     const bool ascii =
         std::all_of(term.begin(), term.end(), [](QChar c) { return c.unicode() < 0x80; });
     if (m_request.expressions.isEmpty() && ascii && !term.isEmpty()) {
-        m_termFinder = std::make_unique<ByteFinder>(
-            m_request.matchCase ? term.toLatin1() : asciiLower(term.toLatin1()));
+        m_termFinder = std::make_unique<ByteFinder>(term.toLatin1(), !m_request.matchCase);
         m_filePrefilter = m_request.matchCase && SearchLineReader::asciiBased(m_codec);
+        // The lines as they are (no scanner pass) in an encoding whose ASCII
+        // bytes are those characters: the bytes as read are searched.
+        m_rawBytes = m_request.searchMode == 0 && SearchLineReader::asciiBased(m_codec);
     }
     // The scanner pass blanks text per file, and the finders would see the
     // blanked text as well; they are kept to the plain line searches.
@@ -241,13 +235,50 @@ void SourceSearchThread::prepareSearch() {
     }
 }
 
+QList<QTreeWidgetItem*> SourceSearchThread::takeMatches() {
+    QMutexLocker locker(&m_queueMutex);
+    return std::exchange(m_queued, {});
+}
+
+void SourceSearchThread::queueMatches(const QList<QTreeWidgetItem*>& items) {
+    bool wake = false;
+    {
+        QMutexLocker locker(&m_queueMutex);
+        wake = m_queued.isEmpty();
+        m_queued += items;
+    }
+    // A queue that was not empty has a wake-up on its way still, or is being
+    // taken: that taker sees these items too.
+    if (wake) emit matchesReady();
+}
+
+void SourceSearchThread::postSearch(SearchRequest request) {
+    {
+        QMutexLocker locker(&m_postedMutex);
+        m_posted.enqueue(std::move(request));
+    }
+    // One wake-up for each request: the events keep the order of the posts.
+    QMetaObject::invokeMethod(
+        this, [this] { startPostedSearch(); }, Qt::QueuedConnection);
+}
+
+void SourceSearchThread::startPostedSearch() {
+    SearchRequest request;
+    {
+        QMutexLocker locker(&m_postedMutex);
+        if (m_posted.isEmpty()) return;
+        request = m_posted.dequeue();
+    }
+    startSearch(std::move(request));
+}
+
 void SourceSearchThread::emitReady(bool all) {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (!all && now - m_lastBatch < batchIntervalMs) return;
     QList<QTreeWidgetItem*> items = m_pool->takeReady(0);
     if (items.isEmpty()) return;
     m_lastBatch = now;
-    emit addMatches(items);
+    queueMatches(items);
 }
 
 void SourceSearchThread::startSearch(SearchRequest request) {
@@ -296,7 +327,7 @@ void SourceSearchThread::finishPool() {
         items += m_pool->takeReady(int(batchIntervalMs));
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         if (!items.isEmpty() && (now - m_lastBatch >= batchIntervalMs || m_pool->drained())) {
-            emit addMatches(items);
+            queueMatches(items);
             items.clear();
             m_lastBatch = now;
         }
@@ -393,6 +424,16 @@ QTreeWidgetItem* SourceSearchThread::searchFile(ThreadState& state, const QStrin
 
 QTreeWidgetItem* SourceSearchThread::searchText(ThreadState& state, const QString& path,
                                                 const QByteArray& bytes) {
+    if (m_rawBytes) {
+        // An ASCII file is searched in its bytes as read; a file of other
+        // characters is decoded, unless the term's bytes are missing and
+        // the search minds case.
+        const int first = m_termFinder->indexIn(bytes);
+        if (first < 0 && m_request.matchCase) return nullptr;
+        if (asciiOnly(bytes)) return first < 0 ? nullptr : searchBytes(state, path, bytes, first);
+        state.reader.setText(bytes);
+        return searchPlain(state, path, 0);
+    }
     // The first occurrence in the bytes, where a plain search of the bytes
     // starts again.
     const int first = m_filePrefilter ? m_termFinder->indexIn(bytes) : 0;
@@ -406,13 +447,15 @@ namespace {
 
 // The match data of a match: line, the line's character and byte offsets,
 // the byte offset of the line five lines up, column and length.
-QStringList matchData(const SearchLineReader& reader, int n, int column, int length) {
-    return QStringList{QString::number(n),
-                       QString::number(reader.lineCharOffset(n)),
-                       QString::number(reader.lineByteOffset(n)),
-                       QString::number(reader.lineByteOffset(std::max(n - 5, 0))),
-                       QString::number(column),
-                       QString::number(length)};
+SearchMatchData matchData(const SearchLineReader& reader, int n, int column, int length) {
+    SearchMatchData data;
+    data.line = n;
+    data.lineCharOffset = reader.lineCharOffset(n);
+    data.lineByteOffset = reader.lineByteOffset(n);
+    data.upByteOffset = reader.lineByteOffset(std::max(n - 5, 0));
+    data.column = column;
+    data.length = length;
+    return data;
 }
 
 } // namespace
@@ -431,9 +474,7 @@ QTreeWidgetItem* SourceSearchThread::searchPlain(ThreadState& state, const QStri
     const bool bytewise = reader.ascii() && m_termFinder;
     // The decoded text, unless the bytes are searched.
     const QString& text = bytewise ? QString() : reader.text();
-    const QByteArray haystack = !bytewise                 ? QByteArray()
-                                : cs == Qt::CaseSensitive ? reader.bytes()
-                                                          : asciiLower(reader.bytes());
+    const QByteArray& haystack = reader.bytes();
     const auto find = [&](int from) {
         return bytewise ? m_termFinder->indexIn(haystack, from) : matcher.indexIn(text, from);
     };
@@ -467,8 +508,68 @@ QTreeWidgetItem* SourceSearchThread::searchPlain(ThreadState& state, const QStri
     return fileItem;
 }
 
+QTreeWidgetItem* SourceSearchThread::searchBytes(ThreadState& state, const QString& path,
+                                                 const QByteArray& bytes, int first) {
+    // Every character is its byte: the matches are found in the bytes, and
+    // only the lines that hold one are counted to and cut out. An
+    // occurrence counts when it lies within one line, found again from the
+    // next byte on (occurrences may overlap), as a search line by line
+    // would find it.
+    const char* data = bytes.constData();
+    const int size = int(bytes.size());
+    const int termLength = int(m_request.searchTerm.size());
+    QTreeWidgetItem* fileItem = nullptr;
+    int n = 0;
+    int counted = 0; // n is the line of this offset
+    int lineStart = 0;
+    int lineEnd = -1;
+    int upStart = 0;
+    int checkedThousand = 0;
+    QString line;
+    for (int at = first; at >= 0; at = m_termFinder->indexIn(bytes, at + 1)) {
+        if (at > lineEnd) {
+            lineStart = lineStartAt(data, at);
+            n += countLineFeeds(data + counted, data + lineStart);
+            counted = lineStart;
+            const void* feed = memchr(data + at, '\n', std::size_t(size - at));
+            lineEnd = feed ? int(static_cast<const char*>(feed) - data) : size;
+            // The start of the line five lines up (or the first).
+            upStart = lineStart;
+            for (int k = 0; k < 5 && upStart > 0; ++k) upStart = lineStartAt(data, upStart - 1);
+            // A blank line never matches, as the line reader has it.
+            const char* begin = data + lineStart;
+            const char* end = data + lineEnd;
+            line =
+                std::all_of(begin, end, [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); })
+                    ? QString()
+                    : QString::fromLatin1(begin, int(end - begin));
+            if (n / 1000 != checkedThousand) {
+                checkedThousand = n / 1000;
+                if (stopped()) {
+                    delete fileItem;
+                    return nullptr;
+                }
+            }
+        }
+        if (line.isNull() || at + termLength > lineEnd) continue;
+        SearchMatchData match;
+        match.line = n;
+        match.lineCharOffset = lineStart;
+        match.lineByteOffset = lineStart;
+        match.upByteOffset = upStart;
+        match.column = at - lineStart;
+        match.length = termLength;
+        fileItem = addMatchItem(fileItem, path, line, match, state.modified);
+    }
+    return fileItem;
+}
+
 QTreeWidgetItem* SourceSearchThread::searchExpressions(ThreadState& state, const QString& path) {
     const SearchLineReader& reader = state.reader;
+    // A well-formed text need not be checked again at every match.
+    const QRegularExpression::MatchOptions options =
+        reader.wellFormedText() ? QRegularExpression::DontCheckSubjectStringMatchOption
+                                : QRegularExpression::NoMatchOption;
     // The candidate lines: every line when no finder can say, else the
     // lines that a finder's match over the whole file touches.
     std::vector<bool> candidate;
@@ -476,7 +577,8 @@ QTreeWidgetItem* SourceSearchThread::searchExpressions(ThreadState& state, const
         candidate.assign(std::size_t(std::max(reader.lineCount(), 0)), false);
         bool any = false;
         for (const QRegularExpression& finder : state.fileFinders) {
-            QRegularExpressionMatchIterator it = finder.globalMatch(reader.text());
+            QRegularExpressionMatchIterator it =
+                finder.globalMatch(reader.text(), 0, QRegularExpression::NormalMatch, options);
             while (it.hasNext()) {
                 const QRegularExpressionMatch match = it.next();
                 const int start = match.capturedStart();
@@ -503,7 +605,8 @@ QTreeWidgetItem* SourceSearchThread::searchExpressions(ThreadState& state, const
         for (const QRegularExpression& expression : state.expressions) {
             // An expression that is not valid finds nothing.
             if (!expression.isValid()) continue;
-            QRegularExpressionMatchIterator it = expression.globalMatch(line);
+            QRegularExpressionMatchIterator it =
+                expression.globalMatch(line, 0, QRegularExpression::NormalMatch, options);
             while (it.hasNext()) {
                 const QRegularExpressionMatch match = it.next();
                 int group = 0;

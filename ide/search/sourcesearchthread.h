@@ -1,14 +1,17 @@
 // The search worker: runs one SearchRequest at a time on a thread of its own
 // (the browser moves it there), walks the folders and has a few threads read
 // and match the files (FileSearchPool). The file items come back in the
-// walk's order and go to the browser in batches; an item is handed over only
-// when it is complete, and the worker never touches it again.
+// walk's order and wait in the worker's queue, a batch at a time, until the
+// browser takes them (takeMatches); an item is queued only when it is
+// complete, and the worker never touches it again. Items that nobody took
+// go with the worker.
 #pragma once
 
 #include <memory>
 #include <vector>
 
 #include <QtCore/QMutex>
+#include <QtCore/QQueue>
 #include <QtCore/QSet>
 #include <QtCore/QStringList>
 #include <QtCore/QThread>
@@ -22,6 +25,7 @@ struct FileSearchJob;
 class QTextCodec;
 class QTreeWidgetItem;
 class SearchLineReader;
+struct SearchMatchData;
 
 // The lower-case suffixes skipped when binaries are ignored.
 const QStringList& binaryFileExtensions();
@@ -32,7 +36,13 @@ enum SearchItemRole { MatchedTextRole = Qt::UserRole + 1 };
 
 // Adds one match item to the file item of the path, made on first use (its
 // user data is the file's modification time in ms, 0 when missing: looked
-// up when `modified` is negative); returns the file item.
+// up when `modified` is negative); returns the file item. The match item's
+// text (the line number and the line's HTML, highlightedLineHtml) and user
+// data are made when first asked for.
+QTreeWidgetItem* addMatchItem(QTreeWidgetItem* fileItem, const QString& path,
+                              const QString& lineText, const SearchMatchData& match,
+                              qint64 modified = -1);
+// The same with the match data as six strings.
 QTreeWidgetItem* addMatchItem(QTreeWidgetItem* fileItem, const QString& path,
                               const QString& lineText, const QStringList& matchData,
                               qint64 modified = -1);
@@ -54,17 +64,28 @@ class SourceSearchThread : public QThread {
     // The threads that search the files of one request.
     static int searchThreadCount();
 
+    // Every file item queued so far, in the walk's order; the caller owns
+    // them. Called from any thread.
+    QList<QTreeWidgetItem*> takeMatches();
+
+    // Runs the request on the worker's thread as startSearch does, after the
+    // requests posted before it; called from any thread. The request waits
+    // in the worker's own queue, under its lock, rather than as a queued
+    // signal's argument, which Qt copies where the thread checker cannot see
+    // that the copy comes before the worker's reads.
+    void postSearch(SearchRequest request);
+
   signals:
-    // Declared for connections; the search hands its items over in batches
-    // (addMatches).
+    // Declared for connections; the search queues its items in batches
+    // (matchesReady).
     void addMatch(QTreeWidgetItem* item);
     // Declared for connections; the search does not emit it.
     void updateSearchCount(int count);
     void searchOver();
     void searchingPath(QString path);
-    // File items in the walk's order, a batch at a time; the receiver owns
-    // them.
-    void addMatches(QList<QTreeWidgetItem*> items);
+    // Items wait in the queue, which was empty before: takeMatches takes
+    // them and whatever joins them before it is called.
+    void matchesReady();
 
   public slots:
     void startSearch(SearchRequest request);
@@ -84,9 +105,13 @@ class SourceSearchThread : public QThread {
     void startPool();
     void finishPool();
     void walkDirectory(const QString& directory);
-    // Hands the items done to the browser: always with `all`, else only
+    // Queues the items done for the browser: always with `all`, else only
     // when the last batch is long enough ago.
     void emitReady(bool all);
+    // Adds a batch to the queue, waking the browser when it was empty.
+    void queueMatches(const QList<QTreeWidgetItem*>& items);
+    // The oldest posted request, run on the worker's thread.
+    void startPostedSearch();
     // The prepared text of a file open in the editor, null for one read.
     const QByteArray* openText(const QSet<QString>& openFiles, const QString& path) const;
     QTreeWidgetItem* searchJob(ThreadState& state, const FileSearchJob& job);
@@ -95,16 +120,23 @@ class SourceSearchThread : public QThread {
     // firstByte: the first occurrence in the bytes when the file was
     // prefiltered, else 0.
     QTreeWidgetItem* searchPlain(ThreadState& state, const QString& path, int firstByte);
+    // A plain search in an ASCII text, first: the first occurrence.
+    QTreeWidgetItem* searchBytes(ThreadState& state, const QString& path, const QByteArray& bytes,
+                                 int first);
     QTreeWidgetItem* searchExpressions(ThreadState& state, const QString& path);
     static QTreeWidgetItem* listingItem(const QString& path);
 
     SearchRequest m_request;
     const QTextCodec* m_codec;
     // A plain search for an ASCII term finds it in the bytes of ASCII texts
-    // (lower-cased both without case). A file without the bytes cannot
-    // match when the search minds case and the encoding is ASCII-based.
+    // (ASCII letters of either case alike without case). A file without the
+    // bytes cannot match when the search minds case and the encoding is
+    // ASCII-based.
     std::unique_ptr<ByteFinder> m_termFinder;
     bool m_filePrefilter = false;
+    // The term's bytes are looked for in each file as read, before it is
+    // split into lines: an ASCII-based encoding and no scanner pass.
+    bool m_rawBytes = false;
     // The expressions run over a whole file to find its candidate lines;
     // empty when one of them could match a line alone but not in the file.
     std::vector<QRegularExpression> m_fileFinders;
@@ -113,4 +145,11 @@ class SourceSearchThread : public QThread {
     qint64 m_lastBatch = 0;
     QMutex m_stopMutex;
     bool m_stop = false;
+    // The items queued and not yet taken: a batch queued to a browser that
+    // is gone is freed with the worker.
+    QMutex m_queueMutex;
+    QList<QTreeWidgetItem*> m_queued;
+    // The requests posted and not yet started, oldest first.
+    QMutex m_postedMutex;
+    QQueue<SearchRequest> m_posted;
 };

@@ -146,7 +146,8 @@ constexpr std::array<uint16_t, ALT_TABLE_SIZE> ALT_WORDS = [] {
 // The record is written after the hook, so a marker right behind this one
 // would take a reading from before the record's writing: it reads the clock
 // itself then.
-inline void collect_line(ExecContext* ctx, const char* word, const char* next) {
+[[gnu::noinline]] void collect_line_general(ExecContext* ctx, const char* word,
+                                           const char* next) {
     const bool records = collector_keeps_records(ctx->profile_stream);
     if (!records && !profiler_records(PROFILE_LINES)) return;
     const uint64_t t =
@@ -154,6 +155,14 @@ inline void collect_line(ExecContext* ctx, const char* word, const char* next) {
             ? profiler_line_word(ctx->file_id, ctx->line, word, records ? nullptr : next)
             : profiler_ticks();
     if (records) collector_write_line(ctx->profile_stream, ctx->file_id, ctx->line, t);
+}
+
+// The same, inline in the runners where a session on the session clock
+// (which writes no records) takes the profiler's inline line hook.
+[[gnu::always_inline]] inline void collect_line(ExecContext* ctx, const char* word,
+                                                const char* next) {
+    if (!profiler_line_fast(ctx->file_id, ctx->line, word)) [[unlikely]]
+        collect_line_general(ctx, word, next);
 }
 
 // The collector build's hooks and records of a call that has set up its
@@ -221,9 +230,10 @@ struct CollectorDecodedHooks {
     static void leave(WorkspaceInfo* ws, ExecContext* ctx, int64_t record) {
         collect_leave(ws, ctx, record);
     }
-    static void loop_values(unsigned n) {
+    [[gnu::always_inline]] static void loop_values(unsigned n) {
+        if (!n) return;
         static const char* const name = opcode_intrinsic_name(ITERVAL);
-        if (n && name && profiler_records(PROFILE_INTRINSICS))
+        if (name && !profiler_count_fast(name, n) && profiler_records(PROFILE_INTRINSICS))
             while (n--) profiler_builtin_count(name);
     }
 };

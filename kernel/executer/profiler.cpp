@@ -19,9 +19,25 @@
 // and its body's first line, a procedure's first line), nothing runs between
 // the two hooks, and the second one takes the first one's reading as its
 // own. The hooks' own cost, which the profile reports, is measured on every
-// OVERHEAD_SAMPLE-th line and procedure hook (a second reading at its end)
-// and counted for the hooks between.
+// OVERHEAD_SAMPLE-th line and procedure hook (a second reading at its end),
+// and the samples' mean counted for every hook (a sample that the machine
+// held back is left out).
+//
+// A session that writes no collector records (profrun's JSON-only profile)
+// runs on the session clock instead: a ticker thread stores a reading of the
+// counter every PROFILER_SESSION_CLOCK_PERIOD_US microseconds, and every hook
+// reads that stored reading, a load from memory. Each interval is then the
+// counter's between the two ticks before its ends, within one period of its
+// own measure; the intervals of a line or a procedure added up over many
+// hits come to its share of the ticks, and all of them to the session's
+// time. The line hook then has an inline path (profiler.h) that finds the
+// marker's line record in a slot kept by the marker's code position.
 #include "profiler.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/prctl.h>
 
 #if defined(__x86_64__)
 #include <cpuid.h>
@@ -43,6 +59,10 @@
 
 ProfilerState g_profiler_state;
 thread_local constinit bool t_profiler_builtin_open = false;
+ProfilerSessionClock g_profiler_session_clock;
+std::atomic<uint64_t> g_profiler_fast_session{0};
+thread_local constinit ProfilerThreadRecord* t_profiler_fast_record = nullptr;
+thread_local constinit uint64_t t_profiler_fast_session = 0;
 
 namespace {
 
@@ -84,13 +104,116 @@ void choose_ticks() {
     g_counter_ticks = counter;
 }
 
-// One line or procedure hook in this many also times itself (a power of 2).
-constexpr uint32_t OVERHEAD_SAMPLE = 64;
+// Whether the running session's hooks read the session clock.
+bool g_session_clock = false;
 
-// The hook's own cost from its reading t0 to now, on the sampled hooks.
-inline void sample_overhead(ProfilerThreadRecord* r, uint64_t t0) {
-    if ((++r->hooks & (OVERHEAD_SAMPLE - 1)) == 0)
-        r->overhead_ns += (ticks() - t0) * OVERHEAD_SAMPLE;
+// The hooks' reading: the session clock's last tick, or the counter.
+inline uint64_t hook_ticks() {
+    return g_session_clock ? g_profiler_session_clock.ticks.load(std::memory_order_relaxed)
+                           : ticks();
+}
+
+// The ticker of the session clock: it stores a reading of the counter every
+// period (a late wake-up stores one at once and goes on from then), until
+// the session stops it.
+std::atomic<bool> g_ticker_runs{false};
+pthread_t g_ticker;
+
+void* ticker_main(void*) {
+    // The period is short beside the default slack of a sleeping thread.
+    prctl(PR_SET_TIMERSLACK, 1000UL, 0, 0, 0);
+    constexpr long PERIOD_NS = long(PROFILER_SESSION_CLOCK_PERIOD_US) * 1000;
+    timespec next;
+    clock_gettime(CLOCK_MONOTONIC, &next);
+    while (g_ticker_runs.load(std::memory_order_relaxed)) {
+        next.tv_nsec += PERIOD_NS;
+        if (next.tv_nsec >= 1000000000L) {
+            next.tv_nsec -= 1000000000L;
+            ++next.tv_sec;
+        }
+        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+        g_profiler_session_clock.ticks.store(ticks(), std::memory_order_relaxed);
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if (now.tv_sec > next.tv_sec || (now.tv_sec == next.tv_sec && now.tv_nsec > next.tv_nsec))
+            next = now;
+    }
+    return nullptr;
+}
+
+// Starts the ticker with the clock at the present reading: false when no
+// thread could be made (the session then reads the counter).
+bool ticker_start() {
+    g_profiler_session_clock.ticks.store(ticks(), std::memory_order_relaxed);
+    g_ticker_runs.store(true);
+    // The ticker takes no signals: they stay the program's threads'.
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    const bool made = pthread_create(&g_ticker, nullptr, ticker_main, nullptr) == 0;
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    if (!made) {
+        g_ticker_runs.store(false);
+        return false;
+    }
+    // A clock should not wait for a processor behind the machine's other
+    // work: where the process may, the ticker runs at the lowest real-time
+    // priority (it takes a few microseconds a period); elsewhere a busy
+    // machine may hold it back, and the clock's steps grow meanwhile.
+    sched_param param{};
+    param.sched_priority = sched_get_priority_min(SCHED_FIFO);
+    pthread_setschedparam(g_ticker, SCHED_FIFO, &param);
+    return true;
+}
+
+void ticker_stop() {
+    if (!g_ticker_runs.exchange(false)) return;
+    pthread_join(g_ticker, nullptr);
+}
+
+// One line or procedure hook in this many also times itself (a power of 2).
+constexpr uint32_t OVERHEAD_SAMPLE = PROFILER_OVERHEAD_SAMPLE;
+
+// The sampled hooks time themselves by the counter, from the hook's reading
+// t0 (on the session clock, from a reading of the counter of their own).
+struct HookSample {
+    uint64_t start;
+    bool on;
+};
+// A sample longer than this many ticks (20 microseconds of the monotonic
+// clock, less of a counter that runs at a gigahertz or more) is left out:
+// the thread was held back inside the hook, and that time, counted for the
+// sample's many hooks, would make the estimate the machine's load.
+constexpr uint64_t SAMPLE_LIMIT_TICKS = 20000;
+// What a sample's two readings measure of themselves: the least difference
+// of two readings in a row, found once. On the session clock a hook reads no
+// counter and its work is a few nanoseconds, less than that: its samples
+// leave it out. On the counter the hook's own reading starts its sample,
+// and the reading that ends it stands for that one.
+uint64_t reading_cost() {
+    static const uint64_t cost = [] {
+        uint64_t least = UINT64_MAX;
+        for (int k = 0; k < 200; ++k) {
+            const uint64_t a = ticks();
+            const uint64_t b = ticks();
+            if (b - a < least) least = b - a;
+        }
+        return least;
+    }();
+    return cost;
+}
+inline void add_sample(ProfilerThreadRecord* r, uint64_t dt) {
+    if (dt > SAMPLE_LIMIT_TICKS) return;
+    const uint64_t cost = g_session_clock ? reading_cost() : 0;
+    r->overhead_ns += dt > cost ? dt - cost : 0;
+    ++r->overhead_samples;
+}
+inline HookSample sample_begin(ProfilerThreadRecord* r, uint64_t t0) {
+    const bool on = (++r->hooks & (OVERHEAD_SAMPLE - 1)) == 0;
+    return HookSample{on && g_session_clock ? ticks() : t0, on};
+}
+inline void sample_end(ProfilerThreadRecord* r, HookSample h) {
+    if (h.on) add_sample(r, ticks() - h.start);
 }
 
 // The calling thread's hook state: its record, tied to the session that
@@ -167,6 +290,15 @@ void current_caller(const ProfilerThreadRecord* r, uint32_t* hash, const char** 
     }
 }
 
+// Whether two names are the same: a byte loop, which for the short names
+// of procedures costs less than a call of strcmp on every entry.
+inline bool same_name(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        if (*a != *b) return false;
+        if (!*a) return true;
+    }
+}
+
 // The procedure and edge records of a call of name from the caller: the
 // entry's cache when it holds them, else found (or made) and cached.
 // Comparing the name keeps a reused name buffer from matching wrongly. A
@@ -177,8 +309,7 @@ void cached_entry(ProfilerThreadRecord* r, ProfilerEntryCache& cache, const char
     uint32_t caller_hash;
     const char* caller;
     current_caller(r, &caller_hash, &caller);
-    if (cache.proc && cache.caller_hash == caller_hash &&
-        std::strcmp(cache.proc->name, name) == 0) {
+    if (cache.proc && cache.caller_hash == caller_hash && same_name(cache.proc->name, name)) {
         *hash = cache.callee_hash;
         *proc = cache.proc;
         *edge = cache.edge;
@@ -390,6 +521,10 @@ int profiler_register_thread(int slot) {
     r->slot = taken;
     t_record = r;
     t_session = g_state.session;
+    // The inline paths take the record only in a session on the session clock.
+    const bool fast = g_profiler_fast_session.load() == g_state.session;
+    t_profiler_fast_record = fast ? r : nullptr;
+    t_profiler_fast_session = fast ? g_state.session : 0;
     t_intrinsic = PendingIntrinsic{};
     t_profiler_builtin_open = false;
     t_handoff_word = nullptr;
@@ -423,10 +558,14 @@ int profiler_start(uint32_t mode) {
     if (g_state.active) return -1;
     g_state.mode = mode ? mode : PROFILE_PROCEDURES;
     choose_ticks();
+    reading_cost();
+    g_session_clock = (g_state.mode & PROFILE_SESSION_CLOCK) && ticker_start();
     g_state.start_clock = profiler_clock_ns();
     g_start_ticks = ticks();
     ++g_state.session;
     t_record = nullptr;
+    if (g_session_clock && (g_state.mode & PROFILE_LINES))
+        g_profiler_fast_session.store(g_state.session);
     g_state.active = 1;
     if (profiler_register_thread(0) != 0) t_session = g_state.session;
     return 0;
@@ -438,9 +577,12 @@ void profiler_set_file_list(SourceFileList* files) {
 
 int profiler_stop() {
     if (!g_state.active) return -1;
+    g_profiler_fast_session.store(0);
     const uint64_t stop_ticks = ticks();
     g_state.stop_clock = profiler_clock_ns();
     g_state.active = 0;
+    ticker_stop();
+    g_session_clock = false;
     const uint64_t session_ticks = stop_ticks - g_start_ticks;
     const double rate =
         g_counter_ticks && session_ticks > 0
@@ -450,13 +592,17 @@ int profiler_stop() {
     for (auto& slot : g_state.threads) {
         ProfilerThreadRecord* r = slot.load();
         if (!r) continue;
-        if (r->line_pending && r->pending_record) {
+        if (r->pending_record) {
             const uint64_t dt = stop_ticks - r->pending_start;
             r->pending_record->cumulative_ns += dt;
             r->pending_record->self_ns += dt;
         }
-        r->line_pending = false;
         r->pending_record = nullptr;
+        // The samples' mean cost for every hook.
+        r->overhead_ns = r->overhead_samples ? uint64_t(double(r->overhead_ns) *
+                                                        double(r->hooks) /
+                                                        double(r->overhead_samples))
+                                             : 0;
         scale_times(r, rate);
         procs += r->proc_count;
         lines += r->line_count;
@@ -489,6 +635,7 @@ int profiler_free() {
     std::free(g_state.lines);
     std::free(g_state.edges);
     t_record = nullptr;
+    t_profiler_fast_record = nullptr;
     profiler_clear_state();
     return 0;
 }
@@ -513,19 +660,19 @@ int profiler_summary(ProfileSessionSummary* out) {
 }
 
 namespace {
-// profiler_line from its clock reading t0. Inline in both of its hooks,
-// which run on every marker.
+// profiler_line from its clock reading t0, without the overhead's sample.
+// Inline in its hooks, which run on every marker.
 [[gnu::always_inline]] inline void line_hook(ProfilerThreadRecord* r, uint32_t file_id,
                                              uint32_t line, uint64_t t0) {
-    const bool same = r->line_pending && r->pending_file == file_id && r->pending_line == line;
-    if (same && r->pending_record) {
+    ProfileLineRecord* running = r->pending_record;
+    if (running && running->file_id == file_id && running->line == line) {
         // The same line again (another statement of it, or a loop written on
         // one line): one more hit, and its time runs on from where it began.
-        ++r->pending_record->hits;
+        ++running->hits;
     } else {
-        if (r->line_pending && r->pending_record) {
-            r->pending_record->cumulative_ns += t0 - r->pending_start;
-            r->pending_record->self_ns += t0 - r->pending_start;
+        if (running) {
+            running->cumulative_ns += t0 - r->pending_start;
+            running->self_ns += t0 - r->pending_start;
         }
         ProfileLineRecord*& head =
             r->lines[line_key_hash(file_id, line) & (PROFILER_LINE_BUCKETS - 1)];
@@ -542,22 +689,19 @@ namespace {
             head = l;
             ++r->line_count;
         }
-        if (l) {
-            r->line_pending = true;
-            r->pending_file = file_id;
-            r->pending_line = line;
-            r->pending_start = t0;
-            r->pending_record = l;
-        }
+        // Without a record (no memory left) no line's time runs until the
+        // next marker.
+        r->pending_start = t0;
+        r->pending_record = l;
     }
-    sample_overhead(r, t0);
 }
 
 // profiler_proc_enter; its clock reading goes to *t0, false when the call
 // found no procedure record.
 [[gnu::always_inline]] inline bool proc_enter_hook(ProfilerThreadRecord* r, const char* name,
                                                    uint32_t file_id, uint32_t line, uint64_t* t) {
-    const uint64_t t0 = *t = ticks();
+    const uint64_t t0 = *t = hook_ticks();
+    const HookSample sample = sample_begin(r, t0);
     uint32_t h;
     ProfileProcRecord* p;
     ProfileEdgeRecord* e;
@@ -574,7 +718,7 @@ namespace {
         r->stack[r->depth++] = ProfilerFrame{h, p, e, t0, 0, file_id, line};
     else
         ++r->overflow;
-    sample_overhead(r, t0);
+    sample_end(r, sample);
     return true;
 }
 } // namespace
@@ -583,17 +727,41 @@ void profiler_line(uint32_t file_id, uint32_t line) {
     ProfilerThreadRecord* r = hook_record();
     if (!r) return;
     t_handoff_word = nullptr;
-    line_hook(r, file_id, line, ticks());
+    const uint64_t t0 = hook_ticks();
+    const HookSample sample = sample_begin(r, t0);
+    line_hook(r, file_id, line, t0);
+    sample_end(r, sample);
 }
 
 uint64_t profiler_line_word(uint32_t file_id, uint32_t line, const char* word, const char* next) {
     ProfilerThreadRecord* r = hook_record();
-    if (!r) return ticks();
-    const uint64_t t0 = word && word == t_handoff_word ? t_handoff_ticks : ticks();
+    if (!r) return hook_ticks();
+    const uint64_t t0 = word && word == t_handoff_word ? t_handoff_ticks : hook_ticks();
+    const HookSample sample = sample_begin(r, t0);
     line_hook(r, file_id, line, t0);
     t_handoff_ticks = t0;
     t_handoff_word = next;
+    sample_end(r, sample);
     return t0;
+}
+
+void profiler_line_hit_sampled(ProfilerThreadRecord* r, ProfileLineRecord* l) {
+    const uint64_t start = ticks();
+    profiler_line_hit(r, l);
+    add_sample(r, ticks() - start);
+}
+
+void profiler_line_slot(ProfilerThreadRecord* r, uint32_t file_id, uint32_t line,
+                        const char* word) {
+    const bool sampled = (r->hooks & (OVERHEAD_SAMPLE - 1)) == 0;
+    const uint64_t start = sampled ? ticks() : 0;
+    t_handoff_word = nullptr;
+    line_hook(r, file_id, line, hook_ticks());
+    ProfileLineRecord* l = r->pending_record;
+    if (word && l && l->file_id == file_id && l->line == line)
+        r->line_slots[(reinterpret_cast<uintptr_t>(word) >> 2) & (PROFILER_LINE_SLOTS - 1)] =
+            ProfilerLineSlot{word, file_id, line, l};
+    if (sampled) add_sample(r, ticks() - start);
 }
 
 void profiler_proc_enter(const char* name, uint32_t file_id, uint32_t line) {
@@ -607,19 +775,22 @@ void profiler_proc_enter(const char* name, uint32_t file_id, uint32_t line) {
 uint64_t profiler_proc_enter_word(const char* name, uint32_t file_id, uint32_t line,
                                   const char* next) {
     ProfilerThreadRecord* r = hook_record();
-    if (!r) return ticks();
+    if (!r) return hook_ticks();
     t_handoff_word = proc_enter_hook(r, name, file_id, line, &t_handoff_ticks) ? next : nullptr;
     return t_handoff_ticks;
 }
 
 uint64_t profiler_proc_leave() {
     ProfilerThreadRecord* r = hook_record();
-    const uint64_t t = ticks();
+    const uint64_t t = hook_ticks();
     if (!r) return t;
+    const HookSample sample = sample_begin(r, t);
     if (r->overflow > 0) {
         --r->overflow;
     } else if (r->depth > 0) {
-        const ProfilerFrame f = r->stack[--r->depth];
+        // Read in place, field by field: a copy of the frame that its entry
+        // wrote just before stalls on the stores.
+        const ProfilerFrame& f = r->stack[--r->depth];
         const uint64_t elapsed = t - f.start;
         if (f.proc) {
             f.proc->cumulative_ns += elapsed;
@@ -629,7 +800,7 @@ uint64_t profiler_proc_leave() {
         if (f.edge) f.edge->cumulative_ns += elapsed;
         if (r->depth > 0) r->stack[r->depth - 1].child_ns += elapsed;
     }
-    sample_overhead(r, t);
+    sample_end(r, sample);
     return t;
 }
 
@@ -652,7 +823,7 @@ void profiler_builtin_enter(const char* name) {
     ProfilerThreadRecord* r = hook_record();
     if (!r) return;
     t_profiler_builtin_open = true;
-    t_intrinsic.start = ticks();
+    t_intrinsic.start = hook_ticks();
     count_builtin(r, name, &t_intrinsic.proc, &t_intrinsic.edge);
 }
 
@@ -660,29 +831,24 @@ void profiler_builtin_count(const char* name) {
     ProfilerThreadRecord* r = hook_record();
     if (!r) return;
     // The name is an entry of the intrinsic table, whose text never changes:
-    // the thread's last counted name, from the same caller in the same
-    // record of the same session, is found again by its address alone.
-    thread_local struct {
-        uint64_t session;
-        const ProfilerThreadRecord* record;
-        const char* name;
-        uint32_t caller_hash;
-        ProfileProcRecord* proc;
-        ProfileEdgeRecord* edge;
-    } last{};
+    // the thread's last counted name, from the same caller in the thread's
+    // record (its own for each session), is found again by its address alone.
     uint32_t caller_hash;
     const char* caller;
     current_caller(r, &caller_hash, &caller);
-    if (last.session == g_state.session && last.record == r && last.name == name &&
-        last.caller_hash == caller_hash && last.proc && last.edge) {
-        ++last.proc->calls;
-        ++last.edge->calls;
+    if (r->counted_name == name && r->counted_caller == caller_hash && r->counted_proc &&
+        r->counted_edge) {
+        ++r->counted_proc->calls;
+        ++r->counted_edge->calls;
         return;
     }
     ProfileProcRecord* p;
     ProfileEdgeRecord* e;
     count_builtin(r, name, &p, &e);
-    last = {g_state.session, r, name, caller_hash, p, e};
+    r->counted_name = name;
+    r->counted_caller = caller_hash;
+    r->counted_proc = p && e ? p : nullptr;
+    r->counted_edge = e;
 }
 
 void profiler_builtin_leave() {
@@ -691,7 +857,7 @@ void profiler_builtin_leave() {
     // Only the thread's record of this session; a leave registers none.
     ProfilerThreadRecord* r = t_session == g_state.session ? t_record : nullptr;
     if (!r) return;
-    const uint64_t elapsed = ticks() - t_intrinsic.start;
+    const uint64_t elapsed = hook_ticks() - t_intrinsic.start;
     if (r->depth > 0) r->stack[r->depth - 1].child_ns += elapsed;
     if (t_intrinsic.edge) t_intrinsic.edge->cumulative_ns += elapsed;
     if (ProfileProcRecord* p = t_intrinsic.proc) {

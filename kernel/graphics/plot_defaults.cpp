@@ -115,6 +115,22 @@ int fill_members(const MemberArray& m, const qwtGraph& g) {
     return e;
 }
 
+// The host fills the record's z levels and colours with arrays of its own
+// (new[] arrays, the colours new[] texts, as all the graph library's
+// record arrays are). The record owns them from then on, so they go with
+// it when the command ends, whatever way it ends.
+struct HostZArrays {
+    qwtGraph& g;
+    ~HostZArrays() {
+        delete[] g.zLevels;
+        g.zLevels = nullptr;
+        if (g.zColors)
+            for (int32_t i = 0; i < g.zColorCount; ++i) delete[] g.zColors[i];
+        delete[] g.zColors;
+        g.zColors = nullptr;
+    }
+};
+
 } // namespace
 
 int intrinsic_plotgetdefaults(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
@@ -128,6 +144,7 @@ int intrinsic_plotgetdefaults(WorkspaceInfo* ws, ExecContext* ctx, ValueDescript
         auto rec = std::make_unique<GraphRecord>();
         rec->set_curves(kProfileCurves);
         const std::string profile = value_string_ptr(name);
+        const HostZArrays z{rec->g};
         if (int e = graph_host::map_status(ctx,
                                            graph_host::apply_preferences(&rec->g, profile.c_str())))
             return c.fail(e);

@@ -18,6 +18,7 @@ struct WorkspaceInfo_struct;
 struct GlobalSymbolRecord;
 struct ExecContext_struct;
 struct ValueDescriptor;
+struct LibRebuild;
 
 // One symbol (or structure definition) of the library index.
 struct LibraryIndexEntry {
@@ -63,6 +64,9 @@ struct pLibd {
     // temporary library file its symbol lines go to, and the command's flags.
     char* writing_library;
     unsigned writing_flags;
+    // What the lib statements of the running program share (lib_command.cpp);
+    // null between runs.
+    LibRebuild* rebuild;
 };
 
 // The workspace's descriptor, made on first use (null when memory runs out).
@@ -70,6 +74,11 @@ pLibd* workspace_libraries(WorkspaceInfo_struct* ws);
 // Frees a workspace's descriptor with everything it holds, and its
 // #includedir directories.
 void workspace_libraries_free(WorkspaceInfo_struct* ws);
+// Ends what the lib statements of a run share: the indexes they replaced are
+// flushed to the disk, their private workspace freed. A run's end calls it
+// from the thread that ran it (any_thread false: another thread's statements
+// keep theirs); the workspace's end with any_thread true.
+void library_rebuild_end(WorkspaceInfo_struct* ws, bool any_thread);
 
 // ---- The active library list.
 // Appends the normalised path when the file opens: 0, 290 "Library not

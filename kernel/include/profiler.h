@@ -21,7 +21,20 @@ enum ProfileMode : uint32_t {
     PROFILE_PROCEDURES = 1,
     PROFILE_LINES = 2,
     PROFILE_INTRINSICS = 4,
+    // The hooks read the session clock (see profiler_session_ticks) in place
+    // of the counter: for a session that writes no collector records.
+    PROFILE_SESSION_CLOCK = 8,
 };
+
+// The session clock's period: a ticker thread of the profiler stores a
+// reading of the counter in a shared word this often, and the hooks read
+// that word, a load from memory where a reading of the counter costs more
+// than the rest of a line hook. Every interval the hooks measure is the
+// counter's, at the two ticks before its ends: within one period of the
+// counter's own measure, and intervals added up (a line's or a procedure's
+// time over many hits) lose or gain nothing but at the two ends of the
+// session.
+constexpr uint32_t PROFILER_SESSION_CLOCK_PERIOD_US = 100;
 
 constexpr int PROFILER_THREAD_SLOTS = 64;
 constexpr int PROFILER_STACK_DEPTH = 1024;
@@ -84,6 +97,18 @@ struct ProfilerEntryCache {
     ProfileEdgeRecord* edge;
 };
 
+// A line marker's code position and the line record its hook found there,
+// so that the hook of a marker that runs again finds the record without the
+// line table (a direct-mapped cache keyed by the position; the file and line
+// are compared too, as a position may be another block's after a free).
+struct ProfilerLineSlot {
+    const char* word;
+    uint32_t file_id;
+    uint32_t line;
+    ProfileLineRecord* record;
+};
+constexpr int PROFILER_LINE_SLOTS = 512;
+
 struct ProfilerThreadRecord {
     ProfilerFrame stack[PROFILER_STACK_DEPTH];
     int32_t depth;
@@ -96,13 +121,23 @@ struct ProfilerThreadRecord {
     ProfileEdgeRecord* edges[PROFILER_EDGE_BUCKETS];
     int32_t edge_count;
     int32_t slot;
-    uint64_t overhead_ns; // spent inside this thread's line and procedure hooks
-    uint32_t hooks;       // line and procedure hooks run, for the overhead's sample
-    bool line_pending;
-    uint32_t pending_file;
-    uint32_t pending_line;
+    // The time spent inside this thread's line and procedure hooks: while
+    // the session runs, the sampled hooks' own time (overhead_samples of
+    // them), which profiler_stop scales to all hooks run.
+    uint64_t overhead_ns;
+    uint64_t overhead_samples;
+    uint64_t hooks; // line and procedure hooks run, for the overhead's sample
+    // The line whose time runs (null: none) and the reading it started at.
     uint64_t pending_start;
     ProfileLineRecord* pending_record;
+    ProfilerLineSlot line_slots[PROFILER_LINE_SLOTS];
+    // The thread's last counted intrinsic (profiler_builtin_count): its name
+    // (an entry of the intrinsic table), the caller it was counted from and
+    // its records; null proc when none.
+    const char* counted_name;
+    uint32_t counted_caller;
+    ProfileProcRecord* counted_proc;
+    ProfileEdgeRecord* counted_edge;
     ProfilerEntryCache last_intrinsic;
     ProfilerEntryCache last_procedure;
 };
@@ -184,6 +219,82 @@ extern thread_local constinit bool t_profiler_builtin_open;
 // the scalar words' runner), whose time goes to its line and procedure. The
 // name is one that never changes (an entry of the intrinsic table).
 void profiler_builtin_count(const char* name);
+
+// ---- The line hook's inline path, for sessions on the session clock.
+// The ticker's last reading of the counter (a cache line of its own).
+struct alignas(64) ProfilerSessionClock {
+    std::atomic<uint64_t> ticks;
+    char pad[64 - sizeof(std::atomic<uint64_t>)];
+};
+extern ProfilerSessionClock g_profiler_session_clock;
+// The running session's number while it runs on the session clock with line
+// hooks, else 0; a thread's record of that session (registered by its first
+// hook) and the session it was registered in.
+extern std::atomic<uint64_t> g_profiler_fast_session;
+extern thread_local constinit ProfilerThreadRecord* t_profiler_fast_record;
+extern thread_local constinit uint64_t t_profiler_fast_session;
+constexpr uint32_t PROFILER_OVERHEAD_SAMPLE = 256;
+// The line hook for the marker at word when the inline path cannot take it
+// (a marker not in its slot); the inline path has counted the hook in
+// r->hooks.
+void profiler_line_slot(ProfilerThreadRecord* r, uint32_t file_id, uint32_t line,
+                        const char* word);
+// A hit of the line record l, found in its marker's slot: when l is another
+// line than the running one, the running line's time ends at the session
+// clock's reading and l's starts.
+[[gnu::always_inline]] inline void profiler_line_hit(ProfilerThreadRecord* r,
+                                                    ProfileLineRecord* l) {
+    ++l->hits;
+    ProfileLineRecord* running = r->pending_record;
+    if (l != running) {
+        const uint64_t now = g_profiler_session_clock.ticks.load(std::memory_order_relaxed);
+        if (running) {
+            running->cumulative_ns += now - r->pending_start;
+            running->self_ns += now - r->pending_start;
+        }
+        r->pending_record = l;
+        r->pending_start = now;
+    }
+}
+// profiler_line_hit on a hook that times itself for the overhead's sample.
+void profiler_line_hit_sampled(ProfilerThreadRecord* r, ProfileLineRecord* l);
+
+// The line hook of a session on the session clock, inline: false when there
+// is none (another clock, no line hooks, or a thread not yet registered), and
+// the caller takes the general hook. A marker found in its slot counts a hit,
+// and when it starts another line, ends the running line's time at the
+// session clock's reading and starts its own.
+[[gnu::always_inline]] inline bool profiler_line_fast(uint32_t file_id, uint32_t line,
+                                                     const char* word) {
+    ProfilerThreadRecord* r = t_profiler_fast_record;
+    if (!r || t_profiler_fast_session != g_profiler_fast_session.load(std::memory_order_relaxed))
+        return false;
+    const ProfilerLineSlot& s =
+        r->line_slots[(reinterpret_cast<uintptr_t>(word) >> 2) & (PROFILER_LINE_SLOTS - 1)];
+    const uint64_t hooks = ++r->hooks;
+    if (s.word != word || s.file_id != file_id || s.line != line) [[unlikely]]
+        profiler_line_slot(r, file_id, line, word);
+    else if ((hooks & (PROFILER_OVERHEAD_SAMPLE - 1)) == 0) [[unlikely]]
+        profiler_line_hit_sampled(r, s.record);
+    else
+        profiler_line_hit(r, s.record);
+    return true;
+}
+
+// n more calls of the counted intrinsic name (see profiler_builtin_count),
+// inline where the thread's last count was of the same name from the same
+// caller in a session on the session clock: false when not (the caller then
+// counts them by profiler_builtin_count).
+[[gnu::always_inline]] inline bool profiler_count_fast(const char* name, unsigned n) {
+    ProfilerThreadRecord* r = t_profiler_fast_record;
+    if (!r || t_profiler_fast_session != g_profiler_fast_session.load(std::memory_order_relaxed))
+        return false;
+    const uint32_t caller = r->depth > 0 ? r->stack[r->depth - 1].callee_hash : 0;
+    if (r->counted_name != name || r->counted_caller != caller || !r->counted_proc) return false;
+    r->counted_proc->calls += n;
+    r->counted_edge->calls += n;
+    return true;
+}
 
 // Whether the hooks of a mode bit run: a session is active and has the bit.
 inline bool profiler_records(uint32_t bit) {

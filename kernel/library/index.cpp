@@ -411,6 +411,7 @@ void workspace_libraries_free(WorkspaceInfo_struct* ws) {
     std::free(ws->includedir_paths);
     ws->includedir_paths = nullptr;
     if (!ws->libraries) return;
+    library_rebuild_end(ws, true);
     pLibd* d = ws->libraries;
     library_index_clear(d);
     std::free(d->active);

@@ -1,8 +1,11 @@
 // The lib command: adds, updates, removes, rebuilds and lists the source
 // files of a library index file. Symbols are found by compiling a source
 // file in a private workspace and writing a symbol line for every global it
-// defined; the library is rewritten through a temporary copy, with a backup
-// of the old one beside it.
+// defined; the library is rewritten through a temporary file beside it,
+// renamed over it, with a backup of the old one beside it.
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -12,9 +15,13 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <condition_variable>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "compiler.h"
@@ -223,29 +230,207 @@ bool is_comment_line(const std::string& line) {
     return line[0] == '*' || line.compare(0, 2, "/*") == 0;
 }
 
-std::string temp_name(LibRun& run) {
-    const char* dir = run.ws->tmp_path[0] ? run.ws->tmp_path : nullptr;
-    char* name = make_temp_file(dir, "lib_");
-    if (!name) return "";
-    std::string s = name;
-    std::free(name);
-    return s;
+// A new temporary file beside the library (created exclusively, so that
+// nothing placed under its name is followed), to be renamed over it; empty
+// when none can be made.
+std::string temp_beside(const std::string& library) {
+    char temp[KPATH_BUFFER + 48];
+    const int fd = replacement_open(library.c_str(), 0666, temp, sizeof temp);
+    if (fd < 0) return "";
+    close(fd);
+    return temp;
+}
+
+// Flushes a replaced library and the directory entry that names it.
+void flush_replaced(const std::string& library) {
+    const int fd = open(library.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+    const size_t slash = library.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : library.substr(0, slash + 1);
+    const int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        fsync(dfd);
+        close(dfd);
+    }
+}
+
+// Removes the files that a run's statements set aside (the backups that
+// newer ones replaced) on a thread of its own: removing a file of some
+// hundred kilobytes waits on the file system's journal for a millisecond or
+// more on a busy disk, which the statements need not wait for. finish waits
+// until every file is removed.
+class Reaper {
+  public:
+    ~Reaper() { finish(); }
+    void add(const std::string& path) {
+        std::unique_lock<std::mutex> hold(lock_);
+        if (!started_ && !done_) start();
+        if (!started_ || done_) {
+            hold.unlock();
+            unlink(path.c_str());
+            return;
+        }
+        queue_.push_back(path);
+        wake_.notify_one();
+    }
+    void finish() {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            done_ = true;
+        }
+        wake_.notify_one();
+        if (thread_.joinable()) thread_.join();
+    }
+
+  private:
+    // The thread takes no signals: they stay the program's threads'.
+    void start() {
+        sigset_t all, old;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &old);
+        try {
+            thread_ = std::thread([this] { run(); });
+            started_ = true;
+        } catch (const std::system_error&) {
+        }
+        pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    }
+    void run() {
+        std::unique_lock<std::mutex> hold(lock_);
+        while (true) {
+            wake_.wait(hold, [this] { return done_ || !queue_.empty(); });
+            while (!queue_.empty()) {
+                const std::string path = std::move(queue_.back());
+                queue_.pop_back();
+                hold.unlock();
+                unlink(path.c_str());
+                hold.lock();
+            }
+            if (done_) return;
+        }
+    }
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::vector<std::string> queue_;
+    bool started_ = false;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+} // namespace
+
+// What the lib statements of one run share, so that a rebuild of one
+// statement per source does not pay each statement's setup again: the
+// private workspace that compiles the sources (its configuration read, its
+// spool file and used-files list made once), and the flush of the replaced
+// indexes to the disk, made once when the run ends. Each statement still
+// replaces its index whole by a rename, so that a rebuild that stops midway
+// leaves a whole index: the one its last finished statement wrote. Only the
+// thread that made it uses it.
+struct LibRebuild {
+    pthread_t thread;
+    WorkspaceHandle_struct* makelib = nullptr;
+    std::vector<std::string> replaced; // not flushed yet
+    Reaper reaper;
+};
+
+namespace {
+
+// Guards the workspaces' rebuild pointers: the statements of a threadfor's
+// tasks may run in one workspace at once.
+std::mutex g_rebuild_lock;
+
+void rebuild_finish(LibRebuild* r) {
+    r->reaper.finish();
+    for (const std::string& library : r->replaced) flush_replaced(library);
+    if (r->makelib) ORVIK_FreeWorkspace(r->makelib);
+    delete r;
+}
+
+// The calling thread's shared state of the run, taken from the workspace
+// while a statement uses it (a run that ends meanwhile, or a nested run,
+// finds none to end); null when another thread's statements hold it.
+LibRebuild* rebuild_take(WorkspaceInfo_struct* ws) {
+    pLibd* d = workspace_libraries(ws);
+    if (!d) return nullptr;
+    std::lock_guard<std::mutex> hold(g_rebuild_lock);
+    LibRebuild* r = d->rebuild;
+    if (r) {
+        if (!pthread_equal(r->thread, pthread_self())) return nullptr;
+        d->rebuild = nullptr;
+        return r;
+    }
+    r = new LibRebuild;
+    r->thread = pthread_self();
+    return r;
+}
+
+void rebuild_put(WorkspaceInfo_struct* ws, LibRebuild* r) {
+    if (!r) return;
+    {
+        std::lock_guard<std::mutex> hold(g_rebuild_lock);
+        pLibd* d = ws->libraries;
+        if (d && !d->rebuild) {
+            d->rebuild = r;
+            return;
+        }
+    }
+    rebuild_finish(r);
+}
+
+// Puts temp in the library's place: 0, or -1. Within a run the flush waits
+// for the run's end; a statement without the run's state flushes at once.
+int replace_library(const std::string& temp, const std::string& library, LibRebuild* r) {
+    if (!r) return replacement_commit(temp.c_str(), library.c_str());
+    if (std::rename(temp.c_str(), library.c_str()) != 0) {
+        unlink(temp.c_str());
+        return -1;
+    }
+    if (std::find(r->replaced.begin(), r->replaced.end(), library) == r->replaced.end())
+        r->replaced.push_back(library);
+    return 0;
 }
 
 // Keeps the library as it is now under NAME.BAK. The library is only ever
 // replaced by a rename, so a second name for its present file is a backup
 // that no later update touches: no copy and no flush for each statement of
-// a long rebuild. Where the file system has no hard links, a copy.
-int keep_backup(const std::string& library) {
+// a long rebuild. Within a run (r) the old backup is first set aside under
+// a fresh name for the run's reaper, so that the rename replaces, and
+// removes, nothing. Where the file system has no hard links, a copy.
+int keep_backup(const std::string& library, LibRebuild* r) {
     const std::string backup = library + ".BAK";
     char temp[KPATH_BUFFER + 48];
     if (replacement_name(backup.c_str(), temp, sizeof temp) == 0 &&
         link(library.c_str(), temp) == 0) {
+        char aside[KPATH_BUFFER + 48];
+        if (r && replacement_name(backup.c_str(), aside, sizeof aside) == 0 &&
+            std::rename(backup.c_str(), aside) == 0) {
+            try {
+                r->reaper.add(aside);
+            } catch (const std::bad_alloc&) {
+                unlink(aside);
+            }
+        }
         if (std::rename(temp, backup.c_str()) == 0) return 0;
         unlink(temp);
     }
     return copy_file(backup.c_str(), library.c_str());
 }
+
+// A stream buffer for copying the index: the index is read and written
+// whole by every statement, and stdio's default buffer of a block made that
+// a system call for every 4 KB.
+constexpr size_t INDEX_BUFFER = size_t(1) << 16;
+struct IndexBuffer {
+    std::unique_ptr<char[]> bytes{new char[INDEX_BUFFER]};
+    // Gives f the buffer, which must outlive f's fclose.
+    void attach(FILE* f) const {
+        if (f) std::setvbuf(f, bytes.get(), _IOFBF, INDEX_BUFFER);
+    }
+};
 
 struct Update {
     bool created = false;
@@ -259,6 +444,7 @@ int library_update_begin(LibRun& run, bool keep, std::string* source, const std:
                          Update* u) {
     std::string src_dir, src_base;
     split(*source, &src_dir, &src_base);
+    const IndexBuffer lib_buffer, out_buffer;
     FILE* lib = std::fopen(library.c_str(), "r");
     auto drop_created = [&]() {
         if (u->created) std::remove(library.c_str());
@@ -283,7 +469,8 @@ int library_update_begin(LibRun& run, bool keep, std::string* source, const std:
             return 1;
         }
     }
-    u->temp = temp_name(run);
+    lib_buffer.attach(lib);
+    u->temp = temp_beside(library);
     if (u->temp.empty()) {
         std::fclose(lib);
         run_error(run, ERR_TEMP_FILE_CREATE, nullptr);
@@ -297,6 +484,7 @@ int library_update_begin(LibRun& run, bool keep, std::string* source, const std:
         drop_created();
         return 1;
     }
+    out_buffer.attach(out);
     bool skipping = false, found_entry = false;
     int result = 0;
     std::string line;
@@ -399,12 +587,14 @@ int library_update_begin(LibRun& run, bool keep, std::string* source, const std:
 // Appends the rest of the library behind the replaced entry and replaces the
 // library with the temporary file.
 void library_update_finish(LibRun& run, const Update& u, bool blank_line,
-                           const std::string& library) {
+                           const std::string& library, LibRebuild* rebuild) {
+    const IndexBuffer lib_buffer, out_buffer;
     FILE* lib = std::fopen(library.c_str(), "r");
     if (!lib) {
         run_error(run, ERR_COULDNT_OPEN, library.c_str());
         return;
     }
+    lib_buffer.attach(lib);
     FILE* out = std::fopen(u.temp.c_str(), "a");
     if (!out) {
         std::fclose(lib);
@@ -412,6 +602,7 @@ void library_update_finish(LibRun& run, const Update& u, bool blank_line,
         if (u.created) std::remove(library.c_str());
         return;
     }
+    out_buffer.attach(out);
     bool failed = false;
     if (blank_line) std::fputc('\n', out);
     if (u.stop >= 0) {
@@ -455,16 +646,11 @@ void library_update_finish(LibRun& run, const Update& u, bool blank_line,
         std::remove(u.temp.c_str());
         return;
     }
-    if (copy_file(library.c_str(), u.temp.c_str()) != 0) {
+    if (replace_library(u.temp, library, rebuild) != 0) {
         char text[2200];
         std::snprintf(text, sizeof text, "temp file %s to new lib file %s", u.temp.c_str(),
                       library.c_str());
         run_error(run, ERR_FILE_RENAME, text);
-        return;
-    }
-    if (std::remove(u.temp.c_str()) != 0) {
-        std::string text = "temp file " + u.temp;
-        run_error(run, ERR_FILE_DELETE, text.c_str());
     }
 }
 
@@ -563,6 +749,13 @@ bool compile_into(WorkspaceHandle_struct* mh, const std::string& source, const U
                   unsigned flags) {
     WorkspaceInfo_struct* mws = mh->info;
     workspace_new(mws);
+    // The workspace serves every source of a run: what an earlier source's
+    // library or #includedir statements left in it goes, so that each source
+    // compiles as in a workspace of its own.
+    if (mws->libraries || mws->includedir_paths) {
+        workspace_libraries_free(mws);
+        rebuild_source_path(mws);
+    }
     pLibd* d = workspace_libraries(mws);
     if (d) {
         d->writing_library = const_cast<char*>(u.temp.c_str());
@@ -580,6 +773,18 @@ bool compile_into(WorkspaceHandle_struct* mh, const std::string& source, const U
 }
 
 } // namespace
+
+void library_rebuild_end(WorkspaceInfo_struct* ws, bool any_thread) {
+    LibRebuild* r = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(g_rebuild_lock);
+        pLibd* d = ws ? ws->libraries : nullptr;
+        r = d ? d->rebuild : nullptr;
+        if (!r || (!any_thread && !pthread_equal(r->thread, pthread_self()))) return;
+        d->rebuild = nullptr;
+    }
+    rebuild_finish(r);
+}
 
 int compile_lib_flags(cpd* cp, char** cursor, unsigned* flags, uint32_t file_id, uint32_t line) {
     while (true) {
@@ -670,12 +875,35 @@ int op_lib(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescriptor* s
         for (int i = 0; i < nargs; ++i) value_release(ws, &stack[top - i]);
         top -= uint32_t(nargs);
 
-        WorkspaceHandle_struct* mh = ORVIK_NewWorkspace("makelib");
-        if (!mh) return raise_error(ws, stack, hash, int(top), ERR_NO_MEMORY);
+        // The run's shared state, given back to the workspace however the
+        // statement ends.
+        struct Shared {
+            WorkspaceInfo_struct* ws;
+            LibRebuild* r;
+            ~Shared() { rebuild_put(ws, r); }
+        } shared{ws, rebuild_take(ws)};
+        WorkspaceHandle_struct* mh = nullptr;
         struct Closer {
-            WorkspaceHandle_struct* h;
-            ~Closer() { ORVIK_FreeWorkspace(h); }
-        } closer{mh};
+            WorkspaceHandle_struct* h = nullptr;
+            ~Closer() {
+                if (h) ORVIK_FreeWorkspace(h);
+            }
+        } closer;
+        // The private workspace, made when the statement first compiles.
+        auto makelib = [&]() -> WorkspaceHandle_struct* {
+            if (mh) return mh;
+            if (shared.r && shared.r->makelib) return mh = shared.r->makelib;
+            mh = ORVIK_NewWorkspace("makelib");
+            // The private workspace keeps no make list: nothing reads it, and
+            // rewriting it after every compile (a truncated file written
+            // again) cost more than the compile on a busy disk.
+            if (mh) remove_used_files_list(mh->info);
+            if (shared.r)
+                shared.r->makelib = mh;
+            else
+                closer.h = mh;
+            return mh;
+        };
 
         std::string library = library_arg;
         const bool bare = !has_slash(library.c_str());
@@ -726,7 +954,7 @@ int op_lib(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescriptor* s
         }
         const unsigned action = flags & ACTION_MASK;
         if (action != LIST && exists(library) &&
-            keep_backup(library) != 0) {
+            keep_backup(library, shared.r) != 0) {
             intrinsic_errorf(ws, "LIB aborted: error creating backup file\n");
             return int(top);
         }
@@ -772,6 +1000,7 @@ int op_lib(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescriptor* s
         }
         if (action == BUILD && !files.empty()) {
             print_lib_switches(1, flags);
+            if (!makelib()) return raise_error(ws, stack, hash, int(top), ERR_NO_MEMORY);
             for (std::string file : files) {
                 Update u;
                 if (library_update_begin(run, true, &file, library, &u) != 0) {
@@ -779,7 +1008,7 @@ int op_lib(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescriptor* s
                     continue;
                 }
                 if (compile_into(mh, file, u, flags))
-                    library_update_finish(run, u, true, library);
+                    library_update_finish(run, u, true, library, shared.r);
                 else
                     std::remove(u.temp.c_str());
             }
@@ -793,8 +1022,14 @@ int op_lib(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescriptor* s
             if (!u.temp.empty()) std::remove(u.temp.c_str());
             return int(top);
         }
-        if (keep && !source.empty()) compile_into(mh, source, u, flags);
-        library_update_finish(run, u, keep, library);
+        if (keep && !source.empty()) {
+            if (!makelib()) {
+                std::remove(u.temp.c_str());
+                return raise_error(ws, stack, hash, int(top), ERR_NO_MEMORY);
+            }
+            compile_into(mh, source, u, flags);
+        }
+        library_update_finish(run, u, keep, library, shared.r);
         return int(top);
     } catch (const std::bad_alloc&) {
         return raise_error(ws, stack, hash, int(top), ERR_NO_MEMORY);

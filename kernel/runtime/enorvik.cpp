@@ -16,6 +16,7 @@
 #include "runtime/enorvik_values.h"
 #include "globals.h"
 #include "interrupt.h"
+#include "library.h"
 #include "paths.h"
 #include "value.h"
 
@@ -175,6 +176,8 @@ int execute(ProgramHandle_struct* ph, FILE* profile) {
     ValueDescriptor* stack = nullptr;
     uint32_t top = 0;
     int r = run_on_new_stack(ph, &stack, &top, profile);
+    // The run's lib statements flush the indexes they replaced.
+    library_rebuild_end(wh->info, false);
     if (!stack) return ERR_NO_MEMORY;
     free(stack);
     return map_run_result(r);

@@ -1,6 +1,7 @@
 // The vector-math functions of the mkl layer: loops over glibc's scalar
-// functions (Boost.Math for the inverse error functions), and a vectorised
-// exp on processors with AVX2 and FMA, split over oneTBB workers for long
+// functions (Boost.Math for the inverse error functions), a vectorised exp
+// on processors with AVX2 and FMA, the inverse normal several lanes at a
+// time with the bits of Boost's, split over oneTBB workers for long
 // blocks. The split only decides which thread computes an element, never how,
 // so results do not depend on the thread count.
 #include <cmath>
@@ -11,6 +12,7 @@
 
 #include <boost/math/policies/policy.hpp>
 #include <boost/math/special_functions/erf.hpp>
+#include <boost/math/tools/rational.hpp>
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
@@ -179,6 +181,258 @@ double erfc_inverse(double x) {
     return boost::math::erfc_inv(x, ValuePolicy());
 }
 
+// The inverse normal of a block, several lanes at a time, with the bits of
+// -sqrt(2) erfc_inverse(2p) element by element: the same reduction of p, the
+// same branch for each element, Boost's own polynomial evaluators run on a
+// vector type, the same coefficients (long double literals rounded to
+// double, as Boost's constants are), the C library's logarithm and the
+// correctly rounded square root. No multiply-add is fused, as none is in the
+// scalar code. Elements outside (0, 1) and the far tail (q < e^-36, beyond
+// any 32-bit uniform) take the scalar function.
+namespace normal_inverse {
+
+typedef double Lanes __attribute__((vector_size(32)));
+
+struct V {
+    Lanes v;
+    V() = default;
+    V(double x) : v{x, x, x, x} {}
+    V(Lanes x) : v(x) {}
+};
+inline V operator+(V a, V b) {
+    return V(a.v + b.v);
+}
+inline V operator-(V a, V b) {
+    return V(a.v - b.v);
+}
+inline V operator*(V a, V b) {
+    return V(a.v * b.v);
+}
+inline V operator/(V a, V b) {
+    return V(a.v / b.v);
+}
+inline V& operator+=(V& a, V b) {
+    a.v += b.v;
+    return a;
+}
+inline V& operator*=(V& a, V b) {
+    a.v *= b.v;
+    return a;
+}
+
+// p <= 0.5: x = p (p + 10) (Y + R(p)).
+const double kCentreY = double(0.0891314744949340820313f);
+const double kCentreP[] = {
+    double(-0.000508781949658280665617L), double(-0.00836874819741736770379L),
+    double(0.0334806625409744615033L),    double(-0.0126926147662974029034L),
+    double(-0.0365637971411762664006L),   double(0.0219878681111168899165L),
+    double(0.00822687874676915743155L),   double(-0.00538772965071242932965L)};
+const double kCentreQ[] = {double(1.0L),
+                           double(-0.970005043303290640362L),
+                           double(-1.56574558234175846809L),
+                           double(1.56221558398423026363L),
+                           double(0.662328840472002992063L),
+                           double(-0.71228902341542847553L),
+                           double(-0.0527396382340099713954L),
+                           double(0.0795283687341571680018L),
+                           double(-0.00233393759374190016776L),
+                           double(0.000886216390456424707504L)};
+// 0.25 <= q < 0.5: x = sqrt(-2 ln q) / (Y + R(q - 0.25)).
+const double kMiddleY = double(2.249481201171875f);
+const double kMiddleP[] = {double(-0.202433508355938759655L), double(0.105264680699391713268L),
+                           double(8.37050328343119927838L),   double(17.6447298408374015486L),
+                           double(-18.8510648058714251895L),  double(-44.6382324441786960818L),
+                           double(17.445385985570866523L),    double(21.1294655448340526258L),
+                           double(-3.67192254707729348546L)};
+const double kMiddleQ[] = {double(1.0L),
+                           double(6.24264124854247537712L),
+                           double(3.9713437953343869095L),
+                           double(-28.6608180499800029974L),
+                           double(-20.1432634680485188801L),
+                           double(48.5609213108739935468L),
+                           double(10.8268667355460159008L),
+                           double(-22.6436933413139721736L),
+                           double(1.72114765761200282724L)};
+// q < 0.25, t = sqrt(-ln q) < 3: x = Y t + R(t - 1.125) t.
+const double kTail3Y = double(0.807220458984375f);
+const double kTail3P[] = {double(-0.131102781679951906451L),    double(-0.163794047193317060787L),
+                          double(0.117030156341995252019L),     double(0.387079738972604337464L),
+                          double(0.337785538912035898924L),     double(0.142869534408157156766L),
+                          double(0.0290157910005329060432L),    double(0.00214558995388805277169L),
+                          double(-0.679465575181126350155e-6L), double(0.285225331782217055858e-7L),
+                          double(-0.681149956853776992068e-9L)};
+const double kTail3Q[] = {double(1.0L),
+                          double(3.46625407242567245975L),
+                          double(5.38168345707006855425L),
+                          double(4.77846592945843778382L),
+                          double(2.59301921623620271374L),
+                          double(0.848854343457902036425L),
+                          double(0.152264338295331783612L),
+                          double(0.01105924229346489121L)};
+// 3 <= t < 6: x = Y t + R(t - 3) t.
+const double kTail6Y = double(0.93995571136474609375f);
+const double kTail6P[] = {double(-0.0350353787183177984712L),  double(-0.00222426529213447927281L),
+                          double(0.0185573306514231072324L),   double(0.00950804701325919603619L),
+                          double(0.00187123492819559223345L),  double(0.000157544617424960554631L),
+                          double(0.460469890584317994083e-5L), double(-0.230404776911882601748e-9L),
+                          double(0.266339227425782031962e-11L)};
+const double kTail6Q[] = {double(1.0L),
+                          double(1.3653349817554063097L),
+                          double(0.762059164553623404043L),
+                          double(0.220091105764131249824L),
+                          double(0.0341589143670947727934L),
+                          double(0.00263861676657015992959L),
+                          double(0.764675292302794483503e-4L)};
+
+using boost::math::tools::evaluate_polynomial;
+
+inline V load(const double* x) {
+    V v;
+    __builtin_memcpy(&v.v, x, sizeof v.v);
+    return v;
+}
+inline void store(double* x, V v) {
+    __builtin_memcpy(x, &v.v, sizeof v.v);
+}
+
+constexpr int kRun = 256;
+
+// The lanes of one branch: their inputs, where each goes and its sign.
+struct Branch {
+    double in[kRun + 4];
+    double extra[kRun + 4];
+    double out[kRun + 4];
+    int at[kRun];
+    int n = 0;
+    void pad(double benign) {
+        for (int k = n; k < n + 4; ++k) in[k] = extra[k] = benign;
+    }
+};
+
+// Lanes are sorted into their branches without a jump on the data, which
+// is as random as the uniforms it comes from: each element is written to
+// the end of every list it may go to, and the list it belongs to counts it.
+inline void run(const double* a, double* r, int n) {
+    Branch centre, middle, tail3, tail6;
+    double in[kRun + 4], q[kRun + 4], pp[kRun + 4], sign[kRun + 4];
+    int64_t central[kRun + 4];
+    int rest[kRun];
+    __builtin_memcpy(in, a, sizeof(double) * size_t(n));
+    for (int i = n; i < n + 4; ++i) in[i] = 0.5;
+    typedef int64_t Mask __attribute__((vector_size(32)));
+    for (int i = 0; i < n; i += 4) {
+        const V p = load(in + i);
+        const V z = 2.0 * p;
+        const Mask upper = z.v > 1.0;
+        const V reflected = 2 - z;
+        store(q + i, V(upper ? reflected.v : z.v));
+        store(pp + i, V(upper ? (1 - reflected).v : (1 - z).v));
+        store(sign + i, V(upper ? V(-1.0).v : V(1.0).v));
+        const Mask inside = (p.v > 0.0) & (p.v < 1.0) & (load(pp + i).v <= 0.5);
+        __builtin_memcpy(central + i, &inside, sizeof inside);
+    }
+    int others = 0;
+    for (int i = 0; i < n; ++i) {
+        const int c = int(central[i] & 1);
+        centre.in[centre.n] = pp[i];
+        centre.at[centre.n] = i;
+        centre.n += c;
+        rest[others] = i;
+        others += 1 - c;
+    }
+    // The logarithms first, then their square roots two at a time (each is
+    // correctly rounded, so the bits of std::sqrt), then the branches: no
+    // element waits on its own logarithm and roots before the next starts.
+    double lq[kRun + 4], root2[kRun + 4], root1[kRun + 4];
+    int inside = 0;
+    for (int k = 0; k < others; ++k) {
+        const int i = rest[k];
+        if (!(a[i] > 0.0 && a[i] < 1.0)) {
+            r[i] = -M_SQRT2 * erfc_inverse(2.0 * a[i]);
+            continue;
+        }
+        rest[inside] = i;
+        lq[inside++] = std::log(q[i]);
+    }
+    for (int k = inside; k < inside + 2; ++k) lq[k] = -1.0;
+    for (int k = 0; k < inside; k += 2) {
+        const __m128d l = _mm_loadu_pd(lq + k);
+        _mm_storeu_pd(root2 + k, _mm_sqrt_pd(_mm_mul_pd(_mm_set1_pd(-2.0), l)));
+        _mm_storeu_pd(root1 + k, _mm_sqrt_pd(_mm_xor_pd(l, _mm_set1_pd(-0.0))));
+    }
+    for (int k = 0; k < inside; ++k) {
+        const int i = rest[k];
+        const bool in_middle = q[i] >= 0.25;
+        middle.in[middle.n] = q[i];
+        middle.extra[middle.n] = root2[k];
+        middle.at[middle.n] = i;
+        middle.n += in_middle;
+        const double t = root1[k];
+        tail3.in[tail3.n] = t;
+        tail3.at[tail3.n] = i;
+        tail3.n += !in_middle && t < 3;
+        tail6.in[tail6.n] = t;
+        tail6.at[tail6.n] = i;
+        tail6.n += !in_middle && t >= 3 && t < 6;
+        if (!in_middle && !(t < 6)) r[i] = -M_SQRT2 * erfc_inverse(2.0 * a[i]);
+    }
+    centre.pad(0.25);
+    for (int k = 0; k < centre.n; k += 4) {
+        const V p = load(centre.in + k);
+        const V g = p * (p + 10);
+        const V rr = evaluate_polynomial(kCentreP, p) / evaluate_polynomial(kCentreQ, p);
+        store(centre.out + k, g * kCentreY + g * rr);
+    }
+    middle.pad(0.3);
+    for (int k = 0; k < middle.n; k += 4) {
+        const V xs = load(middle.in + k) - 0.25;
+        const V rr = evaluate_polynomial(kMiddleP, xs) / evaluate_polynomial(kMiddleQ, xs);
+        store(middle.out + k, load(middle.extra + k) / (kMiddleY + rr));
+    }
+    tail3.pad(2.0);
+    for (int k = 0; k < tail3.n; k += 4) {
+        const V t = load(tail3.in + k);
+        const V xs = t - 1.125;
+        const V rr = evaluate_polynomial(kTail3P, xs) / evaluate_polynomial(kTail3Q, xs);
+        store(tail3.out + k, kTail3Y * t + rr * t);
+    }
+    tail6.pad(4.0);
+    for (int k = 0; k < tail6.n; k += 4) {
+        const V t = load(tail6.in + k);
+        const V xs = t - 3;
+        const V rr = evaluate_polynomial(kTail6P, xs) / evaluate_polynomial(kTail6Q, xs);
+        store(tail6.out + k, kTail6Y * t + rr * t);
+    }
+    for (const Branch* b : {&centre, &middle, &tail3, &tail6})
+        for (int k = 0; k < b->n; ++k) {
+            const int i = b->at[k];
+            r[i] = -M_SQRT2 * (sign[i] * b->out[k]);
+        }
+}
+
+__attribute__((target("avx"), flatten)) void blocks_avx(const double* a, double* r, MKL_INT n) {
+    for (MKL_INT i = 0; i < n; i += kRun) run(a + i, r + i, int(n - i < kRun ? n - i : kRun));
+}
+
+__attribute__((flatten)) void blocks_sse2(const double* a, double* r, MKL_INT n) {
+    for (MKL_INT i = 0; i < n; i += kRun) run(a + i, r + i, int(n - i < kRun ? n - i : kRun));
+}
+
+void blocks(const double* a, double* r, MKL_INT n) {
+    // A few elements are not worth the sorting.
+    if (n < 8) {
+        for (MKL_INT i = 0; i < n; ++i) r[i] = -M_SQRT2 * erfc_inverse(2.0 * a[i]);
+        return;
+    }
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx)
+        blocks_avx(a, r, n);
+    else
+        blocks_sse2(a, r, n);
+}
+
+} // namespace normal_inverse
+
 } // namespace
 
 void vdExp(MKL_INT n, const double* a, double* r) {
@@ -230,7 +484,7 @@ void vdErfcInv(MKL_INT n, const double* a, double* r) {
 void vdCdfNormInv(MKL_INT n, const double* a, double* r) {
     // Phi^-1(p) = -sqrt(2) erfcinv(2p): accurate in the lower tail, where
     // 2p keeps all its digits.
-    for_each_element(n, a, r, [](double p) { return -M_SQRT2 * erfc_inverse(2.0 * p); });
+    for_each_block(n, a, r, normal_inverse::blocks);
 }
 
 } // namespace mkl

@@ -2,9 +2,9 @@
 """profrun run on programs with known calls and lines: the collector file and
 the JSON profile against golden files (times and the scratch directory
 masked), the JSON parsed as JSON, the numbering of collector files, the
-JSON-only mode, the JSON file never written through a symbolic link, and the
-profile's counts and times for loops, nested calls, an error inside a call
-and the tasks of a threadfor.
+JSON-only mode (its counts against the file mode's), the JSON file never
+written through a symbolic link, and the profile's counts and times for
+loops, nested calls, an error inside a call and the tasks of a threadfor.
 
     profrun_test.py PROFRUN SOURCE_DIR
 """
@@ -143,22 +143,62 @@ class Profrun(unittest.TestCase):
         self.assertEqual(len(re.findall(r"^\+ add2 \d+\n\. 1 1 \d+\n\. 1 2 \d+\n- add2 \d+$",
                                         text, flags=re.M)), 8)
 
+    # A do while with an if, element reads and stores of loop variables,
+    # string appends, a call, loops and a statement of two lines' markers in
+    # a row.
+    FORMS_PROGRAM = (
+        "proc (1) = add2(a, b);\n    retp(a + b);\nendp;\n"
+        "x = zeros(3, 4);\ns = 0;\nt = \"\";\n"
+        "for i (1, 3, 1);\n    for j (1, 4, 1);\n        x[i, j] = i + j;\n"
+        "        s = s + x[i, j];\n    endfor;\nendfor;\n"
+        "k = 0;\nc = 0;\ndo while k < 30;\n    k = k + 1;\n"
+        "    if k % 3 == 0;\n        c = add2(c, k);\n        t = t $+ \"ab\";\n"
+        "    endif;\nendo;\n"
+        "for i (1, 5, 1); s = s + i; endfor;\n"
+        "print s c strlen(t);\n")
+
+    @staticmethod
+    def profile_counts(profile):
+        """The line hits, procedure calls and edge calls of a JSON profile."""
+        return (sorted((l["file_idx"], l["line"], l["calls"]) for l in profile["lines"]),
+                sorted((p["name"], p["calls"]) for p in profile["procedures"]),
+                sorted((str(e["caller"]), e["callee"], e["calls"]) for e in profile["edges"]))
+
+    def test_json_only_profile_counts_what_the_collector_files_profile_counts(self):
+        # The JSON-only run's hooks read the session clock and take their
+        # inline path; the file mode's read the counter. Both forms of the
+        # executer, each against the file mode.
+        with open(self.path("forms.ov"), "w") as f:
+            f.write(self.FORMS_PROGRAM)
+        for decoded in (None, "0"):
+            env = dict(os.environ)
+            env.pop("ORVIK_DECODED", None)
+            if decoded:
+                env["ORVIK_DECODED"] = decoded
+            counts = []
+            for args in (["-b"], ["-profile-json", "only.json", "-b"]):
+                for old in os.listdir(self.dir):
+                    if old.startswith("orvikprof_") or old == "only.json":
+                        os.unlink(self.path(old))
+                r = subprocess.run([PROFRUN, *args, "forms.ov"], cwd=self.dir,
+                                   capture_output=True, text=True, timeout=60,
+                                   stdin=subprocess.DEVNULL, env=env)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertRegex(r.stdout, r"\b69\.000000 +165\.00000 +20\.000000")
+                name = "only.json" if "only.json" in args else "orvikprof_0001.json"
+                with open(self.path(name)) as f:
+                    counts.append(self.profile_counts(json.load(f)))
+            self.assertEqual(counts[1], counts[0], decoded)
+            hits = {line: calls for _, line, calls in counts[1][0]}
+            self.assertEqual(hits[9], 12)  # x[i, j] = i + j
+            self.assertEqual(hits[19], 10)  # t = t $+ "ab"
+
     def test_decoded_form_reports_what_the_code_words_report(self):
         # The same program under profrun with the executer's decoded form and
         # without it (ORVIK_DECODED=0): the same markers, calls and edges in
-        # the same order, a do while with an if, element reads and stores of
-        # loop variables, string appends, a call and a statement of two lines'
-        # markers in a row among them.
+        # the same order.
         with open(self.path("forms.ov"), "w") as f:
-            f.write("proc (1) = add2(a, b);\n    retp(a + b);\nendp;\n"
-                    "x = zeros(3, 4);\ns = 0;\nt = \"\";\n"
-                    "for i (1, 3, 1);\n    for j (1, 4, 1);\n        x[i, j] = i + j;\n"
-                    "        s = s + x[i, j];\n    endfor;\nendfor;\n"
-                    "k = 0;\nc = 0;\ndo while k < 30;\n    k = k + 1;\n"
-                    "    if k % 3 == 0;\n        c = add2(c, k);\n        t = t $+ \"ab\";\n"
-                    "    endif;\nendo;\n"
-                    "for i (1, 5, 1); s = s + i; endfor;\n"
-                    "print s c strlen(t);\n")
+            f.write(self.FORMS_PROGRAM)
         reports = []
         for decoded in (None, "0"):
             for old in os.listdir(self.dir):
@@ -176,12 +216,7 @@ class Profrun(unittest.TestCase):
                 profile = json.load(f)
             with open(self.path("orvikprof_0001.oco")) as f:
                 records = [l.rsplit(" ", 1)[0] for l in f.read().splitlines() if l[0] in "+-."]
-            reports.append((sorted((l["file_idx"], l["line"], l["calls"])
-                                   for l in profile["lines"]),
-                            sorted((p["name"], p["calls"]) for p in profile["procedures"]),
-                            sorted((str(e["caller"]), e["callee"], e["calls"])
-                                   for e in profile["edges"]),
-                            records))
+            reports.append(self.profile_counts(profile) + (records,))
         self.assertEqual(reports[0][0], reports[1][0])
         self.assertEqual(reports[0][1], reports[1][1])
         self.assertEqual(reports[0][2], reports[1][2])

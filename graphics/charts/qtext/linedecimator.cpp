@@ -5,6 +5,7 @@
 #include <QtCharts/QLogValueAxis>
 #include <QtCharts/QValueAxis>
 #include <QtCore/QDateTime>
+#include <QtCore/QHash>
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +28,12 @@ constexpr int FIRST_COLUMNS = 256;
 
 bool finite(const QPointF& p) {
     return std::isfinite(p.x()) && std::isfinite(p.y());
+}
+
+// The holds that take a chart's new lines, by chart.
+QHash<const QChart*, LineDecimator::Hold*>& newLineHolds() {
+    static QHash<const QChart*, LineDecimator::Hold*> holds;
+    return holds;
 }
 
 } // namespace
@@ -52,6 +59,8 @@ void LineDecimator::setPoints(QChart* chart, QXYSeries* series, const QVector<QP
     } else {
         d = new LineDecimator(chart, series, points);
     }
+    if (!d->m_held)
+        if (Hold* hold = newLineHolds().value(chart)) hold->adopt(d);
     d->update();
 }
 
@@ -77,28 +86,46 @@ void LineDecimator::setDevice(const QChart* chart, double scale, double left) {
                 }
 }
 
-LineDecimator::Hold::Hold(const QChart* chart) {
+LineDecimator::Hold::Hold(const QChart* chart, bool newLines) : m_chart(chart) {
     if (!chart) return;
     for (QAbstractSeries* s : chart->series())
         if (auto* xy = qobject_cast<QXYSeries*>(s))
-            if (LineDecimator* d = of(xy)) {
-                // Qt Charts rebuilds a line's path and hit-test outline at
-                // every layout pass; with no points until the hold ends,
-                // those passes cost nothing.
-                d->m_held = true;
-                d->m_columns = -1;
-                d->m_thinned = false;
-                xy->replace(QVector<QPointF>());
-                m_held.append(d);
-            }
+            if (LineDecimator* d = of(xy))
+                if (!d->m_held) adopt(d);
+    // An outer hold that takes new lines keeps them.
+    m_newLines = newLines && !newLineHolds().contains(chart);
+    if (m_newLines) newLineHolds().insert(chart, this);
+}
+
+void LineDecimator::Hold::adopt(LineDecimator* d) {
+    // Qt Charts rebuilds a line's path and hit-test outline at every layout
+    // pass; with no points until the hold ends, those passes cost nothing.
+    d->m_held = true;
+    d->m_columns = -1;
+    d->m_thinned = false;
+    d->m_series->replace(QVector<QPointF>());
+    m_held.append(d);
+}
+
+void LineDecimator::Hold::unregister() {
+    if (m_newLines) newLineHolds().remove(m_chart);
+    m_newLines = false;
 }
 
 LineDecimator::Hold::~Hold() {
+    unregister();
     for (const QPointer<LineDecimator>& d : qAsConst(m_held))
         if (d) {
             d->m_held = false;
             d->update();
         }
+}
+
+void LineDecimator::Hold::discard() {
+    unregister();
+    for (const QPointer<LineDecimator>& d : qAsConst(m_held))
+        if (d) d->m_held = false;
+    m_held.clear();
 }
 
 void LineDecimator::watchAxes() {

@@ -38,14 +38,25 @@ class LineDecimator : public QObject {
     // layout passes in between, and each line is thinned once, when the hold
     // ends, for the size and device it then has. Nothing may be drawn from
     // the series during a hold.
+    // With `newLines`, the lines that the chart is given while the hold
+    // lasts are held too, as a graph being loaded is laid out.
     class Hold {
       public:
-        explicit Hold(const QtCharts::QChart* chart);
+        explicit Hold(const QtCharts::QChart* chart, bool newLines = false);
         ~Hold();
+        // Ends the hold without giving the lines their points: for a chart
+        // that goes.
+        void discard();
         Hold(const Hold&) = delete;
         Hold& operator=(const Hold&) = delete;
 
       private:
+        friend class LineDecimator;
+        void adopt(LineDecimator* d);
+        void unregister();
+
+        const QtCharts::QChart* m_chart = nullptr;
+        bool m_newLines = false;
         QList<QPointer<LineDecimator>> m_held;
     };
 

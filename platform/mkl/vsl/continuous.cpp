@@ -2,9 +2,11 @@
 // variate: exponential, Weibull, Laplace, Cauchy and Gumbel (the
 // minimum-type form a + beta ln(-ln(1 - u))). The accurate flag (bit 30)
 // keeps the results of the one-sided laws at or above their displacement.
+#include <algorithm>
 #include <cmath>
 
 #include "draw_one.h"
+#include "log1p_lanes.h"
 #include "mkl_vsl_variates.h"
 #include "parallel.h"
 
@@ -35,6 +37,26 @@ template <class F> int invert(VslStream* stream, int n, double* r, bool accurate
     return VSL_STATUS_OK;
 }
 
+// The same for the laws whose inversion is g(log1p(-u)): the logarithms
+// of a run in lanes first (the bits of log1p), then g.
+template <class G>
+int invert_log1p(VslStream* stream, int n, double* r, bool accurate, double a, G g) {
+    vsl::touch_pages(r, n);
+    if (int st = stream->gen->open_uniform(r, n)) return st;
+    vsl::in_parallel(n, [&](int lo, int hi) {
+        constexpr int kRun = 256;
+        for (int i = lo; i < hi; i += kRun) {
+            const int end = std::min(hi, i + kRun);
+            vsl::log1p_negated(r + i, r + i, end - i);
+            for (int k = i; k < end; ++k) {
+                const double x = g(r[k]);
+                r[k] = accurate && x < a ? a : x;
+            }
+        }
+    });
+    return VSL_STATUS_OK;
+}
+
 bool known_method(int method) {
     return (method & ~VSL_RNG_METHOD_ACCURATE_FLAG) == 0;
 }
@@ -44,8 +66,8 @@ bool known_method(int method) {
 int vdRngExponential(int method, VslStream* stream, int n, double* r, double a, double beta) {
     if (int st = check(stream, n, r)) return st;
     if (!known_method(method) || !std::isfinite(a) || !positive(beta)) return VSL_ERROR_BADARGS;
-    return invert(stream, n, r, method & VSL_RNG_METHOD_ACCURATE_FLAG, a,
-                  [=](double u) { return a - beta * std::log1p(-u); });
+    return invert_log1p(stream, n, r, method & VSL_RNG_METHOD_ACCURATE_FLAG, a,
+                        [=](double l) { return a - beta * l; });
 }
 
 int vdRngWeibull(int method, VslStream* stream, int n, double* r, double alpha, double a,
@@ -53,8 +75,8 @@ int vdRngWeibull(int method, VslStream* stream, int n, double* r, double alpha, 
     if (int st = check(stream, n, r)) return st;
     if (!known_method(method) || !positive(alpha) || !std::isfinite(a) || !positive(beta))
         return VSL_ERROR_BADARGS;
-    return invert(stream, n, r, method & VSL_RNG_METHOD_ACCURATE_FLAG, a,
-                  [=](double u) { return a + beta * std::pow(-std::log1p(-u), 1.0 / alpha); });
+    return invert_log1p(stream, n, r, method & VSL_RNG_METHOD_ACCURATE_FLAG, a,
+                        [=](double l) { return a + beta * std::pow(-l, 1.0 / alpha); });
 }
 
 int vdRngLaplace(int method, VslStream* stream, int n, double* r, double a, double beta) {
@@ -75,8 +97,8 @@ int vdRngCauchy(int method, VslStream* stream, int n, double* r, double a, doubl
 int vdRngGumbel(int method, VslStream* stream, int n, double* r, double a, double beta) {
     if (int st = check(stream, n, r)) return st;
     if (method != 0 || !std::isfinite(a) || !positive(beta)) return VSL_ERROR_BADARGS;
-    return invert(stream, n, r, false, a,
-                  [=](double u) { return a + beta * std::log(-std::log1p(-u)); });
+    return invert_log1p(stream, n, r, false, a,
+                        [=](double l) { return a + beta * std::log(-l); });
 }
 
 } // namespace mkl

@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 
 #include "draw_one.h"
+#include "log1p_lanes.h"
 #include "mkl_vsl_variates.h"
 #include "parallel.h"
 
@@ -39,12 +40,16 @@ double beta_johnk(vsl::OneAtATime& src, double p, double q) {
     return 0.0;
 }
 
-// Cheng's BB for min(p, q) > 1.
-double beta_cheng_bb(vsl::OneAtATime& src, double p, double q) {
-    const double a = std::min(p, q), b = std::max(p, q);
-    const double alpha = a + b;
-    const double beta = std::sqrt((alpha - 2.0) / (2.0 * a * b - alpha));
-    const double gamma = a + 1.0 / beta;
+// Cheng's BB for min(p, q) > 1; its constants are made once a call.
+struct ChengBB {
+    ChengBB(double p, double q)
+        : p(p), a(std::min(p, q)), b(std::max(p, q)), alpha(a + b),
+          beta(std::sqrt((alpha - 2.0) / (2.0 * a * b - alpha))), gamma(a + 1.0 / beta) {}
+    double p, a, b, alpha, beta, gamma;
+};
+
+double beta_cheng_bb(vsl::OneAtATime& src, const ChengBB& k) {
+    const double p = k.p, a = k.a, b = k.b, alpha = k.alpha, beta = k.beta, gamma = k.gamma;
     while (src.status == VSL_STATUS_OK) {
         const double u1 = src.open(), u2 = src.open();
         const double v = beta * std::log(u1 / (1.0 - u1));
@@ -65,14 +70,67 @@ double beta_cheng_bb(vsl::OneAtATime& src, double p, double q) {
     return 0.0;
 }
 
-// Cheng's BC for min(p, q) = 1.
-double beta_cheng_bc(vsl::OneAtATime& src, double p, double q) {
-    const double a = std::max(p, q), b = std::min(p, q);
-    const double alpha = a + b;
-    const double beta = 1.0 / b;
-    const double delta = 1.0 + a - b;
-    const double k1 = delta * (0.0138889 + 0.0416667 * b) / (a * beta - 0.777778);
-    const double k2 = 0.25 + (0.5 + 0.25 / delta) * b;
+// Cheng's BB for n variates, emit(x) for each: the candidates (two words
+// each, as beta_cheng_bb takes them) of up to kPairs at a time with their
+// logarithms and exponentials made in loops of their own, then taken in
+// order by the same test, and only the words of the candidates looked at
+// taken from the stream. A candidate whose words straddle two blocks, and a
+// generator read number by number, go through beta_cheng_bb.
+template <class Emit> void beta_cheng_bb_runs(vsl::OneAtATime& src, const ChengBB& k, int n,
+                                              Emit emit) {
+    constexpr int kPairs = 64;
+    const double p = k.p, a = k.a, b = k.b, alpha = k.alpha, beta = k.beta, gamma = k.gamma;
+    double u1s[kPairs], u2s[kPairs], vs[kPairs], ws[kPairs];
+    int done = 0;
+    while (done < n && src.status == VSL_STATUS_OK) {
+        const uint32_t* words = nullptr;
+        const int pairs = src.peek(&words, 2 * kPairs) / 2;
+        if (pairs == 0) {
+            const double x = beta_cheng_bb(src, k);
+            if (src.status != VSL_STATUS_OK) return;
+            emit(x);
+            ++done;
+            continue;
+        }
+        for (int j = 0; j < pairs; ++j) {
+            u1s[j] = vsl::OneAtATime::open_of(words[2 * j]);
+            u2s[j] = vsl::OneAtATime::open_of(words[2 * j + 1]);
+        }
+        for (int j = 0; j < pairs; ++j) vs[j] = beta * std::log(u1s[j] / (1.0 - u1s[j]));
+        for (int j = 0; j < pairs; ++j) ws[j] = a * std::exp(vs[j]);
+        int j = 0;
+        while (j < pairs && done < n) {
+            const double u1 = u1s[j], u2 = u2s[j], v = vs[j], w = ws[j];
+            ++j;
+            const double z = u1 * u1 * u2;
+            const double r = gamma * v - 1.3862943611198906;
+            const double s = a + r - w;
+            bool accept = s + 2.6094379124341003 >= 5.0 * z;
+            if (!accept) {
+                const double t = std::log(z);
+                accept = s > t || r + alpha * std::log(alpha / (b + w)) >= t;
+            }
+            if (accept) {
+                emit(std::isinf(w) ? (a == p ? 1.0 : 0.0) : a == p ? w / (b + w) : b / (b + w));
+                ++done;
+            }
+        }
+        src.take(2 * j);
+    }
+}
+
+// Cheng's BC for min(p, q) = 1; its constants are made once a call.
+struct ChengBC {
+    ChengBC(double p, double q)
+        : p(p), a(std::max(p, q)), b(std::min(p, q)), alpha(a + b), beta(1.0 / b),
+          delta(1.0 + a - b), k1(delta * (0.0138889 + 0.0416667 * b) / (a * beta - 0.777778)),
+          k2(0.25 + (0.5 + 0.25 / delta) * b) {}
+    double p, a, b, alpha, beta, delta, k1, k2;
+};
+
+double beta_cheng_bc(vsl::OneAtATime& src, const ChengBC& k) {
+    const double p = k.p, a = k.a, b = k.b, alpha = k.alpha, beta = k.beta;
+    const double k1 = k.k1, k2 = k.k2;
     while (src.status == VSL_STATUS_OK) {
         const double u1 = src.open(), u2 = src.open();
         double z;
@@ -106,11 +164,17 @@ double beta_cheng_bc(vsl::OneAtATime& src, double p, double q) {
 // t = (1 - a) / (b + 1 - a) keeps the acceptance high over the region.
 // Returns x and sets *complement to 1 - x, each computed without
 // cancellation on its own side.
-double beta_atkinson(vsl::OneAtATime& src, double a, double b, double* complement) {
-    const double t = (1.0 - a) / (b + 1.0 - a);
-    const double ln_t = std::log(t), ln_1t = std::log1p(-t);
-    // The first piece's share: (t^a / a) / (t^a / a + t^(a-1) (1-t)^b / b).
-    const double share = b * t / (b * t + a * std::exp(b * ln_1t));
+// Its constants are made once a call.
+struct Atkinson {
+    Atkinson(double a, double b)
+        : a(a), b(b), t((1.0 - a) / (b + 1.0 - a)), ln_t(std::log(t)), ln_1t(std::log1p(-t)),
+          // The first piece's share: (t^a / a) / (t^a / a + t^(a-1) (1-t)^b / b).
+          share(b * t / (b * t + a * std::exp(b * ln_1t))) {}
+    double a, b, t, ln_t, ln_1t, share;
+};
+
+double beta_atkinson(vsl::OneAtATime& src, const Atkinson& k, double* complement) {
+    const double a = k.a, b = k.b, ln_t = k.ln_t, ln_1t = k.ln_1t, share = k.share;
     while (src.status == VSL_STATUS_OK) {
         const double u = src.open();
         const double ln_v = std::log(src.open());
@@ -151,10 +215,12 @@ int vdRngRayleigh(int method, VslStream* stream, int n, double* r, double a, dou
         const __m128d va = _mm_set1_pd(a), vbeta = _mm_set1_pd(beta);
         for (int i = lo; i < hi; i += kRun) {
             const int end = std::min(hi, i + kRun);
-            for (int k = i; k < end; ++k) r[k] = -std::log1p(-r[k]);
+            vsl::log1p_negated(r + i, r + i, end - i);
+            const __m128d sign = _mm_set1_pd(-0.0);
             int k = i;
             for (; k + 2 <= end; k += 2) {
-                __m128d x = _mm_add_pd(va, _mm_mul_pd(vbeta, _mm_sqrt_pd(_mm_loadu_pd(r + k))));
+                const __m128d e = _mm_xor_pd(_mm_loadu_pd(r + k), sign); // -ln(1 - u)
+                __m128d x = _mm_add_pd(va, _mm_mul_pd(vbeta, _mm_sqrt_pd(e)));
                 if (accurate) {
                     const __m128d below = _mm_cmplt_pd(x, va);
                     x = _mm_or_pd(_mm_and_pd(below, va), _mm_andnot_pd(below, x));
@@ -162,7 +228,7 @@ int vdRngRayleigh(int method, VslStream* stream, int n, double* r, double a, dou
                 _mm_storeu_pd(r + k, x);
             }
             for (; k < end; ++k) {
-                const double x = a + beta * std::sqrt(r[k]);
+                const double x = a + beta * std::sqrt(-r[k]);
                 r[k] = accurate && x < a ? a : x;
             }
         }
@@ -178,25 +244,45 @@ int vdRngBeta(int method, VslStream* stream, int n, double* r, double p, double 
         return VSL_ERROR_BADARGS;
     const bool accurate = method & VSL_RNG_METHOD_ACCURATE_FLAG;
     vsl::OneAtATime src{stream, n};
-    for (int i = 0; i < n; ++i) {
-        double x;
-        double rest;
-        if (p < 1.0 && q < 1.0)
-            x = beta_johnk(src, p, q);
-        else if (p > 1.0 && q > 1.0)
-            x = beta_cheng_bb(src, p, q);
-        else if (p < 1.0)
-            x = beta_atkinson(src, p, q, &rest);
-        else if (q < 1.0)
-            beta_atkinson(src, q, p, &x);
-        else
-            x = beta_cheng_bc(src, p, q);
-        if (src.status) return src.status;
-        x = a + beta * x;
-        if (accurate) x = std::min(std::max(x, a), a + beta);
-        r[i] = x;
+    // One loop per shape region, with the region's constants made once.
+    const auto fill = [&](auto draw) {
+        for (int i = 0; i < n; ++i) {
+            double x = draw();
+            if (src.status) return src.status;
+            x = a + beta * x;
+            if (accurate) x = std::min(std::max(x, a), a + beta);
+            r[i] = x;
+        }
+        return int(VSL_STATUS_OK);
+    };
+    if (p < 1.0 && q < 1.0) return fill([&] { return beta_johnk(src, p, q); });
+    if (p > 1.0 && q > 1.0) {
+        const ChengBB bb(p, q);
+        int i = 0;
+        beta_cheng_bb_runs(src, bb, n, [&](double x) {
+            x = a + beta * x;
+            if (accurate) x = std::min(std::max(x, a), a + beta);
+            r[i++] = x;
+        });
+        return src.status;
     }
-    return VSL_STATUS_OK;
+    if (p < 1.0) {
+        const Atkinson atkinson(p, q);
+        return fill([&] {
+            double rest;
+            return beta_atkinson(src, atkinson, &rest);
+        });
+    }
+    if (q < 1.0) {
+        const Atkinson atkinson(q, p);
+        return fill([&] {
+            double x;
+            beta_atkinson(src, atkinson, &x);
+            return x;
+        });
+    }
+    const ChengBC bc(p, q);
+    return fill([&] { return beta_cheng_bc(src, bc); });
 }
 
 int vdRngLognormal(int method, VslStream* stream, int n, double* r, double mean, double sigma,

@@ -485,10 +485,11 @@ int viRngNegBinomial(int method, VslStream* stream, int n, int* r, double a, dou
         !(p > 0.0 && p < 1.0))
         return VSL_ERROR_BADARGS;
     const double scale = (1.0 - p) / p;
+    const vsl::GammaShape shape(a);
     return fill(
         stream, n, r,
         [&](OneAtATime& src) -> long long {
-            const double lambda = vsl::standard_gamma(src, a) * scale;
+            const double lambda = vsl::standard_gamma(src, shape) * scale;
             if (src.status) return 0;
             if (!(lambda <= kMaxMean)) return LLONG_MAX;
             return lambda > 0.0 ? poisson_one(src, lambda) : 0;
@@ -554,8 +555,19 @@ int vdRngGamma(int method, VslStream* stream, int n, double* r, double alpha, do
     // every second word's normal number is enough; below, every word's.
     OneAtATime src{stream, n,
                    alpha >= 2.4 ? OneAtATime::Normals::Alternate : OneAtATime::Normals::Every};
+    const vsl::GammaShape shape(alpha);
+    // On one thread, from shape 1 on, the candidates are made in runs.
+    if (!shape.below_one && mkl_get_max_threads() <= 1) {
+        int i = 0;
+        vsl::standard_gamma_runs(src, shape, n, [&](double g) {
+            double x = a + beta * g;
+            if (accurate && x < a) x = a;
+            r[i++] = x;
+        });
+        return src.status;
+    }
     for (int i = 0; i < n; ++i) {
-        double x = a + beta * vsl::standard_gamma(src, alpha);
+        double x = a + beta * vsl::standard_gamma(src, shape);
         if (src.status) return src.status;
         // The support starts at a: rounding of a + beta g must not leave it.
         if (accurate && x < a) x = a;

@@ -34,11 +34,20 @@ namespace mkl::vsl {
 // normal number and a uniform in turn, those of every second word from the
 // word of the first normal number asked for, and when the method leaves
 // that rhythm those of every word left in the block.
+//
+// On one thread the inverse normal runs on the calling thread either way,
+// and a normal number made ahead for a word the method then takes as a
+// uniform is time lost, so both plans become Normals::Stride: when a normal
+// number is asked for a word that has none made, those of a short run of
+// words from it are made, spaced as the last two normal numbers asked for
+// were (every second word when the method takes a normal number and a
+// uniform in turn, every third when it takes two uniforms between them),
+// so that a method that leaves its rhythm loses one short run.
 class OneAtATime {
   public:
     // expected: about how many numbers the call will take (a hint for the
     // size of the first block); normals: which normal numbers to make ahead.
-    enum class Normals { None, Every, Alternate };
+    enum class Normals { None, Every, Alternate, Stride };
     explicit OneAtATime(VslStream* s, int64_t expected = 0, Normals normals = Normals::None)
         : stream(s), plan_(normals) {
         Generator& g = *s->gen;
@@ -47,13 +56,12 @@ class OneAtATime {
         // normal runs on several threads: the methods that ask for it take
         // some words as uniforms (a gamma number about every second, a
         // negative binomial two of three), whose normal numbers are never
-        // used. On one thread each normal number is made when asked, from
-        // the same word by the same function.
-        if (plan_ == Normals::Every && mkl_get_max_threads() <= 1) plan_ = Normals::None;
+        // used.
+        if (plan_ != Normals::None && mkl_get_max_threads() <= 1) plan_ = Normals::Stride;
         buffered_ = true;
         words_ = small_;
         capacity_ = kSmall;
-        if (plan_ != Normals::None && expected >= kLong) {
+        if ((plan_ == Normals::Every || plan_ == Normals::Alternate) && expected >= kLong) {
             big_.reset(new (std::nothrow) uint32_t[kBig]);
             normals_.reset(new (std::nothrow) double[kBig]);
             if (big_ && normals_) {
@@ -63,7 +71,7 @@ class OneAtATime {
                 normals_.reset();
             }
         }
-        if (!normals_) plan_ = Normals::None;
+        if (!normals_ && plan_ != Normals::Stride) plan_ = Normals::None;
         const int64_t first = 2 * expected < 16 ? 16 : 2 * expected;
         next_block_ = first > capacity_ ? capacity_ : int(first);
     }
@@ -88,6 +96,19 @@ class OneAtATime {
         if (int st = stream->gen->uniform(&u, 1)) status = st;
         return u;
     }
+    // The words of the block not yet taken, at most want of them, left in
+    // place until take(k) takes the first k (a new block is read when this
+    // one is used up); 0 where the generator is not read in blocks or has
+    // failed. For methods that make their candidates several at a time.
+    int peek(const uint32_t** w, int want) {
+        if (!buffered_ || (at_ == size_ && !refill())) return 0;
+        *w = words_ + at_;
+        return size_ - at_ < want ? size_ - at_ : want;
+    }
+    void take(int k) { at_ += k; }
+    // The open uniform of a word, as open() makes it.
+    static double open_of(uint32_t w) { return to_open(w); }
+
     // A standard normal number by inversion of one uniform.
     double normal() {
         if (plan_ == Normals::Every && buffered_ && (at_ < size_ || refill()))
@@ -97,6 +118,7 @@ class OneAtATime {
                 make_alternate();
             return normals_[(at_++ - alternate_from_) / alternate_stride_];
         }
+        if (plan_ == Normals::Stride && buffered_ && (at_ < size_ || refill())) return strided();
         const double u = open();
         double z;
         vdCdfNormInv(1, &u, &z);
@@ -108,6 +130,8 @@ class OneAtATime {
     static constexpr int kBig = 1 << 16;
     static constexpr int64_t kLong = 1 << 14;
     static constexpr int64_t kMaxSavedBytes = 4096;
+    static constexpr int kRun = 128;
+    static constexpr int kMaxStride = 4;
 
     static double to_open(uint32_t w) { return (double(w) + 0.5) * 0x1p-32; }
 
@@ -134,6 +158,8 @@ class OneAtATime {
             vdCdfNormInv(k, normals_.get(), normals_.get());
         }
         alternate_valid_ = false;
+        run_count_ = 0;
+        last_normal_ = -1;
         size_ = k;
         at_ = 0;
         next_block_ = next_block_ * 2 > capacity_ ? capacity_ : next_block_ * 2;
@@ -149,6 +175,36 @@ class OneAtATime {
         vdCdfNormInv(count, normals_.get(), normals_.get());
         alternate_from_ = at_;
         alternate_valid_ = true;
+    }
+
+    // The normal number of word at_, from the run made ahead or from a new
+    // run of words from at_, spaced as the last two asked for. A run is as
+    // long as the last one was useful: twice its length (up to kRun) when
+    // all of it was taken, half as long again as the part taken when the
+    // method left its rhythm before its end.
+    double strided() {
+        const int k = at_ - run_from_;
+        const int previous = last_normal_;
+        last_normal_ = at_;
+        if (k >= 0 && k % run_stride_ == 0 && k / run_stride_ < run_count_) {
+            ++at_;
+            ++run_used_;
+            return run_[k / run_stride_];
+        }
+        if (run_used_ >= run_length_)
+            run_length_ = 2 * run_length_;
+        else if (run_used_ < run_count_)
+            run_length_ = run_used_ + run_used_ / 2 < 2 ? 2 : run_used_ + run_used_ / 2;
+        if (run_length_ > kRun) run_length_ = kRun;
+        const int gap = at_ - previous;
+        run_stride_ = previous >= 0 && gap >= 1 && gap <= kMaxStride ? gap : 2;
+        run_count_ = (size_ - at_ + run_stride_ - 1) / run_stride_;
+        if (run_count_ > run_length_) run_count_ = run_length_;
+        run_used_ = 1;
+        for (int j = 0; j < run_count_; ++j) run_[j] = to_open(words_[at_ + run_stride_ * j]);
+        vdCdfNormInv(run_count_, run_, run_);
+        run_from_ = at_++;
+        return run_[0];
     }
 
     // After a failed block: the word by itself, with its status.
@@ -168,6 +224,9 @@ class OneAtATime {
     }
 
     Normals plan_;
+    int run_from_ = 0, run_stride_ = 2, run_count_ = 0, last_normal_ = -1;
+    int run_length_ = 16, run_used_ = 16;
+    double run_[kRun];
     bool alternate_valid_ = false;
     int alternate_from_ = 0;
     int alternate_stride_ = 2;
@@ -184,14 +243,20 @@ class OneAtATime {
 
 // A standard gamma number of shape alpha > 0 by Marsaglia and Tsang's
 // squeeze on a normal number (alpha >= 1), and for alpha < 1 a gamma number
-// of shape alpha + 1 times u^(1/alpha).
-inline double standard_gamma(OneAtATime& src, double alpha) {
-    if (alpha < 1.0) {
-        const double g = standard_gamma(src, alpha + 1.0);
-        return g * std::pow(src.open(), 1.0 / alpha);
-    }
-    const double d = alpha - 1.0 / 3.0;
-    const double c = 1.0 / std::sqrt(9.0 * d);
+// of shape alpha + 1 times u^(1/alpha). The constants of a shape are made
+// once for a call.
+struct GammaShape {
+    explicit GammaShape(double alpha)
+        : below_one(alpha < 1.0), power(1.0 / alpha),
+          d((below_one ? alpha + 1.0 : alpha) - 1.0 / 3.0), c(1.0 / std::sqrt(9.0 * d)) {}
+    bool below_one;
+    double power; // 1 / alpha
+    double d, c;  // of alpha, or of alpha + 1 below shape 1
+};
+
+inline double standard_gamma(OneAtATime& src, const GammaShape& shape) {
+    const double d = shape.d, c = shape.c;
+    double g = 0.0;
     while (src.status == VSL_STATUS_OK) {
         const double z = src.normal();
         double v = 1.0 + c * z;
@@ -199,10 +264,69 @@ inline double standard_gamma(OneAtATime& src, double alpha) {
         v = v * v * v;
         const double u = src.open();
         const double z2 = z * z;
-        if (u < 1.0 - 0.0331 * z2 * z2) return d * v;
-        if (std::log(u) < 0.5 * z2 + d * (1.0 - v + std::log(v))) return d * v;
+        if (u < 1.0 - 0.0331 * z2 * z2 ||
+            std::log(u) < 0.5 * z2 + d * (1.0 - v + std::log(v))) {
+            g = d * v;
+            break;
+        }
     }
-    return 0.0;
+    if (!shape.below_one) return g;
+    return g * std::pow(src.open(), shape.power);
+}
+
+// n standard gamma numbers of a shape of at least 1, emit(x) for each: the
+// candidates of up to kPairs at a time from the words of the block, a
+// normal number and a uniform each as standard_gamma takes them, the
+// normal numbers by one call of the inverse normal; then the same squeeze
+// in order, and only the words of the candidates looked at taken from the
+// stream. A candidate with v <= 0 takes one word, so the candidates after
+// it are made again from there; one whose words straddle two blocks, and a
+// generator read number by number, go through standard_gamma.
+template <class Emit>
+void standard_gamma_runs(OneAtATime& src, const GammaShape& shape, int n, Emit emit) {
+    constexpr int kPairs = 128;
+    const double d = shape.d, c = shape.c;
+    double zs[kPairs], us[kPairs];
+    int done = 0;
+    while (done < n && src.status == VSL_STATUS_OK) {
+        const uint32_t* words = nullptr;
+        const int pairs = src.peek(&words, 2 * kPairs) / 2;
+        if (pairs == 0) {
+            const double x = standard_gamma(src, shape);
+            if (src.status != VSL_STATUS_OK) return;
+            emit(x);
+            ++done;
+            continue;
+        }
+        for (int j = 0; j < pairs; ++j) {
+            zs[j] = OneAtATime::open_of(words[2 * j]);
+            us[j] = OneAtATime::open_of(words[2 * j + 1]);
+        }
+        vdCdfNormInv(pairs, zs, zs);
+        int taken = 0;
+        for (int j = 0; j < pairs && done < n; ++j) {
+            const double z = zs[j];
+            double v = 1.0 + c * z;
+            if (v <= 0.0) {
+                taken = 2 * j + 1;
+                break;
+            }
+            taken = 2 * j + 2;
+            v = v * v * v;
+            const double u = us[j];
+            const double z2 = z * z;
+            if (u < 1.0 - 0.0331 * z2 * z2 ||
+                std::log(u) < 0.5 * z2 + d * (1.0 - v + std::log(v))) {
+                emit(d * v);
+                ++done;
+            }
+        }
+        src.take(taken);
+    }
+}
+
+inline double standard_gamma(OneAtATime& src, double alpha) {
+    return standard_gamma(src, GammaShape(alpha));
 }
 
 } // namespace mkl::vsl

@@ -6,6 +6,7 @@
 // from the last word made, so that skip-ahead can move by whole 128-bit
 // steps (x^n modulo the transition's minimal polynomial) and then by words.
 #include <algorithm>
+#include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -204,8 +205,9 @@ class Sfmt19937 final : public Generator {
         while (i < n) {
             if (ring_.p == 0 && n - i >= N32) {
                 ring_.regenerate_all();
-                for (int k = 0; k < N; ++k)
-                    for (int l = 0; l < 4; ++l) out[i + 4 * k + l] = ring_.w[k].u[l];
+                // The ring's words in their order: lane l of word k is word 4 k + l.
+                static_assert(sizeof(ring_.w) == sizeof(uint32_t) * N32);
+                std::memcpy(out + i, ring_.w, sizeof(ring_.w));
                 i += N32;
                 continue;
             }

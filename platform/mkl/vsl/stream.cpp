@@ -1,7 +1,10 @@
 // The stream service calls: creation from a generator code and seed, the
 // saved form (header, body, zero bytes up to the generator's fixed size),
 // loading that form back with its length checked, skip-ahead and deletion.
+#include <cstdint>
 #include <new>
+
+#include <emmintrin.h>
 
 #include "generator.h"
 #include "quasi_sequence.h"
@@ -13,8 +16,29 @@ namespace vsl {
 
 namespace {
 
+// (double(w) + offset) 2^-32 for k words, two at a time: double(w) exactly,
+// as the double of bits 2^52 + w less 2^52, then the same sum and product
+// as one at a time.
+void words_to_scaled(const uint32_t* w, double* out, int64_t k, double offset) {
+    const __m128i exponent = _mm_set1_epi64x(0x4330000000000000ll);
+    const __m128d two52 = _mm_set1_pd(0x1p52), add = _mm_set1_pd(offset);
+    const __m128d scale = _mm_set1_pd(0x1p-32);
+    int64_t j = 0;
+    for (; j + 4 <= k; j += 4) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + j));
+        const __m128i zero = _mm_setzero_si128();
+        const __m128d lo = _mm_sub_pd(
+            _mm_castsi128_pd(_mm_or_si128(_mm_unpacklo_epi32(x, zero), exponent)), two52);
+        const __m128d hi = _mm_sub_pd(
+            _mm_castsi128_pd(_mm_or_si128(_mm_unpackhi_epi32(x, zero), exponent)), two52);
+        _mm_storeu_pd(out + j, _mm_mul_pd(_mm_add_pd(lo, add), scale));
+        _mm_storeu_pd(out + j + 2, _mm_mul_pd(_mm_add_pd(hi, add), scale));
+    }
+    for (; j < k; ++j) out[j] = (double(w[j]) + offset) * 0x1p-32;
+}
+
 // Words to doubles through a small buffer of words, chunk by chunk.
-template <class Convert> int words_to_doubles(Generator& g, double* out, int64_t n, Convert f) {
+int words_to_doubles(Generator& g, double* out, int64_t n, double offset) {
     // A multiple of the Mersenne twisters' blocks, so that long draws
     // regenerate whole blocks.
     constexpr int64_t kWords = 624 * 4;
@@ -22,7 +46,7 @@ template <class Convert> int words_to_doubles(Generator& g, double* out, int64_t
     for (int64_t i = 0; i < n; i += kWords) {
         const int64_t k = n - i < kWords ? n - i : kWords;
         if (int st = g.words(w, k)) return st;
-        for (int64_t j = 0; j < k; ++j) out[i + j] = f(w[j]);
+        words_to_scaled(w, out + i, k, offset);
     }
     return VSL_STATUS_OK;
 }
@@ -30,11 +54,12 @@ template <class Convert> int words_to_doubles(Generator& g, double* out, int64_t
 } // namespace
 
 int Generator::uniform(double* out, int64_t n) {
-    return words_to_doubles(*this, out, n, [](uint32_t w) { return double(w) * 0x1p-32; });
+    // double(w) + 0 is double(w): the same bits as double(w) 2^-32.
+    return words_to_doubles(*this, out, n, 0.0);
 }
 
 int Generator::open_uniform(double* out, int64_t n) {
-    return words_to_doubles(*this, out, n, [](uint32_t w) { return (double(w) + 0.5) * 0x1p-32; });
+    return words_to_doubles(*this, out, n, 0.5);
 }
 
 std::unique_ptr<Generator> make_generator(int brng, uint32_t seed, int* status) {

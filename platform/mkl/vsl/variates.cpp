@@ -1,7 +1,10 @@
 // The generator functions of the streams: raw 32-bit words, uniform numbers
 // on [a, b) and normal numbers by inversion or by the Box-Muller transform.
+#include <algorithm>
 #include <cmath>
 #include <new>
+
+#include <emmintrin.h>
 #include <vector>
 
 #include "generator.h"
@@ -84,13 +87,26 @@ int vdRngGaussian(int method, VslStream* stream, int n, double* r, double a, dou
             double extra = 0.0;
             if (n % 2)
                 if (int st = stream->gen->open_uniform(&extra, 1)) return st;
+            // In runs that stay in the cache: the logarithms, then the radii
+            // two at a time (correctly rounded as one at a time), then the
+            // sines and cosines, so that no pair waits on its own root.
             in_parallel(pairs, [&](int lo, int hi) {
-                for (int k = lo; k < hi; ++k) {
-                    const int i = 2 * k;
-                    if (i + 1 < n)
-                        normal_pair(r[i], r[i + 1], &r[i], &r[i + 1]);
-                    else
-                        normal_pair(r[i], extra, &r[i], nullptr);
+                constexpr int kRun = 128;
+                double rad[kRun + 1];
+                for (int k0 = lo; k0 < hi; k0 += kRun) {
+                    const int m = std::min(hi, k0 + kRun) - k0;
+                    for (int j = 0; j < m; ++j) rad[j] = std::log(r[2 * (k0 + j)]);
+                    rad[m] = -1.0;
+                    for (int j = 0; j < m; j += 2)
+                        _mm_storeu_pd(rad + j, _mm_sqrt_pd(_mm_mul_pd(_mm_set1_pd(-2.0),
+                                                                      _mm_loadu_pd(rad + j))));
+                    for (int j = 0; j < m; ++j) {
+                        const int i = 2 * (k0 + j);
+                        const double u1 = i + 1 < n ? r[i + 1] : extra;
+                        const double s = std::sin(2 * M_PI * u1), c = std::cos(2 * M_PI * u1);
+                        r[i] = a + sigma * rad[j] * s;
+                        if (i + 1 < n) r[i + 1] = a + sigma * rad[j] * c;
+                    }
                 }
             });
             return VSL_STATUS_OK;

@@ -154,6 +154,35 @@ class GfxWindowTest : public QObject {
         QCOMPARE(w.graph()->layoutMode, 0);
     }
 
+    // Contour curves added to an xy window with preferences take the contour
+    // profile's styles; the profile's z levels and colours (ten and six in
+    // the stored contour profile) are copied into the incoming graph on the
+    // way, and must not stay there: its owner frees only the arrays it made
+    // itself, so copies left behind would never be freed.
+    void addedCurvesLeaveNoProfileCopiesInTheGraph() {
+        for (const bool ownColours : {false, true}) {
+            GfxWindowHrx w;
+            TestGraph first(GRAPH_XY, 2, 5);
+            w.processGraph(first.get());
+            TestGraph added(GRAPH_CONTOUR, 1);
+            added.graph->usePreferences = 1;
+            char** colours = nullptr;
+            if (ownColours) {
+                colours = new char*[1];
+                colours[0] = new char[8];
+                strcpy(colours[0], "#123456");
+                added.graph->zColors = colours;
+                added.graph->zColorCount = 1;
+            }
+            w.addCurves(added.get());
+            QCOMPARE(w.graph()->curveCount, 3);
+            QCOMPARE(added.graph->zLevels, static_cast<double*>(nullptr));
+            QCOMPARE(added.graph->zColors, colours);
+            QCOMPARE(added.graph->zColorCount, ownColours ? 1 : 0);
+            if (ownColours) QCOMPARE(QByteArray(added.graph->zColors[0]), QByteArray("#123456"));
+        }
+    }
+
     void settingsAboveTheRefreshMarkRebuildTheItem() {
         GfxWindowHrx w;
         TestGraph g(GRAPH_SURFACE_2D, 1);

@@ -2,6 +2,7 @@
 // canvas, which records may join the last window, the canvas size a record
 // asks for, and the canvas drawn into PNG, SVG and PDF files and read back
 // by content with independent readers.
+#include <QtCharts/QXYSeries>
 #include <QtCore/QDir>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -23,11 +24,14 @@
 
 #include <sys/resource.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "canvas/gfxwindowhrx.h"
+#include "charts/abstractgfxwindowcharts.h"
 #include "canvas/graphicscontainer.h"
 #include "canvas/ovgraphicsscene.h"
 #include "canvas/ovgraphicsview.h"
@@ -535,6 +539,144 @@ class GraphicsContainerTest : public QObject {
         const QImage image(path);
         QCOMPARE(image.pixelColor(20, 50).alpha(), 0);
         QCOMPARE(image.pixelColor(150, 50), orange);
+    }
+
+    // A PNG holds the picture drawn for it, pixel for pixel: an xy graph's
+    // antialiased line of 2000 points with its title, and a shape, on an
+    // opaque canvas as RGB and on a transparent one as RGBA; with the
+    // export's resolution. An export leaves the graph where it was on the
+    // canvas, so that a second export is the same picture as the first.
+    void pngHoldsTheRenderedPicture_data() {
+        QTest::addColumn<bool>("transparent");
+        QTest::newRow("opaque") << false;
+        QTest::newRow("transparent") << true;
+    }
+    void pngHoldsTheRenderedPicture() {
+        QFETCH(bool, transparent);
+        GraphicsContainer c;
+        c.resize(400, 300);
+        OVGraphicsScene* scene = c.create2DView()->graphicsScene();
+        if (transparent) scene->setBackgroundBrush(Qt::transparent);
+        Record curve(GRAPH_XY, QRectF(0, 0, 0.7, 1));
+        std::vector<double> xs(2000), ys(2000);
+        for (size_t i = 0; i < xs.size(); ++i) {
+            xs[i] = double(i) / 1999;
+            ys[i] = std::sin(xs[i] * 40) * std::exp(-xs[i]);
+        }
+        curve.curve.xLength = curve.curve.yLength = int(xs.size());
+        curve.curve.xData = xs.data();
+        curve.curve.yData = ys.data();
+        strcpy(curve.curve.lineColor, "#1060c0");
+        curve.curve.lineThick = 2;
+        curve.curve.lineStyle = 1;
+        curve.curve.lineSymbol = -1;
+        curve.graph.xAxis[0].showAxis = curve.graph.yAxis[0].showAxis = 1;
+        strcpy(curve.graph.bkgColor, "#ffffff");
+        GfxWindow* graph = c.addGraph(curve.get());
+        QVERIFY(graph);
+        addRect(scene, QRectF(0.75, 0.2, 0.2, 0.6), orange, 1);
+        c.renderNow();
+        const QRectF place = graph->proxyItem()->sceneBoundingRect();
+
+        const QString first = dir.filePath(transparent ? "first_rgba.png" : "first_rgb.png");
+        const QString second = dir.filePath(transparent ? "second_rgba.png" : "second_rgb.png");
+        QCOMPARE(c.saveToFile(first, 640, 480, GraphicsContainer::Pixels, 150), QString());
+        QCOMPARE(graph->proxyItem()->sceneBoundingRect(), place);
+        QCOMPARE(c.saveToFile(second, 640, 480, GraphicsContainer::Pixels, 150), QString());
+        const QImage want =
+            c.renderImage(QSizeF(640, 480), 1).convertToFormat(QImage::Format_ARGB32);
+        for (const QString& file : {first, second}) {
+            QImageReader reader(file);
+            QCOMPARE(reader.format(), QByteArray("png"));
+            const QImage saved = reader.read();
+            QCOMPARE(saved.format(), transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+            QCOMPARE(saved.size(), want.size());
+            // 150 dots per inch in dots per metre, rounded.
+            QCOMPARE(saved.dotsPerMeterX(), 5906);
+            QCOMPARE(saved.dotsPerMeterY(), 5906);
+            const QImage got = saved.convertToFormat(QImage::Format_ARGB32);
+            int differ = 0;
+            for (int y = 0; y < want.height(); ++y)
+                for (int x = 0; x < want.width(); ++x)
+                    differ += got.pixel(x, y) != want.pixel(x, y);
+            QVERIFY2(differ == 0,
+                     qPrintable(QString("%1: %2 pixels differ").arg(file).arg(differ)));
+        }
+        // The picture holds the line and the title, and the transparent
+        // canvas shows through beside the graph.
+        int line = 0;
+        for (int y = 0; y < want.height(); ++y)
+            for (int x = 0; x < want.width(); ++x) {
+                const QColor p = want.pixelColor(x, y);
+                line += p.alpha() == 255 && p.blue() > 0x90 && p.red() < 0x40;
+            }
+        QVERIFY2(line > 2000, qPrintable(QString::number(line)));
+        QCOMPARE(want.pixelColor(630, 470).alpha(), transparent ? 0 : 255);
+    }
+
+    // After exports one after the other, a long line is drawn on screen
+    // from its screen points again: when the chart is next painted, or at
+    // the next turn of the event loop.
+    void longLineBackOnScreenAfterExports() {
+        GraphicsContainer c;
+        c.setAttribute(Qt::WA_DontShowOnScreen);
+        c.resize(600, 400);
+        c.show();
+        c.create2DView();
+        Record curve(GRAPH_XY);
+        std::vector<double> xs(20000), ys(20000);
+        for (size_t i = 0; i < xs.size(); ++i) {
+            xs[i] = double(i);
+            ys[i] = std::sin(i * 2e-4) + 0.1 * std::sin(i * 0.05);
+        }
+        curve.curve.xLength = curve.curve.yLength = int(xs.size());
+        curve.curve.xData = xs.data();
+        curve.curve.yData = ys.data();
+        strcpy(curve.curve.lineColor, "#000000");
+        curve.curve.lineThick = 1;
+        curve.curve.lineStyle = 1;
+        curve.curve.lineSymbol = -1;
+        strcpy(curve.graph.bkgColor, "#ffffff");
+        auto* window = qobject_cast<AbstractGfxWindowCharts*>(c.addGraph(curve.get()));
+        QVERIFY(window);
+        auto* series = qobject_cast<QtCharts::QXYSeries*>(window->qchart()->series().value(0));
+        QVERIFY(series);
+        // Loaded and laid out, the line has its screen points.
+        QVERIFY(series->count() > 100);
+        QCoreApplication::processEvents();
+        const QVector<QPointF> onScreen = series->pointsVector();
+        QVERIFY(onScreen.size() > 100 && onScreen.size() < 10000);
+        const QImage before = window->grab().toImage();
+        int ink = 0;
+        for (int y = 0; y < before.height(); ++y)
+            for (int x = 0; x < before.width(); ++x) ink += qGray(before.pixel(x, y)) < 100;
+        QVERIFY2(ink > 500, qPrintable(QString::number(ink)));
+
+        for (const char* name : {"long.png", "long.svg", "long.pdf"})
+            QCOMPARE(c.saveToFile(dir.filePath(name), 1200, 800, GraphicsContainer::Pixels, 192),
+                     QString());
+        QCOMPARE(window->grab().toImage(), before);
+        QCOMPARE(series->pointsVector(), onScreen);
+
+        QCOMPARE(c.saveToFile(dir.filePath("long2.png"), 1200, 800, GraphicsContainer::Pixels, 192),
+                 QString());
+        QCoreApplication::processEvents();
+        QCOMPARE(series->pointsVector(), onScreen);
+        QCOMPARE(window->grab().toImage(), before);
+    }
+
+    // A picture that cannot be written whole is a failure, not a saved file.
+    void pngOnAFullDisk() {
+        const QString path = dir.filePath("full.png");
+        QVERIFY(QFile::link("/dev/full", path));
+        GraphicsContainer c;
+        c.resize(400, 300);
+        addRect(c.create2DView()->graphicsScene(), QRectF(0.1, 0.1, 0.5, 0.5), orange, 1);
+        c.renderNow();
+        QCOMPARE(c.saveToFile(path, 40, 30, GraphicsContainer::Pixels, 96),
+                 QString("File export failed"));
+        QCOMPARE(c.saveToFile(path, 1200, 900, GraphicsContainer::Pixels, 96),
+                 QString("File export failed"));
     }
 
     // The SVG has the pixel size at the dpi, its view box and title, and

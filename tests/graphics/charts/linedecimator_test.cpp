@@ -202,6 +202,58 @@ class LineDecimatorTest : public QObject {
         QVERIFY2(std::abs(ink.inkA - ink.inkB) <= 0.02 * ink.inkB,
                  qPrintable(QStringLiteral("%1 against %2").arg(ink.inkA).arg(ink.inkB)));
     }
+
+    // A hold that takes new lines keeps a line that the chart is given
+    // while it lasts without points through the layout passes at changing
+    // sizes, and thins it once, for the plot the chart has when it ends; a
+    // line given afterwards is thinned at once.
+    void holdTakesNewLines() {
+        const int n = 40000;
+        std::vector<double> xs(n), ys(n);
+        for (int i = 0; i < n; ++i) {
+            xs[i] = i * 1e-3;
+            ys[i] = std::sin(i * 2e-4) + 0.1 * std::sin(i * 0.05);
+        }
+        GraphRecord g;
+        qwtCurve& c = g.curve(0);
+        c.graphType = GRAPH_XY;
+        c.xData = xs.data();
+        c.yData = ys.data();
+        c.xLength = c.yLength = uint64_t(n);
+        ChartView v;
+        QLineSeries* series = nullptr;
+        int thinnings = 0;
+        {
+            LineDecimator::Hold hold(v.chart, true);
+            v.chart->loadGraph(g.graph());
+            series = qobject_cast<QLineSeries*>(v.chart->series().value(0));
+            QVERIFY(series);
+            QVERIFY(LineDecimator::of(series));
+            QCOMPARE(series->count(), 0);
+            connect(series, &QXYSeries::pointsReplaced, this,
+                    [&] { thinnings += series->count() > 0; });
+            v.layout();
+            for (int width : {500, 700, 640}) {
+                v.view.resize(width, 480);
+                v.grab();
+            }
+            QCOMPARE(series->count(), 0);
+            QCOMPARE(thinnings, 0);
+        }
+        QCOMPARE(thinnings, 1);
+        // Half-pixel columns for the record's pen of two pixels.
+        const int columns = 2 * int(std::ceil(v.chart->plotArea().width())) + 1;
+        QVERIFY2(
+            series->count() > columns && series->count() <= 4 * (columns + 2),
+            qPrintable(QStringLiteral("%1 points, %2 columns").arg(series->count()).arg(columns)));
+        QCOMPARE(LineDecimator::points(series).size(), n);
+
+        auto* later = new QLineSeries;
+        v.chart->addSeries(later);
+        for (QAbstractAxis* axis : series->attachedAxes()) later->attachAxis(axis);
+        LineDecimator::setPoints(v.chart, later, LineDecimator::points(series));
+        QCOMPARE(later->pointsVector(), series->pointsVector());
+    }
 };
 
 ORVIK_QT_TEST(LineDecimatorTest)

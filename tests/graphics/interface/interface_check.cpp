@@ -5,13 +5,20 @@
 //                object, keeps its graphs in one off-screen container and
 //                writes them to files;
 //   host_app     the host made the application object first: the library
-//                uses it and leaves it alive at the end.
+//                uses it and leaves it alive at the end;
+//   screen_app   an X server (xcb, Mesa's software OpenGL): the library's
+//                graph window draws with the raster engine alone and paints
+//                nothing of itself, and a surface still draws through its
+//                own OpenGL window.
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QSet>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QScreen>
+#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
 
 #include <clocale>
 #include <cstdio>
@@ -163,6 +170,82 @@ void libraryApp(char** argv) {
     expectTrue("application object deleted", QCoreApplication::instance() == nullptr);
 }
 
+// The library's top-level windows (its graph container).
+QList<QWindow*> libraryWindows() {
+    QList<QWindow*> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowHandle()) windows << w->windowHandle();
+    return windows;
+}
+
+// Counts the paint events that widgets receive.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) ++paints;
+        return false;
+    }
+};
+
+void screenApp(int argc, char** argv) {
+    expect("init", GUI_InitApplication(&argc, argv), 0);
+    PaintCounter counter;
+    qApp->installEventFilter(&counter);
+    expectTrue("on the X server", QGuiApplication::platformName() == "xcb");
+    // An xy graph: its container window is a raster surface, not one made
+    // ready for OpenGL, which would load the OpenGL driver when shown.
+    double xs[3] = {0, 1, 2}, ys[3] = {1, 3, 2};
+    Record line(GRAPH_XY);
+    line.curve.xLength = line.curve.yLength = 3;
+    line.curve.xData = xs;
+    line.curve.yData = ys;
+    expect("xy graph", GUI_AddGraph(line.get()), 0);
+    const QList<QWindow*> windows = libraryWindows();
+    expectTrue("a graph window", !windows.isEmpty());
+    for (QWindow* w : windows)
+        expectTrue("raster graph window", w->surfaceType() == QSurface::RasterSurface);
+    // Nobody sees the container: it paints nothing of itself, also when
+    // the event loop turns, and its picture is drawn for the file alone.
+    expect("second xy graph", GUI_AddCurveToLastGraph(line.get()), 0);
+    QCoreApplication::processEvents();
+    expect("paint events", counter.paints, 0);
+    qApp->removeEventFilter(&counter);
+    expect("xy saved", GUI_SaveLastGraph("line.png", 3, 96, 200, 150), 0);
+    const QImage xy = QImage("line.png").convertToFormat(QImage::Format_RGB32);
+    expectTrue("xy picture", xy.size() == QSize(200, 150));
+    int ink = 0;
+    for (int y = 0; y < xy.height(); ++y)
+        for (int x = 0; x < xy.width(); ++x) ink += qGray(xy.pixel(x, y)) < 160;
+    expectTrue("xy picture drawn", ink > 100);
+
+    // A surface replaces the canvas and draws its shaded cells: many more
+    // colours in the middle of the picture than the background's one.
+    double gx[2] = {0, 10}, gy[2] = {0, 1}, gz[6] = {4.5, 5, 5.5, 4.5, 5, 5.5};
+    Record surface(GRAPH_SURFACE);
+    surface.graph.layoutMode = 0;
+    surface.curve.xLength = 3;
+    surface.curve.yLength = 2;
+    surface.curve.zLength = 6;
+    surface.curve.xData = gx;
+    surface.curve.yData = gy;
+    surface.curve.zData = gz;
+    surface.graph.xAxis[0].rangeMax = 10;
+    surface.graph.yAxis[0].rangeMax = 1;
+    surface.graph.zAxis.rangeMin = 4.5;
+    surface.graph.zAxis.rangeMax = 5.5;
+    surface.graph.surfaceZoomLevel = 100;
+    expect("surface graph", GUI_AddGraph(surface.get()), 0);
+    expect("surface saved", GUI_SaveLastGraph("surface.png", 3, 96, 400, 300), 0);
+    const QImage picture = QImage("surface.png").convertToFormat(QImage::Format_RGB32);
+    expectTrue("surface picture", picture.size() == QSize(400, 300));
+    QSet<QRgb> colours;
+    for (int y = 100; y < 200 && !picture.isNull(); ++y)
+        for (int x = 100; x < 300; ++x) colours.insert(picture.pixel(x, y));
+    if (colours.size() <= 20) fprintf(stderr, "surface middle holds %d colours\n", colours.size());
+    expectTrue("surface drawn", colours.size() > 20);
+    expect("quit", GUI_QuitApplication(), 0);
+}
+
 void hostApp(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     auto* app = new QApplication(argc, argv);
@@ -184,8 +267,10 @@ int main(int argc, char** argv) {
         libraryApp(argv);
     else if (mode == "host_app")
         hostApp(one, argv);
+    else if (mode == "screen_app")
+        screenApp(one, argv);
     else {
-        fprintf(stderr, "usage: %s no_screen|library_app|host_app\n", argv[0]);
+        fprintf(stderr, "usage: %s no_screen|library_app|host_app|screen_app\n", argv[0]);
         return 2;
     }
     if (failures == 0) printf("%s: all checks passed\n", mode.c_str());

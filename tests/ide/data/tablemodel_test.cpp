@@ -397,6 +397,9 @@ class TableModelTest : public QObject {
         QVERIFY(m.model.setColumnType(0, NumberColumn));
         m.model.setHighlightedColumnTypes({NumberColumn});
         QVERIFY(m.model.data(m.model.index(0, 0), Qt::BackgroundRole).isValid());
+        // A column past the model's has no type, so none highlighted.
+        QVERIFY(!m.model.isColumnHighlighted(m.model.columnCount()));
+        QVERIFY(!m.model.isColumnHighlighted(-1));
         QVERIFY(m.model.headerData(0, Qt::Horizontal, Qt::FontRole).isValid());
         m.model.clearHighlight();
         QVERIFY(!m.model.data(m.model.index(0, 0), Qt::BackgroundRole).isValid());

@@ -63,11 +63,11 @@ Walk walk(const SearchRequest& request) {
     Walk out;
     QObject::connect(&worker, &SourceSearchThread::searchingPath,
                      [&](const QString& path) { out.paths << path; });
-    QObject::connect(&worker, &SourceSearchThread::addMatches,
-                     [&](const QList<QTreeWidgetItem*>& items) {
-                         for (QTreeWidgetItem* item : items) out.files << item->text(0);
-                         qDeleteAll(items);
-                     });
+    QObject::connect(&worker, &SourceSearchThread::matchesReady, [&] {
+        const QList<QTreeWidgetItem*> items = worker.takeMatches();
+        for (QTreeWidgetItem* item : items) out.files << item->text(0);
+        qDeleteAll(items);
+    });
     QObject::connect(&worker, &SourceSearchThread::searchOver, [&] { ++out.over; });
     worker.startSearch(SourceBrowser::instance().currentRequest());
     return out;

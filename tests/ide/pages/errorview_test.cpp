@@ -1,11 +1,15 @@
 // The error view: its entries and their documents, its links, its keys and
 // its zoom.
+#include <QtCore/QPointer>
+#include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QClipboard>
 #include <QtGui/QDesktopServices>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextCursor>
 #include <QtWidgets/QApplication>
+
+#include <algorithm>
 
 #include "pages/errorlistmodel.h"
 #include "pages/errorview.h"
@@ -97,6 +101,38 @@ class ErrorViewTest : public QObject {
         view.appendErrorHtml(QStringLiteral("again"));
         QCOMPARE(view.toPlainText(), QStringLiteral("again\n"));
         QCOMPARE(view.sizeHint(), QSize(600, 200));
+    }
+
+    // The laid-out documents are the view's: a clearing, a change of the
+    // font and the view's end destroy them, their layouts with them (a
+    // document only freed, not destroyed, would leave both allocated).
+    void entryDocumentsGoWithTheView() {
+        auto* view = new ErrorView;
+        view->appendErrorEntries({QStringLiteral("<b>one</b>"), QStringLiteral("two")});
+        const auto laidOut = [view] {
+            QList<QPointer<QObject>> objects;
+            for (int row = 0; row < 2; ++row) {
+                QTextDocument* document = view->entryDocument(row);
+                objects << document << document->documentLayout();
+            }
+            return objects;
+        };
+        const auto live = [](const QList<QPointer<QObject>>& objects) {
+            return std::count_if(objects.begin(), objects.end(),
+                                 [](const QPointer<QObject>& object) { return !object.isNull(); });
+        };
+        QList<QPointer<QObject>> documents = laidOut();
+        QCOMPARE(live(documents), 4);
+        view->clearErrors();
+        QCOMPARE(live(documents), 0);
+        view->appendErrorEntries({QStringLiteral("<b>one</b>"), QStringLiteral("two")});
+        documents = laidOut();
+        view->zoomIn();
+        QCOMPARE(live(documents), 0);
+        documents = laidOut();
+        QCOMPARE(live(documents), 4);
+        delete view;
+        QCOMPARE(live(documents), 0);
     }
 
     // An entry is as wide as the view and as tall as its text there: a

@@ -1,13 +1,20 @@
 // The search worker on real scratchFolder() trees: the walk (patterns, sizes,
 // binaries, hidden entries, links), the matching of plain terms, whole words,
 // expressions and the references and assignments searches, the result items
-// with their match data and HTML, the listing of an empty term, a stop, and
-// open documents searched as they were when the request was prepared.
+// with their match data and HTML, the listing of an empty term, a stop, the
+// queue the items wait in, and open documents searched as they were when the
+// request was prepared.
+#include <QtCore/QMutex>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTextCodec>
+#include <QtCore/QThread>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QTreeWidget>
 
 #include <unistd.h>
+
+#include <memory>
+#include <random>
 
 #include "preferences/preferencesdata.h"
 #include "qttest.h"
@@ -33,21 +40,21 @@ QStringList runSearch(SearchRequest request, const QString& root = scratchFolder
     SourceBrowser::instance().prepareRequest(request);
     SourceSearchThread worker(PreferencesData::instance().defaultTextCodec());
     QStringList out;
-    QObject::connect(
-        &worker, &SourceSearchThread::addMatches, [&](const QList<QTreeWidgetItem*>& items) {
-            for (QTreeWidgetItem* item : items) {
-                QString head = QDir(root).relativeFilePath(item->text(0));
-                if (item->data(0, Qt::CheckStateRole).isValid())
-                    head += item->checkState(0) == Qt::Checked ? " [x]" : " [ ]";
-                out << head;
-                for (int i = 0; i < item->childCount(); ++i) {
-                    QTreeWidgetItem* match = item->child(i);
-                    out << "  " + match->data(0, Qt::UserRole).toStringList().join(',') + " " +
-                               match->text(0);
-                }
+    QObject::connect(&worker, &SourceSearchThread::matchesReady, [&] {
+        const QList<QTreeWidgetItem*> items = worker.takeMatches();
+        for (QTreeWidgetItem* item : items) {
+            QString head = QDir(root).relativeFilePath(item->text(0));
+            if (item->data(0, Qt::CheckStateRole).isValid())
+                head += item->checkState(0) == Qt::Checked ? " [x]" : " [ ]";
+            out << head;
+            for (int i = 0; i < item->childCount(); ++i) {
+                QTreeWidgetItem* match = item->child(i);
+                out << "  " + match->data(0, Qt::UserRole).toStringList().join(',') + " " +
+                           match->text(0);
             }
-            qDeleteAll(items);
-        });
+        }
+        qDeleteAll(items);
+    });
     QSignalSpy over(&worker, &SourceSearchThread::searchOver);
     worker.startSearch(SourceBrowser::instance().currentRequest());
     if (over.count() != 1) out << "<no searchOver>";
@@ -265,6 +272,82 @@ class SearchWorkerTest : public QObject {
             << QByteArray("x \xc5\xbf\n") << "S" << false << true
             << QStringList{md("0,0,0,0,2,1") + refs("x ") +
                            QString::fromUtf8("<span style=\"background-color: yellow\">\xc5\xbf")};
+        // Long enough for the sixteen bytes at a time.
+        const QString x16(16, 'x');
+        QTest::newRow("without case, only letters fold: [ is not {")
+            << QByteArray(16, 'x') + "a{ A[ a[ xxxxxxxxxxxxxxxx\n"
+            << "a[" << false << true
+            << QStringList{md("0,0,0,0,19,2") + hl(x16 + "a{ ", "A[", " a[ " + x16),
+                           md("0,0,0,0,22,2") + hl(x16 + "a{ A[ ", "a[", " " + x16)};
+        QTest::newRow("without case, only letters fold: @ is not `")
+            << QByteArray(16, 'x') + "`x @X xxxxxxxxxxxxxxxx\n"
+            << "@x" << false << true
+            << QStringList{md("0,0,0,0,19,2") + hl(x16 + "`x ", "@X", " " + x16)};
+        QTest::newRow("without case, one letter")
+            << QByteArray("tT-\n") << "T" << false << true
+            << QStringList{md("0,0,0,0,0,1") + hl("", "t", "T-"),
+                           md("0,0,0,0,1,1") + hl("t", "T", "-")};
+        QTest::newRow("without case, one sign")
+            << QByteArray("{[\n") << "[" << false << true
+            << QStringList{md("0,0,0,0,1,1") + hl("{", "[", "")};
+        QTest::newRow("without case, an ASCII match in a file of other characters")
+            << QByteArray("\xc3\xa9 Tok\n") << "tok" << false << true
+            << QStringList{md("0,0,0,0,2,3") + hl(QString::fromUtf8("\xc3\xa9 "), "Tok", "")};
+        QTest::newRow("with case, a line after a two-byte character")
+            << QByteArray("\xc3\xa9\nx term\n") << "term" << false << false
+            << QStringList{md("1,2,3,0,2,4") + hl("x ", "term", "")};
+        QTest::newRow("a long term at the end of a file without a line feed")
+            << QByteArray(40, 'a') + " ABCDEFGHIJKLMNOPQRSTU"
+            << "abcdefghijklmnopqrstu" << false << true
+            << QStringList{md("0,0,0,0,41,21") +
+                           hl(QString(40, 'a') + " ", "ABCDEFGHIJKLMNOPQRSTU", "")};
+        QTest::newRow("a space: blank lines never match")
+            << QByteArray("   \nx y\n") << " " << false << false
+            << QStringList{md("1,4,4,0,1,1") + hl("x", " ", "y")};
+        {
+            // Line 2, line 1100 (five lines up: 1095) and the last line,
+            // 1200, which has no line feed.
+            QByteArray text = "ab\nab\nx term\n";
+            for (int i = 3; i < 1100; ++i) text += "ab\n";
+            text += "term\n";
+            for (int i = 1101; i < 1200; ++i) text += "ab\n";
+            text += "ab term";
+            QTest::newRow("line numbers and offsets far into a file")
+                << text << "term" << false << false
+                << QStringList{md("2,6,6,0,2,4") + hl("x ", "term", ""),
+                               md("1100,3304,3304,3289,0,4") + hl("", "term", ""),
+                               md("1200,3606,3606,3591,3,4") + hl("ab ", "term", "")};
+        }
+        {
+            // A NUL byte is a character of its line (shown as it is), and
+            // the text after it is searched like any other.
+            const QString nulLine =
+                "&#97;" + QString(QChar(0)) + "&#98;&#32;<span style=\"background-color: yellow\">";
+            const QByteArray text("a\0b term\nterm\n", 15);
+            QTest::newRow("a NUL byte, plain")
+                << text << "term" << false << false
+                << QStringList{md("0,0,0,0,4,4") + nulLine + refs("term"),
+                               md("1,9,9,0,0,4") + hl("", "term", "")};
+            QTest::newRow("a NUL byte, an expression")
+                << text << "te.m" << true << false
+                << QStringList{md("0,0,0,0,4,4") + nulLine + refs("term"),
+                               md("1,9,9,0,0,4") + hl("", "term", "")};
+        }
+        // A character beyond the first plane counts two; each byte of a
+        // broken sequence is read as a replacement character.
+        QTest::newRow("an expression after a surrogate pair and a broken sequence")
+            << QByteArray("\xf0\x9f\x98\x80\xed\xa0\x80 term\n") << "t.rm" << true << false
+            << QStringList{md("0,0,0,0,6,4") + QString::fromUtf8("\xf0\x9f\x98\x80") +
+                           QString(3, QChar(0xFFFD)) +
+                           "&#32;<span style=\"background-color: yellow\">" + refs("term")};
+        {
+            QByteArray text;
+            for (int i = 0; i < 10000; ++i) text += "x\n";
+            QTest::newRow("a match after 10,000 lines")
+                << text + "term\n"
+                << "term" << false << false
+                << QStringList{md("10000,20000,20000,19990,0,4") + hl("", "term", "")};
+        }
         QTest::newRow("carriage returns go, as in text mode")
             << QByteArray("a\r\nterm\rterm\n") << "term" << false << false
             << QStringList{md("1,2,2,0,0,4") + hl("", "term", "term"),
@@ -281,6 +364,47 @@ class SearchWorkerTest : public QObject {
         r.useRegex = regex;
         r.matchCase = !caseless;
         QCOMPARE(runSearch(r), itemsOfOneFile("f.src", matches));
+    }
+
+    // An ASCII file is searched in its bytes, a file of other characters in
+    // its decoded text: the same lines give the same matches either way. Each
+    // text is searched as it is (a.src) and with a line of a two-byte
+    // character after it (b.src), with and without case, for terms cut from
+    // the text itself.
+    void asciiAndDecodedSearchesAgree() {
+        std::mt19937 random(114);
+        const QByteArray alphabet = "aAbBtT[{@`_ \t\n";
+        for (int round = 0; round < 40; ++round) {
+            QByteArray text;
+            const int size = 1 + int(random() % 300);
+            for (int i = 0; i < size; ++i) text += alphabet.at(int(random() % alphabet.size()));
+            init();
+            writeBytes(scratchFolder() + "/a.src", text);
+            writeBytes(scratchFolder() + "/b.src",
+                       text + (text.endsWith('\n') ? "" : "\n") + "\xc3\xa9\n");
+            const int length = 1 + int(random() % 20);
+            const int from = int(random() % std::max<int>(int(text.size()) - length, 1));
+            const QString term = QString::fromLatin1(text.mid(from, length));
+            for (bool caseless : {false, true}) {
+                SearchRequest r = request(term);
+                r.matchCase = !caseless;
+                const QStringList found = runSearch(r);
+                QStringList ascii;
+                QStringList decoded;
+                QStringList* into = nullptr;
+                for (const QString& line : found) {
+                    if (line == "a.src [x]")
+                        into = &ascii;
+                    else if (line == "b.src [x]")
+                        into = &decoded;
+                    else if (into)
+                        *into << line;
+                }
+                QVERIFY2(ascii == decoded, qPrintable(QString("text \"%1\", term \"%2\"%3")
+                                                          .arg(QString::fromLatin1(text), term,
+                                                               caseless ? ", without case" : "")));
+            }
+        }
     }
 
     // A long line is shown around its match, its cut ends marked; the match
@@ -328,6 +452,38 @@ class SearchWorkerTest : public QObject {
         QCOMPARE(found, (QStringList{"u.src [x]", "  6,17,18,3,2,1 7: " + html}));
     }
 
+    // A match item makes its text and data when first asked for; once one
+    // of them is set, it holds them as a plain item does, and a clone reads
+    // the same.
+    void matchItemHoldsItsValuesOnceSet() {
+        QTreeWidgetItem* file = addMatchItem(nullptr, "/p/f.src", "ab term cd",
+                                             QStringList{"3", "40", "41", "7", "3", "4"}, 5);
+        QTreeWidgetItem* match = file->child(0);
+        const QString text = "4: " + hl("ab ", "term", " cd");
+        const QStringList data{"3", "40", "41", "7", "3", "4"};
+        for (QTreeWidgetItem* item : {match, match->clone()}) {
+            QCOMPARE(item->text(0), text);
+            QCOMPARE(item->data(0, Qt::UserRole).toStringList(), data);
+            QCOMPARE(item->data(0, MatchedTextRole).toString(), QString("term"));
+            QCOMPARE(item->checkState(0), Qt::Checked);
+            if (item != match) delete item;
+        }
+        match->setText(0, "replaced");
+        QTreeWidgetItem* copy = match->clone();
+        for (QTreeWidgetItem* item : {match, copy}) {
+            QCOMPARE(item->text(0), QString("replaced"));
+            QCOMPARE(item->data(0, Qt::UserRole).toStringList(), data);
+            QCOMPARE(item->data(0, MatchedTextRole).toString(), QString("term"));
+        }
+        delete copy;
+        match->setData(0, MatchedTextRole, "other");
+        QCOMPARE(match->data(0, MatchedTextRole).toString(), QString("other"));
+        QCOMPARE(match->data(0, Qt::UserRole).toStringList(), data);
+        QCOMPARE(file->text(0), QString("/p/f.src"));
+        QCOMPARE(file->data(0, Qt::UserRole).toLongLong(), 5LL);
+        delete file;
+    }
+
     void emptyTermLists() {
         writeBytes(scratchFolder() + "/a.src", "x\n");
         writeBytes(scratchFolder() + "/sub/b.src", "y\n");
@@ -354,15 +510,97 @@ class SearchWorkerTest : public QObject {
         editor.setText("changed\n");
         SourceSearchThread worker(PreferencesData::instance().defaultTextCodec());
         QStringList out;
-        QObject::connect(&worker, &SourceSearchThread::addMatches,
-                         [&](const QList<QTreeWidgetItem*>& items) {
-                             for (QTreeWidgetItem* item : items)
-                                 out << item->text(0) + " " + QString::number(item->childCount());
-                             qDeleteAll(items);
-                         });
+        QObject::connect(&worker, &SourceSearchThread::matchesReady, [&] {
+            const QList<QTreeWidgetItem*> items = worker.takeMatches();
+            for (QTreeWidgetItem* item : items)
+                out << item->text(0) + " " + QString::number(item->childCount());
+            qDeleteAll(items);
+        });
         worker.startSearch(SourceBrowser::instance().currentRequest());
         SourceBrowser::instance().setEditorAccess(nullptr);
         QCOMPARE(out, (QStringList{path + " 2", scratchFolder() + "/untitled.src 2"}));
+    }
+
+    // The batches wait in the worker's queue until they are taken: one
+    // wake-up while the queue fills, every file item in the walk's order
+    // when taken, and the items that nobody took go with the worker (the
+    // address checker's leak report shows any that stay).
+    void untakenItemsWaitInTheQueue() {
+        QStringList expected;
+        for (int i = 0; i < 60; ++i) {
+            const QString name = QString("f%1.src").arg(i, 2, 10, QChar('0'));
+            writeBytes(scratchFolder() + "/" + name, "term\nterm\n");
+            expected << name + " 2";
+        }
+        SourceBrowser::instance().prepareRequest(request("term"));
+        auto worker =
+            std::make_unique<SourceSearchThread>(PreferencesData::instance().defaultTextCodec());
+        QSignalSpy ready(worker.get(), &SourceSearchThread::matchesReady);
+        QSignalSpy over(worker.get(), &SourceSearchThread::searchOver);
+        worker->startSearch(SourceBrowser::instance().currentRequest());
+        QCOMPARE(over.count(), 1);
+        QCOMPARE(ready.count(), 1);
+        const QList<QTreeWidgetItem*> items = worker->takeMatches();
+        QStringList taken;
+        for (QTreeWidgetItem* item : items)
+            taken << QFileInfo(item->text(0)).fileName() + " " +
+                         QString::number(item->childCount());
+        qDeleteAll(items);
+        QCOMPARE(taken, expected);
+        QVERIFY(worker->takeMatches().isEmpty());
+        // Emptied, the queue wakes again for the next search, whose items
+        // nobody takes.
+        worker->startSearch(SourceBrowser::instance().currentRequest());
+        QCOMPARE(ready.count(), 2);
+        worker.reset();
+    }
+
+    // Requests posted from the test thread run on the worker's thread, each
+    // once and in the order posted, with what each asked for.
+    void postedRequestsRunInOrderOnTheWorkersThread() {
+        writeBytes(scratchFolder() + "/a/one.src", "alpha\n");
+        writeBytes(scratchFolder() + "/b/two.src", "beta\nbeta\n");
+        // The end of each search is seen on the worker's thread; the mutex
+        // orders what it writes before the reads here.
+        QMutex mutex;
+        QStringList found;
+        QList<QThread*> threads;
+        int over = 0;
+        QThread thread;
+        SourceSearchThread worker(PreferencesData::instance().defaultTextCodec());
+        worker.moveToThread(&thread);
+        thread.start();
+        const auto joined = qScopeGuard([&thread] {
+            thread.quit();
+            thread.wait();
+        });
+        QObject::connect(
+            &worker, &SourceSearchThread::searchOver, &worker,
+            [&] {
+                QMutexLocker locker(&mutex);
+                threads << QThread::currentThread();
+                for (QTreeWidgetItem* item : worker.takeMatches()) {
+                    found << QFileInfo(item->text(0)).fileName() + " " +
+                                 QString::number(item->childCount());
+                    delete item;
+                }
+                ++over;
+            },
+            Qt::DirectConnection);
+        for (const char* term : {"alpha", "beta"}) {
+            SourceBrowser::instance().prepareRequest(
+                request(term, scratchFolder() + (term[0] == 'a' ? "/a" : "/b")));
+            worker.postSearch(SourceBrowser::instance().currentRequest());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                     QMutexLocker locker(&mutex);
+                                     return over == 2;
+                                 }()),
+                                 10000 * orvik_qttest::kWaitScale);
+        thread.quit();
+        thread.wait();
+        QCOMPARE(found, (QStringList{"one.src 1", "two.src 2"}));
+        QCOMPARE(threads, (QList<QThread*>{&thread, &thread}));
     }
 
     void stopEndsWithoutPartialItems() {

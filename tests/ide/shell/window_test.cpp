@@ -43,6 +43,12 @@
 #include "shell/mainwindow.h"
 #include "shell/qtlocalpeer.h"
 
+#ifdef ORVIK_SANITIZE
+// The address checker's count of the bytes its allocator has handed out and
+// not had back (the compiler ships no header that declares it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace {
 
 int openDescriptors() {
@@ -68,11 +74,18 @@ bool serveUntil(QProcess& client, const std::function<bool()>& done) {
     return done();
 }
 
-qint64 residentBytes() {
+// The memory the process keeps: its resident pages, or under the address
+// checker the bytes of the blocks still allocated, since its quarantine
+// keeps freed blocks resident for a while.
+qint64 keptBytes() {
+#ifdef ORVIK_SANITIZE
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
     QFile status(QStringLiteral("/proc/self/statm"));
     if (!status.open(QIODevice::ReadOnly)) return 0;
     const QList<QByteArray> fields = status.readAll().split(' ');
     return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+#endif
 }
 
 class WindowTestPage : public OrvikPage {
@@ -815,15 +828,15 @@ class MainWindowPagesTest : public QObject {
         QVERIFY(serveUntil(hold, [&hold] { return hold.state() == QProcess::NotRunning; }));
         QCOMPARE(hold.readAll().trimmed(), QByteArray("closed 400"));
 
-        const qint64 resident = residentBytes();
+        const qint64 kept = keptBytes();
         QProcess flood;
         startClient(flood, "flood", 5000);
         QVERIFY(serveUntil(flood, [&flood] { return flood.state() == QProcess::NotRunning; }));
         QCOMPARE(flood.readAll().trimmed(), QByteArray("acked 5000"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         // A socket kept per message is about 12 KB: 5000 of them are 60 MB.
-        QVERIFY2(residentBytes() - resident < 20 * 1024 * 1024,
-                 qPrintable(QString::number(residentBytes() - resident)));
+        QVERIFY2(keptBytes() - kept < 20 * 1024 * 1024,
+                 qPrintable(QString::number(keptBytes() - kept)));
         QVERIFY(openDescriptors() < descriptors + 20);
         QCOMPARE(m_window->arguments(), arguments);
     }

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "compiler_fixture.h"
 #include "enorvik.h"
@@ -230,6 +232,56 @@ TEST_F(LibCommandTest, ListAndBuild) {
     fs::remove(lib_path());
     run("lib -build mylib other.src;");
     EXPECT_EQ(read(lib_path()), "other.src\n    other                            : proc : 1\n\n");
+}
+
+// The lib statements of one run share the private workspace that compiles
+// their sources, yet each source compiles as in a workspace of its own: a
+// library list or an include directory that one source opens is not there
+// for the next (its procedures would be written into the next entry).
+TEST_F(LibCommandTest, EachSourceOfARunCompilesAsInAWorkspaceOfItsOwn) {
+    fs::create_directories(dir_ / "inc");
+    std::ofstream(dir_ / "inc" / "helper.inc") << "proc (1) = helper(x);\n    retp(x);\nendp;\n";
+    source("opens.src", "library otherlib;\n#includedir " + (dir_ / "inc").string() +
+                            "\nproc (1) = opens(x);\n    retp(other(x));\nendp;\n");
+    source("after.src", "#include helper.inc\nproc (1) = after(x);\n    retp(other(x));\nendp;\n");
+    run("lib otherlib other.src;");
+    // One statement a run: a fresh workspace for each.
+    run("lib mylib opens.src;");
+    run("lib mylib after.src;");
+    const std::string apart = read(lib_path());
+    const size_t after = apart.find("after.src\n");
+    ASSERT_NE(after, std::string::npos) << apart;
+    EXPECT_NE(apart.find("    opens "), std::string::npos) << apart;
+    EXPECT_EQ(apart.find("helper", after), std::string::npos) << apart;
+    EXPECT_EQ(apart.find("    other ", after), std::string::npos) << apart;
+    // Both statements in one run, and a build of the library, write the same.
+    fs::remove(lib_path());
+    run("lib mylib opens.src; lib mylib after.src;");
+    EXPECT_EQ(read(lib_path()), apart);
+    run("lib -build mylib;");
+    EXPECT_EQ(trimmed(), apart.substr(0, apart.size() - 1)) << read(lib_path());
+}
+
+// Within one run each statement still keeps the library as it found it
+// under NAME.BAK, and the run leaves no other file beside them (the
+// temporary files and the backups that later ones replaced are gone).
+TEST_F(LibCommandTest, EveryStatementOfARunKeepsItsBackup) {
+    run("lib mylib other.src;");
+    const std::string first = read(lib_path());
+    run("lib mylib tools.src; lib mylib other.src -weak;");
+    const std::string backup = read(lib_path() + ".BAK");
+    EXPECT_NE(backup, first);
+    EXPECT_NE(backup.find("tools.src\n" + std::string(TOOLS_SYMBOLS)), std::string::npos)
+        << backup;
+    EXPECT_NE(backup.find("other                            : proc : 1"), std::string::npos)
+        << backup;
+    EXPECT_NE(read(lib_path()).find("other.src\n    other\n"), std::string::npos)
+        << read(lib_path());
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_))
+        if (e.is_regular_file()) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"mylib.lco", "mylib.lco.BAK", "orvik.cfg"}));
 }
 
 TEST_F(LibCommandTest, MissingSourceFile) {

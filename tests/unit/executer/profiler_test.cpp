@@ -368,6 +368,167 @@ TEST_F(Profiler, TheHooksOwnCostIsMeasuredOnASample) {
     EXPECT_GE(in_bounds, 1) << seen;
 }
 
+// ---- Sessions on the session clock (profrun's JSON-only profile).
+
+constexpr uint32_t SESSION_CLOCK_MODE =
+    PROFILE_PROCEDURES | PROFILE_LINES | PROFILE_INTRINSICS | PROFILE_SESSION_CLOCK;
+
+// A line marker's hook as the executer calls it: the inline path, else the
+// general hook.
+void marker(uint32_t file_id, uint32_t line, const char* word) {
+    if (!profiler_line_fast(file_id, line, word)) profiler_line_word(file_id, line, word, word + 8);
+}
+
+// The counts do not depend on the clock: the inline path, a marker whose slot
+// another position took (two positions PROFILER_LINE_SLOTS words apart share
+// one), a position that comes back as another line (a block freed and its
+// memory reused) and the counted intrinsic from two callers count what the
+// general hooks count.
+TEST(ProfilerSessionClock, CountsWhatTheCounterSessionCounts) {
+    alignas(8) static const char code[4 * PROFILER_LINE_SLOTS + 64] = {};
+    const char* const a = code;
+    const char* const b = code + 4 * PROFILER_LINE_SLOTS; // a's slot
+    const char* const c = code + 16;
+    struct Counts {
+        uint64_t l1, l2, l3, l9, vfor, outer_vfor;
+    };
+    auto session = [&](uint32_t mode) {
+        profiler_free();
+        EXPECT_EQ(profiler_start(mode), 0);
+        for (int i = 0; i < 1000; ++i) {
+            marker(1, 1, a);
+            marker(1, 2, b);
+            marker(1, 2, b); // the same line again
+            marker(1, 3, c);
+            if (!profiler_count_fast("vfor-name", 1)) profiler_builtin_count("vfor-name");
+            if (i % 10 == 0) {
+                profiler_proc_enter("outer", 1, 3);
+                if (!profiler_count_fast("vfor-name", 2)) {
+                    profiler_builtin_count("vfor-name");
+                    profiler_builtin_count("vfor-name");
+                }
+                profiler_proc_leave();
+            }
+        }
+        marker(1, 9, a); // a's position, another line
+        EXPECT_EQ(profiler_stop(), 0);
+        Counts n{};
+        const ProfileLineRecord* l;
+        n.l1 = (l = merged_line(1, 1)) ? l->hits : 0;
+        n.l2 = (l = merged_line(1, 2)) ? l->hits : 0;
+        n.l3 = (l = merged_line(1, 3)) ? l->hits : 0;
+        n.l9 = (l = merged_line(1, 9)) ? l->hits : 0;
+        const ProfileProcRecord* p = merged_procedure("vfor-name");
+        n.vfor = p ? p->calls : 0;
+        const ProfileEdgeRecord* e = merged_edge("outer", "vfor-name");
+        n.outer_vfor = e ? e->calls : 0;
+        return n;
+    };
+    const Counts counter = session(PROFILE_PROCEDURES | PROFILE_LINES | PROFILE_INTRINSICS);
+    const Counts clock = session(SESSION_CLOCK_MODE);
+    profiler_free();
+    EXPECT_EQ(counter.l1, 1000u);
+    EXPECT_EQ(counter.l2, 2000u);
+    EXPECT_EQ(counter.l3, 1000u);
+    EXPECT_EQ(counter.l9, 1u);
+    EXPECT_EQ(counter.vfor, 1200u);
+    EXPECT_EQ(counter.outer_vfor, 200u);
+    EXPECT_EQ(clock.l1, counter.l1);
+    EXPECT_EQ(clock.l2, counter.l2);
+    EXPECT_EQ(clock.l3, counter.l3);
+    EXPECT_EQ(clock.l9, counter.l9);
+    EXPECT_EQ(clock.vfor, counter.vfor);
+    EXPECT_EQ(clock.outer_vfor, counter.outer_vfor);
+}
+
+// Each line's time is the session clock's, which lags the counter by at most
+// a period (more while the machine holds the ticker back): a line runs at
+// least its spin less that lag, and the lines' times add up to the time from
+// the first marker to the session's end, which they cannot fall short of.
+TEST(ProfilerSessionClock, LineAndCallTimesAreTheSessionsWithinItsPeriod) {
+    alignas(8) static const char code[64] = {};
+    profiler_free();
+    ASSERT_EQ(profiler_start(SESSION_CLOCK_MODE), 0);
+    const uint64_t first = profiler_clock_ns();
+    marker(1, 1, code);
+    spin_ms(20);
+    marker(1, 2, code + 8);
+    profiler_proc_enter("callee", 1, 2);
+    spin_ms(10);
+    profiler_proc_leave();
+    marker(1, 1, code);
+    spin_ms(5);
+    for (int i = 0; i < 3000; ++i) marker(1, uint32_t(3 + i % 2), code + 16 + 8 * (i % 2));
+    ASSERT_EQ(profiler_stop(), 0);
+    const uint64_t run = profiler_state().stop_clock - first;
+    const ProfileLineRecord* l1 = merged_line(1, 1);
+    const ProfileLineRecord* l2 = merged_line(1, 2);
+    const ProfileLineRecord* l3 = merged_line(1, 3);
+    const ProfileLineRecord* l4 = merged_line(1, 4);
+    ASSERT_TRUE(l1 && l2 && l3 && l4);
+    constexpr uint64_t LAG = 5 * MS; // a period, and a loaded machine's delays
+    EXPECT_GE(l1->cumulative_ns + LAG, 25 * MS);
+    EXPECT_GE(l2->cumulative_ns + LAG, 10 * MS);
+    EXPECT_EQ(l1->self_ns, l1->cumulative_ns);
+    const uint64_t total =
+        l1->cumulative_ns + l2->cumulative_ns + l3->cumulative_ns + l4->cumulative_ns;
+    EXPECT_GE(total, 35 * MS * 99 / 100);
+    EXPECT_LE(total, run + MS); // the ticks' scaling rounds
+    const ProfileProcRecord* callee = merged_procedure("callee");
+    ASSERT_NE(callee, nullptr);
+    EXPECT_GE(callee->cumulative_ns + LAG, 10 * MS);
+    EXPECT_LE(callee->cumulative_ns, l2->cumulative_ns + MS);
+    ProfileSessionSummary sum;
+    ASSERT_EQ(profiler_summary(&sum), 0);
+    EXPECT_LT(sum.overhead_ns, sum.duration_ns);
+    profiler_free();
+}
+
+// A session of nothing but inline line hooks is mostly their own cost: the
+// samples leave out what their own two readings of the counter cost, which
+// is more than the hook's work (counted in, it came to several times the
+// session). Readings a few nanoseconds apart are not exact: half as much
+// again will do.
+TEST(ProfilerSessionClock, TheSampledCostOfInlineHooksStaysWithinTheSession) {
+    alignas(8) static const char code[64] = {};
+    int in_bounds = 0;
+    std::string seen;
+    for (int session = 0; session < 3; ++session) {
+        profiler_free();
+        ASSERT_EQ(profiler_start(SESSION_CLOCK_MODE), 0);
+        for (int i = 0; i < 1000000; ++i) marker(1, uint32_t(1 + i % 3), code + 8 * (i % 3));
+        ASSERT_EQ(profiler_stop(), 0);
+        ProfileSessionSummary sum;
+        ASSERT_EQ(profiler_summary(&sum), 0);
+        if (sum.overhead_ns > sum.duration_ns / 50 && sum.overhead_ns <= sum.duration_ns * 3 / 2)
+            ++in_bounds;
+        seen += std::to_string(sum.overhead_ns) + " of " + std::to_string(sum.duration_ns) + "; ";
+    }
+    profiler_free();
+    EXPECT_GE(in_bounds, 2) << seen;
+}
+
+// The ticker runs only while its session does: after the stop the clock
+// stands still, and a session on the counter starts none.
+TEST(ProfilerSessionClock, TheTickerStopsWithItsSession) {
+    profiler_free();
+    ASSERT_EQ(profiler_start(SESSION_CLOCK_MODE), 0);
+    spin_ms(2);
+    ASSERT_EQ(profiler_stop(), 0);
+    const uint64_t stopped = g_profiler_session_clock.ticks.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(g_profiler_session_clock.ticks.load(), stopped);
+    profiler_free();
+    ASSERT_EQ(profiler_start(PROFILE_LINES), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(g_profiler_session_clock.ticks.load(), stopped);
+    // Without the session clock the inline path takes nothing.
+    alignas(8) static const char code[16] = {};
+    EXPECT_FALSE(profiler_line_fast(1, 1, code));
+    EXPECT_FALSE(profiler_count_fast("vfor-name", 1));
+    profiler_free();
+}
+
 TEST(CollectorRecords, ADiscardedStreamGetsNoRecords) {
     char* text = nullptr;
     size_t size = 0;

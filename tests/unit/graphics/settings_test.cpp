@@ -3,12 +3,76 @@
 // colour palettes.
 #include "graph_capture.h"
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <thread>
 
 #include "graphics/plot_common.h"
 #include "graphics/plot_settings.h"
 
+// The arrays a host hands over in a graph record are new[] arrays. To see
+// that the engine frees the ones it is given, this program's new[] and
+// delete[] count the release of a few watched addresses. The sanitizer
+// build keeps its own operators, and its leak checker reports such a leak
+// by itself.
+#ifndef __SANITIZE_ADDRESS__
 namespace {
+constexpr int kWatchSlots = 8;
+std::atomic<void*> g_watched[kWatchSlots];
+std::atomic<int> g_watched_freed{0};
+
+void note_release(void* p) {
+    if (!p) return;
+    for (std::atomic<void*>& w : g_watched) {
+        void* expected = p;
+        if (w.compare_exchange_strong(expected, nullptr)) {
+            ++g_watched_freed;
+            return;
+        }
+    }
+}
+} // namespace
+
+void* operator new[](std::size_t n) {
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete[](void* p) noexcept {
+    note_release(p);
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    note_release(p);
+    std::free(p);
+}
+#endif
+
+namespace {
+
+// Watches a new[] array handed to the engine; false when the program's
+// operators cannot watch (the sanitizer build).
+[[maybe_unused]] bool watch(void* p) {
+#ifndef __SANITIZE_ADDRESS__
+    for (std::atomic<void*>& w : g_watched) {
+        void* empty = nullptr;
+        if (w.compare_exchange_strong(empty, p)) return true;
+    }
+    ADD_FAILURE() << "no slot left to watch";
+#else
+    (void)p;
+#endif
+    return false;
+}
+
+// The number of watched arrays not freed yet (0 in the sanitizer build).
+int watched_left() {
+    int n = 0;
+#ifndef __SANITIZE_ADDRESS__
+    for (std::atomic<void*>& w : g_watched) n += w.load() != nullptr;
+#endif
+    return n;
+}
 
 using namespace capture;
 
@@ -305,9 +369,17 @@ TEST_F(Settings, WindowCommandsLeaveTheStack) {
 }
 
 TEST_F(Settings, DefaultsFromAProfile) {
+    // The colours come as a host gives them: new[] arrays that the record
+    // owns from then on.
     state().fill = [](qwtGraph* g, const char*) {
-        static char c1[] = "#111111", c2[] = "#222222";
-        static char* colors[] = {c1, c2};
+        char** colors = new char*[2];
+        colors[0] = new char[8];
+        colors[1] = new char[8];
+        std::strcpy(colors[0], "#111111");
+        std::strcpy(colors[1], "#222222");
+        for (void* p : {static_cast<void*>(colors), static_cast<void*>(colors[0]),
+                        static_cast<void*>(colors[1])})
+            watch(p);
         g->curves[0].graphType = 3;
         std::strcpy(g->curves[0].lineColor, "red");
         g->curves[1].lineThick = 3;
@@ -347,6 +419,31 @@ TEST_F(Settings, DefaultsFromAProfile) {
     std::string want;
     for (int i = 0; i < 11; ++i) want += "       1.0000000 \n";
     EXPECT_EQ(t_out, want);
+    EXPECT_EQ(watched_left(), 0) << "the z colours the host gave were not freed";
+}
+
+// Explicit z levels come back as a column, and the record's z arrays are
+// freed with it (the failure after the host's fill: NoPlotDefinitions).
+TEST_F(Settings, DefaultsFreeTheHostsZArrays) {
+    state().fill = [](qwtGraph* g, const char*) {
+        g->curves[0].graphType = GRAPH_SURFACE;
+        g->zLevels = new double[3]{1, 2, 4};
+        g->zLevelCount = 3;
+        g->zColors = new char*[1];
+        g->zColors[0] = new char[5];
+        std::strcpy(g->zColors[0], "blue");
+        g->zColorCount = 1;
+        watch(g->zLevels);
+        watch(g->zColors);
+        watch(g->zColors[0]);
+    };
+    ASSERT_EQ(run("struct plotControl p; p = plotGetDefaults(\"surface\");"
+                  " print p.contour.levels == (1|2|4);"
+                  " print rows(p.lineColors) == 1 and p.lineColors[1] $== \"blue\";"),
+              0)
+        << errors();
+    EXPECT_EQ(t_out, "       1.0000000 \n       1.0000000 \n");
+    EXPECT_EQ(watched_left(), 0);
 }
 
 TEST_F(Settings, DefaultsStatusesAndMissingDefinition) {
@@ -369,9 +466,15 @@ class NoPlotDefinitions : public GraphTest {
 };
 
 TEST_F(NoPlotDefinitions, DefaultsNeedTheDefinition) {
+    state().fill = [](qwtGraph* g, const char*) {
+        g->zLevels = new double[2]{0, 1};
+        g->zLevelCount = 2;
+        watch(g->zLevels);
+    };
     EXPECT_EQ(run("p = plotGetDefaults(\"xy\");"), 507);
-    // The host was asked first.
+    // The host was asked first, and what it attached is freed all the same.
     EXPECT_EQ(state().calls, (S{"prefs xy"}));
+    EXPECT_EQ(watched_left(), 0);
 }
 
 TEST_F(Settings, HslPalettes) {

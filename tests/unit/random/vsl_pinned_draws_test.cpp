@@ -15,6 +15,7 @@
 
 #include "mkl.h"
 #include "mkl_vsl_variates.h"
+#include "vsl/generator.h"
 
 using namespace mkl;
 
@@ -140,6 +141,21 @@ std::vector<Pinned> pinned() {
              return vdRngBeta(kAcc, s, n, r, 0.5, 3.0, 0.0, 1.0);
          },
          0x52d199186d656d06ull, 0x9f78a5707d559f08ull, 0x3ec1387b92d9bc71ull},
+        {"beta 3 0.5",
+         [](VslStream* s, int n, double* r) {
+             return vdRngBeta(kAcc, s, n, r, 3.0, 0.5, 0.0, 1.0);
+         },
+         0x92db4a73f70d7e72ull, 0x81942f281b95be59ull, 0x3feffffbb1e11b4aull},
+        {"beta 1 4",
+         [](VslStream* s, int n, double* r) {
+             return vdRngBeta(kAcc, s, n, r, 1.0, 4.0, 0.0, 1.0);
+         },
+         0x47f3b78722164408ull, 0xdd54dc7cf93d2a60ull, 0x3fde85d3c17f6693ull},
+        {"beta 0.3 0.6",
+         [](VslStream* s, int n, double* r) {
+             return vdRngBeta(kAcc, s, n, r, 0.3, 0.6, 0.0, 1.0);
+         },
+         0xe373435d3d7bdb82ull, 0x885d6ecce880ebb0ull, 0x3e822872fcd35019ull},
         {"lognormal",
          [](VslStream* s, int n, double* r) {
              return vdRngLognormal(VSL_RNG_METHOD_LOGNORMAL_BOXMULLER2_ACCURATE, s, n, r, 0.0, 1.0,
@@ -326,6 +342,9 @@ TEST(VslPinnedDraws, LongCallsGiveTheirPinnedNumbers) {
         {"gamma 0.4", 0xa954a63453997b03ull},
         {"gamma 1", 0x56f7e38298f52600ull},
         {"geometric", 0x2dcc7996963a9d38ull},
+        {"beta 2 5", 0xdff32f1c1076b02bull},
+        {"weibull", 0xdbc0ef86fe6e8c51ull},
+        {"gumbel", 0xfc023e1232071b94ull},
     };
     constexpr int n = (1 << 20) + 3;
     // The library's thread count is put back however the test leaves.
@@ -352,4 +371,30 @@ TEST(VslPinnedDraws, LongCallsGiveTheirPinnedNumbers) {
                 EXPECT_EQ(f.h, want.digest);
             }
         }
+}
+
+// The Mersenne twisters' uniforms are their words converted, w 2^-32 and
+// (w + 1/2) 2^-32, in calls that end inside a block and across its end.
+TEST(VslPinnedDraws, UniformsAreTheWordsScaled) {
+    for (const int brng : {VSL_BRNG_SFMT19937, VSL_BRNG_MT19937}) {
+        SCOPED_TRACE(brng);
+        VslStream *words = nullptr, *open = nullptr, *closed = nullptr;
+        ASSERT_EQ(vslNewStream(&words, brng, 4242), 0);
+        ASSERT_EQ(vslNewStream(&open, brng, 4242), 0);
+        ASSERT_EQ(vslNewStream(&closed, brng, 4242), 0);
+        for (const int n : {1, 3, 6, 2497, 10007}) {
+            std::vector<uint32_t> w(static_cast<size_t>(n));
+            std::vector<double> o(w.size()), c(w.size());
+            ASSERT_EQ(viRngUniformBits32(0, words, n, w.data()), 0);
+            ASSERT_EQ(open->gen->open_uniform(o.data(), n), 0);
+            ASSERT_EQ(closed->gen->uniform(c.data(), n), 0);
+            for (size_t i = 0; i < w.size(); ++i) {
+                ASSERT_EQ(bits_of(o[i]), bits_of((double(w[i]) + 0.5) * 0x1p-32)) << n << " " << i;
+                ASSERT_EQ(bits_of(c[i]), bits_of(double(w[i]) * 0x1p-32)) << n << " " << i;
+            }
+        }
+        vslDeleteStream(&words);
+        vslDeleteStream(&open);
+        vslDeleteStream(&closed);
+    }
 }

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include "mkl.h"
 #include "sparse_matrix.h"
+#include "sparse_packed.h"
 
 namespace {
 
@@ -103,19 +105,43 @@ TEST(SparseTransposeBlocks, NewRowsTakeEntriesInOldRowOrderWithTheirBits) {
 }
 
 // The matrix transpose leaves stored zeros behind and keeps the rest in
-// the same order.
+// the same order, from the row lists and from the matrix's packed rows
+// alike (rows out of order and repeated columns included), the packed rows
+// sorted on one thread and on four: below the blocked size, in blocks, and
+// over several slabs of old rows.
 TEST(SparseTransposeBlocks, MatrixTransposeDropsStoredZeros) {
-    TablePtr t = awkward_table(3000, 70000, 100000);
-    sparseMatrix* A = sparse_begin_real(3000, 70000);
-    ASSERT_NE(A, nullptr);
-    sparse_row_table_free_real(A->table);
-    A->table = t.release();
-    A->state = SPARSE_STATE_VALID;
-    sparseMatrix* T = nullptr;
-    ASSERT_EQ(sparse_transpose_copy_real(A, &T), 0);
-    expect_table(T->table, reference(A->table, true), 3000);
-    sparse_destroy(T);
-    sparse_destroy(A);
+    struct Shape {
+        uint64_t rows, cols, entries;
+    };
+    const Shape shapes[] = {
+        {3000, 70000, 100000}, {200, 511, 90000}, {90000, 1000, 70000},
+        {5000, 5000, 30000},   {1, 4096, 80000},  {20000, 3000, 2300000},
+    };
+    const int threads_before = mkl::mkl_get_max_threads();
+    for (const Shape& s : shapes)
+        for (int packed : {0, 1, 4}) {
+            // 0: the row lists; 1 and 4: the packed rows on that many threads.
+            mkl::mkl_set_num_threads(packed ? packed : 1);
+            SCOPED_TRACE(testing::Message() << s.rows << " x " << s.cols << " packed " << packed);
+            TablePtr t = awkward_table(s.rows, s.cols, s.entries);
+            sparseMatrix* A = sparse_begin_real(s.rows, s.cols);
+            ASSERT_NE(A, nullptr);
+            sparse_row_table_free_real(A->table);
+            A->table = t.release();
+            A->state = SPARSE_STATE_VALID;
+            if (packed) {
+                sparse_packed_real(A);
+                ASSERT_NE(sparse_packed_real(A), nullptr);
+            }
+            sparseMatrix* T = nullptr;
+            ASSERT_EQ(sparse_transpose_copy_real(A, &T), 0);
+            expect_table(T->table, reference(A->table, true), s.rows);
+            // Old rows out of order: the new ones are not marked in order.
+            EXPECT_EQ(T->flags & spflag::ROWS_IN_ORDER, 0u);
+            sparse_destroy(T);
+            sparse_destroy(A);
+        }
+    mkl::mkl_set_num_threads(threads_before);
 }
 
 // A block kept from a freed table serves a later request it holds without

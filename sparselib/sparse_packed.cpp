@@ -1,0 +1,148 @@
+// The packed rows of a finished real matrix (sparse_packed.h): made from the
+// row lists on a matrix's second request, kept in a word of its table's
+// block, dropped before its rows change.
+#include "sparse_packed.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+#include "sparse_parallel.h"
+
+namespace {
+
+// What a table's word holds besides the address of its packed rows.
+constexpr uint64_t NOT_ASKED = 0; // no kernel asked for them yet
+constexpr uint64_t ASKED_ONCE = 1;
+constexpr uint64_t REFUSED = 2; // the copy could not be made: not tried again until a change
+
+// One heap block: the record, the offsets, the values, the columns.
+sparsePacked* build(const sparseRowTable* t) {
+    const uint64_t rows = t->rows, count = t->count;
+    if (count > (SIZE_MAX - sizeof(sparsePacked)) / 16 || rows > SIZE_MAX / 16) return nullptr;
+    const size_t bytes = sizeof(sparsePacked) + (rows + 1) * sizeof(uint64_t) +
+                         count * (sizeof(double) + sizeof(uint32_t));
+    auto* block = static_cast<char*>(malloc(bytes));
+    if (!block) return nullptr;
+    auto* p = reinterpret_cast<sparsePacked*>(block);
+    auto* offsets = reinterpret_cast<uint64_t*>(block + sizeof(sparsePacked));
+    auto* values = reinterpret_cast<double*>(offsets + rows + 1);
+    auto* columns = reinterpret_cast<uint32_t*>(values + count);
+    uint64_t at = 0;
+    for (uint64_t i = 0; i < rows; ++i) {
+        offsets[i] = at;
+        at += real_row(t, i)->count;
+    }
+    offsets[rows] = at;
+    // The table's count is the sum of its rows' counts; a table whose rows
+    // say otherwise is not copied.
+    if (at != count) {
+        free(block);
+        return nullptr;
+    }
+    std::atomic<uint64_t> zeros{0};
+    std::atomic<bool> ascending{true}, inside{true};
+    const uint64_t cols = t->cols;
+    sparse_for_row_runs(rows, count, [&](uint64_t first, uint64_t end) {
+        uint64_t run_zeros = 0;
+        bool run_ascending = true, run_inside = true;
+        for (uint64_t i = first; i < end; ++i) {
+            sparse_rows_ahead(t, i, false);
+            const sparseRowReal* r = real_row(t, i);
+            const uint64_t o = offsets[i];
+            if (r->count) memcpy(values + o, r->values, r->count * sizeof(double));
+            for (uint64_t e = 0; e < r->count; ++e) {
+                columns[o + e] = uint32_t(r->columns[e]);
+                run_zeros += r->values[e] == 0.0;
+                run_ascending &= e == 0 || r->columns[e - 1] < r->columns[e];
+                run_inside &= r->columns[e] < cols;
+            }
+        }
+        zeros += run_zeros;
+        if (!run_ascending) ascending = false;
+        if (!run_inside) inside = false;
+    });
+    // The kernels index by the packed columns without a bound check: a
+    // table with a column past its bound keeps its row lists only.
+    if (!inside) {
+        free(block);
+        return nullptr;
+    }
+    p->zeros = zeros;
+    p->ascending = ascending;
+    p->rows = rows;
+    p->count = count;
+    p->offsets = offsets;
+    p->columns = columns;
+    p->values = values;
+    return p;
+}
+
+bool packable(const sparseMatrix* A) {
+    return A && A->state == SPARSE_STATE_VALID && !sparse_is_complex(A) &&
+           !(A->flags & spflag::UNSORTED) && A->table && A->table->cols <= uint64_t(UINT32_MAX) + 1;
+}
+
+} // namespace
+
+const sparsePacked* sparse_packed_real(const sparseMatrix* A) {
+    if (!packable(A)) return nullptr;
+    const sparseRowTable* t = A->table;
+    uint64_t* word = sparse_table_packed_word(t, false);
+    if (!word) return nullptr;
+    uint64_t seen = __atomic_load_n(word, __ATOMIC_ACQUIRE);
+    if (seen == NOT_ASKED) {
+        __atomic_compare_exchange_n(word, &seen, ASKED_ONCE, false, __ATOMIC_ACQ_REL,
+                                    __ATOMIC_ACQUIRE);
+        if (seen == NOT_ASKED) return nullptr;
+    }
+    if (seen == ASKED_ONCE) {
+        sparsePacked* made = build(t);
+        if (!made) {
+            __atomic_compare_exchange_n(word, &seen, REFUSED, false, __ATOMIC_ACQ_REL,
+                                        __ATOMIC_ACQUIRE);
+            return nullptr;
+        }
+        // Another thread may have made its copy meanwhile: the first one kept
+        // is the one every reader uses.
+        if (!__atomic_compare_exchange_n(word, &seen, reinterpret_cast<uint64_t>(made), false,
+                                         __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
+            free(made);
+            if (seen <= REFUSED) return nullptr;
+        } else {
+            seen = reinterpret_cast<uint64_t>(made);
+        }
+    }
+    if (seen == REFUSED) return nullptr;
+    const auto* p = reinterpret_cast<const sparsePacked*>(seen);
+    // The counts of a copy that no longer matches its table (a change that
+    // did not drop it) send the caller back to the row lists.
+    if (p->rows != t->rows || p->count != t->count) return nullptr;
+    return p;
+}
+
+const sparsePacked* sparse_packed_peek(const sparseMatrix* A) {
+    if (!packable(A)) return nullptr;
+    const uint64_t* word = sparse_table_packed_word(A->table, false);
+    if (!word) return nullptr;
+    const uint64_t seen = __atomic_load_n(word, __ATOMIC_ACQUIRE);
+    if (seen <= REFUSED) return nullptr;
+    const auto* p = reinterpret_cast<const sparsePacked*>(seen);
+    if (p->rows != A->table->rows || p->count != A->table->count) return nullptr;
+    return p;
+}
+
+void sparse_packed_release(uint64_t word) {
+    if (word > REFUSED) free(reinterpret_cast<void*>(word));
+}
+
+void sparse_table_packed_drop_real(sparseRowTable* t) {
+    uint64_t* word = sparse_table_packed_word(t, false);
+    if (!word) return;
+    sparse_packed_release(*word);
+    *word = NOT_ASKED;
+}
+
+void sparse_packed_drop(sparseMatrix* A) {
+    if (A && A->table && !sparse_is_complex(A)) sparse_table_packed_drop_real(A->table);
+}
