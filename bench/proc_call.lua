@@ -1,14 +1,31 @@
 -- proc_call: 3*10^7 calls of a function of two arguments.
--- os.clock is the process's processor time: for this one-threaded loop it is
--- its elapsed time, and Lua has no finer wall clock of its own.
+-- The clock: on LuaJIT the monotonic wall clock through its FFI, a wall
+-- clock as Orvik's hsec is, so that on a loaded machine both count the time
+-- the process waits for a processor alike; Lua 5.4 has no finer wall clock
+-- than whole seconds, and takes the process's processor time (os.clock).
+local clock = os.clock
+do
+  local ok, ffi = pcall(require, "ffi")
+  if ok then
+    ffi.cdef [[
+      typedef struct { long tv_sec; long tv_nsec; } bench_timespec;
+      int clock_gettime(int clock, bench_timespec *t);
+    ]]
+    local t = ffi.new("bench_timespec")
+    clock = function()
+      ffi.C.clock_gettime(1, t) -- CLOCK_MONOTONIC
+      return tonumber(t.tv_sec) + tonumber(t.tv_nsec) * 1e-9
+    end
+  end
+end
 local function add2(a, b)
   return a + b
 end
 local n = 30000000
 local s = 0.0
-local t0 = os.clock()
+local t0 = clock()
 for i = 1, n do
   s = add2(s, i)
 end
-local t1 = os.clock()
+local t1 = clock()
 print(string.format("proc_call %.6f", t1 - t0))

@@ -947,6 +947,8 @@ class Translator {
             if (e.target < 0 || e.alt < 0 || size_t(e.alt) >= out->entries.size()) e.op = E_GENERIC;
         }
         defer_markers(out);
+        for (size_t k = 0; k < out->entries.size(); ++k)
+            if (steps_loop(out->entries, k)) out->entries[k].then = E_ITERATE;
         const void* const* handlers = handler_table.load(std::memory_order_acquire);
         for (Entry& e : out->entries) {
             e.dispatch = dispatch_of(e);

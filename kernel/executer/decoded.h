@@ -310,6 +310,11 @@ inline constexpr Op FILE_MARKED_OPS[] = {
 #undef ORVIK_COMPARE_FORM_OP
 };
 static_assert(std::size(FILE_MARKED_OPS) == FILE_COMPARE_AT + COMPARE_FORMS);
+// The handlers past those: the accumulations of a global and of a local that
+// run their loop's step (steps_loop), whatever their markers (no file marker).
+constexpr uint32_t STEPS_GLOBAL_ACC =
+    MARKED_FILE + 1 + uint32_t(std::size(MARKED_OPS) + std::size(FILE_MARKED_OPS));
+constexpr uint32_t STEPS_LOCAL_ACC = STEPS_GLOBAL_ACC + 1;
 static_assert(MARKED_OPS[COMPARE_FORMS_AT - 1] != E_OPERANDS_COMPARE_BRANCH &&
               MARKED_OPS[COMPARE_FORMS_AT] == E_OPERANDS_COMPARE_BRANCH);
 static_assert(std::size(MARKED_OPS) == DEFERRED_MOD_AT + 2);
@@ -330,7 +335,8 @@ struct Entry {
     uint8_t has_line; // MARK_LINE: line, MARK_FILE: also file, current before it runs
                       // (MARK_DEFERRED: or where it leaves for the words)
     uint16_t aux;
-    Op then;            // a GLOBAL_THEN or LOCAL_THEN's second kind
+    Op then;            // a GLOBAL_THEN or LOCAL_THEN's second kind; E_ITERATE for an
+                        // accumulation that is its loop's whole body (steps_loop)
     uint8_t operands;   // the in-place operands' kinds: the left's OperandKind in
                         // bits 0-1, the right's in bits 2-3
     uint16_t branch_at; // a branch entry's test word, as an offset from word:
@@ -403,6 +409,12 @@ inline int compare_form(const Entry& e) {
 
 // The handler that entry e dispatches to.
 inline uint32_t dispatch_of(const Entry& e) {
+    if (e.then == E_ITERATE && (e.op == E_GLOBAL_ACC || e.op == E_LOCAL_ACC))
+        return e.op == E_GLOBAL_ACC ? STEPS_GLOBAL_ACC : STEPS_LOCAL_ACC;
+    // (An accumulation without markers takes the form that sets none.)
+    if (!e.has_line && e.op == E_GLOBAL_ACC && e.aux < ACC_FORMS &&
+        uint32_t(e.target) < uint32_t(FOR_LOOP_TABLE_ENTRIES))
+        return MARKED_FILE + 1 + uint32_t(DEFERRED_ACC_AT + e.aux);
     if (!e.has_line) return e.op;
     if (e.has_line & MARK_FILE) {
         if (const int form = compare_form(e); form >= 0)
@@ -434,6 +446,23 @@ inline uint32_t dispatch_of(const Entry& e) {
     for (size_t k = 0; k < std::size(MARKED_OPS); ++k)
         if (MARKED_OPS[k] == e.op) return MARKED_FILE + 1 + uint32_t(k);
     return MARKED_LINE;
+}
+
+// Whether entry k of entries is an E_GLOBAL_ACC or E_LOCAL_ACC of one of the
+// fixed forms (its operators and loop level in range) that is the whole body of a
+// counted loop: the entry after it is the loop's step, which jumps back to
+// it and sets no line marker of its own (none, or one deferred). Its handler
+// (STEPS_GLOBAL_ACC, STEPS_LOCAL_ACC) then runs the step itself and stays in
+// the loop.
+inline bool steps_loop(const std::vector<Entry>& entries, size_t k) {
+    const Entry& e = entries[k];
+    if ((e.op != E_GLOBAL_ACC && e.op != E_LOCAL_ACC) || e.aux >= ACC_FORMS ||
+        uint32_t(e.target) >= uint32_t(FOR_LOOP_TABLE_ENTRIES) || (e.has_line & MARK_FILE) ||
+        k + 1 >= entries.size())
+        return false;
+    const Entry& step = entries[k + 1];
+    return step.op == E_ITERATE && step.target == int32_t(k) &&
+           (!step.has_line || (step.has_line & MARK_DEFERRED)) && !(step.has_line & MARK_FILE);
 }
 
 // The kind whose operands an entry holds: then for the push-then entries.

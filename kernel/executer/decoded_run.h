@@ -500,6 +500,13 @@ enum Fit : uint8_t { FITS_NOT, FITS, FITS_LEAF };
 struct alignas(128) EntrySite : CallSite {
     const Entry* entry = nullptr;
     Fit fits = FITS_NOT;
+    // For a leaf of two arguments (FITS_LEAF) that returns one of its
+    // parameters as it is or two by an operator (pair_plain): the arguments
+    // that the result is made of (their index from 0, pair_x and pair_y),
+    // the return's form and the slots that its words push (result_room).
+    bool pair_plain = false;
+    uint8_t pair_x = 0, pair_y = 0, pair_room = 0;
+    uint16_t pair_form = 0;
     // The handler of first (set with it), for the call's jump to the
     // callee without the two loads that find it.
     const void* first_handler = nullptr;
@@ -523,6 +530,7 @@ inline thread_local EntrySite entry_sites[ENTRY_SITES];
                                               uint64_t now) {
     c.entry = nullptr;
     c.room = EntrySite::NO_ROOM;
+    c.pair_plain = false;
     if (!call_site_current(c, ws, globals, offset, now)) return FITS_NOT;
     const int n = e->aux;
     const hot::CallTarget& t = c.target;
@@ -555,6 +563,22 @@ inline thread_local EntrySite entry_sites[ENTRY_SITES];
             (q[k].kind == ARG_LOCAL && (q[k].source < 1 || q[k].source > uint32_t(n))))
             return false;
     return true;
+}
+
+// The plan of site c's leaf pair (EntrySite::pair_plain), for its leaf's
+// return entry r of block callee.
+inline void plan_leaf_pair(EntrySite& c, const Entry* r, const Block* callee) {
+    const ArgPush* q = callee->args.data() + r->b.u;
+    const uint16_t form = r->aux;
+    auto plain = [](const ArgPush& a) {
+        return a.kind == ARG_LOCAL && a.op == ARG_AS_IS && (a.source == 1 || a.source == 2);
+    };
+    c.pair_plain = form <= RET_ARGS_DOTMULT && plain(q[0]) && (form == RET_ARG || plain(q[1]));
+    if (!c.pair_plain) return;
+    c.pair_x = uint8_t(q[0].source - 1);
+    c.pair_y = form == RET_ARG ? c.pair_x : uint8_t(q[1].source - 1);
+    c.pair_room = uint8_t(result_room(q, form));
+    c.pair_form = form;
 }
 
 // Whether call entry e may take the fast call of the record at offset: its
@@ -838,9 +862,11 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
 #define ORVIK_COMPARE_FORM_LABEL(left, right, c) &&marked_file_compare_##left##_##right##_##c,
         ORVIK_COMPARE_FORMS(ORVIK_COMPARE_FORM_LABEL)
 #undef ORVIK_COMPARE_FORM_LABEL
+        // The accumulations that run their loop's step (steps_loop).
+        &&steps_global_acc,
+        &&steps_local_acc,
     };
-    static_assert(std::size(handlers) ==
-                  MARKED_FILE + 1 + std::size(MARKED_OPS) + std::size(FILE_MARKED_OPS));
+    static_assert(std::size(handlers) == STEPS_LOCAL_ACC + 1);
     // The entries hold their handler's address in the plain run: its table
     // is registered before the first block is asked for (every run stores
     // the same; a run without code only registers it). A profiled run
@@ -884,6 +910,8 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
     const ValueDescriptor* floor = stack + ctx->frame->top;
     ValueDescriptor* locals = stack + ctx->frame->base;
     const ValueDescriptor* value;
+    // The variable of an accumulation that runs its loop's step (acc_steps).
+    [[maybe_unused]] ValueDescriptor* accumulated = nullptr;
     int next_top;
     double saved;
     // The calls that this run entered, for their returns.
@@ -1715,7 +1743,10 @@ call_args : {
     c.callee = d;
     c.first = e;
     c.first_handler = e->handler;
-    if (leaf_body(e, d, top_index - base_index, c.target, c.results)) c.fits = FITS_LEAF;
+    if (leaf_body(e, d, top_index - base_index, c.target, c.results)) {
+        c.fits = FITS_LEAF;
+        plan_leaf_pair(c, e, d);
+    }
     ORVIK_DISPATCH();
 }
 ret:
@@ -1915,6 +1946,8 @@ call_leaf_pair : {
     // pushed slots, and only the result's slot is written (the first
     // argument's, as its push leaves it, then the result over it).
     EntrySite& c = entry_table[e->source % ENTRY_SITES];
+    if (c.pair_plain) [[likely]]
+        goto call_leaf_pair_plain;
     const Entry* r = c.first;
     const ArgPush* q = c.callee->args.data() + r->b.u;
     const uint16_t form = r->aux;
@@ -2239,6 +2272,179 @@ string_append_assign : {
         !append_into(V, rec != nullptr, ctx->call_depth, texts, count))
         goto cold;
     if (rec) rec->kind = SymbolKind(STRING);
+    ORVIK_NEXT();
+}
+    // An accumulation that is its loop's whole body (steps_loop): its first
+    // pass as global_acc or local_acc makes it (its line made current first
+    // where the entry does not defer it), then the loop in acc_steps. A
+    // profiled run makes the pass alone, and its loop's step runs as an entry.
+steps_global_acc : {
+    if ((e->has_line & (MARK_LINE | MARK_DEFERRED)) == MARK_LINE) ctx->line = e->line;
+    const uint32_t inner = e->aux >> 1;
+    GlobalSymbolRecord* rec;
+    if (store_interrupted(run_flag) ||
+        (!ORVIK_STATEMENT_START() &&
+         (sp + 3 >= full || sp + 1 <= stack + int64_t(ctx->bounds->floor) || sp + 2 <= floor ||
+          (inner == 4 && sp + 3 <= unwinding))) ||
+        !(rec = globals.record(e->a.u)) || type_code(&rec->value) != SCALAR)
+        goto cold;
+    const double t = accumulated_term(ctx, e, inner);
+    ValueDescriptor* v = &rec->value;
+    update_scalar(v, (e->aux & 1) ? v->inl.d - t : v->inl.d + t);
+    if (rec->kind != SCALAR) rec->kind = SCALAR;
+    if constexpr (Hooks::collect) {
+        ORVIK_NEXT();
+    } else {
+        if (!ctx->for_table) ORVIK_NEXT();
+        accumulated = v;
+        goto acc_steps;
+    }
+}
+steps_local_acc : {
+    if ((e->has_line & (MARK_LINE | MARK_DEFERRED)) == MARK_LINE) ctx->line = e->line;
+    const uint32_t inner = e->aux >> 1;
+    const FrameBounds* fb = ctx->bounds;
+    const ValueDescriptor* x = locals + e->a.u;
+    ValueDescriptor* v = &stack[fb->local_base + e->a.u];
+    if (store_interrupted(run_flag) ||
+        (!ORVIK_STATEMENT_START() &&
+         (sp + 3 >= full || sp + 1 <= stack + int64_t(fb->floor) || sp + 2 <= floor ||
+          (inner == 4 && sp + 3 <= unwinding))) ||
+        type_code(x) != SCALAR || (v != x && type_code(v) != SCALAR))
+        goto cold;
+    const double t = accumulated_term(ctx, e, inner);
+    store_scalar(v, (e->aux & 1) ? x->inl.d - t : x->inl.d + t);
+    // (The loop only where the value is read where it is stored.)
+    if constexpr (Hooks::collect) {
+        ORVIK_NEXT();
+    } else {
+        if (v != x || !ctx->for_table) ORVIK_NEXT();
+        accumulated = v;
+        goto acc_steps;
+    }
+}
+acc_steps:
+    __attribute__((unused));
+    {
+        // The loop of the accumulation e of the variable accumulated, after
+        // its first pass, in the form of its operators (aux < ACC_FORMS).
+        static const void* const acc_loops[] = {
+#define ORVIK_ACC_LOOP_LABEL(inner, minus) &&acc_steps_##inner##_##minus,
+            ORVIK_ACC_FORMS(ORVIK_ACC_LOOP_LABEL)
+#undef ORVIK_ACC_LOOP_LABEL
+        };
+        static_assert(std::size(acc_loops) == ACC_FORMS);
+        goto* acc_loops[e->aux];
+    }
+    // The loop's step (the entry after the accumulation) as its handler runs
+    // it, with the jump's poll, then the accumulation's poll and its work,
+    // for as long as the loop goes on; the two polls read the flags once
+    // (the jump's way out first). The accumulation's other tests hold from
+    // the pass before: the stack top and the records have not moved, and
+    // the variable holds the plain scalar that the pass stored (its other
+    // fields as the store left them), so that only its number changes; the
+    // loop table and its level change only when the loop ends. The counter
+    // and the variable's number are kept in registers as well as stored, so
+    // that a pass waits on no load of its own stores.
+#define ORVIK_ACC_LOOP(inner, minus)                                                               \
+    acc_steps_##inner##_##minus : {                                                                \
+        ValueDescriptor* const v = accumulated;                                                    \
+        ForLoopEntry* const loop = &ctx->for_table[ctx->for_level];                                \
+        const double* const counter = &ctx->for_table[e->target].counter;                          \
+        const bool own = counter == &loop->counter;                                                \
+        const double step = loop->step, stop = loop->stop;                                         \
+        [[maybe_unused]] const double k = e->b.d;                                                  \
+        double c = loop->counter, sum = v->inl.d;                                                  \
+        for (;;) {                                                                                 \
+            c += step;                                                                             \
+            loop->counter = c;                                                                     \
+            if (step > 0 ? c > stop : stop > c) {                                                  \
+                ++e;                                                                               \
+                --ctx->for_level;                                                                  \
+                ORVIK_JUMP(e->alt);                                                                \
+            }                                                                                      \
+            if (store_interrupted(run_flag)) [[unlikely]] {                                        \
+                if (interrupt_flag_raised()) {                                                     \
+                    interrupt_seen = true;                                                         \
+                    if (e->has_line) set_markers(ctx, e);                                          \
+                    pushed = nullptr;                                                              \
+                }                                                                                  \
+                goto cold;                                                                         \
+            }                                                                                      \
+            double t = own ? c : *counter;                                                         \
+            if constexpr (inner == 1) t += k;                                                      \
+            if constexpr (inner == 2) t -= k;                                                      \
+            if constexpr (inner >= 3) t *= k;                                                      \
+            sum = minus ? sum - t : sum + t;                                                       \
+            v->inl.d = sum;                                                                        \
+        }                                                                                          \
+    }
+    ORVIK_ACC_FORMS(ORVIK_ACC_LOOP)
+#undef ORVIK_ACC_LOOP
+call_leaf_pair_plain : {
+    // call_leaf_pair for a site whose plan holds (EntrySite::pair_plain):
+    // the result's operands are the arguments' values, with no operator of
+    // their own. (Out of line, after the other handlers.)
+    EntrySite& c = entry_table[e->source % ENTRY_SITES];
+    const Entry* r = c.first;
+    const ArgPush* p = d->args.data() + e->b.u;
+    uint32_t types[2];
+    double values[2];
+    if (!argument_value(globals, ctx, stack, locals, p[0], sp + 1, types[0], values[0]) ||
+        !argument_value(globals, ctx, stack, locals, p[1], sp + 2, types[1], values[1]))
+        goto cold;
+    ValueDescriptor* const arg = sp + 2;
+    if (arg + c.pair_room > full) {
+        c.fits = FITS;
+        goto cold;
+    }
+    const uint16_t form = c.pair_form;
+    const double x = values[c.pair_x];
+    const uint32_t type = types[c.pair_x];
+    const double y = values[c.pair_y];
+    const double z = form == RET_ARG         ? x
+                     : form == RET_ARGS_PLUS  ? x + y
+                     : form == RET_ARGS_MINUS ? x - y
+                                              : x * y;
+    leaf_call_left(ctx, running, e, r);
+    ValueDescriptor* to = sp + 1;
+    // The plain assignment of the result into the target below it: its
+    // poll and assign_scalar's tests (the result is a scalar), then its
+    // markers (those of its handler: dispatch_of's forms) and stores, with
+    // the result's slot above the stack top that the assignment leaves.
+    // Else the result is pushed and the assignment's handler runs.
+#define ORVIK_ASSIGN_MADE(v)                                                                       \
+    do {                                                                                           \
+        ++e;                                                                                       \
+        if (const uint8_t marks = e->has_line) {                                                   \
+            if (marks & MARK_FILE) ctx->file_id = e->file;                                         \
+            ctx->line = e->line;                                                                   \
+        }                                                                                          \
+        (v)->inl.d = z;                                                                            \
+        (v)->type = tw::SCALAR_WORD;                                                               \
+        (v)->count = 0;                                                                            \
+        (v)->data = nullptr;                                                                       \
+        (v)->rows = 1;                                                                             \
+        (v)->cols = 1;                                                                             \
+    } while (0)
+    if (e[1].op == E_ASSIGN && !store_interrupted_here(run_flag) &&
+        to > stack + int64_t(ctx->bounds->floor) + 1) {
+        const ValueDescriptor* const tgt = sp;
+        if (tgt->type == (tw::NOT_OWNED | tw::TARGET | MAT)) {
+            if (GlobalSymbolRecord* const rec = globals.at(uint64_t(tgt->rows));
+                rec && type_code(&rec->value) == SCALAR) {
+                ORVIK_ASSIGN_MADE(&rec->value);
+                rec->kind = SCALAR;
+                sp = to - 2;
+                ORVIK_NEXT();
+            }
+        }
+    }
+#undef ORVIK_ASSIGN_MADE
+    if (p[0].kind == ARG_LOCAL || p[0].kind == ARG_GLOBAL) to->data = nullptr;
+    to->inl.d = z;
+    to->type = type;
+    sp = to;
     ORVIK_NEXT();
 }
 #undef ORVIK_JUMP

@@ -68,7 +68,21 @@ void expect_well_formed(const Block& b, const char* block, size_t size) {
         // returns, else a stub.
         const auto* file_ops = std::begin(decoded::FILE_MARKED_OPS);
         const size_t file_forms = std::size(decoded::FILE_MARKED_OPS);
-        if (!e.has_line) {
+        if (e.then == decoded::E_ITERATE &&
+            (e.op == decoded::E_GLOBAL_ACC || e.op == decoded::E_LOCAL_ACC)) {
+            // (An accumulation that runs its loop's step has a handler of
+            // its own.)
+            EXPECT_EQ(e.dispatch, e.op == decoded::E_GLOBAL_ACC ? decoded::STEPS_GLOBAL_ACC
+                                                                : decoded::STEPS_LOCAL_ACC)
+                << "entry " << k;
+        } else if (!e.has_line && e.op == decoded::E_GLOBAL_ACC && e.aux < decoded::ACC_FORMS &&
+                   uint32_t(e.target) < uint32_t(FOR_LOOP_TABLE_ENTRIES)) {
+            // (An accumulation of fixed operators takes its form that sets
+            // no marker.)
+            EXPECT_EQ(e.dispatch,
+                      decoded::MARKED_FILE + 1 + uint32_t(decoded::DEFERRED_ACC_AT + e.aux))
+                << "entry " << k;
+        } else if (!e.has_line) {
             EXPECT_EQ(e.dispatch, uint32_t(e.op)) << "entry " << k;
         } else if ((e.has_line & decoded::MARK_FILE) &&
                    std::find(file_ops, file_ops + file_forms, e.op) != file_ops + file_forms) {
@@ -230,6 +244,66 @@ TEST(DecodedForm, ScalarLoopBodies) {
         // The folded words start no entry: the executer loop runs them
         // itself when it resumes there.
         EXPECT_EQ(b->entry_at(code.data() + 8), nullptr);
+    }
+}
+
+// An accumulation (of a global or a local) that is its loop's whole body
+// runs the loop's step itself (then E_ITERATE) when the step sets no line
+// marker of its own: it has none, or defers it because the entries it goes
+// on to have theirs. Not when the step's marker stays, nor for the first of
+// two statements or the last one of two, whose step goes back to the first.
+TEST(DecodedForm, AnAccumulationAloneRunsItsLoopsStep) {
+    struct Case {
+        bool step_line;          // a line marker before the step
+        bool after_line;         // a line marker before the word after the loop
+        bool two;                // two accumulations in the body
+        bool body_line;          // a line marker before the body
+        std::vector<bool> steps; // then E_ITERATE, per body entry
+        bool local = false;      // of locals (E_LOCAL_ACC)
+    };
+    const Case cases[] = {
+        {false, false, false, true, {true}},
+        {true, true, false, true, {true}},
+        {true, false, false, true, {false}},
+        {false, true, true, true, {false, false}},
+        {false, false, false, false, {true}},
+        {true, true, false, true, {true}, true},
+        {false, true, true, true, {false, false}, true},
+    };
+    for (const Case& c : cases) {
+        Code code;
+        const int bodies = c.two ? 2 : 1;
+        for (int k = 0; k < bodies; ++k) {
+            if (c.body_line) code.line(5 + uint32_t(k));
+            const uint64_t at = c.local ? uint64_t(k + 1) : 64 * uint64_t(k + 1);
+            code.operand(c.local ? LMAT + OP_TARGET : MAT + OP_TARGET, at)
+                .operand(c.local ? LMAT : MAT, at)
+                .u32(ITERVAL)
+                .u32(0)
+                .real(0.5)
+                .u32(MULT)
+                .u32(k ? MINUS : PLUS)
+                .u32(ASSIGN);
+        }
+        if (c.step_line) code.line(7);
+        code.u32(ITERATE);
+        code.align();
+        const size_t slot = code.size();
+        code.u64(uint64_t(int64_t(0) - int64_t(slot) - 8));
+        if (c.after_line) code.line(8);
+        code.u32(AUTOSTOP);
+        auto b = translate(code);
+        ASSERT_TRUE(b);
+        expect_well_formed(*b, code.data(), code.size());
+        ASSERT_EQ(b->entries.size(), size_t(bodies + 2));
+        for (int k = 0; k < bodies; ++k) {
+            const decoded::Entry& e = b->entries[size_t(k)];
+            ASSERT_EQ(e.op, c.local ? decoded::E_LOCAL_ACC : decoded::E_GLOBAL_ACC);
+            EXPECT_EQ(e.then == decoded::E_ITERATE, bool(c.steps[size_t(k)]))
+                << "body entry " << k << " of case " << (&c - cases);
+        }
+        EXPECT_EQ(b->entries[size_t(bodies)].op, decoded::E_ITERATE);
+        EXPECT_EQ(b->entries[size_t(bodies)].target, 0);
     }
 }
 
@@ -1086,8 +1160,12 @@ TEST(DecodedForm, FormsOfTheLoopStatements) {
             if (level == uint32_t(FOR_LOOP_TABLE_ENTRIES)) {
                 EXPECT_LT(form_of(e), decoded::ACC_FORMS_AT);
             } else {
-                // Deferred: the step after it has its own marker.
-                EXPECT_EQ(form_of(e), decoded::DEFERRED_ACC_AT + e.aux);
+                // Deferred: the step after it has its own marker. Alone in
+                // its loop, the accumulation runs the step: the handler that
+                // does, which takes its operators from aux.
+                EXPECT_TRUE(e.has_line & decoded::MARK_DEFERRED);
+                EXPECT_EQ(e.then, decoded::E_ITERATE);
+                EXPECT_EQ(e.dispatch, decoded::STEPS_GLOBAL_ACC);
                 EXPECT_EQ(e.aux, (outer == MINUS) | 3 << 1);
             }
         }

@@ -1,0 +1,31 @@
+-- loop_two: a counted loop of 10^8 passes of two accumulations, s = s + i*0.5
+-- and u = u + i.
+-- The clock: on LuaJIT the monotonic wall clock through its FFI, a wall
+-- clock as Orvik's hsec is, so that on a loaded machine both count the time
+-- the process waits for a processor alike; Lua 5.4 has no finer wall clock
+-- than whole seconds, and takes the process's processor time (os.clock).
+local clock = os.clock
+do
+  local ok, ffi = pcall(require, "ffi")
+  if ok then
+    ffi.cdef [[
+      typedef struct { long tv_sec; long tv_nsec; } bench_timespec;
+      int clock_gettime(int clock, bench_timespec *t);
+    ]]
+    local t = ffi.new("bench_timespec")
+    clock = function()
+      ffi.C.clock_gettime(1, t) -- CLOCK_MONOTONIC
+      return tonumber(t.tv_sec) + tonumber(t.tv_nsec) * 1e-9
+    end
+  end
+end
+local n = 100000000
+local s, u = 0.0, 0.0
+local t0 = clock()
+for i = 1, n do
+  s = s + i * 0.5
+  u = u + i
+end
+local t1 = clock()
+assert(s == 2500000025000000 and u == 5000000050000000)
+print(string.format("loop_two %.6f", t1 - t0))
