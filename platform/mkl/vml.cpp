@@ -189,6 +189,11 @@ double erfc_inverse(double x) {
 // correctly rounded square root. No multiply-add is fused, as none is in the
 // scalar code. Elements outside (0, 1) and the far tail (q < e^-36, beyond
 // any 32-bit uniform) take the scalar function.
+// The lane type passes by value between functions of this file only, which
+// the block functions inline (an unoptimised build keeps the calls): the
+// warning that its passing differs from AVX code's concerns other files.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
 namespace normal_inverse {
 
 typedef double Lanes __attribute__((vector_size(32)));
@@ -432,6 +437,7 @@ void blocks(const double* a, double* r, MKL_INT n) {
 }
 
 } // namespace normal_inverse
+#pragma GCC diagnostic pop
 
 } // namespace
 
