@@ -19,7 +19,7 @@
 // (a task that joins a pool of its own inside a task) or none could be
 // started; it then spins and sleeps on the pool's count of running jobs,
 // woken by the job that ends last. Everything travels through the queue's
-// mutex and atomic counts, so a race detector sees every ordering.
+// lock and atomic counts, so a race detector sees every ordering.
 #include <linux/futex.h>
 #include <pthread.h>
 #include <sched.h>
@@ -74,9 +74,38 @@ struct Job {
     void* arg;
 };
 
+inline void cpu_relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// The queue's lock, held for a push or a pop only. A thread that finds it
+// held spins: a mutex would put the thread that queues a loop's jobs to
+// sleep in the kernel whenever a worker was taking the job before, and wake
+// it with another system call, which cost more than the jobs of an empty
+// loop. Past a while of spinning (the holder may have lost its processor on
+// a loaded machine) it gives its processor up between tries.
+class QueueLock {
+  public:
+    void lock() {
+        for (int spins = 0; held_.exchange(true, std::memory_order_acquire);)
+            while (held_.load(std::memory_order_relaxed)) {
+                if (++spins < 1000)
+                    cpu_relax();
+                else
+                    sched_yield();
+            }
+    }
+    void unlock() { held_.store(false, std::memory_order_release); }
+
+  private:
+    std::atomic<bool> held_{false};
+};
+
 struct Workers {
-    std::mutex mutex;
-    std::deque<Job> jobs; // under the mutex, oldest first
+    QueueLock lock;
+    std::deque<Job> jobs; // under the lock, oldest first
     // Queued jobs not yet claimed, read without the lock; the word that idle
     // workers sleep on. A job is in the queue before it is counted here, and
     // a thread takes one from here before it takes a job from the queue, so
@@ -105,12 +134,6 @@ constexpr auto SPIN_TIME = std::chrono::microseconds(100);
 // A worker's stack: as large as a main thread's usual one, since a task runs
 // the executer with its procedure calls and recursion.
 constexpr size_t WORKER_STACK = size_t(8) << 20;
-
-inline void cpu_relax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
 
 // Spins until ready() holds or the spin time has passed: whether it holds.
 template <class Ready> bool spin_until(Ready ready) {
@@ -142,7 +165,7 @@ void unclaim(Workers* w) {
 
 // Takes the oldest queued job after a claim.
 Job take_claimed(Workers* w) {
-    std::lock_guard<std::mutex> lock(w->mutex);
+    std::lock_guard<QueueLock> lock(w->lock);
     Job job = w->jobs.front();
     w->jobs.pop_front();
     return job;
@@ -152,7 +175,7 @@ Job take_claimed(Workers* w) {
 bool take_own(Workers* w, Pool* pool, Job* job) {
     if (!claim(w)) return false;
     {
-        std::lock_guard<std::mutex> lock(w->mutex);
+        std::lock_guard<QueueLock> lock(w->lock);
         for (auto it = w->jobs.begin(); it != w->jobs.end(); ++it) {
             if (it->pool != pool) continue;
             *job = *it;
@@ -273,7 +296,7 @@ int tbb_pool_run(tbbPool pool, void (*fn)(void* arg), void* arg) {
     p->pending.fetch_add(1, std::memory_order_relaxed);
     p->refs.fetch_add(1, std::memory_order_relaxed);
     try {
-        std::lock_guard<std::mutex> lock(w->mutex);
+        std::lock_guard<QueueLock> lock(w->lock);
         w->jobs.push_back({p, fn, arg});
     } catch (...) {
         p->pending.fetch_sub(1, std::memory_order_relaxed);
