@@ -4,13 +4,14 @@
  * empty loops; "omp_empty_team4" the same on a team of 4, as many threads
  * as a threadfor of 4 iterations starts tasks. "omp_serial" and
  * "omp_parallel": 1000 independent scalar loops as a plain for and as a
- * parallel for with static chunks, so that the speed-up the machine gives at
+ * parallel for with static chunks (the parallel for repeated for at least
+ * half a second, its mean time), so that the speed-up the machine gives at
  * this moment stands beside Orvik's. */
 #include <omp.h>
 #include <stdio.h>
 #include <stdlib.h>
 
-enum { N = 1000, M = 300000 };
+enum { N = 1000, M = 600000 };
 
 /* The body of one iteration: a chain of dependent additions, as the Orvik
  * benchmark's inner loop, kept from being folded by the volatile step. */
@@ -53,15 +54,18 @@ int main(void) {
     const double serial = omp_get_wtime() - t0;
 
     t0 = omp_get_wtime();
+    int loops = 0;
+    do {
 #pragma omp parallel for schedule(static)
-    for (int i = 0; i < N; ++i) p[i] = passes(M);
-    const double parallel = omp_get_wtime() - t0;
-
-    for (int i = 0; i < N; ++i)
-        if (p[i] != r[i]) {
-            puts("omp results differ");
-            return 1;
-        }
+        for (int i = 0; i < N; ++i) p[i] = passes(M);
+        ++loops;
+        for (int i = 0; i < N; ++i)
+            if (p[i] != r[i]) {
+                puts("omp results differ");
+                return 1;
+            }
+    } while (loops < 5 || omp_get_wtime() - t0 < 0.5);
+    const double parallel = (omp_get_wtime() - t0) / loops;
     printf("omp_threads %d\n", omp_get_max_threads());
     printf("omp_empty %.9f\n", empty);
     printf("omp_empty_team4 %.9f\n", empty4);

@@ -151,26 +151,43 @@ ThreadTask* worker_thread_entry(ThreadTask* task) {
     return task;
 }
 
-int op_threadbegin(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecContext* ctx,
-                   const char* code_base, uint32_t code_length, const char* code_position,
-                   const ValueDescriptor* stack, tbbAddressHash* hash, int top, ThreadRun* run) {
+namespace {
+
+// Starts a task of the run on a copy of the context and stack as they are
+// now: on the pool, or with here on this thread before it returns (the join
+// then only collects it). -1 after an error posted.
+int start_task(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecContext* ctx,
+               const char* code_base, uint32_t code_length, const char* code_position,
+               const ValueDescriptor* stack, tbbAddressHash* hash, int top, ThreadRun* run,
+               bool here) {
     if (ctx->frame->top != top) return -1;
     ThreadTask* task = thread_task_create(workspace, info, ctx, code_base, code_length,
                                           code_position, stack, hash, top);
-    if (task && !run->pool) run->pool = tbb_pool_create();
-    if (!task || !run->pool || !append_task(run, task)) {
+    if (task && !here && !run->pool) run->pool = tbb_pool_create();
+    if (!task || (!here && !run->pool) || !append_task(run, task)) {
         thread_task_free(task);
         post_runtime_error(ctx, nullptr, ERR_NO_MEMORY, nullptr, ctx->file_id, ctx->line,
                            ctx->src_file, ctx->src_line, &ctx->error_counter);
         return -1;
     }
     ++run->count;
-    if (tbb_pool_run(run->pool, run_task, task) != 0) {
+    if (here) {
+        worker_thread_entry(task);
+    } else if (tbb_pool_run(run->pool, run_task, task) != 0) {
         // Not started: the entry stays empty, and the join reports it.
         thread_task_free(task);
         run->tasks[run->count - 1] = nullptr;
     }
     return top;
+}
+
+} // namespace
+
+int op_threadbegin(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecContext* ctx,
+                   const char* code_base, uint32_t code_length, const char* code_position,
+                   const ValueDescriptor* stack, tbbAddressHash* hash, int top, ThreadRun* run) {
+    return start_task(workspace, info, ctx, code_base, code_length, code_position, stack, hash, top,
+                      run, false);
 }
 
 int op_threadjoin(int status, int* status_out, WorkspaceInfo* ws, ExecContext* ctx,
@@ -315,8 +332,10 @@ int op_threadfor(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, Ex
         v = advance(v, step, chunk - 1);
         e.stop = v;
         v += step;
-        if (op_threadbegin(workspace, info, ctx, code_base, code_length, slot + 8, stack, hash, top,
-                           run) < 0) {
+        // The last chunk runs on this thread while the workers run the
+        // others, as the join would otherwise only wait for them.
+        if (start_task(workspace, info, ctx, code_base, code_length, slot + 8, stack, hash, top,
+                       run, i == tasks) < 0) {
             failed = true;
             break;
         }

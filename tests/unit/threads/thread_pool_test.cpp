@@ -2,10 +2,13 @@
 // job of its pool has returned, however short the jobs and however many
 // pools come one after another (the workers sleep and are woken between
 // them); a job that joins a pool of its own finishes even when every worker
-// is busy; and jobs of one pool run side by side.
+// is busy; jobs of one pool run side by side; and the workers are started
+// as the work needs them, not one per processor.
+#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -22,6 +25,51 @@ void count_run(void* arg) {
     auto* c = static_cast<Counted*>(arg);
     *c->done += 1;
     c->runs->fetch_add(1, std::memory_order_relaxed);
+}
+
+// A job that lasts long enough (20 us) for the workers to take most jobs
+// before the joiner does.
+void count_run_awhile(void* arg) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(20);
+    while (std::chrono::steady_clock::now() < end) {
+    }
+    count_run(arg);
+}
+
+// The threads of this process.
+int thread_count() {
+    DIR* dir = opendir("/proc/self/task");
+    if (!dir) return -1;
+    int n = 0;
+    while (const dirent* e = readdir(dir))
+        if (e->d_name[0] != '.') ++n;
+    closedir(dir);
+    return n;
+}
+
+// First in the file, so that a run of the whole program meets no workers
+// that earlier tests started (each test under CTest has a process of its
+// own).
+TEST(ThreadPool, PoolsOfThreeJobsStartAtMostThreeWorkers) {
+    const int before = thread_count();
+    ASSERT_GT(before, 0);
+    constexpr int ROUNDS = 1000;
+    std::atomic<int> runs{0};
+    for (int round = 0; round < ROUNDS; ++round) {
+        tbbPool pool = tbb_pool_create();
+        ASSERT_NE(pool, nullptr);
+        int done[3] = {};
+        Counted jobs[3];
+        for (int j = 0; j < 3; ++j) {
+            jobs[j] = {&runs, &done[j]};
+            ASSERT_EQ(tbb_pool_run(pool, count_run_awhile, &jobs[j]), 0);
+        }
+        tbb_pool_free(pool);
+    }
+    EXPECT_EQ(runs.load(), ROUNDS * 3);
+    // Workers that race for one job and lose it still count as idle, so the
+    // next round finds them and starts none beside them.
+    EXPECT_LE(thread_count() - before, 3);
 }
 
 TEST(ThreadPool, ManyShortPoolsInARowRunEveryJobOnceBeforeTheirJoinReturns) {
