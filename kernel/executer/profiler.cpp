@@ -23,15 +23,17 @@
 // and the samples' mean counted for every hook (a sample that the machine
 // held back is left out).
 //
-// A session that writes no collector records (profrun's JSON-only profile)
-// runs on the session clock instead: a ticker thread stores a reading of the
-// counter every PROFILER_SESSION_CLOCK_PERIOD_US microseconds, and every hook
-// reads that stored reading, a load from memory. Each interval is then the
-// counter's between the two ticks before its ends, within one period of its
-// own measure; the intervals of a line or a procedure added up over many
-// hits come to its share of the ticks, and all of them to the session's
-// time. The line hook then has an inline path (profiler.h) that finds the
-// marker's line record in a slot kept by the marker's code position.
+// A session that writes no collector records (PROFILE_NO_RECORDS: profrun's
+// JSON-only profile) gives the line hook an inline path (profiler.h) that
+// finds the marker's line record in a slot kept by the marker's code
+// position, on the counter's readings. A session may instead run on the
+// session clock (PROFILE_SESSION_CLOCK, which no program asks for: its
+// ticks give a short call a time of 0 or a whole period): a ticker thread
+// stores a reading of the counter every PROFILER_SESSION_CLOCK_PERIOD_US
+// microseconds, and every hook reads that stored reading, a load from
+// memory; each interval is then within one period of its own measure, and
+// the intervals of a line or a procedure added up over many hits come to
+// its share of the ticks. The inline path serves it too.
 #include "profiler.h"
 
 #include <pthread.h>

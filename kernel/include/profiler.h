@@ -21,8 +21,8 @@ enum ProfileMode : uint32_t {
     PROFILE_PROCEDURES = 1,
     PROFILE_LINES = 2,
     PROFILE_INTRINSICS = 4,
-    // The hooks read the session clock (see profiler_session_ticks) in place
-    // of the counter: for a session that writes no collector records.
+    // The hooks read the session clock (see profiler.cpp) in place of the
+    // counter: a session that writes no collector records may ask for it.
     PROFILE_SESSION_CLOCK = 8,
     // The session writes no collector records: the line hooks take their
     // inline path (below), on the counter's own readings.
