@@ -1,8 +1,10 @@
 // Reading graph files and looking up colour palettes against their goals: a
 // graph file of 10 graphs with 10^5 points each read, parsed and turned into
-// graph records (goal 300 ms); a palette look-up after the first load, the
-// result block built and freed (goal 10 µs). Each case repeats for at least
-// half a second and prints its median against its goal.
+// graph records (goal 300 ms) by the graph file reader, and for comparison
+// through QJsonDocument as before (the parse alone and the whole); a palette
+// look-up after the first load, the result block built and freed (goal
+// 10 µs). Each case repeats for at least half a second and prints its median
+// against its goal.
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
@@ -59,13 +61,24 @@ int main(int argc, char** argv) {
         f.write(graphFile());
     }
     GraphJSONLoader loader(nullptr);
-    // The share of Qt's JSON parser in the whole: the file parsed alone.
-    report("plot_load_parse_only", 0.300, 1, [&] {
+    // The file read into records, as the graphics page opens it.
+    report("plot_load", 0.300, 1, [&] {
+        QByteArray bytes;
+        QString error;
+        if (!GraphJSONLoader::readFile(plot, &bytes, &error)) std::abort();
+        GraphFileContents file = GraphJSONLoader::readGraphFile(bytes);
+        if (!file.hasGraphs || file.graphs.size() != 10 ||
+            file.graphs[9].first->curves[0].yLength != 100000)
+            std::abort();
+        for (const auto& p : file.graphs) GraphicsUtil::clearGraph(p.first);
+    });
+    // The same through QJsonDocument: its parse alone, and the whole.
+    report("plot_load_qjson_parse", 0.300, 1, [&] {
         QFile f(plot);
         if (!f.open(QIODevice::ReadOnly)) std::abort();
         if (!QJsonDocument::fromJson(f.readAll()).isObject()) std::abort();
     });
-    report("plot_load", 0.300, 1, [&] {
+    report("plot_load_qjson", 0.300, 1, [&] {
         QFile f(plot);
         if (!f.open(QIODevice::ReadOnly)) std::abort();
         const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());

@@ -1,11 +1,15 @@
 #include "plotfile/graphjsonloader.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QJsonDocument>
 #include <QtCore/QJsonValue>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
+#include "plotfile/graphfilejson.h"
 #include "preferences/graphpreferencesdata.h"
 
 namespace {
@@ -18,9 +22,13 @@ double missingValue() {
     return d;
 }
 
+// The records are built by the same code from QJsonDocument's values and
+// from the graph file reader's (graphfilejson), whose classes answer the
+// same calls: V is the value type, O the object type, A the array type.
+
 // Copies a JSON string into a character field of `size` bytes; the store
 // of graph preferences exists from the first text read on.
-template <size_t N> void readText(char (&field)[N], const QJsonValue& value) {
+template <size_t N, class V> void readText(char (&field)[N], const V& value) {
     GraphPreferencesData::instance();
     GraphPreferencesData::copyToField(field, N, value.toString());
 }
@@ -32,14 +40,14 @@ int32_t truncated(double d) {
     return int32_t(std::trunc(d));
 }
 
-void readFontObject(fontType& font, const QJsonObject& o) {
+template <class O> void readFontObject(fontType& font, const O& o) {
     if (o.contains(QLatin1String("font-size")))
         font.size = o.value(QLatin1String("font-size")).toInt();
     if (o.contains(QLatin1String("font-face")))
         readText(font.face, o.value(QLatin1String("font-face")));
 }
 
-void readTextObject(plotText& text, const QJsonObject& o) {
+template <class O> void readTextObject(plotText& text, const O& o) {
     readFontObject(text.font, o);
     if (o.contains(QLatin1String("color"))) readText(text.color, o.value(QLatin1String("color")));
     if (o.contains(QLatin1String("text"))) readText(text.text, o.value(QLatin1String("text")));
@@ -47,21 +55,21 @@ void readTextObject(plotText& text, const QJsonObject& o) {
         text.interpreter = o.value(QLatin1String("interpreter")).toInt();
 }
 
-void readLineObject(plotLine& line, const QJsonObject& o) {
+template <class O> void readLineObject(plotLine& line, const O& o) {
     if (o.contains(QLatin1String("style"))) line.style = o.value(QLatin1String("style")).toInt();
     if (o.contains(QLatin1String("width"))) line.width = o.value(QLatin1String("width")).toDouble();
     if (o.contains(QLatin1String("color"))) readText(line.color, o.value(QLatin1String("color")));
 }
 
-QJsonObject objectAt(const QJsonObject& o, const char* key) {
+template <class O> O objectAt(const O& o, const char* key) {
     return o.value(QLatin1String(key)).toObject();
 }
 
-int16_t low16(const QJsonObject& o, const char* key, int defaultValue = 0) {
+template <class O> int16_t low16(const O& o, const char* key, int defaultValue = 0) {
     return int16_t(uint16_t(uint32_t(o.value(QLatin1String(key)).toInt(defaultValue))));
 }
 
-void readAxis(plotAxis& axis, const QJsonObject& x) {
+template <class O> void readAxis(plotAxis& axis, const O& x) {
     axis.showAxis = x.value(QLatin1String("showAxis")).toInt();
     axis.ticInterval = x.value(QLatin1String("ticInterval")).toDouble();
     axis.ticMajor = x.value(QLatin1String("ticMajor")).toInt();
@@ -88,20 +96,20 @@ void readAxis(plotAxis& axis, const QJsonObject& x) {
         readLineObject(axis.minorGridline, objectAt(x, "minorGridline"));
 }
 
-SceneSettings readScene(const QJsonObject& p, qwtGraph* graph) {
+template <class O> SceneSettings readScene(const O& p, qwtGraph* graph) {
     SceneSettings s;
     if (p.contains(QLatin1String("zOrder"))) s.zOrder = p.value(QLatin1String("zOrder")).toDouble();
     if (p.contains(QLatin1String("pairId")))
         s.pairId = truncated(p.value(QLatin1String("pairId")).toDouble());
     if (p.contains(QLatin1String("position"))) {
-        const QJsonObject r = objectAt(p, "position");
+        const O r = objectAt(p, "position");
         s.y = r.value(QLatin1String("y")).toDouble();
         s.x = r.value(QLatin1String("x")).toDouble();
         s.h = r.value(QLatin1String("h")).toDouble();
         s.w = r.value(QLatin1String("w")).toDouble();
     }
     if (p.contains(QLatin1String("legend-position"))) {
-        const QJsonObject r = objectAt(p, "legend-position");
+        const O r = objectAt(p, "legend-position");
         graph->legendEnabled = r.value(QLatin1String("en")).toInt();
         s.legendY = r.value(QLatin1String("y")).toDouble();
         s.legendX = r.value(QLatin1String("x")).toDouble();
@@ -111,31 +119,9 @@ SceneSettings readScene(const QJsonObject& p, qwtGraph* graph) {
     return s;
 }
 
-} // namespace
-
-GraphJSONLoader::GraphJSONLoader(QObject* owner) : QObject(owner) {}
-
-QVariant GraphJSONLoader::objectValue(const QJsonObject& object, const QString& key,
-                                      const QVariant& defaultValue) {
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined()) return defaultValue;
-    return value.toVariant();
-}
-
-char** GraphJSONLoader::readLabels(const QJsonArray& array) {
-    if (array.isEmpty()) return nullptr;
-    char** labels = new char*[size_t(array.size())]();
-    for (int i = 0; i < array.size(); ++i) {
-        GraphPreferencesData::instance();
-        const QByteArray text = GraphPreferencesData::toEncoding(array.at(i).toString());
-        labels[i] = new char[size_t(text.size()) + 1];
-        memcpy(labels[i], text.constData(), size_t(text.size()));
-        labels[i][text.size()] = '\0';
-    }
-    return labels;
-}
-
-double* GraphJSONLoader::readData(const QJsonArray& array) {
+// The array's elements as doubles (null: the missing value of code 0;
+// anything but a number: 0); null for an empty array.
+double* dataOf(const QJsonArray& array) {
     if (array.isEmpty()) return nullptr;
     double* data = new double[size_t(array.size())];
     for (int i = 0; i < array.size(); ++i) {
@@ -145,7 +131,44 @@ double* GraphJSONLoader::readData(const QJsonArray& array) {
     return data;
 }
 
-namespace {
+double* dataOf(const graphfilejson::Array& array) {
+    if (array.isEmpty()) return nullptr;
+    double* data = new double[size_t(array.size())];
+    // A block of numbers and nulls holds its nulls as the missing value.
+    if (const double* numbers = array.numbers()) {
+        memcpy(data, numbers, size_t(array.size()) * sizeof(double));
+        return data;
+    }
+    for (int i = 0; i < array.size(); ++i) {
+        const graphfilejson::Value v = array.at(i);
+        data[i] = v.isNull() ? missingValue() : v.toDouble();
+    }
+    return data;
+}
+
+// The first `count` elements (all when fewer) as new[]'ed UTF-8 strings (a
+// non-string gives ""); null when that is none.
+template <class A> char** labelsOf(const A& array, int count) {
+    const int n = std::min(array.size(), std::max(count, 0));
+    if (n == 0) return nullptr;
+    char** labels = new char*[size_t(n)]();
+    for (int i = 0; i < n; ++i) {
+        GraphPreferencesData::instance();
+        const QByteArray text = GraphPreferencesData::toEncoding(array.at(i).toString());
+        labels[i] = new char[size_t(text.size()) + 1];
+        memcpy(labels[i], text.constData(), size_t(text.size()));
+        labels[i][text.size()] = '\0';
+    }
+    return labels;
+}
+
+// The default when the key is absent, else the value as a QVariant.
+template <class O>
+QVariant valueOr(const O& object, const char* key, const QVariant& defaultValue) {
+    const auto value = object.value(QLatin1String(key));
+    if (value.isUndefined()) return defaultValue;
+    return value.toVariant();
+}
 
 // The length of a vector whose "data" holds `size` elements: "length" where
 // it fits the array, else the array's size, so that no reader of the record
@@ -157,31 +180,29 @@ uint64_t vectorLength(int length, bool hasData, int size) {
 
 // A number vector, or with `labels` a string vector: string vectors get no
 // more texts than their length, as their release frees that many.
-void readVector(GraphJSONLoader& loader, const QJsonObject& curve, const char* key, bool labels,
-                uint64_t& length, void*& data) {
+template <class O>
+void readVector(const O& curve, const char* key, bool labels, uint64_t& length, void*& data) {
     if (!curve.contains(QLatin1String(key))) return;
-    const QJsonObject v = objectAt(curve, key);
+    const O v = objectAt(curve, key);
     const int given = v.value(QLatin1String("length")).toInt();
     if (!v.contains(QLatin1String("data"))) {
         length = vectorLength(given, false, 0);
         return;
     }
-    QJsonArray array = v.value(QLatin1String("data")).toArray();
+    const auto array = v.value(QLatin1String("data")).toArray();
     length = vectorLength(given, true, array.size());
-    if (labels) {
-        while (uint64_t(array.size()) > length) array.removeLast();
-        data = loader.readLabels(array);
-    } else {
-        data = loader.readData(array);
-    }
+    if (labels)
+        data = labelsOf(array, int(length));
+    else
+        data = dataOf(array);
 }
 
 // A picture curve's x data: the vector file's bytes as base64 text, in as
 // many 8-byte words as they fill (the last one padded with zeros). Files
 // written before hold the words as numbers under "data" and read as any
 // number vector.
-bool readPicture(const QJsonObject& curve, uint64_t& length, void*& data) {
-    const QJsonObject v = objectAt(curve, "x");
+template <class O> bool readPicture(const O& curve, uint64_t& length, void*& data) {
+    const O v = objectAt(curve, "x");
     if (!v.value(QLatin1String("base64")).isString()) return false;
     const QByteArray bytes =
         QByteArray::fromBase64(v.value(QLatin1String("base64")).toString().toLatin1());
@@ -194,20 +215,20 @@ bool readPicture(const QJsonObject& curve, uint64_t& length, void*& data) {
 }
 
 // "z" and "v": the length is the size of "data" when it is there.
-void readValues(GraphJSONLoader& loader, const QJsonObject& curve, const char* key,
-                uint64_t& length, double*& data) {
+template <class O>
+void readValues(const O& curve, const char* key, uint64_t& length, double*& data) {
     if (!curve.contains(QLatin1String(key))) return;
-    const QJsonObject v = objectAt(curve, key);
+    const O v = objectAt(curve, key);
     if (!v.contains(QLatin1String("data"))) {
         length = vectorLength(v.value(QLatin1String("length")).toInt(), false, 0);
         return;
     }
-    const QJsonArray array = v.value(QLatin1String("data")).toArray();
+    const auto array = v.value(QLatin1String("data")).toArray();
     length = uint64_t(array.size());
-    data = loader.readData(array);
+    data = dataOf(array);
 }
 
-void readCurve(GraphJSONLoader& loader, qwtCurve& c, const QJsonObject& o) {
+template <class O> void readCurve(qwtCurve& c, const O& o) {
     c.graphType = o.value(QLatin1String("graphType")).toInt();
     c.groupId = low16(o, "groupId");
     readText(c.lineColor, o.value(QLatin1String("lineColor")));
@@ -235,111 +256,188 @@ void readCurve(GraphJSONLoader& loader, qwtCurve& c, const QJsonObject& o) {
         c.groupingBehavior = low16(o, "groupingBehavior");
     if (c.graphType != GRAPH_SURFACE_2D || c.useStringLabelsX != 0 ||
         !readPicture(o, c.xLength, c.xData))
-        readVector(loader, o, "x", c.useStringLabelsX != 0, c.xLength, c.xData);
-    readVector(loader, o, "y", c.useStringLabelsY != 0, c.yLength, c.yData);
-    readValues(loader, o, "z", c.zLength, c.zData);
-    readValues(loader, o, "v", c.vLength, c.vData);
+        readVector(o, "x", c.useStringLabelsX != 0, c.xLength, c.xData);
+    readVector(o, "y", c.useStringLabelsY != 0, c.yLength, c.yData);
+    readValues(o, "z", c.zLength, c.zData);
+    readValues(o, "v", c.vLength, c.vData);
+}
+
+template <class O> qwtGraph* readGraph(const O& g, SceneSettings& scene) {
+    auto* graph = new qwtGraph();
+    readText(graph->bkgColor, g.value(QLatin1String("bkgColor")));
+    graph->zLevelCount = g.value(QLatin1String("zLevelCount")).toInt();
+
+    const O contour = objectAt(g, "contour");
+    graph->contourLabelsShow = valueOr(contour, "contourLabelsShow", 1).toInt();
+    // The format is one character, written as its code; codes beyond
+    // Latin-1 read as 0.
+    const int format = valueOr(contour, "contourLabelsFormat", 103).toInt();
+    graph->contourLabelsFormat = format >= 0 && format < 256 ? format : 0;
+    graph->contourLabelsPrecision = valueOr(contour, "contourLabelsPrecision", 3).toInt();
+    if (contour.contains(QLatin1String("contourLabelsFont")))
+        readFontObject(graph->contourLabelsFont, objectAt(contour, "contourLabelsFont"));
+
+    const auto zLevels = g.value(QLatin1String("zLevels")).toArray();
+    if (!zLevels.isEmpty()) {
+        graph->zLevelCount = zLevels.size();
+        graph->zLevels = dataOf(zLevels);
+    }
+
+    const O surface = objectAt(g, "surface");
+    graph->surfaceWireframeShow = valueOr(surface, "surfaceWireframeShow", 1).toInt();
+    graph->surfaceLighting = valueOr(surface, "surfaceLighting", 5.0).toDouble();
+    graph->surfaceCameraAngle = valueOr(surface, "surfaceCameraAngle", 12).toInt();
+    graph->surfaceZoomLevel = valueOr(surface, "surfaceZoomLevel", 70.0).toDouble();
+
+    const auto zColors = g.value(QLatin1String("zColors")).toArray();
+    if (!zColors.isEmpty()) {
+        graph->zColorCount = zColors.size();
+        graph->zColors = labelsOf(zColors, zColors.size());
+    }
+
+    if (g.contains(QLatin1String("title"))) readTextObject(graph->title, objectAt(g, "title"));
+    if (g.contains(QLatin1String("legend"))) {
+        const O l = objectAt(g, "legend");
+        if (l.contains(QLatin1String("title")))
+            readTextObject(graph->legendTitle, objectAt(l, "title"));
+        if (l.contains(QLatin1String("item")))
+            readTextObject(graph->legendItem, objectAt(l, "item"));
+        if (l.contains(QLatin1String("border")))
+            readLineObject(graph->legendBorder, objectAt(l, "border"));
+        if (l.contains(QLatin1String("background"))) {
+            const O b = objectAt(l, "background");
+            if (b.contains(QLatin1String("opacity")))
+                graph->legendOpacity = b.value(QLatin1String("opacity")).toInt();
+            if (b.contains(QLatin1String("color")))
+                readText(graph->legendBgColor, b.value(QLatin1String("color")));
+        }
+        graph->legendPositionOrientation = l.value(QLatin1String("orientation")).toInt();
+    }
+
+    plotAxis* axes[5] = {&graph->xAxis[0], &graph->yAxis[0], &graph->xAxis[1], &graph->yAxis[1],
+                         &graph->zAxis};
+    if (g.contains(QLatin1String("axesLabels")))
+        for (plotAxis* a : axes) readTextObject(a->label, objectAt(g, "axesLabels"));
+    if (g.contains(QLatin1String("axesNumbers")))
+        for (plotAxis* a : axes) readTextObject(a->numbers, objectAt(g, "axesNumbers"));
+    if (g.contains(QLatin1String("axesLine")))
+        for (plotAxis* a : axes) readLineObject(a->line, objectAt(g, "axesLine"));
+    if (g.contains(QLatin1String("axes"))) {
+        for (const auto& value : g.value(QLatin1String("axes")).toArray()) {
+            const O x = value.toObject();
+            const QString type = x.value(QLatin1String("type")).toString();
+            const int index = x.value(QLatin1String("index")).toInt();
+            plotAxis* axis = nullptr;
+            // There are two x and two y axes: other indexes are skipped.
+            if (type == QLatin1String("z-axis"))
+                axis = &graph->zAxis;
+            else if (index == 0 || index == 1) {
+                if (type == QLatin1String("x-axis"))
+                    axis = &graph->xAxis[index];
+                else if (type == QLatin1String("y-axis"))
+                    axis = &graph->yAxis[index];
+            }
+            if (axis) readAxis(*axis, x);
+        }
+    }
+
+    scene = g.contains(QLatin1String("scene")) ? readScene(objectAt(g, "scene"), graph)
+                                               : SceneSettings();
+
+    // The curve count is the number of curve objects, whatever
+    // "curveCount" says, so that every record of the array is filled.
+    const auto curves = g.value(QLatin1String("curves")).toArray();
+    graph->curveCount = curves.size();
+    if (!curves.isEmpty()) {
+        graph->curves = new qwtCurve[size_t(curves.size())]();
+        for (int k = 0; k < curves.size(); ++k)
+            readCurve(graph->curves[k], curves.at(k).toObject());
+    }
+    return graph;
+}
+
+template <class A> QList<QPair<qwtGraph*, SceneSettings>> readGraphArray(const A& graphs) {
+    QList<QPair<qwtGraph*, SceneSettings>> result;
+    for (const auto& element : graphs) {
+        SceneSettings scene;
+        qwtGraph* graph = readGraph(element.toObject(), scene);
+        result.append(qMakePair(graph, scene));
+    }
+    return result;
 }
 
 } // namespace
 
+GraphJSONLoader::GraphJSONLoader(QObject* owner) : QObject(owner) {}
+
+QVariant GraphJSONLoader::objectValue(const QJsonObject& object, const QString& key,
+                                      const QVariant& defaultValue) {
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined()) return defaultValue;
+    return value.toVariant();
+}
+
+char** GraphJSONLoader::readLabels(const QJsonArray& array) {
+    return labelsOf(array, array.size());
+}
+
+double* GraphJSONLoader::readData(const QJsonArray& array) {
+    return dataOf(array);
+}
+
 QList<QPair<qwtGraph*, SceneSettings>> GraphJSONLoader::readGraphs(const QJsonArray& graphs,
                                                                    int /*version*/) {
-    QList<QPair<qwtGraph*, SceneSettings>> result;
-    for (const QJsonValue& element : graphs) {
-        const QJsonObject g = element.toObject();
-        auto* graph = new qwtGraph();
-        readText(graph->bkgColor, g.value(QLatin1String("bkgColor")));
-        graph->zLevelCount = g.value(QLatin1String("zLevelCount")).toInt();
+    return readGraphArray(graphs);
+}
 
-        const QJsonObject contour = objectAt(g, "contour");
-        graph->contourLabelsShow = objectValue(contour, "contourLabelsShow", 1).toInt();
-        // The format is one character, written as its code; codes beyond
-        // Latin-1 read as 0.
-        const int format = objectValue(contour, "contourLabelsFormat", 103).toInt();
-        graph->contourLabelsFormat = format >= 0 && format < 256 ? format : 0;
-        graph->contourLabelsPrecision = objectValue(contour, "contourLabelsPrecision", 3).toInt();
-        if (contour.contains(QLatin1String("contourLabelsFont")))
-            readFontObject(graph->contourLabelsFont, objectAt(contour, "contourLabelsFont"));
-
-        const QJsonArray zLevels = g.value(QLatin1String("zLevels")).toArray();
-        if (!zLevels.isEmpty()) {
-            graph->zLevelCount = zLevels.size();
-            graph->zLevels = readData(zLevels);
-        }
-
-        const QJsonObject surface = objectAt(g, "surface");
-        graph->surfaceWireframeShow = objectValue(surface, "surfaceWireframeShow", 1).toInt();
-        graph->surfaceLighting = objectValue(surface, "surfaceLighting", 5.0).toDouble();
-        graph->surfaceCameraAngle = objectValue(surface, "surfaceCameraAngle", 12).toInt();
-        graph->surfaceZoomLevel = objectValue(surface, "surfaceZoomLevel", 70.0).toDouble();
-
-        const QJsonArray zColors = g.value(QLatin1String("zColors")).toArray();
-        if (!zColors.isEmpty()) {
-            graph->zColorCount = zColors.size();
-            graph->zColors = readLabels(zColors);
-        }
-
-        if (g.contains(QLatin1String("title"))) readTextObject(graph->title, objectAt(g, "title"));
-        if (g.contains(QLatin1String("legend"))) {
-            const QJsonObject l = objectAt(g, "legend");
-            if (l.contains(QLatin1String("title")))
-                readTextObject(graph->legendTitle, objectAt(l, "title"));
-            if (l.contains(QLatin1String("item")))
-                readTextObject(graph->legendItem, objectAt(l, "item"));
-            if (l.contains(QLatin1String("border")))
-                readLineObject(graph->legendBorder, objectAt(l, "border"));
-            if (l.contains(QLatin1String("background"))) {
-                const QJsonObject b = objectAt(l, "background");
-                if (b.contains(QLatin1String("opacity")))
-                    graph->legendOpacity = b.value(QLatin1String("opacity")).toInt();
-                if (b.contains(QLatin1String("color")))
-                    readText(graph->legendBgColor, b.value(QLatin1String("color")));
-            }
-            graph->legendPositionOrientation = l.value(QLatin1String("orientation")).toInt();
-        }
-
-        plotAxis* axes[5] = {&graph->xAxis[0], &graph->yAxis[0], &graph->xAxis[1], &graph->yAxis[1],
-                             &graph->zAxis};
-        if (g.contains(QLatin1String("axesLabels")))
-            for (plotAxis* a : axes) readTextObject(a->label, objectAt(g, "axesLabels"));
-        if (g.contains(QLatin1String("axesNumbers")))
-            for (plotAxis* a : axes) readTextObject(a->numbers, objectAt(g, "axesNumbers"));
-        if (g.contains(QLatin1String("axesLine")))
-            for (plotAxis* a : axes) readLineObject(a->line, objectAt(g, "axesLine"));
-        if (g.contains(QLatin1String("axes"))) {
-            for (const QJsonValue& value : g.value(QLatin1String("axes")).toArray()) {
-                const QJsonObject x = value.toObject();
-                const QString type = x.value(QLatin1String("type")).toString();
-                const int index = x.value(QLatin1String("index")).toInt();
-                plotAxis* axis = nullptr;
-                // There are two x and two y axes: other indexes are skipped.
-                if (type == QLatin1String("z-axis"))
-                    axis = &graph->zAxis;
-                else if (index == 0 || index == 1) {
-                    if (type == QLatin1String("x-axis"))
-                        axis = &graph->xAxis[index];
-                    else if (type == QLatin1String("y-axis"))
-                        axis = &graph->yAxis[index];
-                }
-                if (axis) readAxis(*axis, x);
-            }
-        }
-
-        const SceneSettings scene = g.contains(QLatin1String("scene"))
-                                        ? readScene(objectAt(g, "scene"), graph)
-                                        : SceneSettings();
-
-        // The curve count is the number of curve objects, whatever
-        // "curveCount" says, so that every record of the array is filled.
-        const QJsonArray curves = g.value(QLatin1String("curves")).toArray();
-        graph->curveCount = curves.size();
-        if (!curves.isEmpty()) {
-            graph->curves = new qwtCurve[size_t(curves.size())]();
-            for (int k = 0; k < curves.size(); ++k)
-                readCurve(*this, graph->curves[k], curves.at(k).toObject());
-        }
-        result.append(qMakePair(graph, scene));
+GraphFileContents GraphJSONLoader::readGraphFile(const QByteArray& bytes) {
+    GraphFileContents contents;
+    const graphfilejson::Document doc =
+        graphfilejson::Document::fromJson(bytes.constData(), size_t(bytes.size()), &contents.error);
+    if (contents.error.error != QJsonParseError::NoError || !doc.isObject()) return contents;
+    contents.isObject = true;
+    const graphfilejson::Object top = doc.object();
+    // Everything but the graph entries as JSON values, for the readers of
+    // the canvas and its items; the entries straight into records.
+    contents.document = top.toJsonObject(QLatin1String("graphs"));
+    const graphfilejson::Value graphs = top.value(QLatin1String("graphs"));
+    if (graphs.isArray()) {
+        contents.hasGraphs = true;
+        contents.graphs = readGraphArray(graphs.toArray());
     }
-    return result;
+    return contents;
+}
+
+bool GraphJSONLoader::readFile(const QString& fileName, QByteArray* bytes, QString* errorString) {
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        if (errorString) *errorString = f.errorString();
+        return false;
+    }
+    // One read of the whole file where its size is known; whatever follows
+    // (a file that grew, or one whose size the system does not tell).
+    QByteArray data;
+    const qint64 size = f.size();
+    if (size > 0 && size < std::numeric_limits<int>::max()) {
+        data.resize(int(size));
+        qint64 done = 0;
+        while (done < size) {
+            const qint64 n = f.read(data.data() + done, size - done);
+            if (n < 0) {
+                if (errorString) *errorString = f.errorString();
+                return false;
+            }
+            if (n == 0) break;
+            done += n;
+        }
+        data.resize(int(done));
+    }
+    const QByteArray rest = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        if (errorString) *errorString = f.errorString();
+        return false;
+    }
+    data += rest;
+    *bytes = data;
+    return true;
 }

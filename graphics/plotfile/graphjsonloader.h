@@ -8,6 +8,7 @@
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
+#include <QtCore/QJsonParseError>
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QPair>
@@ -15,6 +16,21 @@
 
 #include "graph_records.h"
 #include "canvas/scenesettings.h"
+
+// A graph file read whole by GraphJSONLoader::readGraphFile.
+struct GraphFileContents {
+    // NoError for a JSON document; else the code and offset that
+    // QJsonDocument::fromJson gives the same bytes, and nothing else is set.
+    QJsonParseError error{0, QJsonParseError::NoError};
+    // The document is an object: `document` holds its top level without
+    // "graphs" (the canvas, the items, the version).
+    bool isObject = false;
+    QJsonObject document;
+    // "graphs" is an array: the records of its entries, as readGraphs
+    // makes them from it. They belong to the caller.
+    bool hasGraphs = false;
+    QList<QPair<qwtGraph*, SceneSettings>> graphs;
+};
 
 class GraphJSONLoader : public QObject {
     Q_OBJECT
@@ -26,6 +42,14 @@ class GraphJSONLoader : public QObject {
     // One pair per element of the array, in order. The version does not
     // change the reading.
     QList<QPair<qwtGraph*, SceneSettings>> readGraphs(const QJsonArray& graphs, int version);
+    // A graph file's bytes parsed and its graph entries turned into records
+    // in one pass, without a QJsonDocument: the same records as readGraphs
+    // of the document's "graphs" array, several times faster on the long
+    // number arrays that graph files hold.
+    static GraphFileContents readGraphFile(const QByteArray& bytes);
+    // The whole file in one read; false with the file's error text when it
+    // cannot be opened or read.
+    static bool readFile(const QString& fileName, QByteArray* bytes, QString* errorString);
     // One new[]'ed UTF-8 string per element (a non-string gives ""), in a
     // new[]'ed array; null for an empty array.
     char** readLabels(const QJsonArray& array);
