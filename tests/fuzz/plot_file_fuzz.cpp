@@ -1,7 +1,9 @@
 // The graph-file reader over any bytes: a document that parses as JSON is
 // read into graph records and released, and opened in a graph container and
 // rendered, as a file a user opens is (the tick settings, label formats and
-// places it holds reach the charts only there).
+// places it holds reach the charts only there). The reader's own parser
+// (readGraphFile) reads the same bytes: it must refuse what QJsonDocument
+// refuses with the same error at the same offset, and give as many records.
 #include <QtCore/QByteArray>
 #include <QtCore/QDir>
 #include <QtCore/QJsonArray>
@@ -56,8 +58,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const QJsonDocument doc = QJsonDocument::fromJson(
-        QByteArray::fromRawData(reinterpret_cast<const char*>(data), int(size)));
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data), int(size));
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    const GraphFileContents file = GraphJSONLoader::readGraphFile(bytes);
+    for (const auto& graph : file.graphs) GraphicsUtil::clearGraph(graph.first);
+    if (file.error.error != error.error ||
+        (error.error != QJsonParseError::NoError && file.error.offset != error.offset) ||
+        file.isObject != doc.isObject() ||
+        file.graphs.size() != doc.object().value("graphs").toArray().size())
+        abort();
     if (!doc.isObject()) return 0;
     const QJsonObject document = doc.object();
     GraphJSONLoader loader(nullptr);
