@@ -51,7 +51,7 @@ bool exactInDouble(int64_t n) {
 
 // A recursive descent parser that follows QJsonDocument's step by step,
 // so that it stops at the same byte with the same error for any input.
-class Parser {
+class __attribute__((visibility("hidden"))) Parser {
   public:
     Parser(Document& d, const char* data, size_t size)
         : doc(d), head(data), json(data), end(data + size) {}
@@ -195,17 +195,27 @@ class Parser {
                 const bool scalar = c != '"' && c != '[' && c != '{' && c != 't' && c != 'f' &&
                                     c != ',' && c != ']' && c != '}';
                 Slot s;
-                if (scalar) {
-                    if (c == 'n' ? !parseValue(s) : !parseNumber(s)) return false;
-                    // Integers that a double cannot hold exactly keep their slot.
-                    if (numeric && (s.kind != Slot::Integer || exactInDouble(s.integer))) {
-                        doc.numbers.push_back(s.kind == Slot::Null      ? missingValue()
-                                              : s.kind == Slot::Integer ? double(s.integer)
-                                                                        : s.number);
+                if (numeric && scalar && c != 'n') {
+                    // The common case of graph files, kept short.
+                    int64_t n = 0;
+                    double d = 0;
+                    bool integer;
+                    if (!scanNumber(n, d, integer)) return false;
+                    if (!integer) {
+                        doc.numbers.push_back(d);
+                    } else if (exactInDouble(n)) {
+                        doc.numbers.push_back(double(n));
                     } else {
-                        if (numeric) numeric = generalArray(numberBase);
+                        // An integer that a double cannot hold exactly
+                        // keeps its slot.
+                        numeric = generalArray(numberBase);
+                        s.kind = Slot::Integer;
+                        s.integer = n;
                         elementStack.push_back(s);
                     }
+                } else if (numeric && c == 'n') {
+                    if (!parseValue(s)) return false;
+                    doc.numbers.push_back(missingValue());
                 } else {
                     if (numeric) numeric = generalArray(numberBase);
                     if (!parseValue(s)) return false;
@@ -305,29 +315,33 @@ class Parser {
 
     // Qt's number syntax, laxer than JSON's (".5", "1." and "1.e5" pass);
     // the token is then read as a 64-bit integer when it has neither
-    // fraction nor exponent and fits, else as a double, refused when out of
-    // range (overflow, or underflow to zero of a non-zero number). `out`
-    // receives the value as Qt keeps it.
-    bool parseNumber(Slot& out) {
-        const char* start = json;
+    // fraction nor exponent and fits (`integer` set, the value in `n`),
+    // else as a double (`d`), refused when out of range (overflow, or
+    // underflow to zero of a non-zero number).
+    bool scanNumber(int64_t& n, double& d, bool& integer) {
+        // A local cursor: the scan loops then keep it in a register.
+        const char* const start = json;
+        const char* q = json;
+        const char* const e = end;
         bool isInt = true;
-        if (json < end && *json == '-') ++json;
-        if (json < end && *json == '0') {
-            ++json;
+        if (q < e && *q == '-') ++q;
+        if (q < e && *q == '0') {
+            ++q;
         } else {
-            while (json < end && *json >= '0' && *json <= '9') ++json;
+            while (q < e && unsigned(*q - '0') <= 9) ++q;
         }
-        if (json < end && *json == '.') {
+        if (q < e && *q == '.') {
             isInt = false;
-            ++json;
-            while (json < end && *json >= '0' && *json <= '9') ++json;
+            ++q;
+            while (q < e && unsigned(*q - '0') <= 9) ++q;
         }
-        if (json < end && (*json == 'e' || *json == 'E')) {
+        if (q < e && (*q == 'e' || *q == 'E')) {
             isInt = false;
-            ++json;
-            if (json < end && (*json == '-' || *json == '+')) ++json;
-            while (json < end && *json >= '0' && *json <= '9') ++json;
+            ++q;
+            if (q < e && (*q == '-' || *q == '+')) ++q;
+            while (q < e && unsigned(*q - '0') <= 9) ++q;
         }
+        json = q;
         if (json >= end) {
             lastError = QJsonParseError::TerminationByNumber;
             return false;
@@ -339,30 +353,42 @@ class Parser {
             // At most 18 digits cannot overflow; longer ones go through
             // from_chars, which reports overflow.
             if (p < json && json - p <= 18) {
-                int64_t n = 0;
-                for (; p < json; ++p) n = n * 10 + (*p - '0');
-                if (negative) n = -n;
-                out.kind = Slot::Integer;
-                out.integer = n;
+                int64_t v = 0;
+                for (; p < json; ++p) v = v * 10 + (*p - '0');
+                n = negative ? -v : v;
+                integer = true;
                 return true;
             }
             if (p < json) {
-                int64_t n;
                 const auto r = std::from_chars(start, json, n);
                 if (r.ec == std::errc() && r.ptr == json) {
-                    out.kind = Slot::Integer;
-                    out.integer = n;
+                    integer = true;
                     return true;
                 }
             }
         }
-        double d = 0;
         const auto r = std::from_chars(start, json, d);
         if (r.ec != std::errc() || r.ptr != json) {
             lastError = QJsonParseError::IllegalNumber;
             return false;
         }
-        out = numberSlot(d); // -0 reads as the integer 0
+        if (d == 0) d = 0; // -0 reads as 0
+        integer = false;
+        return true;
+    }
+
+    // A number into `out` as Qt keeps it.
+    bool parseNumber(Slot& out) {
+        int64_t n = 0;
+        double d = 0;
+        bool integer;
+        if (!scanNumber(n, d, integer)) return false;
+        if (integer) {
+            out.kind = Slot::Integer;
+            out.integer = n;
+        } else {
+            out = numberSlot(d);
+        }
         return true;
     }
 
