@@ -9,6 +9,7 @@
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QTemporaryDir>
 
+#include <cmath>
 #include <cstring>
 
 #include "canvas/graphicsutil.h"
@@ -226,6 +227,28 @@ QString compareFiles(const QByteArray& text) {
 // its own could get wrong.
 QByteArray edgeFile() {
     return fixture("edges.plot");
+}
+
+// One curve of doubles from random bit patterns (every finite double is as
+// likely as another: subnormals, huge and tiny exponents, both signs) at
+// full precision and in Qt's shortest form, and random integers of any size.
+QByteArray randomDoubles() {
+    QRandomGenerator random(3);
+    QByteArray x, y, z;
+    for (int i = 0; i < 4000; ++i) {
+        double d;
+        do {
+            const quint64 bits = random.generate64();
+            memcpy(&d, &bits, 8);
+        } while (!std::isfinite(d));
+        x += (i ? "," : "") + QByteArray::number(d, 'g', 17);
+        y += (i ? "," : "") + QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+        const qint64 n = qint64(random.generate64()) >> random.bounded(64);
+        z += (i ? "," : "") + QByteArray::number(n);
+    }
+    return "{\"version\": 2, \"graphs\": [{\"curves\": [{\"x\": {\"length\": 4000, \"data\": [" +
+           x + "]}, \"y\": {\"length\": 4000, \"data\": [" + y + "]}, \"z\": {\"data\": [" + z +
+           "]}}]}]}";
 }
 
 } // namespace
@@ -476,6 +499,10 @@ class GraphFileReaderTest : public QObject {
             QTest::newRow(qPrintable("damaged/" + name)) << fixture("damaged/" + name);
         QTest::newRow("edge values") << edgeFile();
         QTest::newRow("edge values, bad number") << edgeFile().replace("1e-300", "1e-400");
+        // As the graph writer puts it: compact, numbers in Qt's shortest form.
+        QTest::newRow("written by Qt")
+            << QJsonDocument::fromJson(edgeFile()).toJson(QJsonDocument::Compact);
+        QTest::newRow("random doubles") << randomDoubles();
         QTest::newRow("top-level array") << QByteArray("[{\"graphs\": []}]");
         QTest::newRow("graphs not an array") << QByteArray("{\"version\": 2, \"graphs\": {}}");
         QTest::newRow("no graphs") << QByteArray("{\"version\": 2, \"scene\": {\"a\": [1, 2]}}");
