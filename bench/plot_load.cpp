@@ -25,11 +25,13 @@
 
 namespace {
 
-void report(const char* name, double goalSeconds, int perRun, const std::function<void()>& work) {
+// The median time of one call, printed against its goal.
+double report(const char* name, double goalSeconds, int perRun, const std::function<void()>& work) {
     const MedianTime m = medianTime(work);
     const double each = m.seconds / perRun;
     std::printf("%-22s %11.6f ms   goal %8.3f ms   time/goal %.3f   (%zu runs)\n", name, each * 1e3,
                 goalSeconds * 1e3, each / goalSeconds, m.runs);
+    return each;
 }
 
 // Ten graphs of one curve each, 10^5 x and y values, as the writers emit them.
@@ -62,7 +64,7 @@ int main(int argc, char** argv) {
     }
     GraphJSONLoader loader(nullptr);
     // The file read into records, as the graphics page opens it.
-    report("plot_load", 0.300, 1, [&] {
+    const double reader = report("plot_load", 0.300, 1, [&] {
         QByteArray bytes;
         QString error;
         if (!GraphJSONLoader::readFile(plot, &bytes, &error)) std::abort();
@@ -78,7 +80,7 @@ int main(int argc, char** argv) {
         if (!f.open(QIODevice::ReadOnly)) std::abort();
         if (!QJsonDocument::fromJson(f.readAll()).isObject()) std::abort();
     });
-    report("plot_load_qjson", 0.300, 1, [&] {
+    const double qjson = report("plot_load_qjson", 0.300, 1, [&] {
         QFile f(plot);
         if (!f.open(QIODevice::ReadOnly)) std::abort();
         const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
@@ -86,6 +88,7 @@ int main(int argc, char** argv) {
         if (graphs.size() != 10 || graphs[9].first->curves[0].yLength != 100000) std::abort();
         for (const auto& p : graphs) GraphicsUtil::clearGraph(p.first);
     });
+    std::printf("%-22s %.3f\n", "reader/qjson", reader / qjson);
 
     const QString palettes = scratch.path() + "/palettes";
     QDir().mkpath(palettes);

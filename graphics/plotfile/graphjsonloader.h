@@ -4,6 +4,12 @@
 // GraphicsUtil::clearGraph. The loader reports no errors: a value of the
 // wrong type reads as its default, and whatever the document holds, the
 // records stay consistent with what was allocated.
+//
+// The array comes either from a QJsonDocument (readGraphs) or, for a whole
+// file, from the graph file reader (readGraphFile, graphfilejson.h), which
+// parses the file itself and reads its number arrays into the records
+// without a JSON value per number. Both build the records with the same
+// code, so that a file reads the same either way.
 #pragma once
 
 #include <QtCore/QJsonArray>
