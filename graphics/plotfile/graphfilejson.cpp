@@ -559,8 +559,8 @@ class __attribute__((visibility("hidden"))) Parser {
 Document Document::fromJson(const char* data, size_t size, QJsonParseError* error) {
     Document doc;
     Parser parser(doc, data, size);
-    if (size > size_t(std::numeric_limits<int>::max()) / 2) {
-        // Beyond what Qt's parser takes (its offsets are ints).
+    if (size > size_t(std::numeric_limits<int>::max())) {
+        // Beyond what a QByteArray holds, and what the offsets count.
         if (error) {
             error->error = QJsonParseError::DocumentTooLarge;
             error->offset = 0;
