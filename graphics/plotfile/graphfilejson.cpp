@@ -324,12 +324,21 @@ class __attribute__((visibility("hidden"))) Parser {
         const char* q = json;
         const char* const e = end;
         bool isInt = true;
-        if (q < e && *q == '-') ++q;
+        const bool negative = q < e && *q == '-';
+        if (negative) ++q;
+        // The integer part's value is gathered on the way: the whole number
+        // when nothing follows it.
+        const char* const digits = q;
+        uint64_t value = 0;
         if (q < e && *q == '0') {
             ++q;
         } else {
-            while (q < e && unsigned(*q - '0') <= 9) ++q;
+            while (q < e && unsigned(*q - '0') <= 9) {
+                value = value * 10 + unsigned(*q - '0');
+                ++q;
+            }
         }
+        const char* const digitsEnd = q;
         if (q < e && *q == '.') {
             isInt = false;
             ++q;
@@ -346,25 +355,18 @@ class __attribute__((visibility("hidden"))) Parser {
             lastError = QJsonParseError::TerminationByNumber;
             return false;
         }
-        if (isInt) {
-            const char* p = start;
-            const bool negative = *p == '-';
-            if (negative) ++p;
+        if (isInt && digits < digitsEnd) {
             // At most 18 digits cannot overflow; longer ones go through
             // from_chars, which reports overflow.
-            if (p < json && json - p <= 18) {
-                int64_t v = 0;
-                for (; p < json; ++p) v = v * 10 + (*p - '0');
-                n = negative ? -v : v;
+            if (digitsEnd - digits <= 18) {
+                n = negative ? -int64_t(value) : int64_t(value);
                 integer = true;
                 return true;
             }
-            if (p < json) {
-                const auto r = std::from_chars(start, json, n);
-                if (r.ec == std::errc() && r.ptr == json) {
-                    integer = true;
-                    return true;
-                }
+            const auto r = std::from_chars(start, json, n);
+            if (r.ec == std::errc() && r.ptr == json) {
+                integer = true;
+                return true;
             }
         }
         const auto r = std::from_chars(start, json, d);
