@@ -1,7 +1,6 @@
 #include "plotfile/graphjsonloader.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QJsonDocument>
 #include <QtCore/QJsonValue>
 
 #include <algorithm>
@@ -14,13 +13,9 @@
 
 namespace {
 
-// The missing value of code 0.
-double missingValue() {
-    const uint64_t bits = 0x7FFFFFFF00000000ull;
-    double d;
-    memcpy(&d, &bits, sizeof d);
-    return d;
-}
+// The missing value of code 0, which null elements read as; the graph file
+// reader keeps nulls of number blocks as the same bits.
+using graphfilejson::missingValue;
 
 // The records are built by the same code from QJsonDocument's values and
 // from the graph file reader's (graphfilejson), whose classes answer the
