@@ -4,7 +4,8 @@
 // whose elements are all numbers or nulls as one block of doubles, and
 // everything else in a small tree of its own.
 //
-// It reads exactly what QJsonDocument::fromJson reads: the same documents
+// It reads exactly what QJsonDocument::fromJson of Qt 5.15 reads (the
+// tests compare the two on every build): the same documents
 // are accepted, with the same values (numbers as Qt keeps them: integers
 // that fit 64 bits and integral doubles as integers, so that -0 reads as 0;
 // strings decoded the same way, including Qt's leniency with unknown
@@ -29,7 +30,6 @@ namespace graphfilejson {
 class Document;
 class Object;
 class Array;
-struct Member;
 
 // One element of the tree: a scalar, or an index into the document's
 // strings or containers.
@@ -69,7 +69,8 @@ class Value {
     Object toObject() const;
     Array toArray() const;
     QVariant toVariant() const;
-    // The same value as a QJsonValue (containers copied whole).
+    // The same value as a QJsonValue (containers copied whole, see
+    // Object::toJsonObject).
     QJsonValue toJsonValue() const;
 
   private:
@@ -81,12 +82,14 @@ class Object {
   public:
     Object() = default;
     bool contains(QLatin1String key) const { return find(key) != nullptr; }
-    // Undefined when the key is absent.
+    // Undefined when the key is absent; the last of duplicate keys.
     Value value(QLatin1String key) const;
-    int size() const { return int(count); }
+    // No members at all (duplicate keys are kept until toJsonObject, so
+    // there is no count of distinct keys here).
     bool isEmpty() const { return count == 0; }
     // The same object as a QJsonObject, without the members named `leaveOut`
-    // when that is given.
+    // when that is given. An integer beyond 2^53 inside comes out as the
+    // nearest double, as QJsonObject and QJsonArray keep what they are given.
     QJsonObject toJsonObject(QLatin1String leaveOut = QLatin1String()) const;
 
   private:
