@@ -409,11 +409,17 @@ bool GraphJSONLoader::readFile(const QString& fileName, QByteArray* bytes, QStri
         if (errorString) *errorString = f.errorString();
         return false;
     }
-    // One read of the whole file where its size is known; whatever follows
-    // (a file that grew, or one whose size the system does not tell).
+    // One read of the whole file where its size is known; then whatever
+    // follows is read to the end (a file that grew, or one whose size the
+    // system does not tell).
     QByteArray data;
     const qint64 size = f.size();
-    if (size > 0 && size < std::numeric_limits<int>::max()) {
+    // A QByteArray holds somewhat less than 2 GiB.
+    if (size > std::numeric_limits<int>::max() - 4096) {
+        if (errorString) *errorString = QStringLiteral("File too large");
+        return false;
+    }
+    if (size > 0) {
         data.resize(int(size));
         qint64 done = 0;
         while (done < size) {
