@@ -472,20 +472,30 @@ void GraphicsContainer::writeJson(QJsonObject& o) const {
 }
 
 void GraphicsContainer::readJson(const QJsonObject& o) {
-    auto* loader = new GraphJSONLoader(this);
+    GraphFileContents contents;
+    contents.document = o;
+    contents.document.remove(QStringLiteral("graphs"));
+    if (o.value("graphs").isArray()) {
+        auto* loader = new GraphJSONLoader(this);
+        contents.graphs =
+            loader->readGraphs(o.value("graphs").toArray(), o.value("version").toInt(0));
+    }
+    readGraphFile(contents);
+}
+
+void GraphicsContainer::readGraphFile(GraphFileContents& contents) {
+    const QJsonObject& o = contents.document;
     const int version = o.value("version").toInt(0);
     if (o.value("scene").isObject()) {
         OVGraphicsView* canvas = view();
         if (!canvas) canvas = create2DView();
         canvas->readJson(o.value("scene").toObject(), version);
     }
-    if (o.value("graphs").isArray()) {
-        for (const auto& [graph, settings] :
-             loader->readGraphs(o.value("graphs").toArray(), version)) {
-            addGraph(graph, &settings);
-            GraphicsUtil::clearGraph(graph);
-        }
+    for (const auto& [graph, settings] : contents.graphs) {
+        addGraph(graph, &settings);
+        GraphicsUtil::clearGraph(graph);
     }
+    contents.graphs.clear();
     if (view() && o.value("items").isObject())
         view()->graphicsScene()->readJsonItems(o.value("items").toObject(), version);
     renderNow();

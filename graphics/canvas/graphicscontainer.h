@@ -21,6 +21,7 @@ class OVGraphicsScene;
 class OVGraphicsView;
 class QPainter;
 class QPrinter;
+struct GraphFileContents;
 struct SceneSettings;
 struct qwtGraph;
 
@@ -86,6 +87,10 @@ class GraphicsContainer : public QMainWindow {
     // Adds the document's canvas settings, graphs and items to the
     // container, after what it holds. Keys of the wrong type are skipped.
     void readJson(const QJsonObject& o);
+    // The same for a graph file read by GraphJSONLoader::readGraphFile: its
+    // top level without "graphs" and the records of its graphs, which the
+    // container takes and frees.
+    void readGraphFile(GraphFileContents& contents);
     // Writes the document as compact JSON; the error text, empty when
     // written. The file is replaced only once it was written whole.
     QString saveToPlot(const QString& fileName) const;

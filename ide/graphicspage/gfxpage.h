@@ -133,6 +133,9 @@ class GfxPage : public TabbedPage, public GraphicsPageAccess {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // False, with the page's message, for a graph file of no or an unknown
+    // version.
+    bool acceptsGraphFile(const QJsonObject& obj);
     // Rows and their editors.
     QTreeWidgetItem* createGroupRow(const QString& label);
     QTreeWidgetItem* createSettingRow(const QString& label, int field, const int& index);

@@ -4,7 +4,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QJsonDocument>
 #include <QtCore/QMap>
 #include <QtCore/QRegExp>
 #include <QtWidgets/QFileDialog>
@@ -12,6 +11,8 @@
 #include "canvas/graphexportdialog.h"
 #include "canvas/graphicscontainer.h"
 #include "canvas/gfxwindow2d.h"
+#include "canvas/graphicsutil.h"
+#include "plotfile/graphjsonloader.h"
 #include "graphicspage/gfxpage.h"
 #include "pages/opmainwindow.h"
 
@@ -143,24 +144,41 @@ void GfxPage::loadGraphFromFile(QString file) {
                                               tr(GraphFileFilter));
     for (const QString& name : names) {
         if (name.isEmpty() || !QFile::exists(name)) continue;
-        QFile f(name);
-        if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            showMessage(false, tr("Cannot read file %1:\n%2.").arg(name, f.errorString()), this);
+        QByteArray bytes;
+        QString error;
+        if (!GraphJSONLoader::readFile(name, &bytes, &error)) {
+            showMessage(false, tr("Cannot read file %1:\n%2.").arg(name, error), this);
             continue;
         }
-        loadGraphJson(QJsonDocument::fromJson(f.readAll()).object());
+        // Parsed by the graph file reader, which reads the long number
+        // arrays straight into the graph records; a file that is no JSON
+        // object reads as an empty one, as before.
+        GraphFileContents contents = GraphJSONLoader::readGraphFile(bytes);
+        bytes.clear();
+        if (!acceptsGraphFile(contents.document)) {
+            for (const auto& entry : contents.graphs) GraphicsUtil::clearGraph(entry.first);
+            continue;
+        }
+        GraphicsContainer* container = newGraphContainer();
+        container->readGraphFile(contents);
+        activatePageMode();
     }
 }
 
-GraphicsContainer* GfxPage::loadGraphJson(QJsonObject obj) {
+bool GfxPage::acceptsGraphFile(const QJsonObject& obj) {
     if (!obj.contains(QStringLiteral("version"))) {
         showMessage(true, tr("Plot file is too old to be opened with this version of ORVIK"));
-        return nullptr;
+        return false;
     }
     if (obj.value(QStringLiteral("version")).toInt() <= 0) {
         showMessage(true, tr("Version of plot file is not supported by this version of ORVIK"));
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+GraphicsContainer* GfxPage::loadGraphJson(QJsonObject obj) {
+    if (!acceptsGraphFile(obj)) return nullptr;
     GraphicsContainer* container = newGraphContainer();
     container->readJson(obj);
     activatePageMode();
