@@ -27,7 +27,7 @@ bool nonfinite_word(const double* x) {
 
 // The words of p[0 .. 3] whose exponent bits are all set, as all-ones lanes.
 __attribute__((target("avx2"), always_inline)) inline __m256i nonfinite_lanes(const double* p,
-                                                                             __m256i exponent) {
+                                                                              __m256i exponent) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     return _mm256_cmpeq_epi64(_mm256_and_si256(v, exponent), exponent);
 }
@@ -40,8 +40,8 @@ __attribute__((target("avx2"))) bool any_nonfinite_avx2(const double* x, uint64_
     __m256i hits = _mm256_setzero_si256();
     uint64_t i = 0;
     for (; i + 16 <= n; i += 16) {
-        const __m256i a = _mm256_or_si256(nonfinite_lanes(x + i, exponent),
-                                          nonfinite_lanes(x + i + 4, exponent));
+        const __m256i a =
+            _mm256_or_si256(nonfinite_lanes(x + i, exponent), nonfinite_lanes(x + i + 4, exponent));
         const __m256i b = _mm256_or_si256(nonfinite_lanes(x + i + 8, exponent),
                                           nonfinite_lanes(x + i + 12, exponent));
         hits = _mm256_or_si256(hits, _mm256_or_si256(a, b));

@@ -29,8 +29,8 @@ constexpr int64_t TILE_BAND_ROWS = 64;
 // and four stores, band by band of source rows; the rows and columns past
 // the last whole tile one element at a time. About three times the banded
 // loop's speed on a 1000 x 1000 matrix; the same words in the same places.
-__attribute__((target("avx"))) void transpose_tiles_avx(const double* s, int64_t rows,
-                                                        int64_t cols, double* t) {
+__attribute__((target("avx"))) void transpose_tiles_avx(const double* s, int64_t rows, int64_t cols,
+                                                        double* t) {
     const int64_t r4 = rows & ~int64_t{3}, c4 = cols & ~int64_t{3};
     for (int64_t r0 = 0; r0 < r4; r0 += TILE_BAND_ROWS) {
         const int64_t r1 = r0 + TILE_BAND_ROWS < r4 ? r0 + TILE_BAND_ROWS : r4;

@@ -73,8 +73,8 @@ TEST(Transpose, LargeMatrixInBands) {
 // shape of its whole tiles and the rows and columns past them: each word
 // where the element-by-element definition puts it, nothing written beyond.
 TEST(Transpose, ColumnOrderCopyEveryShape) {
-    const int64_t shapes[][2] = {{2, 2},   {3, 5},    {4, 4},   {5, 4},   {4, 7},
-                                 {7, 9},   {64, 64},  {65, 67}, {67, 65}, {130, 4},
+    const int64_t shapes[][2] = {{2, 2},   {3, 5},     {4, 4},       {5, 4},     {4, 7},
+                                 {7, 9},   {64, 64},   {65, 67},     {67, 65},   {130, 4},
                                  {4, 130}, {403, 401}, {1000, 1000}, {1003, 998}};
     for (const auto& sh : shapes) {
         const int64_t r = sh[0], c = sh[1];
