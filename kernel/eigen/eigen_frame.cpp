@@ -1,6 +1,8 @@
 // The shared steps of the decomposition handlers (eigen_frame.h).
 #include "eigen_frame.h"
 
+#include <immintrin.h>
+
 #include <cstring>
 
 #include "df_metadata.h"
@@ -13,6 +15,41 @@ namespace {
 void write_missing(double* dest, uint32_t code) {
     const uint64_t bits = missing_with_code(code);
     std::memcpy(dest, &bits, 8);
+}
+
+constexpr uint64_t EXPONENT_BITS = 0x7FF0000000000000ull;
+
+bool nonfinite_word(const double* x) {
+    uint64_t bits;
+    std::memcpy(&bits, x, 8);
+    return (bits & EXPONENT_BITS) == EXPONENT_BITS;
+}
+
+// The words of p[0 .. 3] whose exponent bits are all set, as all-ones lanes.
+__attribute__((target("avx2"), always_inline)) inline __m256i nonfinite_lanes(const double* p,
+                                                                              __m256i exponent) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    return _mm256_cmpeq_epi64(_mm256_and_si256(v, exponent), exponent);
+}
+
+// The same test four words to a register, sixteen words a pass: the
+// decompositions run it over every operand before LAPACK sees it, and the
+// word-by-word loop took about as long as copying the matrix.
+__attribute__((target("avx2"))) bool any_nonfinite_avx2(const double* x, uint64_t n) {
+    const __m256i exponent = _mm256_set1_epi64x(int64_t(EXPONENT_BITS));
+    __m256i hits = _mm256_setzero_si256();
+    uint64_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i a =
+            _mm256_or_si256(nonfinite_lanes(x + i, exponent), nonfinite_lanes(x + i + 4, exponent));
+        const __m256i b = _mm256_or_si256(nonfinite_lanes(x + i + 8, exponent),
+                                          nonfinite_lanes(x + i + 12, exponent));
+        hits = _mm256_or_si256(hits, _mm256_or_si256(a, b));
+    }
+    for (; i + 4 <= n; i += 4) hits = _mm256_or_si256(hits, nonfinite_lanes(x + i, exponent));
+    bool any = !_mm256_testz_si256(hits, hits);
+    for (; i < n; ++i) any |= nonfinite_word(x + i);
+    return any;
 }
 
 } // namespace
@@ -43,13 +80,10 @@ void store_missing_result(ValueDescriptor* slot, uint32_t code) {
 namespace eigen {
 
 bool any_nonfinite(const double* x, uint64_t n) {
-    uint64_t hits = 0;
-    for (uint64_t i = 0; i < n; ++i) {
-        uint64_t bits;
-        std::memcpy(&bits, &x[i], 8);
-        hits += (bits & 0x7FF0000000000000ull) == 0x7FF0000000000000ull;
-    }
-    return hits != 0;
+    if (__builtin_cpu_supports("avx2")) return any_nonfinite_avx2(x, n);
+    bool any = false;
+    for (uint64_t i = 0; i < n; ++i) any |= nonfinite_word(x + i);
+    return any;
 }
 
 void place_matrix(ValueDescriptor* slot, double* data, int64_t rows, int64_t cols, bool complex) {

@@ -69,6 +69,26 @@ TEST(Transpose, LargeMatrixInBands) {
         for (int64_t j = 0; j < c; ++j) ASSERT_EQ(t[j * r + i], a[i * c + j]);
 }
 
+// The copy into column order that the LAPACK drivers stand on, in every
+// shape of its whole tiles and the rows and columns past them: each word
+// where the element-by-element definition puts it, nothing written beyond.
+TEST(Transpose, ColumnOrderCopyEveryShape) {
+    const int64_t shapes[][2] = {{2, 2},   {3, 5},     {4, 4},       {5, 4},     {4, 7},
+                                 {7, 9},   {64, 64},   {65, 67},     {67, 65},   {130, 4},
+                                 {4, 130}, {403, 401}, {1000, 1000}, {1003, 998}};
+    for (const auto& sh : shapes) {
+        const int64_t r = sh[0], c = sh[1];
+        SCOPED_TRACE(std::to_string(r) + " x " + std::to_string(c));
+        const auto a = random_values(r * c, 11);
+        std::vector<double> t(r * c + 8, -7.0);
+        transpose_real(a.data(), r, c, t.data());
+        for (int64_t i = 0; i < r; ++i)
+            for (int64_t j = 0; j < c; ++j)
+                ASSERT_EQ(bits_of(t[j * r + i]), bits_of(a[i * c + j])) << i << ", " << j;
+        for (int64_t k = r * c; k < r * c + 8; ++k) ASSERT_EQ(t[k], -7.0);
+    }
+}
+
 TEST(Transpose, VectorsKeepTheirBufferAndBorrowedDataIsNeverWritten) {
     Stack s;
     ValueDescriptor row = matrix(1, 4, {1, 2, 3, 4});
