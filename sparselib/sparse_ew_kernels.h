@@ -296,6 +296,19 @@ struct Order {
     }
 };
 
+// n packed 32-bit columns written out as a row list's 64-bit ones, four at a
+// time.
+inline void widen_columns(const uint32_t* from, uint64_t* to, uint64_t n) {
+    const __m128i zero = _mm_setzero_si128();
+    uint64_t e = 0;
+    for (; e + 4 <= n; e += 4) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + e));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + e), _mm_unpacklo_epi32(x, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + e + 2), _mm_unpackhi_epi32(x, zero));
+    }
+    for (; e < n; ++e) to[e] = from[e];
+}
+
 // Whether a row's last (largest) column lies inside the result's rows; a row
 // that does not takes the checked stores, which tell an index error from a
 // zero result there.
@@ -818,6 +831,11 @@ template <class F> struct DenseWalk {
                     w.sink.visits += visits;
                     kept = visits = 0;
                 };
+                if (scale_flat(g, sp, T, 0, S->table->rows, &kept, &visits)) {
+                    settle();
+                    order.close(w.sink.status);
+                    return w.sink.status;
+                }
                 // Entries taken in order from a row in order are.
                 const bool check_order = !sp->ascending;
                 for (uint64_t i = 0; i < S->table->rows; ++i) {
@@ -900,6 +918,74 @@ template <class F> struct DenseWalk {
         return k;
     }
 
+    // Rows first to end of S's packed rows, each in order, times the dense
+    // scalar into target rows that hold nothing yet and lie one after the
+    // other in one flat chunk (their values, and their columns, in one run
+    // each: sparse_record.cpp), as scale_span would write them row by row,
+    // but in one pass over the entries. A result that is zero is left out of
+    // its row afterwards (a zero scalar, or a product that underflows).
+    // False, with the target's rows as they were, when the target's rows
+    // lie otherwise or lack the room; *kept and *visits add the entries kept
+    // and read.
+    template <class G>
+    bool scale_flat(G g, const sparsePacked* sp, sparseMatrix* T, uint64_t first, uint64_t end,
+                    uint64_t* kept, uint64_t* visits) const {
+        if (cd != EW_SCALAR || !sp->ascending || first >= end) return false;
+        const uint64_t* off = sp->offsets;
+        const uint64_t bound = S->table->cols; // every packed column lies below it
+        double* values = nullptr;
+        uint64_t* columns = nullptr;
+        uint64_t i = first;
+        for (; i < end; ++i) {
+            sparseRowReal* out = real_row(T->table, i);
+            const uint64_t m = off[i + 1] - off[i];
+            if (out->count || (m && out->length < bound)) break;
+            if (m == 0) continue;
+            if (!values) {
+                values = out->values - off[i];
+                columns = out->columns - off[i];
+            }
+            if (out->capacity < m || out->values != values + off[i] ||
+                out->columns != columns + off[i])
+                break;
+            out->count = m;
+        }
+        if (i < end) {
+            for (uint64_t k = first; k < i; ++k) real_row(T->table, k)->count = 0;
+            return false;
+        }
+        const uint64_t from = off[first], to = off[end];
+        *visits += to - from;
+        if (!values) return true;
+        const double d = d_at(0, 0);
+        const double* v = sp->values;
+        const uint32_t* c = sp->columns;
+        // The values, then the columns: the second loop widens the packed
+        // columns several at a time.
+        uint64_t zeros = 0;
+        for (uint64_t e = from; e < to; ++e) {
+            const double r = g(v[e], d);
+            values[e] = r;
+            zeros += r == 0.0;
+        }
+        widen_columns(c + from, columns + from, to - from);
+        *kept += to - from - zeros;
+        if (zeros == 0) return true;
+        for (uint64_t k = first; k < end && zeros; ++k) {
+            sparseRowReal* out = real_row(T->table, k);
+            uint64_t n = 0;
+            for (uint64_t e = 0; e < out->count; ++e) {
+                const double r = out->values[e];
+                out->values[n] = r;
+                out->columns[n] = out->columns[e];
+                n += r != 0.0;
+            }
+            zeros -= out->count - n;
+            out->count = n;
+        }
+        return true;
+    }
+
     // The direct pass in runs of whole rows on the worker threads, each row
     // written by one thread as the serial pass writes it. A row that would
     // grow or take the checked stores is left to the calling thread after
@@ -916,6 +1002,11 @@ template <class F> struct DenseWalk {
         sparse_for_row_runs(S->table->rows, S->table->count, [&](uint64_t first, uint64_t end) {
             uint64_t run_kept = 0, run_visits = 0;
             bool run_ascending = true;
+            if (sp && scale_flat(g, sp, T, first, end, &run_kept, &run_visits)) {
+                kept += run_kept;
+                visits += run_visits;
+                return;
+            }
             for (uint64_t i = first; i < end; ++i) {
                 if (!sp) sparse_rows_ahead(S->table, i, false);
                 sparse_rows_ahead(T->table, i, true);

@@ -251,9 +251,12 @@ sparseMatrix* sparse_alloc_complex(uint64_t rows, uint64_t cols, uint32_t flags)
 // values, or the real then the imaginary parts, then the columns, each
 // capacity long) are either a heap block of the row's own, freed with the
 // row, or a place in one of its table's chunks (tables made with their rows'
-// capacities), freed with the table; a place leaves one word between the
-// double arrays and the columns, so that the record alone tells the two
-// apart. A row that outgrows its place moves to a block of its own. Every
+// capacities), freed with the table; a place leaves at least one word
+// between the double arrays and the columns (the rows of a table that held
+// nothing when they were placed all lie in one flat chunk, their values in
+// row order, then their columns), so that the record alone tells the two
+// apart. A row that outgrows its place moves to a block of its own, and one
+// that shrinks keeps its arrays where they are. Every
 // table and row list is made, grown and freed by these routines; a row list
 // made apart may take the place of a table's own, once that has released
 // its arrays.

@@ -30,6 +30,15 @@ template <class T> T* copy_array(const T* src, uint64_t n, bool* ok) {
     return dst;
 }
 
+// Whether a row's arrays are a heap block of its own (the columns right
+// after the double arrays) rather than a place in its table's chunks.
+bool owns_arrays(const sparseRowReal* r) {
+    return r->values && r->columns == reinterpret_cast<const uint64_t*>(r->values + r->capacity);
+}
+bool owns_arrays(const sparseRowComplex* r) {
+    return r->re && r->columns == reinterpret_cast<const uint64_t*>(r->re + 2 * r->capacity);
+}
+
 template <class Row> constexpr int PARTS = std::is_same_v<Row, sparseRowReal> ? 1 : 2;
 
 void release(sparseRowReal* r) {
@@ -85,8 +94,14 @@ template <class Row> void table_free(sparseRowTable* t) {
     for (uint64_t i = 0; i < t->rows && t->row_lists; ++i) {
         auto* r = static_cast<Row*>(t->row_lists[i]);
         if (!r) continue;
-        release(r);
-        if (!table_record(t, r)) free(r);
+        if (!table_record(t, r)) {
+            release(r);
+            free(r);
+        } else if (owns_arrays(r)) {
+            // The table's own records go with its block: only arrays of a
+            // row's own are freed, and the records are not written.
+            release(r);
+        }
     }
     if (t->row_lists) {
         sparse_packed_release(*packed_word_of<Row>(t));
@@ -98,12 +113,61 @@ template <class Row> void table_free(sparseRowTable* t) {
     free(t);
 }
 
+// The rows of a real table none of whose rows to be grown holds anything
+// yet take their places from one chunk laid out flat: every such row's
+// values in row order, one word, then every such row's columns in the same
+// order, so that row i's values and columns each follow row i - 1's without
+// a gap. A pass that fills the rows in turn then writes two streams rather
+// than two per row, and the table costs one block for all of them. The
+// columns of a row stand a whole chunk's values (and the word) after its
+// values, never its capacity after them, so that the record still tells the
+// place from a block of the row's own (sparse_rows.cpp).
+enum FlatPlacing { FLAT_PLACED, FLAT_NOT_FLAT, FLAT_NO_MEMORY };
+FlatPlacing place_rows_flat(sparseRowTable* t, const uint64_t* extra) {
+    uint64_t* chunks = chunks_of<sparseRowReal>(t);
+    if (chunks[0] >= CHUNK_SLOTS) return FLAT_NOT_FLAT;
+    uint64_t total = 0;
+    for (uint64_t i = 0; i < t->rows; ++i) {
+        if (!extra[i]) continue;
+        const sparseRowReal* r = real_row(t, i);
+        if (r->capacity || r->count || r->values) return FLAT_NOT_FLAT;
+        if (__builtin_add_overflow(total, extra[i], &total)) return FLAT_NOT_FLAT;
+    }
+    if (total == 0) return FLAT_PLACED;
+    if (total > (SIZE_MAX - 8 * SPARSE_PLACE_GAP_WORDS) / 16) return FLAT_NOT_FLAT;
+    auto* block = static_cast<char*>(sparse_block_take(total * 16 + 8 * SPARSE_PLACE_GAP_WORDS));
+    if (!block) return FLAT_NO_MEMORY;
+    chunks[1 + chunks[0]++] = reinterpret_cast<uint64_t>(block);
+    double* values = reinterpret_cast<double*>(block);
+    uint64_t* columns = reinterpret_cast<uint64_t*>(values + total + SPARSE_PLACE_GAP_WORDS);
+    uint64_t at = 0;
+    for (uint64_t i = 0; i < t->rows; ++i) {
+        if (!extra[i]) continue;
+        sparseRowReal* r = real_row(t, i);
+        r->values = values + at;
+        r->columns = columns + at;
+        r->capacity = extra[i];
+        at += extra[i];
+    }
+    return FLAT_PLACED;
+}
+
 // Grows row i of t to hold extra[i] entries more than it holds. A row
 // without arrays takes a place in a chunk of the table, cut in row order;
 // any other grows into a block of its own. 0, or 1 when memory runs out (the
 // rows before keep what they got).
 template <class Row> int place_rows(sparseRowTable* t, const uint64_t* extra) {
     uint64_t* chunks = chunks_of<Row>(t);
+    if constexpr (std::is_same_v<Row, sparseRowReal>) {
+        switch (place_rows_flat(t, extra)) {
+        case FLAT_PLACED:
+            return 0;
+        case FLAT_NO_MEMORY:
+            return 1;
+        default:
+            break;
+        }
+    }
     const uint64_t slots = CHUNK_SLOTS - chunks[0];
     // The plan, from the counts alone: a row without arrays needs a place of
     // its extra entries; the chunks hold consecutive places up to the size.

@@ -192,6 +192,58 @@ TEST(SparseLayout, ReserveOverRowsThatHoldEntries) {
     sparse_row_table_free_real(t);
 }
 
+// The rows of a real table reserved while it holds nothing lie one after
+// the other (row i's values and columns each right after row i - 1's): a
+// row filled to its room, shrunk (to its count, below it, to nothing) or
+// grown out of its place leaves its neighbours' entries as they were, and
+// one shrunk then grown again keeps what it had.
+TEST(SparseLayout, RowsReservedTogetherLieFlatAndChangeAlone) {
+    const uint64_t rows = 7, cols = 40;
+    const uint64_t room[rows] = {3, 0, 5, 1, 4, 0, 6};
+    sparseRowTable* t = sparse_row_table_create_real(rows, cols);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(sparse_table_reserve_real(t, room), 0);
+    const sparseRowReal* first = real_row(t, 0);
+    uint64_t at = 0;
+    for (uint64_t i = 0; i < rows; ++i) {
+        const sparseRowReal* r = real_row(t, i);
+        EXPECT_EQ(r->capacity, room[i]) << i;
+        if (room[i]) {
+            EXPECT_EQ(r->values, first->values + at) << i;
+            EXPECT_EQ(r->columns, first->columns + at) << i;
+        }
+        at += room[i];
+    }
+    std::vector<std::vector<Entry>> model(rows);
+    for (uint64_t i = 0; i < rows; ++i)
+        for (uint64_t k = 0; k < room[i]; ++k) {
+            const Entry e{(7 * i + 3 * k) % cols, double(10 * i + k) + 0.5, 0};
+            ASSERT_EQ(sparse_table_append_real(t, i, e.col, e.re), 0);
+            model[i].push_back(e);
+        }
+    auto expect_all = [&](const char* what) {
+        for (uint64_t i = 0; i < rows; ++i) expect_row(real_row(t, i), model[i], what);
+    };
+    expect_all("filled");
+    // Shrinks: row 2 below its count, row 4 to its count, row 3 to nothing.
+    ASSERT_EQ(resize(real_row(t, 2), 3), 0);
+    model[2].resize(3);
+    ASSERT_EQ(resize(real_row(t, 4), 4), 0);
+    ASSERT_EQ(resize(real_row(t, 3), 0), 0);
+    model[3].clear();
+    expect_all("shrunk");
+    // Growth: row 2 again past its old room, row 0 out of a full place,
+    // row 3 from nothing, row 1 that never had a place.
+    for (uint64_t i : {2u, 0u, 3u, 1u})
+        for (uint64_t k = 0; k < 6; ++k) {
+            const Entry e{(k * 5 + i) % cols, -double(100 * i + k), 0};
+            ASSERT_EQ(append(real_row(t, i), e), 0);
+            model[i].push_back(e);
+        }
+    expect_all("grown");
+    sparse_row_table_free_real(t);
+}
+
 TEST(SparseLayout, ARowMadeApartTakesARecordsPlace) {
     sparseRowTable* t = sparse_row_table_create_real(3, 4);
     ASSERT_EQ(sparse_row_append_real(real_row(t, 1), 2, 1.5), 0);
