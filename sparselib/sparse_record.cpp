@@ -1,6 +1,7 @@
 // The sparse matrix record: allocation, deep copy, destruction, properties and
 // the mapping of library statuses to engine errors.
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -10,6 +11,7 @@
 
 #include "sparse_matrix.h"
 #include "sparse_packed.h"
+#include "sparse_parallel.h"
 
 namespace {
 
@@ -89,20 +91,31 @@ template <class Row> uint64_t* packed_word_of(const sparseRowTable* t) {
     return chunks_of<Row>(t) + 1 + CHUNK_SLOTS;
 }
 
+// The passes over every record of a table (its making, the flat places,
+// its free) run in runs of rows on the worker threads for tables of this
+// many rows or more.
+constexpr uint64_t PARALLEL_MIN_ROWS = uint64_t(1) << 16;
+
 template <class Row> void table_free(sparseRowTable* t) {
     if (!t) return;
-    for (uint64_t i = 0; i < t->rows && t->row_lists; ++i) {
-        auto* r = static_cast<Row*>(t->row_lists[i]);
-        if (!r) continue;
-        if (!table_record(t, r)) {
-            release(r);
-            free(r);
-        } else if (owns_arrays(r)) {
-            // The table's own records go with its block: only arrays of a
-            // row's own are freed, and the records are not written.
-            release(r);
-        }
-    }
+    if (t->row_lists)
+        sparse_for_row_runs(t->rows, t->rows >= PARALLEL_MIN_ROWS ? PARALLEL_MIN_ENTRIES : 0,
+                            [&](uint64_t first, uint64_t end) {
+                                for (uint64_t i = first; i < end; ++i) {
+                                    auto* r = static_cast<Row*>(t->row_lists[i]);
+                                    if (!r) continue;
+                                    if (!table_record(t, r)) {
+                                        release(r);
+                                        free(r);
+                                    } else if (owns_arrays(r)) {
+                                        // The table's own records go with its
+                                        // block: only arrays of a row's own
+                                        // are freed, and the records are not
+                                        // written.
+                                        release(r);
+                                    }
+                                }
+                            });
     if (t->row_lists) {
         sparse_packed_release(*packed_word_of<Row>(t));
         const uint64_t* chunks = chunks_of<Row>(t);
@@ -126,29 +139,52 @@ enum FlatPlacing { FLAT_PLACED, FLAT_NOT_FLAT, FLAT_NO_MEMORY };
 FlatPlacing place_rows_flat(sparseRowTable* t, const uint64_t* extra) {
     uint64_t* chunks = chunks_of<sparseRowReal>(t);
     if (chunks[0] >= CHUNK_SLOTS) return FLAT_NOT_FLAT;
+    const uint64_t rows = t->rows;
+    const bool split = rows >= PARALLEL_MIN_ROWS && mkl::mkl_get_max_threads() > 1;
+    // Each row's first entry in the chunk (on several threads, so that
+    // the runs of rows place themselves apart).
+    std::vector<uint64_t> starts;
     uint64_t total = 0;
-    for (uint64_t i = 0; i < t->rows; ++i) {
-        if (!extra[i]) continue;
-        const sparseRowReal* r = real_row(t, i);
-        if (r->capacity || r->count || r->values) return FLAT_NOT_FLAT;
+    try {
+        if (split) starts.resize(rows);
+    } catch (const std::bad_alloc&) {
+        return FLAT_NO_MEMORY;
+    }
+    for (uint64_t i = 0; i < rows; ++i) {
+        if (split) starts[i] = total;
         if (__builtin_add_overflow(total, extra[i], &total)) return FLAT_NOT_FLAT;
     }
     if (total == 0) return FLAT_PLACED;
     if (total > (SIZE_MAX - 8 * SPARSE_PLACE_GAP_WORDS) / 16) return FLAT_NOT_FLAT;
+    // Whether every row to be placed is without arrays: read before the
+    // chunk is taken, so that a table of another kind is left as it was.
+    std::atomic<bool> empty{true};
+    sparse_for_row_runs(rows, split ? PARALLEL_MIN_ENTRIES : 0, [&](uint64_t first, uint64_t end) {
+        bool run_empty = true;
+        for (uint64_t i = first; i < end; ++i) {
+            if (!extra[i]) continue;
+            const sparseRowReal* r = real_row(t, i);
+            run_empty &= !r->capacity && !r->count && !r->values;
+        }
+        if (!run_empty) empty = false;
+    });
+    if (!empty) return FLAT_NOT_FLAT;
     auto* block = static_cast<char*>(sparse_block_take(total * 16 + 8 * SPARSE_PLACE_GAP_WORDS));
     if (!block) return FLAT_NO_MEMORY;
     chunks[1 + chunks[0]++] = reinterpret_cast<uint64_t>(block);
     double* values = reinterpret_cast<double*>(block);
     uint64_t* columns = reinterpret_cast<uint64_t*>(values + total + SPARSE_PLACE_GAP_WORDS);
-    uint64_t at = 0;
-    for (uint64_t i = 0; i < t->rows; ++i) {
-        if (!extra[i]) continue;
-        sparseRowReal* r = real_row(t, i);
-        r->values = values + at;
-        r->columns = columns + at;
-        r->capacity = extra[i];
-        at += extra[i];
-    }
+    sparse_for_row_runs(rows, split ? PARALLEL_MIN_ENTRIES : 0, [&](uint64_t first, uint64_t end) {
+        uint64_t at = split ? starts[first] : 0;
+        for (uint64_t i = first; i < end; ++i) {
+            if (!extra[i]) continue;
+            sparseRowReal* r = real_row(t, i);
+            r->values = values + at;
+            r->columns = columns + at;
+            r->capacity = extra[i];
+            at += extra[i];
+        }
+    });
     return FLAT_PLACED;
 }
 
@@ -242,11 +278,14 @@ sparseRowTable* table_create(uint64_t rows, uint64_t cols, const uint64_t* capac
     }
     t->rows = rows;
     Row* records = records_of<Row>(t);
-    for (uint64_t i = 0; i < rows; ++i) {
-        records[i] = Row{};
-        records[i].length = cols;
-        t->row_lists[i] = &records[i];
-    }
+    sparse_for_row_runs(rows, rows >= PARALLEL_MIN_ROWS ? PARALLEL_MIN_ENTRIES : 0,
+                        [&](uint64_t first, uint64_t end) {
+                            for (uint64_t i = first; i < end; ++i) {
+                                records[i] = Row{};
+                                records[i].length = cols;
+                                t->row_lists[i] = &records[i];
+                            }
+                        });
     chunks_of<Row>(t)[0] = 0;
     *packed_word_of<Row>(t) = 0;
     if (capacity && place_rows<Row>(t, capacity)) {

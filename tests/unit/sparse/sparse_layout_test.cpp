@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "datafns/archive_sparse.h"
+#include "mkl.h"
 #include "sparse_ew.h"
 #include "sparse_factor.h"
 #include "sparse_ops.h"
@@ -242,6 +243,59 @@ TEST(SparseLayout, RowsReservedTogetherLieFlatAndChangeAlone) {
         }
     expect_all("grown");
     sparse_row_table_free_real(t);
+}
+
+// A table of as many rows as the worker threads make, place and free in
+// runs: on one thread and on four, every row to be grown gets its room right
+// after the row before it, rows without room keep no arrays, and each row
+// holds what is appended to it.
+TEST(SparseLayout, LargeTablesArePlacedFlatOnEveryThreadCount) {
+    const uint64_t rows = 200000, cols = 1000;
+    const int threads_before = mkl::mkl_get_max_threads();
+    for (int threads : {1, 4}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        mkl::mkl_set_num_threads(threads);
+        std::vector<uint64_t> room(rows);
+        for (uint64_t i = 0; i < rows; ++i) room[i] = (i * 2654435761u) % 5;
+        sparseRowTable* t = sparse_row_table_create_real(rows, cols);
+        ASSERT_NE(t, nullptr);
+        for (uint64_t i = 0; i < rows; ++i) {
+            ASSERT_EQ(real_row(t, i)->length, cols);
+            ASSERT_EQ(real_row(t, i)->capacity, 0u);
+        }
+        ASSERT_EQ(sparse_table_reserve_real(t, room.data()), 0);
+        const double* values = nullptr;
+        const uint64_t* columns = nullptr;
+        uint64_t at = 0, misplaced = 0;
+        for (uint64_t i = 0; i < rows; ++i) {
+            const sparseRowReal* r = real_row(t, i);
+            if (room[i] == 0) {
+                misplaced += r->capacity != 0;
+                continue;
+            }
+            if (!values) {
+                values = r->values;
+                columns = r->columns;
+            }
+            misplaced += r->capacity != room[i] || r->values != values + at ||
+                         r->columns != columns + at;
+            at += room[i];
+        }
+        EXPECT_EQ(misplaced, 0u);
+        for (uint64_t i = 0; i < rows; ++i)
+            for (uint64_t k = 0; k < room[i]; ++k)
+                ASSERT_EQ(sparse_table_append_real(t, i, (i + k) % cols, double(i) + 0.25 * k), 0);
+        uint64_t wrong = 0;
+        for (uint64_t i = 0; i < rows; ++i) {
+            const sparseRowReal* r = real_row(t, i);
+            wrong += r->count != room[i];
+            for (uint64_t k = 0; k < r->count; ++k)
+                wrong += r->columns[k] != (i + k) % cols || r->values[k] != double(i) + 0.25 * k;
+        }
+        EXPECT_EQ(wrong, 0u);
+        sparse_row_table_free_real(t);
+    }
+    mkl::mkl_set_num_threads(threads_before);
 }
 
 TEST(SparseLayout, ARowMadeApartTakesARecordsPlace) {
