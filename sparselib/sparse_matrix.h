@@ -354,6 +354,16 @@ int sparse_table_shrink_complex(sparseRowTable* t);
 // in chunks); a row that cannot grow stops the pass (its appends grow it
 // later): 0, or 1 when a row could not grow.
 int sparse_table_reserve_real(sparseRowTable* t, const uint64_t* extra);
+// Rows 0 to rows - 1 of the real table t, none of them holding arrays and
+// each of a length of at least bound, take offsets[i + 1] - offsets[i]
+// entries each (offsets[0] = 0, rows at most t's) in one chunk, their
+// counts set to them (the table's count is left to the caller): row i's
+// values at *values + offsets[i], its columns at *columns + offsets[i],
+// which the caller fills at once. 0; 1 when memory runs out; 2 when a row
+// has arrays already or is shorter, or the table cannot take another
+// chunk (the rows as they were).
+int sparse_table_take_flat_real(sparseRowTable* t, const uint64_t* offsets, uint64_t rows,
+                                uint64_t bound, double** values, uint64_t** columns);
 int sparse_table_reserve_complex(sparseRowTable* t, const uint64_t* extra);
 // Whether sorting and merging r would leave it as it is: its columns strictly
 // ascending and no entry after the first zero.

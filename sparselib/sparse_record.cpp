@@ -188,6 +188,65 @@ FlatPlacing place_rows_flat(sparseRowTable* t, const uint64_t* extra) {
     return FLAT_PLACED;
 }
 
+// Rows 0 to rows - 1 of t, all without arrays and of a length of at least
+// bound, take offsets[i + 1] - offsets[i] entries each (offsets[0] = 0) in
+// one flat chunk laid out as
+// place_rows_flat lays it: one pass over their records that sets each
+// row's place, capacity and count. The caller writes every entry at once.
+// 0, 1 when memory runs out, 2 when a row to be placed has arrays or the
+// table's chunk slots are full (the rows then as they were).
+int take_flat(sparseRowTable* t, const uint64_t* offsets, uint64_t rows, uint64_t bound,
+              double** values_out, uint64_t** columns_out) {
+    uint64_t* chunks = chunks_of<sparseRowReal>(t);
+    if (rows > t->rows || chunks[0] >= CHUNK_SLOTS || offsets[0] != 0) return 2;
+    const uint64_t total = offsets[rows];
+    if (total == 0 || total > (SIZE_MAX - 8 * SPARSE_PLACE_GAP_WORDS) / 16) return 2;
+    const uint64_t bytes = total * 16 + 8 * SPARSE_PLACE_GAP_WORDS;
+    auto* block = static_cast<char*>(sparse_block_take(bytes));
+    if (!block) return 1;
+    double* values = reinterpret_cast<double*>(block);
+    uint64_t* columns = reinterpret_cast<uint64_t*>(values + total + SPARSE_PLACE_GAP_WORDS);
+    std::atomic<bool> empty{true};
+    // Each run reads its records, then writes them while they are at hand.
+    sparse_for_row_runs(rows, rows >= PARALLEL_MIN_ROWS ? PARALLEL_MIN_ENTRIES : 0,
+                        [&](uint64_t first, uint64_t end) {
+                            for (uint64_t i = first; i < end; ++i) {
+                                const sparseRowReal* r = real_row(t, i);
+                                if (offsets[i + 1] != offsets[i] &&
+                                    (r->capacity || r->count || r->values || r->length < bound)) {
+                                    empty = false;
+                                    return;
+                                }
+                            }
+                            for (uint64_t i = first; i < end; ++i) {
+                                const uint64_t m = offsets[i + 1] - offsets[i];
+                                if (!m) continue;
+                                sparseRowReal* r = real_row(t, i);
+                                r->values = values + offsets[i];
+                                r->columns = columns + offsets[i];
+                                r->capacity = r->count = m;
+                            }
+                        });
+    if (!empty) {
+        // The runs that placed their rows give them up again.
+        for (uint64_t i = 0; i < rows; ++i) {
+            sparseRowReal* r = real_row(t, i);
+            const auto at = reinterpret_cast<char*>(r->values);
+            if (r->values && at >= block && at < block + bytes) {
+                r->values = nullptr;
+                r->columns = nullptr;
+                r->capacity = r->count = 0;
+            }
+        }
+        sparse_block_give(block);
+        return 2;
+    }
+    chunks[1 + chunks[0]++] = reinterpret_cast<uint64_t>(block);
+    *values_out = values;
+    *columns_out = columns;
+    return 0;
+}
+
 // Grows row i of t to hold extra[i] entries more than it holds. A row
 // without arrays takes a place in a chunk of the table, cut in row order;
 // any other grows into a block of its own. 0, or 1 when memory runs out (the
@@ -400,6 +459,13 @@ sparseRowTable* sparse_row_table_create_sized_complex(uint64_t rows, uint64_t co
 int sparse_table_reserve_real(sparseRowTable* t, const uint64_t* extra) {
     sparse_table_packed_drop_real(t);
     return table_reserve<sparseRowReal>(t, extra);
+}
+
+int sparse_table_take_flat_real(sparseRowTable* t, const uint64_t* offsets, uint64_t rows,
+                                uint64_t bound, double** values, uint64_t** columns) {
+    if (!t || !t->row_lists || !offsets || !values || !columns) return 2;
+    sparse_table_packed_drop_real(t);
+    return take_flat(t, offsets, rows, bound, values, columns);
 }
 
 int sparse_table_reserve_complex(sparseRowTable* t, const uint64_t* extra) {
