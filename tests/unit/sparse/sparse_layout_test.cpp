@@ -298,6 +298,64 @@ TEST(SparseLayout, LargeTablesArePlacedFlatOnEveryThreadCount) {
     mkl::mkl_set_num_threads(threads_before);
 }
 
+// Rows taken flat at once with their counts: every row where its offsets
+// put it; and a table one of whose rows holds an entry already (or is too
+// short) is refused with 2 and left as it was, on one thread and on four
+// (where the other runs of rows gave back what they had placed).
+TEST(SparseLayout, RowsTakenFlatOrLeftAsTheyWere) {
+    const uint64_t rows = 150000, cols = 64;
+    std::vector<uint64_t> off(rows + 1, 0);
+    for (uint64_t i = 0; i < rows; ++i) off[i + 1] = off[i] + (i * 40503u) % 4;
+    const int threads_before = mkl::mkl_get_max_threads();
+    for (int threads : {1, 4}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        mkl::mkl_set_num_threads(threads);
+        double* values = nullptr;
+        uint64_t* columns = nullptr;
+        sparseRowTable* t = sparse_row_table_create_real(rows, cols);
+        ASSERT_EQ(sparse_table_take_flat_real(t, off.data(), rows, cols, &values, &columns), 0);
+        uint64_t wrong = 0;
+        for (uint64_t i = 0; i < rows; ++i) {
+            const sparseRowReal* r = real_row(t, i);
+            const uint64_t m = off[i + 1] - off[i];
+            wrong += r->count != m || r->capacity != m ||
+                     (m && (r->values != values + off[i] || r->columns != columns + off[i]));
+        }
+        EXPECT_EQ(wrong, 0u);
+        sparse_row_table_free_real(t);
+
+        // A row near the end already holds an entry; then a bound past the
+        // rows' length.
+        for (int refusal = 0; refusal < 2; ++refusal) {
+            t = sparse_row_table_create_real(rows, cols);
+            const uint64_t held = rows - 7;
+            ASSERT_GT(off[held + 1], off[held]);
+            if (refusal == 0) {
+                ASSERT_EQ(sparse_table_append_real(t, held, 5, 2.5), 0);
+            }
+            const uint64_t bound = refusal == 0 ? cols : cols + 1;
+            EXPECT_EQ(sparse_table_take_flat_real(t, off.data(), rows, bound, &values, &columns),
+                      2);
+            uint64_t changed = 0;
+            for (uint64_t i = 0; i < rows; ++i) {
+                const sparseRowReal* r = real_row(t, i);
+                if (refusal == 0 && i == held)
+                    expect_row(r, {{5, 2.5, 0}}, "held");
+                else
+                    changed += r->count != 0 || r->capacity != 0 || r->values != nullptr;
+            }
+            EXPECT_EQ(changed, 0u);
+            // The rows take a reservation as any table's do.
+            std::vector<uint64_t> room(rows, 1);
+            ASSERT_EQ(sparse_table_reserve_real(t, room.data()), 0);
+            for (uint64_t i = 0; i < rows; i += 997)
+                ASSERT_EQ(sparse_table_append_real(t, i, 3, -1.0), 0);
+            sparse_row_table_free_real(t);
+        }
+    }
+    mkl::mkl_set_num_threads(threads_before);
+}
+
 TEST(SparseLayout, ARowMadeApartTakesARecordsPlace) {
     sparseRowTable* t = sparse_row_table_create_real(3, 4);
     ASSERT_EQ(sparse_row_append_real(real_row(t, 1), 2, 1.5), 0);
