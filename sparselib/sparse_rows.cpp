@@ -64,12 +64,12 @@ bool move_arrays(double*& first, double* second, uint64_t*& columns, double** se
     return true;
 }
 
-// A shrink of arrays that lie in the table's chunks stays in place, the
-// arrays where they are: a row of a flat chunk (sparse_record.cpp) has the
-// next row's entries right after its own, so nothing may move up into the
-// room it gives up. The columns then stand further from the first array
-// than the smaller capacity puts a block of the row's own, so the record
-// still tells the place.
+// A shrink of arrays that lie in the table's chunks leaves them where they
+// are (sparse_row_resize_*): in a flat chunk (sparse_record.cpp) the next
+// row's values follow a row's values, so its columns cannot move down to
+// follow the smaller capacity without overwriting them. The columns then
+// stand further from the first array than the smaller capacity puts a
+// block of the row's own, so the record still tells the place.
 // The capacity a full row list grows to: half as much again, so that n
 // appends to one row cost O(n) copies rather than the O(n^2) of growing by one
 // entry (10^6 appends to one row would otherwise copy some 5 * 10^11 entries).
