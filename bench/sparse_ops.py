@@ -4,7 +4,7 @@
 # transpose (to CSR again), a block of 25000 rows taken by indexing, and one
 # of them times a scalar; one time per operation, the mean of its
 # repetitions after one that warms up (more repetitions for the short ones,
-# so that each runs for a good part of a second).
+# so that each runs for at least half a second).
 # peer: scipy
 import time
 
@@ -27,14 +27,14 @@ b = random_matrix()
 c = a + b
 rows = np.arange(0, 50000, 2)
 tasks = [
-    ("plus", 10, lambda: a + b),
-    ("minus", 10, lambda: a - b),
-    ("dotmult", 10, lambda: a.multiply(b)),
-    ("compare", 10, lambda: a > b),
+    ("plus", 40, lambda: a + b),
+    ("minus", 40, lambda: a - b),
+    ("dotmult", 40, lambda: a.multiply(b)),
+    ("compare", 40, lambda: a > b),
     ("product", 3, lambda: a @ b),
-    ("transpose", 20, lambda: a.T.tocsr()),
-    ("index", 100, lambda: a[rows, :]),
-    ("scale", 50, lambda: a * 2.5),
+    ("transpose", 40, lambda: a.T.tocsr()),
+    ("index", 1000, lambda: a[rows, :]),
+    ("scale", 400, lambda: a * 2.5),
 ]
 for name, reps, task in tasks:
     t0 = time.perf_counter()

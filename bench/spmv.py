@@ -1,5 +1,5 @@
 # spmv: a 10^6 x 10^6 sparse matrix of 10^7 random entries times a dense
-# vector (SciPy's csr_matrix @ x), the mean of ten products after one that
+# vector (SciPy's csr_matrix @ x), the mean of thirty products after one that
 # warms up.
 # peer: scipy
 import time
@@ -9,7 +9,7 @@ import scipy.sparse as sp
 
 n = 10**6
 nz = 10**7
-reps = 10
+reps = 30
 rng = np.random.default_rng(1)
 v = rng.random(nz)
 r = rng.integers(0, n, nz)

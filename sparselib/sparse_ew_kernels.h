@@ -296,6 +296,19 @@ struct Order {
     }
 };
 
+// n packed 32-bit columns written out as a row list's 64-bit ones, four at a
+// time.
+inline void widen_columns(const uint32_t* from, uint64_t* to, uint64_t n) {
+    const __m128i zero = _mm_setzero_si128();
+    uint64_t e = 0;
+    for (; e + 4 <= n; e += 4) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + e));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + e), _mm_unpacklo_epi32(x, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + e + 2), _mm_unpackhi_epi32(x, zero));
+    }
+    for (; e < n; ++e) to[e] = from[e];
+}
+
 // Whether a row's last (largest) column lies inside the result's rows; a row
 // that does not takes the checked stores, which tell an index error from a
 // zero result there.
@@ -784,11 +797,17 @@ template <class F> struct DenseWalk {
     // S's stored entries only, each with the dense value at its position;
     // a sparse result's rows first grow to hold those of S.
     int stored_entries() {
-        reserve_rows_like(S, w);
         if constexpr (std::is_same_v<F, RealField>) {
-            if (sparseMatrix* T = direct_target(w); T && S->table->rows <= w.m)
-                return stored_entries_direct(T);
+            if (sparseMatrix* T = direct_target(w); T && S->table->rows <= w.m) {
+                // The operation's one request for S's packed rows.
+                const sparsePacked* sp = sparse_packed_real(S);
+                int status;
+                if (sp && scale_taken(T, sp, &status)) return status;
+                reserve_rows_like(S, w);
+                return stored_entries_direct(T, sp);
+            }
         }
+        reserve_rows_like(S, w);
         for (uint64_t i = 0; i < S->table->rows; ++i) {
             const typename F::Row* row = F::row(S->table, i);
             for (uint64_t e = 0; e < row->count; ++e) {
@@ -802,12 +821,12 @@ template <class F> struct DenseWalk {
     // stored_entries into a direct target: each row's results written, a
     // nonzero one kept; a row with a column beyond the result's row takes
     // the checked stores.
-    int stored_entries_direct(sparseMatrix* T) {
+    int stored_entries_direct(sparseMatrix* T, const sparsePacked* sp) {
         return with_operation(w.f, w.swap, [&](auto g) {
             if (S->table->count >= PARALLEL_MIN_ENTRIES && mkl::mkl_get_max_threads() > 1)
-                return stored_entries_split(T, g);
+                return stored_entries_split(T, g, sp);
             Order order(T);
-            if (const sparsePacked* sp = sparse_packed_real(S)) {
+            if (sp) {
                 // The table's count and the opening of the target are
                 // settled once, after the rows (or before a row that takes
                 // the checked stores).
@@ -900,19 +919,76 @@ template <class F> struct DenseWalk {
         return k;
     }
 
+    // S's packed rows, each in order, times the dense scalar into a target
+    // whose rows hold nothing yet: the rows take their places in one flat
+    // chunk (sparse_table_take_flat_real) in one pass over their records,
+    // and the entries are written in one pass over them (in runs of rows on
+    // the worker threads), as scale_span would write them row by row; a
+    // result that is zero (a zero scalar, a product that underflows) is
+    // left out of its row afterwards. False, with nothing done, when the
+    // target's rows cannot be taken so; *status is the walk's status.
+    bool scale_taken(sparseMatrix* T, const sparsePacked* sp, int* status) {
+        if (cd != EW_SCALAR || !sp->ascending || sp->rows != S->table->rows || sp->count == 0 ||
+            T->table->count != 0 || (T->flags & spflag::UNSORTED))
+            return false;
+        const uint64_t rows = sp->rows;
+        const uint64_t* off = sp->offsets;
+        double* values = nullptr;
+        uint64_t* columns = nullptr;
+        if (sparse_table_take_flat_real(T->table, off, rows, S->table->cols, &values, &columns))
+            return false;
+        *status = with_operation(w.f, w.swap, [&](auto g) {
+            const double d = d_at(0, 0);
+            std::atomic<uint64_t> zeros{0};
+            sparse_for_row_runs(rows, sp->count, [&](uint64_t first, uint64_t end) {
+                const uint64_t from = off[first], to = off[end];
+                const double* v = sp->values;
+                uint64_t run_zeros = 0;
+                for (uint64_t e = from; e < to; ++e) {
+                    const double r = g(v[e], d);
+                    values[e] = r;
+                    run_zeros += r == 0.0;
+                }
+                widen_columns(sp->columns + from, columns + from, to - from);
+                if (run_zeros == 0) return;
+                zeros += run_zeros;
+                for (uint64_t i = first; i < end && run_zeros; ++i) {
+                    sparseRowReal* out = real_row(T->table, i);
+                    uint64_t n = 0;
+                    for (uint64_t e = 0; e < out->count; ++e) {
+                        const double r = out->values[e];
+                        out->values[n] = r;
+                        out->columns[n] = out->columns[e];
+                        n += r != 0.0;
+                    }
+                    run_zeros -= out->count - n;
+                    out->count = n;
+                }
+            });
+            // Entries taken in order from rows in order are in order.
+            Order order(T);
+            const uint64_t kept = sp->count - zeros;
+            T->table->count += kept;
+            if (kept && T->state == SPARSE_STATE_NEW) sparse_open_real(T);
+            w.sink.visits += sp->count;
+            order.close(w.sink.status);
+            return w.sink.status;
+        });
+        return true;
+    }
+
     // The direct pass in runs of whole rows on the worker threads, each row
     // written by one thread as the serial pass writes it. A row that would
     // grow or take the checked stores is left to the calling thread after
     // the runs, in row order; the counts, the opening of the target and the
     // order mark are settled once.
-    template <class G> int stored_entries_split(sparseMatrix* T, G g) {
+    template <class G> int stored_entries_split(sparseMatrix* T, G g, const sparsePacked* sp) {
         Order order(T);
         const bool check_order = order.known;
         std::atomic<uint64_t> kept{0}, visits{0};
         std::atomic<bool> ascending{true};
         std::mutex held;
         std::vector<uint64_t> later;
-        const sparsePacked* sp = sparse_packed_real(S);
         sparse_for_row_runs(S->table->rows, S->table->count, [&](uint64_t first, uint64_t end) {
             uint64_t run_kept = 0, run_visits = 0;
             bool run_ascending = true;

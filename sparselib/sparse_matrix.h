@@ -251,9 +251,12 @@ sparseMatrix* sparse_alloc_complex(uint64_t rows, uint64_t cols, uint32_t flags)
 // values, or the real then the imaginary parts, then the columns, each
 // capacity long) are either a heap block of the row's own, freed with the
 // row, or a place in one of its table's chunks (tables made with their rows'
-// capacities), freed with the table; a place leaves one word between the
-// double arrays and the columns, so that the record alone tells the two
-// apart. A row that outgrows its place moves to a block of its own. Every
+// capacities), freed with the table; a place leaves at least one word
+// between the double arrays and the columns (the rows of a table that held
+// nothing when they were placed all lie in one flat chunk, their values in
+// row order, then their columns), so that the record alone tells the two
+// apart. A row that outgrows its place moves to a block of its own, and one
+// that shrinks keeps its arrays where they are. Every
 // table and row list is made, grown and freed by these routines; a row list
 // made apart may take the place of a table's own, once that has released
 // its arrays.
@@ -351,6 +354,16 @@ int sparse_table_shrink_complex(sparseRowTable* t);
 // in chunks); a row that cannot grow stops the pass (its appends grow it
 // later): 0, or 1 when a row could not grow.
 int sparse_table_reserve_real(sparseRowTable* t, const uint64_t* extra);
+// Rows 0 to rows - 1 of the real table t, none of them holding arrays and
+// each of a length of at least bound, take offsets[i + 1] - offsets[i]
+// entries each (offsets[0] = 0, rows at most t's) in one chunk, their
+// counts set to them (the table's count is left to the caller): row i's
+// values at *values + offsets[i], its columns at *columns + offsets[i],
+// which the caller fills at once. 0; 1 when memory runs out; 2 when a row
+// has arrays already or is shorter, or the table cannot take another
+// chunk (the rows as they were).
+int sparse_table_take_flat_real(sparseRowTable* t, const uint64_t* offsets, uint64_t rows,
+                                uint64_t bound, double** values, uint64_t** columns);
 int sparse_table_reserve_complex(sparseRowTable* t, const uint64_t* extra);
 // Whether sorting and merging r would leave it as it is: its columns strictly
 // ascending and no entry after the first zero.

@@ -1,6 +1,7 @@
 // The sparse matrix record: allocation, deep copy, destruction, properties and
 // the mapping of library statuses to engine errors.
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -10,6 +11,7 @@
 
 #include "sparse_matrix.h"
 #include "sparse_packed.h"
+#include "sparse_parallel.h"
 
 namespace {
 
@@ -28,6 +30,15 @@ template <class T> T* copy_array(const T* src, uint64_t n, bool* ok) {
     }
     memcpy(dst, src, n * sizeof(T));
     return dst;
+}
+
+// Whether a row's arrays are a heap block of its own (the columns right
+// after the double arrays) rather than a place in its table's chunks.
+bool owns_arrays(const sparseRowReal* r) {
+    return r->values && r->columns == reinterpret_cast<const uint64_t*>(r->values + r->capacity);
+}
+bool owns_arrays(const sparseRowComplex* r) {
+    return r->re && r->columns == reinterpret_cast<const uint64_t*>(r->re + 2 * r->capacity);
 }
 
 template <class Row> constexpr int PARTS = std::is_same_v<Row, sparseRowReal> ? 1 : 2;
@@ -80,14 +91,31 @@ template <class Row> uint64_t* packed_word_of(const sparseRowTable* t) {
     return chunks_of<Row>(t) + 1 + CHUNK_SLOTS;
 }
 
+// The passes over every record of a table (its making, the flat places,
+// its free) run in runs of rows on the worker threads for tables of this
+// many rows or more.
+constexpr uint64_t PARALLEL_MIN_ROWS = uint64_t(1) << 16;
+
 template <class Row> void table_free(sparseRowTable* t) {
     if (!t) return;
-    for (uint64_t i = 0; i < t->rows && t->row_lists; ++i) {
-        auto* r = static_cast<Row*>(t->row_lists[i]);
-        if (!r) continue;
-        release(r);
-        if (!table_record(t, r)) free(r);
-    }
+    if (t->row_lists)
+        sparse_for_row_runs(t->rows, t->rows >= PARALLEL_MIN_ROWS ? PARALLEL_MIN_ENTRIES : 0,
+                            [&](uint64_t first, uint64_t end) {
+                                for (uint64_t i = first; i < end; ++i) {
+                                    auto* r = static_cast<Row*>(t->row_lists[i]);
+                                    if (!r) continue;
+                                    if (!table_record(t, r)) {
+                                        release(r);
+                                        free(r);
+                                    } else if (owns_arrays(r)) {
+                                        // The table's own records go with its
+                                        // block: only arrays of a row's own
+                                        // are freed, and the records are not
+                                        // written.
+                                        release(r);
+                                    }
+                                }
+                            });
     if (t->row_lists) {
         sparse_packed_release(*packed_word_of<Row>(t));
         const uint64_t* chunks = chunks_of<Row>(t);
@@ -98,12 +126,143 @@ template <class Row> void table_free(sparseRowTable* t) {
     free(t);
 }
 
+// The rows of a real table none of whose rows to be grown holds anything
+// yet take their places from one chunk laid out flat: every such row's
+// values in row order, one word, then every such row's columns in the same
+// order, so that row i's values and columns each follow row i - 1's without
+// a gap. A pass that fills the rows in turn then writes two streams rather
+// than two per row, and the table costs one block for all of them. The
+// columns of a row stand a whole chunk's values (and the word) after its
+// values, never its capacity after them, so that the record still tells the
+// place from a block of the row's own (sparse_rows.cpp).
+enum FlatPlacing { FLAT_PLACED, FLAT_NOT_FLAT, FLAT_NO_MEMORY };
+FlatPlacing place_rows_flat(sparseRowTable* t, const uint64_t* extra) {
+    uint64_t* chunks = chunks_of<sparseRowReal>(t);
+    if (chunks[0] >= CHUNK_SLOTS) return FLAT_NOT_FLAT;
+    const uint64_t rows = t->rows;
+    const bool split = rows >= PARALLEL_MIN_ROWS && mkl::mkl_get_max_threads() > 1;
+    // Each row's first entry in the chunk (on several threads, so that
+    // the runs of rows place themselves apart).
+    std::vector<uint64_t> starts;
+    uint64_t total = 0;
+    try {
+        if (split) starts.resize(rows);
+    } catch (const std::bad_alloc&) {
+        return FLAT_NO_MEMORY;
+    }
+    for (uint64_t i = 0; i < rows; ++i) {
+        if (split) starts[i] = total;
+        if (__builtin_add_overflow(total, extra[i], &total)) return FLAT_NOT_FLAT;
+    }
+    if (total == 0) return FLAT_PLACED;
+    if (total > (SIZE_MAX - 8 * SPARSE_PLACE_GAP_WORDS) / 16) return FLAT_NOT_FLAT;
+    // Whether every row to be placed is without arrays: read before the
+    // chunk is taken, so that a table of another kind is left as it was.
+    std::atomic<bool> empty{true};
+    sparse_for_row_runs(rows, split ? PARALLEL_MIN_ENTRIES : 0, [&](uint64_t first, uint64_t end) {
+        bool run_empty = true;
+        for (uint64_t i = first; i < end; ++i) {
+            if (!extra[i]) continue;
+            const sparseRowReal* r = real_row(t, i);
+            run_empty &= !r->capacity && !r->count && !r->values;
+        }
+        if (!run_empty) empty = false;
+    });
+    if (!empty) return FLAT_NOT_FLAT;
+    auto* block = static_cast<char*>(sparse_block_take(total * 16 + 8 * SPARSE_PLACE_GAP_WORDS));
+    if (!block) return FLAT_NO_MEMORY;
+    chunks[1 + chunks[0]++] = reinterpret_cast<uint64_t>(block);
+    double* values = reinterpret_cast<double*>(block);
+    uint64_t* columns = reinterpret_cast<uint64_t*>(values + total + SPARSE_PLACE_GAP_WORDS);
+    sparse_for_row_runs(rows, split ? PARALLEL_MIN_ENTRIES : 0, [&](uint64_t first, uint64_t end) {
+        uint64_t at = split ? starts[first] : 0;
+        for (uint64_t i = first; i < end; ++i) {
+            if (!extra[i]) continue;
+            sparseRowReal* r = real_row(t, i);
+            r->values = values + at;
+            r->columns = columns + at;
+            r->capacity = extra[i];
+            at += extra[i];
+        }
+    });
+    return FLAT_PLACED;
+}
+
+// Rows 0 to rows - 1 of t, all without arrays and of a length of at least
+// bound, take offsets[i + 1] - offsets[i] entries each (offsets[0] = 0) in
+// one flat chunk laid out as
+// place_rows_flat lays it: one pass over their records that sets each
+// row's place, capacity and count. The caller writes every entry at once.
+// 0, 1 when memory runs out, 2 when a row to be placed has arrays or the
+// table's chunk slots are full (the rows then as they were).
+int take_flat(sparseRowTable* t, const uint64_t* offsets, uint64_t rows, uint64_t bound,
+              double** values_out, uint64_t** columns_out) {
+    uint64_t* chunks = chunks_of<sparseRowReal>(t);
+    if (rows > t->rows || chunks[0] >= CHUNK_SLOTS || offsets[0] != 0) return 2;
+    const uint64_t total = offsets[rows];
+    if (total == 0 || total > (SIZE_MAX - 8 * SPARSE_PLACE_GAP_WORDS) / 16) return 2;
+    const uint64_t bytes = total * 16 + 8 * SPARSE_PLACE_GAP_WORDS;
+    auto* block = static_cast<char*>(sparse_block_take(bytes));
+    if (!block) return 1;
+    double* values = reinterpret_cast<double*>(block);
+    uint64_t* columns = reinterpret_cast<uint64_t*>(values + total + SPARSE_PLACE_GAP_WORDS);
+    std::atomic<bool> empty{true};
+    // Each run reads its records, then writes them while they are at hand.
+    sparse_for_row_runs(rows, rows >= PARALLEL_MIN_ROWS ? PARALLEL_MIN_ENTRIES : 0,
+                        [&](uint64_t first, uint64_t end) {
+                            for (uint64_t i = first; i < end; ++i) {
+                                const sparseRowReal* r = real_row(t, i);
+                                if (offsets[i + 1] != offsets[i] &&
+                                    (r->capacity || r->count || r->values || r->length < bound)) {
+                                    empty = false;
+                                    return;
+                                }
+                            }
+                            for (uint64_t i = first; i < end; ++i) {
+                                const uint64_t m = offsets[i + 1] - offsets[i];
+                                if (!m) continue;
+                                sparseRowReal* r = real_row(t, i);
+                                r->values = values + offsets[i];
+                                r->columns = columns + offsets[i];
+                                r->capacity = r->count = m;
+                            }
+                        });
+    if (!empty) {
+        // The runs that placed their rows give them up again.
+        for (uint64_t i = 0; i < rows; ++i) {
+            sparseRowReal* r = real_row(t, i);
+            const auto at = reinterpret_cast<char*>(r->values);
+            if (r->values && at >= block && at < block + bytes) {
+                r->values = nullptr;
+                r->columns = nullptr;
+                r->capacity = r->count = 0;
+            }
+        }
+        sparse_block_give(block);
+        return 2;
+    }
+    chunks[1 + chunks[0]++] = reinterpret_cast<uint64_t>(block);
+    *values_out = values;
+    *columns_out = columns;
+    return 0;
+}
+
 // Grows row i of t to hold extra[i] entries more than it holds. A row
 // without arrays takes a place in a chunk of the table, cut in row order;
 // any other grows into a block of its own. 0, or 1 when memory runs out (the
 // rows before keep what they got).
 template <class Row> int place_rows(sparseRowTable* t, const uint64_t* extra) {
     uint64_t* chunks = chunks_of<Row>(t);
+    if constexpr (std::is_same_v<Row, sparseRowReal>) {
+        switch (place_rows_flat(t, extra)) {
+        case FLAT_PLACED:
+            return 0;
+        case FLAT_NO_MEMORY:
+            return 1;
+        default:
+            break;
+        }
+    }
     const uint64_t slots = CHUNK_SLOTS - chunks[0];
     // The plan, from the counts alone: a row without arrays needs a place of
     // its extra entries; the chunks hold consecutive places up to the size.
@@ -178,11 +337,14 @@ sparseRowTable* table_create(uint64_t rows, uint64_t cols, const uint64_t* capac
     }
     t->rows = rows;
     Row* records = records_of<Row>(t);
-    for (uint64_t i = 0; i < rows; ++i) {
-        records[i] = Row{};
-        records[i].length = cols;
-        t->row_lists[i] = &records[i];
-    }
+    sparse_for_row_runs(rows, rows >= PARALLEL_MIN_ROWS ? PARALLEL_MIN_ENTRIES : 0,
+                        [&](uint64_t first, uint64_t end) {
+                            for (uint64_t i = first; i < end; ++i) {
+                                records[i] = Row{};
+                                records[i].length = cols;
+                                t->row_lists[i] = &records[i];
+                            }
+                        });
     chunks_of<Row>(t)[0] = 0;
     *packed_word_of<Row>(t) = 0;
     if (capacity && place_rows<Row>(t, capacity)) {
@@ -297,6 +459,13 @@ sparseRowTable* sparse_row_table_create_sized_complex(uint64_t rows, uint64_t co
 int sparse_table_reserve_real(sparseRowTable* t, const uint64_t* extra) {
     sparse_table_packed_drop_real(t);
     return table_reserve<sparseRowReal>(t, extra);
+}
+
+int sparse_table_take_flat_real(sparseRowTable* t, const uint64_t* offsets, uint64_t rows,
+                                uint64_t bound, double** values, uint64_t** columns) {
+    if (!t || !t->row_lists || !offsets || !values || !columns) return 2;
+    sparse_table_packed_drop_real(t);
+    return take_flat(t, offsets, rows, bound, values, columns);
 }
 
 int sparse_table_reserve_complex(sparseRowTable* t, const uint64_t* extra) {

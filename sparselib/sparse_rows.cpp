@@ -64,21 +64,12 @@ bool move_arrays(double*& first, double* second, uint64_t*& columns, double** se
     return true;
 }
 
-// A shrink of arrays that lie in the table's chunks stays in place: the
-// columns (and imaginary parts) move down to where the smaller capacity
-// puts them.
-void shrink_in_place(double* first, double*& second, uint64_t*& columns, uint64_t count,
-                     uint64_t capacity, int parts) {
-    const uint64_t kept = count < capacity ? count : capacity;
-    if (parts == 2) {
-        memmove(first + capacity, second, kept * sizeof(double));
-        second = first + capacity;
-    }
-    uint64_t* c = columns_after(first, capacity, parts, false);
-    memmove(c, columns, kept * sizeof(uint64_t));
-    columns = c;
-}
-
+// A shrink of arrays that lie in the table's chunks leaves them where they
+// are (sparse_row_resize_*): in a flat chunk (sparse_record.cpp) the next
+// row's values follow a row's values, so its columns cannot move down to
+// follow the smaller capacity without overwriting them. The columns then
+// stand further from the first array than the smaller capacity puts a
+// block of the row's own, so the record still tells the place.
 // The capacity a full row list grows to: half as much again, so that n
 // appends to one row cost O(n) copies rather than the O(n^2) of growing by one
 // entry (10^6 appends to one row would otherwise copy some 5 * 10^11 entries).
@@ -114,8 +105,7 @@ int sparse_row_resize_real(sparseRowReal* r, uint64_t length, uint64_t capacity)
     if (capacity == 0) {
         release(r->values, r->columns, r->capacity, 1);
     } else if (capacity < r->capacity && !own_block(r->values, r->columns, r->capacity, 1)) {
-        double* unused = nullptr;
-        shrink_in_place(r->values, unused, r->columns, r->count, capacity, 1);
+        // Shrunk in place: the arrays stay.
     } else if (!move_arrays(r->values, nullptr, r->columns, nullptr, r->count, r->capacity,
                             capacity, 1)) {
         // A failed shrink leaves the arrays larger than needed, which is
@@ -135,7 +125,7 @@ int sparse_row_resize_complex(sparseRowComplex* r, uint64_t length, uint64_t cap
         release(r->re, r->columns, r->capacity, 2);
         r->im = nullptr;
     } else if (capacity < r->capacity && !own_block(r->re, r->columns, r->capacity, 2)) {
-        shrink_in_place(r->re, r->im, r->columns, r->count, capacity, 2);
+        // Shrunk in place: the arrays stay.
     } else if (!move_arrays(r->re, r->im, r->columns, &r->im, r->count, r->capacity, capacity, 2)) {
         if (capacity > r->capacity) return SPARSE_ERR_NULL;
         capacity = r->capacity;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "datafns/archive_sparse.h"
+#include "mkl.h"
 #include "sparse_ew.h"
 #include "sparse_factor.h"
 #include "sparse_ops.h"
@@ -190,6 +191,169 @@ TEST(SparseLayout, ReserveOverRowsThatHoldEntries) {
     }
     EXPECT_EQ(t->count, 2u + 6u + 11u);
     sparse_row_table_free_real(t);
+}
+
+// The rows of a real table reserved while it holds nothing lie one after
+// the other (row i's values and columns each right after row i - 1's): a
+// row filled to its room, shrunk (to its count, below it, to nothing) or
+// grown out of its place leaves its neighbours' entries as they were, and
+// one shrunk then grown again keeps what it had.
+TEST(SparseLayout, RowsReservedTogetherLieFlatAndChangeAlone) {
+    const uint64_t rows = 7, cols = 40;
+    const uint64_t room[rows] = {3, 0, 5, 1, 4, 0, 6};
+    sparseRowTable* t = sparse_row_table_create_real(rows, cols);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(sparse_table_reserve_real(t, room), 0);
+    const sparseRowReal* first = real_row(t, 0);
+    uint64_t at = 0;
+    for (uint64_t i = 0; i < rows; ++i) {
+        const sparseRowReal* r = real_row(t, i);
+        EXPECT_EQ(r->capacity, room[i]) << i;
+        if (room[i]) {
+            EXPECT_EQ(r->values, first->values + at) << i;
+            EXPECT_EQ(r->columns, first->columns + at) << i;
+        }
+        at += room[i];
+    }
+    std::vector<std::vector<Entry>> model(rows);
+    for (uint64_t i = 0; i < rows; ++i)
+        for (uint64_t k = 0; k < room[i]; ++k) {
+            const Entry e{(7 * i + 3 * k) % cols, double(10 * i + k) + 0.5, 0};
+            ASSERT_EQ(sparse_table_append_real(t, i, e.col, e.re), 0);
+            model[i].push_back(e);
+        }
+    auto expect_all = [&](const char* what) {
+        for (uint64_t i = 0; i < rows; ++i) expect_row(real_row(t, i), model[i], what);
+    };
+    expect_all("filled");
+    // Shrinks: row 2 below its count, row 4 to its count, row 3 to nothing.
+    ASSERT_EQ(resize(real_row(t, 2), 3), 0);
+    model[2].resize(3);
+    ASSERT_EQ(resize(real_row(t, 4), 4), 0);
+    ASSERT_EQ(resize(real_row(t, 3), 0), 0);
+    model[3].clear();
+    expect_all("shrunk");
+    // Growth: row 2 again past its old room, row 0 out of a full place,
+    // row 3 from nothing, row 1 that never had a place.
+    for (uint64_t i : {2u, 0u, 3u, 1u})
+        for (uint64_t k = 0; k < 6; ++k) {
+            const Entry e{(k * 5 + i) % cols, -double(100 * i + k), 0};
+            ASSERT_EQ(append(real_row(t, i), e), 0);
+            model[i].push_back(e);
+        }
+    expect_all("grown");
+    sparse_row_table_free_real(t);
+}
+
+// A table of as many rows as the worker threads make, place and free in
+// runs: on one thread and on four, every row to be grown gets its room right
+// after the row before it, rows without room keep no arrays, and each row
+// holds what is appended to it.
+TEST(SparseLayout, LargeTablesArePlacedFlatOnEveryThreadCount) {
+    const uint64_t rows = 200000, cols = 1000;
+    const int threads_before = mkl::mkl_get_max_threads();
+    for (int threads : {1, 4}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        mkl::mkl_set_num_threads(threads);
+        std::vector<uint64_t> room(rows);
+        for (uint64_t i = 0; i < rows; ++i) room[i] = (i * 2654435761u) % 5;
+        sparseRowTable* t = sparse_row_table_create_real(rows, cols);
+        ASSERT_NE(t, nullptr);
+        for (uint64_t i = 0; i < rows; ++i) {
+            ASSERT_EQ(real_row(t, i)->length, cols);
+            ASSERT_EQ(real_row(t, i)->capacity, 0u);
+        }
+        ASSERT_EQ(sparse_table_reserve_real(t, room.data()), 0);
+        const double* values = nullptr;
+        const uint64_t* columns = nullptr;
+        uint64_t at = 0, misplaced = 0;
+        for (uint64_t i = 0; i < rows; ++i) {
+            const sparseRowReal* r = real_row(t, i);
+            if (room[i] == 0) {
+                misplaced += r->capacity != 0;
+                continue;
+            }
+            if (!values) {
+                values = r->values;
+                columns = r->columns;
+            }
+            misplaced += r->capacity != room[i] || r->values != values + at ||
+                         r->columns != columns + at;
+            at += room[i];
+        }
+        EXPECT_EQ(misplaced, 0u);
+        for (uint64_t i = 0; i < rows; ++i)
+            for (uint64_t k = 0; k < room[i]; ++k)
+                ASSERT_EQ(sparse_table_append_real(t, i, (i + k) % cols, double(i) + 0.25 * k), 0);
+        uint64_t wrong = 0;
+        for (uint64_t i = 0; i < rows; ++i) {
+            const sparseRowReal* r = real_row(t, i);
+            wrong += r->count != room[i];
+            for (uint64_t k = 0; k < r->count; ++k)
+                wrong += r->columns[k] != (i + k) % cols || r->values[k] != double(i) + 0.25 * k;
+        }
+        EXPECT_EQ(wrong, 0u);
+        sparse_row_table_free_real(t);
+    }
+    mkl::mkl_set_num_threads(threads_before);
+}
+
+// Rows taken flat at once with their counts: every row where its offsets
+// put it; and a table one of whose rows holds an entry already (or is too
+// short) is refused with 2 and left as it was, on one thread and on four
+// (where the other runs of rows gave back what they had placed).
+TEST(SparseLayout, RowsTakenFlatOrLeftAsTheyWere) {
+    const uint64_t rows = 150000, cols = 64;
+    std::vector<uint64_t> off(rows + 1, 0);
+    for (uint64_t i = 0; i < rows; ++i) off[i + 1] = off[i] + (i * 40503u) % 4;
+    const int threads_before = mkl::mkl_get_max_threads();
+    for (int threads : {1, 4}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        mkl::mkl_set_num_threads(threads);
+        double* values = nullptr;
+        uint64_t* columns = nullptr;
+        sparseRowTable* t = sparse_row_table_create_real(rows, cols);
+        ASSERT_EQ(sparse_table_take_flat_real(t, off.data(), rows, cols, &values, &columns), 0);
+        uint64_t wrong = 0;
+        for (uint64_t i = 0; i < rows; ++i) {
+            const sparseRowReal* r = real_row(t, i);
+            const uint64_t m = off[i + 1] - off[i];
+            wrong += r->count != m || r->capacity != m ||
+                     (m && (r->values != values + off[i] || r->columns != columns + off[i]));
+        }
+        EXPECT_EQ(wrong, 0u);
+        sparse_row_table_free_real(t);
+
+        // A row near the end already holds an entry; then a bound past the
+        // rows' length.
+        for (int refusal = 0; refusal < 2; ++refusal) {
+            t = sparse_row_table_create_real(rows, cols);
+            const uint64_t held = rows - 7;
+            ASSERT_GT(off[held + 1], off[held]);
+            if (refusal == 0) {
+                ASSERT_EQ(sparse_table_append_real(t, held, 5, 2.5), 0);
+            }
+            const uint64_t bound = refusal == 0 ? cols : cols + 1;
+            EXPECT_EQ(sparse_table_take_flat_real(t, off.data(), rows, bound, &values, &columns),
+                      2);
+            uint64_t changed = 0;
+            for (uint64_t i = 0; i < rows; ++i) {
+                const sparseRowReal* r = real_row(t, i);
+                if (refusal == 0 && i == held)
+                    expect_row(r, {{5, 2.5, 0}}, "held");
+                else
+                    changed += r->count != 0 || r->capacity != 0 || r->values != nullptr;
+            }
+            EXPECT_EQ(changed, 0u);
+            // The rows take a reservation as any table's do.
+            std::vector<uint64_t> room(rows, 1);
+            ASSERT_EQ(sparse_table_reserve_real(t, room.data()), 0);
+            for (uint64_t i = 0; i < rows; i += 997)
+                ASSERT_EQ(sparse_table_append_real(t, i, 3, -1.0), 0);
+            sparse_row_table_free_real(t);
+        }
+    }
+    mkl::mkl_set_num_threads(threads_before);
 }
 
 TEST(SparseLayout, ARowMadeApartTakesARecordsPlace) {
