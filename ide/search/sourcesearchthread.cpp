@@ -223,7 +223,7 @@ void SourceSearchThread::prepareSearch() {
     // Each thread matches with expressions of its own, so no compiled
     // pattern is shared between threads.
     m_threads.clear();
-    for (int t = 0; t < searchThreadCount(); ++t) {
+    for (int t = 0; t < m_pool->threadCount(); ++t) {
         auto state = std::make_unique<ThreadState>(m_codec);
         state->reader.setScanDisabled(m_request.searchMode == 0);
         for (const QRegularExpression& expression : m_request.expressions)
@@ -312,11 +312,14 @@ void SourceSearchThread::startSearch(SearchRequest request) {
 }
 
 void SourceSearchThread::startPool() {
+    // The threads are made for the first search and kept for the next
+    // ones; they are idle here, so the state they search with may change.
+    if (!m_pool)
+        m_pool = std::make_unique<FileSearchPool>(
+            searchThreadCount(), [this](int thread, const FileSearchJob& job) {
+                return searchJob(*m_threads[std::size_t(thread)], job);
+            });
     prepareSearch();
-    m_pool = std::make_unique<FileSearchPool>(
-        searchThreadCount(), [this](int thread, const FileSearchJob& job) {
-            return searchJob(*m_threads[std::size_t(thread)], job);
-        });
     m_lastBatch = QDateTime::currentMSecsSinceEpoch();
 }
 
@@ -333,8 +336,9 @@ void SourceSearchThread::finishPool() {
         }
     }
     qDeleteAll(items);
-    // After a stop the files not handed over give no item.
-    m_pool.reset();
+    // After a stop the files not handed over give no item; the threads
+    // stay, idle, for the next search.
+    m_pool->endSearch();
 }
 
 void SourceSearchThread::walkDirectory(const QString& directory) {

@@ -99,8 +99,10 @@ class SourceSearchThread : public QThread {
     struct ThreadState;
 
     bool stopped();
-    // The per-search state and the pool of search threads, made before the
-    // first file is added; finishPool hands over what is left and ends it.
+    // The per-search state, made before the first file is added, and the
+    // pool of search threads, made for the first search and kept until the
+    // worker goes; finishPool hands over what is left and ends the search
+    // in the pool, whose threads then wait for the next one.
     void prepareSearch();
     void startPool();
     void finishPool();
@@ -141,6 +143,8 @@ class SourceSearchThread : public QThread {
     // empty when one of them could match a line alone but not in the file.
     std::vector<QRegularExpression> m_fileFinders;
     std::vector<std::unique_ptr<ThreadState>> m_threads;
+    // Declared after the states its threads read: it goes first, its
+    // threads ended.
     std::unique_ptr<FileSearchPool> m_pool;
     qint64 m_lastBatch = 0;
     QMutex m_stopMutex;

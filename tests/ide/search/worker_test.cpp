@@ -11,13 +11,20 @@
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QTreeWidget>
 
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <mutex>
 #include <random>
+#include <set>
+#include <thread>
 
 #include "preferences/preferencesdata.h"
 #include "qttest.h"
+#include "search/filesearchpool.h"
 #include "search/searcheditoraccess.h"
 #include "search/sourcebrowser.h"
 #include "search/sourcesearchthread.h"
@@ -108,6 +115,16 @@ class FakeEditor : public SearchEditorAccess {
     void gotoActiveLine(int) override {}
     bool save(QsciScintilla*) override { return true; }
 };
+
+// The kernel's numbers of the process's threads: a thread made anew gets a
+// number not seen before (a joined thread's handle may be reused at once).
+std::set<long> processThreads() {
+    std::set<long> ids;
+    for (const QString& name :
+         QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        ids.insert(name.toLong());
+    return ids;
+}
 
 } // namespace
 
@@ -601,6 +618,111 @@ class SearchWorkerTest : public QObject {
         thread.wait();
         QCOMPARE(found, (QStringList{"one.src 1", "two.src 2"}));
         QCOMPARE(threads, (QList<QThread*>{&thread, &thread}));
+    }
+
+    // The pool's threads are made once and search every search after the
+    // first; a search ended while its files are being searched leaves none
+    // of its items and none of its numbering to the next; the pool ends
+    // with files still waiting (the address checker's leak report shows an
+    // item left behind).
+    void poolKeepsItsThreadsBetweenSearches() {
+        std::mutex mutex;
+        std::set<long> searchers;
+        std::atomic<bool> slow{false};
+        auto pool = std::make_unique<FileSearchPool>(
+            3, [&](int, const FileSearchJob& job) -> QTreeWidgetItem* {
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    searchers.insert(long(::syscall(SYS_gettid)));
+                }
+                if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                // Every third file has no item.
+                return job.path.toInt() % 3 == 1 ? nullptr : new QTreeWidgetItem({job.path});
+            });
+        QCOMPARE(pool->threadCount(), 3);
+        const auto add = [&](int files) {
+            std::vector<FileSearchJob> jobs;
+            for (int i = 0; i < files; ++i) jobs.push_back({QString::number(i)});
+            pool->add(std::move(jobs));
+        };
+        const auto take = [&](QStringList* paths, int wanted) {
+            while (!pool->drained() && paths->size() < wanted)
+                for (QTreeWidgetItem* item : pool->takeReady(10)) {
+                    *paths << item->text(0);
+                    delete item;
+                }
+        };
+        QStringList all;
+        for (int i = 0; i < 300; ++i)
+            if (i % 3 != 1) all << QString::number(i);
+        for (int round = 0; round < 4; ++round) {
+            add(300);
+            QStringList paths;
+            take(&paths, int(all.size()));
+            pool->endSearch();
+            QCOMPARE(paths, all);
+        }
+        QVERIFY(searchers.size() <= 3);
+        // Ended after a few items: the next search numbers its files from 0.
+        slow = true;
+        add(300);
+        QStringList first;
+        take(&first, 5);
+        pool->endSearch();
+        QCOMPARE(first, all.mid(0, first.size()));
+        slow = false;
+        add(30);
+        QStringList next;
+        take(&next, 20);
+        pool->endSearch();
+        QCOMPARE(next, all.mid(0, 20));
+        QVERIFY(searchers.size() <= 3);
+        slow = true;
+        add(300);
+        pool.reset();
+    }
+
+    // The worker keeps its search threads: the searches after the first
+    // start no thread, and a search stopped at its first batch leaves the
+    // worker ready for the next, which finds everything.
+    void workerKeepsItsThreadsAcrossSearchesAndStops() {
+        QByteArray text;
+        for (int i = 0; i < 300; ++i) text += "hit\n";
+        for (int i = 0; i < 400; ++i)
+            writeBytes(scratchFolder() + QString("/f%1.src").arg(i, 3, 10, QChar('0')), text);
+        SourceBrowser::instance().prepareRequest(request("hit"));
+        const SearchRequest prepared = SourceBrowser::instance().currentRequest();
+        SourceSearchThread worker(PreferencesData::instance().defaultTextCodec());
+        int files = 0;
+        int matches = 0;
+        bool stopOnFirst = false;
+        QObject::connect(&worker, &SourceSearchThread::matchesReady, [&] {
+            const QList<QTreeWidgetItem*> items = worker.takeMatches();
+            for (QTreeWidgetItem* item : items) {
+                ++files;
+                matches += item->childCount();
+            }
+            qDeleteAll(items);
+            if (stopOnFirst) worker.stopSearch();
+        });
+        worker.startSearch(prepared);
+        QCOMPARE(files, 400);
+        const std::set<long> threads = processThreads();
+        for (bool stop : {false, true, false}) {
+            files = matches = 0;
+            stopOnFirst = stop;
+            worker.startSearch(prepared);
+            if (stop) {
+                // Whether the stop came before the last file is the
+                // machine's timing; a file is whole or missing.
+                QVERIFY(files <= 400);
+                QCOMPARE(matches, files * 300);
+            } else {
+                QCOMPARE(files, 400);
+                QCOMPARE(matches, 400 * 300);
+            }
+            QCOMPARE(processThreads(), threads);
+        }
     }
 
     void stopEndsWithoutPartialItems() {
