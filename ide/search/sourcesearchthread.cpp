@@ -44,6 +44,14 @@ constexpr qint64 batchIntervalMs = 25;
 constexpr int shownContext = 200;
 constexpr int maxShownMatch = 600;
 
+// An expression with a required literal is matched in the lines that hold
+// the literal; over this many such lines, one run over the whole file finds
+// the candidates for less.
+constexpr std::size_t maxLiteralLines = 16;
+
+// A search thread's buffer is kept from file to file up to this size.
+constexpr int keptBufferBytes = 1 << 20;
+
 // A file's modification time in ms since the epoch, as its file
 // information gives it, without the local-time conversion of a date.
 qint64 modifiedMs(const struct stat& info) {
@@ -160,6 +168,12 @@ struct SourceSearchThread::ThreadState {
     // The modification time of the file being searched, as read with it;
     // -1 for an editor's text.
     qint64 modified = -1;
+    // The file read, its buffer kept from file to file.
+    QByteArray bytes;
+    // The lines (start, end) that hold the required literal, and the
+    // columns matched in one line.
+    std::vector<std::pair<int, int>> literalLines;
+    std::vector<int> columns;
 };
 
 SourceSearchThread::SourceSearchThread(const QTextCodec* codec, QObject* parent)
@@ -204,6 +218,25 @@ void SourceSearchThread::prepareSearch() {
         // The lines as they are (no scanner pass) in an encoding whose ASCII
         // bytes are those characters: the bytes as read are searched.
         m_rawBytes = m_request.searchMode == 0 && SearchLineReader::asciiBased(m_codec);
+    }
+    // One expression of a plain line search with a literal that all its
+    // matches hold: a file without the literal's bytes is passed over, and
+    // in an ASCII file only the lines that hold it are matched. Without
+    // case a character of another file may fold to one of the literal's
+    // letters (U+212A KELVIN SIGN to k); such files are decoded whole.
+    m_expressionFinder.reset();
+    if (m_request.searchMode == 0 && m_request.expressions.size() == 1 &&
+        SearchLineReader::asciiBased(m_codec)) {
+        const QRegularExpression& expression = m_request.expressions.front();
+        const bool caseless =
+            expression.patternOptions() == QRegularExpression::CaseInsensitiveOption;
+        const QByteArray literal =
+            expression.isValid() &&
+                    (caseless || expression.patternOptions() == QRegularExpression::NoPatternOption)
+                ? requiredLiteral(expression.pattern(), caseless)
+                : QByteArray();
+        if (!literal.isEmpty())
+            m_expressionFinder = std::make_unique<ByteFinder>(literal, caseless);
     }
     // The scanner pass blanks text per file, and the finders would see the
     // blanked text as well; they are kept to the plain line searches.
@@ -396,8 +429,17 @@ bool readSearchedFile(const QString& path, QByteArray* bytes, qint64* modified) 
     struct stat info {};
     const bool known = ::fstat(fd, &info) == 0;
     if (modified) *modified = known ? modifiedMs(info) : -1;
-    const qint64 size = known && S_ISREG(info.st_mode) ? info.st_size : 0;
-    bytes->resize(int(std::min<qint64>(size, std::numeric_limits<int>::max() - 1)) + 1);
+    const bool regular = known && S_ISREG(info.st_mode);
+    const qint64 size = regular ? info.st_size : 0;
+    const int wanted = int(std::min<qint64>(size, std::numeric_limits<int>::max() - 1)) + 1;
+    // A buffer given again (a search thread's) grows by doubling, so that
+    // files of about one size do not each allocate it anew; what it held
+    // is not kept.
+    if (!bytes->isDetached()) bytes->clear();
+    if (bytes->capacity() < wanted)
+        bytes->reserve(int(std::clamp<qint64>(qint64(bytes->capacity()) * 2, wanted,
+                                              std::numeric_limits<int>::max() - 1)));
+    bytes->resize(wanted);
     qint64 filled = 0;
     for (;;) {
         if (filled == bytes->size()) {
@@ -409,6 +451,9 @@ bool readSearchedFile(const QString& path, QByteArray* bytes, qint64* modified) 
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
         filled += got;
+        // A regular file read to its size, with room left in the buffer, is
+        // at its end: no second read to be told so.
+        if (regular && filled >= size && filled < bytes->size()) break;
     }
     ::close(fd);
     bytes->resize(int(filled));
@@ -419,10 +464,15 @@ bool readSearchedFile(const QString& path, QByteArray* bytes, qint64* modified) 
 }
 
 QTreeWidgetItem* SourceSearchThread::searchFile(ThreadState& state, const QString& path) {
-    QByteArray bytes;
+    QByteArray& bytes = state.bytes;
     if (!readSearchedFile(path, &bytes, &state.modified)) return nullptr;
     QTreeWidgetItem* item = searchText(state, path, bytes);
     state.modified = -1;
+    // The reader lets go of the buffer, which the next file then fills
+    // without a copy.
+    if (state.reader.bytes().constData() == bytes.constData()) state.reader.setText(QByteArray());
+    // The buffer of a large file is not kept while the threads wait.
+    if (bytes.capacity() > keptBufferBytes) bytes = QByteArray();
     return item;
 }
 
@@ -437,6 +487,16 @@ QTreeWidgetItem* SourceSearchThread::searchText(ThreadState& state, const QStrin
         if (asciiOnly(bytes)) return first < 0 ? nullptr : searchBytes(state, path, bytes, first);
         state.reader.setText(bytes);
         return searchPlain(state, path, 0);
+    }
+    if (m_expressionFinder) {
+        // A file without the literal cannot match, unless the search
+        // ignores case and the file has other characters than ASCII.
+        const int first = m_expressionFinder->indexIn(bytes);
+        const bool ascii = (first >= 0 || !m_request.matchCase) && asciiOnly(bytes);
+        if (first < 0 && (m_request.matchCase || ascii)) return nullptr;
+        if (ascii) return searchExpressionBytes(state, path, bytes, first);
+        state.reader.setText(bytes);
+        return searchExpressions(state, path);
     }
     // The first occurrence in the bytes, where a plain search of the bytes
     // starts again.
@@ -604,31 +664,90 @@ QTreeWidgetItem* SourceSearchThread::searchExpressions(ThreadState& state, const
         if (!candidate.empty() && !candidate[std::size_t(n)]) continue;
         const QString line = reader.line(n);
         if (line.trimmed().isEmpty()) continue;
-        QSet<int> columns;
         QString raw;
-        for (const QRegularExpression& expression : state.expressions) {
-            // An expression that is not valid finds nothing.
-            if (!expression.isValid()) continue;
-            QRegularExpressionMatchIterator it =
-                expression.globalMatch(line, 0, QRegularExpression::NormalMatch, options);
-            while (it.hasNext()) {
-                const QRegularExpressionMatch match = it.next();
-                int group = 0;
-                for (int g = 1; g <= match.lastCapturedIndex(); ++g) {
-                    if (match.capturedStart(g) >= 0) {
-                        group = g;
-                        break;
-                    }
+        matchLine(state, line, options, [&](int column, int length) {
+            if (raw.isNull()) raw = reader.rawLine(n);
+            fileItem = addMatchItem(fileItem, path, raw, matchData(reader, n, column, length),
+                                    state.modified);
+        });
+    }
+    return fileItem;
+}
+
+template <class Add>
+void SourceSearchThread::matchLine(ThreadState& state, const QString& line,
+                                   QRegularExpression::MatchOptions options, Add add) {
+    std::vector<int>& columns = state.columns;
+    columns.clear();
+    for (const QRegularExpression& expression : state.expressions) {
+        // An expression that is not valid finds nothing.
+        if (!expression.isValid()) continue;
+        QRegularExpressionMatchIterator it =
+            expression.globalMatch(line, 0, QRegularExpression::NormalMatch, options);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch match = it.next();
+            // The first group that took part, else the whole match; one
+            // match a column, whichever expression found it first.
+            int group = 0;
+            for (int g = 1; g <= match.lastCapturedIndex(); ++g) {
+                if (match.capturedStart(g) >= 0) {
+                    group = g;
+                    break;
                 }
-                const int column = match.capturedStart(group);
-                if (columns.contains(column)) continue;
-                columns.insert(column);
-                if (raw.isNull()) raw = reader.rawLine(n);
-                fileItem = addMatchItem(fileItem, path, raw,
-                                        matchData(reader, n, column, match.capturedLength(group)),
-                                        state.modified);
             }
+            const int column = match.capturedStart(group);
+            if (std::find(columns.begin(), columns.end(), column) != columns.end()) continue;
+            columns.push_back(column);
+            add(column, match.capturedLength(group));
         }
+    }
+}
+
+QTreeWidgetItem* SourceSearchThread::searchExpressionBytes(ThreadState& state, const QString& path,
+                                                           const QByteArray& bytes, int first) {
+    // Every character is its byte, and a line where the expression matches
+    // holds the literal (which has no line feed): only the lines that hold
+    // it are cut out and matched, as a search line by line matches them.
+    const char* data = bytes.constData();
+    const int size = int(bytes.size());
+    std::vector<std::pair<int, int>>& lines = state.literalLines;
+    lines.clear();
+    for (int at = first; at >= 0;) {
+        if (lines.size() == maxLiteralLines) {
+            state.reader.setText(bytes);
+            return searchExpressions(state, path);
+        }
+        const void* feed = memchr(data + at, '\n', std::size_t(size - at));
+        const int end = feed ? int(static_cast<const char*>(feed) - data) : size;
+        lines.emplace_back(lineStartAt(data, at), end);
+        at = end < size ? m_expressionFinder->indexIn(bytes, end + 1) : -1;
+    }
+    if (stopped()) return nullptr;
+    QTreeWidgetItem* fileItem = nullptr;
+    int n = 0;
+    int counted = 0; // n is the line of this offset
+    for (const auto& [start, end] : lines) {
+        n += countLineFeeds(data + counted, data + start);
+        counted = start;
+        const char* begin = data + start;
+        // A blank line never matches, as the line reader has it.
+        if (std::all_of(begin, data + end,
+                        [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }))
+            continue;
+        const QString line = QString::fromLatin1(begin, end - start);
+        int upStart = start;
+        for (int k = 0; k < 5 && upStart > 0; ++k) upStart = lineStartAt(data, upStart - 1);
+        matchLine(state, line, QRegularExpression::DontCheckSubjectStringMatchOption,
+                  [&](int column, int length) {
+                      SearchMatchData match;
+                      match.line = n;
+                      match.lineCharOffset = start;
+                      match.lineByteOffset = start;
+                      match.upByteOffset = upStart;
+                      match.column = column;
+                      match.length = length;
+                      fileItem = addMatchItem(fileItem, path, line, match, state.modified);
+                  });
     }
     return fileItem;
 }

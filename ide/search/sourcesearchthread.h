@@ -126,6 +126,15 @@ class SourceSearchThread : public QThread {
     QTreeWidgetItem* searchBytes(ThreadState& state, const QString& path, const QByteArray& bytes,
                                  int first);
     QTreeWidgetItem* searchExpressions(ThreadState& state, const QString& path);
+    // The expression with a required literal in an ASCII text, first: the
+    // literal's first occurrence.
+    QTreeWidgetItem* searchExpressionBytes(ThreadState& state, const QString& path,
+                                           const QByteArray& bytes, int first);
+    // Calls add(column, length) for each match of the request's expressions
+    // in a line, in the order a search line by line reports them.
+    template <class Add>
+    static void matchLine(ThreadState& state, const QString& line,
+                          QRegularExpression::MatchOptions options, Add add);
     static QTreeWidgetItem* listingItem(const QString& path);
 
     SearchRequest m_request;
@@ -135,6 +144,9 @@ class SourceSearchThread : public QThread {
     // bytes cannot match when the search minds case and the encoding is
     // ASCII-based.
     std::unique_ptr<ByteFinder> m_termFinder;
+    // The literal that every match of the request's one expression holds
+    // (null when it has none or there are more expressions).
+    std::unique_ptr<ByteFinder> m_expressionFinder;
     bool m_filePrefilter = false;
     // The term's bytes are looked for in each file as read, before it is
     // split into lines: an ASCII-based encoding and no scanner pass.

@@ -24,6 +24,7 @@
 
 #include "preferences/preferencesdata.h"
 #include "qttest.h"
+#include "search/bytefinder.h"
 #include "search/filesearchpool.h"
 #include "search/searcheditoraccess.h"
 #include "search/sourcebrowser.h"
@@ -369,6 +370,45 @@ class SearchWorkerTest : public QObject {
             << QByteArray("a\r\nterm\rterm\n") << "term" << false << false
             << QStringList{md("1,2,2,0,0,4") + hl("", "term", "term"),
                            md("1,2,2,0,4,4") + hl("term", "term", "")};
+        // An expression with a literal that all its matches hold ("ba"
+        // here) is matched in the lines that hold it: a few, or so many that
+        // the whole file is searched.
+        {
+            QByteArray few;
+            for (int i = 0; i < 10; ++i) few += i == 3 || i == 7 ? "fooobaz\n" : "ba\n";
+            QTest::newRow("an expression's literal on a few lines")
+                << few << "fo+ba[rz]" << true << false
+                << QStringList{md("3,9,9,0,0,7") + hl("", "fooobaz", ""),
+                               md("7,26,26,6,0,7") + hl("", "fooobaz", "")};
+            QByteArray many;
+            for (int i = 0; i < 20; ++i) many += i == 3 || i == 17 ? "fooobaz\n" : "ba\n";
+            QTest::newRow("an expression's literal on many lines")
+                << many << "fo+ba[rz]" << true << false
+                << QStringList{md("3,9,9,0,0,7") + hl("", "fooobaz", ""),
+                               md("17,56,56,41,0,7") + hl("", "fooobaz", "")};
+        }
+        QTest::newRow("^ with a literal") << QByteArray("ab\nxab\nab x\n") << "^ab" << true << false
+                                          << QStringList{md("0,0,0,0,0,2") + hl("", "ab", ""),
+                                                         md("2,7,7,0,0,2") + hl("", "ab", " x")};
+        QTest::newRow("$ with a literal") << QByteArray("ab\nxab\nab x\n") << "ab$" << true << false
+                                          << QStringList{md("0,0,0,0,0,2") + hl("", "ab", ""),
+                                                         md("1,3,3,0,1,2") + hl("x", "ab", "")};
+        QTest::newRow("an expression's literal split by a line end")
+            << QByteArray("ab\ncd\n") << "ab\\s*cd" << true << false << QStringList{};
+        QTest::newRow("without case, an expression's literal in the other case")
+            << QByteArray("x FooBaz\n") << "fo+baz" << true << true
+            << QStringList{md("0,0,0,0,2,6") + hl("x ", "FooBaz", "")};
+        // U+212A KELVIN SIGN is k without case: the file lacks the bytes
+        // "key" and still matches.
+        QTest::newRow("without case, an expression's letter folded from another character")
+            << QByteArray("\xe2\x84\xaa"
+                          "ey x\n")
+            << "key" << true << true
+            << QStringList{md("0,0,0,0,0,3") + "<span style=\"background-color: yellow\">" +
+                           QString(QChar(0x212A)) + "&#101;&#121;</span>" + refs(" x")};
+        QTest::newRow("with case, an expression's literal after a two-byte character")
+            << QByteArray("\xc3\xa9 fooobaz\n") << "fo+ba[rz]" << true << false
+            << QStringList{md("0,0,0,0,2,7") + hl(QString::fromUtf8("\xc3\xa9 "), "fooobaz", "")};
     }
     void wholeFileSearchKeepsLineMatches() {
         QFETCH(QByteArray, text);
@@ -422,6 +462,108 @@ class SearchWorkerTest : public QObject {
                                                                caseless ? ", without case" : "")));
             }
         }
+    }
+
+    // The literal looked for before an expression runs: one that every
+    // match holds, the rarest of them; none where the pattern could match
+    // without it or is not read.
+    void requiredLiterals_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QByteArray>("literal");
+        const QList<QPair<QString, QByteArray>> cases = {{"fo+ba[rz]", "ba"},
+                                                         {"(\\btok\\b)", "tok"},
+                                                         {"abc|def", ""},
+                                                         {"x(abc|def)y", "x"},
+                                                         {"a*bcd?", "bc"},
+                                                         {"\\.txt$", ".txt"},
+                                                         {"[abc]def", "def"},
+                                                         {"[]x]yz", "yz"},
+                                                         {"ab{2}c", "ab"},
+                                                         {"ab{0,2}c", "c"},
+                                                         {"(?:ab)+cd", "ab"},
+                                                         {"(ab)?cd", "cd"},
+                                                         {"x\\d+y", "x"},
+                                                         {"x{3}yz", "yz"},
+                                                         {"a.b", "b"},
+                                                         {"\\\\server", "\\server"},
+                                                         {QString::fromUtf8("\xc3\xa9+abc"), "abc"},
+                                                         {"(?i)abc", ""},
+                                                         {"a(?=b)", ""},
+                                                         {"(a)\\1", ""},
+                                                         {"a\\x41b", ""},
+                                                         {"\\Qa.b\\E", ""},
+                                                         {"a{,3}b", ""},
+                                                         {"[0-9]+", ""},
+                                                         {"", ""}};
+        for (const auto& [pattern, literal] : cases)
+            QTest::newRow(qPrintable(pattern)) << pattern << literal;
+    }
+    void requiredLiterals() {
+        QFETCH(QString, pattern);
+        QFETCH(QByteArray, literal);
+        QCOMPARE(requiredLiteral(pattern, false), literal);
+    }
+
+    // Expressions over generated texts: an ASCII file (its literal's lines
+    // matched alone) and the same text with a line of a two-byte character
+    // after it (decoded) give the same matches, with and without case.
+    void asciiAndDecodedExpressionsAgree() {
+        std::mt19937 random(26);
+        const QByteArray alphabet("aAbBab x\t\n\n\0", 12);
+        const QStringList atoms = {"a",   "b", "ab", "A",   ".",   "[ab]", "[^a]",
+                                   "\\b", "^", "$",  "\\s", "\\w", "x",    " "};
+        const QStringList repeats = {"", "", "", "*", "+", "?", "{2}", "{1,2}", "+?"};
+        const auto piece = [&](int depth, const auto& self) -> QString {
+            QString out;
+            const int count = 1 + int(random() % 4);
+            for (int i = 0; i < count; ++i) {
+                QString atom = depth < 2 && random() % 6 == 0
+                                   ? "(" + self(depth + 1, self) + ")"
+                                   : atoms.at(int(random() % atoms.size()));
+                if (atom != "^" && atom != "$" && atom != "\\b")
+                    atom += repeats.at(int(random() % repeats.size()));
+                out += atom;
+            }
+            if (random() % 8 == 0) out += "|" + self(depth + 1, self);
+            return out;
+        };
+        int compared = 0;
+        for (int round = 0; round < 60; ++round) {
+            QByteArray text;
+            const int size = 1 + int(random() % 400);
+            for (int i = 0; i < size; ++i) text += alphabet.at(int(random() % alphabet.size()));
+            if (!text.endsWith('\n')) text += '\n';
+            const int lastLine = int(text.count('\n'));
+            init();
+            writeBytes(scratchFolder() + "/a.src", text);
+            writeBytes(scratchFolder() + "/b.src", text + "\xc3\xa9\n");
+            const QString pattern = piece(0, piece);
+            for (bool caseless : {false, true}) {
+                SearchRequest r = request(pattern);
+                r.useRegex = true;
+                r.matchCase = !caseless;
+                QStringList ascii;
+                QStringList decoded;
+                QStringList* into = nullptr;
+                for (const QString& line : runSearch(r)) {
+                    if (line == "a.src [x]")
+                        into = &ascii;
+                    else if (line == "b.src [x]")
+                        into = &decoded;
+                    // The decoded file's last line is its own.
+                    else if (into && (into == &ascii ||
+                                      line.trimmed().section(',', 0, 0).toInt() != lastLine))
+                        *into << line;
+                }
+                compared += int(ascii.size());
+                QVERIFY2(ascii == decoded,
+                         qPrintable(QString("pattern \"%1\"%2, text \"%3\"")
+                                        .arg(pattern, caseless ? " without case" : "",
+                                             QString::fromLatin1(text.toPercentEncoding()))));
+            }
+        }
+        // The texts and patterns are such that many of them match.
+        QVERIFY(compared > 100);
     }
 
     // A long line is shown around its match, its cut ends marked; the match
