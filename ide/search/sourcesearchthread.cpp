@@ -432,13 +432,12 @@ bool readSearchedFile(const QString& path, QByteArray* bytes, qint64* modified) 
     const bool regular = known && S_ISREG(info.st_mode);
     const qint64 size = regular ? info.st_size : 0;
     const int wanted = int(std::min<qint64>(size, std::numeric_limits<int>::max() - 1)) + 1;
-    // A buffer given again (a search thread's) grows by doubling, so that
-    // files of about one size do not each allocate it anew; what it held
-    // is not kept.
+    // A buffer given again (a search thread's) grows by doubling up to the
+    // size kept, so that files of about one size do not each allocate it
+    // anew; what it held is not kept.
     if (!bytes->isDetached()) bytes->clear();
     if (bytes->capacity() < wanted)
-        bytes->reserve(int(std::clamp<qint64>(qint64(bytes->capacity()) * 2, wanted,
-                                              std::numeric_limits<int>::max() - 1)));
+        bytes->reserve(std::max(wanted, std::min(bytes->capacity(), keptBufferBytes / 2) * 2));
     bytes->resize(wanted);
     qint64 filled = 0;
     for (;;) {
