@@ -77,6 +77,32 @@ bool findsEveryLineMatch(const QString& pattern) {
     return true;
 }
 
+// The term of a whole-word search as the browser writes its expression,
+// "(\b" + the escaped term + "\b)"; empty for any other pattern, and for a
+// term of other than printable ASCII characters.
+QByteArray wholeWordTerm(const QString& pattern) {
+    if (pattern.size() <= 6 || !pattern.startsWith(QLatin1String("(\\b")) ||
+        !pattern.endsWith(QLatin1String("\\b)")))
+        return QByteArray();
+    const QString escaped = pattern.mid(3, pattern.size() - 6);
+    QString term;
+    for (int i = 0; i < escaped.size(); ++i) {
+        if (escaped.at(i) == QLatin1Char('\\') && i + 1 < escaped.size()) ++i;
+        term += escaped.at(i);
+    }
+    // The middle is that term escaped, and nothing else.
+    if (QRegularExpression::escape(term) != escaped) return QByteArray();
+    for (const QChar c : term)
+        if (c.unicode() < 0x20 || c.unicode() >= 0x7f) return QByteArray();
+    return term.toLatin1();
+}
+
+// A character of \w as an expression has it (without Unicode properties):
+// an ASCII letter or digit or the underscore.
+bool wordByte(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
 } // namespace
 
 QTreeWidgetItem* addMatchItem(QTreeWidgetItem* fileItem, const QString& path,
@@ -225,6 +251,7 @@ void SourceSearchThread::prepareSearch() {
     // case a character of another file may fold to one of the literal's
     // letters (U+212A KELVIN SIGN to k); such files are decoded whole.
     m_expressionFinder.reset();
+    m_wordFinder.reset();
     if (m_request.searchMode == 0 && m_request.expressions.size() == 1 &&
         SearchLineReader::asciiBased(m_codec)) {
         const QRegularExpression& expression = m_request.expressions.front();
@@ -237,6 +264,12 @@ void SourceSearchThread::prepareSearch() {
                 : QByteArray();
         if (!literal.isEmpty())
             m_expressionFinder = std::make_unique<ByteFinder>(literal, caseless);
+        // A whole word of ASCII characters is found in the bytes too, its
+        // ends checked there.
+        const QByteArray word =
+            m_expressionFinder ? wholeWordTerm(expression.pattern()) : QByteArray();
+        m_wordFinder = word.isEmpty() ? nullptr : std::make_unique<ByteFinder>(word, caseless);
+        m_wordLength = int(word.size());
     }
     // The scanner pass blanks text per file, and the finders would see the
     // blanked text as well; they are kept to the plain line searches.
@@ -483,7 +516,10 @@ QTreeWidgetItem* SourceSearchThread::searchText(ThreadState& state, const QStrin
         // the search minds case.
         const int first = m_termFinder->indexIn(bytes);
         if (first < 0 && m_request.matchCase) return nullptr;
-        if (asciiOnly(bytes)) return first < 0 ? nullptr : searchBytes(state, path, bytes, first);
+        if (asciiOnly(bytes))
+            return first < 0 ? nullptr
+                             : searchBytes(state, path, bytes, first, *m_termFinder,
+                                           int(m_request.searchTerm.size()), false);
         state.reader.setText(bytes);
         return searchPlain(state, path, 0);
     }
@@ -493,6 +529,12 @@ QTreeWidgetItem* SourceSearchThread::searchText(ThreadState& state, const QStrin
         const int first = m_expressionFinder->indexIn(bytes);
         const bool ascii = (first >= 0 || !m_request.matchCase) && asciiOnly(bytes);
         if (first < 0 && (m_request.matchCase || ascii)) return nullptr;
+        if (ascii && m_wordFinder)
+            // The term holds the literal: it starts at most its length
+            // before the literal's first occurrence.
+            return searchBytes(state, path, bytes,
+                               m_wordFinder->indexIn(bytes, std::max(first - m_wordLength, 0)),
+                               *m_wordFinder, m_wordLength, true);
         if (ascii) return searchExpressionBytes(state, path, bytes, first);
         state.reader.setText(bytes);
         return searchExpressions(state, path);
@@ -572,15 +614,18 @@ QTreeWidgetItem* SourceSearchThread::searchPlain(ThreadState& state, const QStri
 }
 
 QTreeWidgetItem* SourceSearchThread::searchBytes(ThreadState& state, const QString& path,
-                                                 const QByteArray& bytes, int first) {
+                                                 const QByteArray& bytes, int first,
+                                                 const ByteFinder& finder, int termLength,
+                                                 bool wholeWord) {
     // Every character is its byte: the matches are found in the bytes, and
     // only the lines that hold one are counted to and cut out. An
     // occurrence counts when it lies within one line, found again from the
     // next byte on (occurrences may overlap), as a search line by line
-    // would find it.
+    // would find it. A whole word's occurrence counts where \b holds at
+    // both its ends within its line, and the next is looked for after it,
+    // as its expression's matches follow one another.
     const char* data = bytes.constData();
     const int size = int(bytes.size());
-    const int termLength = int(m_request.searchTerm.size());
     QTreeWidgetItem* fileItem = nullptr;
     int n = 0;
     int counted = 0; // n is the line of this offset
@@ -589,13 +634,39 @@ QTreeWidgetItem* SourceSearchThread::searchBytes(ThreadState& state, const QStri
     int upStart = 0;
     int checkedThousand = 0;
     QString line;
-    for (int at = first; at >= 0; at = m_termFinder->indexIn(bytes, at + 1)) {
+    // The line's text, its blankness and the start five lines up are made
+    // at its first match.
+    bool lineMade = false;
+    int next = 0;
+    for (int at = first; at >= 0; at = finder.indexIn(bytes, next)) {
+        next = at + 1;
+        if (wholeWord) {
+            // The term has no line feed, and a line feed is no word
+            // character, as the line's ends count: the ends are checked in
+            // the bytes before the line is looked for.
+            const int end = at + termLength;
+            const bool wordBefore = at > 0 && wordByte(data[at - 1]);
+            const bool wordAfter = end < size && wordByte(data[end]);
+            if (wordBefore == wordByte(data[at]) || wordAfter == wordByte(data[end - 1])) continue;
+        }
         if (at > lineEnd) {
             lineStart = lineStartAt(data, at);
             n += countLineFeeds(data + counted, data + lineStart);
             counted = lineStart;
             const void* feed = memchr(data + at, '\n', std::size_t(size - at));
             lineEnd = feed ? int(static_cast<const char*>(feed) - data) : size;
+            lineMade = false;
+            if (n / 1000 != checkedThousand) {
+                checkedThousand = n / 1000;
+                if (stopped()) {
+                    delete fileItem;
+                    return nullptr;
+                }
+            }
+        }
+        if (at + termLength > lineEnd) continue;
+        if (!lineMade) {
+            lineMade = true;
             // The start of the line five lines up (or the first).
             upStart = lineStart;
             for (int k = 0; k < 5 && upStart > 0; ++k) upStart = lineStartAt(data, upStart - 1);
@@ -606,15 +677,9 @@ QTreeWidgetItem* SourceSearchThread::searchBytes(ThreadState& state, const QStri
                 std::all_of(begin, end, [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); })
                     ? QString()
                     : QString::fromLatin1(begin, int(end - begin));
-            if (n / 1000 != checkedThousand) {
-                checkedThousand = n / 1000;
-                if (stopped()) {
-                    delete fileItem;
-                    return nullptr;
-                }
-            }
         }
-        if (line.isNull() || at + termLength > lineEnd) continue;
+        if (line.isNull()) continue;
+        if (wholeWord) next = at + termLength;
         SearchMatchData match;
         match.line = n;
         match.lineCharOffset = lineStart;

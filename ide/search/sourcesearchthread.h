@@ -122,9 +122,11 @@ class SourceSearchThread : public QThread {
     // firstByte: the first occurrence in the bytes when the file was
     // prefiltered, else 0.
     QTreeWidgetItem* searchPlain(ThreadState& state, const QString& path, int firstByte);
-    // A plain search in an ASCII text, first: the first occurrence.
+    // A plain or whole-word search in an ASCII text for the finder's term
+    // of termLength bytes, first: its first occurrence.
     QTreeWidgetItem* searchBytes(ThreadState& state, const QString& path, const QByteArray& bytes,
-                                 int first);
+                                 int first, const ByteFinder& finder, int termLength,
+                                 bool wholeWord);
     QTreeWidgetItem* searchExpressions(ThreadState& state, const QString& path);
     // The expression with a required literal in an ASCII text, first: the
     // literal's first occurrence.
@@ -147,6 +149,9 @@ class SourceSearchThread : public QThread {
     // The literal that every match of the request's one expression holds
     // (null when it has none or there are more expressions).
     std::unique_ptr<ByteFinder> m_expressionFinder;
+    // The term of a whole-word search, when it is printable ASCII.
+    std::unique_ptr<ByteFinder> m_wordFinder;
+    int m_wordLength = 0;
     bool m_filePrefilter = false;
     // The term's bytes are looked for in each file as read, before it is
     // split into lines: an ASCII-based encoding and no scanner pass.

@@ -215,6 +215,15 @@ class SearchWorkerTest : public QObject {
         QTest::newRow("whole word a.b is literal")
             << QByteArray("axb\na.b\n") << "a.b" << false << true << 0
             << QStringList{md("1,4,4,0,0,3") + hl("", "a.b", "")};
+        // The second occurrence, at column 2, is bounded too, but overlaps
+        // the first match.
+        QTest::newRow("whole words follow one another, not overlapping")
+            << QByteArray("a@a@a\n") << "a@a" << false << true << 0
+            << QStringList{md("0,0,0,0,0,3") + hl("", "a@a", "@a")};
+        QTest::newRow("whole word: a sign is one only between word characters")
+            << QByteArray("x@y @z x@ w@w\n") << "@" << false << true << 0
+            << QStringList{md("0,0,0,0,1,1") + hl("x", "@", "y @z x@ w@w"),
+                           md("0,0,0,0,11,1") + hl("x@y @z x@ w", "@", "w")};
         QTest::newRow("first capturing group is reported")
             << QByteArray("foo(bar) foobar\n") << "foo(bar)" << true << false << 0
             << QStringList{md("0,0,0,0,12,3") + hl("foo(bar) foo", "bar", "")};
@@ -427,9 +436,12 @@ class SearchWorkerTest : public QObject {
     // its decoded text: the same lines give the same matches either way. Each
     // text is searched as it is (a.src) and with a line of a two-byte
     // character after it (b.src), with and without case, for terms cut from
-    // the text itself.
+    // the text itself, as they are and as whole words (short terms, of word
+    // characters and others, so that many are found).
     void asciiAndDecodedSearchesAgree() {
         std::mt19937 random(114);
+        std::mt19937 words(26);
+        int wholeWords = 0;
         const QByteArray alphabet = "aAbBtT[{@`_ \t\n";
         for (int round = 0; round < 40; ++round) {
             QByteArray text;
@@ -441,10 +453,16 @@ class SearchWorkerTest : public QObject {
                        text + (text.endsWith('\n') ? "" : "\n") + "\xc3\xa9\n");
             const int length = 1 + int(random() % 20);
             const int from = int(random() % std::max<int>(int(text.size()) - length, 1));
-            const QString term = QString::fromLatin1(text.mid(from, length));
-            for (bool caseless : {false, true}) {
+            const int wordLength = 1 + int(words() % 3);
+            const int wordFrom = int(words() % std::max<int>(int(text.size()) - wordLength, 1));
+            for (int search = 0; search < 4; ++search) {
+                const bool caseless = search % 2 == 1;
+                const bool whole = search >= 2;
+                const QString term = QString::fromLatin1(whole ? text.mid(wordFrom, wordLength)
+                                                               : text.mid(from, length));
                 SearchRequest r = request(term);
                 r.matchCase = !caseless;
+                r.wholeWord = whole;
                 const QStringList found = runSearch(r);
                 QStringList ascii;
                 QStringList decoded;
@@ -457,11 +475,14 @@ class SearchWorkerTest : public QObject {
                     else if (into)
                         *into << line;
                 }
-                QVERIFY2(ascii == decoded, qPrintable(QString("text \"%1\", term \"%2\"%3")
+                if (whole) wholeWords += int(ascii.size());
+                QVERIFY2(ascii == decoded, qPrintable(QString("text \"%1\", term \"%2\"%3%4")
                                                           .arg(QString::fromLatin1(text), term,
-                                                               caseless ? ", without case" : "")));
+                                                               caseless ? ", without case" : "",
+                                                               whole ? ", whole word" : "")));
             }
         }
+        QVERIFY(wholeWords > 40);
     }
 
     // The literal looked for before an expression runs: one that every
