@@ -52,6 +52,9 @@ constexpr std::size_t maxLiteralLines = 16;
 // A search thread's buffer is kept from file to file up to this size.
 constexpr int keptBufferBytes = 1 << 20;
 
+// The largest file searched.
+constexpr qint64 maxSearchedFileBytes = (qint64(1) << 30) - (1 << 16);
+
 // A file's modification time in ms since the epoch, as its file
 // information gives it, without the local-time conversion of a date.
 qint64 modifiedMs(const struct stat& info) {
@@ -464,6 +467,13 @@ bool readSearchedFile(const QString& path, QByteArray* bytes, qint64* modified) 
     if (modified) *modified = known ? modifiedMs(info) : -1;
     const bool regular = known && S_ISREG(info.st_mode);
     const qint64 size = regular ? info.st_size : 0;
+    // A file whose text could not be held (its decoded text has at most one
+    // character per byte, and a text holds under 2^30) is not read: the
+    // buffers' allocation would throw on a search thread and end the IDE.
+    if (size > maxSearchedFileBytes) {
+        ::close(fd);
+        return false;
+    }
     const int wanted = int(std::min<qint64>(size, std::numeric_limits<int>::max() - 1)) + 1;
     // A buffer given again (a search thread's) grows by doubling up to the
     // size kept, so that files of about one size do not each allocate it
@@ -476,7 +486,7 @@ bool readSearchedFile(const QString& path, QByteArray* bytes, qint64* modified) 
     for (;;) {
         if (filled == bytes->size()) {
             // Grown while read, or of no size known ahead: read on.
-            if (bytes->size() >= std::numeric_limits<int>::max() / 2) break;
+            if (qint64(bytes->size()) * 2 > maxSearchedFileBytes) break;
             bytes->resize(bytes->size() * 2);
         }
         const ssize_t got = ::read(fd, bytes->data() + filled, std::size_t(bytes->size() - filled));

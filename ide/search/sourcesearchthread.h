@@ -48,7 +48,8 @@ QTreeWidgetItem* addMatchItem(QTreeWidgetItem* fileItem, const QString& path,
                               qint64 modified = -1);
 // Reads a file whole as text, as QIODevice::Text reads it (every CR
 // removed), straight from the file, with its modification time in ms
-// (-1 when unknown): false when it cannot be opened.
+// (-1 when unknown): false when it cannot be opened or is too large to be
+// held as text (about 1 GiB and over).
 bool readSearchedFile(const QString& path, QByteArray* bytes, qint64* modified = nullptr);
 // The line as HTML with the span [start, start + length) highlighted.
 QString highlightedLineHtml(const QString& line, int start, int length);

@@ -587,6 +587,18 @@ class SearchWorkerTest : public QObject {
         QVERIFY(compared > 100);
     }
 
+    // A file too large to be held as text (a sparse one of 3 GiB here) is
+    // left out, and the search goes on to the next file: its buffer's
+    // allocation threw on a search thread and ended the process.
+    void fileTooLargeIsLeftOut() {
+        const QString huge = scratchFolder() + "/a_huge.src";
+        writeBytes(huge, "term\n");
+        QVERIFY(::truncate(QFile::encodeName(huge).constData(), qint64(3) << 30) == 0);
+        writeBytes(scratchFolder() + "/b.src", "term\n");
+        QCOMPARE(runSearch(request("term")),
+                 itemsOfOneFile("b.src", {md("0,0,0,0,0,4") + hl("", "term", "")}));
+    }
+
     // A long line is shown around its match, its cut ends marked; the match
     // data and the matched text stay the whole line's.
     void longLineShownAroundItsMatch() {
