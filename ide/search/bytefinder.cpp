@@ -1,10 +1,14 @@
 #include "search/bytefinder.h"
 
+#include <QtCore/QString>
+
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -120,4 +124,199 @@ int countLineFeeds(const char* from, const char* to) {
 int lineStartAt(const char* bytes, int at) {
     const void* feed = at > 0 ? memrchr(bytes, '\n', std::size_t(at)) : nullptr;
     return feed ? int(static_cast<const char*>(feed) - bytes) + 1 : 0;
+}
+
+namespace {
+
+// The pattern's reading for requiredLiteral: a sequence of atoms, each with
+// its repeat; the runs of characters every match holds at this level go to
+// *runs. False when the pattern uses what the reading does not follow.
+class LiteralReader {
+  public:
+    explicit LiteralReader(const QString& pattern) : m_p(pattern), m_n(int(pattern.size())) {}
+
+    bool read(std::vector<QByteArray>* runs) { return sequence(false, runs) && m_i == m_n; }
+
+  private:
+    ushort at(int i) const { return i < m_n ? m_p.at(i).unicode() : 0; }
+
+    // A bracketed class from its "[" through its "]".
+    bool skipClass() {
+        ++m_i;
+        if (at(m_i) == '^') ++m_i;
+        // A "]" first is one of the class's characters.
+        if (at(m_i) == ']') ++m_i;
+        while (m_i < m_n) {
+            const ushort c = at(m_i);
+            if (c == ']') {
+                ++m_i;
+                return true;
+            }
+            if (c == '\\') {
+                // \Q...\E and code points in a class are not followed.
+                const ushort e = at(m_i + 1);
+                if (e == 'Q' || e == 'E' || e == 'x' || e == 'o' || e == 'N' || e == 'p' ||
+                    e == 'P' || e == 'c' || (e >= '0' && e <= '9'))
+                    return false;
+                m_i += 2;
+                continue;
+            }
+            if (c == '[' && at(m_i + 1) == ':') {
+                const int end = m_p.indexOf(QLatin1String(":]"), m_i + 2);
+                if (end < 0) return false;
+                m_i = end + 2;
+                continue;
+            }
+            ++m_i;
+        }
+        return false;
+    }
+
+    // A repeat after an atom: its least count (1 when none), false when a
+    // brace is not a repeat of the plain forms {n}, {n,} and {n,m}.
+    bool repeat(int* least, bool* repeated) {
+        *least = 1;
+        *repeated = false;
+        const ushort c = at(m_i);
+        if (c == '*' || c == '?' || c == '+') {
+            *least = c == '+' ? 1 : 0;
+            ++m_i;
+        } else if (c == '{') {
+            int i = m_i + 1;
+            int n = 0;
+            int digits = 0;
+            while (at(i) >= '0' && at(i) <= '9') {
+                n = std::min(n * 10 + (at(i) - '0'), 1000000);
+                ++i;
+                ++digits;
+            }
+            if (digits == 0) return false;
+            if (at(i) == ',') {
+                ++i;
+                while (at(i) >= '0' && at(i) <= '9') ++i;
+            }
+            if (at(i) != '}') return false;
+            m_i = i + 1;
+            *least = n;
+        } else {
+            return true;
+        }
+        *repeated = true;
+        // Lazy and possessive repeats take the same least count.
+        if (at(m_i) == '?' || at(m_i) == '+') ++m_i;
+        return true;
+    }
+
+    bool sequence(bool inGroup, std::vector<QByteArray>* runs) {
+        std::vector<QByteArray> mine;
+        QByteArray current;
+        bool alternation = false;
+        const auto flush = [&] {
+            if (!current.isEmpty()) mine.push_back(current);
+            current.clear();
+        };
+        while (m_i < m_n) {
+            const ushort c = at(m_i);
+            if (c == ')') {
+                if (!inGroup) return false;
+                break;
+            }
+            if (c == '|') {
+                alternation = true;
+                flush();
+                ++m_i;
+                continue;
+            }
+            int literal = -1;
+            bool group = false;
+            std::vector<QByteArray> inner;
+            if (c == '(') {
+                ++m_i;
+                if (at(m_i) == '?') {
+                    // Only plain groups (?: ...); the others may look around,
+                    // set options, name or refer.
+                    if (at(m_i + 1) != ':') return false;
+                    m_i += 2;
+                } else if (at(m_i) == '*') {
+                    return false;
+                }
+                if (!sequence(true, &inner) || at(m_i) != ')') return false;
+                ++m_i;
+                group = true;
+            } else if (c == '[') {
+                if (!skipClass()) return false;
+            } else if (c == '\\') {
+                const ushort e = at(m_i + 1);
+                if (e == 0) return false;
+                const bool letterOrDigit =
+                    (e >= '0' && e <= '9') || (e >= 'a' && e <= 'z') || (e >= 'A' && e <= 'Z');
+                if (e < 0x80 && !letterOrDigit) {
+                    if (e >= 0x20 && e < 0x7f) literal = e;
+                } else if (e >= 0x80 || !std::strchr("dDwWsShHvVRbBAzZGntrfae", char(e))) {
+                    // Character codes, properties, back references, \Q, \K ...
+                    return false;
+                }
+                m_i += 2;
+            } else if (c == '*' || c == '+' || c == '?' || c == '{') {
+                return false;
+            } else {
+                if (c >= 0x20 && c < 0x7f && c != '.' && c != '^' && c != '$') literal = c;
+                // A pair of surrogates is one character, repeated as one.
+                m_i += QChar::isHighSurrogate(c) && QChar::isLowSurrogate(at(m_i + 1)) ? 2 : 1;
+            }
+            int least = 1;
+            bool repeated = false;
+            if (!repeat(&least, &repeated)) return false;
+            if (literal >= 0 && least >= 1) {
+                current += char(literal);
+                // Repeated, the next character need not follow this one.
+                if (repeated) flush();
+            } else {
+                flush();
+                if (group && least >= 1) mine.insert(mine.end(), inner.begin(), inner.end());
+            }
+        }
+        flush();
+        if (!alternation) runs->insert(runs->end(), mine.begin(), mine.end());
+        return true;
+    }
+
+    const QString& m_p;
+    const int m_n;
+    int m_i = 0;
+};
+
+// A rough share of each printable ASCII character in source text and prose:
+// the logarithm's sum over a string guesses how rare it is.
+double characterShare(char c, bool caseless) {
+    static const double letters[26] = {
+        // a      b      c      d      e      f      g      h      i      j      k      l      m
+        0.050, 0.012, 0.030, 0.030, 0.080, 0.018, 0.015, 0.025, 0.050, 0.002, 0.005, 0.035, 0.020,
+        // n      o      p      q      r      s      t      u      v      w      x      y      z
+        0.050, 0.050, 0.020, 0.001, 0.045, 0.045, 0.060, 0.025, 0.008, 0.010, 0.005, 0.010, 0.001};
+    if (c >= 'a' && c <= 'z') return letters[c - 'a'] * (caseless ? 1.2 : 1.0);
+    if (c >= 'A' && c <= 'Z') return letters[c - 'A'] * (caseless ? 1.2 : 0.2);
+    if (c == ' ') return 0.15;
+    if (c >= '0' && c <= '9') return 0.01;
+    if (std::strchr("()=;,._\"'", c)) return 0.01;
+    return 0.003;
+}
+
+} // namespace
+
+QByteArray requiredLiteral(const QString& pattern, bool caseless) {
+    std::vector<QByteArray> runs;
+    LiteralReader reader(pattern);
+    if (!reader.read(&runs)) return QByteArray();
+    QByteArray best;
+    double bestScore = 0;
+    for (const QByteArray& run : runs) {
+        double score = 0;
+        for (char c : run) score += std::log(characterShare(c, caseless));
+        if (best.isEmpty() || score < bestScore) {
+            best = run;
+            bestScore = score;
+        }
+    }
+    return best;
 }

@@ -27,3 +27,17 @@ int countLineFeeds(const char* from, const char* to);
 // The offset of the start of the line that holds the byte at `at`: just
 // after the last line feed before it, or 0.
 int lineStartAt(const char* bytes, int at);
+
+class QString;
+
+// A byte string that every match of the expression holds within one line,
+// taken from its pattern, for a ByteFinder to look for before the
+// expression runs; empty when the pattern gives none or uses anything this
+// reading does not follow (alternation at the top, lookaround, inline
+// options, back references, \Q...\E, escapes of code points). Only
+// printable ASCII characters are taken, so that the string's bytes are
+// those characters in any ASCII-based encoding. Of the strings found
+// (maximal runs of required characters) the one likeliest to be rare in
+// source text is given; `caseless` (the expression ignores case) judges a
+// letter by both its cases.
+QByteArray requiredLiteral(const QString& pattern, bool caseless);

@@ -7,8 +7,9 @@
 
 FileSearchPool::FileSearchPool(int threads, Search search)
     : m_search(std::move(search)), m_threadCount(std::size_t(std::max(threads, 1))) {
-    m_threads.reserve(std::size_t(std::max(threads, 1)));
-    for (int t = 0; t < std::max(threads, 1); ++t) m_threads.emplace_back([this, t] { run(t); });
+    m_threads.reserve(m_threadCount);
+    for (std::size_t t = 0; t < m_threadCount; ++t)
+        m_threads.emplace_back([this, t] { run(int(t)); });
 }
 
 FileSearchPool::~FileSearchPool() {
@@ -62,6 +63,23 @@ bool FileSearchPool::drained() {
     return m_results.empty();
 }
 
+void FileSearchPool::endSearch() {
+    std::deque<Result> left;
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_pending.clear();
+        // A running search writes its result by its number: the results
+        // stay until every thread is out of the search function.
+        m_ending = true;
+        m_resultDone.wait(lock, [this] { return m_busy == 0; });
+        m_ending = false;
+        left.swap(m_results);
+        m_firstResult = 0;
+        m_nextNumber = 0;
+    }
+    for (const Result& result : left) delete result.item;
+}
+
 void FileSearchPool::run(int thread) {
     std::vector<std::pair<std::size_t, FileSearchJob>> jobs;
     std::vector<QTreeWidgetItem*> items;
@@ -79,17 +97,22 @@ void FileSearchPool::run(int thread) {
             jobs.push_back(std::move(m_pending.front()));
             m_pending.pop_front();
         }
+        ++m_busy;
         lock.unlock();
         items.clear();
         for (const auto& [number, job] : jobs) items.push_back(m_search(thread, job));
         lock.lock();
-        bool first = false;
+        --m_busy;
+        bool wake = m_ending && m_busy == 0;
         for (std::size_t k = 0; k < jobs.size(); ++k) {
             Result& result = m_results[jobs[k].first - m_firstResult];
             result.item = items[k];
             result.done = true;
-            first = first || jobs[k].first == m_firstResult;
+            wake = wake || jobs[k].first == m_firstResult;
         }
-        if (first) m_resultDone.notify_all();
+        // Nothing of the search is kept between files: the next search
+        // may free what these pointed to.
+        jobs.clear();
+        if (wake) m_resultDone.notify_all();
     }
 }

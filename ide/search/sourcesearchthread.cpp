@@ -44,6 +44,17 @@ constexpr qint64 batchIntervalMs = 25;
 constexpr int shownContext = 200;
 constexpr int maxShownMatch = 600;
 
+// An expression with a required literal is matched in the lines that hold
+// the literal; over this many such lines, one run over the whole file finds
+// the candidates for less.
+constexpr std::size_t maxLiteralLines = 16;
+
+// A search thread's buffer is kept from file to file up to this size.
+constexpr int keptBufferBytes = 1 << 20;
+
+// The largest file searched.
+constexpr qint64 maxSearchedFileBytes = (qint64(1) << 30) - (1 << 16);
+
 // A file's modification time in ms since the epoch, as its file
 // information gives it, without the local-time conversion of a date.
 qint64 modifiedMs(const struct stat& info) {
@@ -67,6 +78,32 @@ bool findsEveryLineMatch(const QString& pattern) {
          at = pattern.indexOf(QLatin1String("(?"), at + 2))
         if (pattern.mid(at, 3) != QLatin1String("(?:")) return false;
     return true;
+}
+
+// The term of a whole-word search as the browser writes its expression,
+// "(\b" + the escaped term + "\b)"; empty for any other pattern, and for a
+// term of other than printable ASCII characters.
+QByteArray wholeWordTerm(const QString& pattern) {
+    if (pattern.size() <= 6 || !pattern.startsWith(QLatin1String("(\\b")) ||
+        !pattern.endsWith(QLatin1String("\\b)")))
+        return QByteArray();
+    const QString escaped = pattern.mid(3, pattern.size() - 6);
+    QString term;
+    for (int i = 0; i < escaped.size(); ++i) {
+        if (escaped.at(i) == QLatin1Char('\\') && i + 1 < escaped.size()) ++i;
+        term += escaped.at(i);
+    }
+    // The middle is that term escaped, and nothing else.
+    if (QRegularExpression::escape(term) != escaped) return QByteArray();
+    for (const QChar c : term)
+        if (c.unicode() < 0x20 || c.unicode() >= 0x7f) return QByteArray();
+    return term.toLatin1();
+}
+
+// A character of \w as an expression has it (without Unicode properties):
+// an ASCII letter or digit or the underscore.
+bool wordByte(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
 } // namespace
@@ -160,6 +197,12 @@ struct SourceSearchThread::ThreadState {
     // The modification time of the file being searched, as read with it;
     // -1 for an editor's text.
     qint64 modified = -1;
+    // The file read, its buffer kept from file to file.
+    QByteArray bytes;
+    // The lines (start, end) that hold the required literal, and the
+    // columns matched in one line.
+    std::vector<std::pair<int, int>> literalLines;
+    std::vector<int> columns;
 };
 
 SourceSearchThread::SourceSearchThread(const QTextCodec* codec, QObject* parent)
@@ -205,6 +248,32 @@ void SourceSearchThread::prepareSearch() {
         // bytes are those characters: the bytes as read are searched.
         m_rawBytes = m_request.searchMode == 0 && SearchLineReader::asciiBased(m_codec);
     }
+    // One expression of a plain line search with a literal that all its
+    // matches hold: a file without the literal's bytes is passed over, and
+    // in an ASCII file only the lines that hold it are matched. Without
+    // case a character of another file may fold to one of the literal's
+    // letters (U+212A KELVIN SIGN to k); such files are decoded whole.
+    m_expressionFinder.reset();
+    m_wordFinder.reset();
+    if (m_request.searchMode == 0 && m_request.expressions.size() == 1 &&
+        SearchLineReader::asciiBased(m_codec)) {
+        const QRegularExpression& expression = m_request.expressions.front();
+        const bool caseless =
+            expression.patternOptions() == QRegularExpression::CaseInsensitiveOption;
+        const QByteArray literal =
+            expression.isValid() &&
+                    (caseless || expression.patternOptions() == QRegularExpression::NoPatternOption)
+                ? requiredLiteral(expression.pattern(), caseless)
+                : QByteArray();
+        if (!literal.isEmpty())
+            m_expressionFinder = std::make_unique<ByteFinder>(literal, caseless);
+        // A whole word of ASCII characters is found in the bytes too, its
+        // ends checked there.
+        const QByteArray word =
+            m_expressionFinder ? wholeWordTerm(expression.pattern()) : QByteArray();
+        m_wordFinder = word.isEmpty() ? nullptr : std::make_unique<ByteFinder>(word, caseless);
+        m_wordLength = int(word.size());
+    }
     // The scanner pass blanks text per file, and the finders would see the
     // blanked text as well; they are kept to the plain line searches.
     m_fileFinders.clear();
@@ -223,7 +292,7 @@ void SourceSearchThread::prepareSearch() {
     // Each thread matches with expressions of its own, so no compiled
     // pattern is shared between threads.
     m_threads.clear();
-    for (int t = 0; t < searchThreadCount(); ++t) {
+    for (int t = 0; t < m_pool->threadCount(); ++t) {
         auto state = std::make_unique<ThreadState>(m_codec);
         state->reader.setScanDisabled(m_request.searchMode == 0);
         for (const QRegularExpression& expression : m_request.expressions)
@@ -312,11 +381,14 @@ void SourceSearchThread::startSearch(SearchRequest request) {
 }
 
 void SourceSearchThread::startPool() {
+    // The threads are made for the first search and kept for the next
+    // ones; they are idle here, so the state they search with may change.
+    if (!m_pool)
+        m_pool = std::make_unique<FileSearchPool>(
+            searchThreadCount(), [this](int thread, const FileSearchJob& job) {
+                return searchJob(*m_threads[std::size_t(thread)], job);
+            });
     prepareSearch();
-    m_pool = std::make_unique<FileSearchPool>(
-        searchThreadCount(), [this](int thread, const FileSearchJob& job) {
-            return searchJob(*m_threads[std::size_t(thread)], job);
-        });
     m_lastBatch = QDateTime::currentMSecsSinceEpoch();
 }
 
@@ -333,8 +405,9 @@ void SourceSearchThread::finishPool() {
         }
     }
     qDeleteAll(items);
-    // After a stop the files not handed over give no item.
-    m_pool.reset();
+    // After a stop the files not handed over give no item; the threads
+    // stay, idle, for the next search.
+    m_pool->endSearch();
 }
 
 void SourceSearchThread::walkDirectory(const QString& directory) {
@@ -392,19 +465,37 @@ bool readSearchedFile(const QString& path, QByteArray* bytes, qint64* modified) 
     struct stat info {};
     const bool known = ::fstat(fd, &info) == 0;
     if (modified) *modified = known ? modifiedMs(info) : -1;
-    const qint64 size = known && S_ISREG(info.st_mode) ? info.st_size : 0;
-    bytes->resize(int(std::min<qint64>(size, std::numeric_limits<int>::max() - 1)) + 1);
+    const bool regular = known && S_ISREG(info.st_mode);
+    const qint64 size = regular ? info.st_size : 0;
+    // A file whose text could not be held (its decoded text has at most one
+    // character per byte, and a text holds under 2^30) is not read: the
+    // buffers' allocation would throw on a search thread and end the IDE.
+    if (size > maxSearchedFileBytes) {
+        ::close(fd);
+        return false;
+    }
+    const int wanted = int(std::min<qint64>(size, std::numeric_limits<int>::max() - 1)) + 1;
+    // A buffer given again (a search thread's) grows by doubling up to the
+    // size kept, so that files of about one size do not each allocate it
+    // anew; what it held is not kept.
+    if (!bytes->isDetached()) bytes->clear();
+    if (bytes->capacity() < wanted)
+        bytes->reserve(std::max(wanted, std::min(bytes->capacity(), keptBufferBytes / 2) * 2));
+    bytes->resize(wanted);
     qint64 filled = 0;
     for (;;) {
         if (filled == bytes->size()) {
             // Grown while read, or of no size known ahead: read on.
-            if (bytes->size() >= std::numeric_limits<int>::max() / 2) break;
+            if (qint64(bytes->size()) * 2 > maxSearchedFileBytes) break;
             bytes->resize(bytes->size() * 2);
         }
         const ssize_t got = ::read(fd, bytes->data() + filled, std::size_t(bytes->size() - filled));
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
         filled += got;
+        // A regular file read to its size, with room left in the buffer, is
+        // at its end: no second read to be told so.
+        if (regular && filled >= size && filled < bytes->size()) break;
     }
     ::close(fd);
     bytes->resize(int(filled));
@@ -415,10 +506,15 @@ bool readSearchedFile(const QString& path, QByteArray* bytes, qint64* modified) 
 }
 
 QTreeWidgetItem* SourceSearchThread::searchFile(ThreadState& state, const QString& path) {
-    QByteArray bytes;
+    QByteArray& bytes = state.bytes;
     if (!readSearchedFile(path, &bytes, &state.modified)) return nullptr;
     QTreeWidgetItem* item = searchText(state, path, bytes);
     state.modified = -1;
+    // The reader lets go of the buffer, which the next file then fills
+    // without a copy.
+    if (state.reader.bytes().constData() == bytes.constData()) state.reader.setText(QByteArray());
+    // The buffer of a large file is not kept while the threads wait.
+    if (bytes.capacity() > keptBufferBytes) bytes = QByteArray();
     return item;
 }
 
@@ -430,9 +526,28 @@ QTreeWidgetItem* SourceSearchThread::searchText(ThreadState& state, const QStrin
         // the search minds case.
         const int first = m_termFinder->indexIn(bytes);
         if (first < 0 && m_request.matchCase) return nullptr;
-        if (asciiOnly(bytes)) return first < 0 ? nullptr : searchBytes(state, path, bytes, first);
+        if (asciiOnly(bytes))
+            return first < 0 ? nullptr
+                             : searchBytes(state, path, bytes, first, *m_termFinder,
+                                           int(m_request.searchTerm.size()), false);
         state.reader.setText(bytes);
         return searchPlain(state, path, 0);
+    }
+    if (m_expressionFinder) {
+        // A file without the literal cannot match, unless the search
+        // ignores case and the file has other characters than ASCII.
+        const int first = m_expressionFinder->indexIn(bytes);
+        const bool ascii = (first >= 0 || !m_request.matchCase) && asciiOnly(bytes);
+        if (first < 0 && (m_request.matchCase || ascii)) return nullptr;
+        if (ascii && m_wordFinder)
+            // The term holds the literal: it starts at most its length
+            // before the literal's first occurrence.
+            return searchBytes(state, path, bytes,
+                               m_wordFinder->indexIn(bytes, std::max(first - m_wordLength, 0)),
+                               *m_wordFinder, m_wordLength, true);
+        if (ascii) return searchExpressionBytes(state, path, bytes, first);
+        state.reader.setText(bytes);
+        return searchExpressions(state, path);
     }
     // The first occurrence in the bytes, where a plain search of the bytes
     // starts again.
@@ -509,15 +624,18 @@ QTreeWidgetItem* SourceSearchThread::searchPlain(ThreadState& state, const QStri
 }
 
 QTreeWidgetItem* SourceSearchThread::searchBytes(ThreadState& state, const QString& path,
-                                                 const QByteArray& bytes, int first) {
+                                                 const QByteArray& bytes, int first,
+                                                 const ByteFinder& finder, int termLength,
+                                                 bool wholeWord) {
     // Every character is its byte: the matches are found in the bytes, and
     // only the lines that hold one are counted to and cut out. An
     // occurrence counts when it lies within one line, found again from the
     // next byte on (occurrences may overlap), as a search line by line
-    // would find it.
+    // would find it. A whole word's occurrence counts where \b holds at
+    // both its ends within its line, and the next is looked for after it,
+    // as its expression's matches follow one another.
     const char* data = bytes.constData();
     const int size = int(bytes.size());
-    const int termLength = int(m_request.searchTerm.size());
     QTreeWidgetItem* fileItem = nullptr;
     int n = 0;
     int counted = 0; // n is the line of this offset
@@ -526,13 +644,39 @@ QTreeWidgetItem* SourceSearchThread::searchBytes(ThreadState& state, const QStri
     int upStart = 0;
     int checkedThousand = 0;
     QString line;
-    for (int at = first; at >= 0; at = m_termFinder->indexIn(bytes, at + 1)) {
+    // The line's text, its blankness and the start five lines up are made
+    // at its first match.
+    bool lineMade = false;
+    int next = 0;
+    for (int at = first; at >= 0; at = finder.indexIn(bytes, next)) {
+        next = at + 1;
+        if (wholeWord) {
+            // The term has no line feed, and a line feed is no word
+            // character, as the line's ends count: the ends are checked in
+            // the bytes before the line is looked for.
+            const int end = at + termLength;
+            const bool wordBefore = at > 0 && wordByte(data[at - 1]);
+            const bool wordAfter = end < size && wordByte(data[end]);
+            if (wordBefore == wordByte(data[at]) || wordAfter == wordByte(data[end - 1])) continue;
+        }
         if (at > lineEnd) {
             lineStart = lineStartAt(data, at);
             n += countLineFeeds(data + counted, data + lineStart);
             counted = lineStart;
             const void* feed = memchr(data + at, '\n', std::size_t(size - at));
             lineEnd = feed ? int(static_cast<const char*>(feed) - data) : size;
+            lineMade = false;
+            if (n / 1000 != checkedThousand) {
+                checkedThousand = n / 1000;
+                if (stopped()) {
+                    delete fileItem;
+                    return nullptr;
+                }
+            }
+        }
+        if (at + termLength > lineEnd) continue;
+        if (!lineMade) {
+            lineMade = true;
             // The start of the line five lines up (or the first).
             upStart = lineStart;
             for (int k = 0; k < 5 && upStart > 0; ++k) upStart = lineStartAt(data, upStart - 1);
@@ -543,15 +687,9 @@ QTreeWidgetItem* SourceSearchThread::searchBytes(ThreadState& state, const QStri
                 std::all_of(begin, end, [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); })
                     ? QString()
                     : QString::fromLatin1(begin, int(end - begin));
-            if (n / 1000 != checkedThousand) {
-                checkedThousand = n / 1000;
-                if (stopped()) {
-                    delete fileItem;
-                    return nullptr;
-                }
-            }
         }
-        if (line.isNull() || at + termLength > lineEnd) continue;
+        if (line.isNull()) continue;
+        if (wholeWord) next = at + termLength;
         SearchMatchData match;
         match.line = n;
         match.lineCharOffset = lineStart;
@@ -600,31 +738,90 @@ QTreeWidgetItem* SourceSearchThread::searchExpressions(ThreadState& state, const
         if (!candidate.empty() && !candidate[std::size_t(n)]) continue;
         const QString line = reader.line(n);
         if (line.trimmed().isEmpty()) continue;
-        QSet<int> columns;
         QString raw;
-        for (const QRegularExpression& expression : state.expressions) {
-            // An expression that is not valid finds nothing.
-            if (!expression.isValid()) continue;
-            QRegularExpressionMatchIterator it =
-                expression.globalMatch(line, 0, QRegularExpression::NormalMatch, options);
-            while (it.hasNext()) {
-                const QRegularExpressionMatch match = it.next();
-                int group = 0;
-                for (int g = 1; g <= match.lastCapturedIndex(); ++g) {
-                    if (match.capturedStart(g) >= 0) {
-                        group = g;
-                        break;
-                    }
+        matchLine(state, line, options, [&](int column, int length) {
+            if (raw.isNull()) raw = reader.rawLine(n);
+            fileItem = addMatchItem(fileItem, path, raw, matchData(reader, n, column, length),
+                                    state.modified);
+        });
+    }
+    return fileItem;
+}
+
+template <class Add>
+void SourceSearchThread::matchLine(ThreadState& state, const QString& line,
+                                   QRegularExpression::MatchOptions options, Add add) {
+    std::vector<int>& columns = state.columns;
+    columns.clear();
+    for (const QRegularExpression& expression : state.expressions) {
+        // An expression that is not valid finds nothing.
+        if (!expression.isValid()) continue;
+        QRegularExpressionMatchIterator it =
+            expression.globalMatch(line, 0, QRegularExpression::NormalMatch, options);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch match = it.next();
+            // The first group that took part, else the whole match; one
+            // match a column, whichever expression found it first.
+            int group = 0;
+            for (int g = 1; g <= match.lastCapturedIndex(); ++g) {
+                if (match.capturedStart(g) >= 0) {
+                    group = g;
+                    break;
                 }
-                const int column = match.capturedStart(group);
-                if (columns.contains(column)) continue;
-                columns.insert(column);
-                if (raw.isNull()) raw = reader.rawLine(n);
-                fileItem = addMatchItem(fileItem, path, raw,
-                                        matchData(reader, n, column, match.capturedLength(group)),
-                                        state.modified);
             }
+            const int column = match.capturedStart(group);
+            if (std::find(columns.begin(), columns.end(), column) != columns.end()) continue;
+            columns.push_back(column);
+            add(column, match.capturedLength(group));
         }
+    }
+}
+
+QTreeWidgetItem* SourceSearchThread::searchExpressionBytes(ThreadState& state, const QString& path,
+                                                           const QByteArray& bytes, int first) {
+    // Every character is its byte, and a line where the expression matches
+    // holds the literal (which has no line feed): only the lines that hold
+    // it are cut out and matched, as a search line by line matches them.
+    const char* data = bytes.constData();
+    const int size = int(bytes.size());
+    std::vector<std::pair<int, int>>& lines = state.literalLines;
+    lines.clear();
+    for (int at = first; at >= 0;) {
+        if (lines.size() == maxLiteralLines) {
+            state.reader.setText(bytes);
+            return searchExpressions(state, path);
+        }
+        const void* feed = memchr(data + at, '\n', std::size_t(size - at));
+        const int end = feed ? int(static_cast<const char*>(feed) - data) : size;
+        lines.emplace_back(lineStartAt(data, at), end);
+        at = end < size ? m_expressionFinder->indexIn(bytes, end + 1) : -1;
+    }
+    if (stopped()) return nullptr;
+    QTreeWidgetItem* fileItem = nullptr;
+    int n = 0;
+    int counted = 0; // n is the line of this offset
+    for (const auto& [start, end] : lines) {
+        n += countLineFeeds(data + counted, data + start);
+        counted = start;
+        const char* begin = data + start;
+        // A blank line never matches, as the line reader has it.
+        if (std::all_of(begin, data + end,
+                        [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }))
+            continue;
+        const QString line = QString::fromLatin1(begin, end - start);
+        int upStart = start;
+        for (int k = 0; k < 5 && upStart > 0; ++k) upStart = lineStartAt(data, upStart - 1);
+        matchLine(state, line, QRegularExpression::DontCheckSubjectStringMatchOption,
+                  [&](int column, int length) {
+                      SearchMatchData match;
+                      match.line = n;
+                      match.lineCharOffset = start;
+                      match.lineByteOffset = start;
+                      match.upByteOffset = upStart;
+                      match.column = column;
+                      match.length = length;
+                      fileItem = addMatchItem(fileItem, path, line, match, state.modified);
+                  });
     }
     return fileItem;
 }

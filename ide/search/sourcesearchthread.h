@@ -48,7 +48,8 @@ QTreeWidgetItem* addMatchItem(QTreeWidgetItem* fileItem, const QString& path,
                               qint64 modified = -1);
 // Reads a file whole as text, as QIODevice::Text reads it (every CR
 // removed), straight from the file, with its modification time in ms
-// (-1 when unknown): false when it cannot be opened.
+// (-1 when unknown): false when it cannot be opened or is too large to be
+// held as text (about 1 GiB and over).
 bool readSearchedFile(const QString& path, QByteArray* bytes, qint64* modified = nullptr);
 // The line as HTML with the span [start, start + length) highlighted.
 QString highlightedLineHtml(const QString& line, int start, int length);
@@ -99,8 +100,10 @@ class SourceSearchThread : public QThread {
     struct ThreadState;
 
     bool stopped();
-    // The per-search state and the pool of search threads, made before the
-    // first file is added; finishPool hands over what is left and ends it.
+    // The per-search state, made before the first file is added, and the
+    // pool of search threads, made for the first search and kept until the
+    // worker goes; finishPool hands over what is left and ends the search
+    // in the pool, whose threads then wait for the next one.
     void prepareSearch();
     void startPool();
     void finishPool();
@@ -120,10 +123,21 @@ class SourceSearchThread : public QThread {
     // firstByte: the first occurrence in the bytes when the file was
     // prefiltered, else 0.
     QTreeWidgetItem* searchPlain(ThreadState& state, const QString& path, int firstByte);
-    // A plain search in an ASCII text, first: the first occurrence.
+    // A plain or whole-word search in an ASCII text for the finder's term
+    // of termLength bytes, first: its first occurrence.
     QTreeWidgetItem* searchBytes(ThreadState& state, const QString& path, const QByteArray& bytes,
-                                 int first);
+                                 int first, const ByteFinder& finder, int termLength,
+                                 bool wholeWord);
     QTreeWidgetItem* searchExpressions(ThreadState& state, const QString& path);
+    // The expression with a required literal in an ASCII text, first: the
+    // literal's first occurrence.
+    QTreeWidgetItem* searchExpressionBytes(ThreadState& state, const QString& path,
+                                           const QByteArray& bytes, int first);
+    // Calls add(column, length) for each match of the request's expressions
+    // in a line, in the order a search line by line reports them.
+    template <class Add>
+    static void matchLine(ThreadState& state, const QString& line,
+                          QRegularExpression::MatchOptions options, Add add);
     static QTreeWidgetItem* listingItem(const QString& path);
 
     SearchRequest m_request;
@@ -133,6 +147,12 @@ class SourceSearchThread : public QThread {
     // bytes cannot match when the search minds case and the encoding is
     // ASCII-based.
     std::unique_ptr<ByteFinder> m_termFinder;
+    // The literal that every match of the request's one expression holds
+    // (null when it has none or there are more expressions).
+    std::unique_ptr<ByteFinder> m_expressionFinder;
+    // The term of a whole-word search, when it is printable ASCII.
+    std::unique_ptr<ByteFinder> m_wordFinder;
+    int m_wordLength = 0;
     bool m_filePrefilter = false;
     // The term's bytes are looked for in each file as read, before it is
     // split into lines: an ASCII-based encoding and no scanner pass.
@@ -141,6 +161,8 @@ class SourceSearchThread : public QThread {
     // empty when one of them could match a line alone but not in the file.
     std::vector<QRegularExpression> m_fileFinders;
     std::vector<std::unique_ptr<ThreadState>> m_threads;
+    // Declared after the states its threads read: it goes first, its
+    // threads ended.
     std::unique_ptr<FileSearchPool> m_pool;
     qint64 m_lastBatch = 0;
     QMutex m_stopMutex;

@@ -11,13 +11,21 @@
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QTreeWidget>
 
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <mutex>
 #include <random>
+#include <set>
+#include <thread>
 
 #include "preferences/preferencesdata.h"
 #include "qttest.h"
+#include "search/bytefinder.h"
+#include "search/filesearchpool.h"
 #include "search/searcheditoraccess.h"
 #include "search/sourcebrowser.h"
 #include "search/sourcesearchthread.h"
@@ -109,6 +117,16 @@ class FakeEditor : public SearchEditorAccess {
     bool save(QsciScintilla*) override { return true; }
 };
 
+// The kernel's numbers of the process's threads: a thread made anew gets a
+// number not seen before (a joined thread's handle may be reused at once).
+std::set<long> processThreads() {
+    std::set<long> ids;
+    for (const QString& name :
+         QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        ids.insert(name.toLong());
+    return ids;
+}
+
 } // namespace
 
 class SearchWorkerTest : public QObject {
@@ -197,6 +215,15 @@ class SearchWorkerTest : public QObject {
         QTest::newRow("whole word a.b is literal")
             << QByteArray("axb\na.b\n") << "a.b" << false << true << 0
             << QStringList{md("1,4,4,0,0,3") + hl("", "a.b", "")};
+        // The second occurrence, at column 2, is bounded too, but overlaps
+        // the first match.
+        QTest::newRow("whole words follow one another, not overlapping")
+            << QByteArray("a@a@a\n") << "a@a" << false << true << 0
+            << QStringList{md("0,0,0,0,0,3") + hl("", "a@a", "@a")};
+        QTest::newRow("whole word: a sign is one only between word characters")
+            << QByteArray("x@y @z x@ w@w\n") << "@" << false << true << 0
+            << QStringList{md("0,0,0,0,1,1") + hl("x", "@", "y @z x@ w@w"),
+                           md("0,0,0,0,11,1") + hl("x@y @z x@ w", "@", "w")};
         QTest::newRow("first capturing group is reported")
             << QByteArray("foo(bar) foobar\n") << "foo(bar)" << true << false << 0
             << QStringList{md("0,0,0,0,12,3") + hl("foo(bar) foo", "bar", "")};
@@ -352,6 +379,45 @@ class SearchWorkerTest : public QObject {
             << QByteArray("a\r\nterm\rterm\n") << "term" << false << false
             << QStringList{md("1,2,2,0,0,4") + hl("", "term", "term"),
                            md("1,2,2,0,4,4") + hl("term", "term", "")};
+        // An expression with a literal that all its matches hold ("ba"
+        // here) is matched in the lines that hold it: a few, or so many that
+        // the whole file is searched.
+        {
+            QByteArray few;
+            for (int i = 0; i < 10; ++i) few += i == 3 || i == 7 ? "fooobaz\n" : "ba\n";
+            QTest::newRow("an expression's literal on a few lines")
+                << few << "fo+ba[rz]" << true << false
+                << QStringList{md("3,9,9,0,0,7") + hl("", "fooobaz", ""),
+                               md("7,26,26,6,0,7") + hl("", "fooobaz", "")};
+            QByteArray many;
+            for (int i = 0; i < 20; ++i) many += i == 3 || i == 17 ? "fooobaz\n" : "ba\n";
+            QTest::newRow("an expression's literal on many lines")
+                << many << "fo+ba[rz]" << true << false
+                << QStringList{md("3,9,9,0,0,7") + hl("", "fooobaz", ""),
+                               md("17,56,56,41,0,7") + hl("", "fooobaz", "")};
+        }
+        QTest::newRow("^ with a literal") << QByteArray("ab\nxab\nab x\n") << "^ab" << true << false
+                                          << QStringList{md("0,0,0,0,0,2") + hl("", "ab", ""),
+                                                         md("2,7,7,0,0,2") + hl("", "ab", " x")};
+        QTest::newRow("$ with a literal") << QByteArray("ab\nxab\nab x\n") << "ab$" << true << false
+                                          << QStringList{md("0,0,0,0,0,2") + hl("", "ab", ""),
+                                                         md("1,3,3,0,1,2") + hl("x", "ab", "")};
+        QTest::newRow("an expression's literal split by a line end")
+            << QByteArray("ab\ncd\n") << "ab\\s*cd" << true << false << QStringList{};
+        QTest::newRow("without case, an expression's literal in the other case")
+            << QByteArray("x FooBaz\n") << "fo+baz" << true << true
+            << QStringList{md("0,0,0,0,2,6") + hl("x ", "FooBaz", "")};
+        // U+212A KELVIN SIGN is k without case: the file lacks the bytes
+        // "key" and still matches.
+        QTest::newRow("without case, an expression's letter folded from another character")
+            << QByteArray("\xe2\x84\xaa"
+                          "ey x\n")
+            << "key" << true << true
+            << QStringList{md("0,0,0,0,0,3") + "<span style=\"background-color: yellow\">" +
+                           QString(QChar(0x212A)) + "&#101;&#121;</span>" + refs(" x")};
+        QTest::newRow("with case, an expression's literal after a two-byte character")
+            << QByteArray("\xc3\xa9 fooobaz\n") << "fo+ba[rz]" << true << false
+            << QStringList{md("0,0,0,0,2,7") + hl(QString::fromUtf8("\xc3\xa9 "), "fooobaz", "")};
     }
     void wholeFileSearchKeepsLineMatches() {
         QFETCH(QByteArray, text);
@@ -370,9 +436,12 @@ class SearchWorkerTest : public QObject {
     // its decoded text: the same lines give the same matches either way. Each
     // text is searched as it is (a.src) and with a line of a two-byte
     // character after it (b.src), with and without case, for terms cut from
-    // the text itself.
+    // the text itself, as they are and as whole words (short terms, of word
+    // characters and others, so that many are found).
     void asciiAndDecodedSearchesAgree() {
         std::mt19937 random(114);
+        std::mt19937 words(26);
+        int wholeWords = 0;
         const QByteArray alphabet = "aAbBtT[{@`_ \t\n";
         for (int round = 0; round < 40; ++round) {
             QByteArray text;
@@ -384,10 +453,16 @@ class SearchWorkerTest : public QObject {
                        text + (text.endsWith('\n') ? "" : "\n") + "\xc3\xa9\n");
             const int length = 1 + int(random() % 20);
             const int from = int(random() % std::max<int>(int(text.size()) - length, 1));
-            const QString term = QString::fromLatin1(text.mid(from, length));
-            for (bool caseless : {false, true}) {
+            const int wordLength = 1 + int(words() % 3);
+            const int wordFrom = int(words() % std::max<int>(int(text.size()) - wordLength, 1));
+            for (int search = 0; search < 4; ++search) {
+                const bool caseless = search % 2 == 1;
+                const bool whole = search >= 2;
+                const QString term = QString::fromLatin1(whole ? text.mid(wordFrom, wordLength)
+                                                               : text.mid(from, length));
                 SearchRequest r = request(term);
                 r.matchCase = !caseless;
+                r.wholeWord = whole;
                 const QStringList found = runSearch(r);
                 QStringList ascii;
                 QStringList decoded;
@@ -400,11 +475,128 @@ class SearchWorkerTest : public QObject {
                     else if (into)
                         *into << line;
                 }
-                QVERIFY2(ascii == decoded, qPrintable(QString("text \"%1\", term \"%2\"%3")
+                if (whole) wholeWords += int(ascii.size());
+                QVERIFY2(ascii == decoded, qPrintable(QString("text \"%1\", term \"%2\"%3%4")
                                                           .arg(QString::fromLatin1(text), term,
-                                                               caseless ? ", without case" : "")));
+                                                               caseless ? ", without case" : "",
+                                                               whole ? ", whole word" : "")));
             }
         }
+        QVERIFY(wholeWords > 40);
+    }
+
+    // The literal looked for before an expression runs: one that every
+    // match holds, the rarest of them; none where the pattern could match
+    // without it or is not read.
+    void requiredLiterals_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QByteArray>("literal");
+        const QList<QPair<QString, QByteArray>> cases = {{"fo+ba[rz]", "ba"},
+                                                         {"(\\btok\\b)", "tok"},
+                                                         {"abc|def", ""},
+                                                         {"x(abc|def)y", "x"},
+                                                         {"a*bcd?", "bc"},
+                                                         {"\\.txt$", ".txt"},
+                                                         {"[abc]def", "def"},
+                                                         {"[]x]yz", "yz"},
+                                                         {"ab{2}c", "ab"},
+                                                         {"ab{0,2}c", "c"},
+                                                         {"(?:ab)+cd", "ab"},
+                                                         {"(ab)?cd", "cd"},
+                                                         {"x\\d+y", "x"},
+                                                         {"x{3}yz", "yz"},
+                                                         {"a.b", "b"},
+                                                         {"\\\\server", "\\server"},
+                                                         {QString::fromUtf8("\xc3\xa9+abc"), "abc"},
+                                                         {"(?i)abc", ""},
+                                                         {"a(?=b)", ""},
+                                                         {"(a)\\1", ""},
+                                                         {"a\\x41b", ""},
+                                                         {"\\Qa.b\\E", ""},
+                                                         {"a{,3}b", ""},
+                                                         {"[0-9]+", ""},
+                                                         {"", ""}};
+        for (const auto& [pattern, literal] : cases)
+            QTest::newRow(qPrintable(pattern)) << pattern << literal;
+    }
+    void requiredLiterals() {
+        QFETCH(QString, pattern);
+        QFETCH(QByteArray, literal);
+        QCOMPARE(requiredLiteral(pattern, false), literal);
+    }
+
+    // Expressions over generated texts: an ASCII file (its literal's lines
+    // matched alone) and the same text with a line of a two-byte character
+    // after it (decoded) give the same matches, with and without case.
+    void asciiAndDecodedExpressionsAgree() {
+        std::mt19937 random(26);
+        const QByteArray alphabet("aAbBab x\t\n\n\0", 12);
+        const QStringList atoms = {"a",   "b", "ab", "A",   ".",   "[ab]", "[^a]",
+                                   "\\b", "^", "$",  "\\s", "\\w", "x",    " "};
+        const QStringList repeats = {"", "", "", "*", "+", "?", "{2}", "{1,2}", "+?"};
+        const auto piece = [&](int depth, const auto& self) -> QString {
+            QString out;
+            const int count = 1 + int(random() % 4);
+            for (int i = 0; i < count; ++i) {
+                QString atom = depth < 2 && random() % 6 == 0
+                                   ? "(" + self(depth + 1, self) + ")"
+                                   : atoms.at(int(random() % atoms.size()));
+                if (atom != "^" && atom != "$" && atom != "\\b")
+                    atom += repeats.at(int(random() % repeats.size()));
+                out += atom;
+            }
+            if (random() % 8 == 0) out += "|" + self(depth + 1, self);
+            return out;
+        };
+        int compared = 0;
+        for (int round = 0; round < 60; ++round) {
+            QByteArray text;
+            const int size = 1 + int(random() % 400);
+            for (int i = 0; i < size; ++i) text += alphabet.at(int(random() % alphabet.size()));
+            if (!text.endsWith('\n')) text += '\n';
+            const int lastLine = int(text.count('\n'));
+            init();
+            writeBytes(scratchFolder() + "/a.src", text);
+            writeBytes(scratchFolder() + "/b.src", text + "\xc3\xa9\n");
+            const QString pattern = piece(0, piece);
+            for (bool caseless : {false, true}) {
+                SearchRequest r = request(pattern);
+                r.useRegex = true;
+                r.matchCase = !caseless;
+                QStringList ascii;
+                QStringList decoded;
+                QStringList* into = nullptr;
+                for (const QString& line : runSearch(r)) {
+                    if (line == "a.src [x]")
+                        into = &ascii;
+                    else if (line == "b.src [x]")
+                        into = &decoded;
+                    // The decoded file's last line is its own.
+                    else if (into && (into == &ascii ||
+                                      line.trimmed().section(',', 0, 0).toInt() != lastLine))
+                        *into << line;
+                }
+                compared += int(ascii.size());
+                QVERIFY2(ascii == decoded,
+                         qPrintable(QString("pattern \"%1\"%2, text \"%3\"")
+                                        .arg(pattern, caseless ? " without case" : "",
+                                             QString::fromLatin1(text.toPercentEncoding()))));
+            }
+        }
+        // The texts and patterns are such that many of them match.
+        QVERIFY(compared > 100);
+    }
+
+    // A file too large to be held as text (a sparse one of 3 GiB here) is
+    // left out, and the search goes on to the next file: its buffer's
+    // allocation threw on a search thread and ended the process.
+    void fileTooLargeIsLeftOut() {
+        const QString huge = scratchFolder() + "/a_huge.src";
+        writeBytes(huge, "term\n");
+        QVERIFY(::truncate(QFile::encodeName(huge).constData(), qint64(3) << 30) == 0);
+        writeBytes(scratchFolder() + "/b.src", "term\n");
+        QCOMPARE(runSearch(request("term")),
+                 itemsOfOneFile("b.src", {md("0,0,0,0,0,4") + hl("", "term", "")}));
     }
 
     // A long line is shown around its match, its cut ends marked; the match
@@ -601,6 +793,111 @@ class SearchWorkerTest : public QObject {
         thread.wait();
         QCOMPARE(found, (QStringList{"one.src 1", "two.src 2"}));
         QCOMPARE(threads, (QList<QThread*>{&thread, &thread}));
+    }
+
+    // The pool's threads are made once and search every search after the
+    // first; a search ended while its files are being searched leaves none
+    // of its items and none of its numbering to the next; the pool ends
+    // with files still waiting (the address checker's leak report shows an
+    // item left behind).
+    void poolKeepsItsThreadsBetweenSearches() {
+        std::mutex mutex;
+        std::set<long> searchers;
+        std::atomic<bool> slow{false};
+        auto pool = std::make_unique<FileSearchPool>(
+            3, [&](int, const FileSearchJob& job) -> QTreeWidgetItem* {
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    searchers.insert(long(::syscall(SYS_gettid)));
+                }
+                if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                // Every third file has no item.
+                return job.path.toInt() % 3 == 1 ? nullptr : new QTreeWidgetItem({job.path});
+            });
+        QCOMPARE(pool->threadCount(), 3);
+        const auto add = [&](int files) {
+            std::vector<FileSearchJob> jobs;
+            for (int i = 0; i < files; ++i) jobs.push_back({QString::number(i)});
+            pool->add(std::move(jobs));
+        };
+        const auto take = [&](QStringList* paths, int wanted) {
+            while (!pool->drained() && paths->size() < wanted)
+                for (QTreeWidgetItem* item : pool->takeReady(10)) {
+                    *paths << item->text(0);
+                    delete item;
+                }
+        };
+        QStringList all;
+        for (int i = 0; i < 300; ++i)
+            if (i % 3 != 1) all << QString::number(i);
+        for (int round = 0; round < 4; ++round) {
+            add(300);
+            QStringList paths;
+            take(&paths, int(all.size()));
+            pool->endSearch();
+            QCOMPARE(paths, all);
+        }
+        QVERIFY(searchers.size() <= 3);
+        // Ended after a few items: the next search numbers its files from 0.
+        slow = true;
+        add(300);
+        QStringList first;
+        take(&first, 5);
+        pool->endSearch();
+        QCOMPARE(first, all.mid(0, first.size()));
+        slow = false;
+        add(30);
+        QStringList next;
+        take(&next, 20);
+        pool->endSearch();
+        QCOMPARE(next, all.mid(0, 20));
+        QVERIFY(searchers.size() <= 3);
+        slow = true;
+        add(300);
+        pool.reset();
+    }
+
+    // The worker keeps its search threads: the searches after the first
+    // start no thread, and a search stopped at its first batch leaves the
+    // worker ready for the next, which finds everything.
+    void workerKeepsItsThreadsAcrossSearchesAndStops() {
+        QByteArray text;
+        for (int i = 0; i < 300; ++i) text += "hit\n";
+        for (int i = 0; i < 400; ++i)
+            writeBytes(scratchFolder() + QString("/f%1.src").arg(i, 3, 10, QChar('0')), text);
+        SourceBrowser::instance().prepareRequest(request("hit"));
+        const SearchRequest prepared = SourceBrowser::instance().currentRequest();
+        SourceSearchThread worker(PreferencesData::instance().defaultTextCodec());
+        int files = 0;
+        int matches = 0;
+        bool stopOnFirst = false;
+        QObject::connect(&worker, &SourceSearchThread::matchesReady, [&] {
+            const QList<QTreeWidgetItem*> items = worker.takeMatches();
+            for (QTreeWidgetItem* item : items) {
+                ++files;
+                matches += item->childCount();
+            }
+            qDeleteAll(items);
+            if (stopOnFirst) worker.stopSearch();
+        });
+        worker.startSearch(prepared);
+        QCOMPARE(files, 400);
+        const std::set<long> threads = processThreads();
+        for (bool stop : {false, true, false}) {
+            files = matches = 0;
+            stopOnFirst = stop;
+            worker.startSearch(prepared);
+            if (stop) {
+                // Whether the stop came before the last file is the
+                // machine's timing; a file is whole or missing.
+                QVERIFY(files <= 400);
+                QCOMPARE(matches, files * 300);
+            } else {
+                QCOMPARE(files, 400);
+                QCOMPARE(matches, 400 * 300);
+            }
+            QCOMPARE(processThreads(), threads);
+        }
     }
 
     void stopEndsWithoutPartialItems() {
