@@ -107,13 +107,19 @@ void choose_ticks() {
     g_counter_ticks = counter;
 }
 
-// Whether the running session's hooks read the session clock.
+// Whether the running session's line hooks read the session clock.
 bool g_session_clock = false;
 
-// The hooks' reading: the session clock's last tick, or the counter.
-inline uint64_t hook_ticks() {
+// The line hooks' reading: the session clock's last tick, or the counter.
+inline uint64_t line_ticks() {
     return g_session_clock ? g_profiler_session_clock.ticks.load(std::memory_order_relaxed)
                            : ticks();
+}
+// The procedure and intrinsic hooks' reading: the counter's own, whatever
+// the line hooks read, so that a short call's time is its own and not a
+// share of the session clock's ticks.
+inline uint64_t hook_ticks() {
+    return ticks();
 }
 
 // The ticker of the session clock: it stores a reading of the counter every
@@ -667,6 +673,23 @@ int profiler_summary(ProfileSessionSummary* out) {
 }
 
 namespace {
+// The thread's record of line (file_id, line), made when there is none
+// (null when no memory is left).
+ProfileLineRecord* line_record(ProfilerThreadRecord* r, uint32_t file_id, uint32_t line) {
+    ProfileLineRecord*& head = r->lines[line_key_hash(file_id, line) & (PROFILER_LINE_BUCKETS - 1)];
+    ProfileLineRecord* l = head;
+    while (l && !(l->file_id == file_id && l->line == line)) l = l->next;
+    if (l) return l;
+    if (!(l = static_cast<ProfileLineRecord*>(std::calloc(1, sizeof(ProfileLineRecord)))))
+        return nullptr;
+    l->file_id = file_id;
+    l->line = line;
+    l->next = head;
+    head = l;
+    ++r->line_count;
+    return l;
+}
+
 // profiler_line from its clock reading t0, without the overhead's sample.
 // Inline in its hooks, which run on every marker.
 [[gnu::always_inline]] inline void line_hook(ProfilerThreadRecord* r, uint32_t file_id,
@@ -734,7 +757,7 @@ void profiler_line(uint32_t file_id, uint32_t line) {
     ProfilerThreadRecord* r = hook_record();
     if (!r) return;
     t_handoff_word = nullptr;
-    const uint64_t t0 = hook_ticks();
+    const uint64_t t0 = line_ticks();
     const HookSample sample = sample_begin(r, t0);
     line_hook(r, file_id, line, t0);
     sample_end(r, sample);
@@ -742,14 +765,36 @@ void profiler_line(uint32_t file_id, uint32_t line) {
 
 uint64_t profiler_line_word(uint32_t file_id, uint32_t line, const char* word, const char* next) {
     ProfilerThreadRecord* r = hook_record();
-    if (!r) return hook_ticks();
-    const uint64_t t0 = word && word == t_handoff_word ? t_handoff_ticks : hook_ticks();
+    if (!r) return line_ticks();
+    // (On the session clock no reading is handed on: the procedure hooks
+    // read the counter.)
+    const uint64_t t0 =
+        word && word == t_handoff_word && !g_session_clock ? t_handoff_ticks : line_ticks();
     const HookSample sample = sample_begin(r, t0);
     line_hook(r, file_id, line, t0);
     t_handoff_ticks = t0;
     t_handoff_word = next;
     sample_end(r, sample);
     return t0;
+}
+
+ProfileLineRecord* profiler_line_record(ProfilerThreadRecord* r, uint32_t file_id, uint32_t line) {
+    return r ? line_record(r, file_id, line) : nullptr;
+}
+
+void profiler_line_hits(uint32_t file_id, uint32_t line, const char* word, uint64_t n) {
+    ProfilerThreadRecord* r = t_profiler_fast_record;
+    if (!r || !n) return;
+    ProfilerLineSlot& s =
+        r->line_slots[(reinterpret_cast<uintptr_t>(word) >> 2) & (PROFILER_LINE_SLOTS - 1)];
+    if (s.word == word && s.file_id == file_id && s.line == line) {
+        s.record->hits += n;
+        return;
+    }
+    if (ProfileLineRecord* l = line_record(r, file_id, line)) {
+        l->hits += n;
+        if (word) s = ProfilerLineSlot{word, file_id, line, l};
+    }
 }
 
 void profiler_line_hit_sampled(ProfilerThreadRecord* r, ProfileLineRecord* l) {
@@ -763,7 +808,7 @@ void profiler_line_slot(ProfilerThreadRecord* r, uint32_t file_id, uint32_t line
     const bool sampled = (r->hooks & (OVERHEAD_SAMPLE - 1)) == 0;
     const uint64_t start = sampled ? ticks() : 0;
     t_handoff_word = nullptr;
-    line_hook(r, file_id, line, hook_ticks());
+    line_hook(r, file_id, line, line_ticks());
     ProfileLineRecord* l = r->pending_record;
     if (word && l && l->file_id == file_id && l->line == line)
         r->line_slots[(reinterpret_cast<uintptr_t>(word) >> 2) & (PROFILER_LINE_SLOTS - 1)] =

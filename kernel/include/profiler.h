@@ -294,6 +294,32 @@ void profiler_line_hit_sampled(ProfilerThreadRecord* r, ProfileLineRecord* l);
     return true;
 }
 
+// Whether the calling thread's hooks count without records on the inline
+// path (profiler_line_fast takes every line marker): a loop that the
+// executer runs without its markers may then add their hits in one step
+// (profiler_line_hits) and count its loop values by their number.
+[[gnu::always_inline]] inline bool profiler_counts_alone() {
+    return t_profiler_fast_record &&
+           t_profiler_fast_session == g_profiler_fast_session.load(std::memory_order_relaxed);
+}
+// The calling thread's record of line (file_id, line) in record r, made when
+// there is none (null when no memory is left), for a caller that keeps it.
+ProfileLineRecord* profiler_line_record(ProfilerThreadRecord* r, uint32_t file_id, uint32_t line);
+// The line hook of a marker whose record l its caller kept, inline: a hit
+// of l (profiler_line_hit), and on every PROFILER_OVERHEAD_SAMPLE-th hook
+// one that times itself.
+[[gnu::always_inline]] inline void profiler_line_record_hit(ProfilerThreadRecord* r,
+                                                           ProfileLineRecord* l) {
+    if ((++r->hooks & (PROFILER_OVERHEAD_SAMPLE - 1)) == 0) [[unlikely]]
+        profiler_line_hit_sampled(r, l);
+    else
+        profiler_line_hit(r, l);
+}
+// n more hits of the line marker at word (file_id, line) in the calling
+// thread's record, without the clock: the running line and its time stay as
+// they are. Only where profiler_counts_alone holds.
+void profiler_line_hits(uint32_t file_id, uint32_t line, const char* word, uint64_t n);
+
 // n more calls of the counted intrinsic name (see profiler_builtin_count),
 // inline where the thread's last count was of the same name from the same
 // caller in a session on the session clock: false when not (the caller then
