@@ -14,8 +14,6 @@
 #include <cstring>
 #if defined(__x86_64__)
 #include <emmintrin.h>
-#include <new>
-#include <vector>
 #endif
 
 #include "exec_context.h"
@@ -735,41 +733,15 @@ struct ProfiledWay {
     ProfileLineRecord** lines;
 };
 
-// A thread's line records of the markers of a block (Block::markers, in
-// their order) in one profiling session: a marker that runs again finds its
-// record by its index. A few blocks per thread, by the block's address; the
-// cache's generation tells a block from one made later at its address, and
-// every record is checked against its marker's file and line when used.
-struct ProfiledLines {
-    const Block* block = nullptr;
-    uint64_t generation = 0;
-    uint64_t session = 0;
-    std::vector<ProfileLineRecord*> records;
-};
-constexpr size_t PROFILED_LINE_BLOCKS = 16;
-inline thread_local ProfiledLines t_profiled_lines[PROFILED_LINE_BLOCKS];
-
 // The calling thread's line records of block d's markers in the running
-// session, or null when its hooks do not count alone. (A session starts and
-// stops only outside a run of entries.)
-[[gnu::noinline]] inline ProfileLineRecord** profiled_lines(const Block* d) {
-    if (!profiler_counts_alone() || d->markers.empty()) return nullptr;
-    ProfiledLines& t =
-        t_profiled_lines[(reinterpret_cast<uintptr_t>(d) >> 6) % PROFILED_LINE_BLOCKS];
-    const uint64_t now = generation_now();
-    if (t.block != d || t.generation != now || t.session != t_profiler_fast_session ||
-        t.records.size() != d->markers.size()) {
-        try {
-            t.records.assign(d->markers.size(), nullptr);
-        } catch (const std::bad_alloc&) {
-            t.block = nullptr;
-            return nullptr;
-        }
-        t.block = d;
-        t.generation = now;
-        t.session = t_profiler_fast_session;
-    }
-    return t.records.data();
+// session (its thread record's table for the block), or null when its hooks
+// do not count alone. (A session starts and stops only outside a run of
+// entries.)
+inline ProfileLineRecord** profiled_lines(const Block* d) {
+    if (!profiler_counts_alone() || d->markers.empty() || d->markers.size() > UINT32_MAX)
+        return nullptr;
+    return profiler_block_lines(t_profiler_fast_record, d, generation_now(),
+                                uint32_t(d->markers.size()));
 }
 
 // The markers at..at + n - 1 of block d's table, made current and handed to

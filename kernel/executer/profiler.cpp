@@ -353,6 +353,7 @@ void scale_times(ProfilerThreadRecord* r, double rate) {
 }
 
 void free_record(ProfilerThreadRecord* r) {
+    for (ProfilerBlockLines& b : r->block_lines) std::free(b.records);
     for (ProfileProcRecord* head : r->procs)
         while (head) {
             ProfileProcRecord* next = head->next;
@@ -780,6 +781,22 @@ uint64_t profiler_line_word(uint32_t file_id, uint32_t line, const char* word, c
 
 ProfileLineRecord* profiler_line_record(ProfilerThreadRecord* r, uint32_t file_id, uint32_t line) {
     return r ? line_record(r, file_id, line) : nullptr;
+}
+
+ProfileLineRecord** profiler_block_lines_make(ProfilerThreadRecord* r, const void* block,
+                                              uint64_t generation, uint32_t count) {
+    ProfilerBlockLines& b =
+        r->block_lines[(reinterpret_cast<uintptr_t>(block) >> 6) & (PROFILER_BLOCK_LINES - 1)];
+    auto* records = static_cast<ProfileLineRecord**>(
+        b.count >= count && b.records ? b.records : std::realloc(b.records, count * sizeof(void*)));
+    if (!records) {
+        std::free(b.records);
+        b = ProfilerBlockLines{};
+        return nullptr;
+    }
+    std::memset(static_cast<void*>(records), 0, count * sizeof(void*));
+    b = ProfilerBlockLines{block, generation, records, count};
+    return records;
 }
 
 void profiler_line_hits(uint32_t file_id, uint32_t line, const char* word, uint64_t n) {

@@ -112,6 +112,19 @@ struct ProfilerLineSlot {
 };
 constexpr int PROFILER_LINE_SLOTS = 512;
 
+// A thread's line records of the line markers of one block of code, in the
+// order of the block's table of markers (the executer's decoded form keeps
+// one per block), so that a marker that runs again finds its record by its
+// index: the block (an address only), the executer's cache generation it
+// was made in, and the records (null: not found yet).
+struct ProfilerBlockLines {
+    const void* block;
+    uint64_t generation;
+    ProfileLineRecord** records;
+    uint32_t count;
+};
+constexpr int PROFILER_BLOCK_LINES = 16;
+
 struct ProfilerThreadRecord {
     ProfilerFrame stack[PROFILER_STACK_DEPTH];
     int32_t depth;
@@ -143,6 +156,7 @@ struct ProfilerThreadRecord {
     ProfileEdgeRecord* counted_edge;
     ProfilerEntryCache last_intrinsic;
     ProfilerEntryCache last_procedure;
+    ProfilerBlockLines block_lines[PROFILER_BLOCK_LINES];
 };
 
 struct ProfilerState {
@@ -314,6 +328,21 @@ ProfileLineRecord* profiler_line_record(ProfilerThreadRecord* r, uint32_t file_i
         profiler_line_hit_sampled(r, l);
     else
         profiler_line_hit(r, l);
+}
+// The table of line records of record r for the count markers of block
+// (made in cache generation generation), made empty when r holds none for
+// it; null when no memory is left. Freed with r.
+ProfileLineRecord** profiler_block_lines_make(ProfilerThreadRecord* r, const void* block,
+                                              uint64_t generation, uint32_t count);
+[[gnu::always_inline]] inline ProfileLineRecord** profiler_block_lines(ProfilerThreadRecord* r,
+                                                                      const void* block,
+                                                                      uint64_t generation,
+                                                                      uint32_t count) {
+    const ProfilerBlockLines& b =
+        r->block_lines[(reinterpret_cast<uintptr_t>(block) >> 6) & (PROFILER_BLOCK_LINES - 1)];
+    if (b.block == block && b.generation == generation && b.count == count) [[likely]]
+        return b.records;
+    return profiler_block_lines_make(r, block, generation, count);
 }
 // n more hits of the line marker at word (file_id, line) in the calling
 // thread's record, without the clock: the running line and its time stay as
