@@ -278,6 +278,7 @@ class Translator {
     void profile_markers(Block* out) {
         const std::vector<Entry>& entries = out->entries;
         out->profiled.resize(entries.size());
+        const void* const* const profiled = profiled_handler_table.load(std::memory_order_acquire);
         for (size_t k = 0; k < entries.size(); ++k) {
             const Entry& e = entries[k];
             ProfiledEntry& pe = out->profiled[k];
@@ -289,6 +290,7 @@ class Translator {
             Entry plain = e;
             plain.has_line = 0;
             pe.dispatch = uint16_t(dispatch_of(plain));
+            pe.handler = profiled ? profiled[pe.dispatch] : nullptr;
             if (k > 0) {
                 const auto [flow, count] = marker_run(out, entries[k - 1].next, stop);
                 pe.flow = flow;

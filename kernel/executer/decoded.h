@@ -386,7 +386,11 @@ struct Marker {
 // entry's end) and when it jumps there (from the entry's first marker), as
 // ranges of Block::markers; the loop-value words among the entry's items,
 // which the profile counts as intrinsic calls; and the handler it runs then
-// (the entry's form that sets no markers: they are current by then).
+// (the entry's form that sets no markers: they are current by then), with
+// its address in the profiled runner (null in a block made before that
+// runner registered its handlers). One per entry at the entry's own stride,
+// so that the runner finds an entry's one by adding the same distance to
+// the entry's address.
 struct ProfiledEntry {
     uint32_t flow;
     uint32_t jump;
@@ -394,8 +398,14 @@ struct ProfiledEntry {
     uint16_t jump_count;
     uint16_t dispatch;
     uint8_t loop_values;
+    const void* handler;
+    char room[48];
 };
-static_assert(sizeof(ProfiledEntry) == 16);
+static_assert(sizeof(ProfiledEntry) == sizeof(Entry));
+
+// The profiled runner's handler addresses by dispatch number (null until it
+// first runs).
+inline std::atomic<const void* const*> profiled_handler_table{nullptr};
 
 // A decoded block: the entries and, per 4-byte word of the region, the
 // index of the entry that starts there (-1 elsewhere). Immutable once

@@ -731,6 +731,8 @@ struct ProfiledWay {
     uint64_t loops;
     ProfilerThreadRecord* record;
     ProfileLineRecord** lines;
+    // From an entry's address to its ProfiledEntry's, in the running block.
+    ptrdiff_t to_profiled;
 };
 
 // The calling thread's line records of block d's markers in the running
@@ -765,22 +767,26 @@ template <class Hooks>
     }
 }
 
-// The same, with a lone marker whose record the table holds counted inline.
+// The same, inline for markers whose records the table holds (up to the
+// first one it does not).
 template <class Hooks>
 [[gnu::always_inline]] inline void profiled_marker_run(ExecContext* ctx, const Block* d,
                                                        uint32_t at, unsigned n,
                                                        const char* first_word,
                                                        const ProfiledWay& way) {
-    if (n == 1 && way.lines) [[likely]] {
-        const Marker& m = d->markers[at];
-        ProfileLineRecord* const l = way.lines[at];
-        const uint32_t file = m.has_file ? m.file : ctx->file_id;
-        if (l && l->line == m.line && l->file_id == file) [[likely]] {
+    if (way.lines) [[likely]] {
+        for (; n; --n, ++at, first_word = nullptr) {
+            const Marker& m = d->markers[at];
+            ProfileLineRecord* const l = way.lines[at];
+            const uint32_t file = m.has_file ? m.file : ctx->file_id;
+            if (!l || l->line != m.line || l->file_id != file) [[unlikely]]
+                break;
             ctx->file_id = file;
             ctx->line = m.line;
             profiler_line_record_hit(way.record, l);
-            return;
         }
+        if (!n) [[likely]]
+            return;
     }
     profiled_markers<Hooks>(ctx, d, at, n, first_word, way.lines, way.record);
 }
@@ -854,11 +860,16 @@ template <class Hooks>
 // directly (the step's time goes to the line it jumps to). Returns the
 // handler to run.
 template <class Hooks>
-[[gnu::always_inline]] inline uint32_t profiled_enter(ExecContext* ctx, const Block* d,
-                                                      const Entry* base, const Entry* e,
-                                                      ProfiledWay& way) {
+[[gnu::always_inline]] inline const void* profiled_enter(ExecContext* ctx, const Block* d,
+                                                         const Entry* base, const Entry* e,
+                                                         ProfiledWay& way,
+                                                         const void* const* handlers) {
     const Entry* const last = way.last;
-    const ProfiledEntry& pe = d->profiled[size_t(e - base)];
+    if (!last) [[unlikely]]
+        way.to_profiled =
+            reinterpret_cast<const char*>(d->profiled.data()) - reinterpret_cast<const char*>(base);
+    const ProfiledEntry& pe =
+        *reinterpret_cast<const ProfiledEntry*>(reinterpret_cast<const char*>(e) + way.to_profiled);
     way.last = e;
     way.loops += pe.loop_values;
     if (!last) [[unlikely]] {
@@ -874,7 +885,9 @@ template <class Hooks>
                                                                                : nullptr,
                                    way);
     }
-    return pe.dispatch;
+    if (const void* h = pe.handler) [[likely]]
+        return h;
+    return handlers[pe.dispatch];
 }
 
 template <class Hooks = NoHooks>
@@ -1037,6 +1050,8 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
         if (!handler_table.load(std::memory_order_relaxed)) [[unlikely]]
             run<NoHooks>(ws, ctx, stack, nullptr, top_io, interrupt_seen, main_base, main_length,
                          resume);
+        if (!profiled_handler_table.load(std::memory_order_relaxed)) [[unlikely]]
+            profiled_handler_table.store(handlers, std::memory_order_release);
     } else {
         if (!handler_table.load(std::memory_order_relaxed)) [[unlikely]]
             handler_table.store(handlers, std::memory_order_release);
@@ -1106,7 +1121,7 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
     const ValueDescriptor* const unwinding = stack + int32_t(uint32_t(stack[0].count));
 
     // A profiled run's way through the entries (ProfiledWay).
-    [[maybe_unused]] ProfiledWay way{nullptr, pc, 0, nullptr, nullptr};
+    [[maybe_unused]] ProfiledWay way{nullptr, pc, 0, nullptr, nullptr, 0};
     // The record of the procedure whose return is under way (-1 at the
     // outermost level).
     [[maybe_unused]] int64_t returning = -1;
@@ -1132,7 +1147,7 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
 #define ORVIK_DISPATCH()                                                                           \
     do {                                                                                           \
         if constexpr (Hooks::collect) {                                                            \
-            goto* handlers[profiled_enter<Hooks>(ctx, d, base, e, way)];                           \
+            goto* profiled_enter<Hooks>(ctx, d, base, e, way, handlers);                           \
         } else {                                                                                   \
             goto* e->handler;                                                                      \
         }                                                                                          \

@@ -26,14 +26,18 @@
 // A session that writes no collector records (PROFILE_NO_RECORDS: profrun's
 // JSON-only profile) gives the line hook an inline path (profiler.h) that
 // finds the marker's line record in a slot kept by the marker's code
-// position, on the counter's readings. A session may instead run on the
-// session clock (PROFILE_SESSION_CLOCK, which no program asks for: its
-// ticks give a short call a time of 0 or a whole period): a ticker thread
-// stores a reading of the counter every PROFILER_SESSION_CLOCK_PERIOD_US
-// microseconds, and every hook reads that stored reading, a load from
-// memory; each interval is then within one period of its own measure, and
-// the intervals of a line or a procedure added up over many hits come to
-// its share of the ticks. The inline path serves it too.
+// position, or in the executer's table of a block's markers
+// (profiler_block_lines). Such a session times its lines by the session
+// clock (PROFILE_SESSION_CLOCK): a ticker thread stores a reading of the
+// counter every PROFILER_SESSION_CLOCK_PERIOD_US microseconds, and every
+// line hook reads that stored reading, a load from memory; each interval is
+// then within one period of its own measure, and the intervals of a line
+// added up over many hits come to its share of the ticks. Procedure and
+// intrinsic hooks read the counter itself on every clock: on the ticks a
+// short call would take 0 or a whole period, which the profiler view's call
+// tree shows. A line's hook reads no clock when its line is already running,
+// and a loop that the executer runs in one handler counts its markers' hits
+// at its end (profiler_line_hits) without reading any.
 #include "profiler.h"
 
 #include <pthread.h>
@@ -344,8 +348,9 @@ void scale_times(ProfilerThreadRecord* r, double rate) {
         }
     for (ProfileLineRecord* l : r->lines)
         for (; l; l = l->next) {
+            // (A line's time is all its own: the hooks keep one sum.)
             l->cumulative_ns = scaled(l->cumulative_ns, rate);
-            l->self_ns = scaled(l->self_ns, rate);
+            l->self_ns = l->cumulative_ns;
         }
     for (ProfileEdgeRecord* e : r->edges)
         for (; e; e = e->next) e->cumulative_ns = scaled(e->cumulative_ns, rate);
@@ -609,7 +614,6 @@ int profiler_stop() {
         if (r->pending_record) {
             const uint64_t dt = stop_ticks - r->pending_start;
             r->pending_record->cumulative_ns += dt;
-            r->pending_record->self_ns += dt;
         }
         r->pending_record = nullptr;
         // The samples' mean cost for every hook.
@@ -703,7 +707,6 @@ ProfileLineRecord* line_record(ProfilerThreadRecord* r, uint32_t file_id, uint32
     } else {
         if (running) {
             running->cumulative_ns += t0 - r->pending_start;
-            running->self_ns += t0 - r->pending_start;
         }
         ProfileLineRecord*& head =
             r->lines[line_key_hash(file_id, line) & (PROFILER_LINE_BUCKETS - 1)];

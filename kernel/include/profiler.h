@@ -21,8 +21,9 @@ enum ProfileMode : uint32_t {
     PROFILE_PROCEDURES = 1,
     PROFILE_LINES = 2,
     PROFILE_INTRINSICS = 4,
-    // The hooks read the session clock (see profiler.cpp) in place of the
-    // counter: a session that writes no collector records may ask for it.
+    // The line hooks read the session clock (see profiler.cpp) in place of
+    // the counter (the procedure and intrinsic hooks read the counter): a
+    // session that writes no collector records asks for it.
     PROFILE_SESSION_CLOCK = 8,
     // The session writes no collector records: the line hooks take their
     // inline path (below), on the counter's own readings.
@@ -30,13 +31,12 @@ enum ProfileMode : uint32_t {
 };
 
 // The session clock's period: a ticker thread of the profiler stores a
-// reading of the counter in a shared word this often, and the hooks read
-// that word, a load from memory where a reading of the counter costs more
-// than the rest of a line hook. Every interval the hooks measure is the
-// counter's, at the two ticks before its ends: within one period of the
-// counter's own measure, and intervals added up (a line's or a procedure's
-// time over many hits) lose or gain nothing but at the two ends of the
-// session.
+// reading of the counter in a shared word this often, and the line hooks
+// read that word, a load from memory where a reading of the counter costs
+// more than the rest of a line hook. Every interval the line hooks measure
+// is the counter's, at the two ticks before its ends: within one period of
+// the counter's own measure, and intervals added up (a line's time over
+// many hits) lose or gain nothing but at the two ends of the session.
 constexpr uint32_t PROFILER_SESSION_CLOCK_PERIOD_US = 100;
 
 constexpr int PROFILER_THREAD_SLOTS = 64;
@@ -66,7 +66,7 @@ struct ProfileLineRecord {
     uint32_t line;
     uint64_t hits;
     uint64_t cumulative_ns;
-    uint64_t self_ns;
+    uint64_t self_ns; // the same as cumulative_ns (set when the session stops)
     ProfileLineRecord* next;
 };
 
@@ -275,10 +275,7 @@ void profiler_line_slot(ProfilerThreadRecord* r, uint32_t file_id, uint32_t line
     ProfileLineRecord* running = r->pending_record;
     if (l != running) {
         const uint64_t now = profiler_fast_now();
-        if (running) {
-            running->cumulative_ns += now - r->pending_start;
-            running->self_ns += now - r->pending_start;
-        }
+        if (running) running->cumulative_ns += now - r->pending_start;
         r->pending_record = l;
         r->pending_start = now;
     }
