@@ -486,6 +486,27 @@ class Profrun(unittest.TestCase):
         edges = {(e["caller"], e["callee"]): e["calls"] for e in profile["edges"]}
         self.assertEqual(edges[(None, "sq")], 8)
 
+    def test_threadfor_tasks_count_their_accumulation_loops(self):
+        # Each task runs a loop of one accumulation of a local, 1000 * i
+        # passes, on its own thread: the same counts in all four runs.
+        profiles, outputs = self.four_profiles(
+            "proc (1) = tri(n);\n    local a, m;\n    a = 0;\n    for m (1, n, 1);\n"
+            "        a = a + m;\n    endfor;\n    retp(a);\nendp;\nr = zeros(1, 8);\n"
+            "threadfor i(1, 8, 1);\n    r[i] = tri(1000 * i);\nthreadendfor;\n"
+            "print sumc(r');\n")
+        for out in outputs:
+            # The sum of n (n + 1) / 2 for n = 1000, 2000, ..., 8000.
+            self.assertIn("1.0201800e+08", out)
+        counts = [self.profile_counts(p) for p in profiles]
+        for c in counts[1:]:
+            self.assertEqual(c, counts[0])
+        hits = {line: calls for _, line, calls in counts[0][0]}
+        self.assertEqual({line: hits.get(line) for line in (3, 4, 5, 6, 7)},
+                         {3: 8, 4: 36008, 5: 36000, 6: 36000, 7: 8})
+        self.assertEqual(dict(counts[0][1])["tri"], 8)
+        edges = {(caller, callee): calls for caller, callee, calls in counts[0][2]}
+        self.assertEqual(edges[("tri", "vfor")], 36000)
+
     # Busy waits of a known length by the wall clock in hundredths (no sleep),
     # 30 and 10 of them, split between two procedures.
     BUSY_PROGRAM = (
