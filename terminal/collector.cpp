@@ -64,12 +64,14 @@ FILE* collector_open(WorkspaceInfo_struct* ws) {
         g_json_path = json_companion(name);
     }
     profiler_clear_state();
-    // Every profile reads the counter at its hooks, also without records
-    // (where the line hooks take their inline path): the session clock's
-    // ticks of 100 us would give each short call of a small run a time of 0
-    // or a whole tick, which the profiler view shows.
+    // Procedures and intrinsics are timed by the counter's own readings. A
+    // profile without records times its lines by the session clock: a line
+    // hook then costs a load where a reading of the counter costs more than
+    // a pass of a small loop, and a line's time over its hits is its share
+    // of the clock's ticks. The collector file's records print each marker's
+    // own reading, so their lines read the counter.
     profiler_start(PROFILE_PROCEDURES | PROFILE_LINES | PROFILE_INTRINSICS |
-                   (g_json_only ? uint32_t(PROFILE_NO_RECORDS) : 0u));
+                   (g_json_only ? uint32_t(PROFILE_NO_RECORDS | PROFILE_SESSION_CLOCK) : 0u));
     profiler_set_file_list(ws ? ws->source_files : nullptr);
     g_session = true;
     return stream;

@@ -92,6 +92,7 @@ class Translator {
         out->code.assign(b_ + begin_, b_ + end_);
         build(out);
         resolve(out);
+        profile_markers(out);
         out->args = std::move(args_);
         return out;
     }
@@ -242,6 +243,69 @@ class Translator {
             pending = false;
             if (e.op == E_GENERIC && i + used < items_.size()) mark(items_[i + used].at);
             i += used - 1;
+        }
+    }
+
+    // The markers from code offset `from` up to the first word that is none
+    // (or up to stop), appended to out->markers: their first index and count.
+    std::pair<uint32_t, uint16_t> marker_run(Block* out, const char* from, const char* stop) {
+        const auto first = uint32_t(out->markers.size());
+        uint16_t count = 0;
+        for (const char* p = from; p < stop && count < UINT16_MAX; ++count) {
+            Marker m{p, 0, 0, 0, 0};
+            const uint32_t w = u32_at(b_, size_t(p - b_));
+            if (w == T_LINE) {
+                m.line = u32_at(b_, size_t(p - b_) + 4);
+                m.size = 8;
+            } else if (w == T_FILE) {
+                m.file = u32_at(b_, size_t(p - b_) + 4);
+                m.line = u32_at(b_, size_t(p - b_) + 8);
+                m.has_file = 1;
+                m.size = 12;
+            } else {
+                break;
+            }
+            out->markers.push_back(m);
+            p += m.size;
+        }
+        return {first, count};
+    }
+
+    // The profiled run's table: per entry, the markers between the entry
+    // before and this one's word (its next, for a marker entry), and those
+    // from its first marker on; a jump's run is the tail of the flow's when
+    // it starts on one of the flow's markers.
+    void profile_markers(Block* out) {
+        const std::vector<Entry>& entries = out->entries;
+        out->profiled.resize(entries.size());
+        const void* const* const profiled = profiled_handler_table.load(std::memory_order_acquire);
+        for (size_t k = 0; k < entries.size(); ++k) {
+            const Entry& e = entries[k];
+            ProfiledEntry& pe = out->profiled[k];
+            const char* stop = e.op == E_LINE ? e.next : e.word;
+            const char* jump_from = b_ + out->marker_at[k];
+            pe.loop_values = out->loop_values[k];
+            // A profiled run has made the markers current before the
+            // handler runs: it takes the form that sets none.
+            Entry plain = e;
+            plain.has_line = 0;
+            pe.dispatch = uint16_t(dispatch_of(plain));
+            pe.handler = profiled ? profiled[pe.dispatch] : nullptr;
+            if (k > 0) {
+                const auto [flow, count] = marker_run(out, entries[k - 1].next, stop);
+                pe.flow = flow;
+                pe.flow_count = count;
+            }
+            uint16_t i = 0;
+            while (i < pe.flow_count && out->markers[pe.flow + i].word != jump_from) ++i;
+            if (i < pe.flow_count) {
+                pe.jump = pe.flow + i;
+                pe.jump_count = uint16_t(pe.flow_count - i);
+            } else {
+                const auto [jump, count] = marker_run(out, jump_from, stop);
+                pe.jump = jump;
+                pe.jump_count = count;
+            }
         }
     }
 

@@ -370,6 +370,43 @@ static_assert(sizeof(Entry) == 72);
 // runner before it asks for its first block (null until then).
 inline std::atomic<const void* const*> handler_table{nullptr};
 
+// A line or file marker as a profiled run hands it to its hooks: its word,
+// its size in bytes (8 or 12: the next word follows), and what it makes
+// current.
+struct Marker {
+    const char* word;
+    uint32_t file;
+    uint32_t line;
+    uint8_t has_file;
+    uint8_t size;
+};
+
+// What a profiled run does on its way into an entry, found once per block:
+// the markers it passes when it flows on from the entry before (from that
+// entry's end) and when it jumps there (from the entry's first marker), as
+// ranges of Block::markers; the loop-value words among the entry's items,
+// which the profile counts as intrinsic calls; and the handler it runs then
+// (the entry's form that sets no markers: they are current by then), with
+// its address in the profiled runner (null in a block made before that
+// runner registered its handlers). One per entry at the entry's own stride,
+// so that the runner finds an entry's one by adding the same distance to
+// the entry's address.
+struct ProfiledEntry {
+    uint32_t flow;
+    uint32_t jump;
+    uint16_t flow_count;
+    uint16_t jump_count;
+    uint16_t dispatch;
+    uint8_t loop_values;
+    const void* handler;
+    char room[48];
+};
+static_assert(sizeof(ProfiledEntry) == sizeof(Entry));
+
+// The profiled runner's handler addresses by dispatch number (null until it
+// first runs).
+inline std::atomic<const void* const*> profiled_handler_table{nullptr};
+
 // A decoded block: the entries and, per 4-byte word of the region, the
 // index of the entry that starts there (-1 elsewhere). Immutable once
 // published.
@@ -386,6 +423,9 @@ struct Block {
     // profile counts as intrinsic calls.
     std::vector<uint32_t> marker_at;
     std::vector<uint8_t> loop_values;
+    // The same, per entry, as the profiled dispatch reads it.
+    std::vector<ProfiledEntry> profiled;
+    std::vector<Marker> markers;
 
     const Entry* entry_at(const char* pc) const {
         const size_t at = size_t(pc - block);

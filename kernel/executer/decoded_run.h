@@ -7,6 +7,7 @@
 // word leaves it unrun.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstddef>
@@ -20,6 +21,7 @@
 #include "executer/decoded.h"
 #include "executer/decoded_strings.h"
 #include "executer/hot_words.h"
+#include "profiler.h"
 #include "indexing.h"
 #include "indexing/index_internal.h"
 #include "interrupt.h"
@@ -715,6 +717,179 @@ inline void run_markers(ExecContext* ctx, const char* from, const char* end,
     }
 }
 
+// What a profiled run keeps of its way through the entries: the last entry
+// dispatched, where the next entry's markers start when the run did not
+// flow on to it from there (the run's start, or null for the entry's first
+// marker), the loop values counted and not yet handed to the hooks (an
+// entry's are counted as it is dispatched, and taken back when it leaves
+// for the words unrun), and, where the thread's hooks count without records
+// (profiler_counts_alone), its record and its line records of the running
+// block's markers (null otherwise). Found again after every block switch.
+struct ProfiledWay {
+    const Entry* last;
+    const char* from;
+    uint64_t loops;
+    ProfilerThreadRecord* record;
+    ProfileLineRecord** lines;
+    // From an entry's address to its ProfiledEntry's, in the running block.
+    ptrdiff_t to_profiled;
+};
+
+// The calling thread's line records of block d's markers in the running
+// session (its thread record's table for the block), or null when its hooks
+// do not count alone. (A session starts and stops only outside a run of
+// entries.)
+inline ProfileLineRecord** profiled_lines(const Block* d) {
+    if (!profiler_counts_alone() || d->markers.empty() || d->markers.size() > UINT32_MAX)
+        return nullptr;
+    return profiler_block_lines(t_profiler_fast_record, d, generation_now(),
+                                uint32_t(d->markers.size()));
+}
+
+// The markers at..at + n - 1 of block d's table, made current and handed to
+// the hooks one by one as run_markers hands them (the first one's word given
+// as first_word when that is not null). With line records (lines, of record
+// r), each marker's record comes from the table (found once by its file and
+// line) and its hit is the profiler's inline one.
+template <class Hooks>
+[[gnu::noinline]] void profiled_markers(ExecContext* ctx, const Block* d, uint32_t at, unsigned n,
+                                        const char* first_word, ProfileLineRecord** lines,
+                                        ProfilerThreadRecord* r) {
+    for (const Marker* m = d->markers.data() + at; n; --n, ++m, ++at, first_word = nullptr) {
+        if (m->has_file) ctx->file_id = m->file;
+        ctx->line = m->line;
+        ProfileLineRecord* l;
+        if (lines && (((l = lines[at]) && l->line == m->line && l->file_id == ctx->file_id) ||
+                      (l = lines[at] = profiler_line_record(r, ctx->file_id, m->line))))
+            profiler_line_record_hit(r, l);
+        else
+            Hooks::line(ctx, first_word ? first_word : m->word, m->word + m->size);
+    }
+}
+
+// The same, inline for markers whose records the table holds (up to the
+// first one it does not).
+template <class Hooks>
+[[gnu::always_inline]] inline void profiled_marker_run(ExecContext* ctx, const Block* d,
+                                                       uint32_t at, unsigned n,
+                                                       const char* first_word,
+                                                       const ProfiledWay& way) {
+    if (way.lines) [[likely]] {
+        for (; n; --n, ++at, first_word = nullptr) {
+            const Marker& m = d->markers[at];
+            ProfileLineRecord* const l = way.lines[at];
+            const uint32_t file = m.has_file ? m.file : ctx->file_id;
+            if (!l || l->line != m.line || l->file_id != file) [[unlikely]]
+                break;
+            ctx->file_id = file;
+            ctx->line = m.line;
+            profiler_line_record_hit(way.record, l);
+        }
+        if (!n) [[likely]]
+            return;
+    }
+    profiled_markers<Hooks>(ctx, d, at, n, first_word, way.lines, way.record);
+}
+
+// The loop values counted, handed to the hooks (before a call, a return or
+// the run's end, so that they count for the procedure they ran in).
+template <class Hooks> [[gnu::always_inline]] inline void profiled_flush(ProfiledWay& way) {
+    for (; way.loops; way.loops -= std::min<uint64_t>(way.loops, 1u << 30))
+        Hooks::loop_values(unsigned(std::min<uint64_t>(way.loops, 1u << 30)));
+}
+
+// The first entry of a run, or the first after a call, a return or a block
+// switch: its markers from where the run started (from), else from its
+// first marker.
+template <class Hooks>
+[[gnu::noinline]] void profiled_start(ExecContext* ctx, const Block* d, const Entry* e,
+                                      const char* from, ProfileLineRecord** lines,
+                                      ProfilerThreadRecord* r) {
+    if (from) {
+        run_markers<Hooks>(ctx, from, e->op == E_LINE ? e->next : e->word, nullptr);
+        return;
+    }
+    const ProfiledEntry& pe = d->profiled[size_t(e - d->entries.data())];
+    if (pe.jump_count) profiled_markers<Hooks>(ctx, d, pe.jump, pe.jump_count, nullptr, lines, r);
+}
+
+// The hits of the markers that passes more passes of an accumulation's loop
+// passed (profiled_passes) without their hooks: each pass the step's markers,
+// then the accumulation's from its first one (the step's jump), each line
+// marker of the file that the last file marker made current.
+[[gnu::noinline]] inline void profiled_pass_hits(const ExecContext* ctx, const Block* d,
+                                                 const ProfiledEntry& step,
+                                                 const ProfiledEntry& acc, uint64_t passes) {
+    uint32_t file = ctx->file_id;
+    auto hits = [&](uint32_t at, unsigned n) {
+        for (const Marker* m = d->markers.data() + at; n; --n, ++m) {
+            if (m->has_file) file = m->file;
+            profiler_line_hits(file, m->line, m->word, passes);
+        }
+    };
+    hits(step.flow, step.flow_count);
+    hits(acc.jump, acc.jump_count);
+}
+
+// The end of an accumulation's loop that a profiled run ran in the
+// accumulation's handler (acc_steps), at its step (the entry after it):
+// after the accumulation's first pass, passes more went back through the
+// step, and the step was reached once more, where the loop ended (or where
+// an interrupt stopped it). The hits and loop values of those passes are
+// counted without the clock, then the last step's markers run through the
+// hooks, which ends the accumulation line's time (it ran the whole loop);
+// the run goes on from the step.
+template <class Hooks>
+[[gnu::always_inline]] inline void profiled_passes(ExecContext* ctx, const Block* d,
+                                                   const Entry* base, const Entry* step,
+                                                   ProfiledWay& way, uint64_t passes) {
+    const ProfiledEntry& acc = d->profiled[size_t(step - 1 - base)];
+    const ProfiledEntry& own = d->profiled[size_t(step - base)];
+    way.loops += uint64_t(acc.loop_values) * passes + uint64_t(own.loop_values) * (passes + 1);
+    if (passes && way.lines) profiled_pass_hits(ctx, d, own, acc, passes);
+    if (own.flow_count) profiled_marker_run<Hooks>(ctx, d, own.flow, own.flow_count, nullptr, way);
+    way.last = step;
+}
+
+// A profiled run's way into entry e, before its handler: the entry's loop
+// values counted, then the markers that the words' loop would pass on the
+// way to the entry's word: from the end of the entry before when the run
+// flows on to it, else from its first marker. A loop's step or jump back
+// does next to nothing beside a clock reading: the markers it lands on take
+// the reading of a marker right before it, as if they followed that marker
+// directly (the step's time goes to the line it jumps to). Returns the
+// handler to run.
+template <class Hooks>
+[[gnu::always_inline]] inline const void* profiled_enter(ExecContext* ctx, const Block* d,
+                                                         const Entry* base, const Entry* e,
+                                                         ProfiledWay& way,
+                                                         const void* const* handlers) {
+    const Entry* const last = way.last;
+    if (!last) [[unlikely]]
+        way.to_profiled =
+            reinterpret_cast<const char*>(d->profiled.data()) - reinterpret_cast<const char*>(base);
+    const ProfiledEntry& pe =
+        *reinterpret_cast<const ProfiledEntry*>(reinterpret_cast<const char*>(e) + way.to_profiled);
+    way.last = e;
+    way.loops += pe.loop_values;
+    if (!last) [[unlikely]] {
+        way.lines = profiled_lines(d);
+        way.record = way.lines ? t_profiler_fast_record : nullptr;
+        profiled_start<Hooks>(ctx, d, e, way.from, way.lines, way.record);
+        way.from = nullptr;
+    } else if (e == last + 1) {
+        if (pe.flow_count) profiled_marker_run<Hooks>(ctx, d, pe.flow, pe.flow_count, nullptr, way);
+    } else if (pe.jump_count) {
+        profiled_marker_run<Hooks>(ctx, d, pe.jump, pe.jump_count,
+                                   last->op == E_ITERATE || last->op == E_GOTO ? last->word
+                                                                               : nullptr,
+                                   way);
+    }
+    if (const void* h = pe.handler) [[likely]]
+        return h;
+    return handlers[pe.dispatch];
+}
+
 template <class Hooks = NoHooks>
 ORVIK_SEPARATE_JUMPS inline const char*
 run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc, int& top_io,
@@ -875,6 +1050,8 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
         if (!handler_table.load(std::memory_order_relaxed)) [[unlikely]]
             run<NoHooks>(ws, ctx, stack, nullptr, top_io, interrupt_seen, main_base, main_length,
                          resume);
+        if (!profiled_handler_table.load(std::memory_order_relaxed)) [[unlikely]]
+            profiled_handler_table.store(handlers, std::memory_order_release);
     } else {
         if (!handler_table.load(std::memory_order_relaxed)) [[unlikely]]
             handler_table.store(handlers, std::memory_order_release);
@@ -943,13 +1120,8 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
     const ValueDescriptor* fact_floor = nullptr;
     const ValueDescriptor* const unwinding = stack + int32_t(uint32_t(stack[0].count));
 
-    // A profiled run's last entry dispatched (its loop values are counted
-    // once the run goes on from it).
-    const Entry* profiled_last = nullptr;
-    // Where the next entry's markers start when the run did not flow on to
-    // it from profiled_last: the run's start, or null for the entry's first
-    // marker (after a jump, a call or a return).
-    const char* profiled_from = pc;
+    // A profiled run's way through the entries (ProfiledWay).
+    [[maybe_unused]] ProfiledWay way{nullptr, pc, 0, nullptr, nullptr, 0};
     // The record of the procedure whose return is under way (-1 at the
     // outermost level).
     [[maybe_unused]] int64_t returning = -1;
@@ -959,9 +1131,9 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
 #define ORVIK_PROFILED_SWITCH()                                                                    \
     do {                                                                                           \
         if constexpr (Hooks::collect) {                                                            \
-            if (profiled_last) Hooks::loop_values(d->loop_values[size_t(profiled_last - base)]);   \
-            profiled_last = nullptr;                                                               \
-            profiled_from = nullptr;                                                               \
+            profiled_flush<Hooks>(way);                                                            \
+            way.last = nullptr;                                                                    \
+            way.from = nullptr;                                                                    \
         }                                                                                          \
     } while (0)
 // A profiled run's return made: its entry's loop values, then the hook.
@@ -974,10 +1146,11 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
     } while (0)
 #define ORVIK_DISPATCH()                                                                           \
     do {                                                                                           \
-        if constexpr (Hooks::collect)                                                              \
-            goto profiled_dispatch;                                                                \
-        else                                                                                       \
+        if constexpr (Hooks::collect) {                                                            \
+            goto* profiled_enter<Hooks>(ctx, d, base, e, way, handlers);                           \
+        } else {                                                                                   \
             goto* e->handler;                                                                      \
+        }                                                                                          \
     } while (0)
 // The call state of the calls not yet written, written (d the running block,
 // running the running frame): before an entry reads it or the run leaves.
@@ -1079,33 +1252,6 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
     } while (0)
 
     ORVIK_DISPATCH();
-profiled_dispatch:
-    __attribute__((unused));
-    // The markers that the words' loop would pass on the way to the entry's
-    // word: from the end of the entry before when the run flows on to it,
-    // else from its first marker (from where the run started, for its first
-    // entry).
-    // A loop's step or jump back does next to nothing beside a clock
-    // reading: the markers it lands on take the reading of a marker right
-    // before it, as if they followed that marker directly (the step's time
-    // goes to the line it jumps to).
-    if constexpr (Hooks::collect) {
-        const char* from;
-        const char* first_word = nullptr;
-        if (!profiled_last) {
-            from = profiled_from ? profiled_from : d->block + d->marker_at[size_t(e - base)];
-            profiled_from = nullptr;
-        } else {
-            Hooks::loop_values(d->loop_values[size_t(profiled_last - base)]);
-            from = e == profiled_last + 1 ? profiled_last->next
-                                          : d->block + d->marker_at[size_t(e - base)];
-            if (profiled_last->op == E_ITERATE || profiled_last->op == E_GOTO)
-                first_word = profiled_last->word;
-        }
-        run_markers<Hooks>(ctx, from, e->op == E_LINE ? e->next : e->word, first_word);
-        profiled_last = e;
-        goto* handlers[e->dispatch];
-    }
     // An entry's markers, made current before its handler runs (a stub of
     // their own, so that an entry without them dispatches without a test).
 marked_line:
@@ -1562,6 +1708,8 @@ branch_on_result:
     // A result that is no plain scalar goes to the branch word's handler.
     if (type_code(sp) != SCALAR || (value_owns_data(sp) && sp->data)) {
         ORVIK_WRITE_PENDING();
+        // (The entry's pushes have run: their loop values count.)
+        ORVIK_PROFILED_SWITCH();
         top_io = int(sp - stack);
         resume = {d, generation_now()};
         return e->word + e->branch_at;
@@ -2277,7 +2425,11 @@ string_append_assign : {
     // An accumulation that is its loop's whole body (steps_loop): its first
     // pass as global_acc or local_acc makes it (its line made current first
     // where the entry does not defer it), then the loop in acc_steps. A
-    // profiled run makes the pass alone, and its loop's step runs as an entry.
+    // profiled run takes the loop where its session writes no records: it
+    // counts the passes, and the hits and loop values that the markers and
+    // entries of those passes would have counted are added when it ends
+    // (profiled_passes); the loop's time goes to the accumulation's line.
+    // Else it makes the pass alone, and the loop's step runs as an entry.
 steps_global_acc : {
     if ((e->has_line & (MARK_LINE | MARK_DEFERRED)) == MARK_LINE) ctx->line = e->line;
     const uint32_t inner = e->aux >> 1;
@@ -2292,13 +2444,11 @@ steps_global_acc : {
     ValueDescriptor* v = &rec->value;
     update_scalar(v, (e->aux & 1) ? v->inl.d - t : v->inl.d + t);
     if (rec->kind != SCALAR) rec->kind = SCALAR;
-    if constexpr (Hooks::collect) {
-        ORVIK_NEXT();
-    } else {
-        if (!ctx->for_table) ORVIK_NEXT();
-        accumulated = v;
-        goto acc_steps;
-    }
+    if (!ctx->for_table) ORVIK_NEXT();
+    if constexpr (Hooks::collect)
+        if (!way.lines) ORVIK_NEXT();
+    accumulated = v;
+    goto acc_steps;
 }
 steps_local_acc : {
     if ((e->has_line & (MARK_LINE | MARK_DEFERRED)) == MARK_LINE) ctx->line = e->line;
@@ -2315,13 +2465,11 @@ steps_local_acc : {
     const double t = accumulated_term(ctx, e, inner);
     store_scalar(v, (e->aux & 1) ? x->inl.d - t : x->inl.d + t);
     // (The loop only where the value is read where it is stored.)
-    if constexpr (Hooks::collect) {
-        ORVIK_NEXT();
-    } else {
-        if (v != x || !ctx->for_table) ORVIK_NEXT();
-        accumulated = v;
-        goto acc_steps;
-    }
+    if (v != x || !ctx->for_table) ORVIK_NEXT();
+    if constexpr (Hooks::collect)
+        if (!way.lines) ORVIK_NEXT();
+    accumulated = v;
+    goto acc_steps;
 }
 acc_steps:
     __attribute__((unused));
@@ -2355,15 +2503,19 @@ acc_steps:
         const double step = loop->step, stop = loop->stop;                                         \
         [[maybe_unused]] const double k = e->b.d;                                                  \
         double c = loop->counter, sum = v->inl.d;                                                  \
+        [[maybe_unused]] uint64_t passes = 0;                                                      \
         for (;;) {                                                                                 \
             c += step;                                                                             \
             loop->counter = c;                                                                     \
             if (step > 0 ? c > stop : stop > c) {                                                  \
                 ++e;                                                                               \
                 --ctx->for_level;                                                                  \
+                if constexpr (Hooks::collect) profiled_passes<Hooks>(ctx, d, base, e, way, passes); \
                 ORVIK_JUMP(e->alt);                                                                \
             }                                                                                      \
             if (store_interrupted(run_flag)) [[unlikely]] {                                        \
+                if constexpr (Hooks::collect)                                                      \
+                    profiled_passes<Hooks>(ctx, d, base, e + 1, way, passes);                      \
                 if (interrupt_flag_raised()) {                                                     \
                     interrupt_seen = true;                                                         \
                     if (e->has_line) set_markers(ctx, e);                                          \
@@ -2371,6 +2523,7 @@ acc_steps:
                 }                                                                                  \
                 goto cold;                                                                         \
             }                                                                                      \
+            if constexpr (Hooks::collect) ++passes;                                                \
             double t = own ? c : *counter;                                                         \
             if constexpr (inner == 1) t += k;                                                      \
             if constexpr (inner == 2) t -= k;                                                      \
@@ -2461,9 +2614,10 @@ call_leaf_pair_plain : {
 generic:
 cold:
     // (The entry left unrun counts no loop values: the words run them.)
-    if constexpr (Hooks::collect)
-        if (profiled_last && profiled_last != e)
-            Hooks::loop_values(d->loop_values[size_t(profiled_last - base)]);
+    if constexpr (Hooks::collect) {
+        if (way.last == e) way.loops -= d->profiled[size_t(e - base)].loop_values;
+        profiled_flush<Hooks>(way);
+    }
     if (synced < returns_depth) write_pending(ctx, returns, synced, returns_depth, running, d);
     if (e->has_line & MARK_DEFERRED) ctx->line = e->line;
     if (pushed == e) --sp;

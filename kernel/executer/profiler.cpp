@@ -26,14 +26,18 @@
 // A session that writes no collector records (PROFILE_NO_RECORDS: profrun's
 // JSON-only profile) gives the line hook an inline path (profiler.h) that
 // finds the marker's line record in a slot kept by the marker's code
-// position, on the counter's readings. A session may instead run on the
-// session clock (PROFILE_SESSION_CLOCK, which no program asks for: its
-// ticks give a short call a time of 0 or a whole period): a ticker thread
-// stores a reading of the counter every PROFILER_SESSION_CLOCK_PERIOD_US
-// microseconds, and every hook reads that stored reading, a load from
-// memory; each interval is then within one period of its own measure, and
-// the intervals of a line or a procedure added up over many hits come to
-// its share of the ticks. The inline path serves it too.
+// position, or in the executer's table of a block's markers
+// (profiler_block_lines). Such a session times its lines by the session
+// clock (PROFILE_SESSION_CLOCK): a ticker thread stores a reading of the
+// counter every PROFILER_SESSION_CLOCK_PERIOD_US microseconds, and every
+// line hook reads that stored reading, a load from memory; each interval is
+// then within one period of its own measure, and the intervals of a line
+// added up over many hits come to its share of the ticks. Procedure and
+// intrinsic hooks read the counter itself on every clock: on the ticks a
+// short call would take 0 or a whole period, which the profiler view's call
+// tree shows. A line's hook reads no clock when its line is already running,
+// and a loop that the executer runs in one handler counts its markers' hits
+// at its end (profiler_line_hits) without reading any.
 #include "profiler.h"
 
 #include <pthread.h>
@@ -107,13 +111,19 @@ void choose_ticks() {
     g_counter_ticks = counter;
 }
 
-// Whether the running session's hooks read the session clock.
+// Whether the running session's line hooks read the session clock.
 bool g_session_clock = false;
 
-// The hooks' reading: the session clock's last tick, or the counter.
-inline uint64_t hook_ticks() {
+// The line hooks' reading: the session clock's last tick, or the counter.
+inline uint64_t line_ticks() {
     return g_session_clock ? g_profiler_session_clock.ticks.load(std::memory_order_relaxed)
                            : ticks();
+}
+// The procedure and intrinsic hooks' reading: the counter's own, whatever
+// the line hooks read, so that a short call's time is its own and not a
+// share of the session clock's ticks.
+inline uint64_t hook_ticks() {
+    return ticks();
 }
 
 // The ticker of the session clock: it stores a reading of the counter every
@@ -338,8 +348,9 @@ void scale_times(ProfilerThreadRecord* r, double rate) {
         }
     for (ProfileLineRecord* l : r->lines)
         for (; l; l = l->next) {
+            // (A line's time is all its own: the hooks keep one sum.)
             l->cumulative_ns = scaled(l->cumulative_ns, rate);
-            l->self_ns = scaled(l->self_ns, rate);
+            l->self_ns = l->cumulative_ns;
         }
     for (ProfileEdgeRecord* e : r->edges)
         for (; e; e = e->next) e->cumulative_ns = scaled(e->cumulative_ns, rate);
@@ -347,6 +358,7 @@ void scale_times(ProfilerThreadRecord* r, double rate) {
 }
 
 void free_record(ProfilerThreadRecord* r) {
+    for (ProfilerBlockLines& b : r->block_lines) std::free(b.records);
     for (ProfileProcRecord* head : r->procs)
         while (head) {
             ProfileProcRecord* next = head->next;
@@ -602,7 +614,6 @@ int profiler_stop() {
         if (r->pending_record) {
             const uint64_t dt = stop_ticks - r->pending_start;
             r->pending_record->cumulative_ns += dt;
-            r->pending_record->self_ns += dt;
         }
         r->pending_record = nullptr;
         // The samples' mean cost for every hook.
@@ -667,6 +678,23 @@ int profiler_summary(ProfileSessionSummary* out) {
 }
 
 namespace {
+// The thread's record of line (file_id, line), made when there is none
+// (null when no memory is left).
+ProfileLineRecord* line_record(ProfilerThreadRecord* r, uint32_t file_id, uint32_t line) {
+    ProfileLineRecord*& head = r->lines[line_key_hash(file_id, line) & (PROFILER_LINE_BUCKETS - 1)];
+    ProfileLineRecord* l = head;
+    while (l && !(l->file_id == file_id && l->line == line)) l = l->next;
+    if (l) return l;
+    if (!(l = static_cast<ProfileLineRecord*>(std::calloc(1, sizeof(ProfileLineRecord)))))
+        return nullptr;
+    l->file_id = file_id;
+    l->line = line;
+    l->next = head;
+    head = l;
+    ++r->line_count;
+    return l;
+}
+
 // profiler_line from its clock reading t0, without the overhead's sample.
 // Inline in its hooks, which run on every marker.
 [[gnu::always_inline]] inline void line_hook(ProfilerThreadRecord* r, uint32_t file_id,
@@ -679,7 +707,6 @@ namespace {
     } else {
         if (running) {
             running->cumulative_ns += t0 - r->pending_start;
-            running->self_ns += t0 - r->pending_start;
         }
         ProfileLineRecord*& head =
             r->lines[line_key_hash(file_id, line) & (PROFILER_LINE_BUCKETS - 1)];
@@ -734,7 +761,7 @@ void profiler_line(uint32_t file_id, uint32_t line) {
     ProfilerThreadRecord* r = hook_record();
     if (!r) return;
     t_handoff_word = nullptr;
-    const uint64_t t0 = hook_ticks();
+    const uint64_t t0 = line_ticks();
     const HookSample sample = sample_begin(r, t0);
     line_hook(r, file_id, line, t0);
     sample_end(r, sample);
@@ -742,14 +769,52 @@ void profiler_line(uint32_t file_id, uint32_t line) {
 
 uint64_t profiler_line_word(uint32_t file_id, uint32_t line, const char* word, const char* next) {
     ProfilerThreadRecord* r = hook_record();
-    if (!r) return hook_ticks();
-    const uint64_t t0 = word && word == t_handoff_word ? t_handoff_ticks : hook_ticks();
+    if (!r) return line_ticks();
+    // (On the session clock no reading is handed on: the procedure hooks
+    // read the counter.)
+    const uint64_t t0 =
+        word && word == t_handoff_word && !g_session_clock ? t_handoff_ticks : line_ticks();
     const HookSample sample = sample_begin(r, t0);
     line_hook(r, file_id, line, t0);
     t_handoff_ticks = t0;
     t_handoff_word = next;
     sample_end(r, sample);
     return t0;
+}
+
+ProfileLineRecord* profiler_line_record(ProfilerThreadRecord* r, uint32_t file_id, uint32_t line) {
+    return r ? line_record(r, file_id, line) : nullptr;
+}
+
+ProfileLineRecord** profiler_block_lines_make(ProfilerThreadRecord* r, const void* block,
+                                              uint64_t generation, uint32_t count) {
+    ProfilerBlockLines& b =
+        r->block_lines[(reinterpret_cast<uintptr_t>(block) >> 6) & (PROFILER_BLOCK_LINES - 1)];
+    auto* records = static_cast<ProfileLineRecord**>(
+        b.count >= count && b.records ? b.records : std::realloc(b.records, count * sizeof(void*)));
+    if (!records) {
+        std::free(b.records);
+        b = ProfilerBlockLines{};
+        return nullptr;
+    }
+    std::memset(static_cast<void*>(records), 0, count * sizeof(void*));
+    b = ProfilerBlockLines{block, generation, records, count};
+    return records;
+}
+
+void profiler_line_hits(uint32_t file_id, uint32_t line, const char* word, uint64_t n) {
+    ProfilerThreadRecord* r = t_profiler_fast_record;
+    if (!r || !n) return;
+    ProfilerLineSlot& s =
+        r->line_slots[(reinterpret_cast<uintptr_t>(word) >> 2) & (PROFILER_LINE_SLOTS - 1)];
+    if (s.word == word && s.file_id == file_id && s.line == line) {
+        s.record->hits += n;
+        return;
+    }
+    if (ProfileLineRecord* l = line_record(r, file_id, line)) {
+        l->hits += n;
+        if (word) s = ProfilerLineSlot{word, file_id, line, l};
+    }
 }
 
 void profiler_line_hit_sampled(ProfilerThreadRecord* r, ProfileLineRecord* l) {
@@ -763,7 +828,7 @@ void profiler_line_slot(ProfilerThreadRecord* r, uint32_t file_id, uint32_t line
     const bool sampled = (r->hooks & (OVERHEAD_SAMPLE - 1)) == 0;
     const uint64_t start = sampled ? ticks() : 0;
     t_handoff_word = nullptr;
-    line_hook(r, file_id, line, hook_ticks());
+    line_hook(r, file_id, line, line_ticks());
     ProfileLineRecord* l = r->pending_record;
     if (word && l && l->file_id == file_id && l->line == line)
         r->line_slots[(reinterpret_cast<uintptr_t>(word) >> 2) & (PROFILER_LINE_SLOTS - 1)] =

@@ -21,8 +21,9 @@ enum ProfileMode : uint32_t {
     PROFILE_PROCEDURES = 1,
     PROFILE_LINES = 2,
     PROFILE_INTRINSICS = 4,
-    // The hooks read the session clock (see profiler.cpp) in place of the
-    // counter: a session that writes no collector records may ask for it.
+    // The line hooks read the session clock (see profiler.cpp) in place of
+    // the counter (the procedure and intrinsic hooks read the counter): a
+    // session that writes no collector records asks for it.
     PROFILE_SESSION_CLOCK = 8,
     // The session writes no collector records: the line hooks take their
     // inline path (below), on the counter's own readings.
@@ -30,13 +31,12 @@ enum ProfileMode : uint32_t {
 };
 
 // The session clock's period: a ticker thread of the profiler stores a
-// reading of the counter in a shared word this often, and the hooks read
-// that word, a load from memory where a reading of the counter costs more
-// than the rest of a line hook. Every interval the hooks measure is the
-// counter's, at the two ticks before its ends: within one period of the
-// counter's own measure, and intervals added up (a line's or a procedure's
-// time over many hits) lose or gain nothing but at the two ends of the
-// session.
+// reading of the counter in a shared word this often, and the line hooks
+// read that word, a load from memory where a reading of the counter costs
+// more than the rest of a line hook. Every interval the line hooks measure
+// is the counter's, at the two ticks before its ends: within one period of
+// the counter's own measure, and intervals added up (a line's time over
+// many hits) lose or gain nothing but at the two ends of the session.
 constexpr uint32_t PROFILER_SESSION_CLOCK_PERIOD_US = 100;
 
 constexpr int PROFILER_THREAD_SLOTS = 64;
@@ -66,7 +66,7 @@ struct ProfileLineRecord {
     uint32_t line;
     uint64_t hits;
     uint64_t cumulative_ns;
-    uint64_t self_ns;
+    uint64_t self_ns; // the same as cumulative_ns (set when the session stops)
     ProfileLineRecord* next;
 };
 
@@ -112,6 +112,19 @@ struct ProfilerLineSlot {
 };
 constexpr int PROFILER_LINE_SLOTS = 512;
 
+// A thread's line records of the line markers of one block of code, in the
+// order of the block's table of markers (the executer's decoded form keeps
+// one per block), so that a marker that runs again finds its record by its
+// index: the block (an address only), the executer's cache generation it
+// was made in, and the records (null: not found yet).
+struct ProfilerBlockLines {
+    const void* block;
+    uint64_t generation;
+    ProfileLineRecord** records;
+    uint32_t count;
+};
+constexpr int PROFILER_BLOCK_LINES = 16;
+
 struct ProfilerThreadRecord {
     ProfilerFrame stack[PROFILER_STACK_DEPTH];
     int32_t depth;
@@ -143,6 +156,7 @@ struct ProfilerThreadRecord {
     ProfileEdgeRecord* counted_edge;
     ProfilerEntryCache last_intrinsic;
     ProfilerEntryCache last_procedure;
+    ProfilerBlockLines block_lines[PROFILER_BLOCK_LINES];
 };
 
 struct ProfilerState {
@@ -261,10 +275,7 @@ void profiler_line_slot(ProfilerThreadRecord* r, uint32_t file_id, uint32_t line
     ProfileLineRecord* running = r->pending_record;
     if (l != running) {
         const uint64_t now = profiler_fast_now();
-        if (running) {
-            running->cumulative_ns += now - r->pending_start;
-            running->self_ns += now - r->pending_start;
-        }
+        if (running) running->cumulative_ns += now - r->pending_start;
         r->pending_record = l;
         r->pending_start = now;
     }
@@ -293,6 +304,47 @@ void profiler_line_hit_sampled(ProfilerThreadRecord* r, ProfileLineRecord* l);
         profiler_line_hit(r, s.record);
     return true;
 }
+
+// Whether the calling thread's hooks count without records on the inline
+// path (profiler_line_fast takes every line marker): a loop that the
+// executer runs without its markers may then add their hits in one step
+// (profiler_line_hits) and count its loop values by their number.
+[[gnu::always_inline]] inline bool profiler_counts_alone() {
+    return t_profiler_fast_record &&
+           t_profiler_fast_session == g_profiler_fast_session.load(std::memory_order_relaxed);
+}
+// The calling thread's record of line (file_id, line) in record r, made when
+// there is none (null when no memory is left), for a caller that keeps it.
+ProfileLineRecord* profiler_line_record(ProfilerThreadRecord* r, uint32_t file_id, uint32_t line);
+// The line hook of a marker whose record l its caller kept, inline: a hit
+// of l (profiler_line_hit), and on every PROFILER_OVERHEAD_SAMPLE-th hook
+// one that times itself.
+[[gnu::always_inline]] inline void profiler_line_record_hit(ProfilerThreadRecord* r,
+                                                           ProfileLineRecord* l) {
+    if ((++r->hooks & (PROFILER_OVERHEAD_SAMPLE - 1)) == 0) [[unlikely]]
+        profiler_line_hit_sampled(r, l);
+    else
+        profiler_line_hit(r, l);
+}
+// The table of line records of record r for the count markers of block
+// (made in cache generation generation), made empty when r holds none for
+// it; null when no memory is left. Freed with r.
+ProfileLineRecord** profiler_block_lines_make(ProfilerThreadRecord* r, const void* block,
+                                              uint64_t generation, uint32_t count);
+[[gnu::always_inline]] inline ProfileLineRecord** profiler_block_lines(ProfilerThreadRecord* r,
+                                                                      const void* block,
+                                                                      uint64_t generation,
+                                                                      uint32_t count) {
+    const ProfilerBlockLines& b =
+        r->block_lines[(reinterpret_cast<uintptr_t>(block) >> 6) & (PROFILER_BLOCK_LINES - 1)];
+    if (b.block == block && b.generation == generation && b.count == count) [[likely]]
+        return b.records;
+    return profiler_block_lines_make(r, block, generation, count);
+}
+// n more hits of the line marker at word (file_id, line) in the calling
+// thread's record, without the clock: the running line and its time stay as
+// they are. Only where profiler_counts_alone holds.
+void profiler_line_hits(uint32_t file_id, uint32_t line, const char* word, uint64_t n);
 
 // n more calls of the counted intrinsic name (see profiler_builtin_count),
 // inline where the thread's last count was of the same name from the same

@@ -225,6 +225,129 @@ class Profrun(unittest.TestCase):
         self.assertEqual(hits[9], 12)  # x[i, j] = i + j
         self.assertEqual(hits[19], 10)  # t = t $+ "ab"
 
+    # Loops whose body is one accumulation of a global or of a procedure's
+    # local (the executer runs their steps in the accumulation's handler),
+    # nested ones, a loop left by break and continue, and a recursion.
+    LOOPS_PROGRAM = (
+        "proc (1) = fact(n);\n"         # 1
+        "    if n < 2;\n"               # 2
+        "        retp(1);\n"            # 3
+        "    endif;\n"                  # 4
+        "    retp(n * fact(n - 1));\n"  # 5
+        "endp;\n"                       # 6
+        "proc (1) = down(n);\n"         # 7
+        "    local a, m;\n"             # 8
+        "    a = 0;\n"                  # 9
+        "    for m (1, n, 1);\n"        # 10
+        "        a = a - m;\n"          # 11
+        "    endfor;\n"                 # 12
+        "    retp(a);\n"                # 13
+        "endp;\n"                       # 14
+        "s = 0;\n"                      # 15
+        "for i (1, 1000, 1);\n"         # 16
+        "    s = s + i*0.5;\n"          # 17
+        "endfor;\n"                     # 18
+        "t = 0;\n"                      # 19
+        "for r (1, 3, 1);\n"            # 20
+        "    for j (1, 4, 1);\n"        # 21
+        "        t = t + j;\n"          # 22
+        "    endfor;\n"                 # 23
+        "endfor;\n"                     # 24
+        "u = 0;\n"                      # 25
+        "for q (1, 10, 1);\n"           # 26
+        "    if q == 3;\n"              # 27
+        "        continue;\n"           # 28
+        "    endif;\n"                  # 29
+        "    if q == 6;\n"              # 30
+        "        break;\n"              # 31
+        "    endif;\n"                  # 32
+        "    u = u + q;\n"              # 33
+        "endfor;\n"                     # 34
+        "d = down(100) + down(50);\n"   # 35
+        "f = fact(5);\n"                # 36
+        "print s t u d f;\n")           # 37
+    # A loop of accumulations, then an element read that fails on the third
+    # pass of its loop: the run ends there.
+    FAILING_PROGRAM = (
+        "s = 0;\n"                      # 1
+        "for i (1, 500, 1);\n"          # 2
+        "    s = s + i;\n"              # 3
+        "endfor;\n"                     # 4
+        "x = zeros(2, 2);\n"            # 5
+        "for k (1, 5, 1);\n"            # 6
+        "    y = x[k, 1];\n"            # 7
+        "endfor;\n"                     # 8
+        "print \"not reached\";\n")   # 9
+
+    def four_profiles(self, source):
+        """The JSON profiles of source run with and without the decoded form
+        (ORVIK_DECODED=0), each JSON-only and with the collector file, and
+        the runs' outputs."""
+        with open(self.path("loops.ov"), "w") as f:
+            f.write(source)
+        profiles, outputs = [], []
+        for decoded in (None, "0"):
+            env = dict(os.environ)
+            env.pop("ORVIK_DECODED", None)
+            if decoded:
+                env["ORVIK_DECODED"] = decoded
+            for args in (["-profile-json", "only.json", "-b"], ["-b"]):
+                for old in os.listdir(self.dir):
+                    if old.startswith("orvikprof_") or old == "only.json":
+                        os.unlink(self.path(old))
+                r = subprocess.run([PROFRUN, *args, "loops.ov"], cwd=self.dir,
+                                   capture_output=True, text=True, timeout=60,
+                                   stdin=subprocess.DEVNULL, env=env)
+                name = "only.json" if "only.json" in args else "orvikprof_0001.json"
+                with open(self.path(name)) as f:
+                    profiles.append(json.load(f))
+                outputs.append(r.stdout)
+        return profiles, outputs
+
+    def test_loop_counts_are_those_worked_out_by_hand(self):
+        profiles, outputs = self.four_profiles(self.LOOPS_PROGRAM)
+        for out in outputs:
+            self.assertRegex(out, r"\b250250\.0+ +30\.0+ +12\.0+ +-6325\.0+ +120\.0+")
+        counts = [self.profile_counts(p) for p in profiles]
+        for c in counts[1:]:
+            self.assertEqual(c, counts[0])
+        hits = {line: calls for _, line, calls in counts[0][0]}
+        # A counted loop: its head once at its start and once per pass begun,
+        # its body and its endfor once per pass.
+        want = {16: 1001, 17: 1000, 18: 1000,
+                20: 4, 21: 15, 22: 12, 23: 12, 24: 3,
+                9: 2, 10: 152, 11: 150, 12: 150, 13: 2,
+                # q = 1 ... 6: continue at 3, break at 6.
+                26: 7, 27: 6, 28: 1, 30: 5, 31: 1, 33: 4,
+                # (A statement's line again after each call in it returns.)
+                2: 5, 3: 1, 36: 2, 37: 1}
+        self.assertEqual({line: hits.get(line) for line in want}, want)
+        procs = dict(counts[0][1])
+        # The loop variables read: i 1000 times, j 12, m 150, q 6 + 5 + 4.
+        self.assertEqual(procs, {"fact": 5, "down": 2, "vfor": 1177})
+        edges = {(caller, callee): calls for caller, callee, calls in counts[0][2]}
+        self.assertEqual(edges, {("None", "fact"): 1, ("fact", "fact"): 4, ("None", "down"): 2,
+                                 ("None", "vfor"): 1027, ("down", "vfor"): 150})
+        # The accumulation's line carries its loop's time in every profile.
+        for p in profiles:
+            times = {l["line"]: l["self_ms"] for l in p["lines"]}
+            self.assertLessEqual(sum(times.values()),
+                                 p["session"]["duration_ms"] + 0.001 * len(times))
+
+    def test_counts_of_a_run_that_fails_inside_a_loop(self):
+        profiles, outputs = self.four_profiles(self.FAILING_PROGRAM)
+        for out in outputs:
+            self.assertIn("Program execute failed", out)
+            self.assertNotIn("not reached", out)
+        counts = [self.profile_counts(p) for p in profiles]
+        for c in counts[1:]:
+            self.assertEqual(c, counts[0])
+        hits = {line: calls for _, line, calls in counts[0][0]}
+        # Line 1 also has the main file's own marker; three passes of the
+        # second loop begin, two end.
+        self.assertEqual(hits, {1: 2, 2: 501, 3: 500, 4: 500, 5: 1, 6: 4, 7: 3, 8: 2})
+        self.assertEqual(dict(counts[0][1]), {"vfor": 503, "zeros": 1})
+
     def test_next_free_number_is_taken(self):
         for n in (1, 3):
             open(self.path("orvikprof_%04d.oco" % n), "w").close()
@@ -362,6 +485,27 @@ class Profrun(unittest.TestCase):
         # Each task's calls start at the outermost level of its thread.
         edges = {(e["caller"], e["callee"]): e["calls"] for e in profile["edges"]}
         self.assertEqual(edges[(None, "sq")], 8)
+
+    def test_threadfor_tasks_count_their_accumulation_loops(self):
+        # Each task runs a loop of one accumulation of a local, 1000 * i
+        # passes, on its own thread: the same counts in all four runs.
+        profiles, outputs = self.four_profiles(
+            "proc (1) = tri(n);\n    local a, m;\n    a = 0;\n    for m (1, n, 1);\n"
+            "        a = a + m;\n    endfor;\n    retp(a);\nendp;\nr = zeros(1, 8);\n"
+            "threadfor i(1, 8, 1);\n    r[i] = tri(1000 * i);\nthreadendfor;\n"
+            "print sumc(r');\n")
+        for out in outputs:
+            # The sum of n (n + 1) / 2 for n = 1000, 2000, ..., 8000.
+            self.assertIn("1.0201800e+08", out)
+        counts = [self.profile_counts(p) for p in profiles]
+        for c in counts[1:]:
+            self.assertEqual(c, counts[0])
+        hits = {line: calls for _, line, calls in counts[0][0]}
+        self.assertEqual({line: hits.get(line) for line in (3, 4, 5, 6, 7)},
+                         {3: 8, 4: 36008, 5: 36000, 6: 36000, 7: 8})
+        self.assertEqual(dict(counts[0][1])["tri"], 8)
+        edges = {(caller, callee): calls for caller, callee, calls in counts[0][2]}
+        self.assertEqual(edges[("tri", "vfor")], 36000)
 
     # Busy waits of a known length by the wall clock in hundredths (no sleep),
     # 30 and 10 of them, split between two procedures.

@@ -113,6 +113,34 @@ void expect_well_formed(const Block& b, const char* block, size_t size) {
     // the entry's word, and a string constant's text inside the block.
     ASSERT_EQ(b.marker_at.size(), b.entries.size());
     ASSERT_EQ(b.loop_values.size(), b.entries.size());
+    // The profiled dispatch's table: per entry, runs of markers in a row
+    // inside the block, the jump's from the entry's first marker on, and
+    // each run ending before the entry's word (its end, for a marker entry).
+    ASSERT_EQ(b.profiled.size(), b.entries.size());
+    for (size_t k = 0; k < b.entries.size(); ++k) {
+        const decoded::Entry& e = b.entries[k];
+        const decoded::ProfiledEntry& pe = b.profiled[k];
+        EXPECT_EQ(pe.loop_values, b.loop_values[k]) << "entry " << k;
+        EXPECT_LE(pe.dispatch, decoded::STEPS_LOCAL_ACC) << "entry " << k;
+        const char* stop = e.op == decoded::E_LINE ? e.next : e.word;
+        for (const auto& [first, count] : {std::pair{pe.flow, pe.flow_count},
+                                           std::pair{pe.jump, pe.jump_count}}) {
+            ASSERT_LE(size_t(first) + count, b.markers.size()) << "entry " << k;
+            for (uint32_t i = first; i < first + count; ++i) {
+                const decoded::Marker& m = b.markers[i];
+                EXPECT_TRUE(m.size == 8 || m.size == 12) << "entry " << k;
+                EXPECT_LE(m.word + m.size, stop) << "entry " << k;
+                EXPECT_GE(m.word, block) << "entry " << k;
+                if (i > first) {
+                    EXPECT_EQ(m.word, b.markers[i - 1].word + b.markers[i - 1].size)
+                        << "entry " << k;
+                }
+            }
+        }
+        if (pe.jump_count) {
+            EXPECT_EQ(b.markers[pe.jump].word, block + b.marker_at[k]) << "entry " << k;
+        }
+    }
     for (size_t k = 0; k < b.entries.size(); ++k) {
         const decoded::Entry& e = b.entries[k];
         EXPECT_LE(block + b.marker_at[k], e.word) << "entry " << k;

@@ -484,6 +484,30 @@ TEST(ProfilerSessionClock, LineAndCallTimesAreTheSessionsWithinItsPeriod) {
     profiler_free();
 }
 
+// On the session clock only the lines take its ticks: a call far shorter
+// than a period keeps its own time by the counter, where the ticks would
+// give it 0 or a whole period (most often 0). Three sessions, each one call
+// of a 30 us spin.
+TEST(ProfilerSessionClock, ACallShorterThanAPeriodKeepsItsOwnTime) {
+    alignas(8) static const char code[16] = {};
+    for (int session = 0; session < 3; ++session) {
+        profiler_free();
+        ASSERT_EQ(profiler_start(SESSION_CLOCK_MODE), 0);
+        marker(1, 1, code);
+        profiler_proc_enter("short", 1, 1);
+        const uint64_t end = profiler_clock_ns() + 30000;
+        while (profiler_clock_ns() < end) {
+        }
+        profiler_proc_leave();
+        ASSERT_EQ(profiler_stop(), 0);
+        const ProfileProcRecord* p = merged_procedure("short");
+        ASSERT_NE(p, nullptr);
+        EXPECT_GE(p->cumulative_ns, 29000u) << "session " << session;
+        EXPECT_LT(p->cumulative_ns, 50 * MS) << "session " << session;
+    }
+    profiler_free();
+}
+
 // A session of nothing but inline line hooks is mostly their own cost: the
 // samples leave out what their own two readings of the counter cost, which
 // is more than the hook's work (counted in, it came to several times the
