@@ -487,6 +487,9 @@ struct ReturnShape {
     int results;
     bool plain;
     bool plain_one; // plain, and one result
+    // (Named, so that the copy takes all eight bytes at once rather than
+    // the fields one by one.)
+    uint16_t unused = 0;
 };
 static_assert(sizeof(ReturnShape) == 8);
 
@@ -1687,20 +1690,20 @@ call_args : {
     const int base_index = int(sp - stack), top_index = base_index + e->aux;
     CallFrame* f = &ctx->frames[++ctx->frame_index];
     f->base = base_index;
-    if (!Hooks::collect && c.first && returns_depth < RETURN_SLOTS) [[likely]] {
+    if (!Hooks::collect && returns_depth < RETURN_SLOTS && c.first) [[likely]] {
         // The call's state stays unwritten while the callee runs here: the
         // caller's loop state is kept for its return (and the frame's record
         // and resume point come from the call entry).
         const __m128i caller_loops = hot::loop_state(ctx);
         returns[returns_depth] = {d, e, now, c.shape, e[1].handler, running, caller_loops};
-        next_top =
-            hot::enter_frame<true>(ws, ctx, stack, top_index, f, c.target, running, caller_loops);
+        hot::enter_frame<true>(ws, ctx, stack, top_index, f, c.target, running, caller_loops);
         ++returns_depth;
         running = f;
         // The callee's frame is f: its base is the stack top before the
-        // arguments, its top the new stack top.
+        // arguments, its top the new stack top, which lies the site's room
+        // (the arguments' slots and the callee's locals) above the base.
         locals = sp;
-        sp = stack + next_top;
+        sp = reinterpret_cast<ValueDescriptor*>(reinterpret_cast<char*>(sp) + c.room);
         floor = sp;
         d = c.callee;
         e = c.first;
@@ -1780,6 +1783,11 @@ ret_with:
         ValueDescriptor* to = locals + 1;                                                          \
         to->inl.d = x;                                                                             \
         to->type = type;                                                                           \
+        /* The caller's place, read before the ways part (each would find */                     \
+        /* it again otherwise). */                                                                 \
+        const Block* const caller_block = back.block;                                              \
+        const Entry* const caller_call = back.call;                                                \
+        const void* const caller_resume = back.resume;                                             \
         int32_t caller_top, caller_base;                                                           \
         if (returns_depth > synced) [[likely]] {                                                   \
             hot::leave_frame_to(ctx, back.caller_frame, back.caller_loops, caller_top,             \
@@ -1790,13 +1798,13 @@ ret_with:
             --synced;                                                                              \
         }                                                                                          \
         --returns_depth;                                                                           \
-        d = back.block;                                                                            \
-        e = back.call + 1;                                                                         \
+        d = caller_block;                                                                          \
+        e = caller_call + 1;                                                                       \
         base = d->entries.data();                                                                  \
         sp = to;                                                                                   \
         floor = stack + caller_top;                                                                \
         locals = stack + caller_base;                                                              \
-        goto* back.resume;                                                                         \
+        goto* caller_resume;                                                                       \
     } while (0)
             if (form == RET_ARG) {
                 // (Room for the most that a result's words push: where there
@@ -1994,8 +2002,9 @@ call_leaf_pair : {
         (v)->rows = 1;                                                                             \
         (v)->cols = 1;                                                                             \
     } while (0)
-    if (e[1].op == E_ASSIGN && !store_interrupted_here(run_flag) &&
-        to > stack + int64_t(ctx->bounds->floor) + 1) {
+    // (leaf_call_left made the bounds' floor the running frame's top, the
+    // floor itself.)
+    if (e[1].op == E_ASSIGN && !store_interrupted_here(run_flag) && to > floor + 1) {
         const ValueDescriptor* const tgt = sp;
         if (tgt->type == (tw::NOT_OWNED | tw::TARGET | MAT)) {
             if (GlobalSymbolRecord* const rec = globals.at(uint64_t(tgt->rows));
@@ -2427,8 +2436,9 @@ call_leaf_pair_plain : {
         (v)->rows = 1;                                                                             \
         (v)->cols = 1;                                                                             \
     } while (0)
-    if (e[1].op == E_ASSIGN && !store_interrupted_here(run_flag) &&
-        to > stack + int64_t(ctx->bounds->floor) + 1) {
+    // (leaf_call_left made the bounds' floor the running frame's top, the
+    // floor itself.)
+    if (e[1].op == E_ASSIGN && !store_interrupted_here(run_flag) && to > floor + 1) {
         const ValueDescriptor* const tgt = sp;
         if (tgt->type == (tw::NOT_OWNED | tw::TARGET | MAT)) {
             if (GlobalSymbolRecord* const rec = globals.at(uint64_t(tgt->rows));
