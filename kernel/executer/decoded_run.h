@@ -486,7 +486,7 @@ inline int result_room(const ArgPush* q, uint16_t form) {
 struct ReturnShape {
     int results;
     bool plain;
-    bool plain_one; // plain, and one result
+    bool plain_one; // plain, one result, and a frame of arguments or locals
     // (Named, so that the copy takes all eight bytes at once rather than
     // the fields one by one.)
     uint16_t unused = 0;
@@ -545,7 +545,9 @@ inline thread_local EntrySite entry_sites[ENTRY_SITES];
     }
     c.fits = fits ? FITS : FITS_NOT;
     c.room = fits ? (uint64_t(n) + t.locals) * sizeof(ValueDescriptor) : EntrySite::NO_ROOM;
-    c.shape = {c.results, true, c.results == 1};
+    // (A plain return of one result goes to the frame's first slot: it
+    // needs a frame of arguments or locals, which the site knows.)
+    c.shape = {c.results, true, c.results == 1 && n + t.locals > 0};
     c.entry = e;
     return c.fits;
 }
@@ -1660,6 +1662,10 @@ call_args : {
     const uint64_t now = generation_now();
     EntrySite& c = entry_table[e->source % ENTRY_SITES];
     const Fit fit = entry_site_current(c, e, ws, globals, e->a.u, now);
+    // A planned leaf pair writes no argument's slot: its own test of room
+    // (the result's words') is the one it needs.
+    if (!Hooks::collect && fit == FITS_LEAF && e->aux == 2 && c.pair_plain) [[unlikely]]
+        goto call_leaf_pair_plain;
     // (A site that does not fit has no room.)
     if (reinterpret_cast<uintptr_t>(sp) + c.room >= reinterpret_cast<uintptr_t>(full)) goto cold;
     if (!Hooks::collect && fit == FITS_LEAF) [[unlikely]] {
@@ -1767,12 +1773,13 @@ ret_with:
     // return in one. A pushed result is taken off again when the return
     // cannot run here; an operator's result is put back as it was.
     // To a plain call of this run that expects one result, from a frame
-    // with arguments or locals: the result is made in registers and stored
-    // straight into the frame's first slot, where the words' return puts
-    // it, when each word's conditions hold; else the words' steps below.
+    // with arguments or locals (the call's shape says both): the result is
+    // made in registers and stored straight into the frame's first slot,
+    // where the words' return puts it, when each word's conditions hold;
+    // else the words' steps below.
     if (returns_depth > 0 && returns_depth <= RETURN_SLOTS) {
         const ReturnPlace& back = returns[returns_depth - 1];
-        if (back.shape.plain_one && floor != locals && back.generation == generation_now()) {
+        if (back.shape.plain_one && back.generation == generation_now()) {
             const uint16_t form = e->aux;
             uint32_t type;
             double x;
