@@ -392,9 +392,6 @@ template <bool PlainArguments = false>
 // read before the call), which the caller keeps; write_call_state then
 // writes what enter_level would have from it, and the frame's record and
 // resume point.
-// (The call position's copy below takes both fields of each pair at once.)
-static_assert(offsetof(ExecContext, line) == offsetof(ExecContext, file_id) + 4 &&
-              offsetof(CallFrame, call_line) == offsetof(CallFrame, call_file) + 4);
 template <bool PlainArguments = false>
 [[gnu::always_inline]] inline int
 enter_frame(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, int top, CallFrame* f,
@@ -413,10 +410,10 @@ enter_frame(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, int top
     set_loop_state(
         ctx, _mm_or_si128(_mm_cvtsi64_si128(int64_t(reinterpret_cast<uintptr_t>(save.depth_table))),
                           gosub));
-    // The call position (file and line) in one 8-byte copy: both pairs lie
-    // side by side.
-    std::memcpy(&caller->call_file, &ctx->file_id,
-                sizeof caller->call_file + sizeof caller->call_line);
+    // (Field by field: a marked call has just stored the line alone, and
+    // one wider load of both would wait for that store to retire.)
+    caller->call_file = ctx->file_id;
+    caller->call_line = ctx->line;
     return start_frame<PlainArguments, true>(ws, ctx, stack, top, f, t, d, base);
 }
 
