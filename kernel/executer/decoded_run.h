@@ -487,9 +487,17 @@ struct ReturnShape {
     int results;
     bool plain;
     bool plain_one; // plain, one result, and a frame of arguments or locals
-    // (Named, so that the copy takes all eight bytes at once rather than
-    // the fields one by one.)
     uint16_t unused = 0;
+
+    ReturnShape() = default;
+    ReturnShape(int r, bool p, bool one) : results(r), plain(p), plain_one(one) {}
+    // Copies take all eight bytes at once (the compiler copies the fields
+    // one by one otherwise).
+    ReturnShape(const ReturnShape& o) { std::memcpy(static_cast<void*>(this), &o, sizeof o); }
+    ReturnShape& operator=(const ReturnShape& o) {
+        std::memcpy(static_cast<void*>(this), &o, sizeof o);
+        return *this;
+    }
 };
 static_assert(sizeof(ReturnShape) == 8);
 
@@ -933,6 +941,8 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
     CallSite* const sites = call_sites;
     EntrySite* const entry_table = entry_sites;
     CallSite* site;
+    // The call entry's site, for the leaf paths that call_args goes on to.
+    EntrySite* leaf_site = nullptr;
     // The push-then entry whose push has run: leaving at its word takes the
     // pushed value off again, so that the word is left unrun.
     const Entry* pushed = nullptr;
@@ -1664,11 +1674,14 @@ call_args : {
     const Fit fit = entry_site_current(c, e, ws, globals, e->a.u, now);
     // A planned leaf pair writes no argument's slot: its own test of room
     // (the result's words') is the one it needs.
-    if (!Hooks::collect && fit == FITS_LEAF && e->aux == 2 && c.pair_plain) [[unlikely]]
+    if (!Hooks::collect && fit == FITS_LEAF && e->aux == 2 && c.pair_plain) [[unlikely]] {
+        leaf_site = &c;
         goto call_leaf_pair_plain;
+    }
     // (A site that does not fit has no room.)
     if (reinterpret_cast<uintptr_t>(sp) + c.room >= reinterpret_cast<uintptr_t>(full)) goto cold;
     if (!Hooks::collect && fit == FITS_LEAF) [[unlikely]] {
+        leaf_site = &c;
         if (e->aux == 2) goto call_leaf_pair;
         ValueDescriptor* arg = sp;
         for (const ArgPush *p = d->args.data() + e->b.u, *end = p + e->aux; p < end; ++p)
@@ -1906,7 +1919,7 @@ call_leaf : {
     // (A leaf has no locals: the call's room for them is no test.)
     const int n = e->aux;
     ValueDescriptor* const arg = sp + n;
-    EntrySite& c = entry_table[e->source % ENTRY_SITES];
+    EntrySite& c = *leaf_site;
     const Entry* r = c.first;
     const ArgPush* q = c.callee->args.data() + r->b.u;
     const bool one = r->aux == RET_ARG;
@@ -1960,7 +1973,7 @@ call_leaf_pair : {
     // them in their slots, the result is made as call_leaf makes it from the
     // pushed slots, and only the result's slot is written (the first
     // argument's, as its push leaves it, then the result over it).
-    EntrySite& c = entry_table[e->source % ENTRY_SITES];
+    EntrySite& c = *leaf_site;
     if (c.pair_plain) [[likely]]
         goto call_leaf_pair_plain;
     const Entry* r = c.first;
@@ -2401,7 +2414,7 @@ call_leaf_pair_plain : {
     // call_leaf_pair for a site whose plan holds (EntrySite::pair_plain):
     // the result's operands are the arguments' values, with no operator of
     // their own. (Out of line, after the other handlers.)
-    EntrySite& c = entry_table[e->source % ENTRY_SITES];
+    EntrySite& c = *leaf_site;
     const Entry* r = c.first;
     const ArgPush* p = d->args.data() + e->b.u;
     uint32_t types[2];
