@@ -2377,7 +2377,13 @@ acc_steps:
     // that a pass waits on no load of its own stores.
 #define ORVIK_ACC_LOOP(inner, minus)                                                               \
     acc_steps_##inner##_##minus : {                                                                \
-        ValueDescriptor* const v = accumulated;                                                    \
+        /* The variable and the interrupt word as values of the loop's own */                      \
+        /* (the empty asm keeps the compiler from folding them back into */                        \
+        /* the run's, which it may keep in memory), so that they stay in */                        \
+        /* registers across the passes. */                                                          \
+        ValueDescriptor* v = accumulated;                                                          \
+        int32_t* flag = run_flag;                                                                  \
+        asm("" : "+r"(v), "+r"(flag));                                                             \
         ForLoopEntry* const loop = &ctx->for_table[ctx->for_level];                                \
         const double* const counter = &ctx->for_table[e->target].counter;                          \
         const bool own = counter == &loop->counter;                                                \
@@ -2392,7 +2398,7 @@ acc_steps:
                 --ctx->for_level;                                                                  \
                 ORVIK_JUMP(e->alt);                                                                \
             }                                                                                      \
-            if (store_interrupted(run_flag)) [[unlikely]] {                                        \
+            if (store_interrupted(flag)) [[unlikely]] {                                            \
                 if (interrupt_flag_raised()) {                                                     \
                     interrupt_seen = true;                                                         \
                     if (e->has_line) set_markers(ctx, e);                                          \
