@@ -1192,14 +1192,21 @@ iterval:
 marked_iterate:
     ctx->line = e->line;
 iterate : {
+    // hot::loop_ended's test as two branches (its select of the two
+    // compares makes a flag that is tested again).
     ForLoopEntry& loop = ctx->for_table[ctx->for_level];
-    loop.counter += loop.step;
-    if (hot::loop_ended(loop)) {
-        --ctx->for_level;
-        ORVIK_JUMP(e->alt);
+    const double step = loop.step, c = loop.counter + step;
+    loop.counter = c;
+    if (step > 0) {
+        if (c > loop.stop) goto iterate_ended;
+    } else if (loop.stop > c) {
+        goto iterate_ended;
     }
     ORVIK_JUMP(e->target);
 }
+iterate_ended:
+    --ctx->for_level;
+    ORVIK_JUMP(e->alt);
 marked_go_to:
     ctx->line = e->line;
 go_to:
