@@ -2400,10 +2400,11 @@ acc_steps:
         for (;;) {                                                                                 \
             c += step;                                                                             \
             loop->counter = c;                                                                     \
-            if (step > 0 ? c > stop : stop > c) {                                                  \
-                ++e;                                                                               \
-                --ctx->for_level;                                                                  \
-                ORVIK_JUMP(e->alt);                                                                \
+            /* (Two branches, as the step's handler tests them.) */                               \
+            if (step > 0) {                                                                        \
+                if (c > stop) goto acc_steps_##inner##_##minus##_ended;                            \
+            } else if (stop > c) {                                                                 \
+                goto acc_steps_##inner##_##minus##_ended;                                          \
             }                                                                                      \
             if (store_interrupted(flag)) [[unlikely]] {                                            \
                 if (interrupt_flag_raised()) {                                                     \
@@ -2420,7 +2421,11 @@ acc_steps:
             sum = minus ? sum - t : sum + t;                                                       \
             v->inl.d = sum;                                                                        \
         }                                                                                          \
-    }
+    }                                                                                              \
+    acc_steps_##inner##_##minus##_ended:                                                           \
+    ++e;                                                                                           \
+    --ctx->for_level;                                                                              \
+    ORVIK_JUMP(e->alt);
     ORVIK_ACC_FORMS(ORVIK_ACC_LOOP)
 #undef ORVIK_ACC_LOOP
 call_leaf_pair_plain : {
