@@ -488,7 +488,18 @@ inline int result_room(const ArgPush* q, uint16_t form) {
 struct ReturnShape {
     int results;
     bool plain;
-    bool plain_one; // plain, and one result
+    bool plain_one; // plain, one result, and a frame of arguments or locals
+    uint16_t unused = 0;
+
+    ReturnShape() = default;
+    ReturnShape(int r, bool p, bool one) : results(r), plain(p), plain_one(one) {}
+    // Copies take all eight bytes at once (the compiler copies the fields
+    // one by one otherwise).
+    ReturnShape(const ReturnShape& o) { std::memcpy(static_cast<void*>(this), &o, sizeof o); }
+    ReturnShape& operator=(const ReturnShape& o) {
+        std::memcpy(static_cast<void*>(this), &o, sizeof o);
+        return *this;
+    }
 };
 static_assert(sizeof(ReturnShape) == 8);
 
@@ -544,7 +555,9 @@ inline thread_local EntrySite entry_sites[ENTRY_SITES];
     }
     c.fits = fits ? FITS : FITS_NOT;
     c.room = fits ? (uint64_t(n) + t.locals) * sizeof(ValueDescriptor) : EntrySite::NO_ROOM;
-    c.shape = {c.results, true, c.results == 1};
+    // (A plain return of one result goes to the frame's first slot: it
+    // needs a frame of arguments or locals, which the site knows.)
+    c.shape = {c.results, true, c.results == 1 && n + t.locals > 0};
     c.entry = e;
     return c.fits;
 }
@@ -1105,6 +1118,8 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
     CallSite* const sites = call_sites;
     EntrySite* const entry_table = entry_sites;
     CallSite* site;
+    // The call entry's site, for the leaf paths that call_args goes on to.
+    EntrySite* leaf_site = nullptr;
     // The push-then entry whose push has run: leaving at its word takes the
     // pushed value off again, so that the word is left unrun.
     const Entry* pushed = nullptr;
@@ -1323,14 +1338,21 @@ iterval:
 marked_iterate:
     ctx->line = e->line;
 iterate : {
+    // hot::loop_ended's test as two branches (its select of the two
+    // compares makes a flag that is tested again).
     ForLoopEntry& loop = ctx->for_table[ctx->for_level];
-    loop.counter += loop.step;
-    if (hot::loop_ended(loop)) {
-        --ctx->for_level;
-        ORVIK_JUMP(e->alt);
+    const double step = loop.step, c = loop.counter + step;
+    loop.counter = c;
+    if (step > 0) {
+        if (c > loop.stop) goto iterate_ended;
+    } else if (loop.stop > c) {
+        goto iterate_ended;
     }
     ORVIK_JUMP(e->target);
 }
+iterate_ended:
+    --ctx->for_level;
+    ORVIK_JUMP(e->alt);
 marked_go_to:
     ctx->line = e->line;
 go_to:
@@ -1805,9 +1827,16 @@ call_args : {
     const uint64_t now = generation_now();
     EntrySite& c = entry_table[e->source % ENTRY_SITES];
     const Fit fit = entry_site_current(c, e, ws, globals, e->a.u, now);
+    // A planned leaf pair writes no argument's slot: its own test of room
+    // (the result's words') is the one it needs.
+    if (!Hooks::collect && fit == FITS_LEAF && e->aux == 2 && c.pair_plain) [[unlikely]] {
+        leaf_site = &c;
+        goto call_leaf_pair_plain;
+    }
     // (A site that does not fit has no room.)
     if (reinterpret_cast<uintptr_t>(sp) + c.room >= reinterpret_cast<uintptr_t>(full)) goto cold;
     if (!Hooks::collect && fit == FITS_LEAF) [[unlikely]] {
+        leaf_site = &c;
         if (e->aux == 2) goto call_leaf_pair;
         ValueDescriptor* arg = sp;
         for (const ArgPush *p = d->args.data() + e->b.u, *end = p + e->aux; p < end; ++p)
@@ -1835,20 +1864,20 @@ call_args : {
     const int base_index = int(sp - stack), top_index = base_index + e->aux;
     CallFrame* f = &ctx->frames[++ctx->frame_index];
     f->base = base_index;
-    if (!Hooks::collect && c.first && returns_depth < RETURN_SLOTS) [[likely]] {
+    if (!Hooks::collect && returns_depth < RETURN_SLOTS && c.first) [[likely]] {
         // The call's state stays unwritten while the callee runs here: the
         // caller's loop state is kept for its return (and the frame's record
         // and resume point come from the call entry).
         const __m128i caller_loops = hot::loop_state(ctx);
         returns[returns_depth] = {d, e, now, c.shape, e[1].handler, running, caller_loops};
-        next_top =
-            hot::enter_frame<true>(ws, ctx, stack, top_index, f, c.target, running, caller_loops);
+        hot::enter_frame<true>(ws, ctx, stack, top_index, f, c.target, running, caller_loops);
         ++returns_depth;
         running = f;
         // The callee's frame is f: its base is the stack top before the
-        // arguments, its top the new stack top.
+        // arguments, its top the new stack top, which lies the site's room
+        // (the arguments' slots and the callee's locals) above the base.
         locals = sp;
-        sp = stack + next_top;
+        sp = reinterpret_cast<ValueDescriptor*>(reinterpret_cast<char*>(sp) + c.room);
         floor = sp;
         d = c.callee;
         e = c.first;
@@ -1912,12 +1941,13 @@ ret_with:
     // return in one. A pushed result is taken off again when the return
     // cannot run here; an operator's result is put back as it was.
     // To a plain call of this run that expects one result, from a frame
-    // with arguments or locals: the result is made in registers and stored
-    // straight into the frame's first slot, where the words' return puts
-    // it, when each word's conditions hold; else the words' steps below.
+    // with arguments or locals (the call's shape says both): the result is
+    // made in registers and stored straight into the frame's first slot,
+    // where the words' return puts it, when each word's conditions hold;
+    // else the words' steps below.
     if (returns_depth > 0 && returns_depth <= RETURN_SLOTS) {
         const ReturnPlace& back = returns[returns_depth - 1];
-        if (back.shape.plain_one && floor != locals && back.generation == generation_now()) {
+        if (back.shape.plain_one && back.generation == generation_now()) {
             const uint16_t form = e->aux;
             uint32_t type;
             double x;
@@ -1928,6 +1958,11 @@ ret_with:
         ValueDescriptor* to = locals + 1;                                                          \
         to->inl.d = x;                                                                             \
         to->type = type;                                                                           \
+        /* The caller's place, read before the ways part (each would find */                     \
+        /* it again otherwise). */                                                                 \
+        const Block* const caller_block = back.block;                                              \
+        const Entry* const caller_call = back.call;                                                \
+        const void* const caller_resume = back.resume;                                             \
         int32_t caller_top, caller_base;                                                           \
         if (returns_depth > synced) [[likely]] {                                                   \
             hot::leave_frame_to(ctx, back.caller_frame, back.caller_loops, caller_top,             \
@@ -1938,13 +1973,13 @@ ret_with:
             --synced;                                                                              \
         }                                                                                          \
         --returns_depth;                                                                           \
-        d = back.block;                                                                            \
-        e = back.call + 1;                                                                         \
+        d = caller_block;                                                                          \
+        e = caller_call + 1;                                                                       \
         base = d->entries.data();                                                                  \
         sp = to;                                                                                   \
         floor = stack + caller_top;                                                                \
         locals = stack + caller_base;                                                              \
-        goto* back.resume;                                                                         \
+        goto* caller_resume;                                                                       \
     } while (0)
             if (form == RET_ARG) {
                 // (Room for the most that a result's words push: where there
@@ -2039,7 +2074,7 @@ call_leaf : {
     // (A leaf has no locals: the call's room for them is no test.)
     const int n = e->aux;
     ValueDescriptor* const arg = sp + n;
-    EntrySite& c = entry_table[e->source % ENTRY_SITES];
+    EntrySite& c = *leaf_site;
     const Entry* r = c.first;
     const ArgPush* q = c.callee->args.data() + r->b.u;
     const bool one = r->aux == RET_ARG;
@@ -2093,7 +2128,7 @@ call_leaf_pair : {
     // them in their slots, the result is made as call_leaf makes it from the
     // pushed slots, and only the result's slot is written (the first
     // argument's, as its push leaves it, then the result over it).
-    EntrySite& c = entry_table[e->source % ENTRY_SITES];
+    EntrySite& c = *leaf_site;
     if (c.pair_plain) [[likely]]
         goto call_leaf_pair_plain;
     const Entry* r = c.first;
@@ -2142,8 +2177,9 @@ call_leaf_pair : {
         (v)->rows = 1;                                                                             \
         (v)->cols = 1;                                                                             \
     } while (0)
-    if (e[1].op == E_ASSIGN && !store_interrupted_here(run_flag) &&
-        to > stack + int64_t(ctx->bounds->floor) + 1) {
+    // (leaf_call_left made the bounds' floor the running frame's top, the
+    // floor itself.)
+    if (e[1].op == E_ASSIGN && !store_interrupted_here(run_flag) && to > floor + 1) {
         const ValueDescriptor* const tgt = sp;
         if (tgt->type == (tw::NOT_OWNED | tw::TARGET | MAT)) {
             if (GlobalSymbolRecord* const rec = globals.at(uint64_t(tgt->rows));
@@ -2496,7 +2532,13 @@ acc_steps:
     // that a pass waits on no load of its own stores.
 #define ORVIK_ACC_LOOP(inner, minus)                                                               \
     acc_steps_##inner##_##minus : {                                                                \
-        ValueDescriptor* const v = accumulated;                                                    \
+        /* The variable and the interrupt word as values of the loop's own */                      \
+        /* (the empty asm keeps the compiler from folding them back into */                        \
+        /* the run's, which it may keep in memory), so that they stay in */                        \
+        /* registers across the passes. */                                                         \
+        ValueDescriptor* v = accumulated;                                                          \
+        int32_t* flag = run_flag;                                                                  \
+        asm("" : "+r"(v), "+r"(flag));                                                             \
         ForLoopEntry* const loop = &ctx->for_table[ctx->for_level];                                \
         const double* const counter = &ctx->for_table[e->target].counter;                          \
         const bool own = counter == &loop->counter;                                                \
@@ -2507,13 +2549,13 @@ acc_steps:
         for (;;) {                                                                                 \
             c += step;                                                                             \
             loop->counter = c;                                                                     \
-            if (step > 0 ? c > stop : stop > c) {                                                  \
-                ++e;                                                                               \
-                --ctx->for_level;                                                                  \
-                if constexpr (Hooks::collect) profiled_passes<Hooks>(ctx, d, base, e, way, passes); \
-                ORVIK_JUMP(e->alt);                                                                \
+            /* (Two branches, as the step's handler tests them.) */                                \
+            if (step > 0) {                                                                        \
+                if (c > stop) goto acc_steps_##inner##_##minus##_ended;                            \
+            } else if (stop > c) {                                                                 \
+                goto acc_steps_##inner##_##minus##_ended;                                          \
             }                                                                                      \
-            if (store_interrupted(run_flag)) [[unlikely]] {                                        \
+            if (store_interrupted(flag)) [[unlikely]] {                                            \
                 if constexpr (Hooks::collect)                                                      \
                     profiled_passes<Hooks>(ctx, d, base, e + 1, way, passes);                      \
                 if (interrupt_flag_raised()) {                                                     \
@@ -2531,6 +2573,11 @@ acc_steps:
             sum = minus ? sum - t : sum + t;                                                       \
             v->inl.d = sum;                                                                        \
         }                                                                                          \
+    acc_steps_##inner##_##minus##_ended:                                                           \
+        ++e;                                                                                       \
+        --ctx->for_level;                                                                          \
+        if constexpr (Hooks::collect) profiled_passes<Hooks>(ctx, d, base, e, way, passes);        \
+        ORVIK_JUMP(e->alt);                                                                        \
     }
     ORVIK_ACC_FORMS(ORVIK_ACC_LOOP)
 #undef ORVIK_ACC_LOOP
@@ -2538,7 +2585,7 @@ call_leaf_pair_plain : {
     // call_leaf_pair for a site whose plan holds (EntrySite::pair_plain):
     // the result's operands are the arguments' values, with no operator of
     // their own. (Out of line, after the other handlers.)
-    EntrySite& c = entry_table[e->source % ENTRY_SITES];
+    EntrySite& c = *leaf_site;
     const Entry* r = c.first;
     const ArgPush* p = d->args.data() + e->b.u;
     uint32_t types[2];
@@ -2580,8 +2627,9 @@ call_leaf_pair_plain : {
         (v)->rows = 1;                                                                             \
         (v)->cols = 1;                                                                             \
     } while (0)
-    if (e[1].op == E_ASSIGN && !store_interrupted_here(run_flag) &&
-        to > stack + int64_t(ctx->bounds->floor) + 1) {
+    // (leaf_call_left made the bounds' floor the running frame's top, the
+    // floor itself.)
+    if (e[1].op == E_ASSIGN && !store_interrupted_here(run_flag) && to > floor + 1) {
         const ValueDescriptor* const tgt = sp;
         if (tgt->type == (tw::NOT_OWNED | tw::TARGET | MAT)) {
             if (GlobalSymbolRecord* const rec = globals.at(uint64_t(tgt->rows));

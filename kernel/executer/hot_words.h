@@ -410,6 +410,8 @@ enter_frame(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, int top
     set_loop_state(
         ctx, _mm_or_si128(_mm_cvtsi64_si128(int64_t(reinterpret_cast<uintptr_t>(save.depth_table))),
                           gosub));
+    // (Field by field: a marked call has just stored the line alone, and
+    // one wider load of both would wait for that store to retire.)
     caller->call_file = ctx->file_id;
     caller->call_line = ctx->line;
     return start_frame<PlainArguments, true>(ws, ctx, stack, top, f, t, d, base);
