@@ -85,18 +85,23 @@ struct TailSetup {
     bool large;
 };
 
-TailSetup tail_setup(int upper, double x) {
-    constexpr TailWay D = TailWay::DIRECT;
+// The tails decided before the density: true with the value in *value.
+bool tail_at_once(int upper, double x, double* value) {
     if (!upper) {
-        if (x > 8.3) return {D, 1.0, 0, 0, false};
-        if (x < -40) return {D, 0.0, 0, 0, false};
+        if (x > 8.3) return *value = 1.0, true;
+        if (x < -40) return *value = 0.0, true;
     } else {
-        if (x < -8.3) return {D, 1.0, 0, 0, false};
-        if (x > 40) return {D, 0.0, 0, 0, false};
+        if (x < -8.3) return *value = 1.0, true;
+        if (x > 40) return *value = 0.0, true;
     }
+    if (std::fabs(x) < 1e-20) return *value = 0.5, true;
+    return false;
+}
+
+// The rest of the set-up, phi being the density at x.
+inline __attribute__((always_inline)) TailSetup tail_setup_with(int upper, double x, double phi) {
+    constexpr TailWay D = TailWay::DIRECT;
     const double a = std::fabs(x);
-    if (a < 1e-20) return {D, 0.5, 0, 0, false};
-    const double phi = density(x);
     if ((x > 0) == (upper != 0)) {
         if (phi / a == 0) return {D, 0.0, 0, 0, false};
         if (a > 1.8) return {TailWay::FRACTION, 0, a, phi, false};
@@ -105,6 +110,12 @@ TailSetup tail_setup(int upper, double x) {
     if (1 - phi / a == 1.0) return {D, 1.0, 0, 0, false};
     if (a > 2.8) return {TailWay::FRACTION, 0, a, phi, true};
     return {TailWay::SERIES, 0, a, phi, true};
+}
+
+TailSetup tail_setup(int upper, double x) {
+    double value;
+    if (tail_at_once(upper, x, &value)) return {TailWay::DIRECT, value, 0, 0, false};
+    return tail_setup_with(upper, x, density(x));
 }
 
 // A tail's rounding below 0 or above 1 clipped.
@@ -410,68 +421,92 @@ fraction_value(__m256d num, __m256d den, __m256d large) {
     return _mm256_blendv_pd(quotient, _mm256_sub_pd(_mm256_set1_pd(1.0), quotient), large);
 }
 
-__attribute__((target("avx"))) void fraction_group(const FractionQueue& q, const int64_t* at,
-                                                   int count) {
-    // A short group repeats its last tail in the spare lanes.
-    const int64_t i0 = at[0], i1 = at[count > 1 ? 1 : 0], i2 = at[count > 2 ? 2 : count - 1],
-                  i3 = at[count > 3 ? 3 : count - 1];
-    const __m256d x = _mm256_setr_pd(q.x[i0], q.x[i1], q.x[i2], q.x[i3]);
-    const __m256d a = _mm256_setr_pd(q.a[i0], q.a[i1], q.a[i2], q.a[i3]);
-    const __m256d phi = _mm256_setr_pd(q.phi[i0], q.phi[i1], q.phi[i2], q.phi[i3]);
+// G groups of four tails side by side, so that the recurrences of one
+// group run while another's wait on their products; count (up to 4 G) says
+// how many of at are tails, and the spare lanes repeat the last.
+template <int G>
+__attribute__((target("avx2"))) void fraction_groups(const FractionQueue& q, const int64_t* at,
+                                                    int count) {
     const uint64_t all = ~uint64_t{0};
-    const __m256d large =
-        _mm256_castsi256_pd(_mm256_setr_epi64x(q.large[i0] ? all : 0, q.large[i1] ? all : 0,
-                                               q.large[i2] ? all : 0, q.large[i3] ? all : 0));
     const __m256d one = _mm256_set1_pd(1.0), two = _mm256_set1_pd(2.0), three = _mm256_set1_pd(3.0),
                   four = _mm256_set1_pd(4.0), big = _mm256_set1_pd(1e100),
                   small = _mm256_set1_pd(1e-100), sign = _mm256_set1_pd(-0.0);
-    const __m256d x2 = _mm256_mul_pd(x, x);
-    const __m256d x3 = _mm256_add_pd(x2, three);
-    __m256d a_prev = phi, b_prev = a;
-    __m256d a_cur = _mm256_mul_pd(_mm256_add_pd(x2, two), phi), b_cur = _mm256_mul_pd(x3, a);
-    __m256d v_older = fraction_value(a_prev, b_prev, large),
-            v_old = fraction_value(a_cur, b_cur, large);
-    // A first value that is not finite or repeats the one before stops
-    // the tail before the recurrence.
-    const __m256d stop0 = _mm256_or_pd(_mm256_cmp_pd(_mm256_add_pd(v_old, one), v_old, _CMP_EQ_OQ),
-                                       _mm256_cmp_pd(v_old, v_older, _CMP_EQ_OQ));
-    __m256d result = v_old;
-    int running = ~_mm256_movemask_pd(stop0) & 15;
+    __m256d x3[G], large[G], a_prev[G], b_prev[G], a_cur[G], b_cur[G], v_older[G], v_old[G],
+        result[G], live[G];
+    int running[G];
+#pragma GCC unroll 4
+    for (int g = 0; g < G; ++g) {
+        int64_t i[4];
+        for (int l = 0; l < 4; ++l) i[l] = at[4 * g + l < count ? 4 * g + l : count - 1];
+        const __m256d x = _mm256_setr_pd(q.x[i[0]], q.x[i[1]], q.x[i[2]], q.x[i[3]]);
+        const __m256d a = _mm256_setr_pd(q.a[i[0]], q.a[i[1]], q.a[i[2]], q.a[i[3]]);
+        const __m256d phi = _mm256_setr_pd(q.phi[i[0]], q.phi[i[1]], q.phi[i[2]], q.phi[i[3]]);
+        large[g] = _mm256_castsi256_pd(
+            _mm256_setr_epi64x(q.large[i[0]] ? all : 0, q.large[i[1]] ? all : 0,
+                               q.large[i[2]] ? all : 0, q.large[i[3]] ? all : 0));
+        const __m256d x2 = _mm256_mul_pd(x, x);
+        x3[g] = _mm256_add_pd(x2, three);
+        a_prev[g] = phi;
+        b_prev[g] = a;
+        a_cur[g] = _mm256_mul_pd(_mm256_add_pd(x2, two), phi);
+        b_cur[g] = _mm256_mul_pd(x3[g], a);
+        v_older[g] = fraction_value(a_prev[g], b_prev[g], large[g]);
+        v_old[g] = fraction_value(a_cur[g], b_cur[g], large[g]);
+        // A first value that is not finite or repeats the one before stops
+        // the tail before the recurrence.
+        const __m256d stop0 =
+            _mm256_or_pd(_mm256_cmp_pd(_mm256_add_pd(v_old[g], one), v_old[g], _CMP_EQ_OQ),
+                         _mm256_cmp_pd(v_old[g], v_older[g], _CMP_EQ_OQ));
+        result[g] = v_old[g];
+        live[g] = _mm256_andnot_pd(stop0, _mm256_castsi256_pd(_mm256_set1_epi64x(-1)));
+        running[g] = _mm256_movemask_pd(live[g]);
+    }
     __m256d n = one;
-    while (running) {
-        const __m256d bn = _mm256_add_pd(x3, _mm256_mul_pd(four, n));
+    for (;;) {
+        int any = 0;
+#pragma GCC unroll 4
+        for (int g = 0; g < G; ++g) any |= running[g];
+        if (!any) break;
         const __m256d twice = _mm256_mul_pd(two, n);
         const __m256d cn = _mm256_mul_pd(_mm256_xor_pd(twice, sign), _mm256_add_pd(twice, one));
-        const __m256d a_next = _mm256_add_pd(_mm256_mul_pd(bn, a_cur), _mm256_mul_pd(cn, a_prev));
-        const __m256d b_next = _mm256_add_pd(_mm256_mul_pd(bn, b_cur), _mm256_mul_pd(cn, b_prev));
-        a_prev = a_cur;
-        b_prev = b_cur;
-        a_cur = a_next;
-        b_cur = b_next;
-        const __m256d rescale = _mm256_cmp_pd(b_cur, big, _CMP_GT_OQ);
-        if (_mm256_movemask_pd(rescale)) {
-            a_prev = _mm256_blendv_pd(a_prev, _mm256_mul_pd(a_prev, small), rescale);
-            b_prev = _mm256_blendv_pd(b_prev, _mm256_mul_pd(b_prev, small), rescale);
-            a_cur = _mm256_blendv_pd(a_cur, _mm256_mul_pd(a_cur, small), rescale);
-            b_cur = _mm256_blendv_pd(b_cur, _mm256_mul_pd(b_cur, small), rescale);
+        const __m256d four_n = _mm256_mul_pd(four, n);
+#pragma GCC unroll 4
+        for (int g = 0; g < G; ++g) {
+            const __m256d bn = _mm256_add_pd(x3[g], four_n);
+            const __m256d a_next =
+                _mm256_add_pd(_mm256_mul_pd(bn, a_cur[g]), _mm256_mul_pd(cn, a_prev[g]));
+            const __m256d b_next =
+                _mm256_add_pd(_mm256_mul_pd(bn, b_cur[g]), _mm256_mul_pd(cn, b_prev[g]));
+            a_prev[g] = a_cur[g];
+            b_prev[g] = b_cur[g];
+            a_cur[g] = a_next;
+            b_cur[g] = b_next;
+            const __m256d rescale = _mm256_cmp_pd(b_cur[g], big, _CMP_GT_OQ);
+            if (_mm256_movemask_pd(rescale)) {
+                a_prev[g] = _mm256_blendv_pd(a_prev[g], _mm256_mul_pd(a_prev[g], small), rescale);
+                b_prev[g] = _mm256_blendv_pd(b_prev[g], _mm256_mul_pd(b_prev[g], small), rescale);
+                a_cur[g] = _mm256_blendv_pd(a_cur[g], _mm256_mul_pd(a_cur[g], small), rescale);
+                b_cur[g] = _mm256_blendv_pd(b_cur[g], _mm256_mul_pd(b_cur[g], small), rescale);
+            }
+            const __m256d v = fraction_value(a_cur[g], b_cur[g], large[g]);
+            const __m256d same = _mm256_or_pd(_mm256_cmp_pd(v, v_old[g], _CMP_EQ_OQ),
+                                              _mm256_cmp_pd(v, v_older[g], _CMP_EQ_OQ));
+            // A lane keeps the value at which it stops.
+            const __m256d stop = _mm256_and_pd(same, live[g]);
+            result[g] = _mm256_blendv_pd(result[g], v, stop);
+            live[g] = _mm256_andnot_pd(stop, live[g]);
+            running[g] = _mm256_movemask_pd(live[g]);
+            v_older[g] = v_old[g];
+            v_old[g] = v;
         }
-        const __m256d v = fraction_value(a_cur, b_cur, large);
-        const int stop = _mm256_movemask_pd(_mm256_or_pd(_mm256_cmp_pd(v, v_old, _CMP_EQ_OQ),
-                                                         _mm256_cmp_pd(v, v_older, _CMP_EQ_OQ))) &
-                         running;
-        if (stop) {
-            const __m256d lanes = _mm256_castsi256_pd(_mm256_setr_epi64x(
-                stop & 1 ? all : 0, stop & 2 ? all : 0, stop & 4 ? all : 0, stop & 8 ? all : 0));
-            result = _mm256_blendv_pd(result, v, lanes);
-            running &= ~stop;
-        }
-        v_older = v_old;
-        v_old = v;
         n = _mm256_add_pd(n, one);
     }
-    alignas(32) double out[4];
-    _mm256_store_pd(out, result);
-    for (int l = 0; l < count; ++l) q.out[at[l]] = out[l];
+#pragma GCC unroll 4
+    for (int g = 0; g < G; ++g) {
+        alignas(32) double out[4];
+        _mm256_store_pd(out, result[g]);
+        for (int l = 0; l < 4 && 4 * g + l < count; ++l) q.out[at[4 * g + l]] = out[l];
+    }
 }
 
 void fractions_avx(const FractionQueue& q) {
@@ -486,8 +521,10 @@ void fractions_avx(const FractionQueue& q) {
     for (int b = 0; b < BINS; ++b) start[b + 1] += start[b];
     int64_t order[BLOCK];
     for (int64_t i = 0; i < q.n; ++i) order[start[bin(i)]++] = i;
-    for (int64_t k = 0; k < q.n; k += 4)
-        fraction_group(q, order + k, q.n - k < 4 ? int(q.n - k) : 4);
+    int64_t k = 0;
+    for (; k + 8 < q.n; k += 8) fraction_groups<2>(q, order + k, 8);
+    if (k < q.n) fraction_groups<1>(q, order + k, q.n - k < 4 ? int(q.n - k) : 4);
+    if (k + 4 < q.n) fraction_groups<1>(q, order + k + 4, int(q.n - k - 4));
 }
 
 // The centre series of four tails at once, each lane stopping where its
@@ -521,24 +558,177 @@ __attribute__((target("avx"))) void series_group(const FractionQueue& q, const i
     for (int l = 0; l < count; ++l) q.out[at[l]] = out[l];
 }
 
+// The exponential and logarithm of the log tails, the same operations in
+// four lanes (AVX2) and one at a time: both forms give the same bits, so a
+// value does not depend on the processor or on the elements beside it.
+// Each keeps within one unit in the last place: the exponential reduces by
+// k ln 2 (ln 2 in two parts, the first with trailing zeros so that k times
+// it is exact) and takes exp(r) from a rational form of r's minimax
+// polynomial; the logarithm takes v = 2^k m, m within [sqrt(1/2), sqrt(2)),
+// and log m from s = f / (2 + f), f = m - 1, with a minimax polynomial in
+// s^2. Arguments outside the ranges where these hold (results that would
+// be subnormal, infinite or NaN) go to the C library.
+constexpr double LN2_HI = 6.93147180369123816490e-01, LN2_LO = 1.90821492927058770002e-10;
+constexpr double INV_LN2 = 1.44269504088896338700e+00;
+constexpr double ROUNDER = 0x1.8p52; // adding it rounds to an integer
+constexpr double EXP_P1 = 1.66666666666666019037e-01, EXP_P2 = -2.77777777770155933842e-03,
+                 EXP_P3 = 6.61375632143793436117e-05, EXP_P4 = -1.65339022054652515390e-06,
+                 EXP_P5 = 4.13813679705723846039e-08;
+constexpr double LOG_1 = 6.666666666666735130e-01, LOG_2 = 3.999999999940941908e-01,
+                 LOG_3 = 2.857142874366239149e-01, LOG_4 = 2.222219843214978396e-01,
+                 LOG_5 = 1.818357216161805012e-01, LOG_6 = 1.531383769920937332e-01,
+                 LOG_7 = 1.479819860511658591e-01;
+constexpr uint64_t ROOT_HALF_BITS = 0x3FE6A09E667F3BCDULL; // sqrt(1/2)
+
+bool exp_in_lanes(double y) {
+    return y >= -700 && y <= 700;
+}
+bool log_in_lanes(double v) {
+    return v >= DBL_MIN && v <= DBL_MAX;
+}
+
+double exp_one(double y) {
+    if (!exp_in_lanes(y)) return std::exp(y);
+    const double shifted = y * INV_LN2 + ROUNDER;
+    const double kd = shifted - ROUNDER;
+    const int64_t k = int64_t(procs::bits_of(shifted) - procs::bits_of(ROUNDER));
+    const double hi = y - kd * LN2_HI, lo = kd * LN2_LO;
+    const double r = hi - lo;
+    const double t = r * r;
+    const double c = r - t * (EXP_P1 + t * (EXP_P2 + t * (EXP_P3 + t * (EXP_P4 + t * EXP_P5))));
+    const double e = 1 - ((lo - (r * c) / (2 - c)) - hi);
+    return e * procs::from_bits(uint64_t(k + 1023) << 52);
+}
+
+double log_one(double v) {
+    if (!log_in_lanes(v)) return std::log(v);
+    const uint64_t t = procs::bits_of(v) - ROOT_HALF_BITS + (uint64_t{1} << 62);
+    const double m = procs::from_bits((t & 0x000FFFFFFFFFFFFFULL) + ROOT_HALF_BITS);
+    const double kd = double(int64_t(t >> 52) - 1024);
+    const double f = m - 1;
+    const double hfsq = 0.5 * f * f;
+    const double s = f / (2 + f);
+    const double z = s * s, w = z * z;
+    const double t1 = w * (LOG_2 + w * (LOG_4 + w * LOG_6));
+    const double t2 = z * (LOG_1 + w * (LOG_3 + w * (LOG_5 + w * LOG_7)));
+    const double rr = t2 + t1;
+    return kd * LN2_HI - ((hfsq - (s * (hfsq + rr) + kd * LN2_LO)) - f);
+}
+
+// No fused multiply-add here: the lanes must round as exp_one and log_one do.
+// madd(a, x, b) = b + x a.
+__attribute__((target("avx2"), always_inline)) inline __m256d madd(__m256d a, __m256d x, double b) {
+    return _mm256_add_pd(_mm256_set1_pd(b), _mm256_mul_pd(x, a));
+}
+
+__attribute__((target("avx2"))) inline __m256d exp_four(__m256d y) {
+    const __m256d rounder = _mm256_set1_pd(ROUNDER);
+    const __m256d shifted = _mm256_add_pd(_mm256_mul_pd(y, _mm256_set1_pd(INV_LN2)), rounder);
+    const __m256d kd = _mm256_sub_pd(shifted, rounder);
+    const __m256i k = _mm256_sub_epi64(_mm256_castpd_si256(shifted), _mm256_castpd_si256(rounder));
+    const __m256d hi = _mm256_sub_pd(y, _mm256_mul_pd(kd, _mm256_set1_pd(LN2_HI)));
+    const __m256d lo = _mm256_mul_pd(kd, _mm256_set1_pd(LN2_LO));
+    const __m256d r = _mm256_sub_pd(hi, lo);
+    const __m256d t = _mm256_mul_pd(r, r);
+    __m256d p = _mm256_add_pd(_mm256_set1_pd(EXP_P4), _mm256_mul_pd(t, _mm256_set1_pd(EXP_P5)));
+    p = _mm256_add_pd(_mm256_set1_pd(EXP_P3), _mm256_mul_pd(t, p));
+    p = _mm256_add_pd(_mm256_set1_pd(EXP_P2), _mm256_mul_pd(t, p));
+    p = _mm256_add_pd(_mm256_set1_pd(EXP_P1), _mm256_mul_pd(t, p));
+    const __m256d c = _mm256_sub_pd(r, _mm256_mul_pd(t, p));
+    const __m256d q = _mm256_div_pd(_mm256_mul_pd(r, c), _mm256_sub_pd(_mm256_set1_pd(2.0), c));
+    const __m256d e =
+        _mm256_sub_pd(_mm256_set1_pd(1.0), _mm256_sub_pd(_mm256_sub_pd(lo, q), hi));
+    const __m256i scale = _mm256_slli_epi64(_mm256_add_epi64(k, _mm256_set1_epi64x(1023)), 52);
+    return _mm256_mul_pd(e, _mm256_castsi256_pd(scale));
+}
+
+__attribute__((target("avx2"))) inline __m256d log_four(__m256d v) {
+    const __m256i root_half = _mm256_set1_epi64x(int64_t(ROOT_HALF_BITS));
+    const __m256i t = _mm256_add_epi64(_mm256_sub_epi64(_mm256_castpd_si256(v), root_half),
+                                       _mm256_set1_epi64x(int64_t{1} << 62));
+    const __m256d m = _mm256_castsi256_pd(_mm256_add_epi64(
+        _mm256_and_si256(t, _mm256_set1_epi64x(0x000FFFFFFFFFFFFFLL)), root_half));
+    // k from its bits: the exponent field, less 1024, added to 2^52 + 2^51
+    // and read back (k is far inside the range where that is exact).
+    const __m256i k = _mm256_sub_epi64(_mm256_srli_epi64(t, 52), _mm256_set1_epi64x(1024));
+    const __m256d rounder = _mm256_set1_pd(ROUNDER);
+    const __m256d kd = _mm256_sub_pd(
+        _mm256_castsi256_pd(_mm256_add_epi64(k, _mm256_castpd_si256(rounder))), rounder);
+    const __m256d one = _mm256_set1_pd(1.0);
+    const __m256d f = _mm256_sub_pd(m, one);
+    const __m256d hfsq = _mm256_mul_pd(_mm256_mul_pd(_mm256_set1_pd(0.5), f), f);
+    const __m256d s = _mm256_div_pd(f, _mm256_add_pd(_mm256_set1_pd(2.0), f));
+    const __m256d z = _mm256_mul_pd(s, s), w = _mm256_mul_pd(z, z);
+    const __m256d t1 = _mm256_mul_pd(
+        w, madd(madd(_mm256_set1_pd(LOG_6), w, LOG_4), w, LOG_2));
+    const __m256d t2 = _mm256_mul_pd(
+        z, madd(madd(madd(_mm256_set1_pd(LOG_7), w, LOG_5), w, LOG_3), w, LOG_1));
+    const __m256d rr = _mm256_add_pd(t2, t1);
+    const __m256d inner = _mm256_add_pd(_mm256_mul_pd(s, _mm256_add_pd(hfsq, rr)),
+                                        _mm256_mul_pd(kd, _mm256_set1_pd(LN2_LO)));
+    return _mm256_sub_pd(_mm256_mul_pd(kd, _mm256_set1_pd(LN2_HI)),
+                         _mm256_sub_pd(_mm256_sub_pd(hfsq, inner), f));
+}
+
+// out[i] = exp_one(in[i]) or log_one(in[i]) for n values.
+template <bool LOG> __attribute__((target("avx2"))) void lanes_avx2(const double* in, double* out,
+                                                                    int64_t n) {
+    const __m256d low = _mm256_set1_pd(LOG ? DBL_MIN : -700.0),
+                  high = _mm256_set1_pd(LOG ? DBL_MAX : 700.0);
+    int64_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256d v = _mm256_loadu_pd(in + i);
+        _mm256_storeu_pd(out + i, LOG ? log_four(v) : exp_four(v));
+        // The lanes outside the range (NaN among them) go to the C library.
+        const int inside = _mm256_movemask_pd(_mm256_and_pd(_mm256_cmp_pd(v, low, _CMP_GE_OQ),
+                                                            _mm256_cmp_pd(v, high, _CMP_LE_OQ)));
+        if (inside != 15)
+            for (int l = 0; l < 4; ++l)
+                if (!(inside >> l & 1))
+                    out[i + l] = LOG ? std::log(in[i + l]) : std::exp(in[i + l]);
+    }
+    for (; i < n; ++i) out[i] = LOG ? log_one(in[i]) : exp_one(in[i]);
+}
+
+template <bool LOG> void lanes(const double* in, double* out, int64_t n) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        lanes_avx2<LOG>(in, out, n);
+        return;
+    }
+    for (int64_t i = 0; i < n; ++i) out[i] = LOG ? log_one(in[i]) : exp_one(in[i]);
+}
+
 // The log of a tail element by element over a block, as lncdfndll and
-// lncdfncdll compute it one element at a time; fractions go to the queue.
+// lncdfncdll define it one element at a time: first every element's form
+// and the arguments of its density, then the densities in lanes, the
+// continued fractions and centre series four or eight to a group, and the
+// logarithms in lanes. Every step gives an element the bits it would get
+// alone, so neither its neighbours nor the processor's vector width change
+// a value (without AVX2 the same operations run one element at a time).
 enum class LogForm : uint8_t { DONE, LOG, LOG_ONE_MINUS, LOG_SCALED };
 
-// Without AVX each tail is worked out on its own.
 // form_of(e, &x, &upper) names an element's form and the tail it takes the
 // log of: normal_tail(upper, x) for LOG and LOG_ONE_MINUS, the scaled tail
 // of x for LOG_SCALED; for DONE it writes the element's value into x.
 template <class FormOf> void log_tails(double* v, int64_t n, FormOf&& form_of) {
-    static const bool avx = __builtin_cpu_supports("avx");
+    static const bool avx2 = __builtin_cpu_supports("avx2");
     double xs[BLOCK], r[BLOCK], qx[BLOCK], qa[BLOCK], qphi[BLOCK], qout[BLOCK];
     double sx[BLOCK], sa[BLOCK], sphi[BLOCK], sout[BLOCK];
-    uint8_t qlarge[BLOCK], splus[BLOCK];
-    int64_t qslot[BLOCK], sslot[BLOCK], sorder[BLOCK];
+    double dy[BLOCK], dexp[BLOCK], lin[BLOCK], lout[BLOCK];
+    uint8_t qlarge[BLOCK], splus[BLOCK], dupper[BLOCK];
+    int64_t qslot[BLOCK], sslot[BLOCK], sorder[BLOCK], dslot[BLOCK], lslot[BLOCK];
     LogForm forms[BLOCK];
     for (int64_t base = 0; base < n; base += BLOCK) {
         const int64_t m = n - base < BLOCK ? n - base : BLOCK;
-        int64_t queued = 0, summed = 0;
+        int64_t queued = 0, summed = 0, dense = 0, logs = 0;
+        auto queue = [&](int64_t i, double x, double a, double phi, bool large) {
+            qx[queued] = x;
+            qa[queued] = a;
+            qphi[queued] = phi;
+            qlarge[queued] = large;
+            qslot[queued++] = i;
+        };
         for (int64_t i = 0; i < m; ++i) {
             const double e = v[base + i];
             if (std::isnan(e)) {
@@ -551,43 +741,48 @@ template <class FormOf> void log_tails(double* v, int64_t n, FormOf&& form_of) {
             forms[i] = form_of(e, &x, &upper);
             xs[i] = x;
             if (forms[i] == LogForm::DONE) continue;
-            if (!avx) {
-                r[i] =
-                    forms[i] == LogForm::LOG_SCALED ? normal_tail_scaled(x) : normal_tail(upper, x);
-                continue;
-            }
-            TailSetup t;
             if (forms[i] == LogForm::LOG_SCALED) {
                 const double a = std::fabs(x);
-                t = a > 1e10 ? TailSetup{TailWay::DIRECT, INV_SQRT_2PI / a, 0, 0, false}
-                             : TailSetup{TailWay::FRACTION, 0, a, INV_SQRT_2PI, false};
-            } else {
-                t = tail_setup(upper, x);
-            }
-            if (t.way == TailWay::DIRECT) {
-                r[i] = t.value;
+                if (!avx2 || a > 1e10)
+                    r[i] = normal_tail_scaled(x);
+                else
+                    queue(i, x, a, INV_SQRT_2PI, false);
                 continue;
             }
-            if (t.way == TailWay::SERIES) {
+            if (tail_at_once(upper, x, &r[i])) continue;
+            dy[dense] = -x * x / 2;
+            dupper[dense] = uint8_t(upper);
+            dslot[dense++] = i;
+        }
+        lanes<false>(dy, dexp, dense);
+        for (int64_t k = 0; k < dense; ++k) {
+            const int64_t i = dslot[k];
+            const double x = xs[i];
+            const TailSetup t = tail_setup_with(dupper[k], x, INV_SQRT_2PI * dexp[k]);
+            if (t.way == TailWay::DIRECT) {
+                r[i] = t.value;
+            } else if (t.way == TailWay::SERIES) {
                 sx[summed] = x;
                 sa[summed] = t.a;
                 sphi[summed] = t.phi;
                 splus[summed] = t.large;
                 sorder[summed] = summed;
                 sslot[summed++] = i;
-                continue;
+            } else {
+                queue(i, x, t.a, t.phi, t.large);
             }
-            qx[queued] = x;
-            qa[queued] = t.a;
-            qphi[queued] = t.phi;
-            qlarge[queued] = t.large;
-            qslot[queued++] = i;
         }
-        if (queued) fractions_avx({qx, qa, qphi, qlarge, qout, queued});
+        if (avx2) {
+            if (queued) fractions_avx({qx, qa, qphi, qlarge, qout, queued});
+            const FractionQueue sq{sx, sa, sphi, splus, sout, summed};
+            for (int64_t k = 0; k < summed; k += 4)
+                series_group(sq, sorder + k, summed - k < 4 ? int(summed - k) : 4);
+        } else {
+            for (int64_t k = 0; k < queued; ++k)
+                qout[k] = tail_fraction(qx[k], qa[k], qphi[k], qlarge[k]);
+            for (int64_t k = 0; k < summed; ++k) sout[k] = centre_series(sx[k], sa[k], sphi[k]);
+        }
         for (int64_t k = 0; k < queued; ++k) r[qslot[k]] = qout[k];
-        const FractionQueue sq{sx, sa, sphi, splus, sout, summed};
-        for (int64_t k = 0; k < summed; k += 4)
-            series_group(sq, sorder + k, summed - k < 4 ? int(summed - k) : 4);
         for (int64_t k = 0; k < summed; ++k) r[sslot[k]] = splus[k] ? 0.5 + sout[k] : 0.5 - sout[k];
         for (int64_t i = 0; i < m; ++i) {
             double& out = v[base + i];
@@ -595,16 +790,23 @@ template <class FormOf> void log_tails(double* v, int64_t n, FormOf&& form_of) {
             case LogForm::DONE:
                 out = xs[i];
                 break;
-            case LogForm::LOG:
-                out = std::log(clip_tail(r[i]));
-                break;
             case LogForm::LOG_ONE_MINUS:
                 out = log_one_minus(clip_tail(r[i]));
                 break;
+            case LogForm::LOG:
+                lin[logs] = clip_tail(r[i]);
+                lslot[logs++] = i;
+                break;
             case LogForm::LOG_SCALED:
-                out = std::log(r[i]) - xs[i] * xs[i] / 2;
+                lin[logs] = r[i];
+                lslot[logs++] = i;
                 break;
             }
+        }
+        lanes<true>(lin, lout, logs);
+        for (int64_t k = 0; k < logs; ++k) {
+            const int64_t i = lslot[k];
+            v[base + i] = forms[i] == LogForm::LOG ? lout[k] : lout[k] - xs[i] * xs[i] / 2;
         }
     }
 }
