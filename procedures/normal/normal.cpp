@@ -510,52 +510,90 @@ __attribute__((target("avx2"))) void fraction_groups(const FractionQueue& q, con
 }
 
 void fractions_avx(const FractionQueue& q) {
-    // Bins of |x| by halves up to 16, then one more.
-    constexpr int BINS = 34;
-    int64_t start[BINS + 1] = {};
-    auto bin = [&](int64_t i) {
-        const double a = q.a[i];
-        return a < 16 ? int(a * 2) : BINS - 1;
+    auto groups = [&](int g, const int64_t* at, int count) {
+        g == 2 ? fraction_groups<2>(q, at, count) : fraction_groups<1>(q, at, count);
     };
-    for (int64_t i = 0; i < q.n; ++i) ++start[bin(i) + 1];
-    for (int b = 0; b < BINS; ++b) start[b + 1] += start[b];
+    // Bins of |x| by halves up to 16, then one more. A queue whose bins
+    // already rise or fall throughout (a sorted input) keeps its order.
+    constexpr int BINS = 34;
+    uint8_t bins[BLOCK];
+    int up = 0, down = 0, before = q.n ? int(std::fmin(q.a[0], 16.5) * 2) : 0;
+    for (int64_t i = 0; i < q.n; ++i) {
+        const int b = int(std::fmin(q.a[i], 16.5) * 2);
+        bins[i] = uint8_t(b);
+        up |= b > before;
+        down |= b < before;
+        before = b;
+    }
     int64_t order[BLOCK];
-    for (int64_t i = 0; i < q.n; ++i) order[start[bin(i)]++] = i;
+    if (!(up && down)) {
+        for (int64_t i = 0; i < q.n; ++i) order[i] = i;
+    } else {
+        int64_t start[BINS + 1] = {};
+        for (int64_t i = 0; i < q.n; ++i) ++start[bins[i] + 1];
+        for (int b = 0; b < BINS; ++b) start[b + 1] += start[b];
+        for (int64_t i = 0; i < q.n; ++i) order[start[bins[i]]++] = i;
+    }
     int64_t k = 0;
-    for (; k + 8 < q.n; k += 8) fraction_groups<2>(q, order + k, 8);
-    if (k < q.n) fraction_groups<1>(q, order + k, q.n - k < 4 ? int(q.n - k) : 4);
-    if (k + 4 < q.n) fraction_groups<1>(q, order + k + 4, int(q.n - k - 4));
+    for (; k + 8 < q.n; k += 8) groups(2, order + k, 8);
+    if (k < q.n) groups(1, order + k, q.n - k < 4 ? int(q.n - k) : 4);
+    if (k + 4 < q.n) groups(1, order + k + 4, int(q.n - k - 4));
 }
 
-// The centre series of four tails at once, each lane stopping where its
-// sum stops changing, as centre_series does one at a time.
-__attribute__((target("avx"))) void series_group(const FractionQueue& q, const int64_t* at,
-                                                 int count) {
-    const int64_t i0 = at[0], i1 = at[count > 1 ? 1 : 0], i2 = at[count > 2 ? 2 : count - 1],
-                  i3 = at[count > 3 ? 3 : count - 1];
-    const __m256d x = _mm256_setr_pd(q.x[i0], q.x[i1], q.x[i2], q.x[i3]);
-    const __m256d a = _mm256_setr_pd(q.a[i0], q.a[i1], q.a[i2], q.a[i3]);
-    const __m256d phi = _mm256_setr_pd(q.phi[i0], q.phi[i1], q.phi[i2], q.phi[i3]);
-    const __m256d x2 = _mm256_mul_pd(x, x), two = _mm256_set1_pd(2.0);
-    __m256d sum = _mm256_mul_pd(a, phi), term = sum, result = sum, k = _mm256_set1_pd(3.0);
-    int running = 15;
-    const uint64_t all = ~uint64_t{0};
-    while (running) {
-        term = _mm256_div_pd(_mm256_mul_pd(term, x2), k);
-        const __m256d next = _mm256_add_pd(sum, term);
-        const int stop = _mm256_movemask_pd(_mm256_cmp_pd(next, sum, _CMP_EQ_OQ)) & running;
-        if (stop) {
-            const __m256d lanes = _mm256_castsi256_pd(_mm256_setr_epi64x(
-                stop & 1 ? all : 0, stop & 2 ? all : 0, stop & 4 ? all : 0, stop & 8 ? all : 0));
-            result = _mm256_blendv_pd(result, sum, lanes);
-            running &= ~stop;
+// The centre series of G groups of four tails at once (count of at are
+// tails, the spare lanes repeating the last), each lane stopping where its
+// sum stops changing, as centre_series does one at a time; the groups side
+// by side keep the divider busy while each term waits on the one before.
+template <int G>
+__attribute__((target("avx2"))) void series_groups(const FractionQueue& q, const int64_t* at,
+                                                   int count) {
+    __m256d x2[G], sum[G], term[G], result[G], live[G];
+    int running[G];
+#pragma GCC unroll 4
+    for (int g = 0; g < G; ++g) {
+        int64_t i[4];
+        for (int l = 0; l < 4; ++l) i[l] = at[4 * g + l < count ? 4 * g + l : count - 1];
+        const __m256d x = _mm256_setr_pd(q.x[i[0]], q.x[i[1]], q.x[i[2]], q.x[i[3]]);
+        const __m256d a = _mm256_setr_pd(q.a[i[0]], q.a[i[1]], q.a[i[2]], q.a[i[3]]);
+        const __m256d phi = _mm256_setr_pd(q.phi[i[0]], q.phi[i[1]], q.phi[i[2]], q.phi[i[3]]);
+        x2[g] = _mm256_mul_pd(x, x);
+        sum[g] = _mm256_mul_pd(a, phi);
+        term[g] = sum[g];
+        result[g] = sum[g];
+        live[g] = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+        running[g] = 15;
+    }
+    const __m256d two = _mm256_set1_pd(2.0);
+    __m256d k = _mm256_set1_pd(3.0);
+    for (;;) {
+        int any = 0;
+#pragma GCC unroll 4
+        for (int g = 0; g < G; ++g) any |= running[g];
+        if (!any) break;
+#pragma GCC unroll 4
+        for (int g = 0; g < G; ++g) {
+            term[g] = _mm256_div_pd(_mm256_mul_pd(term[g], x2[g]), k);
+            const __m256d next = _mm256_add_pd(sum[g], term[g]);
+            const __m256d stop = _mm256_and_pd(_mm256_cmp_pd(next, sum[g], _CMP_EQ_OQ), live[g]);
+            result[g] = _mm256_blendv_pd(result[g], sum[g], stop);
+            live[g] = _mm256_andnot_pd(stop, live[g]);
+            running[g] = _mm256_movemask_pd(live[g]);
+            sum[g] = next;
         }
-        sum = next;
         k = _mm256_add_pd(k, two);
     }
-    alignas(32) double out[4];
-    _mm256_store_pd(out, result);
-    for (int l = 0; l < count; ++l) q.out[at[l]] = out[l];
+#pragma GCC unroll 4
+    for (int g = 0; g < G; ++g) {
+        alignas(32) double out[4];
+        _mm256_store_pd(out, result[g]);
+        for (int l = 0; l < 4 && 4 * g + l < count; ++l) q.out[at[4 * g + l]] = out[l];
+    }
+}
+
+void series_avx2(const FractionQueue& q, const int64_t* order) {
+    int64_t k = 0;
+    for (; k + 16 <= q.n; k += 16) series_groups<4>(q, order + k, 16);
+    for (; k < q.n; k += 4) series_groups<1>(q, order + k, q.n - k < 4 ? int(q.n - k) : 4);
 }
 
 // The exponential and logarithm of the log tails, the same operations in
@@ -774,9 +812,7 @@ template <class FormOf> void log_tails(double* v, int64_t n, FormOf&& form_of) {
         }
         if (avx2) {
             if (queued) fractions_avx({qx, qa, qphi, qlarge, qout, queued});
-            const FractionQueue sq{sx, sa, sphi, splus, sout, summed};
-            for (int64_t k = 0; k < summed; k += 4)
-                series_group(sq, sorder + k, summed - k < 4 ? int(summed - k) : 4);
+            series_avx2({sx, sa, sphi, splus, sout, summed}, sorder);
         } else {
             for (int64_t k = 0; k < queued; ++k)
                 qout[k] = tail_fraction(qx[k], qa[k], qphi[k], qlarge[k]);
