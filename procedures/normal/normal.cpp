@@ -414,26 +414,23 @@ struct FractionQueue {
     int64_t n;
 };
 
-// A convergent A / B, or 1 - A / B in the lanes of the large tail.
-__attribute__((target("avx"), always_inline)) inline __m256d
-fraction_value(__m256d num, __m256d den, __m256d large) {
-    const __m256d quotient = _mm256_div_pd(num, den);
-    return _mm256_blendv_pd(quotient, _mm256_sub_pd(_mm256_set1_pd(1.0), quotient), large);
-}
 
 // G groups of four tails side by side, so that the recurrences of one
 // group run while another's wait on their products; count (up to 4 G) says
-// how many of at are tails, and the spare lanes repeat the last.
-template <int G>
+// how many of at are tails, and the spare lanes repeat the last. LARGE: the
+// tails are all large ones (1 - A / B), else all small ones.
+template <int G, bool LARGE>
 __attribute__((target("avx2"))) void fraction_groups(const FractionQueue& q, const int64_t* at,
                                                     int count) {
-    const uint64_t all = ~uint64_t{0};
     const __m256d one = _mm256_set1_pd(1.0), two = _mm256_set1_pd(2.0), three = _mm256_set1_pd(3.0),
                   four = _mm256_set1_pd(4.0), big = _mm256_set1_pd(1e100),
                   small = _mm256_set1_pd(1e-100), sign = _mm256_set1_pd(-0.0);
-    __m256d x3[G], large[G], a_prev[G], b_prev[G], a_cur[G], b_cur[G], v_older[G], v_old[G],
-        result[G], live[G];
-    int running[G];
+    auto value = [one](__m256d num, __m256d den) __attribute__((target("avx2"))) {
+        const __m256d quotient = _mm256_div_pd(num, den);
+        return LARGE ? _mm256_sub_pd(one, quotient) : quotient;
+    };
+    __m256d x3[G], a_prev[G], b_prev[G], a_cur[G], b_cur[G], v_older[G], v_old[G], result[G],
+        live[G];
 #pragma GCC unroll 4
     for (int g = 0; g < G; ++g) {
         int64_t i[4];
@@ -441,17 +438,14 @@ __attribute__((target("avx2"))) void fraction_groups(const FractionQueue& q, con
         const __m256d x = _mm256_setr_pd(q.x[i[0]], q.x[i[1]], q.x[i[2]], q.x[i[3]]);
         const __m256d a = _mm256_setr_pd(q.a[i[0]], q.a[i[1]], q.a[i[2]], q.a[i[3]]);
         const __m256d phi = _mm256_setr_pd(q.phi[i[0]], q.phi[i[1]], q.phi[i[2]], q.phi[i[3]]);
-        large[g] = _mm256_castsi256_pd(
-            _mm256_setr_epi64x(q.large[i[0]] ? all : 0, q.large[i[1]] ? all : 0,
-                               q.large[i[2]] ? all : 0, q.large[i[3]] ? all : 0));
         const __m256d x2 = _mm256_mul_pd(x, x);
         x3[g] = _mm256_add_pd(x2, three);
         a_prev[g] = phi;
         b_prev[g] = a;
         a_cur[g] = _mm256_mul_pd(_mm256_add_pd(x2, two), phi);
         b_cur[g] = _mm256_mul_pd(x3[g], a);
-        v_older[g] = fraction_value(a_prev[g], b_prev[g], large[g]);
-        v_old[g] = fraction_value(a_cur[g], b_cur[g], large[g]);
+        v_older[g] = value(a_prev[g], b_prev[g]);
+        v_old[g] = value(a_cur[g], b_cur[g]);
         // A first value that is not finite or repeats the one before stops
         // the tail before the recurrence.
         const __m256d stop0 =
@@ -459,17 +453,19 @@ __attribute__((target("avx2"))) void fraction_groups(const FractionQueue& q, con
                          _mm256_cmp_pd(v_old[g], v_older[g], _CMP_EQ_OQ));
         result[g] = v_old[g];
         live[g] = _mm256_andnot_pd(stop0, _mm256_castsi256_pd(_mm256_set1_epi64x(-1)));
-        running[g] = _mm256_movemask_pd(live[g]);
     }
-    __m256d n = one;
-    for (;;) {
-        int any = 0;
+    auto any_live = [&]() __attribute__((target("avx2"))) {
+        __m256d l = live[0];
 #pragma GCC unroll 4
-        for (int g = 0; g < G; ++g) any |= running[g];
-        if (!any) break;
+        for (int g = 1; g < G; ++g) l = _mm256_or_pd(l, live[g]);
+        return _mm256_movemask_pd(l) != 0;
+    };
+    __m256d n = one;
+    while (any_live()) {
         const __m256d twice = _mm256_mul_pd(two, n);
         const __m256d cn = _mm256_mul_pd(_mm256_xor_pd(twice, sign), _mm256_add_pd(twice, one));
         const __m256d four_n = _mm256_mul_pd(four, n);
+        __m256d rescale[G], over = _mm256_setzero_pd();
 #pragma GCC unroll 4
         for (int g = 0; g < G; ++g) {
             const __m256d bn = _mm256_add_pd(x3[g], four_n);
@@ -481,21 +477,27 @@ __attribute__((target("avx2"))) void fraction_groups(const FractionQueue& q, con
             b_prev[g] = b_cur[g];
             a_cur[g] = a_next;
             b_cur[g] = b_next;
-            const __m256d rescale = _mm256_cmp_pd(b_cur[g], big, _CMP_GT_OQ);
-            if (_mm256_movemask_pd(rescale)) {
-                a_prev[g] = _mm256_blendv_pd(a_prev[g], _mm256_mul_pd(a_prev[g], small), rescale);
-                b_prev[g] = _mm256_blendv_pd(b_prev[g], _mm256_mul_pd(b_prev[g], small), rescale);
-                a_cur[g] = _mm256_blendv_pd(a_cur[g], _mm256_mul_pd(a_cur[g], small), rescale);
-                b_cur[g] = _mm256_blendv_pd(b_cur[g], _mm256_mul_pd(b_cur[g], small), rescale);
+            rescale[g] = _mm256_cmp_pd(b_cur[g], big, _CMP_GT_OQ);
+            over = _mm256_or_pd(over, rescale[g]);
+        }
+        if (_mm256_movemask_pd(over)) {
+#pragma GCC unroll 4
+            for (int g = 0; g < G; ++g) {
+                a_prev[g] = _mm256_blendv_pd(a_prev[g], _mm256_mul_pd(a_prev[g], small), rescale[g]);
+                b_prev[g] = _mm256_blendv_pd(b_prev[g], _mm256_mul_pd(b_prev[g], small), rescale[g]);
+                a_cur[g] = _mm256_blendv_pd(a_cur[g], _mm256_mul_pd(a_cur[g], small), rescale[g]);
+                b_cur[g] = _mm256_blendv_pd(b_cur[g], _mm256_mul_pd(b_cur[g], small), rescale[g]);
             }
-            const __m256d v = fraction_value(a_cur[g], b_cur[g], large[g]);
+        }
+#pragma GCC unroll 4
+        for (int g = 0; g < G; ++g) {
+            const __m256d v = value(a_cur[g], b_cur[g]);
             const __m256d same = _mm256_or_pd(_mm256_cmp_pd(v, v_old[g], _CMP_EQ_OQ),
                                               _mm256_cmp_pd(v, v_older[g], _CMP_EQ_OQ));
             // A lane keeps the value at which it stops.
             const __m256d stop = _mm256_and_pd(same, live[g]);
             result[g] = _mm256_blendv_pd(result[g], v, stop);
             live[g] = _mm256_andnot_pd(stop, live[g]);
-            running[g] = _mm256_movemask_pd(live[g]);
             v_older[g] = v_old[g];
             v_old[g] = v;
         }
@@ -509,10 +511,16 @@ __attribute__((target("avx2"))) void fraction_groups(const FractionQueue& q, con
     }
 }
 
+// One kind of tail's entries of the queue, in order: two groups at a time,
+// the rest in one or two of their own.
+template <bool LARGE> void fraction_run(const FractionQueue& q, const int64_t* order, int64_t n) {
+    int64_t k = 0;
+    for (; k + 8 < n; k += 8) fraction_groups<2, LARGE>(q, order + k, 8);
+    if (k < n) fraction_groups<1, LARGE>(q, order + k, n - k < 4 ? int(n - k) : 4);
+    if (k + 4 < n) fraction_groups<1, LARGE>(q, order + k + 4, int(n - k - 4));
+}
+
 void fractions_avx(const FractionQueue& q) {
-    auto groups = [&](int g, const int64_t* at, int count) {
-        g == 2 ? fraction_groups<2>(q, at, count) : fraction_groups<1>(q, at, count);
-    };
     // Bins of |x| by halves up to 16, then one more. A queue whose bins
     // already rise or fall throughout (a sorted input) keeps its order.
     constexpr int BINS = 34;
@@ -534,10 +542,17 @@ void fractions_avx(const FractionQueue& q) {
         for (int b = 0; b < BINS; ++b) start[b + 1] += start[b];
         for (int64_t i = 0; i < q.n; ++i) order[start[bins[i]]++] = i;
     }
-    int64_t k = 0;
-    for (; k + 8 < q.n; k += 8) groups(2, order + k, 8);
-    if (k < q.n) groups(1, order + k, q.n - k < 4 ? int(q.n - k) : 4);
-    if (k + 4 < q.n) groups(1, order + k + 4, int(q.n - k - 4));
+    // The small tails first, then the large ones, each in that order.
+    int64_t large[BLOCK], smalls = 0, larges = 0;
+    for (int64_t k = 0; k < q.n; ++k) {
+        const int64_t i = order[k];
+        if (q.large[i])
+            large[larges++] = i;
+        else
+            order[smalls++] = i;
+    }
+    fraction_run<false>(q, order, smalls);
+    fraction_run<true>(q, large, larges);
 }
 
 // The centre series of G groups of four tails at once (count of at are
