@@ -521,26 +521,34 @@ template <bool LARGE> void fraction_run(const FractionQueue& q, const int64_t* o
 }
 
 void fractions_avx(const FractionQueue& q) {
-    // Bins of |x| by halves up to 16, then one more. A queue whose bins
+    // Bins of |x| by halves up to 16, then one more. A queue whose |x|
     // already rise or fall throughout (a sorted input) keeps its order.
     constexpr int BINS = 34;
-    uint8_t bins[BLOCK];
-    int up = 0, down = 0, before = q.n ? int(std::fmin(q.a[0], 16.5) * 2) : 0;
-    for (int64_t i = 0; i < q.n; ++i) {
-        const int b = int(std::fmin(q.a[i], 16.5) * 2);
-        bins[i] = uint8_t(b);
-        up |= b > before;
-        down |= b < before;
-        before = b;
+    if (q.n <= 0) return;
+    bool rising = true, falling = true;
+    uint8_t any_large = 0;
+    for (int64_t i = 1; i < q.n; ++i) {
+        rising &= q.a[i] >= q.a[i - 1];
+        falling &= q.a[i] <= q.a[i - 1];
     }
+    for (int64_t i = 0; i < q.n; ++i) any_large |= q.large[i];
     int64_t order[BLOCK];
-    if (!(up && down)) {
+    if (rising || falling) {
         for (int64_t i = 0; i < q.n; ++i) order[i] = i;
     } else {
+        uint8_t bins[BLOCK];
         int64_t start[BINS + 1] = {};
-        for (int64_t i = 0; i < q.n; ++i) ++start[bins[i] + 1];
+        for (int64_t i = 0; i < q.n; ++i) {
+            const double a = q.a[i];
+            bins[i] = uint8_t(a < 16 ? int(a * 2) : BINS - 1);
+            ++start[bins[i] + 1];
+        }
         for (int b = 0; b < BINS; ++b) start[b + 1] += start[b];
         for (int64_t i = 0; i < q.n; ++i) order[start[bins[i]]++] = i;
+    }
+    if (!any_large) {
+        fraction_run<false>(q, order, q.n);
+        return;
     }
     // The small tails first, then the large ones, each in that order.
     int64_t large[BLOCK], smalls = 0, larges = 0;

@@ -512,7 +512,12 @@ bool pass_starts(const uint8_t* whole, int64_t n, int32_t* starts, int64_t* coun
     bool cut = false;
     for (int64_t base = 0; base < n; base += 64) {
         uint64_t w = 0;
-        for (int l = 0; l < 64; ++l) w |= uint64_t(whole[base + l] != 0) << l;
+        for (int l = 0; l < 64; l += 16) {
+            const __m128i flags =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(whole + base + l));
+            const int bits = _mm_movemask_epi8(_mm_cmpgt_epi8(flags, _mm_setzero_si128()));
+            w |= uint64_t(uint16_t(bits)) << l;
+        }
         // Runs of whole flags that do not begin on a second uniform.
         const uint64_t lead = w & ~second_in;
         const uint64_t after = lead << 1 | second_in;
