@@ -613,6 +613,29 @@ __attribute__((target("avx2"))) void series_groups(const FractionQueue& q, const
     }
 }
 
+// log_one_minus of n values, four at a time, each lane stopping where its
+// own sum stops changing (the same operations, so the same bits).
+__attribute__((target("avx2"))) void log_one_minus_avx2(const double* t, double* out, int64_t n) {
+    int64_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256d tv = _mm256_loadu_pd(t + i), one = _mm256_set1_pd(1.0);
+        __m256d sum = _mm256_xor_pd(tv, _mm256_set1_pd(-0.0)), power = tv,
+                k = _mm256_set1_pd(2.0), result = sum,
+                live = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+        while (_mm256_movemask_pd(live)) {
+            power = _mm256_mul_pd(power, tv);
+            const __m256d next = _mm256_sub_pd(sum, _mm256_div_pd(power, k));
+            const __m256d stop = _mm256_and_pd(_mm256_cmp_pd(next, sum, _CMP_EQ_OQ), live);
+            result = _mm256_blendv_pd(result, sum, stop);
+            live = _mm256_andnot_pd(stop, live);
+            sum = next;
+            k = _mm256_add_pd(k, one);
+        }
+        _mm256_storeu_pd(out + i, result);
+    }
+    for (; i < n; ++i) out[i] = log_one_minus(t[i]);
+}
+
 void series_avx2(const FractionQueue& q, const int64_t* order) {
     int64_t k = 0;
     for (; k + 16 <= q.n; k += 16) series_groups<4>(q, order + k, 16);
@@ -776,13 +799,13 @@ template <class FormOf> void log_tails(double* v, int64_t n, FormOf&& form_of) {
     static const bool avx2 = __builtin_cpu_supports("avx2");
     double xs[BLOCK], r[BLOCK], qx[BLOCK], qa[BLOCK], qphi[BLOCK], qout[BLOCK];
     double sx[BLOCK], sa[BLOCK], sphi[BLOCK], sout[BLOCK];
-    double dy[BLOCK], dexp[BLOCK], lin[BLOCK], lout[BLOCK];
+    double dy[BLOCK], dexp[BLOCK], lin[BLOCK], lout[BLOCK], oin[BLOCK], oout[BLOCK];
     uint8_t qlarge[BLOCK], splus[BLOCK], dupper[BLOCK];
-    int64_t qslot[BLOCK], sslot[BLOCK], sorder[BLOCK], dslot[BLOCK], lslot[BLOCK];
+    int64_t qslot[BLOCK], sslot[BLOCK], sorder[BLOCK], dslot[BLOCK], lslot[BLOCK], oslot[BLOCK];
     LogForm forms[BLOCK];
     for (int64_t base = 0; base < n; base += BLOCK) {
         const int64_t m = n - base < BLOCK ? n - base : BLOCK;
-        int64_t queued = 0, summed = 0, dense = 0, logs = 0;
+        int64_t queued = 0, summed = 0, dense = 0, logs = 0, ones = 0;
         auto queue = [&](int64_t i, double x, double a, double phi, bool large) {
             qx[queued] = x;
             qa[queued] = a;
@@ -850,7 +873,8 @@ template <class FormOf> void log_tails(double* v, int64_t n, FormOf&& form_of) {
                 out = xs[i];
                 break;
             case LogForm::LOG_ONE_MINUS:
-                out = log_one_minus(clip_tail(r[i]));
+                oin[ones] = clip_tail(r[i]);
+                oslot[ones++] = i;
                 break;
             case LogForm::LOG:
                 lin[logs] = clip_tail(r[i]);
@@ -863,6 +887,12 @@ template <class FormOf> void log_tails(double* v, int64_t n, FormOf&& form_of) {
             }
         }
         lanes<true>(lin, lout, logs);
+        if (avx2) {
+            log_one_minus_avx2(oin, oout, ones);
+        } else {
+            for (int64_t k = 0; k < ones; ++k) oout[k] = log_one_minus(oin[k]);
+        }
+        for (int64_t k = 0; k < ones; ++k) v[base + oslot[k]] = oout[k];
         for (int64_t k = 0; k < logs; ++k) {
             const int64_t i = lslot[k];
             v[base + i] = forms[i] == LogForm::LOG ? lout[k] : lout[k] - xs[i] * xs[i] / 2;
