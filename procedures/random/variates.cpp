@@ -9,6 +9,7 @@
 // domain is the missing value and draws nothing; that includes parameters
 // that are not finite and those so large that a sampler's set-up constants
 // overflow, for which the rejection loops would never accept.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -63,9 +64,7 @@ void uniforms(KmUniform& u, double* out, int64_t n) {
     uint32_t* const table = s.table;
     uint32_t i = s.i, j = s.j, borrow = s.borrow, a = s.a, b = s.b, k = s.k, c = s.c, x = s.x;
     uint32_t x_before = s.x_before, t_last = s.t_last;
-    for (int64_t m = 0; m < n; ++m) {
-        i = i == 0 ? km_lc::KM_TABLE - 1 : i - 1;
-        j = j == 0 ? km_lc::KM_TABLE - 1 : j - 1;
+    auto step = [&](int64_t m) __attribute__((always_inline)) {
         const uint32_t d = table[i] + borrow;
         const uint32_t tj = table[j];
         const uint32_t t = tj - d;
@@ -82,6 +81,21 @@ void uniforms(KmUniform& u, double* out, int64_t n) {
         t_last = t;
         x = x_next;
         out[m] = word_to_double(w) * TWO_TO_MINUS_32;
+    };
+    // Both indices step down by one and wrap at 0: until the first of them
+    // reaches 0, no step needs the wrap.
+    for (int64_t m = 0; m < n;) {
+        const int64_t plain = std::min<int64_t>(std::min(i, j), n - m);
+        for (const int64_t stop = m + plain; m < stop; ++m) {
+            --i;
+            --j;
+            step(m);
+        }
+        if (m < n) {
+            i = i == 0 ? km_lc::KM_TABLE - 1 : i - 1;
+            j = j == 0 ? km_lc::KM_TABLE - 1 : j - 1;
+            step(m++);
+        }
     }
     s.i = i;
     s.j = j;
