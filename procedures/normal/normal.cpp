@@ -431,13 +431,23 @@ __attribute__((target("avx2"))) void fraction_groups(const FractionQueue& q, con
     };
     __m256d x3[G], a_prev[G], b_prev[G], a_cur[G], b_cur[G], v_older[G], v_old[G], result[G],
         live[G];
+    // A full run of neighbours in the queue (a sorted input) loads and
+    // stores its lanes at once.
+    const bool run = count == 4 * G && at[4 * G - 1] - at[0] == 4 * G - 1;
 #pragma GCC unroll 4
     for (int g = 0; g < G; ++g) {
-        int64_t i[4];
-        for (int l = 0; l < 4; ++l) i[l] = at[4 * g + l < count ? 4 * g + l : count - 1];
-        const __m256d x = _mm256_setr_pd(q.x[i[0]], q.x[i[1]], q.x[i[2]], q.x[i[3]]);
-        const __m256d a = _mm256_setr_pd(q.a[i[0]], q.a[i[1]], q.a[i[2]], q.a[i[3]]);
-        const __m256d phi = _mm256_setr_pd(q.phi[i[0]], q.phi[i[1]], q.phi[i[2]], q.phi[i[3]]);
+        __m256d x, a, phi;
+        if (run) {
+            x = _mm256_loadu_pd(q.x + at[0] + 4 * g);
+            a = _mm256_loadu_pd(q.a + at[0] + 4 * g);
+            phi = _mm256_loadu_pd(q.phi + at[0] + 4 * g);
+        } else {
+            int64_t i[4];
+            for (int l = 0; l < 4; ++l) i[l] = at[4 * g + l < count ? 4 * g + l : count - 1];
+            x = _mm256_setr_pd(q.x[i[0]], q.x[i[1]], q.x[i[2]], q.x[i[3]]);
+            a = _mm256_setr_pd(q.a[i[0]], q.a[i[1]], q.a[i[2]], q.a[i[3]]);
+            phi = _mm256_setr_pd(q.phi[i[0]], q.phi[i[1]], q.phi[i[2]], q.phi[i[3]]);
+        }
         const __m256d x2 = _mm256_mul_pd(x, x);
         x3[g] = _mm256_add_pd(x2, three);
         a_prev[g] = phi;
@@ -505,6 +515,10 @@ __attribute__((target("avx2"))) void fraction_groups(const FractionQueue& q, con
     }
 #pragma GCC unroll 4
     for (int g = 0; g < G; ++g) {
+        if (run) {
+            _mm256_storeu_pd(q.out + at[0] + 4 * g, result[g]);
+            continue;
+        }
         alignas(32) double out[4];
         _mm256_store_pd(out, result[g]);
         for (int l = 0; l < 4 && 4 * g + l < count; ++l) q.out[at[4 * g + l]] = out[l];
