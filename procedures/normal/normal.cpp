@@ -806,6 +806,87 @@ template <bool LOG> void lanes(const double* in, double* out, int64_t n) {
 // a value (without AVX2 the same operations run one element at a time).
 enum class LogForm : uint8_t { DONE, LOG, LOG_ONE_MINUS, LOG_SCALED };
 
+// A block whose elements all take one way (a sorted input's blocks but
+// the few at a change of way): its tails in order, with no queues between
+// the steps, through the same lanes as the general path, so the same bits.
+// False, with nothing written, when the block is of more than one way.
+// Needs AVX2; the scratch arrays are the caller's.
+constexpr int64_t IDENTITY_MAX = BLOCK;
+struct Identity {
+    int64_t at[IDENTITY_MAX];
+    Identity() {
+        for (int64_t i = 0; i < IDENTITY_MAX; ++i) at[i] = i;
+    }
+};
+
+template <class FormOf>
+bool one_way_block(double* v, int64_t m, FormOf& form_of, double* xs, double* qa, double* qphi,
+                   double* qout, double* dy, double* lin, double* lout) {
+    static const Identity identity;
+    LogForm first = LogForm::DONE;
+    int first_upper = 0;
+    for (int64_t i = 0; i < m; ++i) {
+        const double e = v[i];
+        if (std::isnan(e)) return false;
+        int upper = 0;
+        const LogForm form = form_of(e, &xs[i], &upper);
+        if (form == LogForm::DONE) return false;
+        if (i == 0) {
+            first = form;
+            first_upper = upper;
+        } else if (form != first || upper != first_upper) {
+            return false;
+        }
+    }
+    if (first == LogForm::LOG_SCALED) {
+        for (int64_t i = 0; i < m; ++i) {
+            qa[i] = std::fabs(xs[i]);
+            if (qa[i] > 1e10) return false;
+            qphi[i] = INV_SQRT_2PI;
+        }
+        fraction_run<false>({xs, qa, qphi, nullptr, qout, m}, identity.at, m);
+        lanes<true>(qout, lout, m);
+        for (int64_t i = 0; i < m; ++i) v[i] = lout[i] - xs[i] * xs[i] / 2;
+        return true;
+    }
+    for (int64_t i = 0; i < m; ++i) {
+        double value;
+        if (tail_at_once(first_upper, xs[i], &value)) return false;
+        dy[i] = -xs[i] * xs[i] / 2;
+    }
+    lanes<false>(dy, qphi, m);
+    TailWay way = TailWay::DIRECT;
+    bool large = false;
+    for (int64_t i = 0; i < m; ++i) {
+        const TailSetup t = tail_setup_with(first_upper, xs[i], INV_SQRT_2PI * qphi[i]);
+        if (t.way == TailWay::DIRECT) return false;
+        if (i == 0) {
+            way = t.way;
+            large = t.large;
+        } else if (t.way != way || t.large != large) {
+            return false;
+        }
+        qa[i] = t.a;
+        qphi[i] = t.phi;
+    }
+    const FractionQueue q{xs, qa, qphi, nullptr, qout, m};
+    if (way == TailWay::FRACTION) {
+        if (large)
+            fraction_run<true>(q, identity.at, m);
+        else
+            fraction_run<false>(q, identity.at, m);
+        for (int64_t i = 0; i < m; ++i) lin[i] = clip_tail(qout[i]);
+    } else {
+        series_avx2(q, identity.at);
+        for (int64_t i = 0; i < m; ++i) lin[i] = clip_tail(large ? 0.5 + qout[i] : 0.5 - qout[i]);
+    }
+    if (first == LogForm::LOG)
+        lanes<true>(lin, v, m);
+    else
+        log_one_minus_avx2(lin, v, m);
+    return true;
+}
+
 // form_of(e, &x, &upper) names an element's form and the tail it takes the
 // log of: normal_tail(upper, x) for LOG and LOG_ONE_MINUS, the scaled tail
 // of x for LOG_SCALED; for DONE it writes the element's value into x.
@@ -819,6 +900,8 @@ template <class FormOf> void log_tails(double* v, int64_t n, FormOf&& form_of) {
     LogForm forms[BLOCK];
     for (int64_t base = 0; base < n; base += BLOCK) {
         const int64_t m = n - base < BLOCK ? n - base : BLOCK;
+        if (avx2 && one_way_block(v + base, m, form_of, xs, qa, qphi, qout, dy, lin, lout))
+            continue;
         int64_t queued = 0, summed = 0, dense = 0, logs = 0, ones = 0;
         auto queue = [&](int64_t i, double x, double a, double phi, bool large) {
             qx[queued] = x;
