@@ -586,12 +586,14 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256d quick_log4(__m
     return _mm256_fmadd_pd(kd, ln2_hi, _mm256_fmadd_pd(sv, poly, _mm256_mul_pd(kd, ln2_lo)));
 }
 
-void xg_log_tests_plain(const double* z, const double* xb, const double* y, uint8_t* accept,
+// x holds each pass's x (the logarithm is of x / b).
+void xg_log_tests_plain(const double* z, const double* x, const double* y, uint8_t* accept,
                         int64_t n, double b) {
-    for (int64_t q = 0; q < n; ++q) accept[q] = std::log(z[q]) < 2 * (b * std::log(xb[q]) - y[q]);
+    for (int64_t q = 0; q < n; ++q)
+        accept[q] = std::log(z[q]) < 2 * (b * std::log(x[q] / b) - y[q]);
 }
 
-__attribute__((target("avx2,fma"))) void xg_log_tests_avx2(const double* z, const double* xb,
+__attribute__((target("avx2,fma"))) void xg_log_tests_avx2(const double* z, const double* x,
                                                            const double* y, uint8_t* accept,
                                                            int64_t n, double b) {
     const __m256d bb = _mm256_set1_pd(b), two = _mm256_set1_pd(2.0),
@@ -599,7 +601,8 @@ __attribute__((target("avx2,fma"))) void xg_log_tests_avx2(const double* z, cons
     int64_t q = 0;
     for (; q + 4 <= n; q += 4) {
         const __m256d lz = quick_log4(_mm256_loadu_pd(z + q));
-        const __m256d blx = _mm256_mul_pd(bb, quick_log4(_mm256_loadu_pd(xb + q)));
+        const __m256d blx =
+            _mm256_mul_pd(bb, quick_log4(_mm256_div_pd(_mm256_loadu_pd(x + q), bb)));
         const __m256d yv = _mm256_loadu_pd(y + q);
         const __m256d right = _mm256_mul_pd(two, _mm256_sub_pd(blx, yv));
         const __m256d size =
@@ -616,18 +619,18 @@ __attribute__((target("avx2,fma"))) void xg_log_tests_avx2(const double* z, cons
         if (close)
             for (int l = 0; l < 4; ++l)
                 if (close >> l & 1)
-                    xg_log_tests_plain(z + q + l, xb + q + l, y + q + l, accept + q + l, 1, b);
+                    xg_log_tests_plain(z + q + l, x + q + l, y + q + l, accept + q + l, 1, b);
     }
-    xg_log_tests_plain(z + q, xb + q, y + q, accept + q, n - q, b);
+    xg_log_tests_plain(z + q, x + q, y + q, accept + q, n - q, b);
 }
 
-void xg_log_tests(const double* z, const double* xb, const double* y, uint8_t* accept, int64_t n,
+void xg_log_tests(const double* z, const double* x, const double* y, uint8_t* accept, int64_t n,
                   double b) {
     static const bool lanes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     if (lanes)
-        xg_log_tests_avx2(z, xb, y, accept, n, b);
+        xg_log_tests_avx2(z, x, y, accept, n, b);
     else
-        xg_log_tests_plain(z, xb, y, accept, n, b);
+        xg_log_tests_plain(z, x, y, accept, n, b);
 }
 
 // Best's algorithm XG for a run of count elements with one alpha above 1,
@@ -668,10 +671,10 @@ template <class U> void gamma_large_run(U& u, double b, double c, double* out, i
             const double vw = uu[at + 1] * w;
             const double z = vw * vw * 64 * w;
             xs[p] = x;
-            const bool squeeze = z <= 0 || x - 2 * y * y > x * z;
+            const bool squeeze = (z <= 0) | (x - 2 * y * y > x * z);
             accept[p] = squeeze;
             zs[open] = z;
-            xb[open] = x / b;
+            xb[open] = x;
             ys[open] = y;
             undecided[open] = int32_t(p);
             open += !squeeze;
@@ -701,9 +704,11 @@ void draw_gamma(U& u, void* out, void* r, void* c, void* alpha, void* ar, void* 
     int64_t total;
     if (__builtin_mul_overflow(sh.rows, sh.cols, &total)) return;
     Cursor at{0, 0, sh.cols};
+    // A single alpha serves every element: one run.
+    const bool single = a.rows == 1 && a.cols == 1;
     for (int64_t e = 0; e < total;) {
         const double x = a.at(at.i, at.j, sh.rows, sh.cols);
-        const int64_t n = run_length(at, total - e, [&](int64_t i, int64_t j) {
+        const int64_t n = single ? total - e : run_length(at, total - e, [&](int64_t i, int64_t j) {
             return same_bits(a.at(i, j, sh.rows, sh.cols), x);
         });
         if (gamma_domain(x) && x > 1 && n >= SHORT_RUN) {
