@@ -558,14 +558,15 @@ bool pass_starts(const uint8_t* whole, int64_t n, int32_t* starts, int64_t* coun
 // XG's last test, log(z) < 2 (b log(x / b) - y), for n passes at once,
 // with the C library's logarithms, so that each answer is the one
 // km_gamma_large reaches. Where the processor has AVX2 and FMA, the test is
-// first made with a quick logarithm of about 1e-15 relative error in lanes;
-// only a pass whose two sides come within a margin a thousand times wider
-// than that error (and the rounding of the right side) of each other is
-// decided by the C library's logarithms, as every other answer must then
-// be theirs too.
+// first made with a quick logarithm in lanes, whose series stops at s^13
+// (relative error below s^14 / (15 (1 - s^2)) = 1.4e-12 for |s| < 0.172,
+// 1.3e-12 measured); only a pass whose two sides come within a margin of
+// 1e-10 of their size (seventy times that error, and the rounding of the
+// right side) of each other is decided by the C library's logarithms, as
+// every other answer must then be theirs too.
 __attribute__((target("avx2,fma"), always_inline)) inline __m256d quick_log4(__m256d v) {
     // v = 2^k m with m in [sqrt(1/2), sqrt(2)); log m = 2 atanh(s),
-    // s = (m - 1) / (m + 1), |s| < 0.172, by its series to s^19.
+    // s = (m - 1) / (m + 1), |s| < 0.172, by its series to s^13.
     const __m256i root_half = _mm256_set1_epi64x(0x3FE6A09E667F3BCDLL);
     const __m256i t = _mm256_add_epi64(_mm256_sub_epi64(_mm256_castpd_si256(v), root_half),
                                        _mm256_set1_epi64x(int64_t{1} << 62));
@@ -579,8 +580,8 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256d quick_log4(__m
     const __m256d one = _mm256_set1_pd(1.0);
     const __m256d sv = _mm256_div_pd(_mm256_sub_pd(m, one), _mm256_add_pd(m, one));
     const __m256d s2 = _mm256_mul_pd(sv, sv);
-    __m256d poly = _mm256_set1_pd(2.0 / 19);
-    for (int j = 8; j >= 0; --j) poly = _mm256_fmadd_pd(poly, s2, _mm256_set1_pd(2.0 / (2 * j + 1)));
+    __m256d poly = _mm256_set1_pd(2.0 / 13);
+    for (int j = 5; j >= 0; --j) poly = _mm256_fmadd_pd(poly, s2, _mm256_set1_pd(2.0 / (2 * j + 1)));
     const __m256d ln2_hi = _mm256_set1_pd(0x1.62e42fefa3800p-1),
                   ln2_lo = _mm256_set1_pd(0x1.ef35793c76730p-45);
     return _mm256_fmadd_pd(kd, ln2_hi, _mm256_fmadd_pd(sv, poly, _mm256_mul_pd(kd, ln2_lo)));
@@ -597,7 +598,7 @@ __attribute__((target("avx2,fma"))) void xg_log_tests_avx2(const double* z, cons
                                                            const double* y, uint8_t* accept,
                                                            int64_t n, double b) {
     const __m256d bb = _mm256_set1_pd(b), two = _mm256_set1_pd(2.0),
-                  width = _mm256_set1_pd(1e-12), sign = _mm256_set1_pd(-0.0);
+                  width = _mm256_set1_pd(1e-10), sign = _mm256_set1_pd(-0.0);
     int64_t q = 0;
     for (; q + 4 <= n; q += 4) {
         const __m256d lz = quick_log4(_mm256_loadu_pd(z + q));
