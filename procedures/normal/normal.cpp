@@ -16,6 +16,14 @@
 
 #include "common/procedures.h"
 
+// The lanes and their one-at-a-time forms must round alike, and the streams
+// and tails must not change with the build's target flags: no contraction of
+// a multiply and an add into one fused operation, even where the target has
+// it (the fused operations the code names itself are unaffected).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("fp-contract=off")
+#endif
+
 namespace {
 
 constexpr double INV_SQRT_2PI = 0.3989422804014327;
@@ -414,14 +422,13 @@ struct FractionQueue {
     int64_t n;
 };
 
-
 // G groups of four tails side by side, so that the recurrences of one
 // group run while another's wait on their products; count (up to 4 G) says
 // how many of at are tails, and the spare lanes repeat the last. LARGE: the
 // tails are all large ones (1 - A / B), else all small ones.
 template <int G, bool LARGE>
 __attribute__((target("avx2"))) void fraction_groups(const FractionQueue& q, const int64_t* at,
-                                                    int count) {
+                                                     int count) {
     const __m256d one = _mm256_set1_pd(1.0), two = _mm256_set1_pd(2.0), three = _mm256_set1_pd(3.0),
                   four = _mm256_set1_pd(4.0), big = _mm256_set1_pd(1e100),
                   small = _mm256_set1_pd(1e-100), sign = _mm256_set1_pd(-0.0);
@@ -493,8 +500,10 @@ __attribute__((target("avx2"))) void fraction_groups(const FractionQueue& q, con
         if (_mm256_movemask_pd(over)) {
 #pragma GCC unroll 4
             for (int g = 0; g < G; ++g) {
-                a_prev[g] = _mm256_blendv_pd(a_prev[g], _mm256_mul_pd(a_prev[g], small), rescale[g]);
-                b_prev[g] = _mm256_blendv_pd(b_prev[g], _mm256_mul_pd(b_prev[g], small), rescale[g]);
+                a_prev[g] =
+                    _mm256_blendv_pd(a_prev[g], _mm256_mul_pd(a_prev[g], small), rescale[g]);
+                b_prev[g] =
+                    _mm256_blendv_pd(b_prev[g], _mm256_mul_pd(b_prev[g], small), rescale[g]);
                 a_cur[g] = _mm256_blendv_pd(a_cur[g], _mm256_mul_pd(a_cur[g], small), rescale[g]);
                 b_cur[g] = _mm256_blendv_pd(b_cur[g], _mm256_mul_pd(b_cur[g], small), rescale[g]);
             }
@@ -633,9 +642,8 @@ __attribute__((target("avx2"))) void log_one_minus_avx2(const double* t, double*
     int64_t i = 0;
     for (; i + 4 <= n; i += 4) {
         const __m256d tv = _mm256_loadu_pd(t + i), one = _mm256_set1_pd(1.0);
-        __m256d sum = _mm256_xor_pd(tv, _mm256_set1_pd(-0.0)), power = tv,
-                k = _mm256_set1_pd(2.0), result = sum,
-                live = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+        __m256d sum = _mm256_xor_pd(tv, _mm256_set1_pd(-0.0)), power = tv, k = _mm256_set1_pd(2.0),
+                result = sum, live = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
         while (_mm256_movemask_pd(live)) {
             power = _mm256_mul_pd(power, tv);
             const __m256d next = _mm256_sub_pd(sum, _mm256_div_pd(power, k));
@@ -734,8 +742,7 @@ __attribute__((target("avx2"))) inline __m256d exp_four(__m256d y) {
     p = _mm256_add_pd(_mm256_set1_pd(EXP_P1), _mm256_mul_pd(t, p));
     const __m256d c = _mm256_sub_pd(r, _mm256_mul_pd(t, p));
     const __m256d q = _mm256_div_pd(_mm256_mul_pd(r, c), _mm256_sub_pd(_mm256_set1_pd(2.0), c));
-    const __m256d e =
-        _mm256_sub_pd(_mm256_set1_pd(1.0), _mm256_sub_pd(_mm256_sub_pd(lo, q), hi));
+    const __m256d e = _mm256_sub_pd(_mm256_set1_pd(1.0), _mm256_sub_pd(_mm256_sub_pd(lo, q), hi));
     const __m256i scale = _mm256_slli_epi64(_mm256_add_epi64(k, _mm256_set1_epi64x(1023)), 52);
     return _mm256_mul_pd(e, _mm256_castsi256_pd(scale));
 }
@@ -744,8 +751,8 @@ __attribute__((target("avx2"))) inline __m256d log_four(__m256d v) {
     const __m256i root_half = _mm256_set1_epi64x(int64_t(ROOT_HALF_BITS));
     const __m256i t = _mm256_add_epi64(_mm256_sub_epi64(_mm256_castpd_si256(v), root_half),
                                        _mm256_set1_epi64x(int64_t{1} << 62));
-    const __m256d m = _mm256_castsi256_pd(_mm256_add_epi64(
-        _mm256_and_si256(t, _mm256_set1_epi64x(0x000FFFFFFFFFFFFFLL)), root_half));
+    const __m256d m = _mm256_castsi256_pd(
+        _mm256_add_epi64(_mm256_and_si256(t, _mm256_set1_epi64x(0x000FFFFFFFFFFFFFLL)), root_half));
     // k from its bits: the exponent field, less 1024, added to 2^52 + 2^51
     // and read back (k is far inside the range where that is exact).
     const __m256i k = _mm256_sub_epi64(_mm256_srli_epi64(t, 52), _mm256_set1_epi64x(1024));
@@ -757,10 +764,9 @@ __attribute__((target("avx2"))) inline __m256d log_four(__m256d v) {
     const __m256d hfsq = _mm256_mul_pd(_mm256_mul_pd(_mm256_set1_pd(0.5), f), f);
     const __m256d s = _mm256_div_pd(f, _mm256_add_pd(_mm256_set1_pd(2.0), f));
     const __m256d z = _mm256_mul_pd(s, s), w = _mm256_mul_pd(z, z);
-    const __m256d t1 = _mm256_mul_pd(
-        w, madd(madd(_mm256_set1_pd(LOG_6), w, LOG_4), w, LOG_2));
-    const __m256d t2 = _mm256_mul_pd(
-        z, madd(madd(madd(_mm256_set1_pd(LOG_7), w, LOG_5), w, LOG_3), w, LOG_1));
+    const __m256d t1 = _mm256_mul_pd(w, madd(madd(_mm256_set1_pd(LOG_6), w, LOG_4), w, LOG_2));
+    const __m256d t2 =
+        _mm256_mul_pd(z, madd(madd(madd(_mm256_set1_pd(LOG_7), w, LOG_5), w, LOG_3), w, LOG_1));
     const __m256d rr = _mm256_add_pd(t2, t1);
     const __m256d inner = _mm256_add_pd(_mm256_mul_pd(s, _mm256_add_pd(hfsq, rr)),
                                         _mm256_mul_pd(kd, _mm256_set1_pd(LN2_LO)));
@@ -769,8 +775,8 @@ __attribute__((target("avx2"))) inline __m256d log_four(__m256d v) {
 }
 
 // out[i] = exp_one(in[i]) or log_one(in[i]) for n values.
-template <bool LOG> __attribute__((target("avx2"))) void lanes_avx2(const double* in, double* out,
-                                                                    int64_t n) {
+template <bool LOG>
+__attribute__((target("avx2"))) void lanes_avx2(const double* in, double* out, int64_t n) {
     const __m256d low = _mm256_set1_pd(LOG ? DBL_MIN : -700.0),
                   high = _mm256_set1_pd(LOG ? DBL_MAX : 700.0);
     int64_t i = 0;
@@ -778,8 +784,8 @@ template <bool LOG> __attribute__((target("avx2"))) void lanes_avx2(const double
         const __m256d v = _mm256_loadu_pd(in + i);
         _mm256_storeu_pd(out + i, LOG ? log_four(v) : exp_four(v));
         // The lanes outside the range (NaN among them) go to the C library.
-        const int inside = _mm256_movemask_pd(_mm256_and_pd(_mm256_cmp_pd(v, low, _CMP_GE_OQ),
-                                                            _mm256_cmp_pd(v, high, _CMP_LE_OQ)));
+        const int inside = _mm256_movemask_pd(
+            _mm256_and_pd(_mm256_cmp_pd(v, low, _CMP_GE_OQ), _mm256_cmp_pd(v, high, _CMP_LE_OQ)));
         if (inside != 15)
             for (int l = 0; l < 4; ++l)
                 if (!(inside >> l & 1))

@@ -20,6 +20,14 @@
 #include "common/procedures.h"
 #include "random/km_lc_step.h"
 
+// The lanes and their one-at-a-time forms must round alike, and the streams
+// and tails must not change with the build's target flags: no contraction of
+// a multiply and an add into one fused operation, even where the target has
+// it (the fused operations the code names itself are unaffected).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("fp-contract=off")
+#endif
+
 namespace {
 
 constexpr double TWO_TO_MINUS_32 = 0x1p-32;
@@ -564,14 +572,28 @@ bool pass_starts(const uint8_t* whole, int64_t n, int32_t* starts, int64_t* coun
 // 1e-10 of their size (seventy times that error, and the rounding of the
 // right side) of each other is decided by the C library's logarithms, as
 // every other answer must then be theirs too.
+// x holds each pass's x (the logarithm is of x / b).
+__attribute__((noinline)) void xg_log_tests_plain(const double* z, const double* x, const double* y,
+                                                  uint8_t* accept, int64_t n, double b) {
+    for (int64_t q = 0; q < n; ++q)
+        accept[q] = std::log(z[q]) < 2 * (b * std::log(x[q] / b) - y[q]);
+}
+
+// The screen only needs to be within its margin, so it may fuse as it likes;
+// its answers near the margin come from the plain test above, which keeps
+// the rounding of km_gamma_large (it is never inlined into the screen).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC push_options
+#pragma GCC optimize("fp-contract=fast")
+#endif
 __attribute__((target("avx2,fma"), always_inline)) inline __m256d quick_log4(__m256d v) {
     // v = 2^k m with m in [sqrt(1/2), sqrt(2)); log m = 2 atanh(s),
     // s = (m - 1) / (m + 1), |s| < 0.172, by its series to s^13.
     const __m256i root_half = _mm256_set1_epi64x(0x3FE6A09E667F3BCDLL);
     const __m256i t = _mm256_add_epi64(_mm256_sub_epi64(_mm256_castpd_si256(v), root_half),
                                        _mm256_set1_epi64x(int64_t{1} << 62));
-    const __m256i mant = _mm256_add_epi64(
-        _mm256_and_si256(t, _mm256_set1_epi64x(0x000FFFFFFFFFFFFFLL)), root_half);
+    const __m256i mant =
+        _mm256_add_epi64(_mm256_and_si256(t, _mm256_set1_epi64x(0x000FFFFFFFFFFFFFLL)), root_half);
     const __m256d m = _mm256_castsi256_pd(mant);
     const __m256d magic = _mm256_set1_pd(0x1.8p52);
     const __m256i k = _mm256_sub_epi64(_mm256_srli_epi64(t, 52), _mm256_set1_epi64x(1024));
@@ -581,24 +603,18 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256d quick_log4(__m
     const __m256d sv = _mm256_div_pd(_mm256_sub_pd(m, one), _mm256_add_pd(m, one));
     const __m256d s2 = _mm256_mul_pd(sv, sv);
     __m256d poly = _mm256_set1_pd(2.0 / 13);
-    for (int j = 5; j >= 0; --j) poly = _mm256_fmadd_pd(poly, s2, _mm256_set1_pd(2.0 / (2 * j + 1)));
+    for (int j = 5; j >= 0; --j)
+        poly = _mm256_fmadd_pd(poly, s2, _mm256_set1_pd(2.0 / (2 * j + 1)));
     const __m256d ln2_hi = _mm256_set1_pd(0x1.62e42fefa3800p-1),
                   ln2_lo = _mm256_set1_pd(0x1.ef35793c76730p-45);
     return _mm256_fmadd_pd(kd, ln2_hi, _mm256_fmadd_pd(sv, poly, _mm256_mul_pd(kd, ln2_lo)));
 }
 
-// x holds each pass's x (the logarithm is of x / b).
-void xg_log_tests_plain(const double* z, const double* x, const double* y, uint8_t* accept,
-                        int64_t n, double b) {
-    for (int64_t q = 0; q < n; ++q)
-        accept[q] = std::log(z[q]) < 2 * (b * std::log(x[q] / b) - y[q]);
-}
-
 __attribute__((target("avx2,fma"))) void xg_log_tests_avx2(const double* z, const double* x,
                                                            const double* y, uint8_t* accept,
                                                            int64_t n, double b) {
-    const __m256d bb = _mm256_set1_pd(b), two = _mm256_set1_pd(2.0),
-                  width = _mm256_set1_pd(1e-10), sign = _mm256_set1_pd(-0.0);
+    const __m256d bb = _mm256_set1_pd(b), two = _mm256_set1_pd(2.0), width = _mm256_set1_pd(1e-10),
+                  sign = _mm256_set1_pd(-0.0);
     int64_t q = 0;
     for (; q + 4 <= n; q += 4) {
         const __m256d lz = quick_log4(_mm256_loadu_pd(z + q));
@@ -624,6 +640,10 @@ __attribute__((target("avx2,fma"))) void xg_log_tests_avx2(const double* z, cons
     }
     xg_log_tests_plain(z + q, x + q, y + q, accept + q, n - q, b);
 }
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC pop_options
+#endif
 
 void xg_log_tests(const double* z, const double* x, const double* y, uint8_t* accept, int64_t n,
                   double b) {
