@@ -1,4 +1,5 @@
 # proc_lncdfn: scipy.special.log_ndtr on 10^7 values spread over -50 .. 10.
+# peer: scipy
 import time
 
 import numpy as np

@@ -16,6 +16,14 @@
 
 #include "common/procedures.h"
 
+// The lanes and their one-at-a-time forms must round alike, and the streams
+// and tails must not change with the build's target flags: no contraction of
+// a multiply and an add into one fused operation, even where the target has
+// it (the fused operations the code names itself are unaffected).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("fp-contract=off")
+#endif
+
 namespace {
 
 constexpr double INV_SQRT_2PI = 0.3989422804014327;
@@ -85,18 +93,23 @@ struct TailSetup {
     bool large;
 };
 
-TailSetup tail_setup(int upper, double x) {
-    constexpr TailWay D = TailWay::DIRECT;
+// The tails decided before the density: true with the value in *value.
+bool tail_at_once(int upper, double x, double* value) {
     if (!upper) {
-        if (x > 8.3) return {D, 1.0, 0, 0, false};
-        if (x < -40) return {D, 0.0, 0, 0, false};
+        if (x > 8.3) return *value = 1.0, true;
+        if (x < -40) return *value = 0.0, true;
     } else {
-        if (x < -8.3) return {D, 1.0, 0, 0, false};
-        if (x > 40) return {D, 0.0, 0, 0, false};
+        if (x < -8.3) return *value = 1.0, true;
+        if (x > 40) return *value = 0.0, true;
     }
+    if (std::fabs(x) < 1e-20) return *value = 0.5, true;
+    return false;
+}
+
+// The rest of the set-up, phi being the density at x.
+inline __attribute__((always_inline)) TailSetup tail_setup_with(int upper, double x, double phi) {
+    constexpr TailWay D = TailWay::DIRECT;
     const double a = std::fabs(x);
-    if (a < 1e-20) return {D, 0.5, 0, 0, false};
-    const double phi = density(x);
     if ((x > 0) == (upper != 0)) {
         if (phi / a == 0) return {D, 0.0, 0, 0, false};
         if (a > 1.8) return {TailWay::FRACTION, 0, a, phi, false};
@@ -105,6 +118,12 @@ TailSetup tail_setup(int upper, double x) {
     if (1 - phi / a == 1.0) return {D, 1.0, 0, 0, false};
     if (a > 2.8) return {TailWay::FRACTION, 0, a, phi, true};
     return {TailWay::SERIES, 0, a, phi, true};
+}
+
+TailSetup tail_setup(int upper, double x) {
+    double value;
+    if (tail_at_once(upper, x, &value)) return {TailWay::DIRECT, value, 0, 0, false};
+    return tail_setup_with(upper, x, density(x));
 }
 
 // A tail's rounding below 0 or above 1 clipped.
@@ -403,142 +422,500 @@ struct FractionQueue {
     int64_t n;
 };
 
-// A convergent A / B, or 1 - A / B in the lanes of the large tail.
-__attribute__((target("avx"), always_inline)) inline __m256d
-fraction_value(__m256d num, __m256d den, __m256d large) {
-    const __m256d quotient = _mm256_div_pd(num, den);
-    return _mm256_blendv_pd(quotient, _mm256_sub_pd(_mm256_set1_pd(1.0), quotient), large);
-}
-
-__attribute__((target("avx"))) void fraction_group(const FractionQueue& q, const int64_t* at,
-                                                   int count) {
-    // A short group repeats its last tail in the spare lanes.
-    const int64_t i0 = at[0], i1 = at[count > 1 ? 1 : 0], i2 = at[count > 2 ? 2 : count - 1],
-                  i3 = at[count > 3 ? 3 : count - 1];
-    const __m256d x = _mm256_setr_pd(q.x[i0], q.x[i1], q.x[i2], q.x[i3]);
-    const __m256d a = _mm256_setr_pd(q.a[i0], q.a[i1], q.a[i2], q.a[i3]);
-    const __m256d phi = _mm256_setr_pd(q.phi[i0], q.phi[i1], q.phi[i2], q.phi[i3]);
-    const uint64_t all = ~uint64_t{0};
-    const __m256d large =
-        _mm256_castsi256_pd(_mm256_setr_epi64x(q.large[i0] ? all : 0, q.large[i1] ? all : 0,
-                                               q.large[i2] ? all : 0, q.large[i3] ? all : 0));
+// G groups of four tails side by side, so that the recurrences of one
+// group run while another's wait on their products; count (up to 4 G) says
+// how many of at are tails, and the spare lanes repeat the last. LARGE: the
+// tails are all large ones (1 - A / B), else all small ones.
+template <int G, bool LARGE>
+__attribute__((target("avx2"))) void fraction_groups(const FractionQueue& q, const int64_t* at,
+                                                     int count) {
     const __m256d one = _mm256_set1_pd(1.0), two = _mm256_set1_pd(2.0), three = _mm256_set1_pd(3.0),
                   four = _mm256_set1_pd(4.0), big = _mm256_set1_pd(1e100),
                   small = _mm256_set1_pd(1e-100), sign = _mm256_set1_pd(-0.0);
-    const __m256d x2 = _mm256_mul_pd(x, x);
-    const __m256d x3 = _mm256_add_pd(x2, three);
-    __m256d a_prev = phi, b_prev = a;
-    __m256d a_cur = _mm256_mul_pd(_mm256_add_pd(x2, two), phi), b_cur = _mm256_mul_pd(x3, a);
-    __m256d v_older = fraction_value(a_prev, b_prev, large),
-            v_old = fraction_value(a_cur, b_cur, large);
-    // A first value that is not finite or repeats the one before stops
-    // the tail before the recurrence.
-    const __m256d stop0 = _mm256_or_pd(_mm256_cmp_pd(_mm256_add_pd(v_old, one), v_old, _CMP_EQ_OQ),
-                                       _mm256_cmp_pd(v_old, v_older, _CMP_EQ_OQ));
-    __m256d result = v_old;
-    int running = ~_mm256_movemask_pd(stop0) & 15;
+    auto value = [one](__m256d num, __m256d den) __attribute__((target("avx2"))) {
+        const __m256d quotient = _mm256_div_pd(num, den);
+        return LARGE ? _mm256_sub_pd(one, quotient) : quotient;
+    };
+    __m256d x3[G], a_prev[G], b_prev[G], a_cur[G], b_cur[G], v_older[G], v_old[G], result[G],
+        live[G];
+    // A full run of neighbours in the queue (a sorted input) loads and
+    // stores its lanes at once.
+    const bool run = count == 4 * G && at[4 * G - 1] - at[0] == 4 * G - 1;
+#pragma GCC unroll 4
+    for (int g = 0; g < G; ++g) {
+        __m256d x, a, phi;
+        if (run) {
+            x = _mm256_loadu_pd(q.x + at[0] + 4 * g);
+            a = _mm256_loadu_pd(q.a + at[0] + 4 * g);
+            phi = _mm256_loadu_pd(q.phi + at[0] + 4 * g);
+        } else {
+            int64_t i[4];
+            for (int l = 0; l < 4; ++l) i[l] = at[4 * g + l < count ? 4 * g + l : count - 1];
+            x = _mm256_setr_pd(q.x[i[0]], q.x[i[1]], q.x[i[2]], q.x[i[3]]);
+            a = _mm256_setr_pd(q.a[i[0]], q.a[i[1]], q.a[i[2]], q.a[i[3]]);
+            phi = _mm256_setr_pd(q.phi[i[0]], q.phi[i[1]], q.phi[i[2]], q.phi[i[3]]);
+        }
+        const __m256d x2 = _mm256_mul_pd(x, x);
+        x3[g] = _mm256_add_pd(x2, three);
+        a_prev[g] = phi;
+        b_prev[g] = a;
+        a_cur[g] = _mm256_mul_pd(_mm256_add_pd(x2, two), phi);
+        b_cur[g] = _mm256_mul_pd(x3[g], a);
+        v_older[g] = value(a_prev[g], b_prev[g]);
+        v_old[g] = value(a_cur[g], b_cur[g]);
+        // A first value that is not finite or repeats the one before stops
+        // the tail before the recurrence.
+        const __m256d stop0 =
+            _mm256_or_pd(_mm256_cmp_pd(_mm256_add_pd(v_old[g], one), v_old[g], _CMP_EQ_OQ),
+                         _mm256_cmp_pd(v_old[g], v_older[g], _CMP_EQ_OQ));
+        result[g] = v_old[g];
+        live[g] = _mm256_andnot_pd(stop0, _mm256_castsi256_pd(_mm256_set1_epi64x(-1)));
+    }
+    auto any_live = [&]() __attribute__((target("avx2"))) {
+        __m256d l = live[0];
+#pragma GCC unroll 4
+        for (int g = 1; g < G; ++g) l = _mm256_or_pd(l, live[g]);
+        return _mm256_movemask_pd(l) != 0;
+    };
     __m256d n = one;
-    while (running) {
-        const __m256d bn = _mm256_add_pd(x3, _mm256_mul_pd(four, n));
+    while (any_live()) {
         const __m256d twice = _mm256_mul_pd(two, n);
         const __m256d cn = _mm256_mul_pd(_mm256_xor_pd(twice, sign), _mm256_add_pd(twice, one));
-        const __m256d a_next = _mm256_add_pd(_mm256_mul_pd(bn, a_cur), _mm256_mul_pd(cn, a_prev));
-        const __m256d b_next = _mm256_add_pd(_mm256_mul_pd(bn, b_cur), _mm256_mul_pd(cn, b_prev));
-        a_prev = a_cur;
-        b_prev = b_cur;
-        a_cur = a_next;
-        b_cur = b_next;
-        const __m256d rescale = _mm256_cmp_pd(b_cur, big, _CMP_GT_OQ);
-        if (_mm256_movemask_pd(rescale)) {
-            a_prev = _mm256_blendv_pd(a_prev, _mm256_mul_pd(a_prev, small), rescale);
-            b_prev = _mm256_blendv_pd(b_prev, _mm256_mul_pd(b_prev, small), rescale);
-            a_cur = _mm256_blendv_pd(a_cur, _mm256_mul_pd(a_cur, small), rescale);
-            b_cur = _mm256_blendv_pd(b_cur, _mm256_mul_pd(b_cur, small), rescale);
+        const __m256d four_n = _mm256_mul_pd(four, n);
+        __m256d rescale[G], over = _mm256_setzero_pd();
+#pragma GCC unroll 4
+        for (int g = 0; g < G; ++g) {
+            const __m256d bn = _mm256_add_pd(x3[g], four_n);
+            const __m256d a_next =
+                _mm256_add_pd(_mm256_mul_pd(bn, a_cur[g]), _mm256_mul_pd(cn, a_prev[g]));
+            const __m256d b_next =
+                _mm256_add_pd(_mm256_mul_pd(bn, b_cur[g]), _mm256_mul_pd(cn, b_prev[g]));
+            a_prev[g] = a_cur[g];
+            b_prev[g] = b_cur[g];
+            a_cur[g] = a_next;
+            b_cur[g] = b_next;
+            rescale[g] = _mm256_cmp_pd(b_cur[g], big, _CMP_GT_OQ);
+            over = _mm256_or_pd(over, rescale[g]);
         }
-        const __m256d v = fraction_value(a_cur, b_cur, large);
-        const int stop = _mm256_movemask_pd(_mm256_or_pd(_mm256_cmp_pd(v, v_old, _CMP_EQ_OQ),
-                                                         _mm256_cmp_pd(v, v_older, _CMP_EQ_OQ))) &
-                         running;
-        if (stop) {
-            const __m256d lanes = _mm256_castsi256_pd(_mm256_setr_epi64x(
-                stop & 1 ? all : 0, stop & 2 ? all : 0, stop & 4 ? all : 0, stop & 8 ? all : 0));
-            result = _mm256_blendv_pd(result, v, lanes);
-            running &= ~stop;
+        if (_mm256_movemask_pd(over)) {
+#pragma GCC unroll 4
+            for (int g = 0; g < G; ++g) {
+                a_prev[g] =
+                    _mm256_blendv_pd(a_prev[g], _mm256_mul_pd(a_prev[g], small), rescale[g]);
+                b_prev[g] =
+                    _mm256_blendv_pd(b_prev[g], _mm256_mul_pd(b_prev[g], small), rescale[g]);
+                a_cur[g] = _mm256_blendv_pd(a_cur[g], _mm256_mul_pd(a_cur[g], small), rescale[g]);
+                b_cur[g] = _mm256_blendv_pd(b_cur[g], _mm256_mul_pd(b_cur[g], small), rescale[g]);
+            }
         }
-        v_older = v_old;
-        v_old = v;
+#pragma GCC unroll 4
+        for (int g = 0; g < G; ++g) {
+            const __m256d v = value(a_cur[g], b_cur[g]);
+            const __m256d same = _mm256_or_pd(_mm256_cmp_pd(v, v_old[g], _CMP_EQ_OQ),
+                                              _mm256_cmp_pd(v, v_older[g], _CMP_EQ_OQ));
+            // A lane keeps the value at which it stops.
+            const __m256d stop = _mm256_and_pd(same, live[g]);
+            result[g] = _mm256_blendv_pd(result[g], v, stop);
+            live[g] = _mm256_andnot_pd(stop, live[g]);
+            v_older[g] = v_old[g];
+            v_old[g] = v;
+        }
         n = _mm256_add_pd(n, one);
     }
-    alignas(32) double out[4];
-    _mm256_store_pd(out, result);
-    for (int l = 0; l < count; ++l) q.out[at[l]] = out[l];
+#pragma GCC unroll 4
+    for (int g = 0; g < G; ++g) {
+        if (run) {
+            _mm256_storeu_pd(q.out + at[0] + 4 * g, result[g]);
+            continue;
+        }
+        alignas(32) double out[4];
+        _mm256_store_pd(out, result[g]);
+        for (int l = 0; l < 4 && 4 * g + l < count; ++l) q.out[at[4 * g + l]] = out[l];
+    }
+}
+
+// One kind of tail's entries of the queue, in order: two groups at a time,
+// the rest in one or two of their own.
+template <bool LARGE> void fraction_run(const FractionQueue& q, const int64_t* order, int64_t n) {
+    int64_t k = 0;
+    for (; k + 8 < n; k += 8) fraction_groups<2, LARGE>(q, order + k, 8);
+    if (k < n) fraction_groups<1, LARGE>(q, order + k, n - k < 4 ? int(n - k) : 4);
+    if (k + 4 < n) fraction_groups<1, LARGE>(q, order + k + 4, int(n - k - 4));
 }
 
 void fractions_avx(const FractionQueue& q) {
-    // Bins of |x| by halves up to 16, then one more.
+    // Bins of |x| by halves up to 16, then one more. A queue whose |x|
+    // already rise or fall throughout (a sorted input) keeps its order.
     constexpr int BINS = 34;
-    int64_t start[BINS + 1] = {};
-    auto bin = [&](int64_t i) {
-        const double a = q.a[i];
-        return a < 16 ? int(a * 2) : BINS - 1;
-    };
-    for (int64_t i = 0; i < q.n; ++i) ++start[bin(i) + 1];
-    for (int b = 0; b < BINS; ++b) start[b + 1] += start[b];
+    if (q.n <= 0) return;
+    bool rising = true, falling = true;
+    uint8_t any_large = 0;
+    for (int64_t i = 1; i < q.n; ++i) {
+        rising &= q.a[i] >= q.a[i - 1];
+        falling &= q.a[i] <= q.a[i - 1];
+    }
+    for (int64_t i = 0; i < q.n; ++i) any_large |= q.large[i];
     int64_t order[BLOCK];
-    for (int64_t i = 0; i < q.n; ++i) order[start[bin(i)]++] = i;
-    for (int64_t k = 0; k < q.n; k += 4)
-        fraction_group(q, order + k, q.n - k < 4 ? int(q.n - k) : 4);
+    if (rising || falling) {
+        for (int64_t i = 0; i < q.n; ++i) order[i] = i;
+    } else {
+        uint8_t bins[BLOCK];
+        int64_t start[BINS + 1] = {};
+        for (int64_t i = 0; i < q.n; ++i) {
+            const double a = q.a[i];
+            bins[i] = uint8_t(a < 16 ? int(a * 2) : BINS - 1);
+            ++start[bins[i] + 1];
+        }
+        for (int b = 0; b < BINS; ++b) start[b + 1] += start[b];
+        for (int64_t i = 0; i < q.n; ++i) order[start[bins[i]]++] = i;
+    }
+    if (!any_large) {
+        fraction_run<false>(q, order, q.n);
+        return;
+    }
+    // The small tails first, then the large ones, each in that order.
+    int64_t large[BLOCK], smalls = 0, larges = 0;
+    for (int64_t k = 0; k < q.n; ++k) {
+        const int64_t i = order[k];
+        if (q.large[i])
+            large[larges++] = i;
+        else
+            order[smalls++] = i;
+    }
+    fraction_run<false>(q, order, smalls);
+    fraction_run<true>(q, large, larges);
 }
 
-// The centre series of four tails at once, each lane stopping where its
-// sum stops changing, as centre_series does one at a time.
-__attribute__((target("avx"))) void series_group(const FractionQueue& q, const int64_t* at,
-                                                 int count) {
-    const int64_t i0 = at[0], i1 = at[count > 1 ? 1 : 0], i2 = at[count > 2 ? 2 : count - 1],
-                  i3 = at[count > 3 ? 3 : count - 1];
-    const __m256d x = _mm256_setr_pd(q.x[i0], q.x[i1], q.x[i2], q.x[i3]);
-    const __m256d a = _mm256_setr_pd(q.a[i0], q.a[i1], q.a[i2], q.a[i3]);
-    const __m256d phi = _mm256_setr_pd(q.phi[i0], q.phi[i1], q.phi[i2], q.phi[i3]);
-    const __m256d x2 = _mm256_mul_pd(x, x), two = _mm256_set1_pd(2.0);
-    __m256d sum = _mm256_mul_pd(a, phi), term = sum, result = sum, k = _mm256_set1_pd(3.0);
-    int running = 15;
-    const uint64_t all = ~uint64_t{0};
-    while (running) {
-        term = _mm256_div_pd(_mm256_mul_pd(term, x2), k);
-        const __m256d next = _mm256_add_pd(sum, term);
-        const int stop = _mm256_movemask_pd(_mm256_cmp_pd(next, sum, _CMP_EQ_OQ)) & running;
-        if (stop) {
-            const __m256d lanes = _mm256_castsi256_pd(_mm256_setr_epi64x(
-                stop & 1 ? all : 0, stop & 2 ? all : 0, stop & 4 ? all : 0, stop & 8 ? all : 0));
-            result = _mm256_blendv_pd(result, sum, lanes);
-            running &= ~stop;
+// The centre series of G groups of four tails at once (count of at are
+// tails, the spare lanes repeating the last), each lane stopping where its
+// sum stops changing, as centre_series does one at a time; the groups side
+// by side keep the divider busy while each term waits on the one before.
+template <int G>
+__attribute__((target("avx2"))) void series_groups(const FractionQueue& q, const int64_t* at,
+                                                   int count) {
+    __m256d x2[G], sum[G], term[G], result[G], live[G];
+    int running[G];
+#pragma GCC unroll 4
+    for (int g = 0; g < G; ++g) {
+        int64_t i[4];
+        for (int l = 0; l < 4; ++l) i[l] = at[4 * g + l < count ? 4 * g + l : count - 1];
+        const __m256d x = _mm256_setr_pd(q.x[i[0]], q.x[i[1]], q.x[i[2]], q.x[i[3]]);
+        const __m256d a = _mm256_setr_pd(q.a[i[0]], q.a[i[1]], q.a[i[2]], q.a[i[3]]);
+        const __m256d phi = _mm256_setr_pd(q.phi[i[0]], q.phi[i[1]], q.phi[i[2]], q.phi[i[3]]);
+        x2[g] = _mm256_mul_pd(x, x);
+        sum[g] = _mm256_mul_pd(a, phi);
+        term[g] = sum[g];
+        result[g] = sum[g];
+        live[g] = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+        running[g] = 15;
+    }
+    const __m256d two = _mm256_set1_pd(2.0);
+    __m256d k = _mm256_set1_pd(3.0);
+    for (;;) {
+        int any = 0;
+#pragma GCC unroll 4
+        for (int g = 0; g < G; ++g) any |= running[g];
+        if (!any) break;
+#pragma GCC unroll 4
+        for (int g = 0; g < G; ++g) {
+            term[g] = _mm256_div_pd(_mm256_mul_pd(term[g], x2[g]), k);
+            const __m256d next = _mm256_add_pd(sum[g], term[g]);
+            const __m256d stop = _mm256_and_pd(_mm256_cmp_pd(next, sum[g], _CMP_EQ_OQ), live[g]);
+            result[g] = _mm256_blendv_pd(result[g], sum[g], stop);
+            live[g] = _mm256_andnot_pd(stop, live[g]);
+            running[g] = _mm256_movemask_pd(live[g]);
+            sum[g] = next;
         }
-        sum = next;
         k = _mm256_add_pd(k, two);
     }
-    alignas(32) double out[4];
-    _mm256_store_pd(out, result);
-    for (int l = 0; l < count; ++l) q.out[at[l]] = out[l];
+#pragma GCC unroll 4
+    for (int g = 0; g < G; ++g) {
+        alignas(32) double out[4];
+        _mm256_store_pd(out, result[g]);
+        for (int l = 0; l < 4 && 4 * g + l < count; ++l) q.out[at[4 * g + l]] = out[l];
+    }
+}
+
+// log_one_minus of n values, four at a time, each lane stopping where its
+// own sum stops changing (the same operations, so the same bits).
+__attribute__((target("avx2"))) void log_one_minus_avx2(const double* t, double* out, int64_t n) {
+    int64_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256d tv = _mm256_loadu_pd(t + i), one = _mm256_set1_pd(1.0);
+        __m256d sum = _mm256_xor_pd(tv, _mm256_set1_pd(-0.0)), power = tv, k = _mm256_set1_pd(2.0),
+                result = sum, live = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+        while (_mm256_movemask_pd(live)) {
+            power = _mm256_mul_pd(power, tv);
+            const __m256d next = _mm256_sub_pd(sum, _mm256_div_pd(power, k));
+            const __m256d stop = _mm256_and_pd(_mm256_cmp_pd(next, sum, _CMP_EQ_OQ), live);
+            result = _mm256_blendv_pd(result, sum, stop);
+            live = _mm256_andnot_pd(stop, live);
+            sum = next;
+            k = _mm256_add_pd(k, one);
+        }
+        _mm256_storeu_pd(out + i, result);
+    }
+    for (; i < n; ++i) out[i] = log_one_minus(t[i]);
+}
+
+void series_avx2(const FractionQueue& q, const int64_t* order) {
+    int64_t k = 0;
+    for (; k + 16 <= q.n; k += 16) series_groups<4>(q, order + k, 16);
+    for (; k < q.n; k += 4) series_groups<1>(q, order + k, q.n - k < 4 ? int(q.n - k) : 4);
+}
+
+// The exponential and logarithm of the log tails, the same operations in
+// four lanes (AVX2) and one at a time: both forms give the same bits, so a
+// value does not depend on the processor or on the elements beside it.
+// Each keeps within one unit in the last place: the exponential reduces by
+// k ln 2 (ln 2 in two parts, the first with trailing zeros so that k times
+// it is exact) and takes exp(r) from a rational form of r's minimax
+// polynomial; the logarithm takes v = 2^k m, m within [sqrt(1/2), sqrt(2)),
+// and log m from s = f / (2 + f), f = m - 1, with a minimax polynomial in
+// s^2. Arguments outside the ranges where these hold (results that would
+// be subnormal, infinite or NaN) go to the C library.
+constexpr double LN2_HI = 6.93147180369123816490e-01, LN2_LO = 1.90821492927058770002e-10;
+constexpr double INV_LN2 = 1.44269504088896338700e+00;
+constexpr double ROUNDER = 0x1.8p52; // adding it rounds to an integer
+constexpr double EXP_P1 = 1.66666666666666019037e-01, EXP_P2 = -2.77777777770155933842e-03,
+                 EXP_P3 = 6.61375632143793436117e-05, EXP_P4 = -1.65339022054652515390e-06,
+                 EXP_P5 = 4.13813679705723846039e-08;
+constexpr double LOG_1 = 6.666666666666735130e-01, LOG_2 = 3.999999999940941908e-01,
+                 LOG_3 = 2.857142874366239149e-01, LOG_4 = 2.222219843214978396e-01,
+                 LOG_5 = 1.818357216161805012e-01, LOG_6 = 1.531383769920937332e-01,
+                 LOG_7 = 1.479819860511658591e-01;
+constexpr uint64_t ROOT_HALF_BITS = 0x3FE6A09E667F3BCDULL; // sqrt(1/2)
+
+bool exp_in_lanes(double y) {
+    return y >= -700 && y <= 700;
+}
+bool log_in_lanes(double v) {
+    return v >= DBL_MIN && v <= DBL_MAX;
+}
+
+double exp_one(double y) {
+    if (!exp_in_lanes(y)) return std::exp(y);
+    const double shifted = y * INV_LN2 + ROUNDER;
+    const double kd = shifted - ROUNDER;
+    const int64_t k = int64_t(procs::bits_of(shifted) - procs::bits_of(ROUNDER));
+    const double hi = y - kd * LN2_HI, lo = kd * LN2_LO;
+    const double r = hi - lo;
+    const double t = r * r;
+    const double c = r - t * (EXP_P1 + t * (EXP_P2 + t * (EXP_P3 + t * (EXP_P4 + t * EXP_P5))));
+    const double e = 1 - ((lo - (r * c) / (2 - c)) - hi);
+    return e * procs::from_bits(uint64_t(k + 1023) << 52);
+}
+
+double log_one(double v) {
+    if (!log_in_lanes(v)) return std::log(v);
+    const uint64_t t = procs::bits_of(v) - ROOT_HALF_BITS + (uint64_t{1} << 62);
+    const double m = procs::from_bits((t & 0x000FFFFFFFFFFFFFULL) + ROOT_HALF_BITS);
+    const double kd = double(int64_t(t >> 52) - 1024);
+    const double f = m - 1;
+    const double hfsq = 0.5 * f * f;
+    const double s = f / (2 + f);
+    const double z = s * s, w = z * z;
+    const double t1 = w * (LOG_2 + w * (LOG_4 + w * LOG_6));
+    const double t2 = z * (LOG_1 + w * (LOG_3 + w * (LOG_5 + w * LOG_7)));
+    const double rr = t2 + t1;
+    return kd * LN2_HI - ((hfsq - (s * (hfsq + rr) + kd * LN2_LO)) - f);
+}
+
+// No fused multiply-add here: the lanes must round as exp_one and log_one do.
+// madd(a, x, b) = b + x a.
+__attribute__((target("avx2"), always_inline)) inline __m256d madd(__m256d a, __m256d x, double b) {
+    return _mm256_add_pd(_mm256_set1_pd(b), _mm256_mul_pd(x, a));
+}
+
+__attribute__((target("avx2"))) inline __m256d exp_four(__m256d y) {
+    const __m256d rounder = _mm256_set1_pd(ROUNDER);
+    const __m256d shifted = _mm256_add_pd(_mm256_mul_pd(y, _mm256_set1_pd(INV_LN2)), rounder);
+    const __m256d kd = _mm256_sub_pd(shifted, rounder);
+    const __m256i k = _mm256_sub_epi64(_mm256_castpd_si256(shifted), _mm256_castpd_si256(rounder));
+    const __m256d hi = _mm256_sub_pd(y, _mm256_mul_pd(kd, _mm256_set1_pd(LN2_HI)));
+    const __m256d lo = _mm256_mul_pd(kd, _mm256_set1_pd(LN2_LO));
+    const __m256d r = _mm256_sub_pd(hi, lo);
+    const __m256d t = _mm256_mul_pd(r, r);
+    __m256d p = _mm256_add_pd(_mm256_set1_pd(EXP_P4), _mm256_mul_pd(t, _mm256_set1_pd(EXP_P5)));
+    p = _mm256_add_pd(_mm256_set1_pd(EXP_P3), _mm256_mul_pd(t, p));
+    p = _mm256_add_pd(_mm256_set1_pd(EXP_P2), _mm256_mul_pd(t, p));
+    p = _mm256_add_pd(_mm256_set1_pd(EXP_P1), _mm256_mul_pd(t, p));
+    const __m256d c = _mm256_sub_pd(r, _mm256_mul_pd(t, p));
+    const __m256d q = _mm256_div_pd(_mm256_mul_pd(r, c), _mm256_sub_pd(_mm256_set1_pd(2.0), c));
+    const __m256d e = _mm256_sub_pd(_mm256_set1_pd(1.0), _mm256_sub_pd(_mm256_sub_pd(lo, q), hi));
+    const __m256i scale = _mm256_slli_epi64(_mm256_add_epi64(k, _mm256_set1_epi64x(1023)), 52);
+    return _mm256_mul_pd(e, _mm256_castsi256_pd(scale));
+}
+
+__attribute__((target("avx2"))) inline __m256d log_four(__m256d v) {
+    const __m256i root_half = _mm256_set1_epi64x(int64_t(ROOT_HALF_BITS));
+    const __m256i t = _mm256_add_epi64(_mm256_sub_epi64(_mm256_castpd_si256(v), root_half),
+                                       _mm256_set1_epi64x(int64_t{1} << 62));
+    const __m256d m = _mm256_castsi256_pd(
+        _mm256_add_epi64(_mm256_and_si256(t, _mm256_set1_epi64x(0x000FFFFFFFFFFFFFLL)), root_half));
+    // k from its bits: the exponent field, less 1024, added to 2^52 + 2^51
+    // and read back (k is far inside the range where that is exact).
+    const __m256i k = _mm256_sub_epi64(_mm256_srli_epi64(t, 52), _mm256_set1_epi64x(1024));
+    const __m256d rounder = _mm256_set1_pd(ROUNDER);
+    const __m256d kd = _mm256_sub_pd(
+        _mm256_castsi256_pd(_mm256_add_epi64(k, _mm256_castpd_si256(rounder))), rounder);
+    const __m256d one = _mm256_set1_pd(1.0);
+    const __m256d f = _mm256_sub_pd(m, one);
+    const __m256d hfsq = _mm256_mul_pd(_mm256_mul_pd(_mm256_set1_pd(0.5), f), f);
+    const __m256d s = _mm256_div_pd(f, _mm256_add_pd(_mm256_set1_pd(2.0), f));
+    const __m256d z = _mm256_mul_pd(s, s), w = _mm256_mul_pd(z, z);
+    const __m256d t1 = _mm256_mul_pd(w, madd(madd(_mm256_set1_pd(LOG_6), w, LOG_4), w, LOG_2));
+    const __m256d t2 =
+        _mm256_mul_pd(z, madd(madd(madd(_mm256_set1_pd(LOG_7), w, LOG_5), w, LOG_3), w, LOG_1));
+    const __m256d rr = _mm256_add_pd(t2, t1);
+    const __m256d inner = _mm256_add_pd(_mm256_mul_pd(s, _mm256_add_pd(hfsq, rr)),
+                                        _mm256_mul_pd(kd, _mm256_set1_pd(LN2_LO)));
+    return _mm256_sub_pd(_mm256_mul_pd(kd, _mm256_set1_pd(LN2_HI)),
+                         _mm256_sub_pd(_mm256_sub_pd(hfsq, inner), f));
+}
+
+// out[i] = exp_one(in[i]) or log_one(in[i]) for n values.
+template <bool LOG>
+__attribute__((target("avx2"))) void lanes_avx2(const double* in, double* out, int64_t n) {
+    const __m256d low = _mm256_set1_pd(LOG ? DBL_MIN : -700.0),
+                  high = _mm256_set1_pd(LOG ? DBL_MAX : 700.0);
+    int64_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256d v = _mm256_loadu_pd(in + i);
+        _mm256_storeu_pd(out + i, LOG ? log_four(v) : exp_four(v));
+        // The lanes outside the range (NaN among them) go to the C library.
+        const int inside = _mm256_movemask_pd(
+            _mm256_and_pd(_mm256_cmp_pd(v, low, _CMP_GE_OQ), _mm256_cmp_pd(v, high, _CMP_LE_OQ)));
+        if (inside != 15)
+            for (int l = 0; l < 4; ++l)
+                if (!(inside >> l & 1))
+                    out[i + l] = LOG ? std::log(in[i + l]) : std::exp(in[i + l]);
+    }
+    for (; i < n; ++i) out[i] = LOG ? log_one(in[i]) : exp_one(in[i]);
+}
+
+template <bool LOG> void lanes(const double* in, double* out, int64_t n) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        lanes_avx2<LOG>(in, out, n);
+        return;
+    }
+    for (int64_t i = 0; i < n; ++i) out[i] = LOG ? log_one(in[i]) : exp_one(in[i]);
 }
 
 // The log of a tail element by element over a block, as lncdfndll and
-// lncdfncdll compute it one element at a time; fractions go to the queue.
+// lncdfncdll define it one element at a time: first every element's form
+// and the arguments of its density, then the densities in lanes, the
+// continued fractions and centre series four or eight to a group, and the
+// logarithms in lanes. Every step gives an element the bits it would get
+// alone, so neither its neighbours nor the processor's vector width change
+// a value (without AVX2 the same operations run one element at a time).
 enum class LogForm : uint8_t { DONE, LOG, LOG_ONE_MINUS, LOG_SCALED };
 
-// Without AVX each tail is worked out on its own.
+// A block whose elements all take one way (a sorted input's blocks but
+// the few at a change of way): its tails in order, with no queues between
+// the steps, through the same lanes as the general path, so the same bits.
+// False, with nothing written, when the block is of more than one way.
+// Needs AVX2; the scratch arrays are the caller's.
+constexpr int64_t IDENTITY_MAX = BLOCK;
+struct Identity {
+    int64_t at[IDENTITY_MAX];
+    Identity() {
+        for (int64_t i = 0; i < IDENTITY_MAX; ++i) at[i] = i;
+    }
+};
+
+template <class FormOf>
+bool one_way_block(double* v, int64_t m, FormOf& form_of, double* xs, double* qa, double* qphi,
+                   double* qout, double* dy, double* lin, double* lout) {
+    static const Identity identity;
+    LogForm first = LogForm::DONE;
+    int first_upper = 0;
+    for (int64_t i = 0; i < m; ++i) {
+        const double e = v[i];
+        if (std::isnan(e)) return false;
+        int upper = 0;
+        const LogForm form = form_of(e, &xs[i], &upper);
+        if (form == LogForm::DONE) return false;
+        if (i == 0) {
+            first = form;
+            first_upper = upper;
+        } else if (form != first || upper != first_upper) {
+            return false;
+        }
+    }
+    if (first == LogForm::LOG_SCALED) {
+        for (int64_t i = 0; i < m; ++i) {
+            qa[i] = std::fabs(xs[i]);
+            if (qa[i] > 1e10) return false;
+            qphi[i] = INV_SQRT_2PI;
+        }
+        fraction_run<false>({xs, qa, qphi, nullptr, qout, m}, identity.at, m);
+        lanes<true>(qout, lout, m);
+        for (int64_t i = 0; i < m; ++i) v[i] = lout[i] - xs[i] * xs[i] / 2;
+        return true;
+    }
+    for (int64_t i = 0; i < m; ++i) {
+        double value;
+        if (tail_at_once(first_upper, xs[i], &value)) return false;
+        dy[i] = -xs[i] * xs[i] / 2;
+    }
+    lanes<false>(dy, qphi, m);
+    TailWay way = TailWay::DIRECT;
+    bool large = false;
+    for (int64_t i = 0; i < m; ++i) {
+        const TailSetup t = tail_setup_with(first_upper, xs[i], INV_SQRT_2PI * qphi[i]);
+        if (t.way == TailWay::DIRECT) return false;
+        if (i == 0) {
+            way = t.way;
+            large = t.large;
+        } else if (t.way != way || t.large != large) {
+            return false;
+        }
+        qa[i] = t.a;
+        qphi[i] = t.phi;
+    }
+    const FractionQueue q{xs, qa, qphi, nullptr, qout, m};
+    if (way == TailWay::FRACTION) {
+        if (large)
+            fraction_run<true>(q, identity.at, m);
+        else
+            fraction_run<false>(q, identity.at, m);
+        for (int64_t i = 0; i < m; ++i) lin[i] = clip_tail(qout[i]);
+    } else {
+        series_avx2(q, identity.at);
+        for (int64_t i = 0; i < m; ++i) lin[i] = clip_tail(large ? 0.5 + qout[i] : 0.5 - qout[i]);
+    }
+    if (first == LogForm::LOG)
+        lanes<true>(lin, v, m);
+    else
+        log_one_minus_avx2(lin, v, m);
+    return true;
+}
+
 // form_of(e, &x, &upper) names an element's form and the tail it takes the
 // log of: normal_tail(upper, x) for LOG and LOG_ONE_MINUS, the scaled tail
 // of x for LOG_SCALED; for DONE it writes the element's value into x.
 template <class FormOf> void log_tails(double* v, int64_t n, FormOf&& form_of) {
-    static const bool avx = __builtin_cpu_supports("avx");
+    static const bool avx2 = __builtin_cpu_supports("avx2");
     double xs[BLOCK], r[BLOCK], qx[BLOCK], qa[BLOCK], qphi[BLOCK], qout[BLOCK];
     double sx[BLOCK], sa[BLOCK], sphi[BLOCK], sout[BLOCK];
-    uint8_t qlarge[BLOCK], splus[BLOCK];
-    int64_t qslot[BLOCK], sslot[BLOCK], sorder[BLOCK];
+    double dy[BLOCK], dexp[BLOCK], lin[BLOCK], lout[BLOCK], oin[BLOCK], oout[BLOCK];
+    uint8_t qlarge[BLOCK], splus[BLOCK], dupper[BLOCK];
+    int64_t qslot[BLOCK], sslot[BLOCK], sorder[BLOCK], dslot[BLOCK], lslot[BLOCK], oslot[BLOCK];
     LogForm forms[BLOCK];
     for (int64_t base = 0; base < n; base += BLOCK) {
         const int64_t m = n - base < BLOCK ? n - base : BLOCK;
-        int64_t queued = 0, summed = 0;
+        if (avx2 && one_way_block(v + base, m, form_of, xs, qa, qphi, qout, dy, lin, lout))
+            continue;
+        int64_t queued = 0, summed = 0, dense = 0, logs = 0, ones = 0;
+        auto queue = [&](int64_t i, double x, double a, double phi, bool large) {
+            qx[queued] = x;
+            qa[queued] = a;
+            qphi[queued] = phi;
+            qlarge[queued] = large;
+            qslot[queued++] = i;
+        };
         for (int64_t i = 0; i < m; ++i) {
             const double e = v[base + i];
             if (std::isnan(e)) {
@@ -551,43 +928,46 @@ template <class FormOf> void log_tails(double* v, int64_t n, FormOf&& form_of) {
             forms[i] = form_of(e, &x, &upper);
             xs[i] = x;
             if (forms[i] == LogForm::DONE) continue;
-            if (!avx) {
-                r[i] =
-                    forms[i] == LogForm::LOG_SCALED ? normal_tail_scaled(x) : normal_tail(upper, x);
-                continue;
-            }
-            TailSetup t;
             if (forms[i] == LogForm::LOG_SCALED) {
                 const double a = std::fabs(x);
-                t = a > 1e10 ? TailSetup{TailWay::DIRECT, INV_SQRT_2PI / a, 0, 0, false}
-                             : TailSetup{TailWay::FRACTION, 0, a, INV_SQRT_2PI, false};
-            } else {
-                t = tail_setup(upper, x);
-            }
-            if (t.way == TailWay::DIRECT) {
-                r[i] = t.value;
+                if (!avx2 || a > 1e10)
+                    r[i] = normal_tail_scaled(x);
+                else
+                    queue(i, x, a, INV_SQRT_2PI, false);
                 continue;
             }
-            if (t.way == TailWay::SERIES) {
+            if (tail_at_once(upper, x, &r[i])) continue;
+            dy[dense] = -x * x / 2;
+            dupper[dense] = uint8_t(upper);
+            dslot[dense++] = i;
+        }
+        lanes<false>(dy, dexp, dense);
+        for (int64_t k = 0; k < dense; ++k) {
+            const int64_t i = dslot[k];
+            const double x = xs[i];
+            const TailSetup t = tail_setup_with(dupper[k], x, INV_SQRT_2PI * dexp[k]);
+            if (t.way == TailWay::DIRECT) {
+                r[i] = t.value;
+            } else if (t.way == TailWay::SERIES) {
                 sx[summed] = x;
                 sa[summed] = t.a;
                 sphi[summed] = t.phi;
                 splus[summed] = t.large;
                 sorder[summed] = summed;
                 sslot[summed++] = i;
-                continue;
+            } else {
+                queue(i, x, t.a, t.phi, t.large);
             }
-            qx[queued] = x;
-            qa[queued] = t.a;
-            qphi[queued] = t.phi;
-            qlarge[queued] = t.large;
-            qslot[queued++] = i;
         }
-        if (queued) fractions_avx({qx, qa, qphi, qlarge, qout, queued});
+        if (avx2) {
+            if (queued) fractions_avx({qx, qa, qphi, qlarge, qout, queued});
+            series_avx2({sx, sa, sphi, splus, sout, summed}, sorder);
+        } else {
+            for (int64_t k = 0; k < queued; ++k)
+                qout[k] = tail_fraction(qx[k], qa[k], qphi[k], qlarge[k]);
+            for (int64_t k = 0; k < summed; ++k) sout[k] = centre_series(sx[k], sa[k], sphi[k]);
+        }
         for (int64_t k = 0; k < queued; ++k) r[qslot[k]] = qout[k];
-        const FractionQueue sq{sx, sa, sphi, splus, sout, summed};
-        for (int64_t k = 0; k < summed; k += 4)
-            series_group(sq, sorder + k, summed - k < 4 ? int(summed - k) : 4);
         for (int64_t k = 0; k < summed; ++k) r[sslot[k]] = splus[k] ? 0.5 + sout[k] : 0.5 - sout[k];
         for (int64_t i = 0; i < m; ++i) {
             double& out = v[base + i];
@@ -595,16 +975,30 @@ template <class FormOf> void log_tails(double* v, int64_t n, FormOf&& form_of) {
             case LogForm::DONE:
                 out = xs[i];
                 break;
-            case LogForm::LOG:
-                out = std::log(clip_tail(r[i]));
-                break;
             case LogForm::LOG_ONE_MINUS:
-                out = log_one_minus(clip_tail(r[i]));
+                oin[ones] = clip_tail(r[i]);
+                oslot[ones++] = i;
+                break;
+            case LogForm::LOG:
+                lin[logs] = clip_tail(r[i]);
+                lslot[logs++] = i;
                 break;
             case LogForm::LOG_SCALED:
-                out = std::log(r[i]) - xs[i] * xs[i] / 2;
+                lin[logs] = r[i];
+                lslot[logs++] = i;
                 break;
             }
+        }
+        lanes<true>(lin, lout, logs);
+        if (avx2) {
+            log_one_minus_avx2(oin, oout, ones);
+        } else {
+            for (int64_t k = 0; k < ones; ++k) oout[k] = log_one_minus(oin[k]);
+        }
+        for (int64_t k = 0; k < ones; ++k) v[base + oslot[k]] = oout[k];
+        for (int64_t k = 0; k < logs; ++k) {
+            const int64_t i = lslot[k];
+            v[base + i] = forms[i] == LogForm::LOG ? lout[k] : lout[k] - xs[i] * xs[i] / 2;
         }
     }
 }

@@ -9,14 +9,24 @@
 // domain is the missing value and draws nothing; that includes parameters
 // that are not finite and those so large that a sampler's set-up constants
 // overflow, for which the rejection loops would never accept.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include <immintrin.h>
 
 #include "common/procedures.h"
 #include "random/km_lc_step.h"
+
+// The lanes and their one-at-a-time forms must round alike, and the streams
+// and tails must not change with the build's target flags: no contraction of
+// a multiply and an add into one fused operation, even where the target has
+// it (the fused operations the code names itself are unaffected).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("fp-contract=off")
+#endif
 
 namespace {
 
@@ -35,6 +45,77 @@ struct LcUniform {
         return x * TWO_TO_MINUS_32;
     }
 };
+
+// The word as a double, exactly: 2^52 + w read from its bits, less 2^52
+// (no integer conversion instruction, whose merge into the register
+// before would chain the loop's steps together).
+inline double word_to_double(uint32_t w) {
+    const uint64_t bits = 0x4330000000000000ULL | w;
+    double d;
+    std::memcpy(&d, &bits, 8);
+    return d - 0x1p52;
+}
+
+// n uniforms in a row, as n calls of u() give them.
+template <class U> void uniforms(U& u, double* out, int64_t n) {
+    for (int64_t m = 0; m < n; ++m) out[m] = u();
+}
+
+// The KM step of km_lc::km_step on local copies of the state's words, so
+// that they stay in registers across the loop (the table's stores would
+// otherwise make the compiler reload every word each step); the words go
+// back to the state at the end, x_before and t_last as the last step left
+// them.
+void uniforms(KmUniform& u, double* out, int64_t n) {
+    if (n <= 0) return;
+    km_lc::KmState& s = *u.s;
+    uint32_t* const table = s.table;
+    uint32_t i = s.i, j = s.j, borrow = s.borrow, a = s.a, b = s.b, k = s.k, c = s.c, x = s.x;
+    uint32_t x_before = s.x_before, t_last = s.t_last;
+    auto step = [&](int64_t m) __attribute__((always_inline)) {
+        const uint32_t d = table[i] + borrow;
+        const uint32_t tj = table[j];
+        const uint32_t t = tj - d;
+        borrow = tj < d ? 1 : 0;
+        table[i] = t;
+        const uint64_t v = ((uint64_t(a) + b) << 17) + k;
+        k = uint32_t(v >> 32);
+        a = b;
+        b = uint32_t(v);
+        c = 69069u * c + 1234567u;
+        const uint32_t x_next = km_lc::xorshift(x);
+        const uint32_t w = (c ^ b) + x + x_next + t;
+        x_before = x;
+        t_last = t;
+        x = x_next;
+        out[m] = word_to_double(w) * TWO_TO_MINUS_32;
+    };
+    // Both indices step down by one and wrap at 0: until the first of them
+    // reaches 0, no step needs the wrap.
+    for (int64_t m = 0; m < n;) {
+        const int64_t plain = std::min<int64_t>(std::min(i, j), n - m);
+        for (const int64_t stop = m + plain; m < stop; ++m) {
+            --i;
+            --j;
+            step(m);
+        }
+        if (m < n) {
+            i = i == 0 ? km_lc::KM_TABLE - 1 : i - 1;
+            j = j == 0 ? km_lc::KM_TABLE - 1 : j - 1;
+            step(m++);
+        }
+    }
+    s.i = i;
+    s.j = j;
+    s.borrow = borrow;
+    s.a = a;
+    s.b = b;
+    s.k = k;
+    s.c = c;
+    s.x = x;
+    s.x_before = x_before;
+    s.t_last = t_last;
+}
 
 template <class U> double km_exponential(U& u) {
     double v;
@@ -391,80 +472,247 @@ bool same_bits(double a, double b) {
 
 // w = u1 - u1^2 and y = (u1 - 0.5) c / sqrt(w) of XG for n uniforms, each
 // as a possible first uniform of a pass (the y of a w <= 0 is never read),
-// in a loop of independent square roots and quotients: four at a time where
-// the processor has AVX. Square roots and quotients are correctly rounded,
-// so both forms give the same bits.
-void xg_first_uniforms_plain(const double* uu, double* ww, double* yy, int64_t n, double c) {
+// and whether such a pass goes on to its second uniform (w > 0 and
+// x = b + y > 0), in a loop of independent square roots and quotients:
+// four at a time where the processor has AVX. Square roots and quotients
+// are correctly rounded, so both forms give the same bits.
+void xg_first_uniforms_plain(const double* uu, double* ww, double* yy, uint8_t* whole, int64_t n,
+                             double b, double c) {
     for (int64_t i = 0; i < n; ++i) {
         const double u1 = uu[i];
         const double w = u1 - u1 * u1;
         ww[i] = w;
         yy[i] = w > 0 ? (u1 - 0.5) * c / std::sqrt(w) : 0;
+        whole[i] = (w > 0) & (b + yy[i] > 0);
     }
 }
 
 __attribute__((target("avx"))) void xg_first_uniforms_avx(const double* uu, double* ww, double* yy,
-                                                          int64_t n, double c) {
+                                                          uint8_t* whole, int64_t n, double b,
+                                                          double c) {
     const __m256d half = _mm256_set1_pd(0.5), cc = _mm256_set1_pd(c), one = _mm256_set1_pd(1.0),
-                  zero = _mm256_setzero_pd();
+                  zero = _mm256_setzero_pd(), bb = _mm256_set1_pd(b);
     int64_t i = 0;
     for (; i + 4 <= n; i += 4) {
         const __m256d u1 = _mm256_loadu_pd(uu + i);
         const __m256d w = _mm256_sub_pd(u1, _mm256_mul_pd(u1, u1));
         _mm256_storeu_pd(ww + i, w);
-        const __m256d root =
-            _mm256_sqrt_pd(_mm256_blendv_pd(one, w, _mm256_cmp_pd(w, zero, _CMP_GT_OQ)));
-        _mm256_storeu_pd(yy + i, _mm256_div_pd(_mm256_mul_pd(_mm256_sub_pd(u1, half), cc), root));
+        const __m256d positive = _mm256_cmp_pd(w, zero, _CMP_GT_OQ);
+        const __m256d root = _mm256_sqrt_pd(_mm256_blendv_pd(one, w, positive));
+        const __m256d y = _mm256_div_pd(_mm256_mul_pd(_mm256_sub_pd(u1, half), cc), root);
+        _mm256_storeu_pd(yy + i, y);
+        const int go = _mm256_movemask_pd(
+            _mm256_and_pd(positive, _mm256_cmp_pd(_mm256_add_pd(bb, y), zero, _CMP_GT_OQ)));
+        for (int l = 0; l < 4; ++l) whole[i + l] = uint8_t(go >> l & 1);
     }
-    xg_first_uniforms_plain(uu + i, ww + i, yy + i, n - i, c);
+    xg_first_uniforms_plain(uu + i, ww + i, yy + i, whole + i, n - i, b, c);
 }
 
-void xg_first_uniforms(const double* uu, double* ww, double* yy, int64_t n, double c) {
+void xg_first_uniforms(const double* uu, double* ww, double* yy, uint8_t* whole, int64_t n,
+                       double b, double c) {
     static const bool avx = __builtin_cpu_supports("avx");
     if (avx)
-        xg_first_uniforms_avx(uu, ww, yy, n, c);
+        xg_first_uniforms_avx(uu, ww, yy, whole, n, b, c);
     else
-        xg_first_uniforms_plain(uu, ww, yy, n, c);
+        xg_first_uniforms_plain(uu, ww, yy, whole, n, b, c);
+}
+
+// The passes of a buffer of n uniforms from the flags whole[i] (a pass
+// starting at i takes i + 1 too), 64 positions to a word: a position is a
+// second uniform when the one before it starts a pass and is whole, so a
+// run of whole flags starting at a pass alternates between starts and
+// seconds, and the parity of each run's start decides which positions are
+// which, found for a word at once with one addition (the carry of which is
+// whether the next word begins with a second uniform). Writes where each
+// whole pass starts, in order, and returns whether the last position starts
+// a whole pass that the buffer cuts off (that pass is not written). whole
+// holds n rounded up to 64 flags, the ones past n zero.
+bool pass_starts(const uint8_t* whole, int64_t n, int32_t* starts, int64_t* count) {
+    constexpr uint64_t EVEN = 0x5555555555555555ULL;
+    uint64_t second_in = 0;
+    int64_t k = 0;
+    bool cut = false;
+    for (int64_t base = 0; base < n; base += 64) {
+        uint64_t w = 0;
+        for (int l = 0; l < 64; l += 16) {
+            const __m128i flags =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(whole + base + l));
+            const int bits = _mm_movemask_epi8(_mm_cmpgt_epi8(flags, _mm_setzero_si128()));
+            w |= uint64_t(uint16_t(bits)) << l;
+        }
+        // Runs of whole flags that do not begin on a second uniform.
+        const uint64_t lead = w & ~second_in;
+        const uint64_t after = lead << 1 | second_in;
+        const uint64_t odd_runs = lead & ~EVEN & ~after;
+        uint64_t even_runs;
+        const bool over = __builtin_add_overflow(odd_runs, lead, &even_runs);
+        const uint64_t seconds = (EVEN ^ (even_runs << 1)) & after;
+        second_in = over;
+        uint64_t go = w & ~seconds;
+        if (n - base <= 64) {
+            const int last = int(n - base - 1);
+            cut = go >> last & 1;
+            go &= last == 63 ? ~(uint64_t{1} << 63) : (uint64_t{1} << last) - 1;
+        }
+        while (go) {
+            starts[k++] = int32_t(base + __builtin_ctzll(go));
+            go &= go - 1;
+        }
+    }
+    *count = k;
+    return cut;
+}
+
+// XG's last test, log(z) < 2 (b log(x / b) - y), for n passes at once,
+// with the C library's logarithms, so that each answer is the one
+// km_gamma_large reaches. Where the processor has AVX2 and FMA, the test is
+// first made with a quick logarithm in lanes, whose series stops at s^13
+// (relative error below s^14 / (15 (1 - s^2)) = 1.4e-12 for |s| < 0.172,
+// 1.3e-12 measured); only a pass whose two sides come within a margin of
+// 1e-10 of their size (seventy times that error, and the rounding of the
+// right side) of each other is decided by the C library's logarithms, as
+// every other answer must then be theirs too.
+// x holds each pass's x (the logarithm is of x / b).
+__attribute__((noinline)) void xg_log_tests_plain(const double* z, const double* x, const double* y,
+                                                  uint8_t* accept, int64_t n, double b) {
+    for (int64_t q = 0; q < n; ++q)
+        accept[q] = std::log(z[q]) < 2 * (b * std::log(x[q] / b) - y[q]);
+}
+
+// The screen only needs to be within its margin, so it may fuse as it likes;
+// its answers near the margin come from the plain test above, which keeps
+// the rounding of km_gamma_large (it is never inlined into the screen).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC push_options
+#pragma GCC optimize("fp-contract=fast")
+#endif
+__attribute__((target("avx2,fma"), always_inline)) inline __m256d quick_log4(__m256d v) {
+    // v = 2^k m with m in [sqrt(1/2), sqrt(2)); log m = 2 atanh(s),
+    // s = (m - 1) / (m + 1), |s| < 0.172, by its series to s^13.
+    const __m256i root_half = _mm256_set1_epi64x(0x3FE6A09E667F3BCDLL);
+    const __m256i t = _mm256_add_epi64(_mm256_sub_epi64(_mm256_castpd_si256(v), root_half),
+                                       _mm256_set1_epi64x(int64_t{1} << 62));
+    const __m256i mant =
+        _mm256_add_epi64(_mm256_and_si256(t, _mm256_set1_epi64x(0x000FFFFFFFFFFFFFLL)), root_half);
+    const __m256d m = _mm256_castsi256_pd(mant);
+    const __m256d magic = _mm256_set1_pd(0x1.8p52);
+    const __m256i k = _mm256_sub_epi64(_mm256_srli_epi64(t, 52), _mm256_set1_epi64x(1024));
+    const __m256d kd =
+        _mm256_sub_pd(_mm256_castsi256_pd(_mm256_add_epi64(k, _mm256_castpd_si256(magic))), magic);
+    const __m256d one = _mm256_set1_pd(1.0);
+    const __m256d sv = _mm256_div_pd(_mm256_sub_pd(m, one), _mm256_add_pd(m, one));
+    const __m256d s2 = _mm256_mul_pd(sv, sv);
+    __m256d poly = _mm256_set1_pd(2.0 / 13);
+    for (int j = 5; j >= 0; --j)
+        poly = _mm256_fmadd_pd(poly, s2, _mm256_set1_pd(2.0 / (2 * j + 1)));
+    const __m256d ln2_hi = _mm256_set1_pd(0x1.62e42fefa3800p-1),
+                  ln2_lo = _mm256_set1_pd(0x1.ef35793c76730p-45);
+    return _mm256_fmadd_pd(kd, ln2_hi, _mm256_fmadd_pd(sv, poly, _mm256_mul_pd(kd, ln2_lo)));
+}
+
+__attribute__((target("avx2,fma"))) void xg_log_tests_avx2(const double* z, const double* x,
+                                                           const double* y, uint8_t* accept,
+                                                           int64_t n, double b) {
+    const __m256d bb = _mm256_set1_pd(b), two = _mm256_set1_pd(2.0), width = _mm256_set1_pd(1e-10),
+                  sign = _mm256_set1_pd(-0.0);
+    int64_t q = 0;
+    for (; q + 4 <= n; q += 4) {
+        const __m256d lz = quick_log4(_mm256_loadu_pd(z + q));
+        const __m256d blx =
+            _mm256_mul_pd(bb, quick_log4(_mm256_div_pd(_mm256_loadu_pd(x + q), bb)));
+        const __m256d yv = _mm256_loadu_pd(y + q);
+        const __m256d right = _mm256_mul_pd(two, _mm256_sub_pd(blx, yv));
+        const __m256d size =
+            _mm256_add_pd(_mm256_andnot_pd(sign, lz),
+                          _mm256_mul_pd(two, _mm256_add_pd(_mm256_andnot_pd(sign, blx),
+                                                           _mm256_andnot_pd(sign, yv))));
+        const __m256d margin = _mm256_mul_pd(width, size);
+        const int below =
+            _mm256_movemask_pd(_mm256_cmp_pd(lz, _mm256_sub_pd(right, margin), _CMP_LT_OQ));
+        const int above =
+            _mm256_movemask_pd(_mm256_cmp_pd(lz, _mm256_add_pd(right, margin), _CMP_GT_OQ));
+        for (int l = 0; l < 4; ++l) accept[q + l] = uint8_t(below >> l & 1);
+        const int close = ~(below | above) & 15;
+        if (close)
+            for (int l = 0; l < 4; ++l)
+                if (close >> l & 1)
+                    xg_log_tests_plain(z + q + l, x + q + l, y + q + l, accept + q + l, 1, b);
+    }
+    xg_log_tests_plain(z + q, x + q, y + q, accept + q, n - q, b);
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC pop_options
+#endif
+
+void xg_log_tests(const double* z, const double* x, const double* y, uint8_t* accept, int64_t n,
+                  double b) {
+    static const bool lanes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    if (lanes)
+        xg_log_tests_avx2(z, x, y, accept, n, b);
+    else
+        xg_log_tests_plain(z, x, y, accept, n, b);
 }
 
 // Best's algorithm XG for a run of count elements with one alpha above 1,
-// exactly as km_gamma_large draws each of them.
+// exactly as km_gamma_large draws each of them, a buffer at a time. A pass
+// takes one uniform when its w or x is not positive and two otherwise,
+// whether it accepts or not, so the passes of a buffer are known before any
+// test: they are found first, then their squeezes, then the logarithmic
+// test of the passes the squeeze leaves undecided in a loop of their own,
+// and last the accepted values in order. Every uniform of the buffer is one
+// the element-by-element draw takes (see AHEAD), so every whole pass in it
+// is one that draw makes; a pass cut by the buffer's end keeps its first
+// uniform for the next buffer.
 template <class U> void gamma_large_run(U& u, double b, double c, double* out, int64_t count) {
     double uu[AHEAD], ww[AHEAD], yy[AHEAD];
-    int64_t pos = 0, end = 0;
-    for (int64_t e = 0; e < count;) {
-        if (end - pos < 2) {
-            // What is left (at most one uniform) moves to the front.
-            const int64_t left = end - pos;
-            if (left) {
-                uu[0] = uu[pos];
-                ww[0] = ww[pos];
-                yy[0] = yy[pos];
-            }
-            const int64_t room = AHEAD - left, safe = 2 * (count - e) - left;
-            const int64_t n = room < safe ? room : safe;
-            for (int64_t i = left; i < left + n; ++i) uu[i] = u();
-            xg_first_uniforms(uu + left, ww + left, yy + left, n, c);
-            pos = 0;
-            end = left + n;
+    alignas(16) uint8_t whole[AHEAD];
+    // At most AHEAD / 2 whole passes fit in a buffer.
+    constexpr int64_t PASSES = AHEAD / 2 + 1;
+    double xs[PASSES], zs[PASSES], xb[PASSES], ys[PASSES];
+    int32_t starts[PASSES], undecided[PASSES];
+    uint8_t accept[PASSES], tested[PASSES];
+    int64_t left = 0, e = 0;
+    while (e < count) {
+        const int64_t room = AHEAD - left, safe = 2 * (count - e) - left;
+        const int64_t n = room < safe ? room : safe;
+        uniforms(u, uu + left, n);
+        xg_first_uniforms(uu + left, ww + left, yy + left, whole + left, n, b, c);
+        const int64_t end = left + n;
+        // The passes: where each starts, and whether it reads a second
+        // uniform.
+        for (int64_t i = end; i < (end + 63) / 64 * 64; ++i) whole[i] = 0;
+        int64_t passes = 0;
+        const bool cut = pass_starts(whole, end, starts, &passes);
+        int64_t open = 0;
+        for (int64_t p = 0; p < passes; ++p) {
+            const int64_t at = starts[p];
+            const double w = ww[at], y = yy[at];
+            const double x = b + y;
+            const double vw = uu[at + 1] * w;
+            const double z = vw * vw * 64 * w;
+            xs[p] = x;
+            const bool squeeze = (z <= 0) | (x - 2 * y * y > x * z);
+            accept[p] = squeeze;
+            zs[open] = z;
+            xb[open] = x;
+            ys[open] = y;
+            undecided[open] = int32_t(p);
+            open += !squeeze;
         }
-        const double w = ww[pos];
-        if (w <= 0) {
-            ++pos;
-            continue;
+        xg_log_tests(zs, xb, ys, tested, open, b);
+        for (int64_t q = 0; q < open; ++q) accept[undecided[q]] = tested[q];
+        for (int64_t p = 0; p < passes && e < count; ++p) {
+            out[e] = xs[p];
+            e += accept[p];
         }
-        const double y = yy[pos];
-        const double x = b + y;
-        if (x <= 0) {
-            ++pos;
-            continue;
+        left = cut ? 1 : 0;
+        if (cut) {
+            uu[0] = uu[end - 1];
+            ww[0] = ww[end - 1];
+            yy[0] = yy[end - 1];
+            whole[0] = whole[end - 1];
         }
-        const double v = uu[pos + 1];
-        pos += 2;
-        const double vw = v * w;
-        const double z = vw * vw * 64 * w;
-        if (z <= 0 || x - 2 * y * y > x * z || std::log(z) < 2 * (b * std::log(x / b) - y))
-            out[e++] = x;
     }
 }
 
@@ -477,9 +725,11 @@ void draw_gamma(U& u, void* out, void* r, void* c, void* alpha, void* ar, void* 
     int64_t total;
     if (__builtin_mul_overflow(sh.rows, sh.cols, &total)) return;
     Cursor at{0, 0, sh.cols};
+    // A single alpha serves every element: one run.
+    const bool single = a.rows == 1 && a.cols == 1;
     for (int64_t e = 0; e < total;) {
         const double x = a.at(at.i, at.j, sh.rows, sh.cols);
-        const int64_t n = run_length(at, total - e, [&](int64_t i, int64_t j) {
+        const int64_t n = single ? total - e : run_length(at, total - e, [&](int64_t i, int64_t j) {
             return same_bits(a.at(i, j, sh.rows, sh.cols), x);
         });
         if (gamma_domain(x) && x > 1 && n >= SHORT_RUN) {

@@ -47,4 +47,30 @@ TEST(NormalTailBlocks, EachElementAsAlone) {
     }
 }
 
+// A sorted input, where almost every block takes one way throughout and is
+// worked out without queues, rising and falling, with the few blocks at a
+// change of way between them: each element as it comes alone.
+TEST(NormalTailBlocks, SortedRunsAsAlone) {
+    std::vector<double> rising;
+    for (double x = -1e11; x < -1e9; x *= 0.97) rising.push_back(x);
+    for (double x = -60; x <= 45; x += 0.0123) rising.push_back(x);
+    std::vector<double> falling(rising.rbegin(), rising.rend());
+    for (const char* name : {"lncdfndll", "lncdfncdll"}) {
+        auto f = liborvik::procedure<liborvik::P3>(name);
+        ASSERT_NE(f, nullptr);
+        for (const auto* in : {&rising, &falling}) {
+            std::vector<double> all = *in;
+            double rows = double(all.size()), one = 1;
+            f(all.data(), &rows, &one);
+            size_t differ = 0;
+            for (size_t i = 0; i < in->size(); ++i) {
+                double alone = (*in)[i];
+                f(&alone, &one, &one);
+                differ += liborvik::bits(alone) != liborvik::bits(all[i]);
+            }
+            EXPECT_EQ(differ, 0u) << name << (in == &rising ? " rising" : " falling");
+        }
+    }
+}
+
 } // namespace

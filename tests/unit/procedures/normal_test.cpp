@@ -76,6 +76,53 @@ TEST(NormalTails, LogLowerAndUpperAgainstFiftyDigits) {
     }
 }
 
+// Two to four points in every region of the log tail and on either side of
+// each cut (-35, -2.8 and -1.8 where the continued fraction and the centre
+// series meet, 2.8, 3.15), the densities in the lanes' range and the ones
+// beyond it (-x^2/2 below -700, from x = 37.5 on), at 60 digits (mpmath: log
+// ncdf below 0, log1p(-ncdf(-x)) above). The list runs seven times in one
+// call, so that the values cross a block's end and the continued fractions
+// run eight to a group among neighbours of every kind.
+const LogTail LOG_TAIL_REGIONS[] = {
+    {-1000000000.0, -5e+17},          {-200000.0, -20000000013.12501},
+    {-49.5, -1229.9463189088274},     {-44.0, -972.7036440307367},
+    {-38.2, -734.1824581669495},      {-35.01, -617.3254364710184},
+    {-34.99, -616.6248659715911},     {-30.3, -463.37617251337866},
+    {-25.7, -334.41193786421877},     {-17.1, -149.96640809545153},
+    {-12.9, -86.6870873882429},       {-9.6, -49.27127262473242},
+    {-7.3, -29.56976992201126},       {-5.55, -18.064162219671957},
+    {-4.1, -10.787431773744634},      {-3.3, -7.634616148071127},
+    {-2.79, -5.938719517394394},      {-2.2, -4.275618447044144},
+    {-1.81, -3.3481905890065096},     {-1.79, -3.304244305821986},
+    {-1.1, -1.997558846986297},       {-0.4, -1.0654340491895766},
+    {0.3, -0.4814101615884812},       {0.95, -0.18760282976788545},
+    {1.6, -0.0563579843039837},       {2.2, -0.014001005759384578},
+    {2.79, -0.0026388808633040993},   {2.81, -0.0024801480248536245},
+    {3.0, -0.0013508099647481938},    {3.14, -0.000845096166652464},
+    {3.16, -0.0007891569968641923},   {3.9, -4.8097500683844425e-05},
+    {4.7, -1.3008082999680308e-06},   {6.2, -2.823158037441782e-10},
+    {7.9, -1.3945171466592653e-15},   {9.5, -1.0494515075362608e-21},
+    {14.0, -7.7935368191928e-45},     {22.0, -1.439892435145079e-107},
+    {31.0, -2.6952500812005002e-211}, {36.5, -5.544725713074845e-292},
+};
+
+TEST(NormalTails, EveryRegionInBlocksAgainstSixtyDigits) {
+    std::vector<double> x;
+    for (int round = 0; round < 7; ++round)
+        for (const auto& t : LOG_TAIL_REGIONS) x.push_back(t.x);
+    std::vector<double> minus;
+    for (double v : x) minus.push_back(-v);
+    const std::vector<double> lo = tails("lncdfndll", x);
+    const std::vector<double> up = tails("lncdfncdll", minus);
+    const size_t n = std::size(LOG_TAIL_REGIONS);
+    for (size_t i = 0; i < x.size(); ++i) {
+        // The log of a probability near 1 is only as good as that
+        // probability's last bit, hence the absolute slack.
+        expect_close(lo[i], LOG_TAIL_REGIONS[i % n].log_lower, 1e-14, "lncdfndll", x[i], 4e-16);
+        EXPECT_EQ(bits(up[i]), bits(lo[i])) << "lncdfncdll at " << minus[i];
+    }
+}
+
 TEST(NormalTails, InfinitiesMissingValuesAndCounts) {
     const double missing = liborvik::from_bits(MISSING);
     const double other_nan = liborvik::from_bits(0xFFF8000000000123ULL);

@@ -45,6 +45,10 @@ std::vector<double> repeat(std::initializer_list<std::pair<double, int>> runs) {
 
 const Case CASES[] = {
     {"gamma 2.5", repeat({{2.5, 400}}), {}},
+    // Many buffers of uniforms made ahead, so that passes cut by a buffer's
+    // end and logarithmic tests of every closeness come up many times.
+    {"gamma 2.5 over many buffers", repeat({{2.5, 30000}}), {}},
+    {"gamma 1.3 and 300 over many buffers", repeat({{1.3, 20000}, {300, 20000}}), {}},
     {"gamma just above 1", repeat({{1.0000001, 300}}), {}},
     {"gamma 40 and 1e8", repeat({{40, 200}, {1e8, 200}}), {}},
     {"gamma runs of every length around the cut-over",
