@@ -410,6 +410,26 @@ class Profrun(unittest.TestCase):
             self.assertEqual(procs["add2"]["self_ms"], procs["add2"]["cumulative_ms"])
             self.assertEqual(edge[(None, "add2")]["cumulative_ms"],
                              procs["add2"]["cumulative_ms"])
+        # The collector file's records name each call's procedure on its
+        # entry and its return, in the words' order.
+        records = []
+        for decoded in (None, "0"):
+            env = dict(os.environ)
+            env.pop("ORVIK_DECODED", None)
+            if decoded:
+                env["ORVIK_DECODED"] = decoded
+            for old in os.listdir(self.dir):
+                if old.startswith("orvikprof_"):
+                    os.unlink(self.path(old))
+            r = subprocess.run([PROFRUN, "-b", "loops.ov"], cwd=self.dir, capture_output=True,
+                               text=True, timeout=60, stdin=subprocess.DEVNULL, env=env)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            with open(self.path("orvikprof_0001.oco")) as f:
+                records.append([l.rsplit(" ", 1)[0] for l in f.read().splitlines()
+                                if l[0] in "+-."])
+        self.assertEqual(records[0], records[1])
+        calls = [l for l in records[0] if l[0] in "+-" and "(main)" not in l]
+        self.assertEqual(calls, ["+ add2", "- add2"] * 200 + ["+ depth"] * 301 + ["- depth"] * 301)
 
     def test_a_recursion_that_fails_charges_its_open_calls_nothing(self):
         profiles, outputs = self.four_profiles(self.FAILING_CALLS_PROGRAM)
