@@ -693,15 +693,16 @@ struct Resume {
 // marker word's position and the position after it, as the words' loop
 // passes them (line), the loop-value words of each entry that has run
 // (loop_values), a call once its callee's frame is set up (call, with the
-// callee's first word) and a return once it is made (leave, with the
-// record of the procedure that returned). Its calls and returns write the
-// call state as the words do (no call is left unwritten or taken as a leaf),
-// so that the hooks read the context's frame.
+// callee's record and first word) and a return once it is made (leave, with
+// the record of the procedure that returned). The hooks read no call state
+// of the context (a call may leave it unwritten while its callee runs in the
+// entries); no call is taken as a leaf, whose callee's markers would not
+// run.
 struct NoHooks {
     static constexpr bool collect = false;
     static void line(ExecContext*, const char*, const char*) {}
     static void loop_values(unsigned) {}
-    static void call(WorkspaceInfo*, ExecContext*, const char*) {}
+    static void call(WorkspaceInfo*, ExecContext*, int64_t, const char*) {}
     static void leave(WorkspaceInfo*, ExecContext*, int64_t) {}
 };
 
@@ -1140,6 +1141,13 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
     // The record of the procedure whose return is under way (-1 at the
     // outermost level).
     [[maybe_unused]] int64_t returning = -1;
+// The record of the running procedure, for a profiled return: a call whose
+// state is unwritten has its record in its call entry (write_pending writes
+// it from there), a written one in its frame; -1 at the outermost level.
+#define ORVIK_RUNNING_RECORD()                                                                     \
+    (ctx->call_depth <= 0           ? int64_t(-1)                                                  \
+     : returns_depth > synced       ? int64_t(returns[returns_depth - 1].call->a.u)                \
+                                    : running->record)
 // A profiled run leaving its block for a callee or a caller: the entry that
 // ran counts its loop values (while d is its block), and the next entry's
 // markers run from its first one.
@@ -1789,7 +1797,7 @@ call : {
     locals = stack + f->base;
     if constexpr (Hooks::collect) {
         ORVIK_PROFILED_SWITCH();
-        Hooks::call(ws, ctx, pc);
+        Hooks::call(ws, ctx, f->record, pc);
     }
     if (site->first) {
         d = site->callee;
@@ -1864,7 +1872,7 @@ call_args : {
     const int base_index = int(sp - stack), top_index = base_index + e->aux;
     CallFrame* f = &ctx->frames[++ctx->frame_index];
     f->base = base_index;
-    if (!Hooks::collect && returns_depth < RETURN_SLOTS && c.first) [[likely]] {
+    if (returns_depth < RETURN_SLOTS && c.first) [[likely]] {
         // The call's state stays unwritten while the callee runs here: the
         // caller's loop state is kept for its return (and the frame's record
         // and resume point come from the call entry).
@@ -1879,10 +1887,20 @@ call_args : {
         locals = sp;
         sp = reinterpret_cast<ValueDescriptor*>(reinterpret_cast<char*>(sp) + c.room);
         floor = sp;
+        if constexpr (Hooks::collect) {
+            // The hook is given the callee's record and first word, which
+            // the unwritten call state does not hold.
+            ORVIK_PROFILED_SWITCH();
+            Hooks::call(ws, ctx, int64_t(e->a.u),
+                        reinterpret_cast<const char*>(c.target.block) + COMPILED_PROCEDURE_CODE);
+        }
         d = c.callee;
         e = c.first;
         base = d->entries.data();
-        goto* c.first_handler;
+        if constexpr (Hooks::collect)
+            ORVIK_DISPATCH();
+        else
+            goto* c.first_handler;
     }
     // The first call from this entry (whose callee's block is looked up
     // from the context), or one too deep for the run's places: the call's
@@ -1902,7 +1920,7 @@ call_args : {
     floor = sp;
     if constexpr (Hooks::collect) {
         ORVIK_PROFILED_SWITCH();
-        Hooks::call(ws, ctx, pc);
+        Hooks::call(ws, ctx, f->record, pc);
     }
     if (c.first) {
         d = c.callee;
@@ -1927,7 +1945,7 @@ call_args : {
     ORVIK_DISPATCH();
 }
 ret:
-    if constexpr (Hooks::collect) returning = ctx->call_depth > 0 ? running->record : -1;
+    if constexpr (Hooks::collect) returning = ORVIK_RUNNING_RECORD();
     ORVIK_RETURN(cold);
 marked_file_ret_with:
     set_file_line(ctx, e);
@@ -1935,8 +1953,6 @@ marked_file_ret_with:
 marked_ret_with:
     ctx->line = e->line;
 ret_with:
-    // (A profiled run's return makes its result the words' way, below.)
-    if constexpr (Hooks::collect) goto ret_with_words;
     // The result's pushes (or the operator on the two on the stack) and the
     // return in one. A pushed result is taken off again when the return
     // cannot run here; an operator's result is put back as it was.
@@ -1964,6 +1980,7 @@ ret_with:
         const Entry* const caller_call = back.call;                                                \
         const void* const caller_resume = back.resume;                                             \
         int32_t caller_top, caller_base;                                                           \
+        if constexpr (Hooks::collect) returning = ORVIK_RUNNING_RECORD();                          \
         if (returns_depth > synced) [[likely]] {                                                   \
             hot::leave_frame_to(ctx, back.caller_frame, back.caller_loops, caller_top,             \
                                 caller_base);                                                      \
@@ -1979,6 +1996,10 @@ ret_with:
         sp = to;                                                                                   \
         floor = stack + caller_top;                                                                \
         locals = stack + caller_base;                                                              \
+        if constexpr (Hooks::collect) {                                                            \
+            ORVIK_PROFILED_RETURNED();                                                             \
+            ORVIK_DISPATCH();                                                                      \
+        }                                                                                          \
         goto* caller_resume;                                                                       \
     } while (0)
             if (form == RET_ARG) {
@@ -2027,7 +2048,7 @@ ret_with_words:
     // general return. (A plain return that these steps could make has been
     // made above.)
     pushed = nullptr;
-    if constexpr (Hooks::collect) returning = ctx->call_depth > 0 ? running->record : -1;
+    if constexpr (Hooks::collect) returning = ORVIK_RUNNING_RECORD();
     switch (e->aux) {
     case RET_ARG:
         if (sp < floor || sp + result_room(d->args.data() + e->b.u, RET_ARG) > full ||
@@ -2653,6 +2674,7 @@ call_leaf_pair_plain : {
 #undef ORVIK_BRANCH
 #undef ORVIK_SEPARATE_JUMPS
 #undef ORVIK_RETURN
+#undef ORVIK_RUNNING_RECORD
 #undef ORVIK_SWITCH_BLOCK
 #undef ORVIK_NEXT
 #undef ORVIK_DISPATCH

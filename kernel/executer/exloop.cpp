@@ -165,18 +165,63 @@ constexpr std::array<uint16_t, ALT_TABLE_SIZE> ALT_WORDS = [] {
         collect_line_general(ctx, word, next);
 }
 
+// The names of the procedures that the collector's hooks saw last, by their
+// records (direct-mapped by the record's index): the name's entry of the
+// workspace's name index where it was found, and the name with its end.
+// An entry holds while the index is the same array, the entry at that
+// position still names the record and its name is the one kept; a record is
+// named by one entry, so that the index's scan (global_name_by_record) would
+// find that same one.
+struct CallName {
+    const GlobalNameEntry* names = nullptr;
+    uint64_t offset = 0;
+    uint32_t position = 0;
+    char name[GLOBAL_NAME_LENGTH + 1] = {};
+};
+constexpr uint32_t CALL_NAMES = 16;
+thread_local CallName t_call_names[CALL_NAMES];
+
+// The name of the global of record offset, as global_name_by_record gives
+// it ("" for none), kept by the calling thread until its next call.
+const char* call_name(WorkspaceInfo* ws, int64_t record) {
+    static const char none[1] = "";
+    const GlobalSymbolTable* g = ws ? ws->globals : nullptr;
+    const auto offset = uint64_t(record);
+    if (!g || offset == 0) return none;
+    CallName& c = t_call_names[(offset / sizeof(GlobalSymbolRecord)) % CALL_NAMES];
+    if (c.names == g->names && c.offset == offset && c.position > 0 && c.position < g->count &&
+        g->names[c.position].record_offset == offset &&
+        std::memcmp(g->names[c.position].name, c.name, GLOBAL_NAME_LENGTH) == 0) [[likely]]
+        return c.name;
+    for (uint32_t i = 1; i < g->count; ++i) {
+        if (g->names[i].record_offset != offset) continue;
+        c.names = g->names;
+        c.offset = offset;
+        c.position = i;
+        std::memcpy(c.name, g->names[i].name, GLOBAL_NAME_LENGTH);
+        c.name[GLOBAL_NAME_LENGTH] = '\0';
+        return c.name;
+    }
+    return none;
+}
+
 // The collector build's hooks and records of a call that has set up its
-// callee's frame (the callee's first word at next), and of a return about
-// to leave the running procedure, each record at its hook's reading.
-void collect_call(WorkspaceInfo* ws, ExecContext* ctx, const char* next) {
-    char name[GLOBAL_NAME_LENGTH + 1];
-    global_name_by_record(ws, ctx->frame->record, name);
+// callee's frame (the callee, of record, whose first word is at next), and
+// of a return about to leave the running procedure, each record at its
+// hook's reading. The call hook of a decoded run is given the record: the
+// run may leave the call state unwritten while the callee runs there.
+void collect_call(WorkspaceInfo* ws, ExecContext* ctx, int64_t record, const char* next) {
+    const char* const name = call_name(ws, record);
     const bool records = collector_keeps_records(ctx->profile_stream);
     const uint64_t t =
         profiler_records(PROFILE_PROCEDURES)
             ? profiler_proc_enter_word(name, ctx->file_id, ctx->line, records ? nullptr : next)
             : profiler_ticks();
     if (records) collector_write_enter(ctx->profile_stream, name, t);
+}
+
+void collect_call(WorkspaceInfo* ws, ExecContext* ctx, const char* next) {
+    collect_call(ws, ctx, ctx->frame->record, next);
 }
 
 // The hook and record of a return of the procedure of record.
@@ -186,9 +231,7 @@ void collect_leave(WorkspaceInfo* ws, ExecContext* ctx, int64_t record) {
     const uint64_t t =
         profiler_records(PROFILE_PROCEDURES) ? profiler_proc_leave() : profiler_ticks();
     if (!records) return;
-    char name[GLOBAL_NAME_LENGTH + 1];
-    global_name_by_record(ws, record, name);
-    collector_write_leave(ctx->profile_stream, name, t);
+    collector_write_leave(ctx->profile_stream, call_name(ws, record), t);
 }
 
 void collect_return(WorkspaceInfo* ws, ExecContext* ctx) {
@@ -224,8 +267,8 @@ struct CollectorDecodedHooks {
     static void line(ExecContext* ctx, const char* word, const char* next) {
         collect_line(ctx, word, next);
     }
-    static void call(WorkspaceInfo* ws, ExecContext* ctx, const char* next) {
-        collect_call(ws, ctx, next);
+    static void call(WorkspaceInfo* ws, ExecContext* ctx, int64_t record, const char* next) {
+        collect_call(ws, ctx, record, next);
     }
     static void leave(WorkspaceInfo* ws, ExecContext* ctx, int64_t record) {
         collect_leave(ws, ctx, record);

@@ -348,6 +348,106 @@ class Profrun(unittest.TestCase):
         self.assertEqual(hits, {1: 2, 2: 501, 3: 500, 4: 500, 5: 1, 6: 4, 7: 3, 8: 2})
         self.assertEqual(dict(counts[0][1]), {"vfor": 503, "zeros": 1})
 
+    # Calls that the decoded form makes without writing the call state: a
+    # call of a small procedure in a loop (after its site's first call), and
+    # a recursion deeper than the runner's own places for returns (256), so
+    # that calls left unwritten and written ones return in one run.
+    CALLS_PROGRAM = (
+        "proc (1) = add2(a, b);\n"       # 1
+        "    retp(a + b);\n"             # 2
+        "endp;\n"                        # 3
+        "proc (1) = depth(n);\n"         # 4
+        "    if n < 1;\n"                # 5
+        "        retp(0);\n"             # 6
+        "    endif;\n"                   # 7
+        "    retp(1 + depth(n - 1));\n"  # 8
+        "endp;\n"                        # 9
+        "s = 0;\n"                       # 10
+        "for i (1, 200, 1);\n"           # 11
+        "    s = add2(s, i);\n"          # 12
+        "endfor;\n"                      # 13
+        "k = depth(300);\n"              # 14
+        "print s k;\n")                  # 15
+    # A recursion that fails at its deepest call: no call returns.
+    FAILING_CALLS_PROGRAM = (
+        "proc (1) = fails(n);\n"         # 1
+        "    if n < 1;\n"                # 2
+        "        retp({1 2} * {3 4});\n" # 3
+        "    endif;\n"                   # 4
+        "    retp(fails(n - 1) + 1);\n"  # 5
+        "endp;\n"                        # 6
+        "y = fails(4);\n"                # 7
+        "print \"not reached\";\n")    # 8
+
+    def test_calls_and_returns_are_counted_and_timed_as_in_the_words(self):
+        profiles, outputs = self.four_profiles(self.CALLS_PROGRAM)
+        for out in outputs:
+            self.assertRegex(out, r"\b20100\.0+ +300\.0+")
+        counts = [self.profile_counts(p) for p in profiles]
+        for c in counts[1:]:
+            self.assertEqual(c, counts[0])
+        hits = {line: calls for _, line, calls in counts[0][0]}
+        # A statement's line again after each call in it returns.
+        want = {11: 201, 12: 400, 13: 200, 2: 200,
+                5: 301, 6: 1, 8: 600, 14: 2, 15: 1}
+        self.assertEqual({line: hits.get(line) for line in want}, want)
+        self.assertEqual(dict(counts[0][1]), {"add2": 200, "depth": 301, "vfor": 200})
+        edges = {(caller, callee): calls for caller, callee, calls in counts[0][2]}
+        self.assertEqual(edges, {("None", "add2"): 200, ("None", "vfor"): 200,
+                                 ("None", "depth"): 1, ("depth", "depth"): 300})
+        for p in profiles:
+            procs = {q["name"]: q for q in p["procedures"]}
+            self.assertEqual(procs["depth"]["max_depth"], 301)
+            self.assertEqual(procs["add2"]["max_depth"], 1)
+            # Each call's own time leaves out its callee's, so that the own
+            # times of the 301 calls add up to the outermost call's time (the
+            # edge from the main program); add2 calls nothing.
+            edge = {(e["caller"], e["callee"]): e for e in p["edges"]}
+            outermost = edge[(None, "depth")]["cumulative_ms"]
+            self.assertGreater(outermost, 0)
+            self.assertAlmostEqual(procs["depth"]["self_ms"], outermost, delta=0.002)
+            self.assertLessEqual(outermost, p["session"]["duration_ms"])
+            self.assertEqual(procs["add2"]["self_ms"], procs["add2"]["cumulative_ms"])
+            self.assertEqual(edge[(None, "add2")]["cumulative_ms"],
+                             procs["add2"]["cumulative_ms"])
+        # The collector file's records name each call's procedure on its
+        # entry and its return, in the words' order.
+        records = []
+        for decoded in (None, "0"):
+            env = dict(os.environ)
+            env.pop("ORVIK_DECODED", None)
+            if decoded:
+                env["ORVIK_DECODED"] = decoded
+            for old in os.listdir(self.dir):
+                if old.startswith("orvikprof_"):
+                    os.unlink(self.path(old))
+            r = subprocess.run([PROFRUN, "-b", "loops.ov"], cwd=self.dir, capture_output=True,
+                               text=True, timeout=60, stdin=subprocess.DEVNULL, env=env)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            with open(self.path("orvikprof_0001.oco")) as f:
+                records.append([l.rsplit(" ", 1)[0] for l in f.read().splitlines()
+                                if l[0] in "+-."])
+        self.assertEqual(records[0], records[1])
+        calls = [l for l in records[0] if l[0] in "+-" and "(main)" not in l]
+        self.assertEqual(calls, ["+ add2", "- add2"] * 200 + ["+ depth"] * 301 + ["- depth"] * 301)
+
+    def test_a_recursion_that_fails_charges_its_open_calls_nothing(self):
+        profiles, outputs = self.four_profiles(self.FAILING_CALLS_PROGRAM)
+        for out in outputs:
+            self.assertIn("Program execute failed", out)
+            self.assertNotIn("not reached", out)
+        counts = [self.profile_counts(p) for p in profiles]
+        for c in counts[1:]:
+            self.assertEqual(c, counts[0])
+        hits = {line: calls for _, line, calls in counts[0][0]}
+        self.assertEqual({line: hits.get(line) for line in (2, 3, 5, 7, 8)},
+                         {2: 5, 3: 1, 5: 4, 7: 1, 8: None})
+        self.assertEqual(dict(counts[0][1]), {"fails": 5})
+        for p in profiles:
+            procs = {q["name"]: q for q in p["procedures"]}
+            self.assertEqual(procs["fails"]["max_depth"], 5)
+            self.assertEqual(procs["fails"]["cumulative_ms"], 0)
+
     def test_next_free_number_is_taken(self):
         for n in (1, 3):
             open(self.path("orvikprof_%04d.oco" % n), "w").close()
