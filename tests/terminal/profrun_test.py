@@ -37,6 +37,16 @@ def mask_json(text, directory):
                   r"\1T", text)
 
 
+def executer_env(decoded):
+    """The environment of a run with the executer's decoded form (decoded
+    None) or without it (decoded "0")."""
+    env = dict(os.environ)
+    env.pop("ORVIK_DECODED", None)
+    if decoded:
+        env["ORVIK_DECODED"] = decoded
+    return env
+
+
 def golden(name):
     with open(os.path.join(SOURCE, name)) as f:
         return f.read()
@@ -50,6 +60,13 @@ class Profrun(unittest.TestCase):
 
     def tearDown(self):
         shutil.rmtree(self.dir)
+
+    def clear_profiles(self):
+        """Removes the profiles of an earlier run, so that the next is
+        numbered 0001 and only.json is its own."""
+        for old in os.listdir(self.dir):
+            if old.startswith("orvikprof_") or old == "only.json":
+                os.unlink(self.path(old))
 
     def path(self, name):
         return os.path.join(self.dir, name)
@@ -100,9 +117,7 @@ class Profrun(unittest.TestCase):
         with open(self.path(name), "w") as f:
             f.write("proc (1) = add2(a, b);\n    retp(a + b);\nendp;\ns = 0;\n"
                     "for i (1, %d, 1);\n    s = add2(s, i);\nendfor;\nprint s;\n" % passes)
-        for old in os.listdir(self.dir):
-            if old.startswith("orvikprof_"):
-                os.unlink(self.path(old))
+        self.clear_profiles()
         r = run_profrun(self.dir, "-b", name)
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertIn("%d" % (passes * (passes + 1) // 2), r.stdout)
@@ -171,15 +186,10 @@ class Profrun(unittest.TestCase):
         with open(self.path("forms.ov"), "w") as f:
             f.write(self.FORMS_PROGRAM)
         for decoded in (None, "0"):
-            env = dict(os.environ)
-            env.pop("ORVIK_DECODED", None)
-            if decoded:
-                env["ORVIK_DECODED"] = decoded
+            env = executer_env(decoded)
             counts = []
             for args in (["-b"], ["-profile-json", "only.json", "-b"]):
-                for old in os.listdir(self.dir):
-                    if old.startswith("orvikprof_") or old == "only.json":
-                        os.unlink(self.path(old))
+                self.clear_profiles()
                 r = subprocess.run([PROFRUN, *args, "forms.ov"], cwd=self.dir,
                                    capture_output=True, text=True, timeout=60,
                                    stdin=subprocess.DEVNULL, env=env)
@@ -201,13 +211,8 @@ class Profrun(unittest.TestCase):
             f.write(self.FORMS_PROGRAM)
         reports = []
         for decoded in (None, "0"):
-            for old in os.listdir(self.dir):
-                if old.startswith("orvikprof_"):
-                    os.unlink(self.path(old))
-            env = dict(os.environ)
-            env.pop("ORVIK_DECODED", None)
-            if decoded:
-                env["ORVIK_DECODED"] = decoded
+            self.clear_profiles()
+            env = executer_env(decoded)
             r = subprocess.run([PROFRUN, "-b", "forms.ov"], cwd=self.dir, capture_output=True,
                                text=True, timeout=60, stdin=subprocess.DEVNULL, env=env)
             self.assertEqual(r.returncode, 0, r.stderr)
@@ -287,14 +292,9 @@ class Profrun(unittest.TestCase):
             f.write(source)
         profiles, outputs = [], []
         for decoded in (None, "0"):
-            env = dict(os.environ)
-            env.pop("ORVIK_DECODED", None)
-            if decoded:
-                env["ORVIK_DECODED"] = decoded
+            env = executer_env(decoded)
             for args in (["-profile-json", "only.json", "-b"], ["-b"]):
-                for old in os.listdir(self.dir):
-                    if old.startswith("orvikprof_") or old == "only.json":
-                        os.unlink(self.path(old))
+                self.clear_profiles()
                 r = subprocess.run([PROFRUN, *args, "loops.ov"], cwd=self.dir,
                                    capture_output=True, text=True, timeout=60,
                                    stdin=subprocess.DEVNULL, env=env)
@@ -414,13 +414,8 @@ class Profrun(unittest.TestCase):
         # entry and its return, in the words' order.
         records = []
         for decoded in (None, "0"):
-            env = dict(os.environ)
-            env.pop("ORVIK_DECODED", None)
-            if decoded:
-                env["ORVIK_DECODED"] = decoded
-            for old in os.listdir(self.dir):
-                if old.startswith("orvikprof_"):
-                    os.unlink(self.path(old))
+            env = executer_env(decoded)
+            self.clear_profiles()
             r = subprocess.run([PROFRUN, "-b", "loops.ov"], cwd=self.dir, capture_output=True,
                                text=True, timeout=60, stdin=subprocess.DEVNULL, env=env)
             self.assertEqual(r.returncode, 0, r.stderr)
