@@ -304,14 +304,25 @@ class Profrun(unittest.TestCase):
                 outputs.append(r.stdout)
         return profiles, outputs
 
-    def test_loop_counts_are_those_worked_out_by_hand(self):
-        profiles, outputs = self.four_profiles(self.LOOPS_PROGRAM)
+    def agreeing_counts(self, source, output=None):
+        """The four profiles of source (four_profiles), their outputs matching
+        output, or those of a failed run when output is None, and their
+        counts the same: the profiles, the counts and the line hits."""
+        profiles, outputs = self.four_profiles(source)
         for out in outputs:
-            self.assertRegex(out, r"\b250250\.0+ +30\.0+ +12\.0+ +-6325\.0+ +120\.0+")
+            if output is None:
+                self.assertIn("Program execute failed", out)
+                self.assertNotIn("not reached", out)
+            else:
+                self.assertRegex(out, output)
         counts = [self.profile_counts(p) for p in profiles]
         for c in counts[1:]:
             self.assertEqual(c, counts[0])
-        hits = {line: calls for _, line, calls in counts[0][0]}
+        return profiles, counts[0], {line: calls for _, line, calls in counts[0][0]}
+
+    def test_loop_counts_are_those_worked_out_by_hand(self):
+        profiles, counts, hits = self.agreeing_counts(
+            self.LOOPS_PROGRAM, r"\b250250\.0+ +30\.0+ +12\.0+ +-6325\.0+ +120\.0+")
         # A counted loop: its head once at its start and once per pass begun,
         # its body and its endfor once per pass.
         want = {16: 1001, 17: 1000, 18: 1000,
@@ -322,10 +333,10 @@ class Profrun(unittest.TestCase):
                 # (A statement's line again after each call in it returns.)
                 2: 5, 3: 1, 36: 2, 37: 1}
         self.assertEqual({line: hits.get(line) for line in want}, want)
-        procs = dict(counts[0][1])
+        procs = dict(counts[1])
         # The loop variables read: i 1000 times, j 12, m 150, q 6 + 5 + 4.
         self.assertEqual(procs, {"fact": 5, "down": 2, "vfor": 1177})
-        edges = {(caller, callee): calls for caller, callee, calls in counts[0][2]}
+        edges = {(caller, callee): calls for caller, callee, calls in counts[2]}
         self.assertEqual(edges, {("None", "fact"): 1, ("fact", "fact"): 4, ("None", "down"): 2,
                                  ("None", "vfor"): 1027, ("down", "vfor"): 150})
         # The accumulation's line carries its loop's time in every profile.
@@ -335,18 +346,11 @@ class Profrun(unittest.TestCase):
                                  p["session"]["duration_ms"] + 0.001 * len(times))
 
     def test_counts_of_a_run_that_fails_inside_a_loop(self):
-        profiles, outputs = self.four_profiles(self.FAILING_PROGRAM)
-        for out in outputs:
-            self.assertIn("Program execute failed", out)
-            self.assertNotIn("not reached", out)
-        counts = [self.profile_counts(p) for p in profiles]
-        for c in counts[1:]:
-            self.assertEqual(c, counts[0])
-        hits = {line: calls for _, line, calls in counts[0][0]}
+        _, counts, hits = self.agreeing_counts(self.FAILING_PROGRAM)
         # Line 1 also has the main file's own marker; three passes of the
         # second loop begin, two end.
         self.assertEqual(hits, {1: 2, 2: 501, 3: 500, 4: 500, 5: 1, 6: 4, 7: 3, 8: 2})
-        self.assertEqual(dict(counts[0][1]), {"vfor": 503, "zeros": 1})
+        self.assertEqual(dict(counts[1]), {"vfor": 503, "zeros": 1})
 
     # Calls that the decoded form makes without writing the call state: a
     # call of a small procedure in a loop (after its site's first call), and
@@ -380,19 +384,13 @@ class Profrun(unittest.TestCase):
         "print \"not reached\";\n")    # 8
 
     def test_calls_and_returns_are_counted_and_timed_as_in_the_words(self):
-        profiles, outputs = self.four_profiles(self.CALLS_PROGRAM)
-        for out in outputs:
-            self.assertRegex(out, r"\b20100\.0+ +300\.0+")
-        counts = [self.profile_counts(p) for p in profiles]
-        for c in counts[1:]:
-            self.assertEqual(c, counts[0])
-        hits = {line: calls for _, line, calls in counts[0][0]}
+        profiles, counts, hits = self.agreeing_counts(self.CALLS_PROGRAM, r"\b20100\.0+ +300\.0+")
         # A statement's line again after each call in it returns.
         want = {11: 201, 12: 400, 13: 200, 2: 200,
                 5: 301, 6: 1, 8: 600, 14: 2, 15: 1}
         self.assertEqual({line: hits.get(line) for line in want}, want)
-        self.assertEqual(dict(counts[0][1]), {"add2": 200, "depth": 301, "vfor": 200})
-        edges = {(caller, callee): calls for caller, callee, calls in counts[0][2]}
+        self.assertEqual(dict(counts[1]), {"add2": 200, "depth": 301, "vfor": 200})
+        edges = {(caller, callee): calls for caller, callee, calls in counts[2]}
         self.assertEqual(edges, {("None", "add2"): 200, ("None", "vfor"): 200,
                                  ("None", "depth"): 1, ("depth", "depth"): 300})
         for p in profiles:
@@ -427,17 +425,10 @@ class Profrun(unittest.TestCase):
         self.assertEqual(calls, ["+ add2", "- add2"] * 200 + ["+ depth"] * 301 + ["- depth"] * 301)
 
     def test_a_recursion_that_fails_charges_its_open_calls_nothing(self):
-        profiles, outputs = self.four_profiles(self.FAILING_CALLS_PROGRAM)
-        for out in outputs:
-            self.assertIn("Program execute failed", out)
-            self.assertNotIn("not reached", out)
-        counts = [self.profile_counts(p) for p in profiles]
-        for c in counts[1:]:
-            self.assertEqual(c, counts[0])
-        hits = {line: calls for _, line, calls in counts[0][0]}
+        profiles, counts, hits = self.agreeing_counts(self.FAILING_CALLS_PROGRAM)
         self.assertEqual({line: hits.get(line) for line in (2, 3, 5, 7, 8)},
                          {2: 5, 3: 1, 5: 4, 7: 1, 8: None})
-        self.assertEqual(dict(counts[0][1]), {"fails": 5})
+        self.assertEqual(dict(counts[1]), {"fails": 5})
         for p in profiles:
             procs = {q["name"]: q for q in p["procedures"]}
             self.assertEqual(procs["fails"]["max_depth"], 5)
@@ -584,22 +575,16 @@ class Profrun(unittest.TestCase):
     def test_threadfor_tasks_count_their_accumulation_loops(self):
         # Each task runs a loop of one accumulation of a local, 1000 * i
         # passes, on its own thread: the same counts in all four runs.
-        profiles, outputs = self.four_profiles(
+        # The sum of n (n + 1) / 2 for n = 1000, 2000, ..., 8000.
+        _, counts, hits = self.agreeing_counts(
             "proc (1) = tri(n);\n    local a, m;\n    a = 0;\n    for m (1, n, 1);\n"
             "        a = a + m;\n    endfor;\n    retp(a);\nendp;\nr = zeros(1, 8);\n"
             "threadfor i(1, 8, 1);\n    r[i] = tri(1000 * i);\nthreadendfor;\n"
-            "print sumc(r');\n")
-        for out in outputs:
-            # The sum of n (n + 1) / 2 for n = 1000, 2000, ..., 8000.
-            self.assertIn("1.0201800e+08", out)
-        counts = [self.profile_counts(p) for p in profiles]
-        for c in counts[1:]:
-            self.assertEqual(c, counts[0])
-        hits = {line: calls for _, line, calls in counts[0][0]}
+            "print sumc(r');\n", r"1\.0201800e\+08")
         self.assertEqual({line: hits.get(line) for line in (3, 4, 5, 6, 7)},
                          {3: 8, 4: 36008, 5: 36000, 6: 36000, 7: 8})
-        self.assertEqual(dict(counts[0][1])["tri"], 8)
-        edges = {(caller, callee): calls for caller, callee, calls in counts[0][2]}
+        self.assertEqual(dict(counts[1])["tri"], 8)
+        edges = {(caller, callee): calls for caller, callee, calls in counts[2]}
         self.assertEqual(edges[("tri", "vfor")], 36000)
 
     # Busy waits of a known length by the wall clock in hundredths (no sleep),
