@@ -8,6 +8,9 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QListWidget>
 
+#include <Qsci/qsciapis.h>
+#include <Qsci/qscilexer.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,7 +100,13 @@ class ConsoleCompletionTest : public QObject {
     void aTypedWordOpensTheList() {
         static MatrixEditor data;
         registerObject(&data);
+        // The list's entries are prepared on a thread of the component's
+        // own: the list shows the new ones once that is done.
+        auto* apis = console->lexer() ? qobject_cast<QsciAPIs*>(console->lexer()->apis()) : nullptr;
+        QVERIFY(apis);
+        QSignalSpy prepared(apis, SIGNAL(apiPreparationFinished()));
         console->updateApis();
+        QVERIFY(prepared.count() > 0 || prepared.wait(10000));
         // "sumxyz" in the console's text is not offered: the list is the
         // source even though the preference names the document.
         console->append(QStringLiteral("sumxyz = 1;\n"));
