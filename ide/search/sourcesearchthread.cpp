@@ -1,5 +1,6 @@
 #include "search/sourcesearchthread.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -327,8 +328,21 @@ void SourceSearchThread::postSearch(SearchRequest request) {
         m_posted.enqueue(std::move(request));
     }
     // One wake-up for each request: the events keep the order of the posts.
-    QMetaObject::invokeMethod(
-        this, [this] { startPostedSearch(); }, Qt::QueuedConnection);
+    // A plain event, which the worker's thread alone owns once posted (a
+    // queued functor's call object stays shared with the poster through a
+    // count that Qt changes where the thread checker cannot see it).
+    QCoreApplication::postEvent(this, new QEvent(postedSearchEvent()));
+}
+
+QEvent::Type SourceSearchThread::postedSearchEvent() {
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+bool SourceSearchThread::event(QEvent* event) {
+    if (event->type() != postedSearchEvent()) return QThread::event(event);
+    startPostedSearch();
+    return true;
 }
 
 void SourceSearchThread::startPostedSearch() {

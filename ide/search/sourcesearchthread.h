@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include <QtCore/QEvent>
 #include <QtCore/QMutex>
 #include <QtCore/QQueue>
 #include <QtCore/QSet>
@@ -94,7 +95,12 @@ class SourceSearchThread : public QThread {
     // Called directly from the GUI thread.
     void stopSearch();
 
+  protected:
+    // Runs the oldest posted request for each event postSearch posts.
+    bool event(QEvent* event) override;
+
   private:
+    static QEvent::Type postedSearchEvent();
     // What one search thread matches with: a line reader and copies of the
     // request's expressions of its own.
     struct ThreadState;
