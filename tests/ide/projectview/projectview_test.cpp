@@ -7,6 +7,7 @@
 #include "search/sourcesearchservice.h"
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QMainWindow>
+#include <QtCore/QFileSystemWatcher>
 #include <QtCore/QSettings>
 #include <QtTest/QAbstractItemModelTester>
 #include <QtWidgets/QAbstractItemView>
@@ -585,6 +586,12 @@ class ProjectViewTest : public QObject {
         auto view = makeView();
         QVERIFY(view->addPath(p()));
         waitIdle(*view);
+        // The folder watcher's own updates for the three new files are kept
+        // out: on a loaded machine its refresh delay ran out while the three
+        // scans were still under way and added scans of its own.
+        auto* watcher = view->findChild<QFileSystemWatcher*>();
+        QVERIFY(watcher);
+        const QSignalBlocker quiet(watcher);
         QVERIFY(writeFile(p("/fresh1.src")));
         QVERIFY(writeFile(dir + "/src/fresh2.src"));
         QVERIFY(writeFile(dir + "/cwd/fresh3.src"));
