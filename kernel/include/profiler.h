@@ -341,6 +341,16 @@ ProfileLineRecord** profiler_block_lines_make(ProfilerThreadRecord* r, const voi
         return b.records;
     return profiler_block_lines_make(r, block, generation, count);
 }
+// Whether record r's table for block is still records (the table that
+// profiler_block_lines gave), which another block's table may have taken the
+// place of since.
+[[gnu::always_inline]] inline bool profiler_block_lines_held(const ProfilerThreadRecord* r,
+                                                            const void* block,
+                                                            ProfileLineRecord* const* records) {
+    const ProfilerBlockLines& b =
+        r->block_lines[(reinterpret_cast<uintptr_t>(block) >> 6) & (PROFILER_BLOCK_LINES - 1)];
+    return b.block == block && b.records == records;
+}
 // n more hits of the line marker at word (file_id, line) in the calling
 // thread's record, without the clock: the running line and its time stay as
 // they are. Only where profiler_counts_alone holds.
