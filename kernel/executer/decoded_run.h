@@ -649,6 +649,22 @@ struct ReturnPlace {
 };
 constexpr int RETURN_SLOTS = 256;
 
+// A call's place, stored field by field: the runner's profiled form is too
+// large for the compiler to inline the assignment of a braced record, which
+// it then calls on every call.
+[[gnu::always_inline]] inline void place_return(ReturnPlace& to, const Block* block,
+                                                const Entry* call, uint64_t generation,
+                                                const ReturnShape& shape, const void* resume,
+                                                CallFrame* caller_frame, __m128i caller_loops) {
+    to.block = block;
+    to.call = call;
+    to.generation = generation;
+    to.shape = shape;
+    to.resume = resume;
+    to.caller_frame = caller_frame;
+    to.caller_loops = caller_loops;
+}
+
 // Writes the call state of the calls returns[from] ... returns[to - 1] (the
 // run's newest, made by hot::enter_frame, of which the newest is at call
 // depth ctx->call_depth) to the context, oldest first, as each call's
@@ -1891,8 +1907,8 @@ call : {
     // The caller's place, for the return to resume at the entry after the
     // call without a lookup.
     if (returns_depth < RETURN_SLOTS) {
-        returns[returns_depth] = {d, e, now, {site->results, false, false}, e[1].handler,
-                                  running, hot::loop_state(ctx)};
+        place_return(returns[returns_depth], d, e, now, {site->results, false, false},
+                     e[1].handler, running, hot::loop_state(ctx));
         ORVIK_PROFILED_PLACE();
     }
     next_top = hot::enter_target(ws, ctx, stack, pc, int(sp - stack), f, site->target);
@@ -1984,7 +2000,8 @@ call_args : {
         // caller's loop state is kept for its return (and the frame's record
         // and resume point come from the call entry).
         const __m128i caller_loops = hot::loop_state(ctx);
-        returns[returns_depth] = {d, e, now, c.shape, e[1].handler, running, caller_loops};
+        place_return(returns[returns_depth], d, e, now, c.shape, e[1].handler, running,
+                     caller_loops);
         ORVIK_PROFILED_PLACE();
         hot::enter_frame<true>(ws, ctx, stack, top_index, f, c.target, running, caller_loops);
         ++returns_depth;
@@ -2018,7 +2035,8 @@ call_args : {
     pc = e->next;
     ORVIK_WRITE_PENDING();
     if (returns_depth < RETURN_SLOTS) {
-        returns[returns_depth] = {d, e, now, c.shape, e[1].handler, running, hot::loop_state(ctx)};
+        place_return(returns[returns_depth], d, e, now, c.shape, e[1].handler, running,
+                     hot::loop_state(ctx));
         ORVIK_PROFILED_PLACE();
     }
     next_top = hot::enter_target<true>(ws, ctx, stack, pc, top_index, f, c.target);
