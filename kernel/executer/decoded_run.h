@@ -649,6 +649,22 @@ struct ReturnPlace {
 };
 constexpr int RETURN_SLOTS = 256;
 
+// A call's place, stored field by field: the runner's profiled form is too
+// large for the compiler to inline the assignment of a braced record, which
+// it then calls on every call.
+[[gnu::always_inline]] inline void place_return(ReturnPlace& to, const Block* block,
+                                                const Entry* call, uint64_t generation,
+                                                const ReturnShape& shape, const void* resume,
+                                                CallFrame* caller_frame, __m128i caller_loops) {
+    to.block = block;
+    to.call = call;
+    to.generation = generation;
+    to.shape = shape;
+    to.resume = resume;
+    to.caller_frame = caller_frame;
+    to.caller_loops = caller_loops;
+}
+
 // Writes the call state of the calls returns[from] ... returns[to - 1] (the
 // run's newest, made by hot::enter_frame, of which the newest is at call
 // depth ctx->call_depth) to the context, oldest first, as each call's
@@ -696,8 +712,8 @@ struct Resume {
 // callee's record and first word) and a return once it is made (leave, with
 // the record of the procedure that returned). The hooks read no call state
 // of the context (a call may leave it unwritten while its callee runs in the
-// entries); no call is taken as a leaf, whose callee's markers would not
-// run.
+// entries); a leaf call (no frame) is taken only in the form that hands its
+// callee's markers to the hooks (profiled_leaf).
 struct NoHooks {
     static constexpr bool collect = false;
     static void line(ExecContext*, const char*, const char*) {}
@@ -824,7 +840,10 @@ template <class Hooks>
         return;
     }
     const ProfiledEntry& pe = d->profiled[size_t(e - d->entries.data())];
-    if (pe.jump_count) profiled_markers<Hooks>(ctx, d, pe.jump, pe.jump_count, nullptr, lines, r);
+    if (pe.jump_count) {
+        const ProfiledWay way{nullptr, nullptr, 0, r, lines, 0};
+        profiled_marker_run<Hooks>(ctx, d, pe.jump, pe.jump_count, nullptr, way);
+    }
 }
 
 // The hits of the markers that passes more passes of an accumulation's loop
@@ -863,6 +882,90 @@ template <class Hooks>
     if (passes && way.lines) profiled_pass_hits(ctx, d, own, acc, passes);
     if (own.flow_count) profiled_marker_run<Hooks>(ctx, d, own.flow, own.flow_count, nullptr, way);
     way.last = step;
+}
+
+// A profiled run's call from call entry call (of block d) into the callee's
+// entry first (of block callee), once the call's hooks have run: the entry
+// then runs the markers that a jump to it runs, as at a block switch, from
+// the thread's table of the callee's line records, which is found here
+// without the block switch's lookup. Where the caller's block has no table
+// (its session does not count alone, or it has no markers), the switch's
+// lookup stays (way.last stays null).
+[[gnu::always_inline]] inline void profiled_called(ProfiledWay& way, const Block* d,
+                                                   const Block* callee, const Entry* first,
+                                                   const Entry* call) {
+    if (!way.lines || first == call + 1) return;
+    ProfileLineRecord** lines = way.lines;
+    if (callee != d) {
+        if (callee->markers.empty() || callee->markers.size() > UINT32_MAX) return;
+        lines = profiler_block_lines(way.record, callee, generation_now(),
+                                     uint32_t(callee->markers.size()));
+        if (!lines) return;
+    }
+    way.to_profiled = reinterpret_cast<const char*>(callee->profiled.data()) -
+                      reinterpret_cast<const char*>(callee->entries.data());
+    way.lines = lines;
+    way.last = call;
+}
+
+// A profiled run's return to the entry after call entry call (of block d,
+// entries base), once the return's hooks have run, with lines the caller's
+// table of line records as the call found it: where the markers that the
+// entry runs after a return (those from its first marker on) are the ones
+// it passes when the run flows on to it from the call entry, and lines is
+// still the thread's table for d, the run goes on as from the call entry,
+// without the block switch's lookup.
+[[gnu::always_inline]] inline void profiled_returned(ProfiledWay& way, const Block* d,
+                                                     const Entry* base, const Entry* call,
+                                                     ProfileLineRecord** lines) {
+    if (!lines) return;
+    ProfilerThreadRecord* const r = t_profiler_fast_record;
+    const ProfiledEntry& next = d->profiled[size_t(call + 1 - base)];
+    if (next.flow != next.jump || next.flow_count != next.jump_count || !r ||
+        !profiler_block_lines_held(r, d, lines))
+        return;
+    way.to_profiled =
+        reinterpret_cast<const char*>(d->profiled.data()) - reinterpret_cast<const char*>(base);
+    way.lines = lines;
+    way.record = r;
+    way.last = call;
+}
+
+// A leaf call (no frame) of the procedure of record in a profiled run, at
+// call entry site c: what its frame's call and return would hand the hooks,
+// in their order: the loop values counted before the call, the call, the
+// markers of the callee's first entry as a jump to it runs them, the
+// entry's loop values, and the return. The run's next entry (the one after
+// call entry e of block d) then starts its markers afresh, as after a
+// return; where those are the ones it passes when the run flows on to it
+// from e, and the caller's line records are still the thread's table for d,
+// the run goes on as from e.
+template <class Hooks>
+[[gnu::noinline]] void profiled_leaf(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way,
+                                     const EntrySite& c, int64_t record, const Block* d,
+                                     const Entry* e) {
+    profiled_flush<Hooks>(way);
+    way.last = nullptr;
+    way.from = nullptr;
+    Hooks::call(ws, ctx, record,
+                reinterpret_cast<const char*>(c.target.block) + COMPILED_PROCEDURE_CODE);
+    const Block* const callee = c.callee;
+    // (Where the caller's block has its line records the session counts
+    // alone: the callee's come from the same thread record.)
+    ProfileLineRecord** const lines =
+        way.lines && !callee->markers.empty() && callee->markers.size() <= UINT32_MAX
+            ? profiler_block_lines(way.record, callee, generation_now(),
+                                   uint32_t(callee->markers.size()))
+            : profiled_lines(callee);
+    profiled_start<Hooks>(ctx, callee, c.first, nullptr, lines,
+                          lines ? t_profiler_fast_record : nullptr);
+    if (const unsigned n = callee->profiled[size_t(c.first - callee->entries.data())].loop_values)
+        Hooks::loop_values(n);
+    Hooks::leave(ws, ctx, record);
+    const ProfiledEntry& next = d->profiled[size_t(e + 1 - d->entries.data())];
+    if (way.lines && next.flow == next.jump && next.flow_count == next.jump_count &&
+        profiler_block_lines_held(way.record, d, way.lines))
+        way.last = e;
 }
 
 // A profiled run's way into entry e, before its handler: the entry's loop
@@ -1138,6 +1241,9 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
 
     // A profiled run's way through the entries (ProfiledWay).
     [[maybe_unused]] ProfiledWay way{nullptr, pc, 0, nullptr, nullptr, 0};
+    // The callers' line records (way.lines) at the calls of returns[], for
+    // their returns (profiled_returned).
+    [[maybe_unused]] ProfileLineRecord** return_lines[Hooks::collect ? RETURN_SLOTS : 1];
     // The record of the procedure whose return is under way (-1 at the
     // outermost level).
     [[maybe_unused]] int64_t returning = -1;
@@ -1166,6 +1272,19 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
             ORVIK_PROFILED_SWITCH();                                                               \
             if (returning >= 0) Hooks::leave(ws, ctx, returning);                                  \
         }                                                                                          \
+    } while (0)
+// A profiled return made to the entry after call entry call of the running
+// block d, the call's place in returns[] popped (profiled_returned).
+#define ORVIK_PROFILED_BACK(call)                                                                  \
+    do {                                                                                           \
+        if constexpr (Hooks::collect)                                                              \
+            profiled_returned(way, d, base, (call), return_lines[returns_depth]);                  \
+    } while (0)
+// A profiled call's place in returns[] (the caller's line records), at its
+// push.
+#define ORVIK_PROFILED_PLACE()                                                                     \
+    do {                                                                                           \
+        if constexpr (Hooks::collect) return_lines[returns_depth] = way.lines;                     \
     } while (0)
 #define ORVIK_DISPATCH()                                                                           \
     do {                                                                                           \
@@ -1223,6 +1342,7 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
                 d = back.block;                                                                    \
                 e = back.call + 1;                                                                 \
                 base = d->entries.data();                                                          \
+                ORVIK_PROFILED_BACK(back.call);                                                    \
                 sp = stack + next_top;                                                             \
                 running = ctx->frame;                                                              \
                 floor = stack + running->top;                                                      \
@@ -1786,9 +1906,11 @@ call : {
     pc = e->next;
     // The caller's place, for the return to resume at the entry after the
     // call without a lookup.
-    if (returns_depth < RETURN_SLOTS)
-        returns[returns_depth] = {d, e, now, {site->results, false, false}, e[1].handler,
-                                  running, hot::loop_state(ctx)};
+    if (returns_depth < RETURN_SLOTS) {
+        place_return(returns[returns_depth], d, e, now, {site->results, false, false},
+                     e[1].handler, running, hot::loop_state(ctx));
+        ORVIK_PROFILED_PLACE();
+    }
     next_top = hot::enter_target(ws, ctx, stack, pc, int(sp - stack), f, site->target);
     synced = ++returns_depth;
     sp = stack + next_top;
@@ -1798,6 +1920,7 @@ call : {
     if constexpr (Hooks::collect) {
         ORVIK_PROFILED_SWITCH();
         Hooks::call(ws, ctx, f->record, pc);
+        if (site->first) profiled_called(way, d, site->callee, site->first, e);
     }
     if (site->first) {
         d = site->callee;
@@ -1837,7 +1960,7 @@ call_args : {
     const Fit fit = entry_site_current(c, e, ws, globals, e->a.u, now);
     // A planned leaf pair writes no argument's slot: its own test of room
     // (the result's words') is the one it needs.
-    if (!Hooks::collect && fit == FITS_LEAF && e->aux == 2 && c.pair_plain) [[unlikely]] {
+    if (fit == FITS_LEAF && e->aux == 2 && c.pair_plain) [[unlikely]] {
         leaf_site = &c;
         goto call_leaf_pair_plain;
     }
@@ -1877,7 +2000,9 @@ call_args : {
         // caller's loop state is kept for its return (and the frame's record
         // and resume point come from the call entry).
         const __m128i caller_loops = hot::loop_state(ctx);
-        returns[returns_depth] = {d, e, now, c.shape, e[1].handler, running, caller_loops};
+        place_return(returns[returns_depth], d, e, now, c.shape, e[1].handler, running,
+                     caller_loops);
+        ORVIK_PROFILED_PLACE();
         hot::enter_frame<true>(ws, ctx, stack, top_index, f, c.target, running, caller_loops);
         ++returns_depth;
         running = f;
@@ -1893,6 +2018,7 @@ call_args : {
             ORVIK_PROFILED_SWITCH();
             Hooks::call(ws, ctx, int64_t(e->a.u),
                         reinterpret_cast<const char*>(c.target.block) + COMPILED_PROCEDURE_CODE);
+            profiled_called(way, d, c.callee, c.first, e);
         }
         d = c.callee;
         e = c.first;
@@ -1908,8 +2034,11 @@ call_args : {
     f->record = int64_t(e->a.u);
     pc = e->next;
     ORVIK_WRITE_PENDING();
-    if (returns_depth < RETURN_SLOTS)
-        returns[returns_depth] = {d, e, now, c.shape, e[1].handler, running, hot::loop_state(ctx)};
+    if (returns_depth < RETURN_SLOTS) {
+        place_return(returns[returns_depth], d, e, now, c.shape, e[1].handler, running,
+                     hot::loop_state(ctx));
+        ORVIK_PROFILED_PLACE();
+    }
     next_top = hot::enter_target<true>(ws, ctx, stack, pc, top_index, f, c.target);
     synced = ++returns_depth;
     running = f;
@@ -1921,6 +2050,7 @@ call_args : {
     if constexpr (Hooks::collect) {
         ORVIK_PROFILED_SWITCH();
         Hooks::call(ws, ctx, f->record, pc);
+        if (c.first) profiled_called(way, d, c.callee, c.first, e);
     }
     if (c.first) {
         d = c.callee;
@@ -1998,6 +2128,7 @@ ret_with:
         locals = stack + caller_base;                                                              \
         if constexpr (Hooks::collect) {                                                            \
             ORVIK_PROFILED_RETURNED();                                                             \
+            ORVIK_PROFILED_BACK(caller_call);                                                      \
             ORVIK_DISPATCH();                                                                      \
         }                                                                                          \
         goto* caller_resume;                                                                       \
@@ -2627,8 +2758,22 @@ call_leaf_pair_plain : {
                      : form == RET_ARGS_PLUS  ? x + y
                      : form == RET_ARGS_MINUS ? x - y
                                               : x * y;
-    leaf_call_left(ctx, running, e, r);
     ValueDescriptor* to = sp + 1;
+    // A profiled run passes the call, the callee's markers and the return
+    // to its hooks as the callee's frame would (profiled_leaf), the call's
+    // hook while the caller's line is current (a procedure's first call
+    // records it), and pushes the result: the entry after the call then
+    // runs its own markers, as after a return.
+    if constexpr (Hooks::collect) {
+        profiled_leaf<Hooks>(ws, ctx, way, c, int64_t(e->a.u), d, e);
+        leaf_call_left(ctx, running, e, r);
+        if (p[0].kind == ARG_LOCAL || p[0].kind == ARG_GLOBAL) to->data = nullptr;
+        to->inl.d = z;
+        to->type = type;
+        sp = to;
+        ORVIK_NEXT();
+    }
+    leaf_call_left(ctx, running, e, r);
     // The plain assignment of the result into the target below it: its
     // poll and assign_scalar's tests (the result is a scalar), then its
     // markers (those of its handler: dispatch_of's forms) and stores, with
@@ -2681,6 +2826,8 @@ call_leaf_pair_plain : {
 #undef ORVIK_WRITE_PENDING
 #undef ORVIK_PROFILED_SWITCH
 #undef ORVIK_PROFILED_RETURNED
+#undef ORVIK_PROFILED_BACK
+#undef ORVIK_PROFILED_PLACE
 generic:
 cold:
     // (The entry left unrun counts no loop values: the words run them.)

@@ -181,18 +181,11 @@ struct CallName {
 constexpr uint32_t CALL_NAMES = 16;
 thread_local CallName t_call_names[CALL_NAMES];
 
-// The name of the global of record offset, as global_name_by_record gives
-// it ("" for none), kept by the calling thread until its next call.
-const char* call_name(WorkspaceInfo* ws, int64_t record) {
+// The name of record offset in the names of table g, found by the index's
+// scan and kept in its entry c ("" for none).
+[[gnu::noinline]] const char* call_name_found(const GlobalSymbolTable* g, uint64_t offset,
+                                              CallName& c) {
     static const char none[1] = "";
-    const GlobalSymbolTable* g = ws ? ws->globals : nullptr;
-    const auto offset = uint64_t(record);
-    if (!g || offset == 0) return none;
-    CallName& c = t_call_names[(offset / sizeof(GlobalSymbolRecord)) % CALL_NAMES];
-    if (c.names == g->names && c.offset == offset && c.position > 0 && c.position < g->count &&
-        g->names[c.position].record_offset == offset &&
-        std::memcmp(g->names[c.position].name, c.name, GLOBAL_NAME_LENGTH) == 0) [[likely]]
-        return c.name;
     for (uint32_t i = 1; i < g->count; ++i) {
         if (g->names[i].record_offset != offset) continue;
         c.names = g->names;
@@ -203,6 +196,22 @@ const char* call_name(WorkspaceInfo* ws, int64_t record) {
         return c.name;
     }
     return none;
+}
+
+// The name of the global of record offset, as global_name_by_record gives
+// it ("" for none), kept by the calling thread until its next call; inline
+// where the thread's entry for the record holds (every call of a hook).
+[[gnu::always_inline]] inline const char* call_name(WorkspaceInfo* ws, int64_t record) {
+    static const char none[1] = "";
+    const GlobalSymbolTable* g = ws ? ws->globals : nullptr;
+    const auto offset = uint64_t(record);
+    if (!g || offset == 0) return none;
+    CallName& c = t_call_names[(offset / sizeof(GlobalSymbolRecord)) % CALL_NAMES];
+    if (c.names == g->names && c.offset == offset && c.position > 0 && c.position < g->count &&
+        g->names[c.position].record_offset == offset &&
+        std::memcmp(g->names[c.position].name, c.name, GLOBAL_NAME_LENGTH) == 0) [[likely]]
+        return c.name;
+    return call_name_found(g, offset, c);
 }
 
 // The collector build's hooks and records of a call that has set up its

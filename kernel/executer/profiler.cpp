@@ -312,27 +312,40 @@ inline bool same_name(const char* a, const char* b) {
     }
 }
 
-// The procedure and edge records of a call of name from the caller: the
-// entry's cache when it holds them, else found (or made) and cached.
-// Comparing the name keeps a reused name buffer from matching wrongly. A
-// procedure entry makes no edge when its procedure record could not be made.
-void cached_entry(ProfilerThreadRecord* r, ProfilerEntryCache& cache, const char* name,
-                  bool edge_needs_proc, uint32_t* hash, ProfileProcRecord** proc,
-                  ProfileEdgeRecord** edge) {
-    uint32_t caller_hash;
-    const char* caller;
-    current_caller(r, &caller_hash, &caller);
-    if (cache.proc && cache.caller_hash == caller_hash && same_name(cache.proc->name, name)) {
-        *hash = cache.callee_hash;
-        *proc = cache.proc;
-        *edge = cache.edge;
-        return;
-    }
+// The procedure and edge records of a call of name from the caller (of
+// caller_hash and caller name) that the entry's cache does not hold, found
+// (or made) and cached. A procedure entry makes no edge when its procedure
+// record could not be made.
+[[gnu::noinline]] void found_entry(ProfilerThreadRecord* r, ProfilerEntryCache& cache,
+                                   const char* name, uint32_t caller_hash, const char* caller,
+                                   bool edge_needs_proc, uint32_t* hash, ProfileProcRecord** proc,
+                                   ProfileEdgeRecord** edge) {
     *hash = profiler_name_hash(name);
     *proc = find_procedure(r, name, *hash);
     *edge = *proc || !edge_needs_proc ? find_edge(r, caller_hash, caller, *hash, name) : nullptr;
     if (*proc && *edge && std::strlen(name) <= PROFILER_NAME_MAX)
         cache = ProfilerEntryCache{caller_hash, *hash, *proc, *edge};
+}
+
+// The procedure and edge records of a call of name from the caller: the
+// entry's cache when it holds them (inline: every entry of a repeated call),
+// else found_entry's. Comparing the name keeps a reused name buffer from
+// matching wrongly.
+[[gnu::always_inline]] inline void cached_entry(ProfilerThreadRecord* r, ProfilerEntryCache& cache,
+                                               const char* name, bool edge_needs_proc,
+                                               uint32_t* hash, ProfileProcRecord** proc,
+                                               ProfileEdgeRecord** edge) {
+    uint32_t caller_hash;
+    const char* caller;
+    current_caller(r, &caller_hash, &caller);
+    if (cache.proc && cache.caller_hash == caller_hash && same_name(cache.proc->name, name))
+        [[likely]] {
+        *hash = cache.callee_hash;
+        *proc = cache.proc;
+        *edge = cache.edge;
+        return;
+    }
+    found_entry(r, cache, name, caller_hash, caller, edge_needs_proc, hash, proc, edge);
 }
 
 // A session's ticks as nanoseconds.

@@ -268,16 +268,20 @@ void profiler_line_slot(ProfilerThreadRecord* r, uint32_t file_id, uint32_t line
                         const char* word);
 // A hit of the line record l, found in its marker's slot: when l is another
 // line than the running one, the running line's time ends at the session
-// clock's reading and l's starts.
+// clock's reading and l's starts. Between two ticks of the session clock
+// (thousands of hits) the reading stays the same, and the running line's
+// time grows by nothing: only the running line changes.
 [[gnu::always_inline]] inline void profiler_line_hit(ProfilerThreadRecord* r,
                                                     ProfileLineRecord* l) {
     ++l->hits;
     ProfileLineRecord* running = r->pending_record;
     if (l != running) {
         const uint64_t now = profiler_fast_now();
-        if (running) running->cumulative_ns += now - r->pending_start;
+        if (now != r->pending_start) {
+            if (running) running->cumulative_ns += now - r->pending_start;
+            r->pending_start = now;
+        }
         r->pending_record = l;
-        r->pending_start = now;
     }
 }
 // profiler_line_hit on a hook that times itself for the overhead's sample.
@@ -340,6 +344,16 @@ ProfileLineRecord** profiler_block_lines_make(ProfilerThreadRecord* r, const voi
     if (b.block == block && b.generation == generation && b.count == count) [[likely]]
         return b.records;
     return profiler_block_lines_make(r, block, generation, count);
+}
+// Whether record r's table for block is still records (the table that
+// profiler_block_lines gave), which another block's table may have taken the
+// place of since.
+[[gnu::always_inline]] inline bool profiler_block_lines_held(const ProfilerThreadRecord* r,
+                                                            const void* block,
+                                                            ProfileLineRecord* const* records) {
+    const ProfilerBlockLines& b =
+        r->block_lines[(reinterpret_cast<uintptr_t>(block) >> 6) & (PROFILER_BLOCK_LINES - 1)];
+    return b.block == block && b.records == records;
 }
 // n more hits of the line marker at word (file_id, line) in the calling
 // thread's record, without the clock: the running line and its time stay as

@@ -424,6 +424,131 @@ class Profrun(unittest.TestCase):
         calls = [l for l in records[0] if l[0] in "+-" and "(main)" not in l]
         self.assertEqual(calls, ["+ add2", "- add2"] * 200 + ["+ depth"] * 301 + ["- depth"] * 301)
 
+    # Calls of procedures that only return their arguments (the executer
+    # runs them without a frame), made from inside another procedure: one
+    # returns the sum of its two arguments, one its second argument.
+    LEAF_CALLS_PROGRAM = (
+        "proc (1) = add2(a, b);\n"       # 1
+        "    retp(a + b);\n"             # 2
+        "endp;\n"                        # 3
+        "proc (1) = second(a, b);\n"     # 4
+        "    retp(b);\n"                 # 5
+        "endp;\n"                        # 6
+        "proc (1) = sums(n);\n"          # 7
+        "    local s, i;\n"              # 8
+        "    s = 0;\n"                   # 9
+        "    for i (1, n, 1);\n"         # 10
+        "        s = add2(s, i);\n"      # 11
+        "        s = second(i, s);\n"    # 12
+        "    endfor;\n"                  # 13
+        "    retp(s);\n"                 # 14
+        "endp;\n"                        # 15
+        "t = sums(50) + sums(100);\n"    # 16
+        "print t;\n")                    # 17
+
+    def test_calls_without_a_frame_are_counted_as_their_callers_calls(self):
+        profiles, counts, hits = self.agreeing_counts(self.LEAF_CALLS_PROGRAM, r"\b6325\.0+")
+        # Each call's line again after its return; the loop's head once at
+        # its start and once per pass begun.
+        want = {2: 150, 5: 150, 10: 152, 11: 300, 12: 300, 13: 150, 14: 2, 16: 3}
+        self.assertEqual({line: hits.get(line) for line in want}, want)
+        procs = dict(counts[1])
+        self.assertEqual({name: procs[name] for name in ("add2", "second", "sums")},
+                         {"add2": 150, "second": 150, "sums": 2})
+        edges = {(caller, callee): calls for caller, callee, calls in counts[2]}
+        self.assertEqual({key: edges.get(key) for key in
+                          (("sums", "add2"), ("sums", "second"), ("None", "sums"))},
+                         {("sums", "add2"): 150, ("sums", "second"): 150, ("None", "sums"): 2})
+        for p in profiles:
+            procs = {q["name"]: q for q in p["procedures"]}
+            self.assertEqual([procs[n]["max_depth"] for n in ("add2", "second", "sums")], [1, 1, 1])
+            self.assertLessEqual(procs["add2"]["cumulative_ms"], procs["sums"]["cumulative_ms"])
+        # The collector file's records in the words' order, each call's
+        # entry, its line and its return together.
+        records = []
+        for decoded in (None, "0"):
+            self.clear_profiles()
+            r = subprocess.run([PROFRUN, "-b", "loops.ov"], cwd=self.dir, capture_output=True,
+                               text=True, timeout=60, stdin=subprocess.DEVNULL,
+                               env=executer_env(decoded))
+            self.assertEqual(r.returncode, 0, r.stderr)
+            with open(self.path("orvikprof_0001.oco")) as f:
+                records.append([l.rsplit(" ", 1)[0] for l in f.read().splitlines()
+                                if l[0] in "+-."])
+        self.assertEqual(records[0], records[1])
+        text = "\n".join(records[0])
+        self.assertEqual(len(re.findall(r"^\+ add2\n\. 1 1\n\. 1 2\n- add2$", text, flags=re.M)),
+                         150)
+        self.assertEqual(len(re.findall(r"^\+ second\n\. 1 4\n\. 1 5\n- second$", text,
+                                        flags=re.M)), 150)
+
+    # Returns made from inside a loop of the callee, and errors trapped in a
+    # callee whose caller goes on with the missing value it returns.
+    RETURNS_PROGRAM = (
+        "proc (1) = find(n, k);\n"                     # 1
+        "    local i;\n"                               # 2
+        "    for i (1, n, 1);\n"                       # 3
+        "        if i == k;\n"                         # 4
+        "            retp(i);\n"                       # 5
+        "        endif;\n"                             # 6
+        "    endfor;\n"                                # 7
+        "    retp(0);\n"                               # 8
+        "endp;\n"                                      # 9
+        "proc (1) = inverse11(x);\n"                   # 10
+        "    local y;\n"                               # 11
+        "    y = inv(x);\n"                            # 12
+        "    if scalmiss(y);\n"                        # 13
+        "        retp(-1);\n"                          # 14
+        "    endif;\n"                                 # 15
+        "    retp(y[1, 1]);\n"                         # 16
+        "endp;\n"                                      # 17
+        "s = 0;\n"                                     # 18
+        "for r (1, 4, 1);\n"                           # 19
+        "    s = s + find(5, r * 2);\n"                # 20
+        "endfor;\n"                                    # 21
+        "trap 1;\n"                                    # 22
+        "t = 0;\n"                                     # 23
+        "for r (1, 4, 1);\n"                           # 24
+        "    t = t + inverse11(eye(2) * (r % 2));\n"   # 25
+        "endfor;\n"                                    # 26
+        "trap 0;\n"                                    # 27
+        "print s t;\n")                                # 28
+
+    def test_returns_from_inside_loops_and_errors_trapped_in_callees(self):
+        # find(5, k) for k = 2, 4, 6, 8 finds 2 and 4; the singular matrices
+        # of the even passes make inverse11 return -1, the others 1.
+        profiles, counts, hits = self.agreeing_counts(self.RETURNS_PROGRAM, r"\b6\.0+ +0\.0+")
+        # find's loop head: its start and each pass begun (2, 4, 5 and 5);
+        # the test of each pass; the return from the loop in two calls, the
+        # one after it in the other two. A procedure's line once a call and
+        # once where the main program passes its definition (line 1 also
+        # has the main file's own marker).
+        want = {1: 6, 3: 20, 4: 16, 5: 2, 8: 2,
+                10: 5, 12: 4, 13: 4, 14: 2, 16: 2,
+                19: 5, 20: 8, 24: 5, 25: 8}
+        self.assertEqual({line: hits.get(line) for line in want}, want)
+        procs = dict(counts[1])
+        self.assertEqual({name: procs.get(name) for name in ("find", "inverse11", "inv", "eye")},
+                         {"find": 4, "inverse11": 4, "inv": 4, "eye": 4})
+        edges = {(caller, callee): calls for caller, callee, calls in counts[2]}
+        self.assertEqual({key: edges.get(key) for key in
+                          (("None", "find"), ("None", "inverse11"), ("inverse11", "inv"))},
+                         {("None", "find"): 4, ("None", "inverse11"): 4, ("inverse11", "inv"): 4})
+        # The collector file's records in the words' order.
+        records = []
+        for decoded in (None, "0"):
+            self.clear_profiles()
+            r = subprocess.run([PROFRUN, "-b", "loops.ov"], cwd=self.dir, capture_output=True,
+                               text=True, timeout=60, stdin=subprocess.DEVNULL,
+                               env=executer_env(decoded))
+            self.assertEqual(r.returncode, 0, r.stderr)
+            with open(self.path("orvikprof_0001.oco")) as f:
+                records.append([l.rsplit(" ", 1)[0] for l in f.read().splitlines()
+                                if l[0] in "+-."])
+        self.assertEqual(records[0], records[1])
+        calls = [l for l in records[0] if l[0] in "+-" and l.split()[1] in ("find", "inverse11")]
+        self.assertEqual(calls, ["+ find", "- find"] * 4 + ["+ inverse11", "- inverse11"] * 4)
+
     def test_a_recursion_that_fails_charges_its_open_calls_nothing(self):
         profiles, counts, hits = self.agreeing_counts(self.FAILING_CALLS_PROGRAM)
         self.assertEqual({line: hits.get(line) for line in (2, 3, 5, 7, 8)},
