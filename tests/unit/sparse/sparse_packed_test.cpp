@@ -7,6 +7,8 @@
 #include <functional>
 #include <random>
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -378,5 +380,134 @@ TEST(SparsePacked, KernelsReadingThePackedRowsGiveTheRowListsResults) {
                                            std::to_string(which));
                 }
         }
+    mkl::mkl_set_num_threads(threads_before);
+}
+
+namespace {
+
+// m x 200 with rows of 0, 1, 15, 16, 17, 40, 5 and 12 entries in turn (every
+// value nonzero: NaNs of two payloads, infinities, subnormals among them),
+// as a dense row-major array and as a finished matrix whose packed rows
+// exist.
+struct LongAndShortRows {
+    uint64_t m, n = 200;
+    std::vector<double> dense;
+    SparsePtr A;
+    explicit LongAndShortRows(uint64_t rows) : m(rows), dense(rows * 200, 0.0) {
+        static const uint64_t lengths[] = {0, 1, 15, 16, 17, 40, 5, 12};
+        const double nan1 = std::bit_cast<double>(uint64_t(0x7ff8000000000123)),
+                     nan2 = std::bit_cast<double>(uint64_t(0xfff8000000000456));
+        const double specials[] = {nan1, nan2, INFINITY, -INFINITY, 4.9e-324, -1e300};
+        std::vector<uint64_t> r, c;
+        std::vector<double> v;
+        for (uint64_t i = 0; i < m; ++i)
+            for (uint64_t k = 0; k < lengths[i % 8]; ++k) {
+                const uint64_t j = (i + 4 * k) % n;
+                const double x = (i * k) % 11 == 3 ? specials[(i + k) % 6]
+                                                   : double(i % 97) - 48.5 + 0.25 * double(k);
+                dense[i * n + j] = x;
+                r.push_back(i);
+                c.push_back(j);
+                v.push_back(x);
+            }
+        A = make_real(m, n);
+        EXPECT_EQ(sp_insert_entries_index_real(A.get(), r.size(), v.data(), r.data(), c.data(),
+                                               SPARSE_ZERO_BASED),
+                  0);
+        EXPECT_EQ(sp_end_construction(A.get()), 0);
+        sparse_packed_real(A.get());
+        EXPECT_NE(sparse_packed_real(A.get()), nullptr);
+    }
+};
+
+// Row p of the finished X holds, in column order, the nonzero entries of
+// row want[p] of the dense array (n columns), to the bit.
+void expect_dense_rows(sparseMatrix* X, const std::vector<double>& dense, uint64_t n,
+                       const std::vector<uint64_t>& want) {
+    ASSERT_EQ(sp_end_construction(X), 0);
+    ASSERT_EQ(X->rows, want.size());
+    uint64_t differing = 0, entries = 0;
+    for (uint64_t p = 0; p < want.size(); ++p) {
+        RowView expected;
+        for (uint64_t j = 0; j < n; ++j) {
+            const double x = dense[want[p] * n + j];
+            if (x != 0.0) {
+                expected.cols.push_back(j);
+                expected.values.push_back(x);
+            }
+        }
+        entries += expected.cols.size();
+        const RowView got = row_of(X, p);
+        differing += got.cols != expected.cols || got.values.size() != expected.values.size() ||
+                     (!got.values.empty() &&
+                      memcmp(got.values.data(), expected.values.data(), 8 * got.values.size()));
+    }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(X->table->count, entries);
+}
+
+} // namespace
+
+// Whole rows selected from packed rows of every length around the copy's
+// sixteen-entry stride (empty rows, rows of 15 to 17 and of 40 entries):
+// all rows, every other, the reverse order, the last rows (the end of both
+// arrays), one long row, on one thread and on four, against the rows of
+// the dense array the matrix was made from.
+TEST(SparsePacked, WholeRowsOfEveryLengthAreSelectedAsTheDenseRows) {
+    const int threads_before = mkl::mkl_get_max_threads();
+    LongAndShortRows op(6000);
+    std::vector<std::vector<uint64_t>> picks(5);
+    for (uint64_t i = 0; i < op.m; ++i) picks[0].push_back(i);
+    for (uint64_t i = 0; i < op.m; i += 2) picks[1].push_back(i);
+    picks[2].assign(picks[0].rbegin(), picks[0].rend());
+    for (uint64_t i = op.m - 11; i < op.m; ++i) picks[3].push_back(i);
+    picks[4] = {op.m - 3};
+    for (int threads : {1, 4}) {
+        mkl::mkl_set_num_threads(threads);
+        for (const auto& want : picks) {
+            SCOPED_TRACE(std::to_string(threads) + " threads, " + std::to_string(want.size()) +
+                         " rows from " + std::to_string(want[0]));
+            std::vector<double> one_based;
+            for (uint64_t i : want) one_based.push_back(double(i + 1));
+            SparsePtr X = make_real(want.size(), op.n);
+            ASSERT_EQ(sp_submat_real(op.A.get(), 222, one_based.data(), one_based.size(), nullptr,
+                                     op.n, X.get()),
+                      0);
+            expect_dense_rows(X.get(), op.dense, op.n, want);
+        }
+    }
+    mkl::mkl_set_num_threads(threads_before);
+}
+
+// A matrix of packed rows times a scalar on either side, on one thread and
+// on four, against the dense products entry by entry (an odd number of
+// entries in all and in most runs of rows): 2.5, -0.5, a factor that makes
+// some products underflow to zero (left out) and others overflow to an
+// infinity, and 0, which leaves no entry but the NaNs and the infinities'
+// NaN products.
+TEST(SparsePacked, ScalarTimesPackedRowsGivesTheDenseProducts) {
+    const int threads_before = mkl::mkl_get_max_threads();
+    LongAndShortRows op(6001);
+    std::vector<uint64_t> every(op.m);
+    for (uint64_t i = 0; i < op.m; ++i) every[i] = i;
+    for (int threads : {1, 4}) {
+        mkl::mkl_set_num_threads(threads);
+        for (double d : {2.5, -0.5, 1e-300, 0.0})
+            for (bool left : {false, true}) {
+                SCOPED_TRACE(std::to_string(threads) + " threads, " + std::to_string(d) +
+                             (left ? " on the left" : " on the right"));
+                std::vector<double> products(op.dense.size());
+                for (size_t k = 0; k < products.size(); ++k) {
+                    const double x = op.dense[k];
+                    volatile double a = left ? d : x, b = left ? x : d;
+                    products[k] = x == 0.0 ? 0.0 : a * b;
+                }
+                SparsePtr X = make_real(op.m, op.n);
+                ASSERT_EQ(left ? sparse_ew_ds(&d, 1, 1, op.A.get(), X.get(), sp_op_mul)
+                               : sparse_ew_sd(op.A.get(), &d, 1, 1, X.get(), sp_op_mul),
+                          0);
+                expect_dense_rows(X.get(), products, op.n, every);
+            }
+    }
     mkl::mkl_set_num_threads(threads_before);
 }
