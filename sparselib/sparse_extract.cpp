@@ -329,6 +329,8 @@ bool copy_packed_rows_flat(const sparsePacked* pk, const Selection& rs, sparseMa
         bool ordered = true;
         for (uint64_t k = first; k < end; ++k) {
             const uint64_t key = rs.keys[k];
+            // A row past the packed rows is empty, as its size says.
+            if (key >= pk->rows) continue;
             const uint64_t o = off[key], m = off[key + 1] - o;
             const uint64_t at = flat[rs.pos[k]];
             const double* v = pk->values + o;

@@ -511,3 +511,107 @@ TEST(SparsePacked, ScalarTimesPackedRowsGivesTheDenseProducts) {
     }
     mkl::mkl_set_num_threads(threads_before);
 }
+
+namespace {
+
+// m x 40 whose row i holds lengths[i % lengths.size()] entries in columns
+// (i + 3k) mod 40, none of them zero (NaNs of two payloads and infinities
+// among them). Made anew for every use, so that its first selection reads
+// the row lists and a second one its packed rows.
+SparsePtr rows_of_lengths(uint64_t m, const std::vector<uint64_t>& lengths) {
+    const double nan1 = std::bit_cast<double>(uint64_t(0x7ff8000000000abc)),
+                 nan2 = std::bit_cast<double>(uint64_t(0xfff0000000000001));
+    std::vector<uint64_t> r, c;
+    std::vector<double> v;
+    for (uint64_t i = 0; i < m; ++i)
+        for (uint64_t k = 0; k < lengths[i % lengths.size()]; ++k) {
+            r.push_back(i);
+            c.push_back((i + 3 * k) % 40);
+            const uint64_t s = (7 * i + k) % 13;
+            v.push_back(s == 5 ? nan1 : s == 9 ? nan2 : s == 11 ? -INFINITY : 0.5 + double(s));
+        }
+    SparsePtr A = make_real(m, 40);
+    if (!r.empty()) {
+        EXPECT_EQ(sp_insert_entries_index_real(A.get(), r.size(), v.data(), r.data(), c.data(),
+                                               SPARSE_ZERO_BASED),
+                  0);
+    }
+    EXPECT_EQ(sp_end_construction(A.get()), 0);
+    return A;
+}
+
+// The whole rows want (zero-based) of A into a fresh target.
+SparsePtr whole_rows(sparseMatrix* A, const std::vector<uint64_t>& want) {
+    std::vector<double> one_based;
+    for (uint64_t i : want) one_based.push_back(double(i + 1));
+    SparsePtr X = make_real(want.size(), A->cols);
+    EXPECT_EQ(sp_submat_real(A, 222, one_based.data(), one_based.size(), nullptr, A->cols,
+                             X.get()),
+              0);
+    return X;
+}
+
+} // namespace
+
+// Whole rows copied from packed rows leave the target as the copy from the
+// row lists leaves it: the same entries to the bit, the same counts and
+// capacities, state and order mark. The cases are those where the copy's
+// sixteen-entry writes meet an end: one-row matrices, rows of exactly 16
+// and 17 entries, empty rows between short ones and at the end, the last
+// row of the matrix (the end of the packed arrays), a target that ends in
+// a short row, and selections in descending order.
+TEST(SparsePacked, WholeRowsFromPackedRowsLeaveTheTargetAsTheRowLists) {
+    struct Case {
+        uint64_t m;
+        std::vector<uint64_t> lengths;
+        std::vector<uint64_t> want;
+    };
+    const std::vector<Case> cases = {
+        {1, {0}, {0}},
+        {1, {5}, {0}},
+        {1, {16}, {0}},
+        {1, {17}, {0}},
+        {2, {16}, {0, 1}},
+        {2, {17, 1}, {1, 0}},
+        {3, {1, 16, 2}, {0, 1, 2}},
+        {3, {16, 17, 16}, {0, 2}},
+        {6, {3, 0, 0, 4, 0, 2}, {0, 1, 2, 3, 4, 5}},
+        {6, {3, 0, 0, 4, 2, 0}, {0, 3, 4, 5}},
+        {9, {16, 1, 0, 17, 2, 16, 3, 0, 1}, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {9, {16, 1, 0, 17, 2, 16, 3, 0, 1}, {8, 7, 6, 5, 4, 3, 2, 1, 0}},
+        {9, {16, 1, 0, 17, 2, 16, 3, 0, 1}, {1, 4, 6, 8}},
+        {9, {16, 1, 0, 17, 2, 16, 3, 0, 1}, {8}},
+        {40, {2, 5, 16, 0, 9, 17, 1}, {3, 9, 10, 11, 12, 20, 33, 38, 39}},
+        {40, {2, 5, 16, 0, 9, 17, 1}, {39, 38, 20, 3, 1, 0}},
+    };
+    for (const Case& t : cases) {
+        std::string rows;
+        for (uint64_t i : t.want) rows += " " + std::to_string(i);
+        SCOPED_TRACE(std::to_string(t.m) + " rows, rows" + rows);
+        SparsePtr A = rows_of_lengths(t.m, t.lengths);
+        SparsePtr want = whole_rows(A.get(), t.want);
+        ASSERT_EQ(sparse_packed_peek(A.get()), nullptr) << "the first selection read the rows";
+        SparsePtr B = rows_of_lengths(t.m, t.lengths);
+        whole_rows(B.get(), t.want);
+        ASSERT_NE(sparse_packed_real(B.get()), nullptr);
+        SparsePtr got = whole_rows(B.get(), t.want);
+        EXPECT_EQ(got->state, want->state);
+        EXPECT_EQ(got->flags & spflag::ROWS_IN_ORDER, want->flags & spflag::ROWS_IN_ORDER);
+        ASSERT_EQ(got->table->count, want->table->count);
+        for (uint64_t p = 0; p < t.want.size(); ++p) {
+            const sparseRowReal *g = real_row(got->table, p), *w = real_row(want->table, p);
+            EXPECT_EQ(g->count, w->count) << "row " << p;
+            EXPECT_EQ(g->capacity, w->capacity) << "row " << p;
+            EXPECT_EQ(g->length, w->length) << "row " << p;
+            const RowView gv = row_of(got.get(), p), wv = row_of(want.get(), p);
+            EXPECT_EQ(gv.cols, wv.cols) << "row " << p;
+            EXPECT_TRUE(gv.values.size() == wv.values.size() &&
+                        (wv.values.empty() ||
+                         memcmp(gv.values.data(), wv.values.data(), 8 * wv.values.size()) == 0))
+                << "row " << p;
+        }
+        ASSERT_EQ(sp_end_construction(got.get()), 0);
+        ASSERT_EQ(sp_end_construction(want.get()), 0);
+        EXPECT_EQ(dense_of(got.get()).size(), t.want.size() * 40);
+    }
+}
