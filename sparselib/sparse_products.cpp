@@ -208,9 +208,13 @@ int multiply_real(sparseMatrix* A, sparseMatrix* B, sparseMatrix* C) {
     if (A->flags & spflag::UNSORTED) sparse_sort_rows_real(A);
     if (B->flags & spflag::UNSORTED) sparse_sort_rows_real(B);
     const sparseRowTable* bt = B->table;
+    // Rows written into a target without entries take their columns in
+    // ascending order and only nonzero sums, as the end of construction's
+    // sort and merge would leave them: the end need not read them again.
+    const bool in_order = C->table->count == 0 && !(C->flags & spflag::UNSORTED);
     // The entries row i of C took (a NaN compares unequal to 0 and is kept),
     // or -1 when its row list could not grow.
-    return product_rows(A, C, false, [&](uint64_t i, RowWork& work) -> int64_t {
+    const int status = product_rows(A, C, false, [&](uint64_t i, RowWork& work) -> int64_t {
         const sparseRowReal* a = real_row(A->table, i);
         if (a->count == 0) return 0;
         double* w = work.w.data();
@@ -247,6 +251,8 @@ int multiply_real(sparseMatrix* A, sparseMatrix* B, sparseMatrix* C) {
         c->count = base + kept;
         return grown ? int64_t(kept) : -1;
     });
+    if (status == SPARSE_OK && in_order) C->flags |= spflag::ROWS_IN_ORDER;
+    return status;
 }
 
 int multiply_complex(sparseMatrix* A, sparseMatrix* B, sparseMatrix* C) {

@@ -357,6 +357,12 @@ TEST(SparseLayout, RowsTakenFlatOrLeftAsTheyWere) {
     mkl::mkl_set_num_threads(threads_before);
 }
 
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool under_address_sanitizer = true;
+#else
+constexpr bool under_address_sanitizer = false;
+#endif
+
 // A table whose rows were all taken flat is freed without reading their
 // records while no row has taken a block of its own since; a row of it that
 // grows afterwards (into a block of 48 MB, which the heap maps apart) or a
@@ -390,8 +396,12 @@ TEST(SparseLayout, RowsTakenFlatThatGrowOrAreReplacedAreFreedWithTheTable) {
         sparse_row_table_free_real(t);
         if (change) {
             EXPECT_GT(sparse_row_blocks_made(), made);
-            EXPECT_GE(mapped_grown - mapped_before, big * 16);
-            EXPECT_GE(mapped_grown - mallinfo2().hblkhd, big * 16);
+            // The sanitizer's allocator maps nothing that glibc counts; its
+            // leak check at the end finds a block the free did not give back.
+            if (!under_address_sanitizer) {
+                EXPECT_GE(mapped_grown - mapped_before, big * 16);
+                EXPECT_GE(mapped_grown - mallinfo2().hblkhd, big * 16);
+            }
         }
     }
 }
