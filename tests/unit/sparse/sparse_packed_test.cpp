@@ -615,3 +615,56 @@ TEST(SparsePacked, WholeRowsFromPackedRowsLeaveTheTargetAsTheRowLists) {
         EXPECT_EQ(dense_of(got.get()).size(), t.want.size() * 40);
     }
 }
+
+// Products with a vector of more than 2^19 elements, read at least once an
+// element (where the gathers may read a copy of x in large pages): the row
+// sums to the bit, from the row lists and from packed rows, on one thread
+// and on four, and again with other vectors (the copy's block kept, then
+// grown for a wider matrix) so that no product reads an earlier x.
+TEST(SparsePacked, ProductsWithLongVectorsAreTheRowSums) {
+    const int threads_before = mkl::mkl_get_max_threads();
+    const double nan = std::bit_cast<double>(uint64_t(0x7ff8000000000123));
+    for (uint64_t cols : {(uint64_t(1) << 19) + 5, (uint64_t(1) << 20) + 3}) {
+        SCOPED_TRACE(cols);
+        const uint64_t rows = 70000, per_row = cols / rows + 2;
+        std::mt19937_64 gen(cols);
+        std::uniform_int_distribution<uint64_t> col(0, cols - 1);
+        std::uniform_real_distribution<double> value(-1.0, 1.0);
+        std::vector<uint64_t> r, c;
+        std::vector<double> v;
+        for (uint64_t i = 0; i < rows; ++i)
+            for (uint64_t k = 0; k < per_row; ++k) {
+                r.push_back(i);
+                c.push_back(k == 0 ? cols - 1 - i : col(gen));
+                v.push_back(value(gen));
+            }
+        SparsePtr A = make_real(rows, cols);
+        ASSERT_EQ(sp_insert_entries_index_real(A.get(), r.size(), v.data(), r.data(), c.data(),
+                                               SPARSE_ZERO_BASED),
+                  0);
+        ASSERT_EQ(sp_end_construction(A.get()), 0);
+        ASSERT_GE(A->table->count, cols);
+        for (bool packed : {false, true}) {
+            SCOPED_TRACE(packed ? "packed rows" : "row lists");
+            if (packed) {
+                sparse_packed_real(A.get());
+                ASSERT_NE(sparse_packed_real(A.get()), nullptr);
+            }
+            for (int threads : {1, 4}) {
+                SCOPED_TRACE(threads);
+                mkl::mkl_set_num_threads(threads);
+                for (uint64_t seed : {1, 2}) {
+                    std::vector<double> x(cols);
+                    std::mt19937_64 xg(seed);
+                    for (double& e : x) e = value(xg);
+                    x[cols - 1] = nan;
+                    x[cols - 2] = -INFINITY;
+                    std::vector<double> y(rows, -7.0);
+                    ASSERT_EQ(sp_times_vector_real(A.get(), x.data(), y.data()), 0);
+                    EXPECT_TRUE(same_bits(y, row_sums(A.get(), x))) << "x of seed " << seed;
+                }
+            }
+        }
+    }
+    mkl::mkl_set_num_threads(threads_before);
+}
