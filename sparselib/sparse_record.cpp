@@ -223,29 +223,36 @@ int take_flat(sparseRowTable* t, const uint64_t* offsets, uint64_t rows, uint64_
     // The count of row blocks made apart before the records are read: a
     // row that takes one while they are read counts after it.
     const uint64_t made = sparse_row_blocks_made();
-    // Each run reads its records, then writes them while they are at hand.
-    sparse_for_row_runs(rows, rows >= PARALLEL_MIN_ROWS ? PARALLEL_MIN_ENTRIES : 0,
-                        [&](uint64_t first, uint64_t end) {
-                            bool run_none_own = true;
-                            for (uint64_t i = first; i < end; ++i) {
-                                const sparseRowReal* r = real_row(t, i);
-                                if (offsets[i + 1] != offsets[i] &&
-                                    (r->capacity || r->count || r->values || r->length < bound)) {
-                                    empty = false;
-                                    return;
-                                }
-                                run_none_own &= table_record(t, r) && !owns_arrays(r);
-                            }
-                            if (!run_none_own) none_own = false;
-                            for (uint64_t i = first; i < end; ++i) {
-                                const uint64_t m = offsets[i + 1] - offsets[i];
-                                if (!m) continue;
-                                sparseRowReal* r = real_row(t, i);
-                                r->values = values + offsets[i];
-                                r->columns = columns + offsets[i];
-                                r->capacity = r->count = m;
-                            }
-                        });
+    // Each run reads its records a few hundred at a time, then writes those
+    // while they are in the first-level cache, so that the records pass
+    // through memory once.
+    constexpr uint64_t RECORDS_AT_A_TIME = 256;
+    sparse_for_row_runs(
+        rows, rows >= PARALLEL_MIN_ROWS ? PARALLEL_MIN_ENTRIES : 0,
+        [&](uint64_t first, uint64_t end) {
+            bool run_none_own = true;
+            for (uint64_t from = first; from < end; from += RECORDS_AT_A_TIME) {
+                const uint64_t to = std::min(end, from + RECORDS_AT_A_TIME);
+                for (uint64_t i = from; i < to; ++i) {
+                    const sparseRowReal* r = real_row(t, i);
+                    if (offsets[i + 1] != offsets[i] &&
+                        (r->capacity || r->count || r->values || r->length < bound)) {
+                        empty = false;
+                        return;
+                    }
+                    run_none_own &= table_record(t, r) && !owns_arrays(r);
+                }
+                for (uint64_t i = from; i < to; ++i) {
+                    const uint64_t m = offsets[i + 1] - offsets[i];
+                    if (!m) continue;
+                    sparseRowReal* r = real_row(t, i);
+                    r->values = values + offsets[i];
+                    r->columns = columns + offsets[i];
+                    r->capacity = r->count = m;
+                }
+            }
+            if (!run_none_own) none_own = false;
+        });
     if (!empty) {
         // The runs that placed their rows give them up again.
         for (uint64_t i = 0; i < rows; ++i) {
