@@ -146,7 +146,8 @@ class GatherBlock {
         const size_t bytes = (n * sizeof(double) + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
         // One huge page more, so that the copy can start on a boundary of one.
         const size_t length = bytes + HUGE_PAGE;
-        void* map = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* map =
+            mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (map == MAP_FAILED) return false;
         const uintptr_t at = (reinterpret_cast<uintptr_t>(map) + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
         madvise(reinterpret_cast<void*>(at), bytes, MADV_HUGEPAGE);

@@ -991,12 +991,11 @@ template <class F> struct DenseWalk {
                 uint64_t run_zeros = 0;
                 if (w.f == sp_op_mul) {
                     // The product, the commonest, two entries an instruction.
-                    run_zeros = w.swap ? scale_entries_mul<true>(v + from, sp->columns + from, d,
-                                                                 values + from, columns + from,
-                                                                 to - from)
-                                       : scale_entries_mul<false>(v + from, sp->columns + from, d,
-                                                                  values + from, columns + from,
-                                                                  to - from);
+                    run_zeros =
+                        w.swap ? scale_entries_mul<true>(v + from, sp->columns + from, d,
+                                                         values + from, columns + from, to - from)
+                               : scale_entries_mul<false>(v + from, sp->columns + from, d,
+                                                          values + from, columns + from, to - from);
                 } else {
                     for (uint64_t e = from; e < to; ++e) {
                         const double r = g(v[e], d);

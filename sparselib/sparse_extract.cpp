@@ -318,8 +318,7 @@ bool copy_packed_rows_flat(const sparsePacked* pk, const Selection& rs, sparseMa
     }
     double* values = nullptr;
     uint64_t* columns = nullptr;
-    if (sparse_table_take_flat_real(B->table, flat.data(), rows, B->table->cols, &values,
-                                    &columns))
+    if (sparse_table_take_flat_real(B->table, flat.data(), rows, B->table->cols, &values, &columns))
         return false;
     const uint64_t* off = pk->offsets;
     std::atomic<bool> in_order{true};

@@ -278,8 +278,8 @@ TEST(SparseLayout, LargeTablesArePlacedFlatOnEveryThreadCount) {
                 values = r->values;
                 columns = r->columns;
             }
-            misplaced += r->capacity != room[i] || r->values != values + at ||
-                         r->columns != columns + at;
+            misplaced +=
+                r->capacity != room[i] || r->values != values + at || r->columns != columns + at;
             at += room[i];
         }
         EXPECT_EQ(misplaced, 0u);

@@ -545,8 +545,7 @@ SparsePtr whole_rows(sparseMatrix* A, const std::vector<uint64_t>& want) {
     std::vector<double> one_based;
     for (uint64_t i : want) one_based.push_back(double(i + 1));
     SparsePtr X = make_real(want.size(), A->cols);
-    EXPECT_EQ(sp_submat_real(A, 222, one_based.data(), one_based.size(), nullptr, A->cols,
-                             X.get()),
+    EXPECT_EQ(sp_submat_real(A, 222, one_based.data(), one_based.size(), nullptr, A->cols, X.get()),
               0);
     return X;
 }
