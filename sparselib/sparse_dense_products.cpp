@@ -110,8 +110,11 @@ void kernel_d(const sparseMatrix* A, const double* x, int64_t incx, double* y, i
 // of x in 2 MiB pages, a block that each calling thread keeps for its next
 // products (the same elements, so the same sums). Only where transparent huge
 // pages are given on advice: where they are always given, a block that large
-// has them already, and where never, a copy gains nothing.
+// has them already, and where never, a copy gains nothing. An x of more than
+// 64 MiB is read where it is, as a copy kept that large would weigh on the
+// memory of the thread's whole life.
 constexpr uint64_t GATHER_COPY_MIN = uint64_t(1) << 19;
+constexpr uint64_t GATHER_COPY_MAX = uint64_t(1) << 23;
 constexpr size_t HUGE_PAGE = size_t(1) << 21;
 
 bool huge_pages_on_advice() {
@@ -171,8 +174,8 @@ class GatherBlock {
 };
 
 const double* gather_source(const sparseMatrix* A, const double* x, int64_t incx) {
-    if (incx != 1 || A->cols < GATHER_COPY_MIN || A->table->count < A->cols ||
-        !huge_pages_on_advice())
+    if (incx != 1 || A->cols < GATHER_COPY_MIN || A->cols > GATHER_COPY_MAX ||
+        A->table->count < A->cols || !huge_pages_on_advice())
         return x;
     thread_local GatherBlock block;
     const double* copy = block.copy_of(x, A->cols);
