@@ -4,7 +4,9 @@
 // scattered, scaled by one element of x) and D (the diagonal block of a
 // structured matrix).
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <sys/mman.h>
 
 #include "sparse_packed.h"
 #include "sparse_parallel.h"
@@ -101,16 +103,96 @@ void kernel_d(const sparseMatrix* A, const double* x, int64_t incx, double* y, i
     }
 }
 
+// The N kernel's reads of x land anywhere in it: an x of several MiB in
+// 4 KiB pages costs a walk of the page tables at nearly every entry, which
+// took more of a product than the rows themselves. A product whose x is that
+// large, and read at least once an element on average, gathers from a copy
+// of x in 2 MiB pages, a block that each calling thread keeps for its next
+// products (the same elements, so the same sums). Only where transparent huge
+// pages are given on advice: where they are always given, a block that large
+// has them already, and where never, a copy gains nothing. An x of more than
+// 64 MiB is read where it is, as a copy kept that large would weigh on the
+// memory of the thread's whole life.
+constexpr uint64_t GATHER_COPY_MIN = uint64_t(1) << 19;
+constexpr uint64_t GATHER_COPY_MAX = uint64_t(1) << 23;
+constexpr size_t HUGE_PAGE = size_t(1) << 21;
+
+bool huge_pages_on_advice() {
+    static const bool advised = [] {
+        FILE* f = fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r");
+        if (!f) return false;
+        char line[128] = {};
+        const bool read = fgets(line, sizeof line, f) != nullptr;
+        fclose(f);
+        return read && strstr(line, "[madvise]") != nullptr;
+    }();
+    return advised;
+}
+
+class GatherBlock {
+  public:
+    GatherBlock() = default;
+    GatherBlock(const GatherBlock&) = delete;
+    GatherBlock& operator=(const GatherBlock&) = delete;
+    ~GatherBlock() { release(); }
+    // A copy of x[0 .. n), or null when no block can be had (x is read then).
+    const double* copy_of(const double* x, uint64_t n) {
+        if (n > capacity_ && !grow(n)) return nullptr;
+        memcpy(data_, x, n * sizeof(double));
+        return data_;
+    }
+
+  private:
+    bool grow(uint64_t n) {
+        release();
+        if (n > (SIZE_MAX - 2 * HUGE_PAGE) / sizeof(double)) return false;
+        const size_t bytes = (n * sizeof(double) + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+        // One huge page more, so that the copy can start on a boundary of one.
+        const size_t length = bytes + HUGE_PAGE;
+        void* map =
+            mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (map == MAP_FAILED) return false;
+        const uintptr_t at = (reinterpret_cast<uintptr_t>(map) + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+        madvise(reinterpret_cast<void*>(at), bytes, MADV_HUGEPAGE);
+        map_ = map;
+        length_ = length;
+        data_ = reinterpret_cast<double*>(at);
+        capacity_ = bytes / sizeof(double);
+        return true;
+    }
+    void release() {
+        if (map_) munmap(map_, length_);
+        map_ = nullptr;
+        length_ = 0;
+        data_ = nullptr;
+        capacity_ = 0;
+    }
+    void* map_ = nullptr;
+    size_t length_ = 0;
+    double* data_ = nullptr;
+    uint64_t capacity_ = 0;
+};
+
+const double* gather_source(const sparseMatrix* A, const double* x, int64_t incx) {
+    if (incx != 1 || A->cols < GATHER_COPY_MIN || A->cols > GATHER_COPY_MAX ||
+        A->table->count < A->cols || !huge_pages_on_advice())
+        return x;
+    thread_local GatherBlock block;
+    const double* copy = block.copy_of(x, A->cols);
+    return copy ? copy : x;
+}
+
 void apply_real(unsigned plan, const sparseMatrix* A, const double* x, int64_t incx, double* y,
                 int64_t incy, const double* alpha) {
     if (plan & K_N) {
+        const double* gx = gather_source(A, x, incx);
         // The packed rows when another kernel had them made: the product
         // alone reads the row lists (laid out in row order, they stream
         // nearly as well, and a copy would cost the product's time again).
         if (const sparsePacked* p = sparse_packed_peek(A))
-            kernel_n_packed(p, x, incx, y, incy, alpha);
+            kernel_n_packed(p, gx, incx, y, incy, alpha);
         else
-            kernel_n(A->table, x, incx, y, incy, alpha);
+            kernel_n(A->table, gx, incx, y, incy, alpha);
     }
     if (plan & K_T) kernel_t(A->table, x, incx, y, incy, alpha);
     if (plan & K_D) kernel_d(A, x, incx, y, incy, alpha);

@@ -336,6 +336,51 @@ inline double greater(double x, double y) {
     return _mm_cvtsd_f64(_mm_and_pd(mask, _mm_set_sd(1.0)));
 }
 
+// The entries of a matrix times the scalar d (d times them when d_first):
+// out_v[e] the product of v[e] and d, each the one mulsd gives with the same
+// first operand (whose NaN the result keeps), and out_c[e] the column c[e]
+// widened, four entries at a time in one pass; the number of products that
+// are zero.
+template <bool d_first>
+uint64_t scale_entries_mul(const double* v, const uint32_t* c, double d, double* out_v,
+                           uint64_t* out_c, uint64_t n) {
+    const __m128d dd = _mm_set1_pd(d), zero = _mm_setzero_pd();
+    const __m128i zc = _mm_setzero_si128();
+    __m128i zeros = _mm_setzero_si128();
+    const auto product = [&](const double* at) {
+        __m128d r;
+        if constexpr (d_first) {
+            r = dd;
+            asm("mulpd %1, %0" : "+x"(r) : "x"(_mm_loadu_pd(at)));
+        } else {
+            r = _mm_loadu_pd(at);
+            asm("mulpd %1, %0" : "+x"(r) : "x"(dd));
+        }
+        return r;
+    };
+    uint64_t e = 0;
+    for (; e + 4 <= n; e += 4) {
+        const __m128d r0 = product(v + e), r1 = product(v + e + 2);
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + e));
+        _mm_storeu_pd(out_v + e, r0);
+        _mm_storeu_pd(out_v + e + 2, r1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out_c + e), _mm_unpacklo_epi32(x, zc));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out_c + e + 2), _mm_unpackhi_epi32(x, zc));
+        zeros = _mm_sub_epi64(zeros, _mm_castpd_si128(_mm_cmpeq_pd(r0, zero)));
+        zeros = _mm_sub_epi64(zeros, _mm_castpd_si128(_mm_cmpeq_pd(r1, zero)));
+    }
+    uint64_t lanes[2];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), zeros);
+    uint64_t count = lanes[0] + lanes[1];
+    for (; e < n; ++e) {
+        const double r = d_first ? ordered_mul(d, v[e]) : ordered_mul(v[e], d);
+        out_v[e] = r;
+        out_c[e] = c[e];
+        count += r == 0.0;
+    }
+    return count;
+}
+
 // Calls body with the operation as an inline function of (first operand's
 // element, second's) in the operation's order, for the operations whose
 // function is known (the sum, difference, product and the comparison of
@@ -944,12 +989,21 @@ template <class F> struct DenseWalk {
                 const uint64_t from = off[first], to = off[end];
                 const double* v = sp->values;
                 uint64_t run_zeros = 0;
-                for (uint64_t e = from; e < to; ++e) {
-                    const double r = g(v[e], d);
-                    values[e] = r;
-                    run_zeros += r == 0.0;
+                if (w.f == sp_op_mul) {
+                    // The product, the commonest, two entries an instruction.
+                    run_zeros =
+                        w.swap ? scale_entries_mul<true>(v + from, sp->columns + from, d,
+                                                         values + from, columns + from, to - from)
+                               : scale_entries_mul<false>(v + from, sp->columns + from, d,
+                                                          values + from, columns + from, to - from);
+                } else {
+                    for (uint64_t e = from; e < to; ++e) {
+                        const double r = g(v[e], d);
+                        values[e] = r;
+                        run_zeros += r == 0.0;
+                    }
+                    widen_columns(sp->columns + from, columns + from, to - from);
                 }
-                widen_columns(sp->columns + from, columns + from, to - from);
                 if (run_zeros == 0) return;
                 zeros += run_zeros;
                 for (uint64_t i = first; i < end && run_zeros; ++i) {

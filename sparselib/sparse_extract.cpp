@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <immintrin.h>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -282,6 +283,76 @@ void reserve_target(const sparseMatrix* A, const Selection& rs, const Selection&
         sparse_table_reserve_real(B->table, per_row.data());
 }
 
+// Sixteen entries of packed rows from v and c to out_v and out_c (the
+// columns widened): the whole of a short row and what follows it, which
+// the next rows written after it overwrite.
+inline void copy_sixteen(const double* v, const uint32_t* c, double* out_v, uint64_t* out_c) {
+    for (int e = 0; e < 16; e += 2) _mm_storeu_pd(out_v + e, _mm_loadu_pd(v + e));
+    const __m128i zero = _mm_setzero_si128();
+    for (int e = 0; e < 16; e += 4) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + e));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out_c + e), _mm_unpacklo_epi32(x, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out_c + e + 2), _mm_unpackhi_epi32(x, zero));
+    }
+}
+
+// The whole packed rows of the selection rs (sizes[p] entries for target
+// row p, total in all) copied into the rows of B, which take their places
+// flat in one chunk with their counts (sparse_table_take_flat_real): the
+// same entries in the same order as the row-by-row copy, without its pass
+// over the target's records. A selection in ascending order writes its rows
+// one after the other, a short row as sixteen entries whose excess the next
+// row overwrites (never past the end of a run of rows, which another thread
+// may write, nor past the end of either array). False, with B as it was,
+// when B's rows cannot be taken so.
+bool copy_packed_rows_flat(const sparsePacked* pk, const Selection& rs, sparseMatrix* B,
+                           std::vector<uint64_t>& sizes, uint64_t total) {
+    const uint64_t rows = B->table->rows, picked = rs.keys.size();
+    if (total == 0 || rows != picked) return false;
+    // Each target row's first entry in the chunk.
+    std::vector<uint64_t> flat(rows + 1);
+    bool ascending = true;
+    for (uint64_t p = 0; p < rows; ++p) {
+        flat[p + 1] = flat[p] + sizes[p];
+        ascending &= rs.pos[p] == p;
+    }
+    double* values = nullptr;
+    uint64_t* columns = nullptr;
+    if (sparse_table_take_flat_real(B->table, flat.data(), rows, B->table->cols, &values, &columns))
+        return false;
+    const uint64_t* off = pk->offsets;
+    std::atomic<bool> in_order{true};
+    sparse_for_row_runs(picked, total, [&](uint64_t first, uint64_t end) {
+        // Writes of sixteen stay below the run's last target entry.
+        const uint64_t limit = ascending ? flat[end] : 0;
+        bool ordered = true;
+        for (uint64_t k = first; k < end; ++k) {
+            const uint64_t key = rs.keys[k];
+            // A row past the packed rows is empty, as its size says.
+            if (key >= pk->rows) continue;
+            const uint64_t o = off[key], m = off[key + 1] - o;
+            const uint64_t at = flat[rs.pos[k]];
+            const double* v = pk->values + o;
+            const uint32_t* c = pk->columns + o;
+            if (m <= 16 && at + 16 <= limit && o + 16 <= pk->count) {
+                copy_sixteen(v, c, values + at, columns + at);
+            } else {
+                for (uint64_t e = 0; e < m; ++e) {
+                    values[at + e] = v[e];
+                    columns[at + e] = c[e];
+                }
+            }
+            if (!pk->ascending)
+                for (uint64_t e = 1; e < m; ++e) ordered &= c[e - 1] < c[e];
+        }
+        if (!ordered) in_order = false;
+    });
+    B->table->count = total;
+    if (B->state == SPARSE_STATE_NEW) sparse_open_real(B);
+    if (in_order) B->flags |= spflag::ROWS_IN_ORDER;
+    return true;
+}
+
 // Rows of a general real A taken whole (every column, in order) into a
 // general target without entries: each selected row's nonzero entries are
 // copied into its target row, made at its final size, as the stores of the
@@ -315,6 +386,7 @@ bool copy_whole_rows(const sparseMatrix* A, const Selection& rs, const Selection
             sizes[rs.pos[k]] = off[key + 1] - off[key];
             total += off[key + 1] - off[key];
         }
+        if (copy_packed_rows_flat(pk, rs, B, sizes, total)) return true;
         if (sparse_table_reserve_real(B->table, sizes.data())) return false;
         std::atomic<bool> in_order{true};
         sparse_for_row_runs(picked, total, [&](uint64_t first, uint64_t end) {

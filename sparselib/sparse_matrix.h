@@ -272,6 +272,13 @@ sparseRowTable* sparse_row_table_create_sized_real(uint64_t rows, uint64_t cols,
                                                    const uint64_t* capacity);
 sparseRowTable* sparse_row_table_create_sized_complex(uint64_t rows, uint64_t cols,
                                                       const uint64_t* capacity);
+// Row blocks made apart from a table, counted: arrays that a row takes
+// as a heap block of its own, and row lists made apart. A table whose rows
+// were all found without either while the count stood at some value still
+// has none while it stands there. The count is counted before the block is
+// had.
+uint64_t sparse_row_blocks_made();
+void sparse_row_block_counted();
 sparseRowReal* sparse_row_create_real(uint64_t length, uint64_t capacity);
 sparseRowComplex* sparse_row_create_complex(uint64_t length, uint64_t capacity);
 void sparse_row_table_free_real(sparseRowTable* t);

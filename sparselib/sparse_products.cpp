@@ -11,6 +11,7 @@
 #include <tbb/enumerable_thread_specific.h>
 
 #include "sparse_api.h"
+#include "sparse_packed.h"
 #include "sparse_parallel.h"
 #include "sparse_vector.h"
 
@@ -170,6 +171,19 @@ struct RowWork {
     }
 }
 
+// The same for B's packed rows: the offsets of the row entry e + 6 reaches,
+// then the first values and columns of e + 2's (its offsets asked for
+// earlier), one dependent load fewer than the row lists need.
+[[gnu::always_inline]] inline void
+prefetch_b_packed(const sparsePacked* bp, const uint64_t* columns, uint64_t count, uint64_t e) {
+    if (e + 6 < count) __builtin_prefetch(bp->offsets + columns[e + 6]);
+    if (e + 2 < count) {
+        const uint64_t o = bp->offsets[columns[e + 2]];
+        __builtin_prefetch(bp->values + o);
+        __builtin_prefetch(bp->columns + o);
+    }
+}
+
 // Computes the rows of C = A * B by runs of rows (several threads for a large
 // A), row(i, work) filling row i of C from its own accumulator. Every row is
 // summed in the order of the serial loop and written once, into a row list
@@ -208,23 +222,48 @@ int multiply_real(sparseMatrix* A, sparseMatrix* B, sparseMatrix* C) {
     if (A->flags & spflag::UNSORTED) sparse_sort_rows_real(A);
     if (B->flags & spflag::UNSORTED) sparse_sort_rows_real(B);
     const sparseRowTable* bt = B->table;
+    // Rows written into a target without entries take their columns in
+    // ascending order and only nonzero sums, as the end of construction's
+    // sort and merge would leave them: the end need not read them again.
+    const bool in_order = C->table->count == 0 && !(C->flags & spflag::UNSORTED);
+    // B's rows are read in the order A's entries reach them, anywhere in
+    // memory: from its packed rows when it has them (made on a second
+    // request, as for the other kernels), the same entries in the same order.
+    const sparsePacked* bp = sparse_packed_real(B);
+    if (bp && bp->rows != B->rows) bp = nullptr;
     // The entries row i of C took (a NaN compares unequal to 0 and is kept),
     // or -1 when its row list could not grow.
-    return product_rows(A, C, false, [&](uint64_t i, RowWork& work) -> int64_t {
+    const int status = product_rows(A, C, false, [&](uint64_t i, RowWork& work) -> int64_t {
         const sparseRowReal* a = real_row(A->table, i);
         if (a->count == 0) return 0;
         double* w = work.w.data();
         work.nt = 0;
-        for (uint64_t e = 0; e < a->count; ++e) {
-            prefetch_b_rows(bt, a->columns, a->count, e, false);
-            const sparseRowReal* b = real_row(bt, a->columns[e]);
-            const double av = a->values[e];
-            const double* bv = b->values;
-            const uint64_t* bc = b->columns;
-            for (uint64_t f = 0; f < b->count; ++f) {
-                const uint64_t j = bc[f];
-                work.touch(j);
-                w[j] += bv[f] * av;
+        if (bp) {
+            const uint64_t* off = bp->offsets;
+            const uint32_t* bc = bp->columns;
+            const double* bv = bp->values;
+            for (uint64_t e = 0; e < a->count; ++e) {
+                prefetch_b_packed(bp, a->columns, a->count, e);
+                const uint64_t l = a->columns[e];
+                const double av = a->values[e];
+                for (uint64_t f = off[l], to = off[l + 1]; f < to; ++f) {
+                    const uint64_t j = bc[f];
+                    work.touch(j);
+                    w[j] += bv[f] * av;
+                }
+            }
+        } else {
+            for (uint64_t e = 0; e < a->count; ++e) {
+                prefetch_b_rows(bt, a->columns, a->count, e, false);
+                const sparseRowReal* b = real_row(bt, a->columns[e]);
+                const double av = a->values[e];
+                const double* bv = b->values;
+                const uint64_t* bc = b->columns;
+                for (uint64_t f = 0; f < b->count; ++f) {
+                    const uint64_t j = bc[f];
+                    work.touch(j);
+                    w[j] += bv[f] * av;
+                }
             }
         }
         work.order();
@@ -247,6 +286,8 @@ int multiply_real(sparseMatrix* A, sparseMatrix* B, sparseMatrix* C) {
         c->count = base + kept;
         return grown ? int64_t(kept) : -1;
     });
+    if (status == SPARSE_OK && in_order) C->flags |= spflag::ROWS_IN_ORDER;
+    return status;
 }
 
 int multiply_complex(sparseMatrix* A, sparseMatrix* B, sparseMatrix* C) {

@@ -90,6 +90,14 @@ constexpr uint64_t CHUNK_SLOTS = 64;
 template <class Row> uint64_t* packed_word_of(const sparseRowTable* t) {
     return chunks_of<Row>(t) + 1 + CHUNK_SLOTS;
 }
+// The word after it: 0, or one more than the count of row blocks made
+// apart (sparse_row_blocks_made) when every row of the table was last found
+// without arrays of its own. While the count stays there, no row anywhere
+// has taken a block of its own since, so the table's free need not read its
+// records.
+template <class Row> uint64_t* flat_word_of(const sparseRowTable* t) {
+    return packed_word_of<Row>(t) + 1;
+}
 
 // The passes over every record of a table (its making, the flat places,
 // its free) run in runs of rows on the worker threads for tables of this
@@ -98,6 +106,11 @@ constexpr uint64_t PARALLEL_MIN_ROWS = uint64_t(1) << 16;
 
 template <class Row> void table_free(sparseRowTable* t) {
     if (!t) return;
+    // When no row of the table's own records can have taken arrays of its
+    // own, only the pointers are read (a row list made apart may have taken
+    // a record's place).
+    const bool none_own = t->row_lists && *flat_word_of<Row>(t) != 0 &&
+                          *flat_word_of<Row>(t) - 1 == sparse_row_blocks_made();
     if (t->row_lists)
         sparse_for_row_runs(t->rows, t->rows >= PARALLEL_MIN_ROWS ? PARALLEL_MIN_ENTRIES : 0,
                             [&](uint64_t first, uint64_t end) {
@@ -107,7 +120,7 @@ template <class Row> void table_free(sparseRowTable* t) {
                                     if (!table_record(t, r)) {
                                         release(r);
                                         free(r);
-                                    } else if (owns_arrays(r)) {
+                                    } else if (!none_own && owns_arrays(r)) {
                                         // The table's own records go with its
                                         // block: only arrays of a row's own
                                         // are freed, and the records are not
@@ -206,27 +219,40 @@ int take_flat(sparseRowTable* t, const uint64_t* offsets, uint64_t rows, uint64_
     if (!block) return 1;
     double* values = reinterpret_cast<double*>(block);
     uint64_t* columns = reinterpret_cast<uint64_t*>(values + total + SPARSE_PLACE_GAP_WORDS);
-    std::atomic<bool> empty{true};
-    // Each run reads its records, then writes them while they are at hand.
-    sparse_for_row_runs(rows, rows >= PARALLEL_MIN_ROWS ? PARALLEL_MIN_ENTRIES : 0,
-                        [&](uint64_t first, uint64_t end) {
-                            for (uint64_t i = first; i < end; ++i) {
-                                const sparseRowReal* r = real_row(t, i);
-                                if (offsets[i + 1] != offsets[i] &&
-                                    (r->capacity || r->count || r->values || r->length < bound)) {
-                                    empty = false;
-                                    return;
-                                }
-                            }
-                            for (uint64_t i = first; i < end; ++i) {
-                                const uint64_t m = offsets[i + 1] - offsets[i];
-                                if (!m) continue;
-                                sparseRowReal* r = real_row(t, i);
-                                r->values = values + offsets[i];
-                                r->columns = columns + offsets[i];
-                                r->capacity = r->count = m;
-                            }
-                        });
+    std::atomic<bool> empty{true}, none_own{rows == t->rows};
+    // The count of row blocks made apart before the records are read: a
+    // row that takes one while they are read counts after it.
+    const uint64_t made = sparse_row_blocks_made();
+    // Each run reads its records a few hundred at a time, then writes those
+    // while they are in the first-level cache, so that the records pass
+    // through memory once.
+    constexpr uint64_t RECORDS_AT_A_TIME = 256;
+    sparse_for_row_runs(
+        rows, rows >= PARALLEL_MIN_ROWS ? PARALLEL_MIN_ENTRIES : 0,
+        [&](uint64_t first, uint64_t end) {
+            bool run_none_own = true;
+            for (uint64_t from = first; from < end; from += RECORDS_AT_A_TIME) {
+                const uint64_t to = std::min(end, from + RECORDS_AT_A_TIME);
+                for (uint64_t i = from; i < to; ++i) {
+                    const sparseRowReal* r = real_row(t, i);
+                    if (offsets[i + 1] != offsets[i] &&
+                        (r->capacity || r->count || r->values || r->length < bound)) {
+                        empty = false;
+                        return;
+                    }
+                    run_none_own &= table_record(t, r) && !owns_arrays(r);
+                }
+                for (uint64_t i = from; i < to; ++i) {
+                    const uint64_t m = offsets[i + 1] - offsets[i];
+                    if (!m) continue;
+                    sparseRowReal* r = real_row(t, i);
+                    r->values = values + offsets[i];
+                    r->columns = columns + offsets[i];
+                    r->capacity = r->count = m;
+                }
+            }
+            if (!run_none_own) none_own = false;
+        });
     if (!empty) {
         // The runs that placed their rows give them up again.
         for (uint64_t i = 0; i < rows; ++i) {
@@ -242,6 +268,7 @@ int take_flat(sparseRowTable* t, const uint64_t* offsets, uint64_t rows, uint64_
         return 2;
     }
     chunks[1 + chunks[0]++] = reinterpret_cast<uint64_t>(block);
+    *flat_word_of<sparseRowReal>(t) = none_own ? made + 1 : 0;
     *values_out = values;
     *columns_out = columns;
     return 0;
@@ -325,7 +352,7 @@ sparseRowTable* table_create(uint64_t rows, uint64_t cols, const uint64_t* capac
     t->cols = cols;
     if (rows == 0) return t;
     const uint64_t per_row = sizeof(void*) + sizeof(Row);
-    const uint64_t chunk_words = 2 + CHUNK_SLOTS;
+    const uint64_t chunk_words = 3 + CHUNK_SLOTS;
     if (rows > (SIZE_MAX - 8 * chunk_words) / per_row) {
         free(t);
         return nullptr;
@@ -347,6 +374,7 @@ sparseRowTable* table_create(uint64_t rows, uint64_t cols, const uint64_t* capac
                         });
     chunks_of<Row>(t)[0] = 0;
     *packed_word_of<Row>(t) = 0;
+    *flat_word_of<Row>(t) = 0;
     if (capacity && place_rows<Row>(t, capacity)) {
         table_free<Row>(t);
         return nullptr;
@@ -417,6 +445,8 @@ template <class Row> sparseRowTable* copy_table(const sparseRowTable* t) {
 } // namespace
 
 sparseRowReal* sparse_row_create_real(uint64_t length, uint64_t capacity) {
+    // A row list made apart may take a table record's place.
+    sparse_row_block_counted();
     auto* r = static_cast<sparseRowReal*>(calloc(1, sizeof(sparseRowReal)));
     if (!r) return nullptr;
     r->length = length;
@@ -428,6 +458,8 @@ sparseRowReal* sparse_row_create_real(uint64_t length, uint64_t capacity) {
 }
 
 sparseRowComplex* sparse_row_create_complex(uint64_t length, uint64_t capacity) {
+    // A row list made apart may take a table record's place.
+    sparse_row_block_counted();
     auto* r = static_cast<sparseRowComplex*>(calloc(1, sizeof(sparseRowComplex)));
     if (!r) return nullptr;
     r->length = length;

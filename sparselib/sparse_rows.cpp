@@ -1,12 +1,27 @@
 // Row-list primitives: append with geometric growth, resize, shrink, sort and
 // merge, for real and complex row lists and whole row tables.
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
 #include "sparse_matrix.h"
 #include "sparse_packed.h"
 #include "sparse_sort.h"
+
+namespace {
+
+std::atomic<uint64_t> row_blocks_made{0};
+
+} // namespace
+
+uint64_t sparse_row_blocks_made() {
+    return row_blocks_made.load(std::memory_order_acquire);
+}
+
+void sparse_row_block_counted() {
+    row_blocks_made.fetch_add(1, std::memory_order_acq_rel);
+}
 
 namespace {
 
@@ -46,6 +61,7 @@ bool move_arrays(double*& first, double* second, uint64_t*& columns, double** se
                  uint64_t count, uint64_t old_capacity, uint64_t capacity, int parts) {
     const uint64_t entry = sizeof(uint64_t) + parts * sizeof(double);
     if (capacity > SIZE_MAX / entry) return false;
+    sparse_row_block_counted();
     void* block = malloc(capacity * entry);
     if (!block) return false;
     double *f = nullptr, *g = nullptr;

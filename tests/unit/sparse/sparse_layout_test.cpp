@@ -7,6 +7,7 @@
 // the operators' results are right, while results of rows in order skip the
 // end's sort and stay the same.
 #include <algorithm>
+#include <malloc.h>
 #include <random>
 #include <utility>
 #include <vector>
@@ -277,8 +278,8 @@ TEST(SparseLayout, LargeTablesArePlacedFlatOnEveryThreadCount) {
                 values = r->values;
                 columns = r->columns;
             }
-            misplaced += r->capacity != room[i] || r->values != values + at ||
-                         r->columns != columns + at;
+            misplaced +=
+                r->capacity != room[i] || r->values != values + at || r->columns != columns + at;
             at += room[i];
         }
         EXPECT_EQ(misplaced, 0u);
@@ -354,6 +355,55 @@ TEST(SparseLayout, RowsTakenFlatOrLeftAsTheyWere) {
         }
     }
     mkl::mkl_set_num_threads(threads_before);
+}
+
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool under_address_sanitizer = true;
+#else
+constexpr bool under_address_sanitizer = false;
+#endif
+
+// A table whose rows were all taken flat is freed without reading their
+// records while no row has taken a block of its own since; a row of it that
+// grows afterwards (into a block of 48 MB, which the heap maps apart) or a
+// row list made apart that takes a record's place is still freed with it.
+TEST(SparseLayout, RowsTakenFlatThatGrowOrAreReplacedAreFreedWithTheTable) {
+    const uint64_t rows = 70000, cols = 64, big = uint64_t(3) << 20;
+    std::vector<uint64_t> off(rows + 1, 0);
+    for (uint64_t i = 0; i < rows; ++i) off[i + 1] = off[i] + i % 3;
+    for (int change = 0; change < 3; ++change) {
+        SCOPED_TRACE(change == 0 ? "unchanged" : change == 1 ? "a row grown" : "a row made apart");
+        double* values = nullptr;
+        uint64_t* columns = nullptr;
+        sparseRowTable* t = sparse_row_table_create_real(rows, cols);
+        ASSERT_EQ(sparse_table_take_flat_real(t, off.data(), rows, cols, &values, &columns), 0);
+        for (uint64_t e = 0; e < off[rows]; ++e) {
+            values[e] = 1.0;
+            columns[e] = e % 3;
+        }
+        const uint64_t made = sparse_row_blocks_made();
+        size_t mapped_before = mallinfo2().hblkhd;
+        if (change == 1) {
+            ASSERT_EQ(sparse_row_resize_real(real_row(t, 5), cols, big), 0);
+            ASSERT_EQ(real_row(t, 5)->count, 2u);
+        } else if (change == 2) {
+            sparseRowReal* apart = sparse_row_create_real(cols, big);
+            ASSERT_NE(apart, nullptr);
+            sparse_row_release_real(real_row(t, 7));
+            t->row_lists[7] = apart;
+        }
+        const size_t mapped_grown = mallinfo2().hblkhd;
+        sparse_row_table_free_real(t);
+        if (change) {
+            EXPECT_GT(sparse_row_blocks_made(), made);
+            // The sanitizer's allocator maps nothing that glibc counts; its
+            // leak check at the end finds a block the free did not give back.
+            if (!under_address_sanitizer) {
+                EXPECT_GE(mapped_grown - mapped_before, big * 16);
+                EXPECT_GE(mapped_grown - mallinfo2().hblkhd, big * 16);
+            }
+        }
+    }
 }
 
 TEST(SparseLayout, ARowMadeApartTakesARecordsPlace) {

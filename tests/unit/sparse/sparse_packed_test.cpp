@@ -7,6 +7,8 @@
 #include <functional>
 #include <random>
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -378,5 +380,290 @@ TEST(SparsePacked, KernelsReadingThePackedRowsGiveTheRowListsResults) {
                                            std::to_string(which));
                 }
         }
+    mkl::mkl_set_num_threads(threads_before);
+}
+
+namespace {
+
+// m x 200 with rows of 0, 1, 15, 16, 17, 40, 5 and 12 entries in turn (every
+// value nonzero: NaNs of two payloads, infinities, subnormals among them),
+// as a dense row-major array and as a finished matrix whose packed rows
+// exist.
+struct LongAndShortRows {
+    uint64_t m, n = 200;
+    std::vector<double> dense;
+    SparsePtr A;
+    explicit LongAndShortRows(uint64_t rows) : m(rows), dense(rows * 200, 0.0) {
+        static const uint64_t lengths[] = {0, 1, 15, 16, 17, 40, 5, 12};
+        const double nan1 = std::bit_cast<double>(uint64_t(0x7ff8000000000123)),
+                     nan2 = std::bit_cast<double>(uint64_t(0xfff8000000000456));
+        const double specials[] = {nan1, nan2, INFINITY, -INFINITY, 4.9e-324, -1e300};
+        std::vector<uint64_t> r, c;
+        std::vector<double> v;
+        for (uint64_t i = 0; i < m; ++i)
+            for (uint64_t k = 0; k < lengths[i % 8]; ++k) {
+                const uint64_t j = (i + 4 * k) % n;
+                const double x = (i * k) % 11 == 3 ? specials[(i + k) % 6]
+                                                   : double(i % 97) - 48.5 + 0.25 * double(k);
+                dense[i * n + j] = x;
+                r.push_back(i);
+                c.push_back(j);
+                v.push_back(x);
+            }
+        A = make_real(m, n);
+        EXPECT_EQ(sp_insert_entries_index_real(A.get(), r.size(), v.data(), r.data(), c.data(),
+                                               SPARSE_ZERO_BASED),
+                  0);
+        EXPECT_EQ(sp_end_construction(A.get()), 0);
+        sparse_packed_real(A.get());
+        EXPECT_NE(sparse_packed_real(A.get()), nullptr);
+    }
+};
+
+// Row p of the finished X holds, in column order, the nonzero entries of
+// row want[p] of the dense array (n columns), to the bit.
+void expect_dense_rows(sparseMatrix* X, const std::vector<double>& dense, uint64_t n,
+                       const std::vector<uint64_t>& want) {
+    ASSERT_EQ(sp_end_construction(X), 0);
+    ASSERT_EQ(X->rows, want.size());
+    uint64_t differing = 0, entries = 0;
+    for (uint64_t p = 0; p < want.size(); ++p) {
+        RowView expected;
+        for (uint64_t j = 0; j < n; ++j) {
+            const double x = dense[want[p] * n + j];
+            if (x != 0.0) {
+                expected.cols.push_back(j);
+                expected.values.push_back(x);
+            }
+        }
+        entries += expected.cols.size();
+        const RowView got = row_of(X, p);
+        differing += got.cols != expected.cols || got.values.size() != expected.values.size() ||
+                     (!got.values.empty() &&
+                      memcmp(got.values.data(), expected.values.data(), 8 * got.values.size()));
+    }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(X->table->count, entries);
+}
+
+} // namespace
+
+// Whole rows selected from packed rows of every length around the copy's
+// sixteen-entry stride (empty rows, rows of 15 to 17 and of 40 entries):
+// all rows, every other, the reverse order, the last rows (the end of both
+// arrays), one long row, on one thread and on four, against the rows of
+// the dense array the matrix was made from.
+TEST(SparsePacked, WholeRowsOfEveryLengthAreSelectedAsTheDenseRows) {
+    const int threads_before = mkl::mkl_get_max_threads();
+    LongAndShortRows op(6000);
+    std::vector<std::vector<uint64_t>> picks(5);
+    for (uint64_t i = 0; i < op.m; ++i) picks[0].push_back(i);
+    for (uint64_t i = 0; i < op.m; i += 2) picks[1].push_back(i);
+    picks[2].assign(picks[0].rbegin(), picks[0].rend());
+    for (uint64_t i = op.m - 11; i < op.m; ++i) picks[3].push_back(i);
+    picks[4] = {op.m - 3};
+    for (int threads : {1, 4}) {
+        mkl::mkl_set_num_threads(threads);
+        for (const auto& want : picks) {
+            SCOPED_TRACE(std::to_string(threads) + " threads, " + std::to_string(want.size()) +
+                         " rows from " + std::to_string(want[0]));
+            std::vector<double> one_based;
+            for (uint64_t i : want) one_based.push_back(double(i + 1));
+            SparsePtr X = make_real(want.size(), op.n);
+            ASSERT_EQ(sp_submat_real(op.A.get(), 222, one_based.data(), one_based.size(), nullptr,
+                                     op.n, X.get()),
+                      0);
+            expect_dense_rows(X.get(), op.dense, op.n, want);
+        }
+    }
+    mkl::mkl_set_num_threads(threads_before);
+}
+
+// A matrix of packed rows times a scalar on either side, on one thread and
+// on four, against the dense products entry by entry (an odd number of
+// entries in all and in most runs of rows): 2.5, -0.5, a factor that makes
+// some products underflow to zero (left out) and others overflow to an
+// infinity, and 0, which leaves no entry but the NaNs and the infinities'
+// NaN products.
+TEST(SparsePacked, ScalarTimesPackedRowsGivesTheDenseProducts) {
+    const int threads_before = mkl::mkl_get_max_threads();
+    LongAndShortRows op(6001);
+    std::vector<uint64_t> every(op.m);
+    for (uint64_t i = 0; i < op.m; ++i) every[i] = i;
+    for (int threads : {1, 4}) {
+        mkl::mkl_set_num_threads(threads);
+        for (double d : {2.5, -0.5, 1e-300, 0.0})
+            for (bool left : {false, true}) {
+                SCOPED_TRACE(std::to_string(threads) + " threads, " + std::to_string(d) +
+                             (left ? " on the left" : " on the right"));
+                std::vector<double> products(op.dense.size());
+                for (size_t k = 0; k < products.size(); ++k) {
+                    const double x = op.dense[k];
+                    volatile double a = left ? d : x, b = left ? x : d;
+                    products[k] = x == 0.0 ? 0.0 : a * b;
+                }
+                SparsePtr X = make_real(op.m, op.n);
+                ASSERT_EQ(left ? sparse_ew_ds(&d, 1, 1, op.A.get(), X.get(), sp_op_mul)
+                               : sparse_ew_sd(op.A.get(), &d, 1, 1, X.get(), sp_op_mul),
+                          0);
+                expect_dense_rows(X.get(), products, op.n, every);
+            }
+    }
+    mkl::mkl_set_num_threads(threads_before);
+}
+
+namespace {
+
+// m x 40 whose row i holds lengths[i % lengths.size()] entries in columns
+// (i + 3k) mod 40, none of them zero (NaNs of two payloads and infinities
+// among them). Made anew for every use, so that its first selection reads
+// the row lists and a second one its packed rows.
+SparsePtr rows_of_lengths(uint64_t m, const std::vector<uint64_t>& lengths) {
+    const double nan1 = std::bit_cast<double>(uint64_t(0x7ff8000000000abc)),
+                 nan2 = std::bit_cast<double>(uint64_t(0xfff0000000000001));
+    std::vector<uint64_t> r, c;
+    std::vector<double> v;
+    for (uint64_t i = 0; i < m; ++i)
+        for (uint64_t k = 0; k < lengths[i % lengths.size()]; ++k) {
+            r.push_back(i);
+            c.push_back((i + 3 * k) % 40);
+            const uint64_t s = (7 * i + k) % 13;
+            v.push_back(s == 5 ? nan1 : s == 9 ? nan2 : s == 11 ? -INFINITY : 0.5 + double(s));
+        }
+    SparsePtr A = make_real(m, 40);
+    if (!r.empty()) {
+        EXPECT_EQ(sp_insert_entries_index_real(A.get(), r.size(), v.data(), r.data(), c.data(),
+                                               SPARSE_ZERO_BASED),
+                  0);
+    }
+    EXPECT_EQ(sp_end_construction(A.get()), 0);
+    return A;
+}
+
+// The whole rows want (zero-based) of A into a fresh target.
+SparsePtr whole_rows(sparseMatrix* A, const std::vector<uint64_t>& want) {
+    std::vector<double> one_based;
+    for (uint64_t i : want) one_based.push_back(double(i + 1));
+    SparsePtr X = make_real(want.size(), A->cols);
+    EXPECT_EQ(sp_submat_real(A, 222, one_based.data(), one_based.size(), nullptr, A->cols, X.get()),
+              0);
+    return X;
+}
+
+} // namespace
+
+// Whole rows copied from packed rows leave the target as the copy from the
+// row lists leaves it: the same entries to the bit, the same counts and
+// capacities, state and order mark. The cases are those where the copy's
+// sixteen-entry writes meet an end: one-row matrices, rows of exactly 16
+// and 17 entries, empty rows between short ones and at the end, the last
+// row of the matrix (the end of the packed arrays), a target that ends in
+// a short row, and selections in descending order.
+TEST(SparsePacked, WholeRowsFromPackedRowsLeaveTheTargetAsTheRowLists) {
+    struct Case {
+        uint64_t m;
+        std::vector<uint64_t> lengths;
+        std::vector<uint64_t> want;
+    };
+    const std::vector<Case> cases = {
+        {1, {0}, {0}},
+        {1, {5}, {0}},
+        {1, {16}, {0}},
+        {1, {17}, {0}},
+        {2, {16}, {0, 1}},
+        {2, {17, 1}, {1, 0}},
+        {3, {1, 16, 2}, {0, 1, 2}},
+        {3, {16, 17, 16}, {0, 2}},
+        {6, {3, 0, 0, 4, 0, 2}, {0, 1, 2, 3, 4, 5}},
+        {6, {3, 0, 0, 4, 2, 0}, {0, 3, 4, 5}},
+        {9, {16, 1, 0, 17, 2, 16, 3, 0, 1}, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {9, {16, 1, 0, 17, 2, 16, 3, 0, 1}, {8, 7, 6, 5, 4, 3, 2, 1, 0}},
+        {9, {16, 1, 0, 17, 2, 16, 3, 0, 1}, {1, 4, 6, 8}},
+        {9, {16, 1, 0, 17, 2, 16, 3, 0, 1}, {8}},
+        {40, {2, 5, 16, 0, 9, 17, 1}, {3, 9, 10, 11, 12, 20, 33, 38, 39}},
+        {40, {2, 5, 16, 0, 9, 17, 1}, {39, 38, 20, 3, 1, 0}},
+    };
+    for (const Case& t : cases) {
+        std::string rows;
+        for (uint64_t i : t.want) rows += " " + std::to_string(i);
+        SCOPED_TRACE(std::to_string(t.m) + " rows, rows" + rows);
+        SparsePtr A = rows_of_lengths(t.m, t.lengths);
+        SparsePtr want = whole_rows(A.get(), t.want);
+        ASSERT_EQ(sparse_packed_peek(A.get()), nullptr) << "the first selection read the rows";
+        SparsePtr B = rows_of_lengths(t.m, t.lengths);
+        whole_rows(B.get(), t.want);
+        ASSERT_NE(sparse_packed_real(B.get()), nullptr);
+        SparsePtr got = whole_rows(B.get(), t.want);
+        EXPECT_EQ(got->state, want->state);
+        EXPECT_EQ(got->flags & spflag::ROWS_IN_ORDER, want->flags & spflag::ROWS_IN_ORDER);
+        ASSERT_EQ(got->table->count, want->table->count);
+        for (uint64_t p = 0; p < t.want.size(); ++p) {
+            const sparseRowReal *g = real_row(got->table, p), *w = real_row(want->table, p);
+            EXPECT_EQ(g->count, w->count) << "row " << p;
+            EXPECT_EQ(g->capacity, w->capacity) << "row " << p;
+            EXPECT_EQ(g->length, w->length) << "row " << p;
+            const RowView gv = row_of(got.get(), p), wv = row_of(want.get(), p);
+            EXPECT_EQ(gv.cols, wv.cols) << "row " << p;
+            EXPECT_TRUE(gv.values.size() == wv.values.size() &&
+                        (wv.values.empty() ||
+                         memcmp(gv.values.data(), wv.values.data(), 8 * wv.values.size()) == 0))
+                << "row " << p;
+        }
+        ASSERT_EQ(sp_end_construction(got.get()), 0);
+        ASSERT_EQ(sp_end_construction(want.get()), 0);
+        EXPECT_EQ(dense_of(got.get()).size(), t.want.size() * 40);
+    }
+}
+
+// Products with a vector of more than 2^19 elements, read at least once an
+// element (where the gathers may read a copy of x in large pages): the row
+// sums to the bit, from the row lists and from packed rows, on one thread
+// and on four, and again with other vectors (the copy's block kept, then
+// grown for a wider matrix) so that no product reads an earlier x.
+TEST(SparsePacked, ProductsWithLongVectorsAreTheRowSums) {
+    const int threads_before = mkl::mkl_get_max_threads();
+    const double nan = std::bit_cast<double>(uint64_t(0x7ff8000000000123));
+    for (uint64_t cols : {(uint64_t(1) << 19) + 5, (uint64_t(1) << 20) + 3}) {
+        SCOPED_TRACE(cols);
+        const uint64_t rows = 70000, per_row = cols / rows + 2;
+        std::mt19937_64 gen(cols);
+        std::uniform_int_distribution<uint64_t> col(0, cols - 1);
+        std::uniform_real_distribution<double> value(-1.0, 1.0);
+        std::vector<uint64_t> r, c;
+        std::vector<double> v;
+        for (uint64_t i = 0; i < rows; ++i)
+            for (uint64_t k = 0; k < per_row; ++k) {
+                r.push_back(i);
+                c.push_back(k == 0 ? cols - 1 - i : col(gen));
+                v.push_back(value(gen));
+            }
+        SparsePtr A = make_real(rows, cols);
+        ASSERT_EQ(sp_insert_entries_index_real(A.get(), r.size(), v.data(), r.data(), c.data(),
+                                               SPARSE_ZERO_BASED),
+                  0);
+        ASSERT_EQ(sp_end_construction(A.get()), 0);
+        ASSERT_GE(A->table->count, cols);
+        for (bool packed : {false, true}) {
+            SCOPED_TRACE(packed ? "packed rows" : "row lists");
+            if (packed) {
+                sparse_packed_real(A.get());
+                ASSERT_NE(sparse_packed_real(A.get()), nullptr);
+            }
+            for (int threads : {1, 4}) {
+                SCOPED_TRACE(threads);
+                mkl::mkl_set_num_threads(threads);
+                for (uint64_t seed : {1, 2}) {
+                    std::vector<double> x(cols);
+                    std::mt19937_64 xg(seed);
+                    for (double& e : x) e = value(xg);
+                    x[cols - 1] = nan;
+                    x[cols - 2] = -INFINITY;
+                    std::vector<double> y(rows, -7.0);
+                    ASSERT_EQ(sp_times_vector_real(A.get(), x.data(), y.data()), 0);
+                    EXPECT_TRUE(same_bits(y, row_sums(A.get(), x))) << "x of seed " << seed;
+                }
+            }
+        }
+    }
     mkl::mkl_set_num_threads(threads_before);
 }

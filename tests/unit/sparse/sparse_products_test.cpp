@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "mkl.h"
+#include "sparse_packed.h"
 #include "sparse_products.h"
 #include "sparse_test_util.h"
 #include "sparse_vector.h"
@@ -625,24 +626,33 @@ TEST(SparseProducts, SparseTimesSparseRowsAreTheSerialSumsOnAnyThreadCount) {
         ASSERT_GE(A->table->count, uint64_t(1) << 16);
         std::vector<ProductRow> want(n);
         for (uint64_t i = 0; i < n; ++i) want[i] = reference_row(A.get(), B.get(), i, complex);
-        for (int threads : {1, 4}) {
-            SCOPED_TRACE(threads);
-            mkl::mkl_set_num_threads(threads);
-            SparsePtr C = complex ? make_complex(n, n) : make_real(n, n);
-            ASSERT_EQ(complex ? sp_multiply_complex(A.get(), B.get(), C.get())
-                              : sp_multiply_real(A.get(), B.get(), C.get()),
-                      0);
-            ASSERT_EQ(sp_end_construction(C.get()), 0);
-            uint64_t total = 0, mismatched = 0;
-            for (uint64_t i = 0; i < n; ++i) {
-                ProductRow got = stored_row(C.get(), i, complex);
-                total += got.columns.size();
-                mismatched += got.columns != want[i].columns || !same_bits(got.re, want[i].re) ||
-                              (complex && !same_bits(got.im, want[i].im));
+        for (int threads : {1, 4})
+            for (bool packed : {false, true}) {
+                SCOPED_TRACE(threads);
+                SCOPED_TRACE(packed ? "B's packed rows" : "B's row lists");
+                mkl::mkl_set_num_threads(threads);
+                // A fresh B has no packed rows; asked twice, a real one has.
+                SparsePtr fresh_b = random_matrix(n, complex, SPARSE_PROP_GENERAL, 41 + complex);
+                if (packed && !complex) {
+                    sparse_packed_real(fresh_b.get());
+                    ASSERT_NE(sparse_packed_real(fresh_b.get()), nullptr);
+                }
+                SparsePtr C = complex ? make_complex(n, n) : make_real(n, n);
+                ASSERT_EQ(complex ? sp_multiply_complex(A.get(), fresh_b.get(), C.get())
+                                  : sp_multiply_real(A.get(), fresh_b.get(), C.get()),
+                          0);
+                ASSERT_EQ(sp_end_construction(C.get()), 0);
+                uint64_t total = 0, mismatched = 0;
+                for (uint64_t i = 0; i < n; ++i) {
+                    ProductRow got = stored_row(C.get(), i, complex);
+                    total += got.columns.size();
+                    mismatched += got.columns != want[i].columns ||
+                                  !same_bits(got.re, want[i].re) ||
+                                  (complex && !same_bits(got.im, want[i].im));
+                }
+                EXPECT_EQ(mismatched, 0u);
+                EXPECT_EQ(sp_get_property(C.get(), SPARSE_PROP_NONZEROS), total);
             }
-            EXPECT_EQ(mismatched, 0u);
-            EXPECT_EQ(sp_get_property(C.get(), SPARSE_PROP_NONZEROS), total);
-        }
     }
     mkl::mkl_set_num_threads(threads_before);
 }
