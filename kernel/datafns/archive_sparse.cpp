@@ -264,7 +264,11 @@ int read_record(Ch& ch, sparseMatrix** out, int isComplex, uint32_t intWidth, bo
         uint64_t th[4];
         if (!rd.integers(th, 4)) return fail(ARCHIVE_SHORT_READ);
         const bool with_rows = presence & sparse_presence::ROWS;
-        if (with_rows && th[0] != A->rows) return fail(ARCHIVE_SHORT_READ);
+        // A table has the matrix's rows and columns (no row lists only for a
+        // matrix of no rows): the operators read it so.
+        if (th[0] != (with_rows ? A->rows : 0) || (!with_rows && A->rows != 0) ||
+            th[1] != A->cols)
+            return fail(ARCHIVE_SHORT_READ);
         const uint64_t nrows = with_rows ? th[0] : 0;
         if (nrows > 0) {
             // Every row record takes at least its fixed words.
@@ -310,7 +314,8 @@ int read_record(Ch& ch, sparseMatrix** out, int isComplex, uint32_t intWidth, bo
                     if (!rd.doubles(parts[k], cap)) return fail(ARCHIVE_SHORT_READ);
                 if (!rd.integers(columns, cap)) return fail(ARCHIVE_SHORT_READ);
                 for (uint64_t k = 0; k < count; ++k)
-                    if (columns[k] >= length) return fail(ARCHIVE_SHORT_READ);
+                    if (columns[k] >= length || columns[k] >= A->cols)
+                        return fail(ARCHIVE_SHORT_READ);
             }
         }
     }

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -194,6 +195,26 @@ TEST_F(Archive, DirectoryNamesAreOnePackedStringArray) {
     EXPECT_EQ(memcmp(stack_[1].data, want, 40), 0);
 }
 
+// A sparse matrix read from a damaged file is refused or whole: a table
+// of the matrix's rows and columns, every row's entries inside its
+// arrays and every column inside the matrix, as the operators take it.
+void expect_sound_sparse(const ValueDescriptor& v) {
+    if ((v.type & tw::TYPE_MASK) != SPARSEMAT || !v.data) return;
+    const auto* A = static_cast<const sparseMatrix*>(v.data);
+    const sparseRowTable* t = A->table;
+    if (!t) return;
+    ASSERT_EQ(t->rows, A->rows);
+    ASSERT_EQ(t->cols, A->cols);
+    const bool complex = A->flags & spflag::COMPLEX;
+    for (uint64_t i = 0; i < t->rows; ++i) {
+        const uint64_t count = complex ? complex_row(t, i)->count : real_row(t, i)->count;
+        const uint64_t cap = complex ? complex_row(t, i)->capacity : real_row(t, i)->capacity;
+        const uint64_t* c = complex ? complex_row(t, i)->columns : real_row(t, i)->columns;
+        ASSERT_LE(count, cap);
+        for (uint64_t k = 0; k < count; ++k) ASSERT_LT(c[k], A->cols);
+    }
+}
+
 // A 3 x 3 matrix whose row lists have capacities 1, 0 and 1.
 sparseMatrix* three_rows(bool complex) {
     sparseMatrix* A =
@@ -242,6 +263,59 @@ TEST_F(Archive, SparseRecordsHaveTheLengthsOfTheirPieces) {
     EXPECT_EQ(complex_row(A->table, 1)->capacity, 0u);
     EXPECT_EQ(complex_row(A->table, 2)->re[0], 3.0);
     EXPECT_EQ(complex_row(A->table, 2)->im[0], -1.0);
+}
+
+// Records that a file made by hand may hold and no matrix has: a table
+// without the matrix's rows, a table of other columns, an entry in a column
+// past the matrix's own (inside its row's length). Each is refused, as a
+// matrix whose table the operators would read past.
+TEST_F(Archive, SparseRecordsThatNoMatrixHasAreRefused) {
+    ASSERT_EQ(create(file_), 0);
+    // 3 x 3 with a table of no rows.
+    sparseMatrix* rowless = sparse_alloc_real(3, 3, 0);
+    rowless->state = SPARSE_STATE_VALID;
+    sparse_row_table_free_real(rowless->table);
+    rowless->table = sparse_row_table_create_real(0, 3);
+    // 3 x 3 with a table of 3 x 5.
+    sparseMatrix* wide = sparse_alloc_real(3, 3, 0);
+    wide->state = SPARSE_STATE_VALID;
+    wide->table->cols = 5;
+    // 3 x 2 whose first row has length 3 and an entry in column 2.
+    sparseMatrix* past = sparse_alloc_real(3, 2, 0);
+    past->state = SPARSE_STATE_VALID;
+    sparseRowReal* r = real_row(past->table, 0);
+    ASSERT_EQ(sparse_row_resize_real(r, 3, 1), SPARSE_OK);
+    r->values[0] = 1.5, r->columns[0] = 2, r->count = 1;
+    past->table->count = 1;
+    const std::pair<const char*, sparseMatrix*> bad[] = {{"a", rowless}, {"b", wide}, {"c", past}};
+    for (const auto& [name, A] : bad) {
+        stack_[2].type = SPARSEMAT;
+        stack_[2].data = A;
+        stack_[2].count = 13;
+        stack_[2].rows = A->rows;
+        stack_[2].cols = A->cols;
+        ASSERT_EQ(write(file_, name), 0) << name;
+    }
+    for (const char* name : {"a", "b", "c"}) {
+        clear();
+        // A refusal is a 1 x 1 matrix holding the reader's error code.
+        ASSERT_EQ(read(intrinsic_odareadsparse, file_, name), 1) << name;
+        expect_sound_sparse(stack_[1]);
+        const auto* R = static_cast<const sparseMatrix*>(stack_[1].data);
+        ASSERT_EQ(R->rows * R->cols, 1u) << name;
+        ASSERT_EQ(real_row(R->table, 0)->count, 1u) << name;
+        const uint64_t bits = std::bit_cast<uint64_t>(real_row(R->table, 0)->values[0]);
+        EXPECT_EQ(bits >> 32, 0x7FFFFFFFu) << name;
+    }
+    // The sound matrix beside them still reads.
+    stack_[2].type = SPARSEMAT;
+    stack_[2].data = three_rows(false);
+    stack_[2].count = 13;
+    stack_[2].rows = stack_[2].cols = 3;
+    ASSERT_EQ(write(file_, "ok"), 0);
+    clear();
+    ASSERT_EQ(read(intrinsic_odareadsparse, file_, "ok"), 1);
+    expect_sound_sparse(stack_[1]);
 }
 
 TEST_F(Archive, StreamRecordsAreTheArchiveRecordByteForByte) {
@@ -536,6 +610,7 @@ class Damaged : public Archive {
                 put_string(2, n);
                 const int r = call(h, 2);
                 EXPECT_TRUE(r == 1 || r < 0);
+                if (r == 1 && h == intrinsic_odareadsparse) expect_sound_sparse(stack_[1]);
             }
             clear();
             put_string(1, f);
