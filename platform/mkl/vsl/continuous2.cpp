@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 
 #include "draw_one.h"
+#include "exp_lanes.h"
 #include "log1p_lanes.h"
 #include "mkl_vsl_variates.h"
 #include "parallel.h"
@@ -302,9 +303,19 @@ int vdRngLognormal(int method, VslStream* stream, int n, double* r, double mean,
             : VSL_RNG_METHOD_GAUSSIAN_BOXMULLER2;
     if (int st = vdRngGaussian(normal_method, stream, n, r, mean, sigma)) return st;
     const bool accurate = method & VSL_RNG_METHOD_ACCURATE_FLAG;
-    vsl::transform_in_parallel(r, n, [=](double z) {
-        const double x = a + beta * std::exp(z);
-        return accurate && x < a ? a : x;
+    // x = a + beta exp(z), floored at a when accurate: the exponentials of
+    // a run that stays in the cache first (in lanes, the bits of exp), then
+    // the products and sums.
+    vsl::in_parallel(n, [&](int lo, int hi) {
+        constexpr int kRun = 256;
+        for (int i = lo; i < hi; i += kRun) {
+            const int end = std::min(hi, i + kRun);
+            vsl::exp_of(r + i, r + i, end - i);
+            for (int k = i; k < end; ++k) {
+                const double x = a + beta * r[k];
+                r[k] = accurate && x < a ? a : x;
+            }
+        }
     });
     return VSL_STATUS_OK;
 }
