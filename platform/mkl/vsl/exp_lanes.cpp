@@ -36,6 +36,8 @@ namespace mkl::vsl {
 
 namespace {
 
+// The table's pairs, one a line.
+// clang-format off
 alignas(64) constexpr uint64_t kTable[256] = {
     0x0000000000000000ull, 0x3ff0000000000000ull,
     0x3c9b3b4f1a88bf6eull, 0x3feff63da9fb3335ull,
@@ -166,6 +168,7 @@ alignas(64) constexpr uint64_t kTable[256] = {
     0x3c77893b4d91cd9dull, 0x3fefe7c1819e90d8ull,
     0x3c5305c14160cc89ull, 0x3feff3c22b8f71f1ull,
 };
+// clang-format on
 
 constexpr double kInvLn2N = 0x1.71547652b82fep0 * 128;
 constexpr double kShift = 0x1.8p52;
@@ -191,8 +194,7 @@ __attribute__((target("avx2,fma"), always_inline)) inline int exp4(__m256d x, __
     // Table pair k mod 128; the scale's exponent from the bits of k above.
     const __m256i idx = _mm256_slli_epi64(_mm256_and_si256(ki, _mm256_set1_epi64x(127)), 1);
     const __m256i top = _mm256_slli_epi64(ki, 45);
-    const __m256d tail =
-        _mm256_i64gather_pd(reinterpret_cast<const double*>(kTable), idx, 8);
+    const __m256d tail = _mm256_i64gather_pd(reinterpret_cast<const double*>(kTable), idx, 8);
     const __m256i sbits = _mm256_add_epi64(
         _mm256_i64gather_epi64(reinterpret_cast<const long long*>(kTable + 1), idx, 8), top);
     // tail + r + r^2 (C2 + r C3) + r^4 (C4 + r C5), then scale + scale tmp.
@@ -227,7 +229,7 @@ __attribute__((target("avx2,fma"))) void lanes(const double* x, double* r, int n
 // Arguments across every branch: a spread over the range, the few ulps
 // around each point where 128 x / ln2 is an integer and a half (where k's
 // rounding decides; every table index), and the ends of the range.
-bool lanes_agree() {
+bool lanes_agree(double (*library)(double)) {
     std::vector<double> x;
     for (int j = -4096; j < 4096; ++j) x.push_back(j * (40.0 / 4096) + 0x1p-20);
     for (int k = -1024; k < 1024; ++k) {
@@ -235,14 +237,18 @@ bool lanes_agree() {
         for (int j = 0; j < 4; ++j) c = std::nextafter(c, -1.0);
         for (int j = 0; j < 8; ++j, c = std::nextafter(c, 1.0)) x.push_back(c);
     }
-    const double ends[] = {0x1p-54, -0x1p-54, 0x1.fffffffffffffp-55, 511.9999999, -511.9999999,
-                           512.0, -512.0, 709.7, -745.0, 0.0, -0.0, INFINITY, -INFINITY, NAN};
+    const double ends[] = {0x1p-54,     -0x1p-54,     0x1.fffffffffffffp-55,
+                           511.9999999, -511.9999999, 512.0,
+                           -512.0,      709.7,        -745.0,
+                           0.0,         -0.0,         INFINITY,
+                           -INFINITY,   NAN};
     for (double e : ends) x.push_back(e);
     std::vector<double> got(x.size());
     lanes(x.data(), got.data(), int(x.size()));
     for (size_t i = 0; i < x.size(); ++i) {
-        const double want = std::exp(x[i]);
-        if (std::memcmp(&want, &got[i], sizeof want) != 0 && !(std::isnan(want) && std::isnan(got[i])))
+        const double want = library(x[i]);
+        if (std::memcmp(&want, &got[i], sizeof want) != 0 &&
+            !(std::isnan(want) && std::isnan(got[i])))
             return false;
     }
     return true;
@@ -250,9 +256,12 @@ bool lanes_agree() {
 
 } // namespace
 
+bool exp_lanes_agree_with(double (*library)(double)) {
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && lanes_agree(library);
+}
+
 bool exp_in_lanes() {
-    static const bool yes =
-        __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && lanes_agree();
+    static const bool yes = exp_lanes_agree_with([](double x) { return std::exp(x); });
     return yes;
 }
 

@@ -11,4 +11,9 @@ void exp_of(const double* x, double* r, int n);
 // for tests and benchmarks.
 bool exp_in_lanes();
 
+// Whether the lanes run here and give library(x) on every argument of the
+// check made before their first use (exp_in_lanes is this of the C
+// library's exp): for tests of what a library whose exp differs gets.
+bool exp_lanes_agree_with(double (*library)(double));
+
 } // namespace mkl::vsl

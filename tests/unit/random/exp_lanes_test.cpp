@@ -73,16 +73,49 @@ TEST(ExpLanes, RoundingOfTheReductionAndEveryArgumentGiveTheLibraryBits) {
         const double v = std::ldexp(mantissa, int(b % 70) - 60);
         x.push_back(b & (1ull << 11) ? -v : v);
     }
-    const double outside[] = {0.0, -0.0, 0x1p-54, -0x1p-54, std::nextafter(0x1p-54, 0.0),
-                              0x1p-1074, 511.99999999999994, -511.99999999999994, 512.0, -512.0,
-                              709.78, 709.79, -745.1, -745.2, -708.5, 1e300, -1e300,
-                              NAN, INFINITY, -INFINITY};
+    const double outside[] = {0.0,
+                              -0.0,
+                              0x1p-54,
+                              -0x1p-54,
+                              std::nextafter(0x1p-54, 0.0),
+                              0x1p-1074,
+                              511.99999999999994,
+                              -511.99999999999994,
+                              512.0,
+                              -512.0,
+                              709.78,
+                              709.79,
+                              -745.1,
+                              -745.2,
+                              -708.5,
+                              1e300,
+                              -1e300,
+                              NAN,
+                              INFINITY,
+                              -INFINITY};
     x.insert(x.begin() + 3, std::begin(outside), std::end(outside));
     expect_library_bits(x);
-    for (size_t n = 0; n < 11; ++n) expect_library_bits(std::vector<double>(x.begin(), x.begin() + n));
+    for (size_t n = 0; n < 11; ++n)
+        expect_library_bits(std::vector<double>(x.begin(), x.begin() + n));
     // With AVX2 and FMA the lanes must match this system's library, or they
     // are switched off at their first use and the lognormal slows down.
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
         EXPECT_TRUE(mkl::vsl::exp_in_lanes());
     }
+}
+
+TEST(ExpLanes, ALibraryWhoseExpDiffersKeepsTheElementByElementLoop) {
+    // Another C library's exp: one correctly rounded through long double
+    // (it differs from this one's in the last bit now and then), and this
+    // one's with the last bit of a few results changed.
+    const auto rounded = [](double x) { return double(expl(x)); };
+    const auto few_changed = [](double x) {
+        double y = std::exp(x);
+        if (bits_of(x) % 4099 == 0) y = std::nextafter(y, INFINITY);
+        return y;
+    };
+    const bool lanes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    EXPECT_EQ(mkl::vsl::exp_lanes_agree_with([](double x) { return std::exp(x); }), lanes);
+    EXPECT_FALSE(mkl::vsl::exp_lanes_agree_with(rounded));
+    EXPECT_FALSE(mkl::vsl::exp_lanes_agree_with(few_changed));
 }
