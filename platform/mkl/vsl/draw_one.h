@@ -196,8 +196,12 @@ class OneAtATime {
         else if (run_used_ < run_count_)
             run_length_ = run_used_ + run_used_ / 2 < 2 ? 2 : run_used_ + run_used_ / 2;
         if (run_length_ > kRun) run_length_ = kRun;
+        // A run that was used beyond its first number had the method's
+        // rhythm, which one irregular gap (a rejected candidate, a count that
+        // took more words) does not change: its spacing is kept. Otherwise
+        // the spacing of the last two numbers asked for.
         const int gap = at_ - previous;
-        run_stride_ = previous >= 0 && gap >= 1 && gap <= kMaxStride ? gap : 2;
+        if (run_used_ < 2) run_stride_ = previous >= 0 && gap >= 1 && gap <= kMaxStride ? gap : 2;
         run_count_ = (size_ - at_ + run_stride_ - 1) / run_stride_;
         if (run_count_ > run_length_) run_count_ = run_length_;
         run_used_ = 1;
