@@ -131,6 +131,7 @@ class OneAtATime {
     static constexpr int64_t kLong = 1 << 14;
     static constexpr int64_t kMaxSavedBytes = 4096;
     static constexpr int kRun = 128;
+    static constexpr int kSpacedRun = 16;
     static constexpr int kMaxStride = 4;
 
     static double to_open(uint32_t w) { return (double(w) + 0.5) * 0x1p-32; }
@@ -195,13 +196,16 @@ class OneAtATime {
             run_length_ = 2 * run_length_;
         else if (run_used_ < run_count_)
             run_length_ = run_used_ + run_used_ / 2 < 2 ? 2 : run_used_ + run_used_ / 2;
-        if (run_length_ > kRun) run_length_ = kRun;
         // A run that was used beyond its first number had the method's
         // rhythm, which one irregular gap (a rejected candidate, a count that
         // took more words) does not change: its spacing is kept. Otherwise
         // the spacing of the last two numbers asked for.
         const int gap = at_ - previous;
         if (run_used_ < 2) run_stride_ = previous >= 0 && gap >= 1 && gap <= kMaxStride ? gap : 2;
+        // A spaced run ends at the method's first irregular gap, which comes
+        // every few tens of numbers: those runs are kept short.
+        const int cap = run_stride_ == 1 ? kRun : kSpacedRun;
+        if (run_length_ > cap) run_length_ = cap;
         run_count_ = (size_ - at_ + run_stride_ - 1) / run_stride_;
         if (run_count_ > run_length_) run_count_ = run_length_;
         run_used_ = 1;
