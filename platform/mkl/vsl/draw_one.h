@@ -184,11 +184,19 @@ class OneAtATime {
     // all of it was taken, half as long again as the part taken when the
     // method left its rhythm before its end.
     double strided() {
+        // The method in its rhythm asks for the run's next number.
+        if (at_ == run_next_ && run_next_index_ < run_count_) {
+            last_normal_ = at_++;
+            run_next_ += run_stride_;
+            ++run_used_;
+            return run_[run_next_index_++];
+        }
         const int k = at_ - run_from_;
         const int previous = last_normal_;
         last_normal_ = at_;
         if (k >= 0 && k % run_stride_ == 0 && k / run_stride_ < run_count_) {
-            ++at_;
+            run_next_ = at_++ + run_stride_;
+            run_next_index_ = k / run_stride_ + 1;
             ++run_used_;
             return run_[k / run_stride_];
         }
@@ -212,6 +220,8 @@ class OneAtATime {
         for (int j = 0; j < run_count_; ++j) run_[j] = to_open(words_[at_ + run_stride_ * j]);
         vdCdfNormInv(run_count_, run_, run_);
         run_from_ = at_++;
+        run_next_ = run_from_ + run_stride_;
+        run_next_index_ = 1;
         return run_[0];
     }
 
@@ -233,6 +243,7 @@ class OneAtATime {
 
     Normals plan_;
     int run_from_ = 0, run_stride_ = 2, run_count_ = 0, last_normal_ = -1;
+    int run_next_ = -1, run_next_index_ = 0; // the word and place of the run's next number
     int run_length_ = 16, run_used_ = 16;
     double run_[kRun];
     bool alternate_valid_ = false;
