@@ -180,9 +180,10 @@ class OneAtATime {
 
     // The normal number of word at_, from the run made ahead or from a new
     // run of words from at_, spaced as the last two asked for. A run is as
-    // long as the last one was useful: twice its length (up to kRun) when
-    // all of it was taken, half as long again as the part taken when the
-    // method left its rhythm before its end.
+    // long as the last one was useful: twice its length (up to kRun, or
+    // kSpacedRun when its words are spaced) when all of it was taken, half
+    // as long again as the part taken when the method left its rhythm
+    // before its end.
     double strided() {
         // The method in its rhythm asks for the run's next number.
         if (at_ == run_next_ && run_next_index_ < run_count_) {
