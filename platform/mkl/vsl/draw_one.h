@@ -304,7 +304,7 @@ inline double standard_gamma(OneAtATime& src, const GammaShape& shape) {
 // generator read number by number, go through standard_gamma.
 template <class Emit>
 void standard_gamma_runs(OneAtATime& src, const GammaShape& shape, int n, Emit emit) {
-    constexpr int kPairs = 128;
+    constexpr int kPairs = 64;
     const double d = shape.d, c = shape.c;
     double zs[kPairs], us[kPairs];
     int done = 0;
