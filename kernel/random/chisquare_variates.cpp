@@ -11,6 +11,7 @@
 #include "opcodes.h"
 #include "random/random_intrinsics.h"
 #include "random/variate_params.h"
+#include "vsl/gamma_shapes.h"
 
 namespace {
 
@@ -25,16 +26,25 @@ int draw_chisquare(mkl::VslStream* s, int n, double* out, const void* params) {
     const auto* p = static_cast<const ChiSquare*>(params);
     if (p->lambda == 0.0) return mkl::vdRngGamma(kGamma, s, n, out, 0.5 * p->df, 0.0, 2.0);
     double* addend = static_cast<double*>(calloc(size_t(n) + 1, sizeof(double)));
+    double* shapes = static_cast<double*>(malloc((size_t(n) + 1) * sizeof(double)));
     int* counts = static_cast<int*>(malloc((size_t(n) + 1) * sizeof(int)));
-    int st = addend && counts ? 0 : mkl::VSL_ERROR_MEM_FAILURE;
+    int st = addend && shapes && counts ? 0 : mkl::VSL_ERROR_MEM_FAILURE;
     if (!st)
         st = mkl::viRngPoisson(mkl::VSL_RNG_METHOD_POISSON_POISNORM, s, n, counts, 0.5 * p->lambda);
+    // The addends of the non-zero counts in one call, packed, then spread.
+    int k = 0;
     for (int i = 0; i < n && !st; ++i)
-        if (counts[i] != 0) st = mkl::vdRngGamma(kGamma, s, 1, &addend[i], counts[i], 0.0, 2.0);
+        if (counts[i] != 0) shapes[k++] = counts[i];
+    if (!st) st = mkl::vsl::gamma_of_shapes(kGamma, s, k, addend, shapes, 0.0, 2.0);
+    for (int i = n - 1; i >= 0 && !st; --i) {
+        const double x = counts[i] != 0 ? addend[--k] : 0.0;
+        addend[i] = x;
+    }
     if (!st) st = mkl::vdRngGamma(kGamma, s, n, out, 0.5 * p->df, 0.0, 2.0);
     if (!st)
         for (int i = 0; i < n; ++i) out[i] += addend[i];
     free(counts);
+    free(shapes);
     free(addend);
     return st;
 }

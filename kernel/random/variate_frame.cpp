@@ -11,6 +11,7 @@
 #include <tbb/task_arena.h>
 
 #include "error_numbers.h"
+#include "huge_pages.h"
 #include "mkl.h"
 #include "random/vsl_state.h"
 
@@ -115,10 +116,14 @@ int run_variate_shape(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash*
     double* data = n ? static_cast<double*>(malloc(size_t(n) * sizeof(double))) : nullptr;
     if (n && !data) return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
     // A large result is filled in one pass by the generator, which would
-    // otherwise wait on a page fault every 4 KiB: the pages are faulted in
-    // on the worker threads first. (Huge-page advice is not asked for: on a
-    // machine whose memory is fragmented each fault of an advised block
-    // compacts memory first, which cost two to three times the draw.)
+    // otherwise wait on a page fault every 4 KiB (on one thread those faults
+    // cost about as much as the exponential's draw itself): its whole 2 MiB
+    // pages are advised onto huge pages where no fault can wait for a
+    // compaction of memory (advise_huge_pages counts the free 2 MiB blocks
+    // where the kernel would compact; on a fragmented machine that wait cost
+    // two to three times the draw), and the pages are faulted in on the
+    // worker threads first.
+    advise_huge_pages(data, size_t(n) * sizeof(double));
     touch_pages_in_parallel(data, n);
 
     ValueDescriptor state{};

@@ -6,9 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include "draw_one.h"
+#include "exp_lanes.h"
 #include "log1p_lanes.h"
 #include "mkl_vsl_variates.h"
 #include "parallel.h"
@@ -76,8 +77,8 @@ double beta_cheng_bb(vsl::OneAtATime& src, const ChengBB& k) {
 // order by the same test, and only the words of the candidates looked at
 // taken from the stream. A candidate whose words straddle two blocks, and a
 // generator read number by number, go through beta_cheng_bb.
-template <class Emit> void beta_cheng_bb_runs(vsl::OneAtATime& src, const ChengBB& k, int n,
-                                              Emit emit) {
+template <class Emit>
+void beta_cheng_bb_runs(vsl::OneAtATime& src, const ChengBB& k, int n, Emit emit) {
     constexpr int kPairs = 64;
     const double p = k.p, a = k.a, b = k.b, alpha = k.alpha, beta = k.beta, gamma = k.gamma;
     double u1s[kPairs], u2s[kPairs], vs[kPairs], ws[kPairs];
@@ -196,6 +197,38 @@ double beta_atkinson(vsl::OneAtATime& src, const Atkinson& k, double* complement
     return 0.0;
 }
 
+// r[k] = a + beta sqrt(-r[k]) of the logarithms r[k], floored at a when
+// accurate, for the leading multiple of two (four) elements of n, whose
+// count is returned: the same correctly rounded operations as one at a
+// time, in lanes.
+int rayleigh_of_logs2(double* r, int n, double a, double beta, bool accurate) {
+    const __m128d va = _mm_set1_pd(a), vbeta = _mm_set1_pd(beta), sign = _mm_set1_pd(-0.0);
+    int k = 0;
+    for (; k + 2 <= n; k += 2) {
+        const __m128d e = _mm_xor_pd(_mm_loadu_pd(r + k), sign); // -ln(1 - u)
+        __m128d x = _mm_add_pd(va, _mm_mul_pd(vbeta, _mm_sqrt_pd(e)));
+        if (accurate) {
+            const __m128d below = _mm_cmplt_pd(x, va);
+            x = _mm_or_pd(_mm_and_pd(below, va), _mm_andnot_pd(below, x));
+        }
+        _mm_storeu_pd(r + k, x);
+    }
+    return k;
+}
+
+__attribute__((target("avx"))) int rayleigh_of_logs4(double* r, int n, double a, double beta,
+                                                     bool accurate) {
+    const __m256d va = _mm256_set1_pd(a), vbeta = _mm256_set1_pd(beta), sign = _mm256_set1_pd(-0.0);
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m256d e = _mm256_xor_pd(_mm256_loadu_pd(r + k), sign); // -ln(1 - u)
+        __m256d x = _mm256_add_pd(va, _mm256_mul_pd(vbeta, _mm256_sqrt_pd(e)));
+        if (accurate) x = _mm256_blendv_pd(x, va, _mm256_cmp_pd(x, va, _CMP_LT_OQ));
+        _mm256_storeu_pd(r + k, x);
+    }
+    return k;
+}
+
 } // namespace
 
 int vdRngRayleigh(int method, VslStream* stream, int n, double* r, double a, double beta) {
@@ -207,29 +240,20 @@ int vdRngRayleigh(int method, VslStream* stream, int n, double* r, double a, dou
     const bool accurate = method & VSL_RNG_METHOD_ACCURATE_FLAG;
     // x = a + beta sqrt(-ln(1 - u)), floored at a when accurate. In runs that
     // stay in the cache: the logarithms first, then the square roots,
-    // products, sums and floors two at a time, each correctly rounded as one
-    // at a time is, so that the square root does not hold up the next
+    // products, sums and floors several at a time, each correctly rounded as
+    // one at a time is, so that the square root does not hold up the next
     // logarithm.
+    static const bool four = __builtin_cpu_supports("avx");
     vsl::in_parallel(n, [&](int lo, int hi) {
         constexpr int kRun = 256;
-        const __m128d va = _mm_set1_pd(a), vbeta = _mm_set1_pd(beta);
         for (int i = lo; i < hi; i += kRun) {
             const int end = std::min(hi, i + kRun);
             vsl::log1p_negated(r + i, r + i, end - i);
-            const __m128d sign = _mm_set1_pd(-0.0);
-            int k = i;
-            for (; k + 2 <= end; k += 2) {
-                const __m128d e = _mm_xor_pd(_mm_loadu_pd(r + k), sign); // -ln(1 - u)
-                __m128d x = _mm_add_pd(va, _mm_mul_pd(vbeta, _mm_sqrt_pd(e)));
-                if (accurate) {
-                    const __m128d below = _mm_cmplt_pd(x, va);
-                    x = _mm_or_pd(_mm_and_pd(below, va), _mm_andnot_pd(below, x));
-                }
-                _mm_storeu_pd(r + k, x);
-            }
-            for (; k < end; ++k) {
-                const double x = a + beta * std::sqrt(-r[k]);
-                r[k] = accurate && x < a ? a : x;
+            const int k = four ? rayleigh_of_logs4(r + i, end - i, a, beta, accurate) + i
+                               : rayleigh_of_logs2(r + i, end - i, a, beta, accurate) + i;
+            for (int j = k; j < end; ++j) {
+                const double x = a + beta * std::sqrt(-r[j]);
+                r[j] = accurate && x < a ? a : x;
             }
         }
     });
@@ -302,9 +326,19 @@ int vdRngLognormal(int method, VslStream* stream, int n, double* r, double mean,
             : VSL_RNG_METHOD_GAUSSIAN_BOXMULLER2;
     if (int st = vdRngGaussian(normal_method, stream, n, r, mean, sigma)) return st;
     const bool accurate = method & VSL_RNG_METHOD_ACCURATE_FLAG;
-    vsl::transform_in_parallel(r, n, [=](double z) {
-        const double x = a + beta * std::exp(z);
-        return accurate && x < a ? a : x;
+    // x = a + beta exp(z), floored at a when accurate: the exponentials of
+    // a run that stays in the cache first (in lanes, the bits of exp), then
+    // the products and sums.
+    vsl::in_parallel(n, [&](int lo, int hi) {
+        constexpr int kRun = 256;
+        for (int i = lo; i < hi; i += kRun) {
+            const int end = std::min(hi, i + kRun);
+            vsl::exp_of(r + i, r + i, end - i);
+            for (int k = i; k < end; ++k) {
+                const double x = a + beta * r[k];
+                r[k] = accurate && x < a ? a : x;
+            }
+        }
     });
     return VSL_STATUS_OK;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "draw_one.h"
+#include "gamma_shapes.h"
 #include "mkl_vsl_variates.h"
 #include "parallel.h"
 
@@ -575,6 +576,32 @@ int vdRngGamma(int method, VslStream* stream, int n, double* r, double alpha, do
     }
     return VSL_STATUS_OK;
 }
+
+namespace vsl {
+
+int gamma_of_shapes(int method, VslStream* stream, int n, double* r, const double* alpha, double a,
+                    double beta) {
+    if (int st = check(stream, n, r)) return st;
+    if (n > 0 && !alpha) return VSL_ERROR_NULL_PTR;
+    if ((method & ~VSL_RNG_METHOD_GAMMA_GNORM_ACCURATE) != VSL_RNG_METHOD_GAMMA_GNORM ||
+        !(beta > 0.0 && beta < 1e300) || !std::isfinite(a))
+        return VSL_ERROR_BADARGS;
+    for (int i = 0; i < n; ++i)
+        if (!(alpha[i] > 0.0 && alpha[i] < 1e300)) return VSL_ERROR_BADARGS;
+    const bool accurate = method & VSL_RNG_METHOD_GAMMA_GNORM_ACCURATE;
+    // One reader of the stream for the whole call: each number takes the
+    // words its own call would take, in turn.
+    OneAtATime src{stream, n, OneAtATime::Normals::Every};
+    for (int i = 0; i < n; ++i) {
+        double x = a + beta * standard_gamma(src, GammaShape(alpha[i]));
+        if (src.status) return src.status;
+        if (accurate && x < a) x = a;
+        r[i] = x;
+    }
+    return VSL_STATUS_OK;
+}
+
+} // namespace vsl
 
 } // namespace mkl
 

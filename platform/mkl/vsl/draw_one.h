@@ -131,6 +131,7 @@ class OneAtATime {
     static constexpr int64_t kLong = 1 << 14;
     static constexpr int64_t kMaxSavedBytes = 4096;
     static constexpr int kRun = 128;
+    static constexpr int kSpacedRun = 16;
     static constexpr int kMaxStride = 4;
 
     static double to_open(uint32_t w) { return (double(w) + 0.5) * 0x1p-32; }
@@ -179,15 +180,24 @@ class OneAtATime {
 
     // The normal number of word at_, from the run made ahead or from a new
     // run of words from at_, spaced as the last two asked for. A run is as
-    // long as the last one was useful: twice its length (up to kRun) when
-    // all of it was taken, half as long again as the part taken when the
-    // method left its rhythm before its end.
+    // long as the last one was useful: twice its length (up to kRun, or
+    // kSpacedRun when its words are spaced) when all of it was taken, half
+    // as long again as the part taken when the method left its rhythm
+    // before its end.
     double strided() {
+        // The method in its rhythm asks for the run's next number.
+        if (at_ == run_next_ && run_next_index_ < run_count_) {
+            last_normal_ = at_++;
+            run_next_ += run_stride_;
+            ++run_used_;
+            return run_[run_next_index_++];
+        }
         const int k = at_ - run_from_;
         const int previous = last_normal_;
         last_normal_ = at_;
         if (k >= 0 && k % run_stride_ == 0 && k / run_stride_ < run_count_) {
-            ++at_;
+            run_next_ = at_++ + run_stride_;
+            run_next_index_ = k / run_stride_ + 1;
             ++run_used_;
             return run_[k / run_stride_];
         }
@@ -195,15 +205,24 @@ class OneAtATime {
             run_length_ = 2 * run_length_;
         else if (run_used_ < run_count_)
             run_length_ = run_used_ + run_used_ / 2 < 2 ? 2 : run_used_ + run_used_ / 2;
-        if (run_length_ > kRun) run_length_ = kRun;
+        // A run that was used beyond its first number had the method's
+        // rhythm, which one irregular gap (a rejected candidate, a count that
+        // took more words) does not change: its spacing is kept. Otherwise
+        // the spacing of the last two numbers asked for.
         const int gap = at_ - previous;
-        run_stride_ = previous >= 0 && gap >= 1 && gap <= kMaxStride ? gap : 2;
+        if (run_used_ < 2) run_stride_ = previous >= 0 && gap >= 1 && gap <= kMaxStride ? gap : 2;
+        // A spaced run ends at the method's first irregular gap, which comes
+        // every few tens of numbers: those runs are kept short.
+        const int cap = run_stride_ == 1 ? kRun : kSpacedRun;
+        if (run_length_ > cap) run_length_ = cap;
         run_count_ = (size_ - at_ + run_stride_ - 1) / run_stride_;
         if (run_count_ > run_length_) run_count_ = run_length_;
         run_used_ = 1;
         for (int j = 0; j < run_count_; ++j) run_[j] = to_open(words_[at_ + run_stride_ * j]);
         vdCdfNormInv(run_count_, run_, run_);
         run_from_ = at_++;
+        run_next_ = run_from_ + run_stride_;
+        run_next_index_ = 1;
         return run_[0];
     }
 
@@ -225,6 +244,7 @@ class OneAtATime {
 
     Normals plan_;
     int run_from_ = 0, run_stride_ = 2, run_count_ = 0, last_normal_ = -1;
+    int run_next_ = -1, run_next_index_ = 0; // the word and place of the run's next number
     int run_length_ = 16, run_used_ = 16;
     double run_[kRun];
     bool alternate_valid_ = false;
@@ -284,7 +304,7 @@ inline double standard_gamma(OneAtATime& src, const GammaShape& shape) {
 // generator read number by number, go through standard_gamma.
 template <class Emit>
 void standard_gamma_runs(OneAtATime& src, const GammaShape& shape, int n, Emit emit) {
-    constexpr int kPairs = 128;
+    constexpr int kPairs = 64;
     const double d = shape.d, c = shape.c;
     double zs[kPairs], us[kPairs];
     int done = 0;
