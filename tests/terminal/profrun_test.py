@@ -304,6 +304,23 @@ class Profrun(unittest.TestCase):
                 outputs.append(r.stdout)
         return profiles, outputs
 
+    def agreeing_records(self):
+        """The collector file's call, return and line records of loops.ov in
+        the words' order (times cut off), the same with the executer's decoded
+        form and without it."""
+        records = []
+        for decoded in (None, "0"):
+            self.clear_profiles()
+            r = subprocess.run([PROFRUN, "-b", "loops.ov"], cwd=self.dir, capture_output=True,
+                               text=True, timeout=60, stdin=subprocess.DEVNULL,
+                               env=executer_env(decoded))
+            self.assertEqual(r.returncode, 0, r.stderr)
+            with open(self.path("orvikprof_0001.oco")) as f:
+                records.append([l.rsplit(" ", 1)[0] for l in f.read().splitlines()
+                                if l[0] in "+-."])
+        self.assertEqual(records[0], records[1])
+        return records[0]
+
     def agreeing_counts(self, source, output=None):
         """The four profiles of source (four_profiles), their outputs matching
         output, or those of a failed run when output is None, and their
@@ -410,18 +427,8 @@ class Profrun(unittest.TestCase):
                              procs["add2"]["cumulative_ms"])
         # The collector file's records name each call's procedure on its
         # entry and its return, in the words' order.
-        records = []
-        for decoded in (None, "0"):
-            env = executer_env(decoded)
-            self.clear_profiles()
-            r = subprocess.run([PROFRUN, "-b", "loops.ov"], cwd=self.dir, capture_output=True,
-                               text=True, timeout=60, stdin=subprocess.DEVNULL, env=env)
-            self.assertEqual(r.returncode, 0, r.stderr)
-            with open(self.path("orvikprof_0001.oco")) as f:
-                records.append([l.rsplit(" ", 1)[0] for l in f.read().splitlines()
-                                if l[0] in "+-."])
-        self.assertEqual(records[0], records[1])
-        calls = [l for l in records[0] if l[0] in "+-" and "(main)" not in l]
+        records = self.agreeing_records()
+        calls = [l for l in records if l[0] in "+-" and "(main)" not in l]
         self.assertEqual(calls, ["+ add2", "- add2"] * 200 + ["+ depth"] * 301 + ["- depth"] * 301)
 
     # Calls of procedures that only return their arguments (the executer
@@ -465,18 +472,8 @@ class Profrun(unittest.TestCase):
             self.assertLessEqual(procs["add2"]["cumulative_ms"], procs["sums"]["cumulative_ms"])
         # The collector file's records in the words' order, each call's
         # entry, its line and its return together.
-        records = []
-        for decoded in (None, "0"):
-            self.clear_profiles()
-            r = subprocess.run([PROFRUN, "-b", "loops.ov"], cwd=self.dir, capture_output=True,
-                               text=True, timeout=60, stdin=subprocess.DEVNULL,
-                               env=executer_env(decoded))
-            self.assertEqual(r.returncode, 0, r.stderr)
-            with open(self.path("orvikprof_0001.oco")) as f:
-                records.append([l.rsplit(" ", 1)[0] for l in f.read().splitlines()
-                                if l[0] in "+-."])
-        self.assertEqual(records[0], records[1])
-        text = "\n".join(records[0])
+        records = self.agreeing_records()
+        text = "\n".join(records)
         self.assertEqual(len(re.findall(r"^\+ add2\n\. 1 1\n\. 1 2\n- add2$", text, flags=re.M)),
                          150)
         self.assertEqual(len(re.findall(r"^\+ second\n\. 1 4\n\. 1 5\n- second$", text,
@@ -535,18 +532,8 @@ class Profrun(unittest.TestCase):
                           (("None", "find"), ("None", "inverse11"), ("inverse11", "inv"))},
                          {("None", "find"): 4, ("None", "inverse11"): 4, ("inverse11", "inv"): 4})
         # The collector file's records in the words' order.
-        records = []
-        for decoded in (None, "0"):
-            self.clear_profiles()
-            r = subprocess.run([PROFRUN, "-b", "loops.ov"], cwd=self.dir, capture_output=True,
-                               text=True, timeout=60, stdin=subprocess.DEVNULL,
-                               env=executer_env(decoded))
-            self.assertEqual(r.returncode, 0, r.stderr)
-            with open(self.path("orvikprof_0001.oco")) as f:
-                records.append([l.rsplit(" ", 1)[0] for l in f.read().splitlines()
-                                if l[0] in "+-."])
-        self.assertEqual(records[0], records[1])
-        calls = [l for l in records[0] if l[0] in "+-" and l.split()[1] in ("find", "inverse11")]
+        records = self.agreeing_records()
+        calls = [l for l in records if l[0] in "+-" and l.split()[1] in ("find", "inverse11")]
         self.assertEqual(calls, ["+ find", "- find"] * 4 + ["+ inverse11", "- inverse11"] * 4)
 
     def test_a_recursion_that_fails_charges_its_open_calls_nothing(self):
