@@ -43,15 +43,11 @@ template <class G>
 int invert_log1p(VslStream* stream, int n, double* r, bool accurate, double a, G g) {
     vsl::touch_pages(r, n);
     if (int st = stream->gen->open_uniform(r, n)) return st;
-    vsl::in_parallel(n, [&](int lo, int hi) {
-        constexpr int kRun = 256;
-        for (int i = lo; i < hi; i += kRun) {
-            const int end = std::min(hi, i + kRun);
-            vsl::log1p_negated(r + i, r + i, end - i);
-            for (int k = i; k < end; ++k) {
-                const double x = g(r[k]);
-                r[k] = accurate && x < a ? a : x;
-            }
+    vsl::in_cached_runs(n, [&](int i, int end) {
+        vsl::log1p_negated(r + i, r + i, end - i);
+        for (int k = i; k < end; ++k) {
+            const double x = g(r[k]);
+            r[k] = accurate && x < a ? a : x;
         }
     });
     return VSL_STATUS_OK;

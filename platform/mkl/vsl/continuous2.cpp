@@ -244,17 +244,13 @@ int vdRngRayleigh(int method, VslStream* stream, int n, double* r, double a, dou
     // one at a time is, so that the square root does not hold up the next
     // logarithm.
     static const bool four = __builtin_cpu_supports("avx");
-    vsl::in_parallel(n, [&](int lo, int hi) {
-        constexpr int kRun = 256;
-        for (int i = lo; i < hi; i += kRun) {
-            const int end = std::min(hi, i + kRun);
-            vsl::log1p_negated(r + i, r + i, end - i);
-            const int k = four ? rayleigh_of_logs4(r + i, end - i, a, beta, accurate) + i
-                               : rayleigh_of_logs2(r + i, end - i, a, beta, accurate) + i;
-            for (int j = k; j < end; ++j) {
-                const double x = a + beta * std::sqrt(-r[j]);
-                r[j] = accurate && x < a ? a : x;
-            }
+    vsl::in_cached_runs(n, [&](int i, int end) {
+        vsl::log1p_negated(r + i, r + i, end - i);
+        const int k = four ? rayleigh_of_logs4(r + i, end - i, a, beta, accurate) + i
+                           : rayleigh_of_logs2(r + i, end - i, a, beta, accurate) + i;
+        for (int j = k; j < end; ++j) {
+            const double x = a + beta * std::sqrt(-r[j]);
+            r[j] = accurate && x < a ? a : x;
         }
     });
     return VSL_STATUS_OK;
@@ -329,15 +325,11 @@ int vdRngLognormal(int method, VslStream* stream, int n, double* r, double mean,
     // x = a + beta exp(z), floored at a when accurate: the exponentials of
     // a run that stays in the cache first (in lanes, the bits of exp), then
     // the products and sums.
-    vsl::in_parallel(n, [&](int lo, int hi) {
-        constexpr int kRun = 256;
-        for (int i = lo; i < hi; i += kRun) {
-            const int end = std::min(hi, i + kRun);
-            vsl::exp_of(r + i, r + i, end - i);
-            for (int k = i; k < end; ++k) {
-                const double x = a + beta * r[k];
-                r[k] = accurate && x < a ? a : x;
-            }
+    vsl::in_cached_runs(n, [&](int i, int end) {
+        vsl::exp_of(r + i, r + i, end - i);
+        for (int k = i; k < end; ++k) {
+            const double x = a + beta * r[k];
+            r[k] = accurate && x < a ? a : x;
         }
     });
     return VSL_STATUS_OK;

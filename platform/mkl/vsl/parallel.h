@@ -46,6 +46,17 @@ template <class F> void transform_in_parallel(double* r, int n, F f) {
     });
 }
 
+// run(i, end) over runs of at most 256 elements of 0 .. n, which stay in the
+// cache between a block function in lanes over the run and the pass over
+// its results that follows, each piece on the library's threads when n is
+// long.
+template <class Run> void in_cached_runs(int n, Run run) {
+    in_parallel(n, [&](int lo, int hi) {
+        constexpr int kRun = 256;
+        for (int i = lo; i < hi; i += kRun) run(i, std::min(hi, i + kRun));
+    });
+}
+
 // A fresh output buffer takes its pages from the system at the first write
 // of each; touching them from several threads first spares the serial
 // generator most of that wait.
