@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 #if defined(__x86_64__)
 #include <emmintrin.h>
 #endif
@@ -224,6 +225,64 @@ inline void store_scalar(ValueDescriptor* v, double x) {
     v->type = tw::SCALAR_WORD;
     _mm_storeu_si128(reinterpret_cast<__m128i*>(&v->count), _mm_setzero_si128());
     _mm_storeu_si128(reinterpret_cast<__m128i*>(&v->rows), _mm_set1_epi64x(1));
+}
+
+// Whether slot v holds a plain scalar with every field as update_scalar
+// leaves it, so that a store of its number alone is the whole store.
+[[gnu::always_inline]] inline bool plain_scalar_slot(const ValueDescriptor* v) {
+    return v->type == tw::SCALAR_WORD && v->count == 0 && v->data == nullptr && v->rows == 1 &&
+           v->cols == 1;
+}
+
+// One accumulation of a loop body that the body's last entry runs with the
+// loop's step (steps_loop): the variable's number, the loop variable that it
+// reads, and its term as counter * m + a, which for each operator is exactly
+// the number that the operator makes (a times 1 is a; -0.0 added to a number
+// leaves it as it is, a zero's sign too).
+struct BodyLane {
+    double* value;
+    const double* counter;
+    double m, a;
+    bool minus;
+};
+
+// The loop of a body of N accumulations (lanes, in the body's order) after a
+// pass that made every test of their entries: the step as its handler runs
+// it, then one poll of the flags (the jump's and the stores', read at once;
+// a flag raised later in the pass is seen at the next one, as if it had come
+// a moment later), then the accumulations, for as long as the loop goes on.
+// The variables hold the plain scalars that the pass stored, so that only
+// their numbers change; the sums are kept in registers as well as stored.
+// True when the loop has ended; false when a flag is up, with the step made
+// and the body's first accumulation next.
+template <size_t N>
+[[gnu::noinline]] bool run_body_steps(ForLoopEntry* loop, int32_t* flag, const BodyLane* in) {
+    return [&]<size_t... J>(std::index_sequence<J...>) {
+        // (One copy of the work per lane, so that the lanes and the sums
+        // live in registers.)
+        BodyLane lanes[N] = {in[J]...};
+        double sums[N] = {*in[J].value...};
+        const double step = loop->step, stop = loop->stop;
+        double c = loop->counter;
+        for (;;) {
+            c += step;
+            loop->counter = c;
+            if (step > 0) {
+                if (c > stop) return true;
+            } else if (stop > c) {
+                return true;
+            }
+            if (store_interrupted_here(flag)) [[unlikely]]
+                return false;
+            (
+                [&] {
+                    const double t = *lanes[J].counter * lanes[J].m + lanes[J].a;
+                    sums[J] = lanes[J].minus ? sums[J] - t : sums[J] + t;
+                    *lanes[J].value = sums[J];
+                }(),
+                ...);
+        }
+    }(std::make_index_sequence<N>{});
 }
 
 // The term that E_GLOBAL_ACC and E_LOCAL_ACC add or subtract: the loop
@@ -2670,6 +2729,14 @@ acc_steps:
 #undef ORVIK_ACC_LOOP_LABEL
         };
         static_assert(std::size(acc_loops) == ACC_FORMS);
+        // (A body of several accumulations runs in body_steps; a profiled run
+        // makes its step as an entry.)
+        if (e[1].target != int32_t(e - base)) {
+            if constexpr (Hooks::collect)
+                ORVIK_NEXT();
+            else
+                goto body_steps;
+        }
         goto* acc_loops[e->aux];
     }
     // The loop's step (the entry after the accumulation) as its handler runs
@@ -2733,6 +2800,71 @@ acc_steps:
     }
     ORVIK_ACC_FORMS(ORVIK_ACC_LOOP)
 #undef ORVIK_ACC_LOOP
+body_steps:
+    __attribute__((unused));
+    {
+        // The loop of a body of several accumulations (steps_loop), e the
+        // last, after its first pass: each of the others is tested as its
+        // handler tests it (the stack top is the same for all), with its
+        // variable a plain scalar of its own (no two the same), as its
+        // handler's pass leaves it. Else the step runs as an entry, and the
+        // next pass tries again.
+        const Entry* const first = base + e[1].target;
+        const size_t n = size_t(e - first) + 1;
+        const FrameBounds* const fb = ctx->bounds;
+        ForLoopEntry* const loops = ctx->for_table;
+        BodyLane lanes[STEPPED_BODY];
+        const Entry* marked = nullptr;
+        for (size_t j = 0; j < n && j < STEPPED_BODY; ++j) {
+            const Entry* const b = first + j;
+            const uint32_t inner = b->aux >> 1;
+            if (!ORVIK_STATEMENT_START() &&
+                (sp + 3 >= full || sp + 1 <= stack + int64_t(fb->floor) || sp + 2 <= floor ||
+                 (inner == 4 && sp + 3 <= unwinding)))
+                ORVIK_NEXT();
+            ValueDescriptor* v;
+            if (b->op == E_GLOBAL_ACC) {
+                if (b->a.u >= globals.bytes) ORVIK_NEXT();
+                GlobalSymbolRecord* const rec = held_record(globals, b->a.u);
+                if (rec->kind != SCALAR) ORVIK_NEXT();
+                v = &rec->value;
+            } else {
+                v = &stack[fb->local_base + b->a.u];
+                if (v != locals + b->a.u) ORVIK_NEXT();
+            }
+            if (!plain_scalar_slot(v)) ORVIK_NEXT();
+            for (size_t i = 0; i < j; ++i)
+                if (lanes[i].value == &v->inl.d) ORVIK_NEXT();
+            const double k = b->b.d;
+            lanes[j] = {&v->inl.d, &loops[b->target].counter, inner >= 3 ? k : 1.0,
+                        inner == 1   ? k
+                        : inner == 2 ? -k
+                                     : -0.0,
+                        bool(b->aux & 1)};
+            if (b->has_line) marked = b;
+        }
+        // The line that a pass of the words leaves current: the last of the
+        // body's markers.
+        if (marked) ctx->line = marked->line;
+        ForLoopEntry* const loop = &loops[ctx->for_level];
+        const bool ended = n == 2   ? run_body_steps<2>(loop, run_flag, lanes)
+                           : n == 3 ? run_body_steps<3>(loop, run_flag, lanes)
+                                    : run_body_steps<STEPPED_BODY>(loop, run_flag, lanes);
+        if (ended) {
+            ++e;
+            --ctx->for_level;
+            ORVIK_JUMP(e->alt);
+        }
+        // A flag is up before the body's first accumulation, which its
+        // handler (a marked one after its line) would find.
+        e = first;
+        if (interrupt_flag_raised()) {
+            interrupt_seen = true;
+            pushed = nullptr;
+        }
+        if (e->has_line) set_markers(ctx, e);
+        goto cold;
+    }
 call_leaf_pair_plain : {
     // call_leaf_pair for a site whose plan holds (EntrySite::pair_plain):
     // the result's operands are the arguments' values, with no operator of
