@@ -8,6 +8,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstddef>
@@ -246,20 +247,21 @@ struct BodyLane {
     bool minus;
 };
 
-// The loop of a body of N accumulations (lanes, in the body's order) after a
-// pass that made every test of their entries: the step as its handler runs
-// it, then one poll of the flags (the jump's and the stores', read at once;
-// a flag raised later in the pass is seen at the next one, as if it had come
-// a moment later), then the accumulations, for as long as the loop goes on.
-// The variables hold the plain scalars that the pass stored, so that only
-// their numbers change; the sums are kept in registers as well as stored.
-// True when the loop has ended; false when a flag is up, with the step made
-// and the body's first accumulation next.
-template <size_t N>
+// The loop of a body of N accumulations (lanes, in the body's order; lane j
+// subtracts where bit j of MINUS is set) after a pass that made every test of
+// their entries: the step as its handler runs it, then one poll of the flags
+// (the jump's and the stores', read at once; a flag raised later in the pass
+// is seen at the next one, as if it had come a moment later), then the
+// accumulations, for as long as the loop goes on. The variables hold the
+// plain scalars that the pass stored, so that only their numbers change; the
+// sums are kept in registers as well as stored. True when the loop has
+// ended; false when a flag is up, with the step made and the body's first
+// accumulation next.
+template <size_t N, unsigned MINUS>
 [[gnu::noinline]] bool run_body_steps(ForLoopEntry* loop, int32_t* flag, const BodyLane* in) {
     return [&]<size_t... J>(std::index_sequence<J...>) {
-        // (One copy of the work per lane, so that the lanes and the sums
-        // live in registers.)
+        // (One copy of the work per lane, with its operator fixed, so that
+        // the lanes and the sums live in registers and no lane branches.)
         BodyLane lanes[N] = {in[J]...};
         double sums[N] = {*in[J].value...};
         const double step = loop->step, stop = loop->stop;
@@ -277,12 +279,82 @@ template <size_t N>
             (
                 [&] {
                     const double t = *lanes[J].counter * lanes[J].m + lanes[J].a;
-                    sums[J] = lanes[J].minus ? sums[J] - t : sums[J] + t;
+                    sums[J] = ((MINUS >> J) & 1) ? sums[J] - t : sums[J] + t;
                     *lanes[J].value = sums[J];
                 }(),
                 ...);
         }
     }(std::make_index_sequence<N>{});
+}
+
+// run_body_steps of N lanes by the lanes' operators (bit j: lane j subtracts).
+using BodyLoop = bool (*)(ForLoopEntry*, int32_t*, const BodyLane*);
+template <size_t N>
+inline constexpr auto body_loops = []<unsigned... M>(std::integer_sequence<unsigned, M...>) {
+    return std::array<BodyLoop, sizeof...(M)>{&run_body_steps<N, M>...};
+}(std::make_integer_sequence<unsigned, 1u << N>{});
+
+// How run_body ended: its tests failed (the loop's step runs as an entry),
+// the loop ended, or a flag is up before the body's first accumulation.
+enum BodyRun { BODY_NOT_TAKEN, BODY_ENDED, BODY_FLAGGED };
+
+// The loop of a body of n accumulations from first on (steps_loop), after the
+// pass of its last: each of the others is tested as its handler tests it (the
+// stack top sp is the same for all; at_start: it is the statement's floor
+// with the facts that ORVIK_STATEMENT_START finds), with its variable a plain
+// scalar of its own (no two the same), as its handler's pass leaves it; then
+// the line that a pass of the words leaves current (the last of the body's
+// markers), and run_body_steps. Out of line, so that the runner's own paths
+// keep their registers.
+[[gnu::noinline]] inline BodyRun run_body(ExecContext* ctx, const hot::GlobalRecords& globals,
+                                          ValueDescriptor* stack, const ValueDescriptor* locals,
+                                          const Entry* first, size_t n, int32_t* flag,
+                                          bool at_start, const ValueDescriptor* sp,
+                                          const ValueDescriptor* floor,
+                                          const ValueDescriptor* full,
+                                          const ValueDescriptor* unwinding) {
+    const FrameBounds* const fb = ctx->bounds;
+    ForLoopEntry* const loops = ctx->for_table;
+    BodyLane lanes[STEPPED_BODY];
+    const Entry* marked = nullptr;
+    if (n < 2 || n > STEPPED_BODY || !loops) return BODY_NOT_TAKEN;
+    for (size_t j = 0; j < n; ++j) {
+        const Entry* const b = first + j;
+        const uint32_t inner = b->aux >> 1;
+        if (!at_start && (sp + 3 >= full || sp + 1 <= stack + int64_t(fb->floor) ||
+                          sp + 2 <= floor || (inner == 4 && sp + 3 <= unwinding)))
+            return BODY_NOT_TAKEN;
+        ValueDescriptor* v;
+        if (b->op == E_GLOBAL_ACC) {
+            if (b->a.u >= globals.bytes) return BODY_NOT_TAKEN;
+            GlobalSymbolRecord* const rec =
+                reinterpret_cast<GlobalSymbolRecord*>(globals.records + b->a.u);
+            if (rec->kind != SCALAR) return BODY_NOT_TAKEN;
+            v = &rec->value;
+        } else {
+            v = &stack[fb->local_base + b->a.u];
+            if (v != locals + b->a.u) return BODY_NOT_TAKEN;
+        }
+        if (!plain_scalar_slot(v)) return BODY_NOT_TAKEN;
+        for (size_t i = 0; i < j; ++i)
+            if (lanes[i].value == &v->inl.d) return BODY_NOT_TAKEN;
+        const double k = b->b.d;
+        lanes[j] = {&v->inl.d, &loops[b->target].counter, inner >= 3 ? k : 1.0,
+                    inner == 1   ? k
+                    : inner == 2 ? -k
+                                 : -0.0,
+                    bool(b->aux & 1)};
+        if (b->has_line) marked = b;
+    }
+    if (marked) ctx->line = marked->line;
+    unsigned minus = 0;
+    for (size_t j = 0; j < n; ++j) minus |= unsigned(lanes[j].minus) << j;
+    ForLoopEntry* const loop = &loops[ctx->for_level];
+    static_assert(STEPPED_BODY == 4);
+    const bool ended = n == 2   ? body_loops<2>[minus](loop, flag, lanes)
+                       : n == 3 ? body_loops<3>[minus](loop, flag, lanes)
+                                : body_loops<4>[minus](loop, flag, lanes);
+    return ended ? BODY_ENDED : BODY_FLAGGED;
 }
 
 // The term that E_GLOBAL_ACC and E_LOCAL_ACC add or subtract: the loop
@@ -2803,54 +2875,11 @@ acc_steps:
 body_steps:
     __attribute__((unused));
     {
-        // The loop of a body of several accumulations (steps_loop), e the
-        // last, after its first pass: each of the others is tested as its
-        // handler tests it (the stack top is the same for all), with its
-        // variable a plain scalar of its own (no two the same), as its
-        // handler's pass leaves it. Else the step runs as an entry, and the
-        // next pass tries again.
         const Entry* const first = base + e[1].target;
-        const size_t n = size_t(e - first) + 1;
-        const FrameBounds* const fb = ctx->bounds;
-        ForLoopEntry* const loops = ctx->for_table;
-        BodyLane lanes[STEPPED_BODY];
-        const Entry* marked = nullptr;
-        for (size_t j = 0; j < n && j < STEPPED_BODY; ++j) {
-            const Entry* const b = first + j;
-            const uint32_t inner = b->aux >> 1;
-            if (!ORVIK_STATEMENT_START() &&
-                (sp + 3 >= full || sp + 1 <= stack + int64_t(fb->floor) || sp + 2 <= floor ||
-                 (inner == 4 && sp + 3 <= unwinding)))
-                ORVIK_NEXT();
-            ValueDescriptor* v;
-            if (b->op == E_GLOBAL_ACC) {
-                if (b->a.u >= globals.bytes) ORVIK_NEXT();
-                GlobalSymbolRecord* const rec = held_record(globals, b->a.u);
-                if (rec->kind != SCALAR) ORVIK_NEXT();
-                v = &rec->value;
-            } else {
-                v = &stack[fb->local_base + b->a.u];
-                if (v != locals + b->a.u) ORVIK_NEXT();
-            }
-            if (!plain_scalar_slot(v)) ORVIK_NEXT();
-            for (size_t i = 0; i < j; ++i)
-                if (lanes[i].value == &v->inl.d) ORVIK_NEXT();
-            const double k = b->b.d;
-            lanes[j] = {&v->inl.d, &loops[b->target].counter, inner >= 3 ? k : 1.0,
-                        inner == 1   ? k
-                        : inner == 2 ? -k
-                                     : -0.0,
-                        bool(b->aux & 1)};
-            if (b->has_line) marked = b;
-        }
-        // The line that a pass of the words leaves current: the last of the
-        // body's markers.
-        if (marked) ctx->line = marked->line;
-        ForLoopEntry* const loop = &loops[ctx->for_level];
-        const bool ended = n == 2   ? run_body_steps<2>(loop, run_flag, lanes)
-                           : n == 3 ? run_body_steps<3>(loop, run_flag, lanes)
-                                    : run_body_steps<STEPPED_BODY>(loop, run_flag, lanes);
-        if (ended) {
+        const BodyRun r = run_body(ctx, globals, stack, locals, first, size_t(e - first) + 1,
+                                   run_flag, ORVIK_STATEMENT_START(), sp, floor, full, unwinding);
+        if (r == BODY_NOT_TAKEN) ORVIK_NEXT();
+        if (r == BODY_ENDED) {
             ++e;
             --ctx->for_level;
             ORVIK_JUMP(e->alt);
