@@ -500,10 +500,10 @@ inline bool fixed_accumulation(const Entry& e) {
 }
 
 // Whether entry k of entries is the last of the accumulations (each of
-// fixed_accumulation's forms, at most STEPPED_BODY of them) that are the
-// whole body of a counted loop: the entry after it is the loop's step, which
-// jumps back to the body's first and sets no line marker of its own (none,
-// or one deferred). Its handler (STEPS_GLOBAL_ACC, STEPS_LOCAL_ACC) then runs
+// fixed_accumulation's forms, of different variables, at most STEPPED_BODY of
+// them) that are the whole body of a counted loop: the entry after it is the
+// loop's step, which jumps back to the body's first and sets no line marker
+// of its own (none, or one deferred). Its handler (STEPS_GLOBAL_ACC, STEPS_LOCAL_ACC) then runs
 // the step and the body itself and stays in the loop.
 inline bool steps_loop(const std::vector<Entry>& entries, size_t k) {
     if (!fixed_accumulation(entries[k]) || k + 1 >= entries.size()) return false;
@@ -512,8 +512,12 @@ inline bool steps_loop(const std::vector<Entry>& entries, size_t k) {
         k - size_t(step.target) >= STEPPED_BODY || (step.has_line & MARK_FILE) ||
         (step.has_line && !(step.has_line & MARK_DEFERRED)))
         return false;
-    for (size_t j = size_t(step.target); j < k; ++j)
+    // (Each of its own variable: the loop keeps each sum in a register.)
+    for (size_t j = size_t(step.target); j <= k; ++j) {
         if (!fixed_accumulation(entries[j])) return false;
+        for (size_t i = size_t(step.target); i < j; ++i)
+            if (entries[i].op == entries[j].op && entries[i].a.u == entries[j].a.u) return false;
+    }
     return true;
 }
 

@@ -279,8 +279,9 @@ TEST(DecodedForm, ScalarLoopBodies) {
 // runs the loop's step itself (then E_ITERATE) when the step sets no line
 // marker of its own: it has none, or defers it because the entries it goes
 // on to have theirs. So does the last of a body of two to four
-// accumulations (it runs the others' passes too), never the others, nor any
-// of a body of five. Not when the step's marker stays.
+// accumulations of different variables (it runs the others' passes too),
+// never the others, nor any of a body of five or of one variable twice. Not
+// when the step's marker stays.
 TEST(DecodedForm, AnAccumulationAloneRunsItsLoopsStep) {
     struct Case {
         bool step_line;          // a line marker before the step
@@ -289,6 +290,7 @@ TEST(DecodedForm, AnAccumulationAloneRunsItsLoopsStep) {
         bool body_line;          // a line marker before the body
         std::vector<bool> steps; // then E_ITERATE, per body entry
         bool local = false;      // of locals (E_LOCAL_ACC)
+        bool same = false;       // every accumulation of the same variable
     };
     const Case cases[] = {
         {false, false, 1, true, {true}},
@@ -301,13 +303,15 @@ TEST(DecodedForm, AnAccumulationAloneRunsItsLoopsStep) {
         {true, true, 4, true, {false, false, false, true}},
         {true, true, 5, true, {false, false, false, false, false}},
         {true, false, 2, true, {false, false}},
+        {true, true, 2, true, {false, false}, false, true},
+        {true, true, 3, true, {false, false, false}, true, true},
     };
     for (const Case& c : cases) {
         Code code;
         const int bodies = c.bodies;
         for (int k = 0; k < bodies; ++k) {
             if (c.body_line) code.line(5 + uint32_t(k));
-            const uint64_t at = c.local ? uint64_t(k + 1) : 64 * uint64_t(k + 1);
+            const uint64_t at = (c.local ? 1 : 64) * uint64_t(c.same ? 1 : k + 1);
             code.operand(c.local ? LMAT + OP_TARGET : MAT + OP_TARGET, at)
                 .operand(c.local ? LMAT : MAT, at)
                 .u32(ITERVAL)
