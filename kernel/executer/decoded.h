@@ -488,21 +488,37 @@ inline uint32_t dispatch_of(const Entry& e) {
     return MARKED_LINE;
 }
 
-// Whether entry k of entries is an E_GLOBAL_ACC or E_LOCAL_ACC of one of the
-// fixed forms (its operators and loop level in range) that is the whole body of a
-// counted loop: the entry after it is the loop's step, which jumps back to
-// it and sets no line marker of its own (none, or one deferred). Its handler
-// (STEPS_GLOBAL_ACC, STEPS_LOCAL_ACC) then runs the step itself and stays in
-// the loop.
+// The most accumulations of a loop's body that the last of them runs with
+// the loop's step (steps_loop).
+constexpr size_t STEPPED_BODY = 4;
+
+// Whether entry e is an E_GLOBAL_ACC or E_LOCAL_ACC of one of the fixed forms
+// (its operators and loop level in range) without a file marker.
+inline bool fixed_accumulation(const Entry& e) {
+    return (e.op == E_GLOBAL_ACC || e.op == E_LOCAL_ACC) && e.aux < ACC_FORMS &&
+           uint32_t(e.target) < uint32_t(FOR_LOOP_TABLE_ENTRIES) && !(e.has_line & MARK_FILE);
+}
+
+// Whether entry k of entries is the last of the accumulations (each of
+// fixed_accumulation's forms, of different variables, at most STEPPED_BODY of
+// them) that are the whole body of a counted loop: the entry after it is the
+// loop's step, which jumps back to the body's first and sets no line marker
+// of its own (none, or one deferred). Its handler (STEPS_GLOBAL_ACC, STEPS_LOCAL_ACC) then runs
+// the step and the body itself and stays in the loop.
 inline bool steps_loop(const std::vector<Entry>& entries, size_t k) {
-    const Entry& e = entries[k];
-    if ((e.op != E_GLOBAL_ACC && e.op != E_LOCAL_ACC) || e.aux >= ACC_FORMS ||
-        uint32_t(e.target) >= uint32_t(FOR_LOOP_TABLE_ENTRIES) || (e.has_line & MARK_FILE) ||
-        k + 1 >= entries.size())
-        return false;
+    if (!fixed_accumulation(entries[k]) || k + 1 >= entries.size()) return false;
     const Entry& step = entries[k + 1];
-    return step.op == E_ITERATE && step.target == int32_t(k) &&
-           (!step.has_line || (step.has_line & MARK_DEFERRED)) && !(step.has_line & MARK_FILE);
+    if (step.op != E_ITERATE || step.target < 0 || size_t(step.target) > k ||
+        k - size_t(step.target) >= STEPPED_BODY || (step.has_line & MARK_FILE) ||
+        (step.has_line && !(step.has_line & MARK_DEFERRED)))
+        return false;
+    // (Each of its own variable: the loop keeps each sum in a register.)
+    for (size_t j = size_t(step.target); j <= k; ++j) {
+        if (!fixed_accumulation(entries[j])) return false;
+        for (size_t i = size_t(step.target); i < j; ++i)
+            if (entries[i].op == entries[j].op && entries[i].a.u == entries[j].a.u) return false;
+    }
+    return true;
 }
 
 // The kind whose operands an entry holds: then for the push-then entries.

@@ -8,10 +8,12 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 #if defined(__x86_64__)
 #include <emmintrin.h>
 #endif
@@ -224,6 +226,135 @@ inline void store_scalar(ValueDescriptor* v, double x) {
     v->type = tw::SCALAR_WORD;
     _mm_storeu_si128(reinterpret_cast<__m128i*>(&v->count), _mm_setzero_si128());
     _mm_storeu_si128(reinterpret_cast<__m128i*>(&v->rows), _mm_set1_epi64x(1));
+}
+
+// Whether slot v holds a plain scalar with every field as update_scalar
+// leaves it, so that a store of its number alone is the whole store.
+[[gnu::always_inline]] inline bool plain_scalar_slot(const ValueDescriptor* v) {
+    return v->type == tw::SCALAR_WORD && v->count == 0 && v->data == nullptr && v->rows == 1 &&
+           v->cols == 1;
+}
+
+// One accumulation of a loop body that the body's last entry runs with the
+// loop's step (steps_loop): the variable's number, the loop variable that it
+// reads, and its term as counter * m + a, which for each operator is exactly
+// the number that the operator makes (a times 1 is a; -0.0 added to a number
+// leaves it as it is, a zero's sign too).
+struct BodyLane {
+    double* value;
+    const double* counter;
+    double m, a;
+    bool minus;
+};
+
+// The loop of a body of N accumulations (lanes, in the body's order; lane j
+// subtracts where bit j of MINUS is set) after a pass that made every test of
+// their entries: the step as its handler runs it, then one poll of the flags
+// (the jump's and the stores', read at once; a flag raised later in the pass
+// is seen at the next one, as if it had come a moment later), then the
+// accumulations, for as long as the loop goes on. The variables hold the
+// plain scalars that the pass stored, so that only their numbers change; the
+// sums are kept in registers as well as stored. True when the loop has
+// ended; false when a flag is up, with the step made and the body's first
+// accumulation next.
+template <size_t N, unsigned MINUS>
+[[gnu::noinline]] bool run_body_steps(ForLoopEntry* loop, int32_t* flag, const BodyLane* in) {
+    return [&]<size_t... J>(std::index_sequence<J...>) {
+        // (One copy of the work per lane, with its operator fixed, so that
+        // the lanes and the sums live in registers and no lane branches.)
+        BodyLane lanes[N] = {in[J]...};
+        double sums[N] = {*in[J].value...};
+        const double step = loop->step, stop = loop->stop;
+        double c = loop->counter;
+        for (;;) {
+            c += step;
+            loop->counter = c;
+            if (step > 0) {
+                if (c > stop) return true;
+            } else if (stop > c) {
+                return true;
+            }
+            if (store_interrupted_here(flag)) [[unlikely]]
+                return false;
+            (
+                [&] {
+                    const double t = *lanes[J].counter * lanes[J].m + lanes[J].a;
+                    sums[J] = ((MINUS >> J) & 1) ? sums[J] - t : sums[J] + t;
+                    *lanes[J].value = sums[J];
+                }(),
+                ...);
+        }
+    }(std::make_index_sequence<N>{});
+}
+
+// run_body_steps of N lanes by the lanes' operators (bit j: lane j subtracts).
+using BodyLoop = bool (*)(ForLoopEntry*, int32_t*, const BodyLane*);
+template <size_t N>
+inline constexpr auto body_loops = []<unsigned... M>(std::integer_sequence<unsigned, M...>) {
+    return std::array<BodyLoop, sizeof...(M)>{&run_body_steps<N, M>...};
+}(std::make_integer_sequence<unsigned, 1u << N>{});
+
+// How run_body ended: its tests failed (the loop's step runs as an entry),
+// the loop ended, or a flag is up before the body's first accumulation.
+enum BodyRun { BODY_NOT_TAKEN, BODY_ENDED, BODY_FLAGGED };
+
+// The loop of a body of n accumulations from first on (steps_loop), after the
+// pass of its last: each of the others is tested as its handler tests it (the
+// stack top sp is the same for all; at_start: it is the statement's floor
+// with the facts that ORVIK_STATEMENT_START finds), with its variable a plain
+// scalar of its own (no two the same), as its handler's pass leaves it; then
+// the line that a pass of the words leaves current (the last of the body's
+// markers), and run_body_steps. Out of line, so that the runner's own paths
+// keep their registers.
+[[gnu::noinline]] inline BodyRun run_body(ExecContext* ctx, const hot::GlobalRecords& globals,
+                                          ValueDescriptor* stack, const ValueDescriptor* locals,
+                                          const Entry* first, size_t n, int32_t* flag,
+                                          bool at_start, const ValueDescriptor* sp,
+                                          const ValueDescriptor* floor,
+                                          const ValueDescriptor* full,
+                                          const ValueDescriptor* unwinding) {
+    const FrameBounds* const fb = ctx->bounds;
+    ForLoopEntry* const loops = ctx->for_table;
+    BodyLane lanes[STEPPED_BODY];
+    const Entry* marked = nullptr;
+    if (n < 2 || n > STEPPED_BODY || !loops) return BODY_NOT_TAKEN;
+    for (size_t j = 0; j < n; ++j) {
+        const Entry* const b = first + j;
+        const uint32_t inner = b->aux >> 1;
+        if (!at_start && (sp + 3 >= full || sp + 1 <= stack + int64_t(fb->floor) ||
+                          sp + 2 <= floor || (inner == 4 && sp + 3 <= unwinding)))
+            return BODY_NOT_TAKEN;
+        ValueDescriptor* v;
+        if (b->op == E_GLOBAL_ACC) {
+            if (b->a.u >= globals.bytes) return BODY_NOT_TAKEN;
+            GlobalSymbolRecord* const rec =
+                reinterpret_cast<GlobalSymbolRecord*>(globals.records + b->a.u);
+            if (rec->kind != SCALAR) return BODY_NOT_TAKEN;
+            v = &rec->value;
+        } else {
+            v = &stack[fb->local_base + b->a.u];
+            if (v != locals + b->a.u) return BODY_NOT_TAKEN;
+        }
+        if (!plain_scalar_slot(v)) return BODY_NOT_TAKEN;
+        for (size_t i = 0; i < j; ++i)
+            if (lanes[i].value == &v->inl.d) return BODY_NOT_TAKEN;
+        const double k = b->b.d;
+        lanes[j] = {&v->inl.d, &loops[b->target].counter, inner >= 3 ? k : 1.0,
+                    inner == 1   ? k
+                    : inner == 2 ? -k
+                                 : -0.0,
+                    bool(b->aux & 1)};
+        if (b->has_line) marked = b;
+    }
+    if (marked) ctx->line = marked->line;
+    unsigned minus = 0;
+    for (size_t j = 0; j < n; ++j) minus |= unsigned(lanes[j].minus) << j;
+    ForLoopEntry* const loop = &loops[ctx->for_level];
+    static_assert(STEPPED_BODY == 4);
+    const bool ended = n == 2   ? body_loops<2>[minus](loop, flag, lanes)
+                       : n == 3 ? body_loops<3>[minus](loop, flag, lanes)
+                                : body_loops<4>[minus](loop, flag, lanes);
+    return ended ? BODY_ENDED : BODY_FLAGGED;
 }
 
 // The term that E_GLOBAL_ACC and E_LOCAL_ACC add or subtract: the loop
@@ -2670,6 +2801,14 @@ acc_steps:
 #undef ORVIK_ACC_LOOP_LABEL
         };
         static_assert(std::size(acc_loops) == ACC_FORMS);
+        // (A body of several accumulations runs in body_steps; a profiled run
+        // makes its step as an entry.)
+        if (e[1].target != int32_t(e - base)) {
+            if constexpr (Hooks::collect)
+                ORVIK_NEXT();
+            else
+                goto body_steps;
+        }
         goto* acc_loops[e->aux];
     }
     // The loop's step (the entry after the accumulation) as its handler runs
@@ -2733,6 +2872,28 @@ acc_steps:
     }
     ORVIK_ACC_FORMS(ORVIK_ACC_LOOP)
 #undef ORVIK_ACC_LOOP
+body_steps:
+    __attribute__((unused));
+    {
+        const Entry* const first = base + e[1].target;
+        const BodyRun r = run_body(ctx, globals, stack, locals, first, size_t(e - first) + 1,
+                                   run_flag, ORVIK_STATEMENT_START(), sp, floor, full, unwinding);
+        if (r == BODY_NOT_TAKEN) ORVIK_NEXT();
+        if (r == BODY_ENDED) {
+            ++e;
+            --ctx->for_level;
+            ORVIK_JUMP(e->alt);
+        }
+        // A flag is up before the body's first accumulation, which its
+        // handler (a marked one after its line) would find.
+        e = first;
+        if (interrupt_flag_raised()) {
+            interrupt_seen = true;
+            pushed = nullptr;
+        }
+        if (e->has_line) set_markers(ctx, e);
+        goto cold;
+    }
 call_leaf_pair_plain : {
     // call_leaf_pair for a site whose plan holds (EntrySite::pair_plain):
     // the result's operands are the arguments' values, with no operator of

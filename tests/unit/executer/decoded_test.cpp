@@ -278,32 +278,40 @@ TEST(DecodedForm, ScalarLoopBodies) {
 // An accumulation (of a global or a local) that is its loop's whole body
 // runs the loop's step itself (then E_ITERATE) when the step sets no line
 // marker of its own: it has none, or defers it because the entries it goes
-// on to have theirs. Not when the step's marker stays, nor for the first of
-// two statements or the last one of two, whose step goes back to the first.
+// on to have theirs. So does the last of a body of two to four
+// accumulations of different variables (it runs the others' passes too),
+// never the others, nor any of a body of five or of one variable twice. Not
+// when the step's marker stays.
 TEST(DecodedForm, AnAccumulationAloneRunsItsLoopsStep) {
     struct Case {
         bool step_line;          // a line marker before the step
         bool after_line;         // a line marker before the word after the loop
-        bool two;                // two accumulations in the body
+        int bodies;              // accumulations in the body
         bool body_line;          // a line marker before the body
         std::vector<bool> steps; // then E_ITERATE, per body entry
         bool local = false;      // of locals (E_LOCAL_ACC)
+        bool same = false;       // every accumulation of the same variable
     };
     const Case cases[] = {
-        {false, false, false, true, {true}},
-        {true, true, false, true, {true}},
-        {true, false, false, true, {false}},
-        {false, true, true, true, {false, false}},
-        {false, false, false, false, {true}},
-        {true, true, false, true, {true}, true},
-        {false, true, true, true, {false, false}, true},
+        {false, false, 1, true, {true}},
+        {true, true, 1, true, {true}},
+        {true, false, 1, true, {false}},
+        {false, true, 2, true, {false, true}},
+        {false, false, 1, false, {true}},
+        {true, true, 1, true, {true}, true},
+        {false, true, 2, true, {false, true}, true},
+        {true, true, 4, true, {false, false, false, true}},
+        {true, true, 5, true, {false, false, false, false, false}},
+        {true, false, 2, true, {false, false}},
+        {true, true, 2, true, {false, false}, false, true},
+        {true, true, 3, true, {false, false, false}, true, true},
     };
     for (const Case& c : cases) {
         Code code;
-        const int bodies = c.two ? 2 : 1;
+        const int bodies = c.bodies;
         for (int k = 0; k < bodies; ++k) {
             if (c.body_line) code.line(5 + uint32_t(k));
-            const uint64_t at = c.local ? uint64_t(k + 1) : 64 * uint64_t(k + 1);
+            const uint64_t at = (c.local ? 1 : 64) * uint64_t(c.same ? 1 : k + 1);
             code.operand(c.local ? LMAT + OP_TARGET : MAT + OP_TARGET, at)
                 .operand(c.local ? LMAT : MAT, at)
                 .u32(ITERVAL)

@@ -82,6 +82,47 @@ TEST_F(LoopInterrupt, AnEndlessLoopOfInPlaceComparesStops) {
     top_ = 0;
 }
 
+// for i (1, 1e15, 1); s = s + i * 0.5; u = u + i; endfor: a body of two
+// accumulations that runs with its loop's step stops between two passes,
+// with both sums made by the same passes.
+TEST_F(LoopInterrupt, ALoopOfTwoAccumulationsStopsBetweenPasses) {
+    set_error_hook([](const char*) {});
+    const uint64_t s = global("s"), u = global("u");
+    for (const uint64_t off : {s, u}) {
+        value_of(off).type = tw::SCALAR_WORD;
+        value_of(off).inl.d = 0;
+        global_symbol_record(&ws_, int64_t(off))->kind = SCALAR;
+    }
+    Code code;
+    code.line(1).integer(1).real(1e15).integer(1).u32(ITERINIT).u32(0);
+    code.align();
+    const size_t init_slot = code.size();
+    code.u64(0);
+    const size_t body = code.size();
+    code.line(2).operand(MAT + OP_TARGET, s).operand(MAT, s).u32(ITERVAL).u32(0).real(0.5);
+    code.u32(MULT).u32(PLUS).u32(ASSIGN);
+    code.line(3).operand(MAT + OP_TARGET, u).operand(MAT, u).u32(ITERVAL).u32(0).u32(PLUS);
+    code.u32(ASSIGN).line(4).u32(ITERATE);
+    code.align();
+    const size_t back_slot = code.size();
+    code.u64(uint64_t(int64_t(body) - int64_t(back_slot) - 8));
+    const size_t exit = code.size();
+    code.line(5).u32(AUTOSTOP);
+    std::vector<char> bytes(code.data(), code.data() + code.size());
+    const int64_t to_exit = int64_t(exit) - int64_t(init_slot);
+    std::memcpy(bytes.data() + init_slot, &to_exit, 8);
+    Code loop;
+    loop.raw(bytes.data(), bytes.size());
+    std::thread raiser = interrupt_soon();
+    const int r = run(loop);
+    raiser.join();
+    EXPECT_EQ(r, EXLOOP_INTERRUPTED);
+    const double sum_s = value_of(s).inl.d, sum_u = value_of(u).inl.d;
+    EXPECT_GT(sum_u, 1e6);
+    EXPECT_EQ(sum_s, sum_u * 0.5);
+    top_ = 0;
+}
+
 TEST_F(LoopInterrupt, AThreadforLoopWhoseTasksLoopForeverStops) {
     set_error_hook([](const char*) {});
     set_fmt_error_hook([](const formatted_error*) {});
