@@ -88,16 +88,14 @@ TEST(SparsePacked, MadeOnTheSecondRequestAsACopyOfTheRows) {
     EXPECT_EQ(sparse_packed_real(A.get()), p);
     EXPECT_EQ(sparse_packed_peek(A.get()), p);
     // One operation asks once, whatever it reads of its operands: a matrix
-    // read by one operation is not copied. The product with a vector never
-    // asks (it reads a copy that exists).
+    // read by one operation is not copied.
     const uint64_t n = A->rows;
-    {
-        SparsePtr B(sparse_duplicate(A.get()));
-        std::vector<double> x(n, 1.0), y(n);
-        for (int k = 0; k < 3; ++k) ASSERT_EQ(sp_times_vector_real(B.get(), x.data(), y.data()), 0);
-        EXPECT_EQ(sparse_packed_peek(B.get()), nullptr);
-    }
     const std::vector<std::pair<std::string, std::function<int(sparseMatrix*)>>> single = {
+        {"a * x",
+         [n](sparseMatrix* B) {
+             std::vector<double> x(n, 1.0), y(n);
+             return sp_times_vector_real(B, x.data(), y.data());
+         }},
         {"a - a",
          [n](sparseMatrix* B) {
              SparsePtr T = make_real(n, n);
@@ -756,6 +754,47 @@ TEST(SparsePacked, ProductsWithLongVectorsAreTheRowSums) {
                     EXPECT_TRUE(same_bits(y, row_sums(A.get(), x))) << "x of seed " << seed;
                 }
             }
+        }
+    }
+    mkl::mkl_set_num_threads(threads_before);
+}
+
+// A copy of more than 32 MiB (a mapping of its own, its pages had at once)
+// is the rows entry by entry, its products are the row sums to the bit on
+// one thread and on four, and a change drops it and a new one is made.
+TEST(SparsePacked, LargeCopiesAreTheRows) {
+    const int threads_before = mkl::mkl_get_max_threads();
+    const uint64_t rows = 300000, cols = 400000;
+    std::mt19937_64 gen(9);
+    std::vector<uint64_t> r, c;
+    std::vector<double> v;
+    for (uint64_t i = 0; i < rows; ++i)
+        for (uint64_t k = gen() % 21; k > 0; --k) {
+            r.push_back(i);
+            c.push_back(gen() % cols);
+            v.push_back(double(int64_t(gen() % 2001) - 1000) / 8.0);
+        }
+    SparsePtr A = make_real(rows, cols);
+    ASSERT_EQ(sp_insert_entries_index_real(A.get(), r.size(), v.data(), r.data(), c.data(),
+                                           SPARSE_ZERO_BASED),
+              0);
+    ASSERT_EQ(sp_end_construction(A.get()), 0);
+    ASSERT_GT(A->table->count * 12, uint64_t(32) << 20);
+    std::vector<double> x(cols);
+    for (uint64_t j = 0; j < cols; ++j) x[j] = double(j % 97) - 48.5;
+    for (int change = 0; change < 2; ++change) {
+        SCOPED_TRACE(change ? "after a change" : "first copy");
+        if (change) {
+            ASSERT_EQ(sp_set_entry_real(A.get(), SPARSE_ZERO_BASED, 7, 11, 2.25), 0);
+        }
+        EXPECT_EQ(sparse_packed_peek(A.get()), nullptr);
+        sparse_packed_real(A.get());
+        expect_copy_of_rows(A.get(), sparse_packed_real(A.get()));
+        for (int threads : {1, 4}) {
+            mkl::mkl_set_num_threads(threads);
+            std::vector<double> y(rows, 3.0);
+            ASSERT_EQ(sp_times_vector_real(A.get(), x.data(), y.data()), 0);
+            EXPECT_TRUE(same_bits(y, row_sums(A.get(), x))) << threads << " threads";
         }
     }
     mkl::mkl_set_num_threads(threads_before);
