@@ -381,6 +381,11 @@ int sparse_table_take_flat_real(sparseRowTable* t, const uint64_t* offsets, uint
 // offsets hold no entry.
 sparseMatrix* sparse_begin_flat_real(uint64_t rows, uint64_t cols, const uint64_t* offsets,
                                      double** values, uint64_t** columns);
+// A block of at least bytes that the real table t owns (one of its chunks,
+// freed with the table), for rows of t without arrays to be placed in with
+// sparse_row_place_real; null when memory runs out or t's chunks are all
+// taken. Several threads may ask at once.
+void* sparse_table_chunk_real(sparseRowTable* t, size_t bytes);
 int sparse_table_reserve_complex(sparseRowTable* t, const uint64_t* extra);
 // Whether sorting and merging r would leave it as it is: its columns strictly
 // ascending and no entry after the first zero.

@@ -549,6 +549,23 @@ int sparse_table_take_flat_real(sparseRowTable* t, const uint64_t* offsets, uint
     return take_flat(t, offsets, rows, bound, values, columns);
 }
 
+void* sparse_table_chunk_real(sparseRowTable* t, size_t bytes) {
+    if (!t || !t->row_lists || bytes == 0) return nullptr;
+    uint64_t* chunks = chunks_of<sparseRowReal>(t);
+    if (__atomic_load_n(&chunks[0], __ATOMIC_ACQUIRE) >= CHUNK_SLOTS) return nullptr;
+    void* block = sparse_block_take(bytes);
+    if (!block) return nullptr;
+    // A slot past the last is never written; its count is taken back.
+    const uint64_t slot = __atomic_fetch_add(&chunks[0], 1, __ATOMIC_ACQ_REL);
+    if (slot >= CHUNK_SLOTS) {
+        __atomic_fetch_sub(&chunks[0], 1, __ATOMIC_ACQ_REL);
+        sparse_block_give(block);
+        return nullptr;
+    }
+    chunks[1 + slot] = reinterpret_cast<uint64_t>(block);
+    return block;
+}
+
 int sparse_table_reserve_complex(sparseRowTable* t, const uint64_t* extra) {
     return table_reserve<sparseRowComplex>(t, extra);
 }
