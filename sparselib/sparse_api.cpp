@@ -2,17 +2,17 @@
 #include "sparse_api.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <vector>
 
 namespace {
 
 // Index vectors given as doubles, as u64 temporaries.
+// Truncated toward zero: -1 < x < 2^64 (the conversion itself truncates, so
+// no call of trunc); anything else, NaN included, is UINT64_MAX.
 inline uint64_t to_index(double x) {
-    double t = std::trunc(x);
-    if (!(t >= 0.0) || t >= 18446744073709551616.0) return UINT64_MAX;
-    return static_cast<uint64_t>(t);
+    if (!(x > -1.0) || x >= 18446744073709551616.0) return UINT64_MAX;
+    return static_cast<uint64_t>(x);
 }
 
 // A u64 copy of an f64 index vector; null stays null. False when memory runs out.
@@ -158,6 +158,14 @@ int sp_submat_real(sparseMatrix* A, int base, const double* rows, uint64_t nrows
 int sp_submat_index_real(sparseMatrix* A, int base, const uint64_t* rows, uint64_t nrows,
                          const uint64_t* cols, uint64_t ncols, sparseMatrix* B) {
     return sparse_submat_real(A, base, rows, nrows, cols, ncols, B);
+}
+int sp_submat_new_real(sparseMatrix* A, int base, const double* rows, uint64_t nrows,
+                       const double* cols, uint64_t ncols, uint64_t out_rows, uint64_t out_cols,
+                       sparseMatrix** out) {
+    *out = nullptr;
+    return with_indices(rows, nrows, cols, ncols, [&](uint64_t* r, uint64_t* c) {
+        return sparse_submat_new_real(A, base, r, nrows, c, ncols, out_rows, out_cols, out);
+    });
 }
 int sp_submat_complex(sparseMatrix* A, int base, const double* rows, uint64_t nrows,
                       const double* cols, uint64_t ncols, sparseMatrix* B) {

@@ -60,6 +60,12 @@ int sp_submat_real(sparseMatrix* A, int base, const double* rows, uint64_t nrows
                    const double* cols, uint64_t ncols, sparseMatrix* B);
 int sp_submat_index_real(sparseMatrix* A, int base, const uint64_t* rows, uint64_t nrows,
                          const uint64_t* cols, uint64_t ncols, sparseMatrix* B);
+// *out := a new real matrix of out_rows x out_cols holding the selection,
+// as sp_begin_real and sp_submat_real make it; on a failure *out is the
+// matrix made (null when none could be), for the caller to destroy.
+int sp_submat_new_real(sparseMatrix* A, int base, const double* rows, uint64_t nrows,
+                       const double* cols, uint64_t ncols, uint64_t out_rows, uint64_t out_cols,
+                       sparseMatrix** out);
 int sp_submat_complex(sparseMatrix* A, int base, const double* rows, uint64_t nrows,
                       const double* cols, uint64_t ncols, sparseMatrix* B);
 int sp_submat_index_complex(sparseMatrix* A, int base, const uint64_t* rows, uint64_t nrows,

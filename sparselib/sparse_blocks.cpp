@@ -49,11 +49,13 @@ void* sparse_block_take(size_t bytes) {
         KeptBlocks& k = kept();
         const std::lock_guard<std::mutex> hold(k.lock);
         // The smallest kept block that holds bytes and wastes at most as much
-        // again.
+        // again; of several that size, the one given last, whose lines the
+        // caches may still hold (a loop of results that took the oldest went
+        // round every kept block of its size, each one cold).
         int best = -1;
         for (int i = 0; i < k.count; ++i)
             if (k.size[i] >= bytes && k.size[i] / 2 <= bytes &&
-                (best < 0 || k.size[i] < k.size[best]))
+                (best < 0 || k.size[i] <= k.size[best]))
                 best = i;
         if (best >= 0) {
             void* p = k.block[best];

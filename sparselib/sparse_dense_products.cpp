@@ -38,32 +38,38 @@ constexpr uint64_t GATHER_AHEAD = 24;
 // the row lists alike, so both give the same bits.
 void kernel_n_packed(const sparsePacked* p, const double* x, int64_t incx, double* y, int64_t incy,
                      const double* alpha) {
-    const uint64_t* off = p->offsets;
-    const uint32_t* col = p->columns;
-    const double* val = p->values;
-    sparse_for_row_runs(p->rows, p->count, [&](uint64_t first, uint64_t end) {
+    sparse_for_row_runs(p->rows, p->count, [&, p](uint64_t first, uint64_t end) {
+        // The arrays in registers for the run (stores to y may alias a
+        // captured pointer, so the compiler would load them at every entry).
+        const uint64_t* const off = p->offsets;
+        const uint32_t* const col = p->columns;
+        const double* const val = p->values;
+        const double* const a = alpha;
         if (incx == 1) {
             // The elements of x that the entries a little ahead read are
             // asked for early: they lie anywhere in x, and each would
-            // otherwise wait on memory in turn.
+            // otherwise wait on memory in turn. Up to ahead_end the entry
+            // GATHER_AHEAD on lies inside the run.
             const uint64_t last = off[end];
+            const uint64_t ahead_end = last > GATHER_AHEAD ? last - GATHER_AHEAD : 0;
             for (uint64_t i = first; i < end; ++i) {
                 double s = 0.0;
-                const uint64_t stop = off[i + 1];
                 uint64_t e = off[i];
-                for (; e < stop && e + GATHER_AHEAD < last; ++e) {
+                const uint64_t stop = off[i + 1];
+                const uint64_t ahead = std::min(stop, ahead_end);
+                for (; e < ahead; ++e) {
                     __builtin_prefetch(x + col[e + GATHER_AHEAD]);
                     s += val[e] * x[col[e]];
                 }
                 for (; e < stop; ++e) s += val[e] * x[col[e]];
-                y[int64_t(i) * incy] += alpha ? *alpha * s : s;
+                y[int64_t(i) * incy] += a ? *a * s : s;
             }
             return;
         }
         for (uint64_t i = first; i < end; ++i) {
             double s = 0.0;
             for (uint64_t e = off[i]; e < off[i + 1]; ++e) s += val[e] * x[int64_t(col[e]) * incx];
-            y[int64_t(i) * incy] += alpha ? *alpha * s : s;
+            y[int64_t(i) * incy] += a ? *a * s : s;
         }
     });
 }
@@ -186,10 +192,11 @@ void apply_real(unsigned plan, const sparseMatrix* A, const double* x, int64_t i
                 int64_t incy, const double* alpha) {
     if (plan & K_N) {
         const double* gx = gather_source(A, x, incx);
-        // The packed rows when another kernel had them made: the product
-        // alone reads the row lists (laid out in row order, they stream
-        // nearly as well, and a copy would cost the product's time again).
-        if (const sparsePacked* p = sparse_packed_peek(A))
+        // The packed rows from a matrix's second product on (or whenever
+        // another kernel had them made): 12 bytes an entry and 8 a row
+        // against the row lists' 16 and 48, which a product reads at
+        // memory's speed; the copy costs about a product once.
+        if (const sparsePacked* p = sparse_packed_real(A))
             kernel_n_packed(p, gx, incx, y, incy, alpha);
         else
             kernel_n(A->table, gx, incx, y, incy, alpha);

@@ -296,42 +296,30 @@ inline void copy_sixteen(const double* v, const uint32_t* c, double* out_v, uint
     }
 }
 
-// The whole packed rows of the selection rs (sizes[p] entries for target
-// row p, total in all) copied into the rows of B, which take their places
-// flat in one chunk with their counts (sparse_table_take_flat_real): the
-// same entries in the same order as the row-by-row copy, without its pass
-// over the target's records. A selection in ascending order writes its rows
-// one after the other, a short row as sixteen entries whose excess the next
-// row overwrites (never past the end of a run of rows, which another thread
-// may write, nor past the end of either array). False, with B as it was,
-// when B's rows cannot be taken so.
-bool copy_packed_rows_flat(const sparsePacked* pk, const Selection& rs, sparseMatrix* B,
-                           std::vector<uint64_t>& sizes, uint64_t total) {
-    const uint64_t rows = B->table->rows, picked = rs.keys.size();
-    if (total == 0 || rows != picked) return false;
-    // Each target row's first entry in the chunk.
-    std::vector<uint64_t> flat(rows + 1);
-    bool ascending = true;
-    for (uint64_t p = 0; p < rows; ++p) {
-        flat[p + 1] = flat[p] + sizes[p];
-        ascending &= rs.pos[p] == p;
-    }
-    double* values = nullptr;
-    uint64_t* columns = nullptr;
-    if (sparse_table_take_flat_real(B->table, flat.data(), rows, B->table->cols, &values, &columns))
-        return false;
+// The whole packed rows of the selection rs copied into the flat arrays
+// values and columns, target row p from flat[p] to flat[p + 1]: the same
+// entries in the same order as the row-by-row copy. A selection in
+// ascending order writes its rows one after the other, a short row as
+// sixteen entries whose excess the next row overwrites (never past the end
+// of a run of rows, which another thread may write, nor past the end of
+// either array). Whether every row copied is in strict column order.
+// (The selection's k-th key and its target row are key(k) and pos(k), of
+// picked in all.)
+template <class Key, class Pos>
+bool copy_packed_rows(const sparsePacked* pk, uint64_t picked, Key key_of, Pos pos_of,
+                      const uint64_t* flat, bool ascending, double* values, uint64_t* columns) {
     const uint64_t* off = pk->offsets;
     std::atomic<bool> in_order{true};
-    sparse_for_row_runs(picked, total, [&](uint64_t first, uint64_t end) {
+    sparse_for_row_runs(picked, flat[picked], [&](uint64_t first, uint64_t end) {
         // Writes of sixteen stay below the run's last target entry.
         const uint64_t limit = ascending ? flat[end] : 0;
         bool ordered = true;
         for (uint64_t k = first; k < end; ++k) {
-            const uint64_t key = rs.keys[k];
+            const uint64_t key = key_of(k);
             // A row past the packed rows is empty, as its size says.
             if (key >= pk->rows) continue;
             const uint64_t o = off[key], m = off[key + 1] - o;
-            const uint64_t at = flat[rs.pos[k]];
+            const uint64_t at = flat[pos_of(k)];
             const double* v = pk->values + o;
             const uint32_t* c = pk->columns + o;
             if (m <= 16 && at + 16 <= limit && o + 16 <= pk->count) {
@@ -347,6 +335,44 @@ bool copy_packed_rows_flat(const sparsePacked* pk, const Selection& rs, sparseMa
         }
         if (!ordered) in_order = false;
     });
+    return in_order;
+}
+
+// Each target row's first entry in the flat arrays of a copy of whole
+// packed rows (sizes[p] entries for target row p): rows + 1 offsets, and
+// whether the selection is in ascending order.
+std::vector<uint64_t> flat_offsets(const Selection& rs, const std::vector<uint64_t>& sizes,
+                                   bool* ascending) {
+    const uint64_t rows = sizes.size();
+    std::vector<uint64_t> flat(rows + 1);
+    bool up = true;
+    for (uint64_t p = 0; p < rows; ++p) {
+        flat[p + 1] = flat[p] + sizes[p];
+        up &= rs.pos[p] == p;
+    }
+    *ascending = up;
+    return flat;
+}
+
+// The whole packed rows of the selection rs (sizes[p] entries for target
+// row p, total in all) copied into the rows of B, which take their places
+// flat in one chunk with their counts (sparse_table_take_flat_real), as
+// copy_packed_rows writes them, without the row-by-row copy's pass over the
+// target's records. False, with B as it was, when B's rows cannot be taken
+// so.
+bool copy_packed_rows_flat(const sparsePacked* pk, const Selection& rs, sparseMatrix* B,
+                           std::vector<uint64_t>& sizes, uint64_t total) {
+    const uint64_t rows = B->table->rows, picked = rs.keys.size();
+    if (total == 0 || rows != picked) return false;
+    bool ascending;
+    const std::vector<uint64_t> flat = flat_offsets(rs, sizes, &ascending);
+    double* values = nullptr;
+    uint64_t* columns = nullptr;
+    if (sparse_table_take_flat_real(B->table, flat.data(), rows, B->table->cols, &values, &columns))
+        return false;
+    const bool in_order = copy_packed_rows(
+        pk, picked, [&](uint64_t k) { return rs.keys[k]; }, [&](uint64_t k) { return rs.pos[k]; },
+        flat.data(), ascending, values, columns);
     B->table->count = total;
     if (B->state == SPARSE_STATE_NEW) sparse_open_real(B);
     if (in_order) B->flags |= spflag::ROWS_IN_ORDER;
@@ -357,9 +383,11 @@ bool copy_packed_rows_flat(const sparsePacked* pk, const Selection& rs, sparseMa
 // general target without entries: each selected row's nonzero entries are
 // copied into its target row, made at its final size, as the stores of the
 // selection's visit would append them; false (nothing done) when A, B or
-// the selection is of another kind.
+// the selection is of another kind. asked: this operation asked for A's
+// packed rows already (they are then only looked at, so that one operation
+// counts as one request).
 bool copy_whole_rows(const sparseMatrix* A, const Selection& rs, const Selection& cs,
-                     sparseMatrix* B) {
+                     sparseMatrix* B, bool asked) {
     const sparseRowTable* t = A->table;
     if (!cs.identity || sparse_is_structured(A) || A->diag || !B->table || B->diag ||
         B->table->count != 0 || B->table->rows != rs.keys.size() || B->table->cols != cs.given ||
@@ -377,7 +405,8 @@ bool copy_whole_rows(const sparseMatrix* A, const Selection& rs, const Selection
     std::vector<uint64_t> sizes(B->table->rows, 0);
     // The packed rows of a matrix without stored zeros, every column taken:
     // each selected row is copied whole.
-    if (const sparsePacked* pk = sparse_packed_real(A); pk && pk->zeros == 0 && n >= t->cols) {
+    const sparsePacked* pk = asked ? sparse_packed_peek(A) : sparse_packed_real(A);
+    if (pk && pk->zeros == 0 && n >= t->cols) {
         const uint64_t* off = pk->offsets;
         uint64_t total = 0;
         for (uint64_t k = 0; k < picked; ++k) {
@@ -461,7 +490,7 @@ bool copy_whole_rows(const sparseMatrix* A, const Selection& rs, const Selection
 
 template <bool Complex>
 int submat(sparseMatrix* A, int base, const uint64_t* rows, uint64_t nrows, const uint64_t* cols,
-           uint64_t ncols, sparseMatrix* B) {
+           uint64_t ncols, sparseMatrix* B, bool asked = false) {
     if (!A || !B) return SPARSE_ERR_NULL;
     if (Complex && (!sparse_is_complex(A) || !sparse_is_complex(B))) return SPARSE_ERR_NOT_COMPLEX;
     if (!Complex && (sparse_is_complex(A) || sparse_is_complex(B))) return SPARSE_ERR_NOT_REAL;
@@ -484,7 +513,7 @@ int submat(sparseMatrix* A, int base, const uint64_t* rows, uint64_t nrows, cons
             Selection every;
             every.given = A->cols;
             every.identity = true;
-            if (copy_whole_rows(A, rs, every, B)) return SPARSE_OK;
+            if (copy_whole_rows(A, rs, every, B, asked)) return SPARSE_OK;
         }
         if (int s = make_unique_selection(cols, ncols, A->cols, b, cs)) return s;
         if (B->rows != rs.keys.size() || B->cols != cs.keys.size()) return SPARSE_ERR_DIMENSIONS;
@@ -511,7 +540,7 @@ int submat(sparseMatrix* A, int base, const uint64_t* rows, uint64_t nrows, cons
                 });
         } else {
             if (needs_lazy_sort(A)) sparse_sort_rows_real(A);
-            if (direct && !mirrored && copy_whole_rows(A, rs, cs, B)) return SPARSE_OK;
+            if (direct && !mirrored && copy_whole_rows(A, rs, cs, B, asked)) return SPARSE_OK;
             reserve_target<sparseRowReal>(
                 A, rs, cs, direct, mirrored, B,
                 [](const sparseRowReal* row, size_t e) { return row->values[e] != 0.0; },
@@ -536,6 +565,77 @@ int submat(sparseMatrix* A, int base, const uint64_t* rows, uint64_t nrows, cons
 int sparse_submat_real(sparseMatrix* A, int base, const uint64_t* rows, uint64_t nrows,
                        const uint64_t* cols, uint64_t ncols, sparseMatrix* B) {
     return submat<false>(A, base, rows, nrows, cols, ncols, B);
+}
+
+int sparse_submat_new_real(sparseMatrix* A, int base, const uint64_t* rows, uint64_t nrows,
+                           const uint64_t* cols, uint64_t ncols, uint64_t out_rows,
+                           uint64_t out_cols, sparseMatrix** out) {
+    *out = nullptr;
+    bool asked = false;
+    // Whole rows of a general real matrix's packed rows without stored
+    // zeros: the result is made with its rows already flat and copied into.
+    if (A && !cols && !sparse_is_complex(A) && readable_state(A) && A->table &&
+        !sparse_is_structured(A) && !A->diag && out_cols == A->cols && A->cols >= A->table->cols &&
+        out_rows == (rows ? nrows : A->rows) && out_rows) {
+        try {
+            if (needs_lazy_sort(A)) sparse_sort_rows_real(A);
+            const sparsePacked* pk = sparse_packed_real(A);
+            asked = true;
+            if (pk && pk->zeros == 0 && pk->rows == A->rows) {
+                const uint64_t* off = pk->offsets;
+                const uint64_t b = extract_offset(base);
+                // Each target row's first entry: straight from the indices
+                // while they ascend strictly inside the matrix (the
+                // selection is then its own order), from the sorted
+                // selection otherwise.
+                std::vector<uint64_t> flat(out_rows + 1);
+                bool ascending = true;
+                for (uint64_t k = 0; k < out_rows && ascending; ++k) {
+                    const uint64_t key = rows ? rows[k] - b : k;
+                    ascending = key < A->rows && (k == 0 || !rows || rows[k - 1] - b < key);
+                    if (ascending) flat[k + 1] = flat[k] + off[key + 1] - off[key];
+                }
+                Selection rs;
+                bool selected = ascending;
+                if (!ascending && make_unique_selection(rows, nrows, A->rows, b, rs) == SPARSE_OK &&
+                    rs.keys.size() == out_rows) {
+                    std::vector<uint64_t> sizes(out_rows, 0);
+                    for (uint64_t k = 0; k < out_rows; ++k)
+                        sizes[rs.pos[k]] = off[rs.keys[k] + 1] - off[rs.keys[k]];
+                    flat = flat_offsets(rs, sizes, &ascending);
+                    selected = true;
+                }
+                const uint64_t total = selected ? flat[out_rows] : 0;
+                if (total) {
+                    double* values = nullptr;
+                    uint64_t* columns = nullptr;
+                    sparseMatrix* B =
+                        sparse_begin_flat_real(out_rows, out_cols, flat.data(), &values, &columns);
+                    if (!B) return SPARSE_ERR_MEMORY;
+                    const bool in_order =
+                        rs.keys.empty()
+                            ? copy_packed_rows(
+                                  pk, out_rows, [&](uint64_t k) { return rows ? rows[k] - b : k; },
+                                  [](uint64_t k) { return k; }, flat.data(), true, values, columns)
+                            : copy_packed_rows(
+                                  pk, out_rows, [&](uint64_t k) { return rs.keys[k]; },
+                                  [&](uint64_t k) { return rs.pos[k]; }, flat.data(), ascending,
+                                  values, columns);
+                    B->table->count = total;
+                    sparse_open_real(B);
+                    if (in_order) B->flags |= spflag::ROWS_IN_ORDER;
+                    *out = B;
+                    return SPARSE_OK;
+                }
+            }
+        } catch (const std::bad_alloc&) {
+            return SPARSE_ERR_MEMORY;
+        }
+    }
+    sparseMatrix* B = sparse_begin_real(out_rows, out_cols);
+    if (!B) return SPARSE_ERR_MEMORY;
+    *out = B;
+    return submat<false>(A, base, rows, nrows, cols, ncols, B, asked);
 }
 
 int sparse_submat_complex(sparseMatrix* A, int base, const uint64_t* rows, uint64_t nrows,

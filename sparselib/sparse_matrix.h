@@ -371,6 +371,21 @@ int sparse_table_reserve_real(sparseRowTable* t, const uint64_t* extra);
 // chunk (the rows as they were).
 int sparse_table_take_flat_real(sparseRowTable* t, const uint64_t* offsets, uint64_t rows,
                                 uint64_t bound, double** values, uint64_t** columns);
+// A new real matrix of rows x cols (what sparse_begin_real makes) whose rows
+// are already taken flat as sparse_table_take_flat_real takes them: row i
+// holds offsets[i + 1] - offsets[i] entries (offsets[0] = 0, at least one
+// entry in all), its counts set, its values at *values + offsets[i] and its
+// columns at *columns + offsets[i], which the caller fills at once (the
+// table's count is left to the caller). Each row's record is written once,
+// where the two calls write it twice. Null when memory runs out or the
+// offsets hold no entry.
+sparseMatrix* sparse_begin_flat_real(uint64_t rows, uint64_t cols, const uint64_t* offsets,
+                                     double** values, uint64_t** columns);
+// A block of at least bytes that the real table t owns (one of its chunks,
+// freed with the table), for rows of t without arrays to be placed in with
+// sparse_row_place_real; null when memory runs out or t's chunks are all
+// taken. Several threads may ask at once.
+void* sparse_table_chunk_real(sparseRowTable* t, size_t bytes);
 int sparse_table_reserve_complex(sparseRowTable* t, const uint64_t* extra);
 // Whether sorting and merging r would leave it as it is: its columns strictly
 // ascending and no entry after the first zero.
@@ -458,6 +473,14 @@ int sparse_submat_real(sparseMatrix* A, int base, const uint64_t* rows, uint64_t
                        const uint64_t* cols, uint64_t ncols, sparseMatrix* B);
 int sparse_submat_complex(sparseMatrix* A, int base, const uint64_t* rows, uint64_t nrows,
                           const uint64_t* cols, uint64_t ncols, sparseMatrix* B);
+// *out := a new real matrix of out_rows x out_cols (as sparse_begin_real
+// makes it) into which the selection is made as sparse_submat_real makes
+// it; a selection of whole rows from packed rows makes the matrix with its
+// rows already in place. On a failure *out is the matrix made (null when
+// none could be), for the caller to destroy.
+int sparse_submat_new_real(sparseMatrix* A, int base, const uint64_t* rows, uint64_t nrows,
+                           const uint64_t* cols, uint64_t ncols, uint64_t out_rows,
+                           uint64_t out_cols, sparseMatrix** out);
 int sparse_get_nonzeros_real(const sparseMatrix* A, int base, double* values, uint64_t* rows,
                              uint64_t* cols);
 int sparse_get_nonzeros_complex(const sparseMatrix* A, int base, double* re, double* im,

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 
 #include "sparse_parallel.h"
 
@@ -16,16 +17,48 @@ constexpr uint64_t NOT_ASKED = 0; // no kernel asked for them yet
 constexpr uint64_t ASKED_ONCE = 1;
 constexpr uint64_t REFUSED = 2; // the copy could not be made: not tried again until a change
 
-// One heap block: the record, the offsets, the values, the columns.
+// The block of a copy: its record first (the word holds the record's
+// address), then the offsets, the values and the columns. A large copy has
+// a mapping of its own whose pages are all had at once (MAP_POPULATE):
+// faulted in one by one as the copy wrote them, the pages of a copy of 10^7
+// entries took longer than the copy itself.
+struct Block {
+    sparsePacked packed;
+    size_t mapped; // bytes of the block's own mapping, or 0 for a heap block
+};
+constexpr size_t MAPPED_MIN = size_t(32) << 20;
+
+Block* take_block(size_t bytes) {
+    if (bytes < MAPPED_MIN) {
+        auto* b = static_cast<Block*>(malloc(bytes));
+        if (b) b->mapped = 0;
+        return b;
+    }
+    void* map = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (map == MAP_FAILED) return nullptr;
+    auto* b = static_cast<Block*>(map);
+    b->mapped = bytes;
+    return b;
+}
+
+void give_block(Block* b) {
+    if (!b) return;
+    if (b->mapped)
+        munmap(b, b->mapped);
+    else
+        free(b);
+}
+
 sparsePacked* build(const sparseRowTable* t) {
     const uint64_t rows = t->rows, count = t->count;
-    if (count > (SIZE_MAX - sizeof(sparsePacked)) / 16 || rows > SIZE_MAX / 16) return nullptr;
-    const size_t bytes = sizeof(sparsePacked) + (rows + 1) * sizeof(uint64_t) +
-                         count * (sizeof(double) + sizeof(uint32_t));
-    auto* block = static_cast<char*>(malloc(bytes));
-    if (!block) return nullptr;
-    auto* p = reinterpret_cast<sparsePacked*>(block);
-    auto* offsets = reinterpret_cast<uint64_t*>(block + sizeof(sparsePacked));
+    if (count > (SIZE_MAX - sizeof(Block)) / 16 || rows > SIZE_MAX / 16) return nullptr;
+    const size_t bytes =
+        sizeof(Block) + (rows + 1) * sizeof(uint64_t) + count * (sizeof(double) + sizeof(uint32_t));
+    Block* held = take_block(bytes);
+    if (!held) return nullptr;
+    auto* p = &held->packed;
+    auto* offsets = reinterpret_cast<uint64_t*>(held + 1);
     auto* values = reinterpret_cast<double*>(offsets + rows + 1);
     auto* columns = reinterpret_cast<uint32_t*>(values + count);
     uint64_t at = 0;
@@ -37,7 +70,7 @@ sparsePacked* build(const sparseRowTable* t) {
     // The table's count is the sum of its rows' counts; a table whose rows
     // say otherwise is not copied.
     if (at != count) {
-        free(block);
+        give_block(held);
         return nullptr;
     }
     std::atomic<uint64_t> zeros{0};
@@ -50,8 +83,9 @@ sparsePacked* build(const sparseRowTable* t) {
             sparse_rows_ahead(t, i, false);
             const sparseRowReal* r = real_row(t, i);
             const uint64_t o = offsets[i];
-            if (r->count) memcpy(values + o, r->values, r->count * sizeof(double));
+            // Rows of a few entries: a loop, not a call of memcpy.
             for (uint64_t e = 0; e < r->count; ++e) {
+                values[o + e] = r->values[e];
                 columns[o + e] = uint32_t(r->columns[e]);
                 run_zeros += r->values[e] == 0.0;
                 run_ascending &= e == 0 || r->columns[e - 1] < r->columns[e];
@@ -65,7 +99,7 @@ sparsePacked* build(const sparseRowTable* t) {
     // The kernels index by the packed columns without a bound check: a
     // table with a column past its bound keeps its row lists only.
     if (!inside) {
-        free(block);
+        give_block(held);
         return nullptr;
     }
     p->zeros = zeros;
@@ -107,7 +141,7 @@ const sparsePacked* sparse_packed_real(const sparseMatrix* A) {
         // is the one every reader uses.
         if (!__atomic_compare_exchange_n(word, &seen, reinterpret_cast<uint64_t>(made), false,
                                          __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
-            free(made);
+            give_block(reinterpret_cast<Block*>(made));
             if (seen <= REFUSED) return nullptr;
         } else {
             seen = reinterpret_cast<uint64_t>(made);
@@ -133,7 +167,7 @@ const sparsePacked* sparse_packed_peek(const sparseMatrix* A) {
 }
 
 void sparse_packed_release(uint64_t word) {
-    if (word > REFUSED) free(reinterpret_cast<void*>(word));
+    if (word > REFUSED) give_block(reinterpret_cast<Block*>(word));
 }
 
 void sparse_table_packed_drop_real(sparseRowTable* t) {

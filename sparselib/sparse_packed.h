@@ -2,8 +2,8 @@
 // 32-bit column indices and one of values, the row lists' entries in row
 // order (a compressed-row copy), kept with the matrix's table so that the
 // kernels that read every entry (transposes, row selections, element-wise
-// results, and products with a vector when a copy exists) stream three flat
-// arrays instead of a record and two arrays per row.
+// results, products with a vector) stream three flat arrays instead of a
+// record and two arrays per row.
 //
 // The row lists stay the matrix's storage; the packed rows are a copy made
 // from them on request and dropped by every routine that changes the rows of

@@ -99,6 +99,10 @@ struct RowWork {
     std::vector<uint64_t> summary;
     uint64_t nt = 0;
     bool ready = false;
+    // The rest of the chunk of the product's table that this thread's rows
+    // are placed in, one after the other.
+    char* place = nullptr;
+    uint64_t place_left = 0;
     // False when memory runs out.
     bool prepare(uint64_t cols, bool complex) {
         if (ready) return true;
@@ -218,6 +222,30 @@ int product_rows(const sparseMatrix* A, sparseMatrix* C, bool complex, Row row) 
     return failed.load();
 }
 
+// A row of C without arrays takes the place of its n entries in a chunk of
+// C's table, cut in turn by the thread that writes it (chunks of 4 MiB, or
+// the row's own size), rather than a heap block of its own: the allocations
+// and frees of 10^5 rows took a tenth of a product, and the chunks of one
+// product serve the next. False when the row has arrays, or no chunk can be
+// had (the row then grows as before).
+constexpr uint64_t PRODUCT_CHUNK_BYTES = uint64_t(4) << 20;
+bool place_row(sparseRowTable* t, sparseRowReal* c, uint64_t n, RowWork& work) {
+    if (n == 0 || c->capacity || c->count || c->values) return false;
+    const uint64_t bytes = sparse_row_block_bytes(n, 1);
+    if (bytes == 0) return false;
+    if (bytes > work.place_left) {
+        const uint64_t size = std::max(bytes, PRODUCT_CHUNK_BYTES);
+        auto* chunk = static_cast<char*>(sparse_table_chunk_real(t, size));
+        if (!chunk) return false;
+        work.place = chunk;
+        work.place_left = size;
+    }
+    sparse_row_place_real(c, work.place, n);
+    work.place += bytes;
+    work.place_left -= bytes;
+    return true;
+}
+
 int multiply_real(sparseMatrix* A, sparseMatrix* B, sparseMatrix* C) {
     if (A->flags & spflag::UNSORTED) sparse_sort_rows_real(A);
     if (B->flags & spflag::UNSORTED) sparse_sort_rows_real(B);
@@ -271,7 +299,8 @@ int multiply_real(sparseMatrix* A, sparseMatrix* B, sparseMatrix* C) {
         const uint64_t* touched = work.touched.data();
         sparseRowReal* c = real_row(C->table, i);
         const uint64_t base = c->count;
-        bool grown = sparse_row_resize_real(c, c->length, base + nt) == SPARSE_OK;
+        bool grown = place_row(C->table, c, nt, work) ||
+                     sparse_row_resize_real(c, c->length, base + nt) == SPARSE_OK;
         uint64_t kept = 0;
         for (uint64_t k = 0; k < nt; ++k) {
             const uint64_t j = touched[k];

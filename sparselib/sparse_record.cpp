@@ -106,12 +106,12 @@ constexpr uint64_t PARALLEL_MIN_ROWS = uint64_t(1) << 16;
 
 template <class Row> void table_free(sparseRowTable* t) {
     if (!t) return;
-    // When no row of the table's own records can have taken arrays of its
-    // own, only the pointers are read (a row list made apart may have taken
-    // a record's place).
+    // When no row can have taken arrays of its own, nor a row list made
+    // apart a record's place, since every row was last found without
+    // either, there is nothing to free row by row.
     const bool none_own = t->row_lists && *flat_word_of<Row>(t) != 0 &&
                           *flat_word_of<Row>(t) - 1 == sparse_row_blocks_made();
-    if (t->row_lists)
+    if (t->row_lists && !none_own)
         sparse_for_row_runs(t->rows, t->rows >= PARALLEL_MIN_ROWS ? PARALLEL_MIN_ENTRIES : 0,
                             [&](uint64_t first, uint64_t end) {
                                 for (uint64_t i = first; i < end; ++i) {
@@ -120,7 +120,7 @@ template <class Row> void table_free(sparseRowTable* t) {
                                     if (!table_record(t, r)) {
                                         release(r);
                                         free(r);
-                                    } else if (!none_own && owns_arrays(r)) {
+                                    } else if (owns_arrays(r)) {
                                         // The table's own records go with its
                                         // block: only arrays of a row's own
                                         // are freed, and the records are not
@@ -272,6 +272,55 @@ int take_flat(sparseRowTable* t, const uint64_t* offsets, uint64_t rows, uint64_
     *values_out = values;
     *columns_out = columns;
     return 0;
+}
+
+// A real table of rows rows of length cols whose row i holds offsets[i + 1]
+// - offsets[i] entries (offsets[0] = 0, total entries in all), laid out in
+// one flat chunk as take_flat lays them out, with every record written once:
+// what table_create and take_flat leave, without the second pass over the
+// records. Null when memory runs out.
+sparseRowTable* table_create_flat(uint64_t rows, uint64_t cols, const uint64_t* offsets,
+                                  uint64_t total, double** values_out, uint64_t** columns_out) {
+    const uint64_t per_row = sizeof(void*) + sizeof(sparseRowReal);
+    const uint64_t chunk_words = 3 + CHUNK_SLOTS;
+    if (rows > (SIZE_MAX - 8 * chunk_words) / per_row ||
+        total > (SIZE_MAX - 8 * SPARSE_PLACE_GAP_WORDS) / 16)
+        return nullptr;
+    auto* t = static_cast<sparseRowTable*>(calloc(1, sizeof(sparseRowTable)));
+    if (!t) return nullptr;
+    t->cols = cols;
+    t->row_lists = static_cast<void**>(sparse_block_take(rows * per_row + 8 * chunk_words));
+    auto* block = static_cast<char*>(sparse_block_take(total * 16 + 8 * SPARSE_PLACE_GAP_WORDS));
+    if (!t->row_lists || !block) {
+        sparse_block_give(block);
+        sparse_block_give(t->row_lists);
+        free(t);
+        return nullptr;
+    }
+    t->rows = rows;
+    double* values = reinterpret_cast<double*>(block);
+    uint64_t* columns = reinterpret_cast<uint64_t*>(values + total + SPARSE_PLACE_GAP_WORDS);
+    // Counted before the records are written, as take_flat counts it.
+    const uint64_t made = sparse_row_blocks_made();
+    sparseRowReal* records = records_of<sparseRowReal>(t);
+    sparse_for_row_runs(rows, rows >= PARALLEL_MIN_ROWS ? PARALLEL_MIN_ENTRIES : 0,
+                        [&](uint64_t first, uint64_t end) {
+                            for (uint64_t i = first; i < end; ++i) {
+                                const uint64_t m = offsets[i + 1] - offsets[i];
+                                records[i] =
+                                    sparseRowReal{cols, m, m, m ? values + offsets[i] : nullptr,
+                                                  m ? columns + offsets[i] : nullptr};
+                                t->row_lists[i] = &records[i];
+                            }
+                        });
+    uint64_t* chunks = chunks_of<sparseRowReal>(t);
+    chunks[0] = 1;
+    chunks[1] = reinterpret_cast<uint64_t>(block);
+    *packed_word_of<sparseRowReal>(t) = 0;
+    *flat_word_of<sparseRowReal>(t) = made + 1;
+    *values_out = values;
+    *columns_out = columns;
+    return t;
 }
 
 // Grows row i of t to hold extra[i] entries more than it holds. A row
@@ -500,6 +549,23 @@ int sparse_table_take_flat_real(sparseRowTable* t, const uint64_t* offsets, uint
     return take_flat(t, offsets, rows, bound, values, columns);
 }
 
+void* sparse_table_chunk_real(sparseRowTable* t, size_t bytes) {
+    if (!t || !t->row_lists || bytes == 0) return nullptr;
+    uint64_t* chunks = chunks_of<sparseRowReal>(t);
+    if (__atomic_load_n(&chunks[0], __ATOMIC_ACQUIRE) >= CHUNK_SLOTS) return nullptr;
+    void* block = sparse_block_take(bytes);
+    if (!block) return nullptr;
+    // A slot past the last is never written; its count is taken back.
+    const uint64_t slot = __atomic_fetch_add(&chunks[0], 1, __ATOMIC_ACQ_REL);
+    if (slot >= CHUNK_SLOTS) {
+        __atomic_fetch_sub(&chunks[0], 1, __ATOMIC_ACQ_REL);
+        sparse_block_give(block);
+        return nullptr;
+    }
+    chunks[1 + slot] = reinterpret_cast<uint64_t>(block);
+    return block;
+}
+
 int sparse_table_reserve_complex(sparseRowTable* t, const uint64_t* extra) {
     return table_reserve<sparseRowComplex>(t, extra);
 }
@@ -515,6 +581,24 @@ void sparse_row_table_free_real(sparseRowTable* t) {
 
 void sparse_row_table_free_complex(sparseRowTable* t) {
     table_free<sparseRowComplex>(t);
+}
+
+sparseMatrix* sparse_begin_flat_real(uint64_t rows, uint64_t cols, const uint64_t* offsets,
+                                     double** values, uint64_t** columns) {
+    if (!offsets || !values || !columns || rows == 0 || offsets[0] != 0 || offsets[rows] == 0)
+        return nullptr;
+    auto* A = static_cast<sparseMatrix*>(calloc(1, sizeof(sparseMatrix)));
+    if (!A) return nullptr;
+    A->state = SPARSE_STATE_NEW;
+    A->rows = rows;
+    A->cols = cols;
+    A->diag_length = rows < cols ? rows : cols;
+    A->table = table_create_flat(rows, cols, offsets, offsets[rows], values, columns);
+    if (!A->table) {
+        free(A);
+        return nullptr;
+    }
+    return A;
 }
 
 sparseMatrix* sparse_alloc_real(uint64_t rows, uint64_t cols, uint32_t flags) {

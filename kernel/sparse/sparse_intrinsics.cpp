@@ -408,11 +408,19 @@ int intrinsic_spsubmat(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash
     ValueDescriptor* x = &stack[top - 2];
     sparseMatrix* A = handle_of(x);
     const bool complex = sparse_is_complex(A);
-    sparseMatrix* B = complex ? sp_begin_complex(nr, nc) : sp_begin_real(nr, nc);
-    if (!B) return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
     uint64_t lr = ri ? nr : 0, lc = ci ? nc : 0;
-    int s = complex ? sp_submat_complex(A, SPARSE_ONE_BASED, ri, lr, ci, lc, B)
-                    : sp_submat_real(A, SPARSE_ONE_BASED, ri, lr, ci, lc, B);
+    sparseMatrix* B = nullptr;
+    int s;
+    if (complex) {
+        B = sp_begin_complex(nr, nc);
+        if (!B) return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
+        s = sp_submat_complex(A, SPARSE_ONE_BASED, ri, lr, ci, lc, B);
+    } else {
+        // The library makes the real result itself, so that whole rows can
+        // be copied into a matrix made with its rows in place.
+        s = sp_submat_new_real(A, SPARSE_ONE_BASED, ri, lr, ci, lc, nr, nc, &B);
+        if (!B) return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
+    }
     if (s) return fail_with(ws, stack, holder, top, B, sparse_status_to_error(s));
     if (int err = finish(B)) return fail_with(ws, stack, holder, top, B, err);
     consume_sparse(x);

@@ -88,16 +88,14 @@ TEST(SparsePacked, MadeOnTheSecondRequestAsACopyOfTheRows) {
     EXPECT_EQ(sparse_packed_real(A.get()), p);
     EXPECT_EQ(sparse_packed_peek(A.get()), p);
     // One operation asks once, whatever it reads of its operands: a matrix
-    // read by one operation is not copied. The product with a vector never
-    // asks (it reads a copy that exists).
+    // read by one operation is not copied.
     const uint64_t n = A->rows;
-    {
-        SparsePtr B(sparse_duplicate(A.get()));
-        std::vector<double> x(n, 1.0), y(n);
-        for (int k = 0; k < 3; ++k) ASSERT_EQ(sp_times_vector_real(B.get(), x.data(), y.data()), 0);
-        EXPECT_EQ(sparse_packed_peek(B.get()), nullptr);
-    }
     const std::vector<std::pair<std::string, std::function<int(sparseMatrix*)>>> single = {
+        {"a * x",
+         [n](sparseMatrix* B) {
+             std::vector<double> x(n, 1.0), y(n);
+             return sp_times_vector_real(B, x.data(), y.data());
+         }},
         {"a - a",
          [n](sparseMatrix* B) {
              SparsePtr T = make_real(n, n);
@@ -615,6 +613,99 @@ TEST(SparsePacked, WholeRowsFromPackedRowsLeaveTheTargetAsTheRowLists) {
     }
 }
 
+// A selection into a matrix the library makes itself (sp_submat_new_real,
+// whose whole rows from packed rows go into a matrix made with its rows in
+// place) leaves the matrix that sp_begin_real and sp_submat_real leave: the
+// same status, state, flags, counts, capacities and bits, before and after
+// the end; from row lists and from packed rows, with and without stored
+// zeros, on one thread and on four. Selections in every order, all rows
+// (no index vector), and refused ones: a repeated index, index 0, an index
+// past the last row, and a shape that does not match. A matrix selected
+// from once has no packed rows made, one selected from twice has.
+TEST(SparsePacked, SelectionsIntoANewMatrixAreThoseIntoABegunOne) {
+    const uint64_t m = 24000, n = 3000;
+    const int threads_before = mkl::mkl_get_max_threads();
+    struct Pick {
+        const char* what;
+        std::vector<double> rows; // one-based; empty for every row
+        uint64_t out_rows, out_cols;
+    };
+    std::vector<Pick> picks = {{"every other", {}, 0, n},
+                               {"shuffled", {}, 0, n},
+                               {"descending", {}, 0, n},
+                               {"one row", {4.0}, 1, n},
+                               {"the last rows", {}, 0, n},
+                               {"every row", {}, m, n},
+                               {"repeated", {3.0, 9.0, 3.0}, 3, n},
+                               {"index 0", {0.0, 2.0}, 2, n},
+                               {"past the end", {5.0, double(m + 1)}, 2, n},
+                               {"a row short", {5.0, 6.0}, 1, n},
+                               {"a column short", {5.0, 6.0}, 2, n - 1}};
+    for (uint64_t i = 0; i < m; i += 2) picks[0].rows.push_back(double(i + 1));
+    picks[1].rows = picks[0].rows;
+    std::shuffle(picks[1].rows.begin(), picks[1].rows.end(), std::mt19937_64(5));
+    for (uint64_t i = m; i > m - 700; --i) picks[2].rows.push_back(double(i));
+    for (uint64_t i = m - 40; i < m; ++i) picks[4].rows.push_back(double(i + 1));
+    for (Pick& p : picks)
+        if (p.out_rows == 0) p.out_rows = p.rows.size();
+    for (bool zeros : {false, true})
+        for (int threads : {1, 4}) {
+            mkl::mkl_set_num_threads(threads);
+            SparsePtr A = special_operand(m, n, 11 + zeros, zeros);
+            for (const Pick& pick : picks)
+                for (bool packed : {false, true}) {
+                    SCOPED_TRACE(std::string(pick.what) + (zeros ? ", stored zeros, " : ", ") +
+                                 std::to_string(threads) + " threads" + (packed ? ", packed" : ""));
+                    SparsePtr a = packed ? packed_copy(A.get()) : fresh_copy(A.get());
+                    SparsePtr b = packed ? packed_copy(A.get()) : fresh_copy(A.get());
+                    const double* rows = pick.rows.empty() ? nullptr : pick.rows.data();
+                    const uint64_t nrows = pick.rows.size();
+                    SparsePtr X = make_real(pick.out_rows, pick.out_cols);
+                    const int want = sp_submat_real(a.get(), 222, rows, nrows, nullptr, 0, X.get());
+                    sparseMatrix* y = nullptr;
+                    const int got = sp_submat_new_real(b.get(), 222, rows, nrows, nullptr, 0,
+                                                       pick.out_rows, pick.out_cols, &y);
+                    SparsePtr Y(y);
+                    ASSERT_EQ(got, want);
+                    ASSERT_NE(Y, nullptr);
+                    EXPECT_EQ(sparse_packed_peek(b.get()) != nullptr, packed);
+                    if (want == 0) expect_same_result(X.get(), Y.get(), "the selection");
+                }
+            // One selection asks once for the packed rows; the second makes them.
+            SparsePtr a = fresh_copy(A.get());
+            for (int k = 0; k < 2; ++k) {
+                sparseMatrix* y = nullptr;
+                ASSERT_EQ(sp_submat_new_real(a.get(), 222, picks[0].rows.data(),
+                                             picks[0].rows.size(), nullptr, 0, picks[0].rows.size(),
+                                             n, &y),
+                          0);
+                sparse_destroy(y);
+                EXPECT_EQ(sparse_packed_peek(a.get()) != nullptr, k == 1) << k;
+            }
+        }
+    mkl::mkl_set_num_threads(threads_before);
+
+    // The rows whose sixteen-entry writes meet an end (as in the test above).
+    const std::vector<uint64_t> lengths = {16, 1, 0, 17, 2, 16, 3, 0, 1};
+    for (const std::vector<uint64_t>& want : {std::vector<uint64_t>{0, 1, 2, 3, 4, 5, 6, 7, 8},
+                                              {8, 7, 6, 5, 4, 3, 2, 1, 0},
+                                              {1, 4, 6, 8},
+                                              {8},
+                                              {3}}) {
+        SparsePtr A = rows_of_lengths(9, lengths);
+        SparsePtr X = whole_rows(A.get(), want);
+        std::vector<double> one_based;
+        for (uint64_t i : want) one_based.push_back(double(i + 1));
+        sparse_packed_real(A.get());
+        sparseMatrix* y = nullptr;
+        ASSERT_EQ(sp_submat_new_real(A.get(), 222, one_based.data(), one_based.size(), nullptr, 0,
+                                     want.size(), 40, &y),
+                  0);
+        SparsePtr Y(y);
+        expect_same_result(X.get(), Y.get(), "rows of 0 to 17 entries");
+    }
+}
+
 // Products with a vector of more than 2^19 elements, read at least once an
 // element (where the gathers may read a copy of x in large pages): the row
 // sums to the bit, from the row lists and from packed rows, on one thread
@@ -663,6 +754,47 @@ TEST(SparsePacked, ProductsWithLongVectorsAreTheRowSums) {
                     EXPECT_TRUE(same_bits(y, row_sums(A.get(), x))) << "x of seed " << seed;
                 }
             }
+        }
+    }
+    mkl::mkl_set_num_threads(threads_before);
+}
+
+// A copy of more than 32 MiB (a mapping of its own, its pages had at once)
+// is the rows entry by entry, its products are the row sums to the bit on
+// one thread and on four, and a change drops it and a new one is made.
+TEST(SparsePacked, LargeCopiesAreTheRows) {
+    const int threads_before = mkl::mkl_get_max_threads();
+    const uint64_t rows = 300000, cols = 400000;
+    std::mt19937_64 gen(9);
+    std::vector<uint64_t> r, c;
+    std::vector<double> v;
+    for (uint64_t i = 0; i < rows; ++i)
+        for (uint64_t k = gen() % 21; k > 0; --k) {
+            r.push_back(i);
+            c.push_back(gen() % cols);
+            v.push_back(double(int64_t(gen() % 2001) - 1000) / 8.0);
+        }
+    SparsePtr A = make_real(rows, cols);
+    ASSERT_EQ(sp_insert_entries_index_real(A.get(), r.size(), v.data(), r.data(), c.data(),
+                                           SPARSE_ZERO_BASED),
+              0);
+    ASSERT_EQ(sp_end_construction(A.get()), 0);
+    ASSERT_GT(A->table->count * 12, uint64_t(32) << 20);
+    std::vector<double> x(cols);
+    for (uint64_t j = 0; j < cols; ++j) x[j] = double(j % 97) - 48.5;
+    for (int change = 0; change < 2; ++change) {
+        SCOPED_TRACE(change ? "after a change" : "first copy");
+        if (change) {
+            ASSERT_EQ(sp_set_entry_real(A.get(), SPARSE_ZERO_BASED, 7, 11, 2.25), 0);
+        }
+        EXPECT_EQ(sparse_packed_peek(A.get()), nullptr);
+        sparse_packed_real(A.get());
+        expect_copy_of_rows(A.get(), sparse_packed_real(A.get()));
+        for (int threads : {1, 4}) {
+            mkl::mkl_set_num_threads(threads);
+            std::vector<double> y(rows, 3.0);
+            ASSERT_EQ(sp_times_vector_real(A.get(), x.data(), y.data()), 0);
+            EXPECT_TRUE(same_bits(y, row_sums(A.get(), x))) << threads << " threads";
         }
     }
     mkl::mkl_set_num_threads(threads_before);

@@ -13,6 +13,7 @@
 
 #include "mkl.h"
 #include "sparse_packed.h"
+#include "sparse_set.h"
 #include "sparse_products.h"
 #include "sparse_test_util.h"
 #include "sparse_vector.h"
@@ -700,4 +701,78 @@ TEST(SparseProducts, WideProductsOrderTheirColumnsEitherWay) {
     }
     EXPECT_GT(dense_rows, 0u);
     EXPECT_LT(dense_rows, n);
+}
+
+// A product of some 2 * 10^6 entries (several chunks of placed rows per
+// thread) with one row larger than a chunk: every
+// row holds the serial sums to the bit on one thread and on four, with the
+// capacity of the columns it touched (a sum that cancels is not stored but
+// keeps its slot, as a row grown to its touched columns keeps it); then rows
+// set afterwards grow out of their places and the result is copied and
+// freed.
+TEST(SparseProducts, ProductRowsPlacedInChunksAreTheSerialSums) {
+    const int threads_before = mkl::mkl_get_max_threads();
+    const uint64_t n = 3000, wide = 1000000;
+    std::mt19937_64 gen(17);
+    std::vector<uint64_t> ar, ac, br, bc;
+    std::vector<double> av, bv;
+    for (uint64_t i = 0; i < n; ++i)
+        for (int k = 0; k < 8; ++k) {
+            ar.push_back(i);
+            ac.push_back(i == 5 && k == 0 ? 0 : 1 + gen() % (n - 1));
+            av.push_back(double(int64_t(gen() % 17) - 8));
+        }
+    for (uint64_t l = 0; l < n; ++l)
+        for (uint64_t k = l == 0 ? 600000 : 90; k > 0; --k) {
+            br.push_back(l);
+            bc.push_back(gen() % wide);
+            bv.push_back(double(int64_t(gen() % 9) - 4) / 4.0);
+        }
+    SparsePtr A = make_real(n, n), B = make_real(n, wide);
+    ASSERT_EQ(
+        sp_insert_entries_index_real(A.get(), ar.size(), av.data(), ar.data(), ac.data(), 221), 0);
+    ASSERT_EQ(
+        sp_insert_entries_index_real(B.get(), br.size(), bv.data(), br.data(), bc.data(), 221), 0);
+    ASSERT_EQ(sp_end_construction(A.get()), 0);
+    ASSERT_EQ(sp_end_construction(B.get()), 0);
+    std::vector<ProductRow> want(n);
+    std::vector<uint64_t> touched(n);
+    for (uint64_t i = 0; i < n; ++i) {
+        want[i] = reference_row(A.get(), B.get(), i, false);
+        std::vector<uint64_t> cols;
+        const sparseRowReal* a = real_row(A->table, i);
+        for (uint64_t e = 0; e < a->count; ++e) {
+            const sparseRowReal* b = real_row(B->table, a->columns[e]);
+            cols.insert(cols.end(), b->columns, b->columns + b->count);
+        }
+        std::sort(cols.begin(), cols.end());
+        touched[i] = uint64_t(std::unique(cols.begin(), cols.end()) - cols.begin());
+    }
+    ASSERT_GT(want[5].columns.size(), (uint64_t(4) << 20) / 16);
+    for (int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        mkl::mkl_set_num_threads(threads);
+        SparsePtr C = make_real(n, wide);
+        ASSERT_EQ(sp_multiply_real(A.get(), B.get(), C.get()), 0);
+        ASSERT_EQ(sp_end_construction(C.get()), 0);
+        uint64_t total = 0, mismatched = 0, capacities = 0;
+        for (uint64_t i = 0; i < n; ++i) {
+            ProductRow got = stored_row(C.get(), i, false);
+            total += got.columns.size();
+            mismatched += got.columns != want[i].columns || !same_bits(got.re, want[i].re);
+            capacities += real_row(C->table, i)->capacity != touched[i];
+        }
+        EXPECT_EQ(mismatched, 0u);
+        EXPECT_EQ(capacities, 0u);
+        EXPECT_EQ(sp_get_property(C.get(), SPARSE_PROP_NONZEROS), total);
+        ASSERT_GT(total, uint64_t(2) << 20);
+        // Rows grown after the product, then a copy; both freed.
+        for (uint64_t i : {uint64_t(0), uint64_t(5), n - 1})
+            for (uint64_t j = 0; j < 40; ++j)
+                ASSERT_EQ(sp_set_entry_real(C.get(), 221, i, j * 997 % wide, 1.5), 0);
+        SparsePtr D(sparse_duplicate(C.get()));
+        ASSERT_NE(D, nullptr);
+        EXPECT_EQ(row_of(D.get(), 5), row_of(C.get(), 5));
+    }
+    mkl::mkl_set_num_threads(threads_before);
 }

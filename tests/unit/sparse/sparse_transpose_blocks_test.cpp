@@ -168,3 +168,24 @@ TEST(SparseTransposeBlocks, KeptBlocksServeRequestsTheyFit) {
     EXPECT_EQ(sparse_block_take(size), p);
     free(p);
 }
+
+// Of kept blocks of one size, a request takes the one given last (still in
+// the caches), so that results made and freed in turn reuse the blocks of
+// the one before rather than going round every kept block of their size.
+// (Nine MiB, a size no other test keeps.)
+TEST(SparseTransposeBlocks, KeptBlocksOfOneSizeServeTheLastGivenFirst) {
+    const size_t size = size_t(9) << 20;
+    void* first = sparse_block_take(size);
+    void* second = sparse_block_take(size);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    sparse_block_give(first);
+    sparse_block_give(second);
+    void* taken = sparse_block_take(size);
+    EXPECT_EQ(taken, second);
+    sparse_block_give(taken);
+    EXPECT_EQ(sparse_block_take(size), second);
+    EXPECT_EQ(sparse_block_take(size), first);
+    free(first);
+    free(second);
+}
