@@ -836,6 +836,12 @@ void profiler_line_hit_sampled(ProfilerThreadRecord* r, ProfileLineRecord* l) {
     add_sample(r, ticks() - start);
 }
 
+void profiler_line_switch_sampled(ProfilerThreadRecord* r, ProfileLineRecord* l) {
+    const uint64_t start = ticks();
+    profiler_line_switch(r, l);
+    add_sample(r, ticks() - start);
+}
+
 void profiler_line_slot(ProfilerThreadRecord* r, uint32_t file_id, uint32_t line,
                         const char* word) {
     const bool sampled = (r->hooks & (OVERHEAD_SAMPLE - 1)) == 0;

@@ -271,9 +271,8 @@ void profiler_line_slot(ProfilerThreadRecord* r, uint32_t file_id, uint32_t line
 // clock's reading and l's starts. Between two ticks of the session clock
 // (thousands of hits) the reading stays the same, and the running line's
 // time grows by nothing: only the running line changes.
-[[gnu::always_inline]] inline void profiler_line_hit(ProfilerThreadRecord* r,
-                                                    ProfileLineRecord* l) {
-    ++l->hits;
+[[gnu::always_inline]] inline void profiler_line_switch(ProfilerThreadRecord* r,
+                                                       ProfileLineRecord* l) {
     ProfileLineRecord* running = r->pending_record;
     if (l != running) {
         const uint64_t now = profiler_fast_now();
@@ -284,8 +283,32 @@ void profiler_line_slot(ProfilerThreadRecord* r, uint32_t file_id, uint32_t line
         r->pending_record = l;
     }
 }
+[[gnu::always_inline]] inline void profiler_line_hit(ProfilerThreadRecord* r,
+                                                    ProfileLineRecord* l) {
+    ++l->hits;
+    profiler_line_switch(r, l);
+}
 // profiler_line_hit on a hook that times itself for the overhead's sample.
 void profiler_line_hit_sampled(ProfilerThreadRecord* r, ProfileLineRecord* l);
+// profiler_line_switch on a run of hooks that times itself for the
+// overhead's sample.
+void profiler_line_switch_sampled(ProfilerThreadRecord* r, ProfileLineRecord* l);
+// The end of a straight run of n line hooks (markers with nothing run
+// between them), whose hits the caller has counted, the last of them a hit
+// of l: the run is charged as one hook of l's line, since the lines before
+// it run for no time but the hooks' own. The n hooks count for the
+// overhead's sample, which times the run's switch when the count passes a
+// multiple of PROFILER_OVERHEAD_SAMPLE.
+[[gnu::always_inline]] inline void profiler_line_run_end(ProfilerThreadRecord* r,
+                                                        ProfileLineRecord* l, unsigned n) {
+    const uint64_t before = r->hooks;
+    r->hooks = before + n;
+    static_assert((PROFILER_OVERHEAD_SAMPLE & (PROFILER_OVERHEAD_SAMPLE - 1)) == 0);
+    if ((before ^ (before + n)) >= PROFILER_OVERHEAD_SAMPLE) [[unlikely]]
+        profiler_line_switch_sampled(r, l);
+    else
+        profiler_line_switch(r, l);
+}
 
 // The line hook of a session on the session clock, inline: false when there
 // is none (another clock, no line hooks, or a thread not yet registered), and

@@ -508,6 +508,53 @@ TEST(ProfilerSessionClock, ACallShorterThanAPeriodKeepsItsOwnTime) {
     profiler_free();
 }
 
+// A straight run of markers (nothing run between them) counts each hit and
+// each hook, and ends as one hook of its last line: the lines before it in
+// the run never become the running line, so their time is exactly none;
+// the running line before the run gets its time up to the run; a run that
+// takes the hooks' count past a multiple of the sample's spacing times one
+// sample.
+TEST(ProfilerSessionClock, ARunOfMarkersCountsEachHookAndChargesItsLastLine) {
+    alignas(8) static const char code[16] = {};
+    profiler_free();
+    ASSERT_EQ(profiler_start(SESSION_CLOCK_MODE), 0);
+    marker(1, 1, code); // registers the thread on the inline path
+    ProfilerThreadRecord* const r = t_profiler_fast_record;
+    ASSERT_NE(r, nullptr);
+    ProfileLineRecord* const head = profiler_line_record(r, 1, 2);
+    ProfileLineRecord* const body = profiler_line_record(r, 1, 3);
+    ProfileLineRecord* const other = profiler_line_record(r, 1, 4);
+    ASSERT_TRUE(head && body && other);
+    const uint64_t hooks = r->hooks, samples = r->overhead_samples;
+    constexpr int RUNS = 1000;
+    for (int i = 0; i < RUNS; ++i) {
+        ++head->hits;
+        ++body->hits;
+        profiler_line_run_end(r, body, 2);
+        if (i % 100 == 99) spin_ms(1);
+        ++other->hits;
+        profiler_line_run_end(r, other, 1);
+    }
+    EXPECT_EQ(r->pending_record, other);
+    EXPECT_EQ(r->hooks, hooks + 3 * RUNS);
+    const uint64_t crossings =
+        (hooks + 3 * RUNS) / PROFILER_OVERHEAD_SAMPLE - hooks / PROFILER_OVERHEAD_SAMPLE;
+    // (A sample that the machine held back is left out.)
+    EXPECT_LE(r->overhead_samples - samples, crossings);
+    EXPECT_GE(r->overhead_samples - samples + 2, crossings);
+    ASSERT_EQ(profiler_stop(), 0);
+    const ProfileLineRecord* h = merged_line(1, 2);
+    const ProfileLineRecord* b = merged_line(1, 3);
+    const ProfileLineRecord* o = merged_line(1, 4);
+    ASSERT_TRUE(h && b && o);
+    EXPECT_EQ(h->hits, uint64_t(RUNS));
+    EXPECT_EQ(b->hits, uint64_t(RUNS));
+    EXPECT_EQ(o->hits, uint64_t(RUNS));
+    EXPECT_EQ(h->cumulative_ns, 0u);
+    EXPECT_GE(b->cumulative_ns + 5 * MS, 10 * MS); // the spins, within the clock's lag
+    profiler_free();
+}
+
 // A session of nothing but inline line hooks is mostly their own cost: the
 // samples leave out what their own two readings of the counter cost, which
 // is more than the hook's work (counted in, it came to several times the
