@@ -929,25 +929,42 @@ template <class Hooks>
 }
 
 // The same, inline for markers whose records the table holds (up to the
-// first one it does not).
+// first one it does not). The markers of a run follow each other with
+// nothing run between them: each counts its hit, and the run ends as one
+// hook of its last line (profiler_line_run_end), the lines before it taking
+// no time of their own. A table's record of a marker is of the marker's
+// line (the table is the block's own, made empty for it), so that only the
+// file of a marker that sets none is compared: the one the run made current.
+// (n > 0: every caller runs a run of markers only where it has one.)
 template <class Hooks>
 [[gnu::always_inline]] inline void profiled_marker_run(ExecContext* ctx, const Block* d,
                                                        uint32_t at, unsigned n,
                                                        const char* first_word,
                                                        const ProfiledWay& way) {
     if (way.lines) [[likely]] {
-        for (; n; --n, ++at, first_word = nullptr) {
-            const Marker& m = d->markers[at];
-            ProfileLineRecord* const l = way.lines[at];
-            const uint32_t file = m.has_file ? m.file : ctx->file_id;
-            if (!l || l->line != m.line || l->file_id != file) [[unlikely]]
+        const Marker* const m = d->markers.data() + at;
+        ProfileLineRecord* const* const lines = way.lines + at;
+        uint32_t file = ctx->file_id;
+        ProfileLineRecord* last = nullptr;
+        unsigned k = 0;
+        do {
+            ProfileLineRecord* const l = lines[k];
+            if (m[k].has_file) file = m[k].file;
+            if (!l || l->file_id != file) [[unlikely]]
                 break;
+            ++l->hits;
+            last = l;
+        } while (++k < n);
+        if (k) [[likely]] {
             ctx->file_id = file;
-            ctx->line = m.line;
-            profiler_line_record_hit(way.record, l);
+            ctx->line = last->line;
+            profiler_line_run_end(way.record, last, k);
+            if (k == n) [[likely]]
+                return;
+            at += k;
+            n -= k;
+            first_word = nullptr;
         }
-        if (!n) [[likely]]
-            return;
     }
     profiled_markers<Hooks>(ctx, d, at, n, first_word, way.lines, way.record);
 }

@@ -276,11 +276,22 @@ struct CollectorDecodedHooks {
     static void line(ExecContext* ctx, const char* word, const char* next) {
         collect_line(ctx, word, next);
     }
-    static void call(WorkspaceInfo* ws, ExecContext* ctx, int64_t record, const char* next) {
-        collect_call(ws, ctx, record, next);
+    // A call or return in a session without records takes the profiler's
+    // inline hook where it can (a repeated call), else collect_call's or
+    // collect_leave's.
+    [[gnu::always_inline]] static void call(WorkspaceInfo* ws, ExecContext* ctx, int64_t record,
+                                            const char* next) {
+        uint64_t t;
+        if (collector_keeps_records(ctx->profile_stream) ||
+            !profiler_proc_enter_fast(call_name(ws, record), ctx->file_id, ctx->line, next, &t))
+            [[unlikely]]
+            collect_call(ws, ctx, record, next);
     }
-    static void leave(WorkspaceInfo* ws, ExecContext* ctx, int64_t record) {
-        collect_leave(ws, ctx, record);
+    [[gnu::always_inline]] static void leave(WorkspaceInfo* ws, ExecContext* ctx, int64_t record) {
+        uint64_t t;
+        if (collector_keeps_records(ctx->profile_stream) || !profiler_proc_leave_fast(&t))
+            [[unlikely]]
+            collect_leave(ws, ctx, record);
     }
     [[gnu::always_inline]] static void loop_values(unsigned n) {
         if (!n) return;

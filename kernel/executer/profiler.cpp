@@ -70,14 +70,16 @@ std::atomic<uint64_t> g_profiler_fast_session{0};
 bool g_profiler_fast_counter = false;
 thread_local constinit ProfilerThreadRecord* t_profiler_fast_record = nullptr;
 thread_local constinit uint64_t t_profiler_fast_session = 0;
+bool g_profiler_counter_ticks = false;
+thread_local constinit const char* t_profiler_handoff_word = nullptr;
+thread_local constinit uint64_t t_profiler_handoff_ticks = 0;
 
 namespace {
 
 ProfilerState& g_state = g_profiler_state;
 
-// Whether the hooks' ticks are the time-stamp counter's, and the two clocks
-// at the start of the session.
-bool g_counter_ticks = false;
+// The counter's reading at the start of the session (whether the hooks'
+// ticks are the counter's: g_profiler_counter_ticks, see profiler.h).
 uint64_t g_start_ticks = 0;
 
 // Whether the counter runs at one rate whatever the processor's power state
@@ -98,7 +100,7 @@ bool kernel_clock_is_counter() {
 
 inline uint64_t ticks() {
 #if defined(__x86_64__)
-    if (g_counter_ticks) return __rdtsc();
+    if (g_profiler_counter_ticks) return __rdtsc();
 #endif
     return profiler_clock_ns();
 }
@@ -108,7 +110,7 @@ inline uint64_t ticks() {
 // session and its base are of one clock.
 void choose_ticks() {
     static const bool counter = kernel_clock_is_counter();
-    g_counter_ticks = counter;
+    g_profiler_counter_ticks = counter;
 }
 
 // Whether the running session's line hooks read the session clock.
@@ -240,11 +242,8 @@ thread_local ProfilerThreadRecord* t_record = nullptr;
 thread_local uint64_t t_session = 0;
 thread_local PendingIntrinsic t_intrinsic{};
 // The code position at which the thread's last line marker or procedure
-// entry left off, and that hook's last clock reading: a line marker found
-// there runs right after that hook and starts at that reading. Null: the
-// last hook gave no position, or it belonged to an earlier session.
-thread_local const char* t_handoff_word = nullptr;
-thread_local uint64_t t_handoff_ticks = 0;
+// entry left off, and that hook's last clock reading: t_profiler_handoff_word
+// and t_profiler_handoff_ticks (see profiler.h).
 
 void copy_name(char* to, const char* from) {
     std::strncpy(to, from ? from : "", PROFILER_NAME_MAX);
@@ -555,7 +554,7 @@ int profiler_register_thread(int slot) {
     t_profiler_fast_session = fast ? g_state.session : 0;
     t_intrinsic = PendingIntrinsic{};
     t_profiler_builtin_open = false;
-    t_handoff_word = nullptr;
+    t_profiler_handoff_word = nullptr;
     return 0;
 }
 
@@ -594,7 +593,7 @@ int profiler_start(uint32_t mode) {
     t_record = nullptr;
     // Without records the line hooks take their inline path: on the session
     // clock, or on the counter where the hooks' ticks are the counter's.
-    g_profiler_fast_counter = !g_session_clock && g_counter_ticks;
+    g_profiler_fast_counter = !g_session_clock && g_profiler_counter_ticks;
     if ((g_session_clock || (g_profiler_fast_counter && (g_state.mode & PROFILE_NO_RECORDS))) &&
         (g_state.mode & PROFILE_LINES))
         g_profiler_fast_session.store(g_state.session);
@@ -617,7 +616,7 @@ int profiler_stop() {
     g_session_clock = false;
     const uint64_t session_ticks = stop_ticks - g_start_ticks;
     const double rate =
-        g_counter_ticks && session_ticks > 0
+        g_profiler_counter_ticks && session_ticks > 0
             ? double(g_state.stop_clock - g_state.start_clock) / double(session_ticks)
             : 1.0;
     int64_t procs = 0, lines = 0, edges = 0;
@@ -773,7 +772,7 @@ ProfileLineRecord* line_record(ProfilerThreadRecord* r, uint32_t file_id, uint32
 void profiler_line(uint32_t file_id, uint32_t line) {
     ProfilerThreadRecord* r = hook_record();
     if (!r) return;
-    t_handoff_word = nullptr;
+    t_profiler_handoff_word = nullptr;
     const uint64_t t0 = line_ticks();
     const HookSample sample = sample_begin(r, t0);
     line_hook(r, file_id, line, t0);
@@ -785,12 +784,13 @@ uint64_t profiler_line_word(uint32_t file_id, uint32_t line, const char* word, c
     if (!r) return line_ticks();
     // (On the session clock no reading is handed on: the procedure hooks
     // read the counter.)
-    const uint64_t t0 =
-        word && word == t_handoff_word && !g_session_clock ? t_handoff_ticks : line_ticks();
+    const uint64_t t0 = word && word == t_profiler_handoff_word && !g_session_clock
+                            ? t_profiler_handoff_ticks
+                            : line_ticks();
     const HookSample sample = sample_begin(r, t0);
     line_hook(r, file_id, line, t0);
-    t_handoff_ticks = t0;
-    t_handoff_word = next;
+    t_profiler_handoff_ticks = t0;
+    t_profiler_handoff_word = next;
     sample_end(r, sample);
     return t0;
 }
@@ -836,11 +836,17 @@ void profiler_line_hit_sampled(ProfilerThreadRecord* r, ProfileLineRecord* l) {
     add_sample(r, ticks() - start);
 }
 
+void profiler_line_switch_sampled(ProfilerThreadRecord* r, ProfileLineRecord* l) {
+    const uint64_t start = ticks();
+    profiler_line_switch(r, l);
+    add_sample(r, ticks() - start);
+}
+
 void profiler_line_slot(ProfilerThreadRecord* r, uint32_t file_id, uint32_t line,
                         const char* word) {
     const bool sampled = (r->hooks & (OVERHEAD_SAMPLE - 1)) == 0;
     const uint64_t start = sampled ? ticks() : 0;
-    t_handoff_word = nullptr;
+    t_profiler_handoff_word = nullptr;
     line_hook(r, file_id, line, line_ticks());
     ProfileLineRecord* l = r->pending_record;
     if (word && l && l->file_id == file_id && l->line == line)
@@ -852,7 +858,7 @@ void profiler_line_slot(ProfilerThreadRecord* r, uint32_t file_id, uint32_t line
 void profiler_proc_enter(const char* name, uint32_t file_id, uint32_t line) {
     ProfilerThreadRecord* r = hook_record();
     if (!r) return;
-    t_handoff_word = nullptr;
+    t_profiler_handoff_word = nullptr;
     uint64_t t;
     proc_enter_hook(r, name, file_id, line, &t);
 }
@@ -861,8 +867,9 @@ uint64_t profiler_proc_enter_word(const char* name, uint32_t file_id, uint32_t l
                                   const char* next) {
     ProfilerThreadRecord* r = hook_record();
     if (!r) return hook_ticks();
-    t_handoff_word = proc_enter_hook(r, name, file_id, line, &t_handoff_ticks) ? next : nullptr;
-    return t_handoff_ticks;
+    t_profiler_handoff_word =
+        proc_enter_hook(r, name, file_id, line, &t_profiler_handoff_ticks) ? next : nullptr;
+    return t_profiler_handoff_ticks;
 }
 
 uint64_t profiler_proc_leave() {
@@ -981,7 +988,7 @@ double collector_clock() {
 
 void collector_clock_reset() {
     choose_ticks();
-    g_clock_rate = g_counter_ticks ? counter_microseconds_per_tick() : 0.001;
+    g_clock_rate = g_profiler_counter_ticks ? counter_microseconds_per_tick() : 0.001;
     g_clock_base = ticks();
 }
 

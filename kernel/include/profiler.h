@@ -271,9 +271,8 @@ void profiler_line_slot(ProfilerThreadRecord* r, uint32_t file_id, uint32_t line
 // clock's reading and l's starts. Between two ticks of the session clock
 // (thousands of hits) the reading stays the same, and the running line's
 // time grows by nothing: only the running line changes.
-[[gnu::always_inline]] inline void profiler_line_hit(ProfilerThreadRecord* r,
-                                                    ProfileLineRecord* l) {
-    ++l->hits;
+[[gnu::always_inline]] inline void profiler_line_switch(ProfilerThreadRecord* r,
+                                                       ProfileLineRecord* l) {
     ProfileLineRecord* running = r->pending_record;
     if (l != running) {
         const uint64_t now = profiler_fast_now();
@@ -284,8 +283,32 @@ void profiler_line_slot(ProfilerThreadRecord* r, uint32_t file_id, uint32_t line
         r->pending_record = l;
     }
 }
+[[gnu::always_inline]] inline void profiler_line_hit(ProfilerThreadRecord* r,
+                                                    ProfileLineRecord* l) {
+    ++l->hits;
+    profiler_line_switch(r, l);
+}
 // profiler_line_hit on a hook that times itself for the overhead's sample.
 void profiler_line_hit_sampled(ProfilerThreadRecord* r, ProfileLineRecord* l);
+// profiler_line_switch on a run of hooks that times itself for the
+// overhead's sample.
+void profiler_line_switch_sampled(ProfilerThreadRecord* r, ProfileLineRecord* l);
+// The end of a straight run of n line hooks (markers with nothing run
+// between them), whose hits the caller has counted, the last of them a hit
+// of l: the run is charged as one hook of l's line, since the lines before
+// it run for no time but the hooks' own. The n hooks count for the
+// overhead's sample, which times the run's switch when the count passes a
+// multiple of PROFILER_OVERHEAD_SAMPLE.
+[[gnu::always_inline]] inline void profiler_line_run_end(ProfilerThreadRecord* r,
+                                                        ProfileLineRecord* l, unsigned n) {
+    const uint64_t before = r->hooks;
+    r->hooks = before + n;
+    static_assert((PROFILER_OVERHEAD_SAMPLE & (PROFILER_OVERHEAD_SAMPLE - 1)) == 0);
+    if ((before ^ (before + n)) >= PROFILER_OVERHEAD_SAMPLE) [[unlikely]]
+        profiler_line_switch_sampled(r, l);
+    else
+        profiler_line_switch(r, l);
+}
 
 // The line hook of a session on the session clock, inline: false when there
 // is none (another clock, no line hooks, or a thread not yet registered), and
@@ -379,6 +402,96 @@ void profiler_line_hits(uint32_t file_id, uint32_t line, const char* word, uint6
 inline bool profiler_records(uint32_t bit) {
     const ProfilerState& s = profiler_state();
     return s.active && (s.mode & bit);
+}
+
+// ---- The procedure hooks' inline path, for sessions without collector
+// records (where profiler_line_fast takes the line markers). Whether the
+// hooks' clock is the time-stamp counter (else the monotonic clock), and the
+// code position and clock reading that the thread's last hook handed on to
+// a line marker that runs right after it (see profiler_line_word).
+extern bool g_profiler_counter_ticks;
+extern thread_local constinit const char* t_profiler_handoff_word;
+extern thread_local constinit uint64_t t_profiler_handoff_ticks;
+// The procedure and intrinsic hooks' clock reading (profiler_ticks).
+[[gnu::always_inline]] inline uint64_t profiler_hook_now() {
+#if defined(__x86_64__)
+    if (g_profiler_counter_ticks) return __builtin_ia32_rdtsc();
+#endif
+    return profiler_clock_ns();
+}
+// The thread's record where the procedure hooks may take their inline path:
+// a session on the inline path that records procedures, and a hook that is
+// not one of the overhead's sample (the next hook count not a multiple of
+// PROFILER_OVERHEAD_SAMPLE); else null, and the caller takes the general
+// hook.
+[[gnu::always_inline]] inline ProfilerThreadRecord* profiler_proc_fast_record() {
+    ProfilerThreadRecord* r = t_profiler_fast_record;
+    if (!r || t_profiler_fast_session != g_profiler_fast_session.load(std::memory_order_relaxed) ||
+        !(profiler_state().mode & PROFILE_PROCEDURES) ||
+        ((r->hooks + 1) & (PROFILER_OVERHEAD_SAMPLE - 1)) == 0) [[unlikely]]
+        return nullptr;
+    return r;
+}
+// profiler_proc_enter_word inline, for a call whose records the thread's
+// last procedure entry found (the same procedure name from the same
+// caller), with room on the thread's stack: false when it took nothing (the
+// caller then takes profiler_proc_enter_word), else its clock reading goes
+// to *t. The name is compared byte by byte, which keeps a reused name buffer
+// from matching wrongly.
+[[gnu::always_inline]] inline bool profiler_proc_enter_fast(const char* name, uint32_t file_id,
+                                                            uint32_t line, const char* next,
+                                                            uint64_t* t) {
+    ProfilerThreadRecord* const r = profiler_proc_fast_record();
+    if (!r) return false;
+    const int32_t depth = r->depth;
+    const ProfilerEntryCache& cache = r->last_procedure;
+    ProfileProcRecord* const p = cache.proc;
+    if (!p || depth >= PROFILER_STACK_DEPTH ||
+        cache.caller_hash != (depth > 0 ? r->stack[depth - 1].callee_hash : 0)) [[unlikely]]
+        return false;
+    for (const char *a = p->name, *b = name;; ++a, ++b) {
+        if (*a != *b) [[unlikely]]
+            return false;
+        if (!*a) break;
+    }
+    const uint64_t t0 = profiler_hook_now();
+    ++r->hooks;
+    if (p->calls == 0) [[unlikely]] {
+        p->file_id = file_id;
+        p->line = line;
+    }
+    ++p->calls;
+    if (++p->current_nesting > p->deepest_nesting) p->deepest_nesting = p->current_nesting;
+    ProfileEdgeRecord* const e = cache.edge;
+    ++e->calls;
+    r->stack[depth] = ProfilerFrame{cache.callee_hash, p, e, t0, 0, file_id, line};
+    r->depth = depth + 1;
+    t_profiler_handoff_ticks = t0;
+    t_profiler_handoff_word = next;
+    *t = t0;
+    return true;
+}
+// profiler_proc_leave inline, for a return from a frame of the thread's
+// stack: false when it took nothing (the caller then takes
+// profiler_proc_leave), else its clock reading goes to *t.
+[[gnu::always_inline]] inline bool profiler_proc_leave_fast(uint64_t* t) {
+    ProfilerThreadRecord* const r = profiler_proc_fast_record();
+    if (!r || r->overflow > 0 || r->depth <= 0) [[unlikely]]
+        return false;
+    const uint64_t now = *t = profiler_hook_now();
+    ++r->hooks;
+    const int32_t depth = r->depth - 1;
+    r->depth = depth;
+    const ProfilerFrame& f = r->stack[depth];
+    const uint64_t elapsed = now - f.start;
+    if (ProfileProcRecord* const p = f.proc) {
+        p->cumulative_ns += elapsed;
+        p->self_ns += elapsed - f.child_ns;
+        --p->current_nesting;
+    }
+    if (f.edge) f.edge->cumulative_ns += elapsed;
+    if (depth > 0) r->stack[depth - 1].child_ns += elapsed;
+    return true;
 }
 
 // The intrinsic name of an opcode that counts as an intrinsic call (a

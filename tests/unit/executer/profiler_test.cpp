@@ -508,6 +508,154 @@ TEST(ProfilerSessionClock, ACallShorterThanAPeriodKeepsItsOwnTime) {
     profiler_free();
 }
 
+// The procedure hooks' inline path counts what the general hooks count: a
+// repeated call from the same caller takes it, a call from another caller, a
+// name buffer reused for another name, a hook of the overhead's sample and a
+// recursion deeper than the thread's stack take the general hooks; each
+// procedure's own time leaves out its callees', so that the own times of a
+// call tree add up to its outermost call's.
+TEST(ProfilerSessionClock, InlineProcedureHooksCountWhatTheGeneralHooksCount) {
+    alignas(8) static const char code[16] = {};
+    struct Counts {
+        uint64_t outer, leaf, lea2, deep, outer_leaf, inner_leaf, deep_deep;
+        uint32_t deep_nesting;
+        uint64_t fast;
+    };
+    auto session = [&](bool inline_path) {
+        profiler_free();
+        EXPECT_EQ(profiler_start(SESSION_CLOCK_MODE | PROFILE_NO_RECORDS), 0);
+        Counts n{};
+        char name[8];
+        auto enter = [&](const char* callee) {
+            uint64_t t;
+            if (inline_path && profiler_proc_enter_fast(callee, 1, 2, code + 8, &t))
+                ++n.fast;
+            else
+                profiler_proc_enter_word(callee, 1, 2, code + 8);
+        };
+        auto leave = [&] {
+            uint64_t t;
+            if (inline_path && profiler_proc_leave_fast(&t))
+                ++n.fast;
+            else
+                profiler_proc_leave();
+        };
+        marker(1, 1, code);
+        for (int i = 0; i < 300; ++i) {
+            enter("outer");
+            std::strcpy(name, "leaf");
+            enter(name);
+            leave();
+            enter(name);
+            leave();
+            std::strcpy(name, "lea2"); // the same buffer, another name
+            enter(name);
+            enter("inner");
+            enter("leaf");
+            leave();
+            leave();
+            leave();
+            leave();
+        }
+        const int depth = PROFILER_STACK_DEPTH + 20;
+        for (int k = 0; k < depth; ++k) enter("deep");
+        for (int k = 0; k < depth; ++k) leave();
+        EXPECT_EQ(profiler_stop(), 0);
+        const ProfileProcRecord* p;
+        const ProfileEdgeRecord* e;
+        n.outer = (p = merged_procedure("outer")) ? p->calls : 0;
+        n.leaf = (p = merged_procedure("leaf")) ? p->calls : 0;
+        n.lea2 = (p = merged_procedure("lea2")) ? p->calls : 0;
+        n.deep = (p = merged_procedure("deep")) ? p->calls : 0;
+        n.deep_nesting = p ? p->deepest_nesting : 0;
+        n.outer_leaf = (e = merged_edge("outer", "leaf")) ? e->calls : 0;
+        n.inner_leaf = (e = merged_edge("inner", "leaf")) ? e->calls : 0;
+        n.deep_deep = (e = merged_edge("deep", "deep")) ? e->calls : 0;
+        // The own times of the tree under the outermost calls of outer.
+        uint64_t own = 0;
+        for (const char* q : {"outer", "leaf", "lea2", "inner"})
+            if ((p = merged_procedure(q))) {
+                EXPECT_LE(p->self_ns, p->cumulative_ns) << q;
+                own += p->self_ns;
+            }
+        const ProfileEdgeRecord* root = merged_edge("", "outer");
+        EXPECT_NE(root, nullptr);
+        if (root) {
+            EXPECT_NEAR(double(own), double(root->cumulative_ns), 1000.0);
+        }
+        return n;
+    };
+    const Counts general = session(false);
+    const Counts fast = session(true);
+    profiler_free();
+    EXPECT_EQ(general.outer, 300u);
+    EXPECT_EQ(general.leaf, 900u);
+    EXPECT_EQ(general.lea2, 300u);
+    EXPECT_EQ(general.outer_leaf, 600u);
+    EXPECT_EQ(general.inner_leaf, 300u);
+    EXPECT_EQ(general.deep, uint64_t(PROFILER_STACK_DEPTH + 20));
+    EXPECT_EQ(general.deep_deep, uint64_t(PROFILER_STACK_DEPTH + 19));
+    EXPECT_EQ(general.deep_nesting, uint32_t(PROFILER_STACK_DEPTH + 20));
+    EXPECT_EQ(general.fast, 0u);
+    // Most hooks took the inline path.
+    EXPECT_GT(fast.fast, 300u * 12 / 2);
+    EXPECT_EQ(fast.outer, general.outer);
+    EXPECT_EQ(fast.leaf, general.leaf);
+    EXPECT_EQ(fast.lea2, general.lea2);
+    EXPECT_EQ(fast.outer_leaf, general.outer_leaf);
+    EXPECT_EQ(fast.inner_leaf, general.inner_leaf);
+    EXPECT_EQ(fast.deep, general.deep);
+    EXPECT_EQ(fast.deep_deep, general.deep_deep);
+    EXPECT_EQ(fast.deep_nesting, general.deep_nesting);
+}
+
+// A straight run of markers (nothing run between them) counts each hit and
+// each hook, and ends as one hook of its last line: the lines before it in
+// the run never become the running line, so their time is exactly none;
+// the running line before the run gets its time up to the run; a run that
+// takes the hooks' count past a multiple of the sample's spacing times one
+// sample.
+TEST(ProfilerSessionClock, ARunOfMarkersCountsEachHookAndChargesItsLastLine) {
+    alignas(8) static const char code[16] = {};
+    profiler_free();
+    ASSERT_EQ(profiler_start(SESSION_CLOCK_MODE), 0);
+    marker(1, 1, code); // registers the thread on the inline path
+    ProfilerThreadRecord* const r = t_profiler_fast_record;
+    ASSERT_NE(r, nullptr);
+    ProfileLineRecord* const head = profiler_line_record(r, 1, 2);
+    ProfileLineRecord* const body = profiler_line_record(r, 1, 3);
+    ProfileLineRecord* const other = profiler_line_record(r, 1, 4);
+    ASSERT_TRUE(head && body && other);
+    const uint64_t hooks = r->hooks, samples = r->overhead_samples;
+    constexpr int RUNS = 1000;
+    for (int i = 0; i < RUNS; ++i) {
+        ++head->hits;
+        ++body->hits;
+        profiler_line_run_end(r, body, 2);
+        if (i % 100 == 99) spin_ms(1);
+        ++other->hits;
+        profiler_line_run_end(r, other, 1);
+    }
+    EXPECT_EQ(r->pending_record, other);
+    EXPECT_EQ(r->hooks, hooks + 3 * RUNS);
+    const uint64_t crossings =
+        (hooks + 3 * RUNS) / PROFILER_OVERHEAD_SAMPLE - hooks / PROFILER_OVERHEAD_SAMPLE;
+    // (A sample that the machine held back is left out.)
+    EXPECT_LE(r->overhead_samples - samples, crossings);
+    EXPECT_GE(r->overhead_samples - samples + 2, crossings);
+    ASSERT_EQ(profiler_stop(), 0);
+    const ProfileLineRecord* h = merged_line(1, 2);
+    const ProfileLineRecord* b = merged_line(1, 3);
+    const ProfileLineRecord* o = merged_line(1, 4);
+    ASSERT_TRUE(h && b && o);
+    EXPECT_EQ(h->hits, uint64_t(RUNS));
+    EXPECT_EQ(b->hits, uint64_t(RUNS));
+    EXPECT_EQ(o->hits, uint64_t(RUNS));
+    EXPECT_EQ(h->cumulative_ns, 0u);
+    EXPECT_GE(b->cumulative_ns + 5 * MS, 10 * MS); // the spins, within the clock's lag
+    profiler_free();
+}
+
 // A session of nothing but inline line hooks is mostly their own cost: the
 // samples leave out what their own two readings of the counter cost, which
 // is more than the hook's work (counted in, it came to several times the
