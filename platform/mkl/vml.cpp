@@ -18,6 +18,7 @@
 #include <tbb/task_arena.h>
 
 #include "mkl_vml.h"
+#include "vsl/log_lanes.h"
 
 namespace mkl {
 
@@ -185,10 +186,11 @@ double erfc_inverse(double x) {
 // -sqrt(2) erfc_inverse(2p) element by element: the same reduction of p, the
 // same branch for each element, Boost's own polynomial evaluators run on a
 // vector type, the same coefficients (long double literals rounded to
-// double, as Boost's constants are), the C library's logarithm and the
-// correctly rounded square root. No multiply-add is fused, as none is in the
-// scalar code. Elements outside (0, 1) and the far tail (q < e^-36, beyond
-// any 32-bit uniform) take the scalar function.
+// double, as Boost's constants are), the C library's logarithm (in lanes
+// with its bits, where they run) and the correctly rounded square root. No
+// multiply-add is fused, as none is in the scalar code. Elements outside
+// (0, 1) and the far tail (q < e^-36, beyond any 32-bit uniform) take the
+// scalar function.
 // The lane type passes by value between functions of this file only, which
 // the block functions inline (an unoptimised build keeps the calls): the
 // warning that its passing differs from AVX code's concerns other files.
@@ -357,8 +359,9 @@ inline void run(const double* a, double* r, int n) {
             continue;
         }
         rest[inside] = i;
-        lq[inside++] = std::log(q[i]);
+        lq[inside++] = q[i];
     }
+    vsl::log_of(lq, lq, inside);
     for (int k = inside; k < inside + 2; ++k) lq[k] = -1.0;
     for (int k = 0; k < inside; k += 2) {
         const __m128d l = _mm_loadu_pd(lq + k);
