@@ -200,30 +200,36 @@ namespace normal_inverse {
 
 typedef double Lanes __attribute__((vector_size(32)));
 
+// Eight lanes, two groups of four: each operation is two independent
+// vector operations, so that the polynomials of two groups run side by side
+// instead of each waiting on its own chain of multiplies and adds.
+constexpr int kLanes = 8;
 struct V {
-    Lanes v;
+    Lanes v, w;
     V() = default;
-    V(double x) : v{x, x, x, x} {}
-    V(Lanes x) : v(x) {}
+    V(double x) : v{x, x, x, x}, w{x, x, x, x} {}
+    V(Lanes x, Lanes y) : v(x), w(y) {}
 };
 inline V operator+(V a, V b) {
-    return V(a.v + b.v);
+    return V(a.v + b.v, a.w + b.w);
 }
 inline V operator-(V a, V b) {
-    return V(a.v - b.v);
+    return V(a.v - b.v, a.w - b.w);
 }
 inline V operator*(V a, V b) {
-    return V(a.v * b.v);
+    return V(a.v * b.v, a.w * b.w);
 }
 inline V operator/(V a, V b) {
-    return V(a.v / b.v);
+    return V(a.v / b.v, a.w / b.w);
 }
 inline V& operator+=(V& a, V b) {
     a.v += b.v;
+    a.w += b.w;
     return a;
 }
 inline V& operator*=(V& a, V b) {
     a.v *= b.v;
+    a.w *= b.w;
     return a;
 }
 
@@ -296,23 +302,25 @@ using boost::math::tools::evaluate_polynomial;
 inline V load(const double* x) {
     V v;
     __builtin_memcpy(&v.v, x, sizeof v.v);
+    __builtin_memcpy(&v.w, x + 4, sizeof v.w);
     return v;
 }
 inline void store(double* x, V v) {
     __builtin_memcpy(x, &v.v, sizeof v.v);
+    __builtin_memcpy(x + 4, &v.w, sizeof v.w);
 }
 
 constexpr int kRun = 256;
 
 // The lanes of one branch: their inputs, where each goes and its sign.
 struct Branch {
-    double in[kRun + 4];
-    double extra[kRun + 4];
-    double out[kRun + 4];
+    double in[kRun + kLanes];
+    double extra[kRun + kLanes];
+    double out[kRun + kLanes];
     int at[kRun];
     int n = 0;
     void pad(double benign) {
-        for (int k = n; k < n + 4; ++k) in[k] = extra[k] = benign;
+        for (int k = n; k < n + kLanes; ++k) in[k] = extra[k] = benign;
     }
 };
 
@@ -321,21 +329,26 @@ struct Branch {
 // the end of every list it may go to, and the list it belongs to counts it.
 inline void run(const double* a, double* r, int n) {
     Branch centre, middle, tail3, tail6;
-    double in[kRun + 4], q[kRun + 4], pp[kRun + 4], sign[kRun + 4];
-    int64_t central[kRun + 4];
+    double in[kRun + kLanes], q[kRun + kLanes], pp[kRun + kLanes], sign[kRun + kLanes];
+    int64_t central[kRun + kLanes];
     int rest[kRun];
     __builtin_memcpy(in, a, sizeof(double) * size_t(n));
-    for (int i = n; i < n + 4; ++i) in[i] = 0.5;
+    for (int i = n; i < n + kLanes; ++i) in[i] = 0.5;
     typedef int64_t Mask __attribute__((vector_size(32)));
+    const Lanes one = {1.0, 1.0, 1.0, 1.0}, two = one + one;
     for (int i = 0; i < n; i += 4) {
-        const V p = load(in + i);
-        const V z = 2.0 * p;
-        const Mask upper = z.v > 1.0;
-        const V reflected = 2 - z;
-        store(q + i, V(upper ? reflected.v : z.v));
-        store(pp + i, V(upper ? (1 - reflected).v : (1 - z).v));
-        store(sign + i, V(upper ? V(-1.0).v : V(1.0).v));
-        const Mask inside = (p.v > 0.0) & (p.v < 1.0) & (load(pp + i).v <= 0.5);
+        Lanes p;
+        __builtin_memcpy(&p, in + i, sizeof p);
+        const Lanes z = two * p;
+        const Mask upper = z > one;
+        const Lanes reflected = two - z;
+        const Lanes qv = upper ? reflected : z;
+        const Lanes ppv = upper ? one - reflected : one - z;
+        const Lanes sv = upper ? -one : one;
+        __builtin_memcpy(q + i, &qv, sizeof qv);
+        __builtin_memcpy(pp + i, &ppv, sizeof ppv);
+        __builtin_memcpy(sign + i, &sv, sizeof sv);
+        const Mask inside = (p > 0.0) & (p < 1.0) & (ppv <= 0.5);
         __builtin_memcpy(central + i, &inside, sizeof inside);
     }
     int others = 0;
@@ -385,27 +398,27 @@ inline void run(const double* a, double* r, int n) {
         if (!in_middle && !(t < 6)) r[i] = -M_SQRT2 * erfc_inverse(2.0 * a[i]);
     }
     centre.pad(0.25);
-    for (int k = 0; k < centre.n; k += 4) {
+    for (int k = 0; k < centre.n; k += kLanes) {
         const V p = load(centre.in + k);
         const V g = p * (p + 10);
         const V rr = evaluate_polynomial(kCentreP, p) / evaluate_polynomial(kCentreQ, p);
         store(centre.out + k, g * kCentreY + g * rr);
     }
     middle.pad(0.3);
-    for (int k = 0; k < middle.n; k += 4) {
+    for (int k = 0; k < middle.n; k += kLanes) {
         const V xs = load(middle.in + k) - 0.25;
         const V rr = evaluate_polynomial(kMiddleP, xs) / evaluate_polynomial(kMiddleQ, xs);
         store(middle.out + k, load(middle.extra + k) / (kMiddleY + rr));
     }
     tail3.pad(2.0);
-    for (int k = 0; k < tail3.n; k += 4) {
+    for (int k = 0; k < tail3.n; k += kLanes) {
         const V t = load(tail3.in + k);
         const V xs = t - 1.125;
         const V rr = evaluate_polynomial(kTail3P, xs) / evaluate_polynomial(kTail3Q, xs);
         store(tail3.out + k, kTail3Y * t + rr * t);
     }
     tail6.pad(4.0);
-    for (int k = 0; k < tail6.n; k += 4) {
+    for (int k = 0; k < tail6.n; k += kLanes) {
         const V t = load(tail6.in + k);
         const V xs = t - 3;
         const V rr = evaluate_polynomial(kTail6P, xs) / evaluate_polynomial(kTail6Q, xs);
