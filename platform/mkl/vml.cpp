@@ -299,6 +299,42 @@ const double kTail6Q[] = {double(1.0L),
 
 using boost::math::tools::evaluate_polynomial;
 
+// The coefficients as lanes, so that each polynomial step reads its
+// coefficient from memory instead of broadcasting it again: the same values
+// in every lane, so the same operations.
+template <size_t N> struct Coefficients { V c[N]; };
+template <size_t N> Coefficients<N> lanes_of(const double (&a)[N]) {
+    Coefficients<N> r;
+    for (size_t i = 0; i < N; ++i) r.c[i] = V(a[i]);
+    return r;
+}
+const auto kCentrePV = lanes_of(kCentreP);
+const auto kCentreQV = lanes_of(kCentreQ);
+const auto kMiddlePV = lanes_of(kMiddleP);
+const auto kMiddleQV = lanes_of(kMiddleQ);
+const auto kTail3PV = lanes_of(kTail3P);
+const auto kTail3QV = lanes_of(kTail3Q);
+const auto kTail6PV = lanes_of(kTail6P);
+const auto kTail6QV = lanes_of(kTail6Q);
+
+// The square roots of the tails' -2 ln q and -ln q, four at a time where
+// AVX is there (each correctly rounded, so the bits of std::sqrt), else
+// two.
+__attribute__((target("avx"))) void roots4(const double* lq, double* root2, double* root1, int n) {
+    for (int k = 0; k < n; k += 4) {
+        const __m256d l = _mm256_loadu_pd(lq + k);
+        _mm256_storeu_pd(root2 + k, _mm256_sqrt_pd(_mm256_mul_pd(_mm256_set1_pd(-2.0), l)));
+        _mm256_storeu_pd(root1 + k, _mm256_sqrt_pd(_mm256_xor_pd(l, _mm256_set1_pd(-0.0))));
+    }
+}
+inline void roots2(const double* lq, double* root2, double* root1, int n) {
+    for (int k = 0; k < n; k += 2) {
+        const __m128d l = _mm_loadu_pd(lq + k);
+        _mm_storeu_pd(root2 + k, _mm_sqrt_pd(_mm_mul_pd(_mm_set1_pd(-2.0), l)));
+        _mm_storeu_pd(root1 + k, _mm_sqrt_pd(_mm_xor_pd(l, _mm_set1_pd(-0.0))));
+    }
+}
+
 inline V load(const double* x) {
     V v;
     __builtin_memcpy(&v.v, x, sizeof v.v);
@@ -327,7 +363,7 @@ struct Branch {
 // Lanes are sorted into their branches without a jump on the data, which
 // is as random as the uniforms it comes from: each element is written to
 // the end of every list it may go to, and the list it belongs to counts it.
-inline void run(const double* a, double* r, int n) {
+template <bool kAvx> inline void run(const double* a, double* r, int n) {
     Branch centre, middle, tail3, tail6;
     double in[kRun + kLanes], q[kRun + kLanes], pp[kRun + kLanes], sign[kRun + kLanes];
     int64_t central[kRun + kLanes];
@@ -375,12 +411,11 @@ inline void run(const double* a, double* r, int n) {
         lq[inside++] = q[i];
     }
     vsl::log_of(lq, lq, inside);
-    for (int k = inside; k < inside + 2; ++k) lq[k] = -1.0;
-    for (int k = 0; k < inside; k += 2) {
-        const __m128d l = _mm_loadu_pd(lq + k);
-        _mm_storeu_pd(root2 + k, _mm_sqrt_pd(_mm_mul_pd(_mm_set1_pd(-2.0), l)));
-        _mm_storeu_pd(root1 + k, _mm_sqrt_pd(_mm_xor_pd(l, _mm_set1_pd(-0.0))));
-    }
+    for (int k = inside; k < inside + 4; ++k) lq[k] = -1.0;
+    if constexpr (kAvx)
+        roots4(lq, root2, root1, inside);
+    else
+        roots2(lq, root2, root1, inside);
     for (int k = 0; k < inside; ++k) {
         const int i = rest[k];
         const bool in_middle = q[i] >= 0.25;
@@ -401,27 +436,27 @@ inline void run(const double* a, double* r, int n) {
     for (int k = 0; k < centre.n; k += kLanes) {
         const V p = load(centre.in + k);
         const V g = p * (p + 10);
-        const V rr = evaluate_polynomial(kCentreP, p) / evaluate_polynomial(kCentreQ, p);
+        const V rr = evaluate_polynomial(kCentrePV.c, p) / evaluate_polynomial(kCentreQV.c, p);
         store(centre.out + k, g * kCentreY + g * rr);
     }
     middle.pad(0.3);
     for (int k = 0; k < middle.n; k += kLanes) {
         const V xs = load(middle.in + k) - 0.25;
-        const V rr = evaluate_polynomial(kMiddleP, xs) / evaluate_polynomial(kMiddleQ, xs);
+        const V rr = evaluate_polynomial(kMiddlePV.c, xs) / evaluate_polynomial(kMiddleQV.c, xs);
         store(middle.out + k, load(middle.extra + k) / (kMiddleY + rr));
     }
     tail3.pad(2.0);
     for (int k = 0; k < tail3.n; k += kLanes) {
         const V t = load(tail3.in + k);
         const V xs = t - 1.125;
-        const V rr = evaluate_polynomial(kTail3P, xs) / evaluate_polynomial(kTail3Q, xs);
+        const V rr = evaluate_polynomial(kTail3PV.c, xs) / evaluate_polynomial(kTail3QV.c, xs);
         store(tail3.out + k, kTail3Y * t + rr * t);
     }
     tail6.pad(4.0);
     for (int k = 0; k < tail6.n; k += kLanes) {
         const V t = load(tail6.in + k);
         const V xs = t - 3;
-        const V rr = evaluate_polynomial(kTail6P, xs) / evaluate_polynomial(kTail6Q, xs);
+        const V rr = evaluate_polynomial(kTail6PV.c, xs) / evaluate_polynomial(kTail6QV.c, xs);
         store(tail6.out + k, kTail6Y * t + rr * t);
     }
     for (const Branch* b : {&centre, &middle, &tail3, &tail6})
@@ -432,11 +467,12 @@ inline void run(const double* a, double* r, int n) {
 }
 
 __attribute__((target("avx"), flatten)) void blocks_avx(const double* a, double* r, MKL_INT n) {
-    for (MKL_INT i = 0; i < n; i += kRun) run(a + i, r + i, int(n - i < kRun ? n - i : kRun));
+    for (MKL_INT i = 0; i < n; i += kRun) run<true>(a + i, r + i, int(n - i < kRun ? n - i : kRun));
 }
 
 __attribute__((flatten)) void blocks_sse2(const double* a, double* r, MKL_INT n) {
-    for (MKL_INT i = 0; i < n; i += kRun) run(a + i, r + i, int(n - i < kRun ? n - i : kRun));
+    for (MKL_INT i = 0; i < n; i += kRun)
+        run<false>(a + i, r + i, int(n - i < kRun ? n - i : kRun));
 }
 
 void blocks(const double* a, double* r, MKL_INT n) {
