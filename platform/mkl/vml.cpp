@@ -18,6 +18,7 @@
 #include <tbb/task_arena.h>
 
 #include "mkl_vml.h"
+#include "vsl/log_lanes.h"
 
 namespace mkl {
 
@@ -185,10 +186,11 @@ double erfc_inverse(double x) {
 // -sqrt(2) erfc_inverse(2p) element by element: the same reduction of p, the
 // same branch for each element, Boost's own polynomial evaluators run on a
 // vector type, the same coefficients (long double literals rounded to
-// double, as Boost's constants are), the C library's logarithm and the
-// correctly rounded square root. No multiply-add is fused, as none is in the
-// scalar code. Elements outside (0, 1) and the far tail (q < e^-36, beyond
-// any 32-bit uniform) take the scalar function.
+// double, as Boost's constants are), the C library's logarithm (in lanes
+// with its bits, where they run) and the correctly rounded square root. No
+// multiply-add is fused, as none is in the scalar code. Elements outside
+// (0, 1) and the far tail (q < e^-36, beyond any 32-bit uniform) take the
+// scalar function.
 // The lane type passes by value between functions of this file only, which
 // the block functions inline (an unoptimised build keeps the calls): the
 // warning that its passing differs from AVX code's concerns other files.
@@ -198,30 +200,36 @@ namespace normal_inverse {
 
 typedef double Lanes __attribute__((vector_size(32)));
 
+// Eight lanes, two groups of four: each operation is two independent
+// vector operations, so that the polynomials of two groups run side by side
+// instead of each waiting on its own chain of multiplies and adds.
+constexpr int kLanes = 8;
 struct V {
-    Lanes v;
+    Lanes v, w;
     V() = default;
-    V(double x) : v{x, x, x, x} {}
-    V(Lanes x) : v(x) {}
+    V(double x) : v{x, x, x, x}, w{x, x, x, x} {}
+    V(Lanes x, Lanes y) : v(x), w(y) {}
 };
 inline V operator+(V a, V b) {
-    return V(a.v + b.v);
+    return V(a.v + b.v, a.w + b.w);
 }
 inline V operator-(V a, V b) {
-    return V(a.v - b.v);
+    return V(a.v - b.v, a.w - b.w);
 }
 inline V operator*(V a, V b) {
-    return V(a.v * b.v);
+    return V(a.v * b.v, a.w * b.w);
 }
 inline V operator/(V a, V b) {
-    return V(a.v / b.v);
+    return V(a.v / b.v, a.w / b.w);
 }
 inline V& operator+=(V& a, V b) {
     a.v += b.v;
+    a.w += b.w;
     return a;
 }
 inline V& operator*=(V& a, V b) {
     a.v *= b.v;
+    a.w *= b.w;
     return a;
 }
 
@@ -291,49 +299,92 @@ const double kTail6Q[] = {double(1.0L),
 
 using boost::math::tools::evaluate_polynomial;
 
+// The coefficients as lanes, so that each polynomial step reads its
+// coefficient from memory instead of broadcasting it again: the same values
+// in every lane, so the same operations.
+template <size_t N> struct Coefficients { V c[N]; };
+template <size_t N> Coefficients<N> lanes_of(const double (&a)[N]) {
+    Coefficients<N> r;
+    for (size_t i = 0; i < N; ++i) r.c[i] = V(a[i]);
+    return r;
+}
+const auto kCentrePV = lanes_of(kCentreP);
+const auto kCentreQV = lanes_of(kCentreQ);
+const auto kMiddlePV = lanes_of(kMiddleP);
+const auto kMiddleQV = lanes_of(kMiddleQ);
+const auto kTail3PV = lanes_of(kTail3P);
+const auto kTail3QV = lanes_of(kTail3Q);
+const auto kTail6PV = lanes_of(kTail6P);
+const auto kTail6QV = lanes_of(kTail6Q);
+
+// The square roots of the tails' -2 ln q and -ln q, four at a time where
+// AVX is there (each correctly rounded, so the bits of std::sqrt), else
+// two.
+__attribute__((target("avx"))) void roots4(const double* lq, double* root2, double* root1, int n) {
+    for (int k = 0; k < n; k += 4) {
+        const __m256d l = _mm256_loadu_pd(lq + k);
+        _mm256_storeu_pd(root2 + k, _mm256_sqrt_pd(_mm256_mul_pd(_mm256_set1_pd(-2.0), l)));
+        _mm256_storeu_pd(root1 + k, _mm256_sqrt_pd(_mm256_xor_pd(l, _mm256_set1_pd(-0.0))));
+    }
+}
+inline void roots2(const double* lq, double* root2, double* root1, int n) {
+    for (int k = 0; k < n; k += 2) {
+        const __m128d l = _mm_loadu_pd(lq + k);
+        _mm_storeu_pd(root2 + k, _mm_sqrt_pd(_mm_mul_pd(_mm_set1_pd(-2.0), l)));
+        _mm_storeu_pd(root1 + k, _mm_sqrt_pd(_mm_xor_pd(l, _mm_set1_pd(-0.0))));
+    }
+}
+
 inline V load(const double* x) {
     V v;
     __builtin_memcpy(&v.v, x, sizeof v.v);
+    __builtin_memcpy(&v.w, x + 4, sizeof v.w);
     return v;
 }
 inline void store(double* x, V v) {
     __builtin_memcpy(x, &v.v, sizeof v.v);
+    __builtin_memcpy(x + 4, &v.w, sizeof v.w);
 }
 
 constexpr int kRun = 256;
 
 // The lanes of one branch: their inputs, where each goes and its sign.
 struct Branch {
-    double in[kRun + 4];
-    double extra[kRun + 4];
-    double out[kRun + 4];
+    double in[kRun + kLanes];
+    double extra[kRun + kLanes];
+    double out[kRun + kLanes];
     int at[kRun];
     int n = 0;
     void pad(double benign) {
-        for (int k = n; k < n + 4; ++k) in[k] = extra[k] = benign;
+        for (int k = n; k < n + kLanes; ++k) in[k] = extra[k] = benign;
     }
 };
 
 // Lanes are sorted into their branches without a jump on the data, which
 // is as random as the uniforms it comes from: each element is written to
 // the end of every list it may go to, and the list it belongs to counts it.
-inline void run(const double* a, double* r, int n) {
+template <bool kAvx> inline void run(const double* a, double* r, int n) {
     Branch centre, middle, tail3, tail6;
-    double in[kRun + 4], q[kRun + 4], pp[kRun + 4], sign[kRun + 4];
-    int64_t central[kRun + 4];
+    double in[kRun + kLanes], q[kRun + kLanes], pp[kRun + kLanes], sign[kRun + kLanes];
+    int64_t central[kRun + kLanes];
     int rest[kRun];
     __builtin_memcpy(in, a, sizeof(double) * size_t(n));
-    for (int i = n; i < n + 4; ++i) in[i] = 0.5;
+    for (int i = n; i < n + kLanes; ++i) in[i] = 0.5;
     typedef int64_t Mask __attribute__((vector_size(32)));
+    const Lanes one = {1.0, 1.0, 1.0, 1.0}, two = one + one;
     for (int i = 0; i < n; i += 4) {
-        const V p = load(in + i);
-        const V z = 2.0 * p;
-        const Mask upper = z.v > 1.0;
-        const V reflected = 2 - z;
-        store(q + i, V(upper ? reflected.v : z.v));
-        store(pp + i, V(upper ? (1 - reflected).v : (1 - z).v));
-        store(sign + i, V(upper ? V(-1.0).v : V(1.0).v));
-        const Mask inside = (p.v > 0.0) & (p.v < 1.0) & (load(pp + i).v <= 0.5);
+        Lanes p;
+        __builtin_memcpy(&p, in + i, sizeof p);
+        const Lanes z = two * p;
+        const Mask upper = z > one;
+        const Lanes reflected = two - z;
+        const Lanes qv = upper ? reflected : z;
+        const Lanes ppv = upper ? one - reflected : one - z;
+        const Lanes sv = upper ? -one : one;
+        __builtin_memcpy(q + i, &qv, sizeof qv);
+        __builtin_memcpy(pp + i, &ppv, sizeof ppv);
+        __builtin_memcpy(sign + i, &sv, sizeof sv);
+        const Mask inside = (p > 0.0) & (p < 1.0) & (ppv <= 0.5);
         __builtin_memcpy(central + i, &inside, sizeof inside);
     }
     int others = 0;
@@ -357,14 +408,14 @@ inline void run(const double* a, double* r, int n) {
             continue;
         }
         rest[inside] = i;
-        lq[inside++] = std::log(q[i]);
+        lq[inside++] = q[i];
     }
-    for (int k = inside; k < inside + 2; ++k) lq[k] = -1.0;
-    for (int k = 0; k < inside; k += 2) {
-        const __m128d l = _mm_loadu_pd(lq + k);
-        _mm_storeu_pd(root2 + k, _mm_sqrt_pd(_mm_mul_pd(_mm_set1_pd(-2.0), l)));
-        _mm_storeu_pd(root1 + k, _mm_sqrt_pd(_mm_xor_pd(l, _mm_set1_pd(-0.0))));
-    }
+    vsl::log_of(lq, lq, inside);
+    for (int k = inside; k < inside + 4; ++k) lq[k] = -1.0;
+    if constexpr (kAvx)
+        roots4(lq, root2, root1, inside);
+    else
+        roots2(lq, root2, root1, inside);
     for (int k = 0; k < inside; ++k) {
         const int i = rest[k];
         const bool in_middle = q[i] >= 0.25;
@@ -382,30 +433,30 @@ inline void run(const double* a, double* r, int n) {
         if (!in_middle && !(t < 6)) r[i] = -M_SQRT2 * erfc_inverse(2.0 * a[i]);
     }
     centre.pad(0.25);
-    for (int k = 0; k < centre.n; k += 4) {
+    for (int k = 0; k < centre.n; k += kLanes) {
         const V p = load(centre.in + k);
         const V g = p * (p + 10);
-        const V rr = evaluate_polynomial(kCentreP, p) / evaluate_polynomial(kCentreQ, p);
+        const V rr = evaluate_polynomial(kCentrePV.c, p) / evaluate_polynomial(kCentreQV.c, p);
         store(centre.out + k, g * kCentreY + g * rr);
     }
     middle.pad(0.3);
-    for (int k = 0; k < middle.n; k += 4) {
+    for (int k = 0; k < middle.n; k += kLanes) {
         const V xs = load(middle.in + k) - 0.25;
-        const V rr = evaluate_polynomial(kMiddleP, xs) / evaluate_polynomial(kMiddleQ, xs);
+        const V rr = evaluate_polynomial(kMiddlePV.c, xs) / evaluate_polynomial(kMiddleQV.c, xs);
         store(middle.out + k, load(middle.extra + k) / (kMiddleY + rr));
     }
     tail3.pad(2.0);
-    for (int k = 0; k < tail3.n; k += 4) {
+    for (int k = 0; k < tail3.n; k += kLanes) {
         const V t = load(tail3.in + k);
         const V xs = t - 1.125;
-        const V rr = evaluate_polynomial(kTail3P, xs) / evaluate_polynomial(kTail3Q, xs);
+        const V rr = evaluate_polynomial(kTail3PV.c, xs) / evaluate_polynomial(kTail3QV.c, xs);
         store(tail3.out + k, kTail3Y * t + rr * t);
     }
     tail6.pad(4.0);
-    for (int k = 0; k < tail6.n; k += 4) {
+    for (int k = 0; k < tail6.n; k += kLanes) {
         const V t = load(tail6.in + k);
         const V xs = t - 3;
-        const V rr = evaluate_polynomial(kTail6P, xs) / evaluate_polynomial(kTail6Q, xs);
+        const V rr = evaluate_polynomial(kTail6PV.c, xs) / evaluate_polynomial(kTail6QV.c, xs);
         store(tail6.out + k, kTail6Y * t + rr * t);
     }
     for (const Branch* b : {&centre, &middle, &tail3, &tail6})
@@ -416,11 +467,12 @@ inline void run(const double* a, double* r, int n) {
 }
 
 __attribute__((target("avx"), flatten)) void blocks_avx(const double* a, double* r, MKL_INT n) {
-    for (MKL_INT i = 0; i < n; i += kRun) run(a + i, r + i, int(n - i < kRun ? n - i : kRun));
+    for (MKL_INT i = 0; i < n; i += kRun) run<true>(a + i, r + i, int(n - i < kRun ? n - i : kRun));
 }
 
 __attribute__((flatten)) void blocks_sse2(const double* a, double* r, MKL_INT n) {
-    for (MKL_INT i = 0; i < n; i += kRun) run(a + i, r + i, int(n - i < kRun ? n - i : kRun));
+    for (MKL_INT i = 0; i < n; i += kRun)
+        run<false>(a + i, r + i, int(n - i < kRun ? n - i : kRun));
 }
 
 void blocks(const double* a, double* r, MKL_INT n) {

@@ -11,6 +11,7 @@
 #include "draw_one.h"
 #include "exp_lanes.h"
 #include "log1p_lanes.h"
+#include "log_lanes.h"
 #include "mkl_vsl_variates.h"
 #include "parallel.h"
 
@@ -73,7 +74,7 @@ double beta_cheng_bb(vsl::OneAtATime& src, const ChengBB& k) {
 
 // Cheng's BB for n variates, emit(x) for each: the candidates (two words
 // each, as beta_cheng_bb takes them) of up to kPairs at a time with their
-// logarithms and exponentials made in loops of their own, then taken in
+// logarithms and exponentials made in loops of their own (in lanes), then taken in
 // order by the same test, and only the words of the candidates looked at
 // taken from the stream. A candidate whose words straddle two blocks, and a
 // generator read number by number, go through beta_cheng_bb.
@@ -81,7 +82,7 @@ template <class Emit>
 void beta_cheng_bb_runs(vsl::OneAtATime& src, const ChengBB& k, int n, Emit emit) {
     constexpr int kPairs = 64;
     const double p = k.p, a = k.a, b = k.b, alpha = k.alpha, beta = k.beta, gamma = k.gamma;
-    double u1s[kPairs], u2s[kPairs], vs[kPairs], ws[kPairs];
+    double u1s[kPairs], u2s[kPairs], vs[kPairs], ws[kPairs], lz[kPairs], lq[kPairs];
     int done = 0;
     while (done < n && src.status == VSL_STATUS_OK) {
         const uint32_t* words = nullptr;
@@ -97,20 +98,27 @@ void beta_cheng_bb_runs(vsl::OneAtATime& src, const ChengBB& k, int n, Emit emit
             u1s[j] = vsl::OneAtATime::open_of(words[2 * j]);
             u2s[j] = vsl::OneAtATime::open_of(words[2 * j + 1]);
         }
-        for (int j = 0; j < pairs; ++j) vs[j] = beta * std::log(u1s[j] / (1.0 - u1s[j]));
-        for (int j = 0; j < pairs; ++j) ws[j] = a * std::exp(vs[j]);
+        // The logarithms and exponentials in lanes (the bits of log and exp).
+        for (int j = 0; j < pairs; ++j) vs[j] = u1s[j] / (1.0 - u1s[j]);
+        vsl::log_of(vs, vs, pairs);
+        for (int j = 0; j < pairs; ++j) vs[j] = beta * vs[j];
+        vsl::exp_of(vs, ws, pairs);
+        for (int j = 0; j < pairs; ++j) ws[j] = a * ws[j];
+        // The logarithms of the test past its squeeze, which fails for many
+        // candidates, made for all of them: ln z and ln(alpha / (b + w)).
+        for (int j = 0; j < pairs; ++j) lz[j] = u1s[j] * u1s[j] * u2s[j];
+        vsl::log_of(lz, lz, pairs);
+        for (int j = 0; j < pairs; ++j) lq[j] = alpha / (b + ws[j]);
+        vsl::log_of(lq, lq, pairs);
         int j = 0;
         while (j < pairs && done < n) {
             const double u1 = u1s[j], u2 = u2s[j], v = vs[j], w = ws[j];
+            const double t = lz[j], lnq = lq[j];
             ++j;
             const double z = u1 * u1 * u2;
             const double r = gamma * v - 1.3862943611198906;
             const double s = a + r - w;
-            bool accept = s + 2.6094379124341003 >= 5.0 * z;
-            if (!accept) {
-                const double t = std::log(z);
-                accept = s > t || r + alpha * std::log(alpha / (b + w)) >= t;
-            }
+            const bool accept = s + 2.6094379124341003 >= 5.0 * z || s > t || r + alpha * lnq >= t;
             if (accept) {
                 emit(std::isinf(w) ? (a == p ? 1.0 : 0.0) : a == p ? w / (b + w) : b / (b + w));
                 ++done;

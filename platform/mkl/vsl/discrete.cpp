@@ -129,8 +129,8 @@ int binomial_one(OneAtATime& src, int n, double p) {
 }
 
 // Inversion of the Poisson cdf from 0, for means below 10.
-long long poisson_inversion(OneAtATime& src, double lambda) {
-    const double p0 = std::exp(-lambda);
+// p0 = exp(-lambda), made once a call where the mean stays the same.
+long long poisson_inversion(OneAtATime& src, double lambda, double p0) {
     for (;;) {
         double u = src.closed_open();
         double px = p0;
@@ -210,7 +210,7 @@ long long poisson_ptpe(OneAtATime& src, const PoissonHat& p, LogFactorials& lf) 
 constexpr double kMaxMean = 2.0e9;
 
 long long poisson_one(OneAtATime& src, double lambda) {
-    if (lambda < 10.0) return poisson_inversion(src, lambda);
+    if (lambda < 10.0) return poisson_inversion(src, lambda, std::exp(-lambda));
     LogFactorials none;
     return poisson_ptpe(src, poisson_hat(lambda), none);
 }
@@ -458,9 +458,11 @@ int viRngPoisson(int method, VslStream* stream, int n, int* r, double lambda) {
     if (int st = check(stream, n, r)) return st;
     if (!(lambda > 0.0 && lambda <= kMaxMean)) return VSL_ERROR_BADARGS;
     if (method == VSL_RNG_METHOD_POISSON_PTPE) {
-        if (lambda < 10.0)
+        if (lambda < 10.0) {
+            const double p0 = std::exp(-lambda);
             return fill(stream, n, r,
-                        [&](OneAtATime& src) { return poisson_inversion(src, lambda); });
+                        [&](OneAtATime& src) { return poisson_inversion(src, lambda, p0); });
+        }
         // One hat for the call, and for a long call the log-factorials of
         // the counts within about ten standard deviations of the mean kept
         // (at most 4096 to either side).

@@ -284,8 +284,7 @@ inline double standard_gamma(OneAtATime& src, const GammaShape& shape) {
         v = v * v * v;
         const double u = src.open();
         const double z2 = z * z;
-        if (u < 1.0 - 0.0331 * z2 * z2 ||
-            std::log(u) < 0.5 * z2 + d * (1.0 - v + std::log(v))) {
+        if (u < 1.0 - 0.0331 * z2 * z2 || std::log(u) < 0.5 * z2 + d * (1.0 - v + std::log(v))) {
             g = d * v;
             break;
         }
@@ -304,7 +303,7 @@ inline double standard_gamma(OneAtATime& src, const GammaShape& shape) {
 // generator read number by number, go through standard_gamma.
 template <class Emit>
 void standard_gamma_runs(OneAtATime& src, const GammaShape& shape, int n, Emit emit) {
-    constexpr int kPairs = 64;
+    constexpr int kPairs = 256;
     const double d = shape.d, c = shape.c;
     double zs[kPairs], us[kPairs];
     int done = 0;

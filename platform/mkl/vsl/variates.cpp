@@ -12,6 +12,7 @@
 #include "mkl_vml.h"
 #include "mkl_vsl.h"
 #include "parallel.h"
+#include "sincos_lanes.h"
 
 namespace mkl {
 
@@ -89,10 +90,11 @@ int vdRngGaussian(int method, VslStream* stream, int n, double* r, double a, dou
                 if (int st = stream->gen->open_uniform(&extra, 1)) return st;
             // In runs that stay in the cache: the logarithms, then the radii
             // two at a time (correctly rounded as one at a time), then the
-            // sines and cosines, so that no pair waits on its own root.
+            // sines and cosines of the run in lanes (the bits of sincos),
+            // so that no pair waits on its own root.
             in_parallel(pairs, [&](int lo, int hi) {
                 constexpr int kRun = 128;
-                double rad[kRun + 1];
+                double rad[kRun + 1], angle[kRun], sine[kRun], cosine[kRun];
                 for (int k0 = lo; k0 < hi; k0 += kRun) {
                     const int m = std::min(hi, k0 + kRun) - k0;
                     for (int j = 0; j < m; ++j) rad[j] = std::log(r[2 * (k0 + j)]);
@@ -102,10 +104,20 @@ int vdRngGaussian(int method, VslStream* stream, int n, double* r, double a, dou
                                                                       _mm_loadu_pd(rad + j))));
                     for (int j = 0; j < m; ++j) {
                         const int i = 2 * (k0 + j);
-                        const double u1 = i + 1 < n ? r[i + 1] : extra;
-                        const double s = std::sin(2 * M_PI * u1), c = std::cos(2 * M_PI * u1);
-                        r[i] = a + sigma * rad[j] * s;
-                        if (i + 1 < n) r[i + 1] = a + sigma * rad[j] * c;
+                        angle[j] = 2 * M_PI * (i + 1 < n ? r[i + 1] : extra);
+                    }
+                    vsl::sincos_of(angle, sine, cosine, m);
+                    for (int j = 0; j < m; ++j) {
+                        const int i = 2 * (k0 + j);
+                        if (i + 1 < n) {
+                            r[i] = a + sigma * rad[j] * sine[j];
+                            r[i + 1] = a + sigma * rad[j] * cosine[j];
+                        } else {
+                            // The last pair of an odd count has always taken
+                            // the sine alone, whose bits may differ from
+                            // sincos's.
+                            r[i] = a + sigma * rad[j] * std::sin(angle[j]);
+                        }
                     }
                 }
             });
