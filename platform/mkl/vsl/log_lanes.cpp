@@ -18,7 +18,9 @@
 // The table holds, for each subinterval i, the pair 1/c and log(c) that the
 // library's log uses (c was chosen by a search, so it is the library's
 // data, not something to compute: a library with another table fails the
-// check below).
+// check below). The values are those of Arm's optimized-routines log
+// (Copyright (c) 2018 Arm Limited, MIT licence), from which glibc's log is
+// taken.
 //
 // Before the lanes are first used they are checked against the library's
 // log over a table of arguments that crosses every subinterval, the ends of
@@ -33,8 +35,6 @@
 #include <vector>
 
 #include <immintrin.h>
-
-#pragma GCC optimize("fp-contract=off")
 
 namespace mkl::vsl {
 

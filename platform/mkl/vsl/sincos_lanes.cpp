@@ -35,8 +35,6 @@
 
 #include <immintrin.h>
 
-#pragma GCC optimize("fp-contract=off")
-
 namespace mkl::vsl {
 
 namespace {
