@@ -25,6 +25,8 @@
 // them (another build, another version) keeps the element by element loop.
 #include "exp_lanes.h"
 
+#include "lanes_check.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -245,13 +247,7 @@ bool lanes_agree(double (*library)(double)) {
     for (double e : ends) x.push_back(e);
     std::vector<double> got(x.size());
     lanes(x.data(), got.data(), int(x.size()));
-    for (size_t i = 0; i < x.size(); ++i) {
-        const double want = library(x[i]);
-        if (std::memcmp(&want, &got[i], sizeof want) != 0 &&
-            !(std::isnan(want) && std::isnan(got[i])))
-            return false;
-    }
-    return true;
+    return library_bits(x, got, library);
 }
 
 } // namespace

@@ -29,6 +29,8 @@
 // loop.
 #include "log_lanes.h"
 
+#include "lanes_check.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -288,13 +290,7 @@ bool lanes_agree(Library library) {
         x.push_back(e);
     std::vector<double> got(x.size());
     lanes(x.data(), got.data(), int(x.size()), library);
-    for (size_t i = 0; i < x.size(); ++i) {
-        const double want = library(x[i]);
-        if (std::memcmp(&want, &got[i], sizeof want) != 0 &&
-            !(std::isnan(want) && std::isnan(got[i])))
-            return false;
-    }
-    return true;
+    return library_bits(x, got, library);
 }
 
 } // namespace
