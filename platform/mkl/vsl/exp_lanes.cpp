@@ -211,21 +211,7 @@ __attribute__((target("avx2,fma"), always_inline)) inline int exp4(__m256d x, __
 }
 
 __attribute__((target("avx2,fma"))) void lanes(const double* x, double* r, int n) {
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m256d v = _mm256_loadu_pd(x + i);
-        __m256d y;
-        const int library = exp4(v, &y);
-        _mm256_storeu_pd(r + i, y);
-        if (library) {
-            // The arguments again, as r may be x.
-            double in[4];
-            _mm256_storeu_pd(in, v);
-            for (int l = 0; l < 4; ++l)
-                if (library & (1 << l)) r[i + l] = std::exp(in[l]);
-        }
-    }
-    for (; i < n; ++i) r[i] = std::exp(x[i]);
+    run_lanes<exp4>(x, r, n, [](double a) { return std::exp(a); });
 }
 
 // Arguments across every branch: a spread over the range, the few ulps

@@ -19,6 +19,8 @@
 // version) keeps the element by element loop.
 #include "log1p_lanes.h"
 
+#include "lanes_check.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -117,21 +119,7 @@ __attribute__((target("avx2,fma"), always_inline)) inline int log1p4(__m256d min
 }
 
 __attribute__((target("avx2,fma"))) void lanes(const double* u, double* r, int n) {
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m256d v = _mm256_loadu_pd(u + i);
-        __m256d y;
-        const int library = log1p4(v, &y);
-        _mm256_storeu_pd(r + i, y);
-        if (library) {
-            // The arguments again, as r may be u.
-            double in[4];
-            _mm256_storeu_pd(in, v);
-            for (int l = 0; l < 4; ++l)
-                if (library & (1 << l)) r[i + l] = std::log1p(-in[l]);
-        }
-    }
-    for (; i < n; ++i) r[i] = std::log1p(-u[i]);
+    run_lanes<log1p4>(u, r, n, [](double a) { return std::log1p(-a); });
 }
 
 // Arguments across every branch: the uniforms of words spread over the

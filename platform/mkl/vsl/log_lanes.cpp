@@ -240,21 +240,7 @@ __attribute__((target("avx2,fma"), always_inline)) inline int log4(__m256d x, __
 using Library = double (*)(double);
 
 __attribute__((target("avx2,fma"))) void lanes(const double* x, double* r, int n, Library library) {
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m256d v = _mm256_loadu_pd(x + i);
-        __m256d y;
-        const int rest = log4(v, &y);
-        _mm256_storeu_pd(r + i, y);
-        if (rest) {
-            // The arguments again, as r may be x.
-            double in[4];
-            _mm256_storeu_pd(in, v);
-            for (int l = 0; l < 4; ++l)
-                if (rest & (1 << l)) r[i + l] = library(in[l]);
-        }
-    }
-    for (; i < n; ++i) r[i] = library(x[i]);
+    run_lanes<log4>(x, r, n, library);
 }
 
 double library_log(double x) {
