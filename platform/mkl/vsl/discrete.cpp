@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "draw_one.h"
+#include "exp_lanes.h"
 #include "gamma_shapes.h"
 #include "mkl_vsl_variates.h"
 #include "parallel.h"
+#include "poisson_lanes.h"
 
 namespace mkl {
 
@@ -482,6 +484,120 @@ int viRngPoisson(int method, VslStream* stream, int n, int* r, double lambda) {
     return VSL_ERROR_BADARGS;
 }
 
+// The Poisson count of a mean drawn by the gamma method; LLONG_MAX for a
+// mean too large.
+long long negbinomial_count(OneAtATime& src, double lambda) {
+    if (!(lambda <= kMaxMean)) return LLONG_MAX;
+    return lambda > 0.0 ? poisson_one(src, lambda) : 0;
+}
+
+long long negbinomial_one(OneAtATime& src, const vsl::GammaShape& shape, double scale) {
+    const double lambda = vsl::standard_gamma(src, shape) * scale;
+    if (src.status) return 0;
+    return negbinomial_count(src, lambda);
+}
+
+// The most variates whose words a run of negbinomial_runs looks at.
+constexpr int kNegBinomialRun = 32;
+
+// n negative binomial counts for a gamma shape of at least 1, as
+// negbinomial_one draws them one after another, made a run at a time from
+// the words of the block. Most variates take three words: the gamma
+// candidate's normal number and uniform, accepted, and the one uniform of
+// the Poisson inversion of a mean below 10. A run supposes that of up to
+// kNegBinomialRun variates: the normal numbers of their first words by one
+// call of the inverse normal, then the squeeze in order up to the first
+// variate that leaves the rhythm, then for the variates before it the
+// means' exp(-lambda) in one block (the bits of exp) and their inversions
+// side by side (the counts of the element loop). Only the words of those
+// variates, and of the one that left the rhythm as far as it went, are
+// taken. A candidate rejected leaves its variate to the next run, which
+// starts with its next candidate (the squeeze's tries do not depend on
+// each other); a mean of 10 or more, or an inversion that ran out, goes on
+// by the element path from the Poisson draw. A run that the block's end
+// would cut, and a generator read number by number, go by negbinomial_one.
+int negbinomial_runs(OneAtATime& src, const vsl::GammaShape& shape, double scale, int n, int* r) {
+    const double d = shape.d, c = shape.c;
+    double zs[kNegBinomialRun], lambdas[kNegBinomialRun], p0s[kNegBinomialRun],
+        us[kNegBinomialRun];
+    int counts[kNegBinomialRun];
+    const auto store = [&](int i, long long x) {
+        if (x < INT_MIN || x > INT_MAX) return false;
+        r[i] = int(x);
+        return true;
+    };
+    int done = 0;
+    while (done < n) {
+        const uint32_t* w = nullptr;
+        int m = src.peek(&w, 3 * kNegBinomialRun) / 3;
+        if (m > n - done) m = n - done;
+        if (m == 0) {
+            const long long x = negbinomial_one(src, shape, scale);
+            if (src.status) return src.status;
+            if (!store(done++, x)) return VSL_ERROR_BADARGS;
+            continue;
+        }
+        for (int j = 0; j < m; ++j) zs[j] = OneAtATime::open_of(w[3 * j]);
+        vdCdfNormInv(m, zs, zs);
+        // good: the variates of the run; taken: their words and those the
+        // variate after them used; count_from: the mean of an accepted
+        // candidate whose count goes by the element path.
+        int good = m, taken = 3 * m;
+        bool by_element = false;
+        double count_from = 0.0;
+        for (int j = 0; j < m; ++j) {
+            const double z = zs[j];
+            double v = 1.0 + c * z;
+            if (v <= 0.0) {
+                good = j;
+                taken = 3 * j + 1;
+                break;
+            }
+            v = v * v * v;
+            const double u = OneAtATime::open_of(w[3 * j + 1]);
+            const double z2 = z * z;
+            if (!(u < 1.0 - 0.0331 * z2 * z2 ||
+                  std::log(u) < 0.5 * z2 + d * (1.0 - v + std::log(v)))) {
+                good = j;
+                taken = 3 * j + 2;
+                break;
+            }
+            const double lambda = d * v * scale;
+            if (!(lambda > 0.0 && lambda < 10.0)) {
+                good = j;
+                taken = 3 * j + 2;
+                by_element = true;
+                count_from = lambda;
+                break;
+            }
+            lambdas[j] = lambda;
+            p0s[j] = -lambda;
+            us[j] = double(w[3 * j + 2]) * 0x1p-32;
+        }
+        vsl::exp_of(p0s, p0s, good);
+        vsl::poisson_inversions(us, lambdas, p0s, counts, good);
+        for (int j = 0; j < good; ++j)
+            if (counts[j] == vsl::kPoissonInversionCap) {
+                // Rounding left the uniform above the summed mass: the
+                // element path draws again from this variate's uniform.
+                good = j;
+                taken = 3 * j + 2;
+                by_element = true;
+                count_from = lambdas[j];
+                break;
+            }
+        for (int j = 0; j < good; ++j) r[done + j] = counts[j];
+        done += good;
+        src.take(taken);
+        if (by_element) {
+            const long long x = negbinomial_count(src, count_from);
+            if (src.status) return src.status;
+            if (!store(done++, x)) return VSL_ERROR_BADARGS;
+        }
+    }
+    return VSL_STATUS_OK;
+}
+
 int viRngNegBinomial(int method, VslStream* stream, int n, int* r, double a, double p) {
     if (int st = check(stream, n, r)) return st;
     if (method != VSL_RNG_METHOD_NEGBINOMIAL_NBAR || !(a > 0.0 && a < 1e300) ||
@@ -489,14 +605,14 @@ int viRngNegBinomial(int method, VslStream* stream, int n, int* r, double a, dou
         return VSL_ERROR_BADARGS;
     const double scale = (1.0 - p) / p;
     const vsl::GammaShape shape(a);
+    // On one thread, from shape 1 on, the variates are made in runs.
+    if (!shape.below_one && mkl_get_max_threads() <= 1) {
+        OneAtATime src{stream, n, OneAtATime::Normals::Every};
+        return negbinomial_runs(src, shape, scale, n, r);
+    }
     return fill(
         stream, n, r,
-        [&](OneAtATime& src) -> long long {
-            const double lambda = vsl::standard_gamma(src, shape) * scale;
-            if (src.status) return 0;
-            if (!(lambda <= kMaxMean)) return LLONG_MAX;
-            return lambda > 0.0 ? poisson_one(src, lambda) : 0;
-        },
+        [&](OneAtATime& src) -> long long { return negbinomial_one(src, shape, scale); },
         OneAtATime::Normals::Every);
 }
 

@@ -11,8 +11,10 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
+#include "mkl.h"
 #include "mkl_vsl_variates.h"
 
 using namespace mkl;
@@ -316,4 +318,43 @@ TEST(VslDiscrete, UniformIntegersWithoutBias) {
     EXPECT_TRUE(negative && positive);
     EXPECT_NE(viRngUniform(0, s, 1, x.data(), 5, 5), 0);
     vslDeleteStream(&s);
+}
+
+// On one thread the negative binomial is made in runs of variates; on
+// several, one variate at a time. Both give the same counts and leave the
+// stream at the same place, for laws whose means stay small, often reach
+// 10 and more (the Poisson hat), nearly always do, or nearly vanish, for a
+// gamma shape of 1 (rejections where v <= 0 come up), and in calls of
+// uneven lengths (runs cut by the call's end and the block's), for both
+// Mersenne twisters and a generator read number by number.
+TEST(VslDiscrete, NegativeBinomialInRunsEqualsOneAtATime) {
+    struct Threads {
+        int before = mkl_get_max_threads();
+        ~Threads() { mkl_set_num_threads(before); }
+    } kept;
+    const std::pair<double, double> laws[] = {{2.5, 0.4}, {1.0, 0.05}, {30.0, 0.5},
+                                              {1.0, 0.999999}, {7.5, 0.8}, {1.0, 0.3}};
+    constexpr int kDraws = 120011;
+    const auto draw = [&](int brng, double a, double p, int threads, bool uneven) {
+        mkl_set_num_threads(threads);
+        VslStream* s = nullptr;
+        EXPECT_EQ(vslNewStream(&s, brng, 4711), 0);
+        std::vector<int> x(kDraws + 4);
+        for (int at = 0, len = uneven ? 1 : kDraws; at < kDraws; at += len, len += len / 2 + 1) {
+            if (len > kDraws - at) len = kDraws - at;
+            EXPECT_EQ(viRngNegBinomial(0, s, len, x.data() + at, a, p), 0);
+        }
+        uint32_t next[4];
+        EXPECT_EQ(viRngUniformBits32(0, s, 4, next), 0);
+        for (int k = 0; k < 4; ++k) x[kDraws + k] = int(next[k]);
+        vslDeleteStream(&s);
+        return x;
+    };
+    for (const int brng : {VSL_BRNG_SFMT19937, VSL_BRNG_MT19937, VSL_BRNG_MRG32K3A})
+        for (const auto& [a, p] : laws)
+            for (const bool uneven : {false, true}) {
+                SCOPED_TRACE(testing::Message() << brng << ": " << a << ", " << p
+                                                << (uneven ? ", uneven calls" : ""));
+                EXPECT_EQ(draw(brng, a, p, 1, uneven), draw(brng, a, p, 4, uneven));
+            }
 }
