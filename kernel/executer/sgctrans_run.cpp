@@ -40,10 +40,13 @@ void exec_context_start(ExecContext* ctx, ProgramHandle_struct* ph, WorkspaceInf
 }
 
 ExecContext* exec_context_copy(const ExecContext* parent) {
-    // Only what is in use is copied: the frames up to the newest one and the
-    // call levels up to the deepest one reached. A frame is written when it
-    // is set up and a level when a call first reaches it, so the rest of the
-    // block is never read before it is written.
+    // Only what is in use is copied: the gosub returns up to the current
+    // depth, the frames up to the newest one and the call levels up to the
+    // deepest one reached. A return entry is written by the gosub that
+    // pushes it, a frame when it is set up and a level when a call first
+    // reaches it, so the rest of the block is never read before it is
+    // written. (The return entries alone are 8 KB, more than the rest of a
+    // task's copy at the main level.)
     auto* copy = static_cast<ExecContext*>(g_context_blocks.take(sizeof(ExecContext)));
     if (!copy) copy = static_cast<ExecContext*>(std::malloc(sizeof(ExecContext)));
     if (!copy) return nullptr;
@@ -56,10 +59,19 @@ ExecContext* exec_context_copy(const ExecContext* parent) {
     // through interrupt_flag and which running tasks may be writing now.
     constexpr size_t word = offsetof(ExecContext, own_interrupt);
     constexpr size_t rest = word + sizeof parent->own_interrupt;
+    constexpr size_t returns = offsetof(ExecContext, gosub_returns);
+    constexpr size_t bounds = offsetof(ExecContext, frame_bounds);
     constexpr size_t frames = offsetof(ExecContext, frames);
     constexpr size_t levels = offsetof(ExecContext, levels);
+    static_assert(bounds == returns + sizeof parent->gosub_returns);
     copy_range(0, word);
-    copy_range(rest, frames);
+    copy_range(rest, returns);
+    // Entries 1 ... gosub_depth are the pending returns (entry 0 is unused).
+    const int returns_used = parent->gosub_depth < 0                    ? 0
+                             : parent->gosub_depth >= GOSUB_RETURN_COUNT ? GOSUB_RETURN_COUNT
+                                                                         : parent->gosub_depth + 1;
+    copy_range(returns, returns + size_t(returns_used) * sizeof parent->gosub_returns[0]);
+    copy_range(bounds, frames);
     const int frames_used = parent->frame_index < 0                   ? 0
                             : parent->frame_index >= CALL_FRAME_COUNT ? CALL_FRAME_COUNT
                                                                       : parent->frame_index + 1;

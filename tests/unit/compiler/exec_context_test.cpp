@@ -86,4 +86,39 @@ TEST(ExecContextCopy, TheCopyHasItsOwnFramesAndLoopTable) {
     release_loop_tables(&parent);
 }
 
+// The copy carries the pending gosub returns (entries 1 ... depth) and what
+// lies on either side of the return table, up to a full table.
+TEST(ExecContextCopy, ThePendingGosubReturnsComeOver) {
+    for (const int depth : {0, 3, GOSUB_RETURN_COUNT - 1}) {
+        SCOPED_TRACE(depth);
+        ContextBox box;
+        ExecContext& parent = *box.ctx;
+        int32_t status = 0;
+        exec_context_start(&parent, nullptr, nullptr, &status);
+        parent.frame = &parent.frames[0];
+        parent.bounds = &parent.frame_bounds;
+        parent.trace_flags = 9;
+        parent.saved_errno = 28;
+        parent.gosub_depth = depth;
+        for (int k = 1; k <= depth; ++k) parent.gosub_returns[k] = 1000u + uint64_t(k);
+        parent.frame_bounds = {3, 4, 5, 0};
+        ExecContext* copy = exec_context_copy(&parent);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->gosub_depth, depth);
+        EXPECT_EQ(copy->trace_flags, 9u);
+        EXPECT_EQ(copy->saved_errno, 28);
+        for (int k = 1; k <= depth; ++k) ASSERT_EQ(copy->gosub_returns[k], 1000u + uint64_t(k));
+        EXPECT_EQ(copy->frame_bounds.floor, 3u);
+        EXPECT_EQ(copy->frame_bounds.local_base, 4u);
+        EXPECT_EQ(copy->frame_bounds.arg_base, 5u);
+        EXPECT_EQ(copy->bounds, &copy->frame_bounds);
+        // A gosub in the worker pushes on its own table.
+        copy->gosub_returns[depth > 0 ? depth : 1] = 7;
+        if (depth > 0) {
+            EXPECT_EQ(parent.gosub_returns[depth], 1000u + uint64_t(depth));
+        }
+        exec_context_free(copy);
+    }
+}
+
 } // namespace
