@@ -593,6 +593,13 @@ void sparse_row_table_free_complex(sparseRowTable* t) {
     table_free<sparseRowComplex>(t);
 }
 
+sparseRowTable* sparse_row_table_create_flat_real(uint64_t rows, uint64_t cols,
+                                                  const uint64_t* offsets, double** values,
+                                                  uint64_t** columns) {
+    if (!offsets || !values || !columns || rows == 0 || offsets[0] != 0) return nullptr;
+    return table_create_flat(rows, cols, offsets, offsets[rows], values, columns);
+}
+
 sparseMatrix* sparse_begin_flat_real(uint64_t rows, uint64_t cols, const uint64_t* offsets,
                                      double** values, uint64_t** columns) {
     if (!offsets || !values || !columns || rows == 0 || offsets[0] != 0 || offsets[rows] == 0)
