@@ -59,6 +59,16 @@ int sparse_ew_sd(sparseMatrix* S, const double* D, uint64_t drows, uint64_t dcol
                  EwRealFn f);
 int sparse_ew_ds(const double* D, uint64_t drows, uint64_t dcols, sparseMatrix* S, sparseMatrix* T,
                  EwRealFn f);
+// S with the dense scalar D[0] (its left operand when swap is set) into a
+// new matrix of S's shape, not yet ended, where the result leaves every
+// unstored position zero and S's packed rows exist: the same entries,
+// capacities, state and order mark as sparse_ew_sd (sparse_ew_ds) gives in a
+// target from sparse_begin_real, its rows made flat with the matrix so that
+// each row's record is written once. *out null (SPARSE_OK) when that form
+// does not apply, errors of the operands included: the caller then begins
+// a target and calls sparse_ew_sd or sparse_ew_ds.
+int sparse_ew_scalar_new(sparseMatrix* S, const double* D, uint64_t drows, uint64_t dcols,
+                         EwRealFn f, int swap, sparseMatrix** out);
 int sparse_all_sd(sparseMatrix* S, const double* D, uint64_t drows, uint64_t dcols, double* flag,
                   EwRealFn f);
 int sparse_all_ds(const double* D, uint64_t drows, uint64_t dcols, sparseMatrix* S, double* flag,

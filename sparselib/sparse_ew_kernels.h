@@ -976,13 +976,52 @@ template <class F> struct DenseWalk {
         if (cd != EW_SCALAR || !sp->ascending || sp->rows != S->table->rows || sp->count == 0 ||
             T->table->count != 0 || (T->flags & spflag::UNSORTED))
             return false;
-        const uint64_t rows = sp->rows;
-        const uint64_t* off = sp->offsets;
         double* values = nullptr;
         uint64_t* columns = nullptr;
-        if (sparse_table_take_flat_real(T->table, off, rows, S->table->cols, &values, &columns))
+        if (sparse_table_take_flat_real(T->table, sp->offsets, sp->rows, S->table->cols, &values,
+                                        &columns))
             return false;
-        *status = with_operation(w.f, w.swap, [&](auto g) {
+        *status = scale_flat(T, sp, values, columns);
+        return true;
+    }
+
+    // The matrix times the dense scalar as scale_taken makes it, into a new
+    // matrix of the walk's shape made with its rows flat at once
+    // (sparse_begin_flat_real), so that each row's record is written once
+    // rather than when the target is begun and again when its rows are
+    // taken. Only from packed rows that exist (a kernel that found none asks
+    // for them itself), of an unstructured matrix whose table covers the
+    // result's rows and whose rows are in order, for a scalar that leaves
+    // every unstored position zero. Null, with nothing done, when that form
+    // does not apply or memory runs out; *status is the walk's status.
+    sparseMatrix* scale_new(int* status) {
+        *status = SPARSE_OK;
+        if constexpr (!std::is_same_v<F, RealField>) {
+            return nullptr;
+        } else {
+            if (cd != EW_SCALAR || (cs != EW_ROW && cs != EW_FULL) || !S->table ||
+                sparse_is_complex(S) || sparse_is_structured(S) || (S->flags & spflag::UNSORTED) ||
+                S->table->rows != w.m || S->table->cols > w.n)
+                return nullptr;
+            if (!F::is_zero(d_at(0, 0)) && !uncovered_store_nothing()) return nullptr;
+            const sparsePacked* sp = sparse_packed_peek(S);
+            if (!sp || !sp->ascending || sp->rows != w.m || sp->count == 0) return nullptr;
+            double* values = nullptr;
+            uint64_t* columns = nullptr;
+            sparseMatrix* T = sparse_begin_flat_real(w.m, w.n, sp->offsets, &values, &columns);
+            if (!T) return nullptr;
+            *status = scale_flat(T, sp, values, columns);
+            return T;
+        }
+    }
+
+    // Writes the results of S's packed rows sp into T's rows, each taken
+    // flat with its count at values and columns (row i at offsets[i]), and
+    // settles T's count, opening and order mark; the walk's status.
+    int scale_flat(sparseMatrix* T, const sparsePacked* sp, double* values, uint64_t* columns) {
+        const uint64_t rows = sp->rows;
+        const uint64_t* off = sp->offsets;
+        return with_operation(w.f, w.swap, [&](auto g) {
             const double d = d_at(0, 0);
             std::atomic<uint64_t> zeros{0};
             sparse_for_row_runs(rows, sp->count, [&](uint64_t first, uint64_t end) {
@@ -1028,7 +1067,6 @@ template <class F> struct DenseWalk {
             order.close(w.sink.status);
             return w.sink.status;
         });
-        return true;
     }
 
     // The direct pass in runs of whole rows on the worker threads, each row

@@ -181,6 +181,29 @@ int sparse_ew_ds(const double* D, uint64_t drows, uint64_t dcols, sparseMatrix* 
     return sparse_sd(S, D, drows, dcols, T, f, 1);
 }
 
+int sparse_ew_scalar_new(sparseMatrix* S, const double* D, uint64_t drows, uint64_t dcols,
+                         EwRealFn f, int swap, sparseMatrix** out) {
+    if (!out) return SPARSE_ERR_NULL;
+    *out = nullptr;
+    // Anything this form does not take, errors included, is left to the
+    // walk into a target, which reports them.
+    if (!S || !D || drows != 1 || dcols != 1 || check_sd(S) != SPARSE_OK ||
+        unstored_result(D, drows, dcols, f, swap) != 0.0)
+        return SPARSE_OK;
+    Sink<RealField> sink{EW_SPARSE, nullptr, nullptr, S->cols};
+    Walk<RealField> w{f, swap != 0, sink, S->rows, S->cols};
+    DenseWalk<RealField> dw{
+        S, D, nullptr, sparse_ew_shape_class(S->rows, S->cols, S->rows, S->cols), EW_SCALAR, w};
+    int status;
+    sparseMatrix* T = dw.scale_new(&status);
+    if (T && status != SPARSE_OK) {
+        sparse_destroy(T);
+        return status;
+    }
+    *out = T;
+    return SPARSE_OK;
+}
+
 int sparse_all_sd(sparseMatrix* S, const double* D, uint64_t drows, uint64_t dcols, double* flag,
                   EwRealFn f) {
     if (!S || !D || !flag) return SPARSE_ERR_NULL;

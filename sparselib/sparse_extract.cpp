@@ -1024,14 +1024,34 @@ sparseRowTable* transpose_packed(const sparsePacked* pk, uint64_t rows, uint64_t
     } else {
         count_into(sizes.data(), 0, pk->count);
     }
-    sparseRowTable* T = sparse_row_table_create_sized_real(cols, rows, sizes.data());
-    if (!T) return nullptr;
-    uint64_t total = 0;
-    for (uint64_t j = 0; j < cols; ++j) {
-        sparseRowReal* row = real_row(T, j);
-        at[j] = {row->values, row->columns};
-        row->count = sizes[j];
-        total += sizes[j];
+    // The new rows are made flat with the table, their counts set, each
+    // record written once; every new row's places follow from its first
+    // entry without reading the records again.
+    std::vector<uint64_t> offsets;
+    try {
+        offsets.resize(cols + 1);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    offsets[0] = 0;
+    for (uint64_t j = 0; j < cols; ++j) offsets[j + 1] = offsets[j] + sizes[j];
+    const uint64_t total = offsets[cols];
+    double* new_values = nullptr;
+    uint64_t* new_columns = nullptr;
+    sparseRowTable* T = total ? sparse_row_table_create_flat_real(cols, rows, offsets.data(),
+                                                                  &new_values, &new_columns)
+                              : nullptr;
+    if (T) {
+        for (uint64_t j = 0; j < cols; ++j)
+            at[j] = {new_values + offsets[j], new_columns + offsets[j]};
+    } else {
+        T = sparse_row_table_create_sized_real(cols, rows, sizes.data());
+        if (!T) return nullptr;
+        for (uint64_t j = 0; j < cols; ++j) {
+            sparseRowReal* row = real_row(T, j);
+            at[j] = {row->values, row->columns};
+            row->count = sizes[j];
+        }
     }
     T->count = total;
     *in_order = pk->ascending && (drop_zeros || pk->zeros == 0);

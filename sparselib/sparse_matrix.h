@@ -381,6 +381,12 @@ int sparse_table_take_flat_real(sparseRowTable* t, const uint64_t* offsets, uint
 // offsets hold no entry.
 sparseMatrix* sparse_begin_flat_real(uint64_t rows, uint64_t cols, const uint64_t* offsets,
                                      double** values, uint64_t** columns);
+// The table alone of such a matrix: rows row lists of length cols laid out
+// as sparse_begin_flat_real lays them out (offsets[rows] may be zero), each
+// record written once; null when memory runs out.
+sparseRowTable* sparse_row_table_create_flat_real(uint64_t rows, uint64_t cols,
+                                                  const uint64_t* offsets, double** values,
+                                                  uint64_t** columns);
 // A block of at least bytes that the real table t owns (one of its chunks,
 // freed with the table), for rows of t without arrays to be placed in with
 // sparse_row_place_real; null when memory runs out or t's chunks are all

@@ -303,16 +303,26 @@ sparseRowTable* table_create_flat(uint64_t rows, uint64_t cols, const uint64_t* 
     // Counted before the records are written, as take_flat counts it.
     const uint64_t made = sparse_row_blocks_made();
     sparseRowReal* records = records_of<sparseRowReal>(t);
-    sparse_for_row_runs(rows, rows >= PARALLEL_MIN_ROWS ? PARALLEL_MIN_ENTRIES : 0,
-                        [&](uint64_t first, uint64_t end) {
-                            for (uint64_t i = first; i < end; ++i) {
-                                const uint64_t m = offsets[i + 1] - offsets[i];
-                                records[i] =
-                                    sparseRowReal{cols, m, m, m ? values + offsets[i] : nullptr,
-                                                  m ? columns + offsets[i] : nullptr};
-                                t->row_lists[i] = &records[i];
-                            }
-                        });
+    // The run's pointers and its row's first entry are held in locals: the
+    // records' stores could otherwise alias them, and every one would be
+    // read again for every row.
+    sparse_for_row_runs(
+        rows, rows >= PARALLEL_MIN_ROWS ? PARALLEL_MIN_ENTRIES : 0,
+        [&](uint64_t first, uint64_t end) {
+            void** const lists = t->row_lists;
+            sparseRowReal* const out = records;
+            const uint64_t* const off = offsets;
+            double* const v = values;
+            uint64_t* const c = columns;
+            const uint64_t length = cols;
+            uint64_t at = off[first];
+            for (uint64_t i = first; i < end; ++i) {
+                const uint64_t next = off[i + 1], m = next - at;
+                out[i] = sparseRowReal{length, m, m, m ? v + at : nullptr, m ? c + at : nullptr};
+                lists[i] = &out[i];
+                at = next;
+            }
+        });
     uint64_t* chunks = chunks_of<sparseRowReal>(t);
     chunks[0] = 1;
     chunks[1] = reinterpret_cast<uint64_t>(block);
@@ -581,6 +591,13 @@ void sparse_row_table_free_real(sparseRowTable* t) {
 
 void sparse_row_table_free_complex(sparseRowTable* t) {
     table_free<sparseRowComplex>(t);
+}
+
+sparseRowTable* sparse_row_table_create_flat_real(uint64_t rows, uint64_t cols,
+                                                  const uint64_t* offsets, double** values,
+                                                  uint64_t** columns) {
+    if (!offsets || !values || !columns || rows == 0 || offsets[0] != 0) return nullptr;
+    return table_create_flat(rows, cols, offsets, offsets[rows], values, columns);
 }
 
 sparseMatrix* sparse_begin_flat_real(uint64_t rows, uint64_t cols, const uint64_t* offsets,

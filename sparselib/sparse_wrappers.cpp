@@ -58,6 +58,17 @@ SPARSE_EW_ALL_OPS(SPARSE_DEFINE_REAL)
     }
 SPARSE_EW_ARITH(SPARSE_DEFINE_REAL_ARITH)
 
+#define SPARSE_DEFINE_REAL_NEW(op)                                                                 \
+    int sp_ew_##op##_sd_new(sparseMatrix* A, const double* data, uint64_t rows, uint64_t cols,     \
+                            sparseMatrix** T) {                                                    \
+        return sparse_ew_scalar_new(A, data, rows, cols, sp_op_##op, 0, T);                        \
+    }                                                                                              \
+    int sp_ew_##op##_ds_new(const double* data, uint64_t rows, uint64_t cols, sparseMatrix* B,     \
+                            sparseMatrix** T) {                                                    \
+        return sparse_ew_scalar_new(B, data, rows, cols, sp_op_##op, 1, T);                        \
+    }
+SPARSE_EW_ARITH(SPARSE_DEFINE_REAL_NEW)
+
 #define SPARSE_DEFINE_REAL_CMP(op)                                                                 \
     int sp_all_##op##_ss(sparseMatrix* A, sparseMatrix* B, double* out) {                          \
         if (out) *out = 1.0;                                                                       \

@@ -52,6 +52,16 @@ SPARSE_EW_ALL_OPS(SPARSE_DECLARE_REAL)
                                    sparseDenseOperand R);
 SPARSE_EW_ARITH(SPARSE_DECLARE_REAL_ARITH)
 
+// A sparse matrix with a dense scalar into a new matrix made with its rows
+// flat (sparse_ew_scalar_new): *T null when that form does not apply, and
+// the sd or ds entry into a begun target is called instead.
+#define SPARSE_DECLARE_REAL_NEW(op)                                                                \
+    int sp_ew_##op##_sd_new(sparseMatrix* A, const double* data, uint64_t rows, uint64_t cols,     \
+                            sparseMatrix** T);                                                     \
+    int sp_ew_##op##_ds_new(const double* data, uint64_t rows, uint64_t cols, sparseMatrix* B,     \
+                            sparseMatrix** T);
+SPARSE_EW_ARITH(SPARSE_DECLARE_REAL_NEW)
+
 // Comparisons: whole-matrix tests and the descriptor forms of the comparisons.
 #define SPARSE_DECLARE_REAL_CMP(op)                                                                \
     int sp_all_##op##_ss(sparseMatrix* A, sparseMatrix* B, double* out);                           \

@@ -36,6 +36,10 @@ struct SparseOperation {
     int (*dense_ds)(const double*, uint64_t, uint64_t, sparseMatrix*, double*);
     int (*dense_ds_cplx)(const double*, const double*, uint64_t, uint64_t, sparseMatrix*, double*,
                          double*);
+    // A real sparse operand with a scalar into a new matrix made by the
+    // library, or no matrix when that form does not apply.
+    int (*sd_new)(sparseMatrix*, const double*, uint64_t, uint64_t, sparseMatrix**);
+    int (*ds_new)(const double*, uint64_t, uint64_t, sparseMatrix*, sparseMatrix**);
     // Which pairs keep a sparse result: two sparse operands; a sparse left
     // with a dense or scalar right; a dense or scalar left with a sparse right.
     bool sparse_ss, sparse_sd, sparse_ds;
@@ -46,7 +50,7 @@ struct SparseOperation {
         sp_ew_##op##_ss, sp_ew_##op##_ss_cplx, sp_ew_dense_##op##_ss, sp_ew_dense_##op##_ss_cplx,  \
             sp_ew_##op##_sd, sp_ew_##op##_sd_cplx, sp_ew_##op##_ds, sp_ew_##op##_ds_cplx,          \
             sp_ew_dense_##op##_sd, sp_ew_dense_##op##_sd_cplx, sp_ew_dense_##op##_ds,              \
-            sp_ew_dense_##op##_ds_cplx, ss, sd, ds                                                 \
+            sp_ew_dense_##op##_ds_cplx, sp_ew_##op##_sd_new, sp_ew_##op##_ds_new, ss, sd, ds       \
     }
 
 // A sum or difference with a dense operand fills every position, so only two
@@ -105,9 +109,20 @@ int sparse_form(const SparseOperation& f, WorkspaceInfo* ws, ValueDescriptor* le
                                     ? left->type & ~(tw::NOT_OWNED | tw::COMPLEX | tw::TYPE_MASK)
                                     : 0;
     if (sparse_result) {
-        sparseMatrix* T = complex ? sp_begin_complex(rows, cols) : sp_begin_real(rows, cols);
-        if (!T) return ERR_NO_MEMORY;
-        int st = run_sparse(f, l, r, complex, T);
+        // A real sparse matrix with a scalar whose rows the library can make
+        // flat with the result comes back made; any other result is begun
+        // here and filled.
+        sparseMatrix* T = nullptr;
+        int st = 0;
+        if (!complex && l.sparse != r.sparse)
+            st = l.sparse ? f.sd_new(l.matrix(), r.re, r.rows, r.cols, &T)
+                          : f.ds_new(l.re, l.rows, l.cols, r.matrix(), &T);
+        if (st) return sparse_status_to_error(st);
+        if (!T) {
+            T = complex ? sp_begin_complex(rows, cols) : sp_begin_real(rows, cols);
+            if (!T) return ERR_NO_MEMORY;
+            st = run_sparse(f, l, r, complex, T);
+        }
         if (!st) st = sp_end_construction(T);
         if (st) {
             sp_destroy(T);

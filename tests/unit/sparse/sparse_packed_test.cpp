@@ -381,6 +381,83 @@ TEST(SparsePacked, KernelsReadingThePackedRowsGiveTheRowListsResults) {
     mkl::mkl_set_num_threads(threads_before);
 }
 
+// A matrix with a dense scalar made as a new matrix with its rows flat
+// (sparse_ew_scalar_new) holds, row by row, the nonzero results of the
+// operation on each stored entry in order, to the bit, and is what the walk
+// into a begun target makes (state, order mark, counts, capacities), on one
+// thread and on four; a scalar that leaves unstored positions nonzero, and
+// an operand without packed rows, make nothing, and asking the second does
+// not count as a request for its packed rows.
+TEST(SparsePacked, ScalarResultsMadeFlatAreTheBegunTargetsResults) {
+    const uint64_t m = 24000, n = 3000;
+    const int threads_before = mkl::mkl_get_max_threads();
+    struct Scalar {
+        const char* what;
+        EwRealFn f;
+        double d;
+        bool left, taken;
+    };
+    const Scalar scalars[] = {
+        {"a * 2.5", sp_op_mul, 2.5, false, true},        {"2.5 * a", sp_op_mul, 2.5, true, true},
+        {"a * 1e-20", sp_op_mul, 1e-20, false, true},    {"a * 0", sp_op_mul, 0.0, false, true},
+        {"-0 * a", sp_op_mul, -0.0, true, true},         {"a / 4", sp_op_div, 4.0, false, true},
+        {"max(a, -1)", sp_op_max, -1.0, false, true},    {"4 / a", sp_op_div, 4.0, true, false},
+        {"a / 0", sp_op_div, 0.0, false, false},         {"a + 1", sp_op_add, 1.0, false, false},
+        {"a * inf", sp_op_mul, 1.0 / 0.0, false, false},
+    };
+    for (bool zeros : {false, true})
+        for (int threads : {1, 4}) {
+            SCOPED_TRACE(std::string(zeros ? "stored zeros, " : "") + std::to_string(threads) +
+                         " threads");
+            mkl::mkl_set_num_threads(threads);
+            SparsePtr A = special_operand(m, n, 11 + zeros, zeros);
+            ASSERT_GE(A->table->count, uint64_t(1) << 16);
+            for (const Scalar& c : scalars) {
+                SCOPED_TRACE(c.what);
+                SparsePtr p = packed_copy(A.get()), q = packed_copy(A.get());
+                sparseMatrix* made = nullptr;
+                ASSERT_EQ(sparse_ew_scalar_new(p.get(), &c.d, 1, 1, c.f, c.left, &made), 0);
+                SparsePtr Y(made);
+                ASSERT_EQ(made != nullptr, c.taken);
+                if (!made) continue;
+                // The results entry by entry from the operand's rows.
+                uint64_t differing = 0, entries = 0;
+                for (uint64_t i = 0; i < m; ++i) {
+                    const RowView a = row_of(A.get(), i), y = row_of(Y.get(), i);
+                    RowView want;
+                    for (size_t e = 0; e < a.cols.size(); ++e) {
+                        const double r = c.left ? c.f(c.d, a.values[e]) : c.f(a.values[e], c.d);
+                        if (r == 0.0) continue;
+                        want.cols.push_back(a.cols[e]);
+                        want.values.push_back(r);
+                    }
+                    entries += want.cols.size();
+                    differing += y.cols != want.cols || y.values.size() != want.values.size() ||
+                                 (!y.values.empty() && memcmp(y.values.data(), want.values.data(),
+                                                              8 * y.values.size()) != 0);
+                }
+                EXPECT_EQ(differing, 0u);
+                EXPECT_EQ(Y->table->count, entries);
+                SparsePtr X = make_real(m, n);
+                ASSERT_EQ(c.left ? sparse_ew_ds(&c.d, 1, 1, q.get(), X.get(), c.f)
+                                 : sparse_ew_sd(q.get(), &c.d, 1, 1, X.get(), c.f),
+                          0);
+                expect_same_result(X.get(), Y.get(), c.what);
+            }
+            // Without packed rows nothing is made, and the request the walk
+            // makes afterwards is the operand's first.
+            SparsePtr a = fresh_copy(A.get());
+            const double d = 2.5;
+            sparseMatrix* made = nullptr;
+            ASSERT_EQ(sparse_ew_scalar_new(a.get(), &d, 1, 1, sp_op_mul, 0, &made), 0);
+            EXPECT_EQ(made, nullptr);
+            SparsePtr X = make_real(m, n);
+            ASSERT_EQ(sparse_ew_sd(a.get(), &d, 1, 1, X.get(), sp_op_mul), 0);
+            EXPECT_EQ(sparse_packed_peek(a.get()), nullptr);
+        }
+    mkl::mkl_set_num_threads(threads_before);
+}
+
 namespace {
 
 // m x 200 with rows of 0, 1, 15, 16, 17, 40, 5 and 12 entries in turn (every
