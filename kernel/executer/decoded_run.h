@@ -661,9 +661,17 @@ struct alignas(128) EntrySite : CallSite {
     static constexpr uint64_t NO_ROOM = uint64_t(1) << 62;
     // The shape of the entry's calls of the site's procedure.
     ReturnShape shape{};
+    // The run (run_serial) in which the site last found its record holding
+    // its block under its type word: while that run goes on they stay so
+    // (see entry_site_current).
+    uint64_t serial = 0;
 };
+static_assert(sizeof(EntrySite) == 128);
 constexpr size_t ENTRY_SITES = 256;
 inline thread_local EntrySite entry_sites[ENTRY_SITES];
+// The number of the thread's latest run of entries (counted from 1), which
+// a site's serial compares with.
+inline thread_local uint64_t run_serial = 0;
 
 // The renewal of call entry e's site for the record at offset, as a
 // CallSite is renewed and then also when the slot was another entry's:
@@ -671,7 +679,7 @@ inline thread_local EntrySite entry_sites[ENTRY_SITES];
 // entry's arguments. Out of line: the common call finds its site current.
 [[gnu::noinline]] inline Fit renew_entry_site(EntrySite& c, const Entry* e, WorkspaceInfo* ws,
                                               const hot::GlobalRecords& globals, uint64_t offset,
-                                              uint64_t now) {
+                                              uint64_t now, uint64_t serial) {
     c.entry = nullptr;
     c.room = EntrySite::NO_ROOM;
     c.pair_plain = false;
@@ -690,6 +698,7 @@ inline thread_local EntrySite entry_sites[ENTRY_SITES];
     // needs a frame of arguments or locals, which the site knows.)
     c.shape = {c.results, true, c.results == 1 && n + t.locals > 0};
     c.entry = e;
+    c.serial = serial;
     return c.fits;
 }
 
@@ -732,17 +741,25 @@ inline void plan_leaf_pair(EntrySite& c, const Entry* r, const Block* callee) {
 // the cache's generation now, or is renewed. The site was filled for this
 // entry's offset, a whole record's: the offset names the record that the
 // site holds while it lies within the table and the records lie where they
-// did.
+// did. Within one run (serial) the site's first check holds for its later
+// calls as long as the generation stays: the run reads the records' place
+// and extent once, and no entry writes a record that holds a procedure (the
+// entries' stores take records that hold a scalar, a real matrix or a
+// string, and leave anything else to the words, which run outside the run).
 [[gnu::always_inline]] inline Fit entry_site_current(EntrySite& c, const Entry* e,
                                                      WorkspaceInfo* ws,
                                                      const hot::GlobalRecords& globals,
-                                                     uint64_t offset, uint64_t now) {
-    const GlobalSymbolRecord* rec = c.target.record;
-    if (c.entry != e || c.generation != now || offset >= globals.bytes ||
-        reinterpret_cast<uintptr_t>(globals.records) + offset !=
-            reinterpret_cast<uintptr_t>(rec) ||
-        rec->value.data != c.target.block || rec->value.type != c.target.word) [[unlikely]]
-        return renew_entry_site(c, e, ws, globals, offset, now);
+                                                     uint64_t offset, uint64_t now,
+                                                     uint64_t serial) {
+    if (c.entry != e || c.generation != now || c.serial != serial) [[unlikely]] {
+        const GlobalSymbolRecord* rec = c.target.record;
+        if (c.entry != e || c.generation != now || offset >= globals.bytes ||
+            reinterpret_cast<uintptr_t>(globals.records) + offset !=
+                reinterpret_cast<uintptr_t>(rec) ||
+            rec->value.data != c.target.block || rec->value.type != c.target.word)
+            return renew_entry_site(c, e, ws, globals, offset, now, serial);
+        c.serial = serial;
+    }
     return c.fits;
 }
 
@@ -1343,6 +1360,8 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
     const Entry* base = d->entries.data();
     // No entry adds a global or moves the records: they are read once.
     const hot::GlobalRecords globals = hot::global_records(ws);
+    // This run's number, for the call entries' sites.
+    const uint64_t serial = ++run_serial;
     ValueDescriptor* sp = stack + top_io;
     ValueDescriptor* const full = stack + ws->local_slot_limit;
     // The run's interrupt word: no entry changes where it lies.
@@ -2105,7 +2124,7 @@ call_args : {
     // then for the locals above them).
     const uint64_t now = generation_now();
     EntrySite& c = entry_table[e->source % ENTRY_SITES];
-    const Fit fit = entry_site_current(c, e, ws, globals, e->a.u, now);
+    const Fit fit = entry_site_current(c, e, ws, globals, e->a.u, now, serial);
     // A planned leaf pair writes no argument's slot: its own test of room
     // (the result's words') is the one it needs.
     if (fit == FITS_LEAF && e->aux == 2 && c.pair_plain) [[unlikely]] {
