@@ -598,15 +598,17 @@ inline int result_room(const ArgPush* q, uint16_t form) {
 
 // What a leaf call (call entry e, the leaf's return entry r, from the
 // running frame) leaves that its call and return would and that is read
-// later: the bounds, and the callee's markers unless the entry after the
-// call replaces both. The call position that the call would give the
-// running frame is read only while the frame calls (tracebacks and the
-// call stack list callers alone), and the next call from it writes its own;
+// later: the callee's markers unless the entry after the call replaces both.
+// The bounds that its return would set are the running frame's, which they
+// are throughout a run (run sets them so at its start, and every call and
+// return in it makes them the new running frame's). The call position that
+// the call would give the running frame is read only while the frame calls
+// (tracebacks and the call stack list callers alone), and the next call
+// from it writes its own;
 // the level that the call would reach is made ready (level_high, its loop
 // table) by the next call that reaches it, which reads nothing else of it.
-[[gnu::always_inline]] inline void leaf_call_left(ExecContext* ctx, CallFrame* running,
-                                                  const Entry* e, const Entry* r) {
-    hot::set_frame_bounds(ctx, running->top, running->base);
+[[gnu::always_inline]] inline void leaf_call_left(ExecContext* ctx, const Entry* e,
+                                                  const Entry* r) {
     if (r->has_line && (e[1].has_line & (MARK_LINE | MARK_FILE)) != (MARK_LINE | MARK_FILE))
         set_markers(ctx, r);
 }
@@ -1345,6 +1347,10 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
     // (nothing points them elsewhere).
     if (ctx->bounds != &ctx->frame_bounds) [[unlikely]]
         return pc;
+    // The bounds are the running frame's while the run goes on: they are so
+    // from here, and each call and return below makes them the new running
+    // frame's (a leaf call, which makes no frame, leaves them as they are).
+    hot::set_frame_bounds(ctx, ctx->frame->top, ctx->frame->base);
     const Block* d;
     const Entry* e;
     if (resume.block && resume.block->block == ctx->block &&
@@ -2407,7 +2413,7 @@ call_leaf : {
                     : r->aux == RET_ARGS_MINUS ? x - arg[2].inl.d
                                                : x * arg[2].inl.d;
         to->type = arg[1].type;
-        leaf_call_left(ctx, running, e, r);
+        leaf_call_left(ctx, e, r);
         sp = to;
         ORVIK_NEXT();
     }
@@ -2475,7 +2481,7 @@ call_leaf_pair : {
                      : form == RET_ARGS_PLUS  ? x + y
                      : form == RET_ARGS_MINUS ? x - y
                                               : x * y;
-    leaf_call_left(ctx, running, e, r);
+    leaf_call_left(ctx, e, r);
     ValueDescriptor* to = sp + 1;
     // The plain assignment of the result into the target below it: its
     // poll and assign_scalar's tests (the result is a scalar), then its
@@ -2496,8 +2502,7 @@ call_leaf_pair : {
         (v)->rows = 1;                                                                             \
         (v)->cols = 1;                                                                             \
     } while (0)
-    // (leaf_call_left made the bounds' floor the running frame's top, the
-    // floor itself.)
+    // (The bounds' floor is the running frame's top, the floor itself.)
     if (e[1].op == E_ASSIGN && !store_interrupted_here(run_flag) && to > floor + 1) {
         const ValueDescriptor* const tgt = sp;
         if (tgt->type == (tw::NOT_OWNED | tw::TARGET | MAT)) {
@@ -2963,14 +2968,14 @@ call_leaf_pair_plain : {
     // runs its own markers, as after a return.
     if constexpr (Hooks::collect) {
         profiled_leaf<Hooks>(ws, ctx, way, c, int64_t(e->a.u), d, e);
-        leaf_call_left(ctx, running, e, r);
+        leaf_call_left(ctx, e, r);
         if (p[0].kind == ARG_LOCAL || p[0].kind == ARG_GLOBAL) to->data = nullptr;
         to->inl.d = z;
         to->type = type;
         sp = to;
         ORVIK_NEXT();
     }
-    leaf_call_left(ctx, running, e, r);
+    leaf_call_left(ctx, e, r);
     // The plain assignment of the result into the target below it: its
     // poll and assign_scalar's tests (the result is a scalar), then its
     // markers (those of its handler: dispatch_of's forms) and stores, with
@@ -2990,8 +2995,7 @@ call_leaf_pair_plain : {
         (v)->rows = 1;                                                                             \
         (v)->cols = 1;                                                                             \
     } while (0)
-    // (leaf_call_left made the bounds' floor the running frame's top, the
-    // floor itself.)
+    // (The bounds' floor is the running frame's top, the floor itself.)
     if (e[1].op == E_ASSIGN && !store_interrupted_here(run_flag) && to > floor + 1) {
         const ValueDescriptor* const tgt = sp;
         if (tgt->type == (tw::NOT_OWNED | tw::TARGET | MAT)) {
