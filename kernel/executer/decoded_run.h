@@ -649,10 +649,13 @@ struct alignas(128) EntrySite : CallSite {
     // For a leaf of two arguments (FITS_LEAF) that returns one of its
     // parameters as it is or two by an operator (pair_plain): the arguments
     // that the result is made of (their index from 0, pair_x and pair_y),
-    // the return's form and the slots that its words push (result_room).
+    // the return's form and the slots that its words push (result_room);
+    // pair_in_order when pair_x is 0 and pair_y is 1 (or the result is the
+    // first argument alone), the common case, which takes no selection.
     bool pair_plain = false;
     uint8_t pair_x = 0, pair_y = 0, pair_room = 0;
     uint16_t pair_form = 0;
+    bool pair_in_order = false;
     // The handler of first (set with it), for the call's jump to the
     // callee without the two loads that find it.
     const void* first_handler = nullptr;
@@ -736,6 +739,7 @@ inline void plan_leaf_pair(EntrySite& c, const Entry* r, const Block* callee) {
     c.pair_y = form == RET_ARG ? c.pair_x : uint8_t(q[1].source - 1);
     c.pair_room = uint8_t(result_room(q, form));
     c.pair_form = form;
+    c.pair_in_order = c.pair_x == 0 && (form == RET_ARG || c.pair_y == 1);
 }
 
 // Whether call entry e may take the fast call of the record at offset: its
@@ -2942,10 +2946,10 @@ call_leaf_pair_plain : {
     EntrySite& c = *leaf_site;
     const Entry* r = c.first;
     const ArgPush* p = d->args.data() + e->b.u;
-    uint32_t types[2];
-    double values[2];
-    if (!argument_value(globals, ctx, stack, locals, p[0], sp + 1, types[0], values[0]) ||
-        !argument_value(globals, ctx, stack, locals, p[1], sp + 2, types[1], values[1]))
+    uint32_t t0, t1;
+    double v0, v1;
+    if (!argument_value(globals, ctx, stack, locals, p[0], sp + 1, t0, v0) ||
+        !argument_value(globals, ctx, stack, locals, p[1], sp + 2, t1, v1))
         goto cold;
     ValueDescriptor* const arg = sp + 2;
     if (arg + c.pair_room > full) {
@@ -2953,9 +2957,13 @@ call_leaf_pair_plain : {
         goto cold;
     }
     const uint16_t form = c.pair_form;
-    const double x = values[c.pair_x];
-    const uint32_t type = types[c.pair_x];
-    const double y = values[c.pair_y];
+    double x = v0, y = v1;
+    uint32_t type = t0;
+    if (!c.pair_in_order) [[unlikely]] {
+        x = c.pair_x ? v1 : v0;
+        type = c.pair_x ? t1 : t0;
+        y = c.pair_y ? v1 : v0;
+    }
     const double z = form == RET_ARG         ? x
                      : form == RET_ARGS_PLUS  ? x + y
                      : form == RET_ARGS_MINUS ? x - y
