@@ -2168,11 +2168,13 @@ call_args : {
         for (const ArgPush *p = d->args.data() + e->b.u, *end = p + e->aux; p < end; ++p)
             if (!make_argument(globals, ctx, stack, locals, *p, ++arg)) goto cold;
     }
-    // The frame's base and the arguments' top as indices, by one division.
-    const int base_index = int(sp - stack), top_index = base_index + e->aux;
-    CallFrame* f = &ctx->frames[++ctx->frame_index];
-    f->base = base_index;
+    // (Each way below makes the frame and its base itself, so that the
+    // common one keeps fewer values across its block.)
     if (returns_depth < RETURN_SLOTS && c.first) [[likely]] {
+        // The frame's base as an index, by one division.
+        const int base_index = int(sp - stack);
+        CallFrame* const f = &ctx->frames[++ctx->frame_index];
+        f->base = base_index;
         // The call's state stays unwritten while the callee runs here: the
         // caller's loop state is kept for its return (and the frame's record
         // and resume point come from the call entry).
@@ -2180,7 +2182,8 @@ call_args : {
         place_return(returns[returns_depth], d, e, now, c.shape, e[1].handler, running,
                      caller_loops);
         ORVIK_PROFILED_PLACE();
-        hot::enter_frame<true>(ws, ctx, stack, top_index, f, c.target, running, caller_loops);
+        hot::enter_frame<true>(ws, ctx, stack, base_index + e->aux, f, c.target, running,
+                               caller_loops);
         ++returns_depth;
         running = f;
         // The callee's frame is f: its base is the stack top before the
@@ -2208,6 +2211,9 @@ call_args : {
     // The first call from this entry (whose callee's block is looked up
     // from the context), or one too deep for the run's places: the call's
     // state is written, the older calls' first.
+    const int base_index = int(sp - stack), top_index = base_index + e->aux;
+    CallFrame* const f = &ctx->frames[++ctx->frame_index];
+    f->base = base_index;
     f->record = int64_t(e->a.u);
     pc = e->next;
     ORVIK_WRITE_PENDING();
