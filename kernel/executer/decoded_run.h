@@ -640,8 +640,9 @@ static_assert(sizeof(ReturnShape) == 8);
 // each slot guarded by the entry that filled it as well as by the record.
 // fits: the entry's arguments (their count, and scalars for any declared
 // types) are accepted by the procedure (FITS), and its body is also a
-// leaf_body for them (FITS_LEAF), or not (0).
-enum Fit : uint8_t { FITS_NOT, FITS, FITS_LEAF };
+// leaf_body for them (FITS_LEAF), and of two arguments with a plan
+// (EntrySite::pair_plain, FITS_LEAF_PAIR), or not (0).
+enum Fit : uint8_t { FITS_NOT, FITS, FITS_LEAF, FITS_LEAF_PAIR };
 // (A slot of 128 bytes: the table is indexed by a shift.)
 struct alignas(128) EntrySite : CallSite {
     const Entry* entry = nullptr;
@@ -2137,14 +2138,13 @@ call_args : {
     const Fit fit = entry_site_current(c, e, ws, globals, e->a.u, now, serial);
     // A planned leaf pair writes no argument's slot: its own test of room
     // (the result's words') is the one it needs.
-    if (fit == FITS_LEAF && e->aux == 2 && c.pair_plain) [[unlikely]] {
+    if (fit >= FITS_LEAF) [[unlikely]] {
         leaf_site = &c;
-        goto call_leaf_pair_plain;
+        if (fit == FITS_LEAF_PAIR) goto call_leaf_pair_plain;
     }
     // (A site that does not fit has no room.)
     if (reinterpret_cast<uintptr_t>(sp) + c.room >= reinterpret_cast<uintptr_t>(full)) goto cold;
     if (!Hooks::collect && fit == FITS_LEAF) [[unlikely]] {
-        leaf_site = &c;
         if (e->aux == 2) goto call_leaf_pair;
         ValueDescriptor* arg = sp;
         for (const ArgPush *p = d->args.data() + e->b.u, *end = p + e->aux; p < end; ++p)
@@ -2254,6 +2254,7 @@ call_args : {
     if (leaf_body(e, d, top_index - base_index, c.target, c.results)) {
         c.fits = FITS_LEAF;
         plan_leaf_pair(c, e, d);
+        if (c.pair_plain && top_index - base_index == 2) c.fits = FITS_LEAF_PAIR;
     }
     ORVIK_DISPATCH();
 }
