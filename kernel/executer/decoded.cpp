@@ -985,6 +985,10 @@ class Translator {
             case E_IF:
                 e.target = index_of(e.b.u);
                 e.alt = int32_t(k + 1);
+                // A loop's step and a jump go to their destination by its
+                // distance in bytes from the entry (JUMP_DISTANCE).
+                if (e.op != E_IF && e.target >= 0)
+                    e.b.u = uint64_t((int64_t(e.target) - int64_t(k)) * int64_t(sizeof(Entry)));
                 break;
             case E_WHILE:
             case E_UNTIL:

@@ -356,7 +356,8 @@ struct Entry {
         uint64_t u;
         double d;
     } b;
-    int32_t target;   // entry index of a jump's destination
+    int32_t target;   // entry index of a jump's destination (E_ITERATE and E_GOTO
+                      // also hold its distance in bytes from the entry in b)
     int32_t alt;      // entry index of a loop test's other way
     const char* word; // the original word (past folded line markers)
     const char* next; // the original code after the entry's items

@@ -1571,6 +1571,19 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
         }                                                                                          \
         ORVIK_DISPATCH();                                                                          \
     } while (0)
+// ORVIK_JUMP to the destination that lies bytes from the entry (a step's or
+// a jump's, which they hold in b): no load of the entries' start.
+#define ORVIK_JUMP_BY(bytes)                                                                       \
+    do {                                                                                           \
+        e = reinterpret_cast<const Entry*>(reinterpret_cast<const char*>(e) + (bytes));            \
+        if (interrupt_flag_raised()) [[unlikely]] {                                                \
+            interrupt_seen = true;                                                                 \
+            if (e->has_line) set_markers(ctx, e);                                                  \
+            pushed = nullptr;                                                                      \
+            goto cold;                                                                             \
+        }                                                                                          \
+        ORVIK_DISPATCH();                                                                          \
+    } while (0)
 
     ORVIK_DISPATCH();
     // An entry's markers, made current before its handler runs (a stub of
@@ -1654,7 +1667,7 @@ iterate : {
     } else if (loop.stop > c) {
         goto iterate_ended;
     }
-    ORVIK_JUMP(e->target);
+    ORVIK_JUMP_BY(int64_t(e->b.u));
 }
 iterate_ended:
     --ctx->for_level;
@@ -1662,7 +1675,7 @@ iterate_ended:
 marked_go_to:
     ctx->line = e->line;
 go_to:
-    ORVIK_JUMP(e->target);
+    ORVIK_JUMP_BY(int64_t(e->b.u));
 plus:
     if (!scalar_pair(sp, floor)) goto cold;
     sp[-1].inl.d += sp->inl.d;
@@ -3031,6 +3044,7 @@ call_leaf_pair_plain : {
     ORVIK_NEXT();
 }
 #undef ORVIK_JUMP
+#undef ORVIK_JUMP_BY
 #undef ORVIK_ACC_FORMS
 #undef ORVIK_BRANCH
 #undef ORVIK_SEPARATE_JUMPS

@@ -60,6 +60,12 @@ void expect_well_formed(const Block& b, const char* block, size_t size) {
             EXPECT_GE(e.alt, 0);
             EXPECT_LT(size_t(e.alt), b.entries.size());
         }
+        // A loop's step and a jump hold their destination's distance too,
+        // which their handlers jump by.
+        if (e.op == decoded::E_ITERATE || e.op == decoded::E_GOTO) {
+            EXPECT_EQ(int64_t(e.b.u),
+                      (int64_t(e.target) - int64_t(k)) * int64_t(sizeof(decoded::Entry)));
+        }
         if (e.op == decoded::E_CALL_ARGS) {
             EXPECT_LE(e.b.u + e.aux, b.args.size());
         }
