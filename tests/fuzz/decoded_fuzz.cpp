@@ -47,6 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (jump && (e.target < 0 || size_t(e.target) >= b->entries.size() || e.alt < 0 ||
                          size_t(e.alt) >= b->entries.size()))
                 std::abort();
+            // A loop's step and a jump hold their destination's distance,
+            // which their handlers jump by.
+            if ((e.op == decoded::E_ITERATE || e.op == decoded::E_GOTO) &&
+                int64_t(e.b.u) != (int64_t(e.target) - (&e - b->entries.data())) *
+                                      int64_t(sizeof(decoded::Entry)))
+                std::abort();
             // The loop levels that an element entry reads lie in the loop
             // table.
             if ((e.op == decoded::E_ELEMENT_LOOPS || e.op == decoded::E_UPDATE_ELEMENT_LOOPS) &&
