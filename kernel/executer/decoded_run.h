@@ -643,8 +643,7 @@ static_assert(sizeof(ReturnShape) == 8);
 // leaf_body for them (FITS_LEAF), and of two arguments with a plan
 // (EntrySite::pair_plain, FITS_LEAF_PAIR), or not (0).
 enum Fit : uint8_t { FITS_NOT, FITS, FITS_LEAF, FITS_LEAF_PAIR };
-// (A slot of 128 bytes: the table is indexed by a shift.)
-struct alignas(128) EntrySite : CallSite {
+struct alignas(ENTRY_SITE_BYTES) EntrySite : CallSite {
     const Entry* entry = nullptr;
     Fit fits = FITS_NOT;
     // For a leaf of two arguments (FITS_LEAF) that returns one of its
@@ -672,8 +671,7 @@ struct alignas(128) EntrySite : CallSite {
     // (see entry_site_current).
     uint64_t serial = 0;
 };
-static_assert(sizeof(EntrySite) == 128);
-constexpr size_t ENTRY_SITES = 256;
+static_assert(sizeof(EntrySite) == ENTRY_SITE_BYTES);
 inline thread_local EntrySite entry_sites[ENTRY_SITES];
 // The number of the thread's latest run of entries (counted from 1), which
 // a site's serial compares with.
@@ -2147,7 +2145,7 @@ call_args : {
     // the callee's locals in one (the words test room for the arguments,
     // then for the locals above them).
     const uint64_t now = generation_now();
-    EntrySite& c = entry_table[e->source % ENTRY_SITES];
+    EntrySite& c = *reinterpret_cast<EntrySite*>(reinterpret_cast<char*>(entry_table) + e->source);
     const Fit fit = entry_site_current(c, e, ws, globals, e->a.u, now, serial);
     // A planned leaf pair writes no argument's slot: its own test of room
     // (the result's words') is the one it needs.

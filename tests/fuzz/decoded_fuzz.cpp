@@ -82,6 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             else if (e.op == decoded::E_RETURN_WITH)
                 args = e.aux == decoded::RET_ARG ? 1 : e.aux < decoded::RET_PLUS ? 2 : 0;
             if (args && (e.b.u > b->args.size() || b->args.size() - e.b.u < args)) std::abort();
+            // A call entry's site is a slot of the thread's table, by its
+            // byte offset.
+            if (e.op == decoded::E_CALL_ARGS &&
+                (e.source % decoded::ENTRY_SITE_BYTES ||
+                 e.source >= decoded::ENTRY_SITES * decoded::ENTRY_SITE_BYTES))
+                std::abort();
         }
         for (size_t w = 0; w < b->starts.size(); ++w)
             if (b->starts[w] >= 0 &&

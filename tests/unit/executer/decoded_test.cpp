@@ -68,6 +68,9 @@ void expect_well_formed(const Block& b, const char* block, size_t size) {
         }
         if (e.op == decoded::E_CALL_ARGS) {
             EXPECT_LE(e.b.u + e.aux, b.args.size());
+            // Its source is the byte offset of a slot of the site table.
+            EXPECT_EQ(e.source % decoded::ENTRY_SITE_BYTES, 0u);
+            EXPECT_LT(e.source, decoded::ENTRY_SITES * decoded::ENTRY_SITE_BYTES);
         }
         // An entry with markers dispatches to a handler that sets them: its
         // op's own marked form for the ops of loop bodies, calls and
