@@ -839,7 +839,8 @@ class Translator {
                 e->a.u = record;
                 e->aux = uint16_t(args_.size() - first);
                 e->b.u = first;
-                e->source = next_site_.fetch_add(1, std::memory_order_relaxed);
+                e->source = uint32_t(next_site_.fetch_add(1, std::memory_order_relaxed) %
+                                     ENTRY_SITES * ENTRY_SITE_BYTES);
                 if (e->aux == 1) {
                     const ArgPush& a = args_[first];
                     if (a.kind == ARG_LOCAL && (a.op == ARG_MINUS || a.op == ARG_PLUS) &&
@@ -985,6 +986,10 @@ class Translator {
             case E_IF:
                 e.target = index_of(e.b.u);
                 e.alt = int32_t(k + 1);
+                // A loop's step and a jump go to their destination by its
+                // distance in bytes from the entry (JUMP_DISTANCE).
+                if (e.op != E_IF && e.target >= 0)
+                    e.b.u = uint64_t((int64_t(e.target) - int64_t(k)) * int64_t(sizeof(Entry)));
                 break;
             case E_WHILE:
             case E_UNTIL:
@@ -1055,8 +1060,8 @@ class Translator {
     std::vector<CodeItem> items_;
     std::vector<bool> target_;
     std::vector<ArgPush> args_;
-    // The call entries' site numbers, unique across blocks so that each
-    // call site has its own slot in a thread's site table.
+    // The call entries' site numbers, counted across blocks so that the
+    // call sites take the slots of a thread's site table in turn.
     static inline std::atomic<uint32_t> next_site_{0};
 };
 

@@ -205,6 +205,11 @@ constexpr uint64_t COMPARE_ALT_NEXT = 1;
 // plus a constant that alt holds.
 constexpr uint8_t CALL_LOCAL_MINUS_K = 1, CALL_LOCAL_PLUS_K = 2;
 
+// A thread's table of the call entries' sites (the runner's EntrySite):
+// ENTRY_SITES slots of ENTRY_SITE_BYTES. A call entry's source is the byte
+// offset of its slot in the table.
+constexpr size_t ENTRY_SITES = 256, ENTRY_SITE_BYTES = 128;
+
 // The operands of an E_RETURN_WITH whose result is a local as it is.
 constexpr uint8_t RETURN_LOCAL = 1;
 
@@ -356,7 +361,8 @@ struct Entry {
         uint64_t u;
         double d;
     } b;
-    int32_t target;   // entry index of a jump's destination
+    int32_t target;   // entry index of a jump's destination (E_ITERATE and E_GOTO
+                      // also hold its distance in bytes from the entry in b)
     int32_t alt;      // entry index of a loop test's other way
     const char* word; // the original word (past folded line markers)
     const char* next; // the original code after the entry's items

@@ -598,15 +598,17 @@ inline int result_room(const ArgPush* q, uint16_t form) {
 
 // What a leaf call (call entry e, the leaf's return entry r, from the
 // running frame) leaves that its call and return would and that is read
-// later: the bounds, and the callee's markers unless the entry after the
-// call replaces both. The call position that the call would give the
-// running frame is read only while the frame calls (tracebacks and the
-// call stack list callers alone), and the next call from it writes its own;
+// later: the callee's markers unless the entry after the call replaces both.
+// The bounds that its return would set are the running frame's, which they
+// are throughout a run (run sets them so at its start, and every call and
+// return in it makes them the new running frame's). The call position that
+// the call would give the running frame is read only while the frame calls
+// (tracebacks and the call stack list callers alone), and the next call
+// from it writes its own;
 // the level that the call would reach is made ready (level_high, its loop
 // table) by the next call that reaches it, which reads nothing else of it.
-[[gnu::always_inline]] inline void leaf_call_left(ExecContext* ctx, CallFrame* running,
-                                                  const Entry* e, const Entry* r) {
-    hot::set_frame_bounds(ctx, running->top, running->base);
+[[gnu::always_inline]] inline void leaf_call_left(ExecContext* ctx, const Entry* e,
+                                                  const Entry* r) {
     if (r->has_line && (e[1].has_line & (MARK_LINE | MARK_FILE)) != (MARK_LINE | MARK_FILE))
         set_markers(ctx, r);
 }
@@ -638,19 +640,22 @@ static_assert(sizeof(ReturnShape) == 8);
 // each slot guarded by the entry that filled it as well as by the record.
 // fits: the entry's arguments (their count, and scalars for any declared
 // types) are accepted by the procedure (FITS), and its body is also a
-// leaf_body for them (FITS_LEAF), or not (0).
-enum Fit : uint8_t { FITS_NOT, FITS, FITS_LEAF };
-// (A slot of 128 bytes: the table is indexed by a shift.)
-struct alignas(128) EntrySite : CallSite {
+// leaf_body for them (FITS_LEAF), and of two arguments with a plan
+// (EntrySite::pair_plain, FITS_LEAF_PAIR), or not (0).
+enum Fit : uint8_t { FITS_NOT, FITS, FITS_LEAF, FITS_LEAF_PAIR };
+struct alignas(ENTRY_SITE_BYTES) EntrySite : CallSite {
     const Entry* entry = nullptr;
     Fit fits = FITS_NOT;
     // For a leaf of two arguments (FITS_LEAF) that returns one of its
     // parameters as it is or two by an operator (pair_plain): the arguments
     // that the result is made of (their index from 0, pair_x and pair_y),
-    // the return's form and the slots that its words push (result_room).
+    // the return's form and the slots that its words push (result_room);
+    // pair_in_order when pair_x is 0 and pair_y is 1 (or the result is the
+    // first argument alone), the common case, which takes no selection.
     bool pair_plain = false;
     uint8_t pair_x = 0, pair_y = 0, pair_room = 0;
     uint16_t pair_form = 0;
+    bool pair_in_order = false;
     // The handler of first (set with it), for the call's jump to the
     // callee without the two loads that find it.
     const void* first_handler = nullptr;
@@ -661,9 +666,16 @@ struct alignas(128) EntrySite : CallSite {
     static constexpr uint64_t NO_ROOM = uint64_t(1) << 62;
     // The shape of the entry's calls of the site's procedure.
     ReturnShape shape{};
+    // The run (run_serial) in which the site last found its record holding
+    // its block under its type word: while that run goes on they stay so
+    // (see entry_site_current).
+    uint64_t serial = 0;
 };
-constexpr size_t ENTRY_SITES = 256;
+static_assert(sizeof(EntrySite) == ENTRY_SITE_BYTES);
 inline thread_local EntrySite entry_sites[ENTRY_SITES];
+// The number of the thread's latest run of entries (counted from 1), which
+// a site's serial compares with.
+inline thread_local uint64_t run_serial = 0;
 
 // The renewal of call entry e's site for the record at offset, as a
 // CallSite is renewed and then also when the slot was another entry's:
@@ -671,7 +683,7 @@ inline thread_local EntrySite entry_sites[ENTRY_SITES];
 // entry's arguments. Out of line: the common call finds its site current.
 [[gnu::noinline]] inline Fit renew_entry_site(EntrySite& c, const Entry* e, WorkspaceInfo* ws,
                                               const hot::GlobalRecords& globals, uint64_t offset,
-                                              uint64_t now) {
+                                              uint64_t now, uint64_t serial) {
     c.entry = nullptr;
     c.room = EntrySite::NO_ROOM;
     c.pair_plain = false;
@@ -690,6 +702,7 @@ inline thread_local EntrySite entry_sites[ENTRY_SITES];
     // needs a frame of arguments or locals, which the site knows.)
     c.shape = {c.results, true, c.results == 1 && n + t.locals > 0};
     c.entry = e;
+    c.serial = serial;
     return c.fits;
 }
 
@@ -725,6 +738,7 @@ inline void plan_leaf_pair(EntrySite& c, const Entry* r, const Block* callee) {
     c.pair_y = form == RET_ARG ? c.pair_x : uint8_t(q[1].source - 1);
     c.pair_room = uint8_t(result_room(q, form));
     c.pair_form = form;
+    c.pair_in_order = c.pair_x == 0 && (form == RET_ARG || c.pair_y == 1);
 }
 
 // Whether call entry e may take the fast call of the record at offset: its
@@ -732,17 +746,25 @@ inline void plan_leaf_pair(EntrySite& c, const Entry* r, const Block* callee) {
 // the cache's generation now, or is renewed. The site was filled for this
 // entry's offset, a whole record's: the offset names the record that the
 // site holds while it lies within the table and the records lie where they
-// did.
+// did. Within one run (serial) the site's first check holds for its later
+// calls as long as the generation stays: the run reads the records' place
+// and extent once, and no entry writes a record that holds a procedure (the
+// entries' stores take records that hold a scalar, a real matrix or a
+// string, and leave anything else to the words, which run outside the run).
 [[gnu::always_inline]] inline Fit entry_site_current(EntrySite& c, const Entry* e,
                                                      WorkspaceInfo* ws,
                                                      const hot::GlobalRecords& globals,
-                                                     uint64_t offset, uint64_t now) {
-    const GlobalSymbolRecord* rec = c.target.record;
-    if (c.entry != e || c.generation != now || offset >= globals.bytes ||
-        reinterpret_cast<uintptr_t>(globals.records) + offset !=
-            reinterpret_cast<uintptr_t>(rec) ||
-        rec->value.data != c.target.block || rec->value.type != c.target.word) [[unlikely]]
-        return renew_entry_site(c, e, ws, globals, offset, now);
+                                                     uint64_t offset, uint64_t now,
+                                                     uint64_t serial) {
+    if (c.entry != e || c.generation != now || c.serial != serial) [[unlikely]] {
+        const GlobalSymbolRecord* rec = c.target.record;
+        if (c.entry != e || c.generation != now || offset >= globals.bytes ||
+            reinterpret_cast<uintptr_t>(globals.records) + offset !=
+                reinterpret_cast<uintptr_t>(rec) ||
+            rec->value.data != c.target.block || rec->value.type != c.target.word)
+            return renew_entry_site(c, e, ws, globals, offset, now, serial);
+        c.serial = serial;
+    }
     return c.fits;
 }
 
@@ -1328,6 +1350,10 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
     // (nothing points them elsewhere).
     if (ctx->bounds != &ctx->frame_bounds) [[unlikely]]
         return pc;
+    // The bounds are the running frame's while the run goes on: they are so
+    // from here, and each call and return below makes them the new running
+    // frame's (a leaf call, which makes no frame, leaves them as they are).
+    hot::set_frame_bounds(ctx, ctx->frame->top, ctx->frame->base);
     const Block* d;
     const Entry* e;
     if (resume.block && resume.block->block == ctx->block &&
@@ -1343,6 +1369,8 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
     const Entry* base = d->entries.data();
     // No entry adds a global or moves the records: they are read once.
     const hot::GlobalRecords globals = hot::global_records(ws);
+    // This run's number, for the call entries' sites.
+    const uint64_t serial = ++run_serial;
     ValueDescriptor* sp = stack + top_io;
     ValueDescriptor* const full = stack + ws->local_slot_limit;
     // The run's interrupt word: no entry changes where it lies.
@@ -1541,6 +1569,19 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
         }                                                                                          \
         ORVIK_DISPATCH();                                                                          \
     } while (0)
+// ORVIK_JUMP to the destination that lies bytes from the entry (a step's or
+// a jump's, which they hold in b): no load of the entries' start.
+#define ORVIK_JUMP_BY(bytes)                                                                       \
+    do {                                                                                           \
+        e = reinterpret_cast<const Entry*>(reinterpret_cast<const char*>(e) + (bytes));            \
+        if (interrupt_flag_raised()) [[unlikely]] {                                                \
+            interrupt_seen = true;                                                                 \
+            if (e->has_line) set_markers(ctx, e);                                                  \
+            pushed = nullptr;                                                                      \
+            goto cold;                                                                             \
+        }                                                                                          \
+        ORVIK_DISPATCH();                                                                          \
+    } while (0)
 
     ORVIK_DISPATCH();
     // An entry's markers, made current before its handler runs (a stub of
@@ -1624,7 +1665,7 @@ iterate : {
     } else if (loop.stop > c) {
         goto iterate_ended;
     }
-    ORVIK_JUMP(e->target);
+    ORVIK_JUMP_BY(int64_t(e->b.u));
 }
 iterate_ended:
     --ctx->for_level;
@@ -1632,7 +1673,7 @@ iterate_ended:
 marked_go_to:
     ctx->line = e->line;
 go_to:
-    ORVIK_JUMP(e->target);
+    ORVIK_JUMP_BY(int64_t(e->b.u));
 plus:
     if (!scalar_pair(sp, floor)) goto cold;
     sp[-1].inl.d += sp->inl.d;
@@ -2104,18 +2145,17 @@ call_args : {
     // the callee's locals in one (the words test room for the arguments,
     // then for the locals above them).
     const uint64_t now = generation_now();
-    EntrySite& c = entry_table[e->source % ENTRY_SITES];
-    const Fit fit = entry_site_current(c, e, ws, globals, e->a.u, now);
+    EntrySite& c = *reinterpret_cast<EntrySite*>(reinterpret_cast<char*>(entry_table) + e->source);
+    const Fit fit = entry_site_current(c, e, ws, globals, e->a.u, now, serial);
     // A planned leaf pair writes no argument's slot: its own test of room
     // (the result's words') is the one it needs.
-    if (fit == FITS_LEAF && e->aux == 2 && c.pair_plain) [[unlikely]] {
+    if (fit >= FITS_LEAF) [[unlikely]] {
         leaf_site = &c;
-        goto call_leaf_pair_plain;
+        if (fit == FITS_LEAF_PAIR) goto call_leaf_pair_plain;
     }
     // (A site that does not fit has no room.)
     if (reinterpret_cast<uintptr_t>(sp) + c.room >= reinterpret_cast<uintptr_t>(full)) goto cold;
     if (!Hooks::collect && fit == FITS_LEAF) [[unlikely]] {
-        leaf_site = &c;
         if (e->aux == 2) goto call_leaf_pair;
         ValueDescriptor* arg = sp;
         for (const ArgPush *p = d->args.data() + e->b.u, *end = p + e->aux; p < end; ++p)
@@ -2139,11 +2179,13 @@ call_args : {
         for (const ArgPush *p = d->args.data() + e->b.u, *end = p + e->aux; p < end; ++p)
             if (!make_argument(globals, ctx, stack, locals, *p, ++arg)) goto cold;
     }
-    // The frame's base and the arguments' top as indices, by one division.
-    const int base_index = int(sp - stack), top_index = base_index + e->aux;
-    CallFrame* f = &ctx->frames[++ctx->frame_index];
-    f->base = base_index;
+    // (Each way below makes the frame and its base itself, so that the
+    // common one keeps fewer values across its block.)
     if (returns_depth < RETURN_SLOTS && c.first) [[likely]] {
+        // The frame's base as an index, by one division.
+        const int base_index = int(sp - stack);
+        CallFrame* const f = &ctx->frames[++ctx->frame_index];
+        f->base = base_index;
         // The call's state stays unwritten while the callee runs here: the
         // caller's loop state is kept for its return (and the frame's record
         // and resume point come from the call entry).
@@ -2151,7 +2193,8 @@ call_args : {
         place_return(returns[returns_depth], d, e, now, c.shape, e[1].handler, running,
                      caller_loops);
         ORVIK_PROFILED_PLACE();
-        hot::enter_frame<true>(ws, ctx, stack, top_index, f, c.target, running, caller_loops);
+        hot::enter_frame<true>(ws, ctx, stack, base_index + e->aux, f, c.target, running,
+                               caller_loops);
         ++returns_depth;
         running = f;
         // The callee's frame is f: its base is the stack top before the
@@ -2179,6 +2222,9 @@ call_args : {
     // The first call from this entry (whose callee's block is looked up
     // from the context), or one too deep for the run's places: the call's
     // state is written, the older calls' first.
+    const int base_index = int(sp - stack), top_index = base_index + e->aux;
+    CallFrame* const f = &ctx->frames[++ctx->frame_index];
+    f->base = base_index;
     f->record = int64_t(e->a.u);
     pc = e->next;
     ORVIK_WRITE_PENDING();
@@ -2219,6 +2265,7 @@ call_args : {
     if (leaf_body(e, d, top_index - base_index, c.target, c.results)) {
         c.fits = FITS_LEAF;
         plan_leaf_pair(c, e, d);
+        if (c.pair_plain && top_index - base_index == 2) c.fits = FITS_LEAF_PAIR;
     }
     ORVIK_DISPATCH();
 }
@@ -2388,7 +2435,7 @@ call_leaf : {
                     : r->aux == RET_ARGS_MINUS ? x - arg[2].inl.d
                                                : x * arg[2].inl.d;
         to->type = arg[1].type;
-        leaf_call_left(ctx, running, e, r);
+        leaf_call_left(ctx, e, r);
         sp = to;
         ORVIK_NEXT();
     }
@@ -2456,7 +2503,7 @@ call_leaf_pair : {
                      : form == RET_ARGS_PLUS  ? x + y
                      : form == RET_ARGS_MINUS ? x - y
                                               : x * y;
-    leaf_call_left(ctx, running, e, r);
+    leaf_call_left(ctx, e, r);
     ValueDescriptor* to = sp + 1;
     // The plain assignment of the result into the target below it: its
     // poll and assign_scalar's tests (the result is a scalar), then its
@@ -2477,8 +2524,7 @@ call_leaf_pair : {
         (v)->rows = 1;                                                                             \
         (v)->cols = 1;                                                                             \
     } while (0)
-    // (leaf_call_left made the bounds' floor the running frame's top, the
-    // floor itself.)
+    // (The bounds' floor is the running frame's top, the floor itself.)
     if (e[1].op == E_ASSIGN && !store_interrupted_here(run_flag) && to > floor + 1) {
         const ValueDescriptor* const tgt = sp;
         if (tgt->type == (tw::NOT_OWNED | tw::TARGET | MAT)) {
@@ -2918,10 +2964,10 @@ call_leaf_pair_plain : {
     EntrySite& c = *leaf_site;
     const Entry* r = c.first;
     const ArgPush* p = d->args.data() + e->b.u;
-    uint32_t types[2];
-    double values[2];
-    if (!argument_value(globals, ctx, stack, locals, p[0], sp + 1, types[0], values[0]) ||
-        !argument_value(globals, ctx, stack, locals, p[1], sp + 2, types[1], values[1]))
+    uint32_t t0, t1;
+    double v0, v1;
+    if (!argument_value(globals, ctx, stack, locals, p[0], sp + 1, t0, v0) ||
+        !argument_value(globals, ctx, stack, locals, p[1], sp + 2, t1, v1))
         goto cold;
     ValueDescriptor* const arg = sp + 2;
     if (arg + c.pair_room > full) {
@@ -2929,9 +2975,13 @@ call_leaf_pair_plain : {
         goto cold;
     }
     const uint16_t form = c.pair_form;
-    const double x = values[c.pair_x];
-    const uint32_t type = types[c.pair_x];
-    const double y = values[c.pair_y];
+    double x = v0, y = v1;
+    uint32_t type = t0;
+    if (!c.pair_in_order) [[unlikely]] {
+        x = c.pair_x ? v1 : v0;
+        type = c.pair_x ? t1 : t0;
+        y = c.pair_y ? v1 : v0;
+    }
     const double z = form == RET_ARG         ? x
                      : form == RET_ARGS_PLUS  ? x + y
                      : form == RET_ARGS_MINUS ? x - y
@@ -2944,14 +2994,14 @@ call_leaf_pair_plain : {
     // runs its own markers, as after a return.
     if constexpr (Hooks::collect) {
         profiled_leaf<Hooks>(ws, ctx, way, c, int64_t(e->a.u), d, e);
-        leaf_call_left(ctx, running, e, r);
+        leaf_call_left(ctx, e, r);
         if (p[0].kind == ARG_LOCAL || p[0].kind == ARG_GLOBAL) to->data = nullptr;
         to->inl.d = z;
         to->type = type;
         sp = to;
         ORVIK_NEXT();
     }
-    leaf_call_left(ctx, running, e, r);
+    leaf_call_left(ctx, e, r);
     // The plain assignment of the result into the target below it: its
     // poll and assign_scalar's tests (the result is a scalar), then its
     // markers (those of its handler: dispatch_of's forms) and stores, with
@@ -2971,8 +3021,7 @@ call_leaf_pair_plain : {
         (v)->rows = 1;                                                                             \
         (v)->cols = 1;                                                                             \
     } while (0)
-    // (leaf_call_left made the bounds' floor the running frame's top, the
-    // floor itself.)
+    // (The bounds' floor is the running frame's top, the floor itself.)
     if (e[1].op == E_ASSIGN && !store_interrupted_here(run_flag) && to > floor + 1) {
         const ValueDescriptor* const tgt = sp;
         if (tgt->type == (tw::NOT_OWNED | tw::TARGET | MAT)) {
@@ -2993,6 +3042,7 @@ call_leaf_pair_plain : {
     ORVIK_NEXT();
 }
 #undef ORVIK_JUMP
+#undef ORVIK_JUMP_BY
 #undef ORVIK_ACC_FORMS
 #undef ORVIK_BRANCH
 #undef ORVIK_SEPARATE_JUMPS

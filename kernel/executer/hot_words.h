@@ -281,13 +281,21 @@ struct CallTarget {
     bool extra_ok;   // more arguments than parameters are accepted
 };
 
+// Whether the record holds code (a procedure, function or keyword), whose
+// data pointer is then its compiled block: any other value's data (a matrix
+// put under a procedure's name by varput, say) is no block to read.
+inline bool holds_code(const GlobalSymbolRecord* rec) {
+    const uint32_t code = type_code(&rec->value);
+    return code == PROC || code == FUN || code == KEYWORD;
+}
+
 // The call target of the record at offset: false when it holds no block or
 // a block the fast call cannot run (not compiled code, a local table too
 // small for its locals, an old version that is warned of).
 inline bool call_target(WorkspaceInfo* ws, uint64_t offset, CallTarget* t) {
     const GlobalSymbolRecord* rec = record_at(ws, offset);
     const auto* block = rec ? static_cast<const CompiledProcedure*>(rec->value.data) : nullptr;
-    if (!block) return false;
+    if (!block || !holds_code(rec)) return false;
     const uint32_t word = rec->value.type;
     const int n = int((word >> proctw::ARGS_SHIFT) & proctw::COUNT_MASK);
     const uint32_t locals = block->other_locals;

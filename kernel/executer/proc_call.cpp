@@ -201,8 +201,12 @@ int op_callproc(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbb
                       n == 1 ? "" : "s", sp - base);
         return post_and_fail(ws, ctx, stack, hash, top, ERR_WRONG_PARAMETER_COUNT, detail);
     }
-    const uint32_t locals = block->other_locals;
-    if (block->magic != COMPILED_PROCEDURE_MAGIC || block->table_entries < uint32_t(n) + locals) {
+    // A record that holds no code has no block to read (its data is a
+    // value's): it fails as a block of another kind would.
+    const bool holds_code = hot::holds_code(rec);
+    const uint32_t locals = holds_code ? block->other_locals : 0;
+    if (!holds_code || block->magic != COMPILED_PROCEDURE_MAGIC ||
+        block->table_entries < uint32_t(n) + locals) {
         global_name_by_record(ws, f->record, name);
         return post_and_fail(ws, ctx, stack, hash, top, ERR_RECOMPILE, name);
     }

@@ -47,6 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (jump && (e.target < 0 || size_t(e.target) >= b->entries.size() || e.alt < 0 ||
                          size_t(e.alt) >= b->entries.size()))
                 std::abort();
+            // A loop's step and a jump hold their destination's distance,
+            // which their handlers jump by.
+            if ((e.op == decoded::E_ITERATE || e.op == decoded::E_GOTO) &&
+                int64_t(e.b.u) != (int64_t(e.target) - (&e - b->entries.data())) *
+                                      int64_t(sizeof(decoded::Entry)))
+                std::abort();
             // The loop levels that an element entry reads lie in the loop
             // table.
             if ((e.op == decoded::E_ELEMENT_LOOPS || e.op == decoded::E_UPDATE_ELEMENT_LOOPS) &&
@@ -76,6 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             else if (e.op == decoded::E_RETURN_WITH)
                 args = e.aux == decoded::RET_ARG ? 1 : e.aux < decoded::RET_PLUS ? 2 : 0;
             if (args && (e.b.u > b->args.size() || b->args.size() - e.b.u < args)) std::abort();
+            // A call entry's site is a slot of the thread's table, by its
+            // byte offset.
+            if (e.op == decoded::E_CALL_ARGS &&
+                (e.source % decoded::ENTRY_SITE_BYTES ||
+                 e.source >= decoded::ENTRY_SITES * decoded::ENTRY_SITE_BYTES))
+                std::abort();
         }
         for (size_t w = 0; w < b->starts.size(); ++w)
             if (b->starts[w] >= 0 &&

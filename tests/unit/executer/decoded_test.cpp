@@ -60,8 +60,17 @@ void expect_well_formed(const Block& b, const char* block, size_t size) {
             EXPECT_GE(e.alt, 0);
             EXPECT_LT(size_t(e.alt), b.entries.size());
         }
+        // A loop's step and a jump hold their destination's distance too,
+        // which their handlers jump by.
+        if (e.op == decoded::E_ITERATE || e.op == decoded::E_GOTO) {
+            EXPECT_EQ(int64_t(e.b.u),
+                      (int64_t(e.target) - int64_t(k)) * int64_t(sizeof(decoded::Entry)));
+        }
         if (e.op == decoded::E_CALL_ARGS) {
             EXPECT_LE(e.b.u + e.aux, b.args.size());
+            // Its source is the byte offset of a slot of the site table.
+            EXPECT_EQ(e.source % decoded::ENTRY_SITE_BYTES, 0u);
+            EXPECT_LT(e.source, decoded::ENTRY_SITES * decoded::ENTRY_SITE_BYTES);
         }
         // An entry with markers dispatches to a handler that sets them: its
         // op's own marked form for the ops of loop bodies, calls and
