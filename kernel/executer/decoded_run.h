@@ -1329,7 +1329,19 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
     if (ctx->bounds != &ctx->frame_bounds) [[unlikely]]
         return pc;
     const Block* d;
+    // The running entry. GCC on x86-64 keeps the profiled form's in a
+    // register of its own: with the marker runs of its dispatches inlined it
+    // kept it in a stack slot, which every handler loaded and stored back,
+    // and each entry's dispatch waited on the store. (A register variable
+    // only picks the register: the code means the same.) The plain form
+    // keeps its entry in a register without being told.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+    const Entry* entry_free;
+    register const Entry* entry_pinned asm("rbx");
+#define e (Hooks::collect ? entry_pinned : entry_free)
+#else
     const Entry* e;
+#endif
     if (resume.block && resume.block->block == ctx->block &&
         resume.generation == generation_now()) {
         d = resume.block;
@@ -3026,5 +3038,8 @@ leave_at_pc:
     resume = {};
     return pc;
 }
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#undef e
+#endif
 
 } // namespace decoded
