@@ -835,6 +835,18 @@ struct Resume {
 #else
 #define ORVIK_SEPARATE_JUMPS [[gnu::optimize("no-crossjumping", "no-gcse")]]
 #endif
+// With GCC on x86-64, an optimised build keeps the profiled form's running
+// entry and stack top in registers of their own (rbx and r15, local register
+// variables), the plain form's where the compiler puts them: with the marker
+// runs of its dispatches inlined, the profiled form kept both in stack slots,
+// which every handler loaded and stored back, each dispatch waiting on the
+// stores. A register variable only picks the register: the code means the
+// same. Inside run, e and sp name the form's own variable.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__OPTIMIZE__)
+#define ORVIK_PINNED_RUN_REGISTERS 1
+#else
+#define ORVIK_PINNED_RUN_REGISTERS 0
+#endif
 // The hooks of a run: none in the plain one. A profiled run's hooks (collect
 // true) take every line and file marker that the entries run, with the
 // marker word's position and the position after it, as the words' loop
@@ -1329,13 +1341,8 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
     if (ctx->bounds != &ctx->frame_bounds) [[unlikely]]
         return pc;
     const Block* d;
-    // The running entry. GCC on x86-64 keeps the profiled form's in a
-    // register of its own: with the marker runs of its dispatches inlined it
-    // kept it in a stack slot, which every handler loaded and stored back,
-    // and each entry's dispatch waited on the store. (A register variable
-    // only picks the register: the code means the same.) The plain form
-    // keeps its entry in a register without being told.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+    // The running entry (ORVIK_PINNED_RUN_REGISTERS).
+#if ORVIK_PINNED_RUN_REGISTERS
     const Entry* entry_free;
     register const Entry* entry_pinned asm("rbx");
 #define e (Hooks::collect ? entry_pinned : entry_free)
@@ -1355,7 +1362,14 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
     const Entry* base = d->entries.data();
     // No entry adds a global or moves the records: they are read once.
     const hot::GlobalRecords globals = hot::global_records(ws);
+    // The stack top (ORVIK_PINNED_RUN_REGISTERS).
+#if ORVIK_PINNED_RUN_REGISTERS
+    ValueDescriptor* sp_free = stack + top_io;
+    register ValueDescriptor* sp_pinned asm("r15") = sp_free;
+#define sp (Hooks::collect ? sp_pinned : sp_free)
+#else
     ValueDescriptor* sp = stack + top_io;
+#endif
     ValueDescriptor* const full = stack + ws->local_slot_limit;
     // The run's interrupt word: no entry changes where it lies.
     int32_t* const run_flag = ctx->interrupt_flag ? ctx->interrupt_flag : &no_interrupt_word;
@@ -3038,8 +3052,10 @@ leave_at_pc:
     resume = {};
     return pc;
 }
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#if ORVIK_PINNED_RUN_REGISTERS
 #undef e
+#undef sp
 #endif
+#undef ORVIK_PINNED_RUN_REGISTERS
 
 } // namespace decoded
