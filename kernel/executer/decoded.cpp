@@ -194,8 +194,11 @@ class Translator {
                 if (foldable(i, 1)) continue;
                 // A marker that the next one replaces before anything can
                 // see it (the next item follows at a landing place) needs
-                // no entry: its place runs the next entry.
-                if (i + 1 < items_.size() && items_[i + 1].at == it.next &&
+                // no entry: its place runs the next entry. Unless a jump
+                // lands on it too: a profiled run then hands both markers to
+                // its hooks, a jump to the next one only that one.
+                if (!is_target(pending_at) && i + 1 < items_.size() &&
+                    items_[i + 1].at == it.next &&
                     (items_[i + 1].word == T_FILE ||
                      (items_[i + 1].word == T_LINE && !(markers & MARK_FILE)))) {
                     out->starts[(pending_at - begin_) / 4] = int32_t(entries.size());

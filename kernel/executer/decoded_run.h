@@ -857,6 +857,18 @@ struct Resume {
 #else
 #define ORVIK_SEPARATE_JUMPS [[gnu::optimize("no-crossjumping", "no-gcse")]]
 #endif
+// With GCC on x86-64, an optimised build keeps the profiled form's running
+// entry and stack top in registers of their own (rbx and r15, local register
+// variables), the plain form's where the compiler puts them: with the marker
+// runs of its dispatches inlined, the profiled form kept both in stack slots,
+// which every handler loaded and stored back, each dispatch waiting on the
+// stores. A register variable only picks the register: the code means the
+// same. Inside run, e and sp name the form's own variable.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__OPTIMIZE__)
+#define ORVIK_PINNED_RUN_REGISTERS 1
+#else
+#define ORVIK_PINNED_RUN_REGISTERS 0
+#endif
 // The hooks of a run: none in the plain one. A profiled run's hooks (collect
 // true) take every line and file marker that the entries run, with the
 // marker word's position and the position after it, as the words' loop
@@ -1355,7 +1367,14 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
     // frame's (a leaf call, which makes no frame, leaves them as they are).
     hot::set_frame_bounds(ctx, ctx->frame->top, ctx->frame->base);
     const Block* d;
+    // The running entry (ORVIK_PINNED_RUN_REGISTERS).
+#if ORVIK_PINNED_RUN_REGISTERS
+    const Entry* entry_free;
+    register const Entry* entry_pinned asm("rbx");
+#define e (Hooks::collect ? entry_pinned : entry_free)
+#else
     const Entry* e;
+#endif
     if (resume.block && resume.block->block == ctx->block &&
         resume.generation == generation_now()) {
         d = resume.block;
@@ -1371,7 +1390,14 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
     const hot::GlobalRecords globals = hot::global_records(ws);
     // This run's number, for the call entries' sites.
     const uint64_t serial = ++run_serial;
+    // The stack top (ORVIK_PINNED_RUN_REGISTERS).
+#if ORVIK_PINNED_RUN_REGISTERS
+    ValueDescriptor* sp_free = stack + top_io;
+    register ValueDescriptor* sp_pinned asm("r15") = sp_free;
+#define sp (Hooks::collect ? sp_pinned : sp_free)
+#else
     ValueDescriptor* sp = stack + top_io;
+#endif
     ValueDescriptor* const full = stack + ws->local_slot_limit;
     // The run's interrupt word: no entry changes where it lies.
     int32_t* const run_flag = ctx->interrupt_flag ? ctx->interrupt_flag : &no_interrupt_word;
@@ -3076,5 +3102,10 @@ leave_at_pc:
     resume = {};
     return pc;
 }
+#if ORVIK_PINNED_RUN_REGISTERS
+#undef e
+#undef sp
+#endif
+#undef ORVIK_PINNED_RUN_REGISTERS
 
 } // namespace decoded

@@ -362,6 +362,34 @@ class Profrun(unittest.TestCase):
             self.assertLessEqual(sum(times.values()),
                                  p["session"]["duration_ms"] + 0.001 * len(times))
 
+    def test_a_jump_onto_a_loops_line_counts_both_of_its_markers(self):
+        # A loop's statement marker followed by its head's marker: the exit
+        # of the loop before and the jump past a false if land on the first,
+        # the loop's own jumps back on the second.
+        source = ("k = 0;\n"
+                  "do while k < 4;\n"
+                  "    k = k + 1;\n"
+                  "endo;\n"
+                  "do until k <= 0;\n"
+                  "    k = k - 2;\n"
+                  "endo;\n"
+                  "if k == 1;\n"
+                  "    k = 7;\n"
+                  "endif;\n"
+                  "do while k < 3;\n"
+                  "    k = k + 1;\n"
+                  "endo;\n"
+                  "print k;\n")
+        _, _, hits = self.agreeing_counts(source, r"\b3\.0+\b")
+        # A loop's line: once as the statement, then once per test (one more
+        # than its passes): 4 passes, 2 (k 4, 2), 3 (k 0, 1, 2).
+        want = {2: 6, 3: 4, 4: 4, 5: 4, 6: 2, 7: 2, 8: 1, 9: None, 11: 5, 12: 3, 13: 3}
+        self.assertEqual({line: hits.get(line) for line in want}, want)
+        lines = [r.split(" ")[2] for r in self.agreeing_records() if r[0] == "."]
+        self.assertEqual(lines[lines.index("8"):],
+                         ["8", "11", "11", "12", "13", "11", "12", "13", "11", "12", "13", "11",
+                          "14"])
+
     def test_counts_of_a_run_that_fails_inside_a_loop(self):
         _, counts, hits = self.agreeing_counts(self.FAILING_PROGRAM)
         # Line 1 also has the main file's own marker; three passes of the
