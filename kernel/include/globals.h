@@ -43,6 +43,11 @@ struct GlobalSymbolTable {
     uint32_t count;  // entries in use, the sentinel included
     GlobalNameEntry* names;
     GlobalSymbolRecord* records;
+    // Compiled procedures whose records were given data values while they
+    // might be running (varput over a procedure's name): kept until the
+    // workspace's values are released.
+    void** retired;
+    uint32_t retired_count, retired_capacity;
 };
 
 // Creates the table (capacity ws->maxglobals, or 1501 when it is not positive)
@@ -51,6 +56,12 @@ int global_symbol_table_init(WorkspaceInfo* ws);
 // Frees the arrays and the cleanup-handler set (values are released by
 // workspace_new first).
 void global_symbol_table_free(WorkspaceInfo* ws);
+
+// Before a data value is stored into a code symbol's record: the record's
+// compiled procedure, which may be running, is kept aside until the next
+// workspace_new and the record left empty. 0, or 30 when out of memory (the
+// record then unchanged). Records of data symbols are left as they are.
+int global_retire_code(WorkspaceInfo* ws, GlobalSymbolRecord* rec);
 
 // Binary search: 1 and the entry's index when found, else 0 and the insertion
 // position.

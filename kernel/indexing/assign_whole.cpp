@@ -430,9 +430,14 @@ int assign_whole_value(WorkspaceInfo* ws, ExecContext* ctx, int call_depth, Valu
     if (is_member_form(tc) && sc != GSTRUCT && sc != PGSTRUCT)
         return assign_member_value(ws, ctx, call_depth, stack, holder, fb, target, value, top);
 
+    // A global's record; one that held a procedure (a data value given to
+    // its name by varput) keeps the procedure aside first, since it may be
+    // running, and takes the value as a new symbol would.
+    int retire_status = 0;
     auto global_target = [&](GlobalSymbolRecord** rec) -> ValueDescriptor* {
         *rec = global_symbol_record(ws, target->rows);
-        return *rec ? &(*rec)->value : nullptr;
+        if (*rec) retire_status = global_retire_code(ws, *rec);
+        return *rec && !retire_status ? &(*rec)->value : nullptr;
     };
     const bool plain_global = tc == MAT || tc == STRING || tc == STRARRAY;
     const bool plain_local = tc == LSTRARRAY || tc == LMAT || tc == LSTR;
@@ -447,7 +452,7 @@ int assign_whole_value(WorkspaceInfo* ws, ExecContext* ctx, int call_depth, Valu
         ValueDescriptor* V = nullptr;
         if (plain_global || (tc == ARRAY && sc == ARRAY)) {
             V = global_target(&rec);
-            if (!V) return s.fail(ERR_ILLEGAL_ASSIGNMENT);
+            if (!V) return s.fail(retire_status ? retire_status : ERR_ILLEGAL_ASSIGNMENT);
         } else if (plain_local) {
             V = &stack[fb->local_base + target->rows];
         } else {
@@ -460,7 +465,7 @@ int assign_whole_value(WorkspaceInfo* ws, ExecContext* ctx, int call_depth, Valu
         if (tc == SPARSEMAT) {
             GlobalSymbolRecord* rec = nullptr;
             ValueDescriptor* V = global_target(&rec);
-            if (!V) return s.fail(ERR_ILLEGAL_ASSIGNMENT);
+            if (!V) return s.fail(retire_status ? retire_status : ERR_ILLEGAL_ASSIGNMENT);
             return store_sparse(s, V, value, rec);
         }
         if (tc == LSPARSEMAT)

@@ -70,6 +70,16 @@ void release_global_value(WorkspaceInfo* ws, GlobalSymbolRecord* rec) {
     v->data = nullptr;
 }
 
+// Frees the compiled procedures that data values displaced.
+void free_retired(GlobalSymbolTable* t) {
+    if (!t->retired) return;
+    if (t->retired_count) decoded::forget_all();
+    for (uint32_t i = 0; i < t->retired_count; ++i) free(t->retired[i]);
+    free(t->retired);
+    t->retired = nullptr;
+    t->retired_count = t->retired_capacity = 0;
+}
+
 // Takes the entry out of the index and the record out of the array, moving
 // the records after it down and the offsets that point at them with them.
 void unlink_symbol(GlobalSymbolTable* t, uint32_t entry, uint32_t record) {
@@ -166,6 +176,7 @@ int global_symbol_table_init(WorkspaceInfo* ws) {
 
 void global_symbol_table_free(WorkspaceInfo* ws) {
     if (GlobalSymbolTable* t = table_of(ws)) {
+        free_retired(t);
         free(t->names);
         free(t->records);
         free(t);
@@ -176,6 +187,24 @@ void global_symbol_table_free(WorkspaceInfo* ws) {
     run_registered_handlers(ws->cleanup_handlers, "global_symbol_table_free");
     tbbAddressHashFree(ws->cleanup_handlers);
     ws->cleanup_handlers = nullptr;
+}
+
+int global_retire_code(WorkspaceInfo* ws, GlobalSymbolRecord* rec) {
+    GlobalSymbolTable* t = table_of(ws);
+    if (!t || !is_code_kind(rec->kind)) return 0;
+    if (rec->value.data) {
+        if (t->retired_count == t->retired_capacity) {
+            const uint32_t capacity = t->retired_capacity ? 2 * t->retired_capacity : 4;
+            void** grown = static_cast<void**>(realloc(t->retired, capacity * sizeof(void*)));
+            if (!grown) return ERR_NO_MEMORY;
+            t->retired = grown;
+            t->retired_capacity = capacity;
+        }
+        t->retired[t->retired_count++] = rec->value.data;
+    }
+    rec->value = ValueDescriptor{};
+    rec->kind = MAT;
+    return 0;
 }
 
 int global_symbol_search(const GlobalSymbolTable* t, const char* name, uint32_t* position) {
@@ -296,6 +325,7 @@ int workspace_new(WorkspaceInfo* ws) {
             release_global_value(ws, rec);
         }
         t->count = 1;
+        free_retired(t);
     }
     struct_defs_free(ws);
     source_file_list_free(ws->source_files);
