@@ -76,6 +76,10 @@ bool enter_procedure_scope(cpd* cp, WorkspaceInfo* ws, const ExecContext* ctx) {
     if (ctx->call_depth <= 0 || !ctx->frame || ctx->frame->record == 0) return true;
     const GlobalSymbolRecord* rec = global_symbol_record(ws, int64_t(ctx->frame->record));
     if (!rec || !rec->value.data) return true;
+    // A record given a data value while the procedure runs (varput over its
+    // name) holds no local table: the text then sees the globals alone.
+    const uint32_t code = type_code(&rec->value);
+    if (code != PROC && code != FUN && code != KEYWORD) return true;
     const auto* block = static_cast<const CompiledProcedure*>(rec->value.data);
     if (block->magic != COMPILED_PROCEDURE_MAGIC) return true;
     const uint32_t entries = block->table_entries;
