@@ -622,14 +622,10 @@ struct ReturnShape {
     int results;
     bool plain;
     bool plain_one; // plain, one result, and a frame of arguments or locals
-    // Left unset by the default constructor, so that a run's table of
-    // return places (RETURN_SLOTS of them, 16 KB) costs nothing to set up:
-    // a run that starts often (a thread task, a short statement) would
-    // write all of it each time.
-    uint16_t unused;
+    uint16_t unused = 0;
 
     ReturnShape() = default;
-    ReturnShape(int r, bool p, bool one) : results(r), plain(p), plain_one(one), unused(0) {}
+    ReturnShape(int r, bool p, bool one) : results(r), plain(p), plain_one(one) {}
     // Copies take all eight bytes at once (the compiler copies the fields
     // one by one otherwise).
     ReturnShape(const ReturnShape& o) { std::memcpy(static_cast<void*>(this), &o, sizeof o); }
