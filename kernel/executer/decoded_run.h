@@ -1583,10 +1583,9 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
         ORVIK_DISPATCH();                                                                          \
     } while (0)
 // A loop jump polls the interrupt flag; the executer loop then stops the run
-// at the jump's destination.
-#define ORVIK_JUMP(to)                                                                             \
+// at the jump's destination (e, set by the jump).
+#define ORVIK_JUMPED()                                                                             \
     do {                                                                                           \
-        e = base + (to);                                                                           \
         if (interrupt_flag_raised()) [[unlikely]] {                                                \
             interrupt_seen = true;                                                                 \
             if (e->has_line) set_markers(ctx, e);                                                  \
@@ -1595,18 +1594,17 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
         }                                                                                          \
         ORVIK_DISPATCH();                                                                          \
     } while (0)
+#define ORVIK_JUMP(to)                                                                             \
+    do {                                                                                           \
+        e = base + (to);                                                                           \
+        ORVIK_JUMPED();                                                                            \
+    } while (0)
 // ORVIK_JUMP to the destination that lies bytes from the entry (a step's or
 // a jump's, which they hold in b): no load of the entries' start.
 #define ORVIK_JUMP_BY(bytes)                                                                       \
     do {                                                                                           \
         e = reinterpret_cast<const Entry*>(reinterpret_cast<const char*>(e) + (bytes));            \
-        if (interrupt_flag_raised()) [[unlikely]] {                                                \
-            interrupt_seen = true;                                                                 \
-            if (e->has_line) set_markers(ctx, e);                                                  \
-            pushed = nullptr;                                                                      \
-            goto cold;                                                                             \
-        }                                                                                          \
-        ORVIK_DISPATCH();                                                                          \
+        ORVIK_JUMPED();                                                                            \
     } while (0)
 
     ORVIK_DISPATCH();
@@ -3069,6 +3067,7 @@ call_leaf_pair_plain : {
 }
 #undef ORVIK_JUMP
 #undef ORVIK_JUMP_BY
+#undef ORVIK_JUMPED
 #undef ORVIK_ACC_FORMS
 #undef ORVIK_BRANCH
 #undef ORVIK_SEPARATE_JUMPS
