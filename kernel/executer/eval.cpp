@@ -17,6 +17,7 @@
 #include "error_text.h"
 #include "errors.h"
 #include "executer.h"
+#include "executer/hot_words.h"
 #include "globals.h"
 #include "interrupt.h"
 #include "opcodes.h"
@@ -78,8 +79,7 @@ bool enter_procedure_scope(cpd* cp, WorkspaceInfo* ws, const ExecContext* ctx) {
     if (!rec || !rec->value.data) return true;
     // A record given a data value while the procedure runs (varput over its
     // name) holds no local table: the text then sees the globals alone.
-    const uint32_t code = type_code(&rec->value);
-    if (code != PROC && code != FUN && code != KEYWORD) return true;
+    if (!hot::holds_code(rec)) return true;
     const auto* block = static_cast<const CompiledProcedure*>(rec->value.data);
     if (block->magic != COMPILED_PROCEDURE_MAGIC) return true;
     const uint32_t entries = block->table_entries;

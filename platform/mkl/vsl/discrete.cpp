@@ -134,15 +134,8 @@ int binomial_one(OneAtATime& src, int n, double p) {
 // p0 = exp(-lambda), made once a call where the mean stays the same.
 long long poisson_inversion(OneAtATime& src, double lambda, double p0) {
     for (;;) {
-        double u = src.closed_open();
-        double px = p0;
-        long long x = 0;
-        while (u > px && x < 1000) {
-            u -= px;
-            ++x;
-            px *= lambda / double(x);
-        }
-        if (x < 1000 || src.status) return x;
+        const int x = vsl::poisson_inversion_count(src.closed_open(), lambda, p0);
+        if (x < vsl::kPoissonInversionCap || src.status) return x;
     }
 }
 

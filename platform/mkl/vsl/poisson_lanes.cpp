@@ -17,17 +17,6 @@ namespace mkl::vsl {
 
 namespace {
 
-int one_count(double u, double lambda, double p0) {
-    double px = p0;
-    int x = 0;
-    while (u > px && x < kPoissonInversionCap) {
-        u -= px;
-        ++x;
-        px *= lambda / double(x);
-    }
-    return x;
-}
-
 // One group of four searches.
 struct Group {
     __m256d u, px, lambda, x;
@@ -70,7 +59,7 @@ __attribute__((target("avx"))) void lanes(const double* u, const double* lambda,
         store(x + i, a);
         store(x + i + 4, b);
     }
-    for (; i < n; ++i) x[i] = one_count(u[i], lambda[i], p0[i]);
+    for (; i < n; ++i) x[i] = poisson_inversion_count(u[i], lambda[i], p0[i]);
 }
 
 } // namespace
@@ -81,7 +70,7 @@ void poisson_inversions(const double* u, const double* lambda, const double* p0,
         lanes(u, lambda, p0, x, n);
         return;
     }
-    for (int i = 0; i < n; ++i) x[i] = one_count(u[i], lambda[i], p0[i]);
+    for (int i = 0; i < n; ++i) x[i] = poisson_inversion_count(u[i], lambda[i], p0[i]);
 }
 
 } // namespace mkl::vsl

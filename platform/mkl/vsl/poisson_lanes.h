@@ -17,4 +17,16 @@ constexpr int kPoissonInversionCap = 1000;
 // ran out).
 void poisson_inversions(const double* u, const double* lambda, const double* p0, int* x, int n);
 
+// One count of that loop, which the lanes take step for step.
+inline int poisson_inversion_count(double u, double lambda, double p0) {
+    double px = p0;
+    int x = 0;
+    while (u > px && x < kPoissonInversionCap) {
+        u -= px;
+        ++x;
+        px *= lambda / double(x);
+    }
+    return x;
+}
+
 } // namespace mkl::vsl
