@@ -159,6 +159,20 @@ Operand square_operand(const Call& c, bool want_vectors, int* ret) {
     return Operand::DONE;
 }
 
+int deliver_arrays(const Call& c, const ValueDescriptor& values, const ValueDescriptor& vectors,
+                   bool want_vectors) {
+    ValueDescriptor* x = c.x();
+    const ValueDescriptor operand = *x;
+    install_array(c.ws, x, values);
+    if (!want_vectors) return c.top;
+    ValueDescriptor* up = c.above();
+    *up = operand;
+    up->data = vectors.data;
+    up->count = vectors.count;
+    up->type = vectors.type;
+    return c.top + 1;
+}
+
 int array_slices(const Call& c, bool want_vectors, ArraySlices* out) {
     ValueDescriptor* x = c.x();
     la::SquareSlices s{};

@@ -97,5 +97,10 @@ struct ArraySlices {
 // for the vectors when they are wanted, and the operand's elements made its
 // own: 0, or the number of the step that failed.
 int array_slices(const Call& c, bool want_vectors, ArraySlices* out);
+// The end of an ARRAY handler: the operand slot takes the values and, when
+// they are wanted, the slot above it the vectors (the operand's descriptor
+// with the vectors' data, count and type); returns the new top.
+int deliver_arrays(const Call& c, const ValueDescriptor& values, const ValueDescriptor& vectors,
+                   bool want_vectors);
 
 } // namespace eigen

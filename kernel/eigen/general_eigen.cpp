@@ -372,14 +372,7 @@ int eig_array(const Call& c, bool want_vectors) {
         }
     }
     std::free(work);
-    eigen::install_array(c.ws, x, values);
-    if (!want_vectors) return c.top;
-    ValueDescriptor* up = c.above();
-    *up = *x;
-    up->data = vectors.data;
-    up->count = vectors.count;
-    up->type = vectors.type;
-    return c.top + 1;
+    return eigen::deliver_arrays(c, values, vectors, want_vectors);
 }
 
 } // namespace

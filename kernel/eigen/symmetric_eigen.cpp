@@ -263,15 +263,7 @@ int eigh_array(const Call& c, bool want_vectors) {
         }
     }
     std::free(work);
-    const ValueDescriptor operand = *x;
-    eigen::install_array(c.ws, x, values);
-    if (!want_vectors) return c.top;
-    ValueDescriptor* up = c.above();
-    *up = operand;
-    up->data = vectors.data;
-    up->count = vectors.count;
-    up->type = vectors.type;
-    return c.top + 1;
+    return eigen::deliver_arrays(c, values, vectors, want_vectors);
 }
 
 } // namespace
