@@ -142,6 +142,20 @@ int match_sequence(const unsigned char* seq, size_t n) {
     return PROMPT_KEY + KEY_UNKNOWN_SEQUENCE;
 }
 
+// True when the collected bytes are a whole key sequence that no longer one
+// begins with: the key is complete, and the bytes after it (keys typed or
+// repeated faster than they are read) belong to the next keys.
+bool sequence_complete(const unsigned char* seq, size_t n) {
+    bool whole = false;
+    for (const KeySequence& key : PROMPT_KEYS) {
+        const size_t len = strlen(key.bytes);
+        if (len < n || memcmp(key.bytes, seq, n) != 0) continue;
+        if (len > n) return false;
+        whole = true;
+    }
+    return whole;
+}
+
 bool grow(PromptBuffer* b, size_t need) {
     if (need < b->capacity) return true;
     size_t cap = std::max<size_t>(b->capacity, 256);
@@ -299,6 +313,7 @@ int prompt_input(PromptContext* ctx) {
                 seq[n++] = static_cast<unsigned char>(c);
             else
                 overlong = true;
+            if (!overlong && sequence_complete(seq, n)) break;
         } while (prompt_input_available(ctx));
         trace(2, "\n\tEntering subcase: !moreinput");
         if (overlong) return leave(PROMPT_KEY + KEY_UNKNOWN_SEQUENCE);

@@ -52,6 +52,14 @@ TEST(PromptDecoder, KeysFromBytes) {
         // whole: none of its bytes reach the line.
         {"over-long sequence", "\x1b" + std::string(100, 'x'), {K + KEY_UNKNOWN_SEQUENCE}},
         {"character then byte", "\xc3\xa9z", {PROMPT_CHAR + 0xe9, 'z'}},
+        // Keys that arrive together (a held arrow key over a slow link, fast
+        // typing) are each decoded; the Enter after them is not swallowed.
+        {"two ups and enter at once", "\x1b[A\x1b[A\r", {K + KEY_UP, K + KEY_UP, '\r'}},
+        {"arrow then letters", "\x1b[Dab", {K + KEY_LEFT, 'a', 'b'}},
+        {"alt-h then a letter", "\x1bhx", {K + KEY_HISTORY_LIST, 'x'}},
+        {"home then f5", "\x1b[1~\x1b[15~", {K + KEY_HOME, K + 245}},
+        {"ctrl-right then enter", "\x1b[1;5C\r", {K + KEY_WORD_RIGHT, '\r'}},
+        {"alt-left then up", "\x1b\x1b[D\x1b[A", {K + KEY_WORD_LEFT, K + KEY_UP}},
         {"nothing", "", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(decode(c.bytes), c.keys) << c.name;
