@@ -34,8 +34,21 @@ unsigned real_plan(const sparseMatrix* A, bool transposed) {
 
 constexpr uint64_t GATHER_AHEAD = 24;
 
+// A row's value into y: added, or stored over y as the sum into a zero.
+template <bool store> [[gnu::always_inline]] inline void put(double* to, double v) {
+    if constexpr (store)
+        *to = 0.0 + v;
+    else
+        *to += v;
+}
+
 // Each row's sum runs over its entries in order, from the packed rows or
 // the row lists alike, so both give the same bits.
+//
+// With store set, y is written rather than added to, as if it held zeros
+// (0.0 + the row's value, which is what the sum into a zeroed y gives, bit
+// for bit, -0.0 sums included): a fresh product need not clear y first.
+template <bool store>
 void kernel_n_packed(const sparsePacked* p, const double* x, int64_t incx, double* y, int64_t incy,
                      const double* alpha) {
     sparse_for_row_runs(p->rows, p->count, [&, p](uint64_t first, uint64_t end) {
@@ -62,18 +75,19 @@ void kernel_n_packed(const sparsePacked* p, const double* x, int64_t incx, doubl
                     s += val[e] * x[col[e]];
                 }
                 for (; e < stop; ++e) s += val[e] * x[col[e]];
-                y[int64_t(i) * incy] += a ? *a * s : s;
+                put<store>(y + int64_t(i) * incy, a ? *a * s : s);
             }
             return;
         }
         for (uint64_t i = first; i < end; ++i) {
             double s = 0.0;
             for (uint64_t e = off[i]; e < off[i + 1]; ++e) s += val[e] * x[int64_t(col[e]) * incx];
-            y[int64_t(i) * incy] += a ? *a * s : s;
+            put<store>(y + int64_t(i) * incy, a ? *a * s : s);
         }
     });
 }
 
+template <bool store>
 void kernel_n(const sparseRowTable* t, const double* x, int64_t incx, double* y, int64_t incy,
               const double* alpha) {
     for_row_runs(t, [&](uint64_t first, uint64_t end) {
@@ -83,7 +97,7 @@ void kernel_n(const sparseRowTable* t, const double* x, int64_t incx, double* y,
             double s = 0.0;
             for (uint64_t e = 0; e < r->count; ++e)
                 s += r->values[e] * x[int64_t(r->columns[e]) * incx];
-            y[int64_t(i) * incy] += alpha ? *alpha * s : s;
+            put<store>(y + int64_t(i) * incy, alpha ? *alpha * s : s);
         }
     });
 }
@@ -188,19 +202,23 @@ const double* gather_source(const sparseMatrix* A, const double* x, int64_t incx
     return copy ? copy : x;
 }
 
+template <bool store>
+void apply_n(const sparseMatrix* A, const double* x, int64_t incx, double* y, int64_t incy,
+             const double* alpha) {
+    const double* gx = gather_source(A, x, incx);
+    // The packed rows from a matrix's second product on (or whenever
+    // another kernel had them made): 12 bytes an entry and 8 a row
+    // against the row lists' 16 and 48, which a product reads at
+    // memory's speed; the copy costs about a product once.
+    if (const sparsePacked* p = sparse_packed_real(A))
+        kernel_n_packed<store>(p, gx, incx, y, incy, alpha);
+    else
+        kernel_n<store>(A->table, gx, incx, y, incy, alpha);
+}
+
 void apply_real(unsigned plan, const sparseMatrix* A, const double* x, int64_t incx, double* y,
                 int64_t incy, const double* alpha) {
-    if (plan & K_N) {
-        const double* gx = gather_source(A, x, incx);
-        // The packed rows from a matrix's second product on (or whenever
-        // another kernel had them made): 12 bytes an entry and 8 a row
-        // against the row lists' 16 and 48, which a product reads at
-        // memory's speed; the copy costs about a product once.
-        if (const sparsePacked* p = sparse_packed_real(A))
-            kernel_n_packed(p, gx, incx, y, incy, alpha);
-        else
-            kernel_n(A->table, gx, incx, y, incy, alpha);
-    }
+    if (plan & K_N) apply_n<false>(A, x, incx, y, incy, alpha);
     if (plan & K_T) kernel_t(A->table, x, incx, y, incy, alpha);
     if (plan & K_D) kernel_d(A, x, incx, y, incy, alpha);
 }
@@ -385,10 +403,22 @@ int sparse_times_matrix_complex(int op, uint64_t n, sparseMatrix* A, const doubl
 
 // ---- Engine entries of the products ----
 
+// y = A x. A general matrix whose row table gives every row of y has each
+// element of y written once by the row kernel, with the bits of the sum
+// into a cleared y, instead of a pass that clears y first (a sixth of the
+// memory traffic of a product of ten entries a row).
 int sp_times_vector_real(sparseMatrix* A, const double* x, double* y) {
     if (!A) return SPARSE_ERR_NULL;
+    const int s = check_real_times(SPARSE_NO_TRANSPOSE, A, x, y);
+    const unsigned plan = s == SPARSE_OK ? real_plan(A, false) : 0;
+    if (plan == K_N && A->table->rows == A->rows) {
+        apply_n<true>(A, x, 1, y, 1, nullptr);
+        return SPARSE_OK;
+    }
     if (y) std::fill(y, y + A->rows, 0.0);
-    return sparse_times_vector_real(SPARSE_NO_TRANSPOSE, A, x, y);
+    if (s) return s;
+    apply_real(plan, A, x, 1, y, 1, nullptr);
+    return SPARSE_OK;
 }
 
 int sp_times_vector_complex(sparseMatrix* A, const double* x_re, const double* x_im, double* y_re,

@@ -118,14 +118,27 @@ struct RowWork {
         ready = true;
         return true;
     }
-    [[gnu::always_inline]] void touch(uint64_t j) {
-        uint64_t& word = bits[j >> 6];
-        const uint64_t bit = uint64_t(1) << (j & 63);
-        if (word & bit) return;
-        if (!word) summary[j >> 12] |= uint64_t(1) << ((j >> 6) & 63);
-        word |= bit;
-        touched[nt++] = j;
-    }
+    // The marking of one row's columns, its arrays and count held in a local
+    // for the row's loop: kept in registers there, where through the
+    // vectors each new column would load and store the count and reload
+    // the array pointers after every store (the stores may alias them).
+    struct Marks {
+        uint64_t* bits;
+        uint64_t* summary;
+        uint64_t* touched;
+        uint64_t nt;
+        [[gnu::always_inline]] void touch(uint64_t j) {
+            uint64_t& word = bits[j >> 6];
+            const uint64_t bit = uint64_t(1) << (j & 63);
+            if (word & bit) return;
+            if (!word) summary[j >> 12] |= uint64_t(1) << ((j >> 6) & 63);
+            word |= bit;
+            touched[nt++] = j;
+        }
+    };
+    // A row's marking from no columns; its count goes back into nt at the
+    // row's end.
+    Marks marks() { return {bits.data(), summary.data(), touched.data(), 0}; }
     // Puts the touched columns in ascending order and clears their marks:
     // read off the bits through the summary when its words are few beside
     // the columns, sorted otherwise (the same order either way).
@@ -183,6 +196,24 @@ prefetch_b_packed(const sparsePacked* bp, const uint64_t* columns, uint64_t coun
     if (e + 6 < count) __builtin_prefetch(bp->offsets + columns[e + 6]);
     if (e + 2 < count) {
         const uint64_t o = bp->offsets[columns[e + 2]];
+        __builtin_prefetch(bp->values + o);
+        __builtin_prefetch(bp->columns + o);
+    }
+}
+
+// At the end of row i's sums, the first rows of B that row i + 1 of A
+// reaches: their offsets for its first six entries, and the first values
+// and columns of its first two, whose misses the ordering and writing of
+// row i then hide (within a row, prefetch_b_packed runs ahead of the
+// entries, but a row's first rows would wait on memory in turn).
+[[gnu::always_inline]] inline void prefetch_next_row_packed(const sparseRowTable* at, uint64_t i,
+                                                            const sparsePacked* bp) {
+    if (i >= at->rows) return;
+    const sparseRowReal* a = real_row(at, i);
+    const uint64_t n = std::min<uint64_t>(a->count, 6);
+    for (uint64_t e = 0; e < n; ++e) __builtin_prefetch(bp->offsets + a->columns[e]);
+    for (uint64_t e = 0; e < n && e < 2; ++e) {
+        const uint64_t o = bp->offsets[a->columns[e]];
         __builtin_prefetch(bp->values + o);
         __builtin_prefetch(bp->columns + o);
     }
@@ -265,35 +296,41 @@ int multiply_real(sparseMatrix* A, sparseMatrix* B, sparseMatrix* C) {
         const sparseRowReal* a = real_row(A->table, i);
         if (a->count == 0) return 0;
         double* w = work.w.data();
-        work.nt = 0;
+        RowWork::Marks m = work.marks();
+        const uint64_t* ac = a->columns;
+        const double* avs = a->values;
+        const uint64_t an = a->count;
         if (bp) {
             const uint64_t* off = bp->offsets;
             const uint32_t* bc = bp->columns;
             const double* bv = bp->values;
-            for (uint64_t e = 0; e < a->count; ++e) {
-                prefetch_b_packed(bp, a->columns, a->count, e);
-                const uint64_t l = a->columns[e];
-                const double av = a->values[e];
+            for (uint64_t e = 0; e < an; ++e) {
+                prefetch_b_packed(bp, ac, an, e);
+                const uint64_t l = ac[e];
+                const double av = avs[e];
                 for (uint64_t f = off[l], to = off[l + 1]; f < to; ++f) {
                     const uint64_t j = bc[f];
-                    work.touch(j);
+                    m.touch(j);
                     w[j] += bv[f] * av;
                 }
             }
         } else {
-            for (uint64_t e = 0; e < a->count; ++e) {
-                prefetch_b_rows(bt, a->columns, a->count, e, false);
-                const sparseRowReal* b = real_row(bt, a->columns[e]);
-                const double av = a->values[e];
+            for (uint64_t e = 0; e < an; ++e) {
+                prefetch_b_rows(bt, ac, an, e, false);
+                const sparseRowReal* b = real_row(bt, ac[e]);
+                const double av = avs[e];
                 const double* bv = b->values;
                 const uint64_t* bc = b->columns;
-                for (uint64_t f = 0; f < b->count; ++f) {
+                const uint64_t bn = b->count;
+                for (uint64_t f = 0; f < bn; ++f) {
                     const uint64_t j = bc[f];
-                    work.touch(j);
+                    m.touch(j);
                     w[j] += bv[f] * av;
                 }
             }
         }
+        work.nt = m.nt;
+        if (bp) prefetch_next_row_packed(A->table, i + 1, bp);
         work.order();
         const uint64_t nt = work.nt;
         const uint64_t* touched = work.touched.data();
@@ -302,13 +339,15 @@ int multiply_real(sparseMatrix* A, sparseMatrix* B, sparseMatrix* C) {
         bool grown = place_row(C->table, c, nt, work) ||
                      sparse_row_resize_real(c, c->length, base + nt) == SPARSE_OK;
         uint64_t kept = 0;
+        double* cv = grown ? c->values + base : nullptr;
+        uint64_t* cc = grown ? c->columns + base : nullptr;
         for (uint64_t k = 0; k < nt; ++k) {
             const uint64_t j = touched[k];
             const double v = w[j];
             w[j] = 0.0;
             if (grown && v != 0.0) {
-                c->values[base + kept] = v;
-                c->columns[base + kept] = j;
+                cv[kept] = v;
+                cc[kept] = j;
                 ++kept;
             }
         }
@@ -329,18 +368,19 @@ int multiply_complex(sparseMatrix* A, sparseMatrix* B, sparseMatrix* C) {
         if (a->count == 0) return 0;
         double* wre = work.w.data();
         double* wim = work.w.data() + cols;
-        work.nt = 0;
+        RowWork::Marks m = work.marks();
         for (uint64_t e = 0; e < a->count; ++e) {
             prefetch_b_rows(bt, a->columns, a->count, e, true);
             const sparseRowComplex* b = complex_row(bt, a->columns[e]);
             for (uint64_t f = 0; f < b->count; ++f) {
                 const uint64_t j = b->columns[f];
-                work.touch(j);
+                m.touch(j);
                 double pre, pim;
                 sparse_complex_mul(&pre, &pim, a->re[e], a->im[e], b->re[f], b->im[f]);
                 sparse_complex_add_into(&wre[j], &wim[j], pre, pim);
             }
         }
+        work.nt = m.nt;
         work.order();
         const uint64_t nt = work.nt;
         const uint64_t* touched = work.touched.data();

@@ -291,6 +291,31 @@ TEST(SparseTimesDense, LowerTriangularUsesItsTransposedRows) {
     EXPECT_EQ(sp_times_dense_real(111, L.get(), &Bd, &Cd), SPARSE_ERR_NOT_COMPLEX);
 }
 
+// A general matrix times x writes every element of y over what it held:
+// empty rows (first and last) give +0, a row whose only product is -0 gives
+// +0 as the sum into a zero does, a row reaching infinity times zero gives
+// NaN; from the row lists (first product), when the packed rows are made
+// (second) and from them (third).
+TEST(SparseTimesDense, EveryElementOfYIsWrittenOverItsOldValue) {
+    SparsePtr A = finished(5, 3, {{1, 0, 2.0}, {1, 2, -1.0}, {2, 1, -1.0}, {3, 0, 1.0},
+                                  {3, 1, INFINITY}});
+    const double x[] = {1.5, 0.0, 4.0};
+    for (int product = 1; product <= 3; ++product) {
+        SCOPED_TRACE(product);
+        std::vector<double> y(5, product == 2 ? -NAN : 1e300);
+        ASSERT_EQ(sp_times_vector_real(A.get(), x, y.data()), 0);
+        EXPECT_EQ(y[0], 0.0);
+        EXPECT_FALSE(std::signbit(y[0]));
+        EXPECT_EQ(y[1], -1.0);
+        EXPECT_EQ(y[2], 0.0);
+        EXPECT_FALSE(std::signbit(y[2]));
+        EXPECT_TRUE(std::isnan(y[3]));
+        EXPECT_EQ(y[4], 0.0);
+        EXPECT_FALSE(std::signbit(y[4]));
+    }
+    EXPECT_NE(sparse_packed_peek(A.get()), nullptr);
+}
+
 TEST(SparseTimesDense, ComplexHermitianAndConjugateTranspose) {
     // H = [[2, 1+2i], [1-2i, 3]] stored as its upper triangle.
     SparsePtr H = make_complex(2, 2, SPARSE_PROP_HERMITIAN);
