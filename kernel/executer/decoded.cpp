@@ -809,7 +809,9 @@ class Translator {
         } else {
             return 0;
         }
-        if (source > UINT32_MAX) return 0;
+        // A global's offset names a whole record, which the entries then
+        // read without testing it again.
+        if (source > UINT32_MAX || (a->kind == ARG_GLOBAL && (source & 63))) return 0;
         a->source = uint32_t(source);
         if (foldable(i, j + 1 - i) && is_constant(word_of(j + 1)) && foldable(i, j + 2 - i)) {
             const uint32_t n = word_of(j + 2);

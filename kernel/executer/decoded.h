@@ -174,7 +174,7 @@ constexpr uint16_t MOD_WHOLE = 1, MOD_INT32 = 2;
 constexpr double REMAINDER_LIMIT = 4503599627370496.0; // 2^52
 
 // The argument of a call entry: a constant (k), a scalar global (record
-// offset source), a scalar local (slot source) or the loop variable of level
+// offset source, a whole record's), a scalar local (slot source) or the loop variable of level
 // source, the variables' value then combined with the constant k by op.
 enum ArgKind : uint8_t { ARG_CONSTANT, ARG_GLOBAL, ARG_LOCAL, ARG_ITERVAL };
 enum ArgOp : uint8_t { ARG_AS_IS, ARG_PLUS, ARG_MINUS, ARG_DOTMULT, ARG_MULT };

@@ -541,7 +541,8 @@ inline bool call_site_current(CallSite& c, WorkspaceInfo* ws, const hot::GlobalR
         if (value_owns_data(slot)) return false;
         slot->data = nullptr;
     } else if (p.kind == ARG_GLOBAL) {
-        if (!(value = globals.value(p.source)) || type_code(value) != SCALAR) return false;
+        // (decode_argument made the offset a whole record's.)
+        if (!(value = globals.record_value(p.source)) || type_code(value) != SCALAR) return false;
         hot::put_scalar(slot, value);
         if (value_owns_data(slot)) return false;
         slot->data = nullptr;
@@ -568,7 +569,7 @@ inline bool call_site_current(CallSite& c, WorkspaceInfo* ws, const hot::GlobalR
                                                   double& x) {
     if (p.kind == ARG_LOCAL || p.kind == ARG_GLOBAL) {
         const ValueDescriptor* value =
-            p.kind == ARG_LOCAL ? locals + p.source : globals.value(p.source);
+            p.kind == ARG_LOCAL ? locals + p.source : globals.record_value(p.source);
         if (!value || type_code(value) != SCALAR ||
             (value->type & (tw::BORROWED | tw::FRAME_OWNED)) == 0)
             return false;
@@ -785,7 +786,11 @@ inline void plan_leaf_pair(EntrySite& c, const Entry* r, const Block* callee) {
 struct ReturnPlace {
     const Block* block; // the caller's
     const Entry* call;
-    uint64_t generation; // the cache's, at the call
+    // The caller's statement floor (its frame's top), which its return makes
+    // the floor again without finding it from the frame's index. (No
+    // generation is kept: a return here tests the run's, from which no call
+    // of the run is older.)
+    const ValueDescriptor* caller_floor;
     // The callee's result count, and whether the call pushed its arguments
     // as scalars without data (plain): while the callee runs here, its
     // entries store only such scalars, so no argument or local of its frame
@@ -806,12 +811,13 @@ constexpr int RETURN_SLOTS = 256;
 // large for the compiler to inline the assignment of a braced record, which
 // it then calls on every call.
 [[gnu::always_inline]] inline void place_return(ReturnPlace& to, const Block* block,
-                                                const Entry* call, uint64_t generation,
+                                                const Entry* call,
+                                                const ValueDescriptor* caller_floor,
                                                 const ReturnShape& shape, const void* resume,
                                                 CallFrame* caller_frame, __m128i caller_loops) {
     to.block = block;
     to.call = call;
-    to.generation = generation;
+    to.caller_floor = caller_floor;
     to.shape = shape;
     to.resume = resume;
     to.caller_frame = caller_frame;
@@ -1390,6 +1396,10 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
     const hot::GlobalRecords globals = hot::global_records(ws);
     // This run's number, for the call entries' sites.
     const uint64_t serial = ++run_serial;
+    // The cache's generation at the run's start: while it stays, no decoded
+    // block has been dropped since any call of the run was made, and a
+    // return resumes in its caller's block as the call left it.
+    const uint64_t run_generation = generation_now();
     // The stack top (ORVIK_PINNED_RUN_REGISTERS).
 #if ORVIK_PINNED_RUN_REGISTERS
     ValueDescriptor* sp_free = stack + top_io;
@@ -1413,6 +1423,18 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
     // The calls that this run entered, for their returns.
     ReturnPlace returns[RETURN_SLOTS];
     int returns_depth = 0;
+    // A call entry runs here only while returns_depth is below call_room,
+    // and goes to its words otherwise (a run then starts afresh after them).
+    // Below it, a call needs neither its test of the call trace nor that of
+    // the depth, and returns[] has a place for it: no call trace is on (only
+    // its statement turns it on, and the run leaves for every statement's
+    // word), and the call depth is at most the run's first one plus
+    // returns_depth (each call of the run adds one to both, each return takes
+    // one off the depth and at most one off returns_depth), so that one more
+    // level stays within what the ownership marks hold.
+    const int call_room = (ctx->trace_flags & 1)
+                              ? 0
+                              : std::clamp(hot::MAX_CALL_DEPTH - ctx->call_depth, 0, RETURN_SLOTS);
     // The calls returns[0 ... synced - 1] have their call state written to
     // the context; the newer ones, made by enter_frame, have not: the
     // context's frame, block and procedure are those of returns[synced]'s
@@ -1535,7 +1557,7 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
         ORVIK_WRITE_PENDING();                                                                     \
         if (returns_depth > 0 && returns_depth <= RETURN_SLOTS) {                                  \
             const ReturnPlace& back = returns[returns_depth - 1];                                  \
-            if (back.generation == generation_now()) {                                             \
+            if (run_generation == generation_now()) {                                              \
                 if ((next_top = leave_with_general(ctx, stack, pc, int(sp - stack),                \
                                                    back.shape.results, back.shape.plain)) < 0)     \
                     goto fail;                                                                     \
@@ -2120,7 +2142,7 @@ call : {
     // The caller's place, for the return to resume at the entry after the
     // call without a lookup.
     if (returns_depth < RETURN_SLOTS) {
-        place_return(returns[returns_depth], d, e, now, {site->results, false, false},
+        place_return(returns[returns_depth], d, e, floor, {site->results, false, false},
                      e[1].handler, running, hot::loop_state(ctx));
         ORVIK_PROFILED_PLACE();
     }
@@ -2161,8 +2183,7 @@ call_args : {
     // word's handler unrun. The arguments are written above the stack top
     // first; they are scalars that own nothing, so that no argument needs an
     // ownership mark.
-    if (!hot::fast_call_allowed(ctx) || ctx->frame_index > MAX_FRAME_INDEX || sp < floor)
-        goto cold;
+    if (returns_depth >= call_room || ctx->frame_index > MAX_FRAME_INDEX || sp < floor) goto cold;
     // The site's check changes nothing that the words see: it comes before
     // the pushes, which a leaf makes its own way (call_leaf_pair none), and
     // before the test of room, which the site holds for the arguments and
@@ -2205,16 +2226,18 @@ call_args : {
     }
     // (Each way below makes the frame and its base itself, so that the
     // common one keeps fewer values across its block.)
-    if (returns_depth < RETURN_SLOTS && c.first) [[likely]] {
+    if (c.first) [[likely]] {
         // The frame's base as an index, by one division.
         const int base_index = int(sp - stack);
-        CallFrame* const f = &ctx->frames[++ctx->frame_index];
+        const int frame_index = ctx->frame_index + 1;
+        ctx->frame_index = frame_index;
+        CallFrame* const f = ctx->frames + frame_index;
         f->base = base_index;
         // The call's state stays unwritten while the callee runs here: the
         // caller's loop state is kept for its return (and the frame's record
         // and resume point come from the call entry).
         const __m128i caller_loops = hot::loop_state(ctx);
-        place_return(returns[returns_depth], d, e, now, c.shape, e[1].handler, running,
+        place_return(returns[returns_depth], d, e, floor, c.shape, e[1].handler, running,
                      caller_loops);
         ORVIK_PROFILED_PLACE();
         hot::enter_frame<true>(ws, ctx, stack, base_index + e->aux, f, c.target, running,
@@ -2244,19 +2267,17 @@ call_args : {
             goto* c.first_handler;
     }
     // The first call from this entry (whose callee's block is looked up
-    // from the context), or one too deep for the run's places: the call's
-    // state is written, the older calls' first.
+    // from the context): the call's state is written, the older calls'
+    // first.
     const int base_index = int(sp - stack), top_index = base_index + e->aux;
     CallFrame* const f = &ctx->frames[++ctx->frame_index];
     f->base = base_index;
     f->record = int64_t(e->a.u);
     pc = e->next;
     ORVIK_WRITE_PENDING();
-    if (returns_depth < RETURN_SLOTS) {
-        place_return(returns[returns_depth], d, e, now, c.shape, e[1].handler, running,
-                     hot::loop_state(ctx));
-        ORVIK_PROFILED_PLACE();
-    }
+    place_return(returns[returns_depth], d, e, floor, c.shape, e[1].handler, running,
+                 hot::loop_state(ctx));
+    ORVIK_PROFILED_PLACE();
     next_top = hot::enter_target<true>(ws, ctx, stack, pc, top_index, f, c.target);
     synced = ++returns_depth;
     running = f;
@@ -2312,7 +2333,7 @@ ret_with:
     // else the words' steps below.
     if (returns_depth > 0 && returns_depth <= RETURN_SLOTS) {
         const ReturnPlace& back = returns[returns_depth - 1];
-        if (back.shape.plain_one && back.generation == generation_now()) {
+        if (back.shape.plain_one && run_generation == generation_now()) {
             const uint16_t form = e->aux;
             uint32_t type;
             double x;
@@ -2334,16 +2355,17 @@ ret_with:
             hot::leave_frame_to(ctx, back.caller_frame, back.caller_loops, caller_top,             \
                                 caller_base);                                                      \
             running = back.caller_frame;                                                           \
+            floor = back.caller_floor;                                                             \
         } else {                                                                                   \
             running = hot::leave_to_caller(ctx, ctx->call_depth, caller_top, caller_base);         \
             --synced;                                                                              \
+            floor = stack + caller_top;                                                            \
         }                                                                                          \
         --returns_depth;                                                                           \
         d = caller_block;                                                                          \
         e = caller_call + 1;                                                                       \
         base = d->entries.data();                                                                  \
         sp = to;                                                                                   \
-        floor = stack + caller_top;                                                                \
         locals = stack + caller_base;                                                              \
         if constexpr (Hooks::collect) {                                                            \
             ORVIK_PROFILED_RETURNED();                                                             \
