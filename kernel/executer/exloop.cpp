@@ -198,6 +198,17 @@ thread_local CallName t_call_names[CALL_NAMES];
     return none;
 }
 
+// Whether the name fields a and b (GLOBAL_NAME_LENGTH bytes each) hold the
+// same bytes: four word compares, inline (a call of memcmp cost more than
+// the rest of the hook's name check).
+[[gnu::always_inline]] inline bool same_name_field(const char* a, const char* b) {
+    static_assert(GLOBAL_NAME_LENGTH == 32);
+    uint64_t x[4], y[4];
+    std::memcpy(x, a, sizeof x);
+    std::memcpy(y, b, sizeof y);
+    return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3])) == 0;
+}
+
 // The name of the global of record offset, as global_name_by_record gives
 // it ("" for none), kept by the calling thread until its next call; inline
 // where the thread's entry for the record holds (every call of a hook).
@@ -209,7 +220,7 @@ thread_local CallName t_call_names[CALL_NAMES];
     CallName& c = t_call_names[(offset / sizeof(GlobalSymbolRecord)) % CALL_NAMES];
     if (c.names == g->names && c.offset == offset && c.position > 0 && c.position < g->count &&
         g->names[c.position].record_offset == offset &&
-        std::memcmp(g->names[c.position].name, c.name, GLOBAL_NAME_LENGTH) == 0) [[likely]]
+        same_name_field(g->names[c.position].name, c.name)) [[likely]]
         return c.name;
     return call_name_found(g, offset, c);
 }

@@ -521,8 +521,9 @@ void collector_write_file_table(FILE* stream, SourceFileList* files);
 // drops none.
 void collector_discard_stream(FILE* stream);
 extern FILE* g_collector_discarded;
-// Whether records written to stream reach a file.
-inline bool collector_keeps_records(const FILE* stream) {
+// Whether records written to stream reach a file (inline in the runners'
+// hooks, where a call of it would cost more than the test).
+[[gnu::always_inline]] inline bool collector_keeps_records(const FILE* stream) {
     return stream && stream != g_collector_discarded;
 }
 // The record writers: "+ name time", "- name time", ". file line time", the
