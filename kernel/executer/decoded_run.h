@@ -3034,9 +3034,39 @@ call_leaf_pair_plain : {
     // hook while the caller's line is current (a procedure's first call
     // records it), and pushes the result: the entry after the call then
     // runs its own markers, as after a return.
+    // Where the run goes on as from the call (way.last), the assignment of
+    // the result into a global scalar below it is made as the plain run
+    // makes it, after the assignment's loop values and markers as its
+    // dispatch would count and run them.
     if constexpr (Hooks::collect) {
         profiled_leaf<Hooks>(ws, ctx, way, c, int64_t(e->a.u), d, e);
         leaf_call_left(ctx, e, r);
+        if (way.last == e && e[1].op == E_ASSIGN && !store_interrupted_here(run_flag) &&
+            to > floor + 1) {
+            const ValueDescriptor* const tgt = sp;
+            if (tgt->type == (tw::NOT_OWNED | tw::TARGET | MAT)) {
+                if (GlobalSymbolRecord* const rec = globals.at(uint64_t(tgt->rows));
+                    rec && type_code(&rec->value) == SCALAR) {
+                    ++e;
+                    const ProfiledEntry& pa = *reinterpret_cast<const ProfiledEntry*>(
+                        reinterpret_cast<const char*>(e) + way.to_profiled);
+                    way.last = e;
+                    way.loops += pa.loop_values;
+                    if (pa.flow_count)
+                        profiled_marker_run<Hooks>(ctx, d, pa.flow, pa.flow_count, nullptr, way);
+                    ValueDescriptor* const v = &rec->value;
+                    v->inl.d = z;
+                    v->type = tw::SCALAR_WORD;
+                    v->count = 0;
+                    v->data = nullptr;
+                    v->rows = 1;
+                    v->cols = 1;
+                    rec->kind = SCALAR;
+                    sp = to - 2;
+                    ORVIK_NEXT();
+                }
+            }
+        }
         if (p[0].kind == ARG_LOCAL || p[0].kind == ARG_GLOBAL) to->data = nullptr;
         to->inl.d = z;
         to->type = type;
