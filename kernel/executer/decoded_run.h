@@ -975,13 +975,25 @@ template <class Hooks>
 // no time of their own. A table's record of a marker is of the marker's
 // line (the table is the block's own, made empty for it), so that only the
 // file of a marker that sets none is compared: the one the run made current.
+// A run of one marker (most runs: a statement's line) takes no loop.
 // (n > 0: every caller runs a run of markers only where it has one.)
 template <class Hooks>
 [[gnu::always_inline]] inline void profiled_marker_run(ExecContext* ctx, const Block* d,
                                                        uint32_t at, unsigned n,
                                                        const char* first_word,
                                                        const ProfiledWay& way) {
-    if (way.lines) [[likely]] {
+    if (n == 1 && way.lines) [[likely]] {
+        const Marker& m = d->markers.data()[at];
+        ProfileLineRecord* const l = way.lines[at];
+        const uint32_t file = m.has_file ? m.file : ctx->file_id;
+        if (l && l->file_id == file) [[likely]] {
+            ++l->hits;
+            ctx->file_id = file;
+            ctx->line = l->line;
+            profiler_line_run_end(way.record, l, 1);
+            return;
+        }
+    } else if (way.lines) [[likely]] {
         const Marker* const m = d->markers.data() + at;
         ProfileLineRecord* const* const lines = way.lines + at;
         uint32_t file = ctx->file_id;
@@ -1121,34 +1133,40 @@ template <class Hooks>
 
 // A leaf call (no frame) of the procedure of record in a profiled run, at
 // call entry site c: what its frame's call and return would hand the hooks,
-// in their order: the loop values counted before the call, the call, the
-// markers of the callee's first entry as a jump to it runs them, the
-// entry's loop values, and the return. The run's next entry (the one after
-// call entry e of block d) then starts its markers afresh, as after a
-// return; where those are the ones it passes when the run flows on to it
-// from e, and the caller's line records are still the thread's table for d,
-// the run goes on as from e.
+// in their order: the call, the markers of the callee's first entry as a
+// jump to it runs them, the entry's loop values, and the return. The loop
+// values the caller counted before the call stay counted in way: they are
+// handed to the hooks where the run next switches, still in the caller,
+// as the call is over by then. The run's next entry (the one after call
+// entry e of block d) then starts its markers afresh, as after a return;
+// where those are the ones it passes when the run flows on to it from e,
+// and the caller's line records are still the thread's table for d, the run
+// goes on as from e.
 template <class Hooks>
 [[gnu::noinline]] void profiled_leaf(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way,
                                      const EntrySite& c, int64_t record, const Block* d,
                                      const Entry* e) {
-    profiled_flush<Hooks>(way);
     way.last = nullptr;
     way.from = nullptr;
     Hooks::call(ws, ctx, record,
                 reinterpret_cast<const char*>(c.target.block) + COMPILED_PROCEDURE_CODE);
     const Block* const callee = c.callee;
+    const ProfiledEntry& first = callee->profiled[size_t(c.first - callee->entries.data())];
     // (Where the caller's block has its line records the session counts
     // alone: the callee's come from the same thread record.)
-    ProfileLineRecord** const lines =
-        way.lines && !callee->markers.empty() && callee->markers.size() <= UINT32_MAX
-            ? profiler_block_lines(way.record, callee, generation_now(),
-                                   uint32_t(callee->markers.size()))
-            : profiled_lines(callee);
-    profiled_start<Hooks>(ctx, callee, c.first, nullptr, lines,
-                          lines ? t_profiler_fast_record : nullptr);
-    if (const unsigned n = callee->profiled[size_t(c.first - callee->entries.data())].loop_values)
-        Hooks::loop_values(n);
+    if (way.lines && !callee->markers.empty() && callee->markers.size() <= UINT32_MAX) {
+        ProfileLineRecord** const lines = profiler_block_lines(
+            way.record, callee, generation_now(), uint32_t(callee->markers.size()));
+        if (first.jump_count) {
+            const ProfiledWay own{nullptr, nullptr, 0, lines ? way.record : nullptr, lines, 0};
+            profiled_marker_run<Hooks>(ctx, callee, first.jump, first.jump_count, nullptr, own);
+        }
+    } else {
+        ProfileLineRecord** const lines = profiled_lines(callee);
+        profiled_start<Hooks>(ctx, callee, c.first, nullptr, lines,
+                              lines ? t_profiler_fast_record : nullptr);
+    }
+    if (const unsigned n = first.loop_values) Hooks::loop_values(n);
     Hooks::leave(ws, ctx, record);
     const ProfiledEntry& next = d->profiled[size_t(e + 1 - d->entries.data())];
     if (way.lines && next.flow == next.jump && next.flow_count == next.jump_count &&
@@ -3038,9 +3056,39 @@ call_leaf_pair_plain : {
     // hook while the caller's line is current (a procedure's first call
     // records it), and pushes the result: the entry after the call then
     // runs its own markers, as after a return.
+    // Where the run goes on as from the call (way.last), the assignment of
+    // the result into a global scalar below it is made as the plain run
+    // makes it, after the assignment's loop values and markers as its
+    // dispatch would count and run them.
     if constexpr (Hooks::collect) {
         profiled_leaf<Hooks>(ws, ctx, way, c, int64_t(e->a.u), d, e);
         leaf_call_left(ctx, e, r);
+        if (way.last == e && e[1].op == E_ASSIGN && !store_interrupted_here(run_flag) &&
+            to > floor + 1) {
+            const ValueDescriptor* const tgt = sp;
+            if (tgt->type == (tw::NOT_OWNED | tw::TARGET | MAT)) {
+                if (GlobalSymbolRecord* const rec = globals.at(uint64_t(tgt->rows));
+                    rec && type_code(&rec->value) == SCALAR) {
+                    ++e;
+                    const ProfiledEntry& pa = *reinterpret_cast<const ProfiledEntry*>(
+                        reinterpret_cast<const char*>(e) + way.to_profiled);
+                    way.last = e;
+                    way.loops += pa.loop_values;
+                    if (pa.flow_count)
+                        profiled_marker_run<Hooks>(ctx, d, pa.flow, pa.flow_count, nullptr, way);
+                    ValueDescriptor* const v = &rec->value;
+                    v->inl.d = z;
+                    v->type = tw::SCALAR_WORD;
+                    v->count = 0;
+                    v->data = nullptr;
+                    v->rows = 1;
+                    v->cols = 1;
+                    rec->kind = SCALAR;
+                    sp = to - 2;
+                    ORVIK_NEXT();
+                }
+            }
+        }
         if (p[0].kind == ARG_LOCAL || p[0].kind == ARG_GLOBAL) to->data = nullptr;
         to->inl.d = z;
         to->type = type;

@@ -14,6 +14,7 @@
 #include <link.h>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -172,14 +173,19 @@ constexpr std::array<uint16_t, ALT_TABLE_SIZE> ALT_WORDS = [] {
 // position still names the record and its name is the one kept; a record is
 // named by one entry, so that the index's scan (global_name_by_record) would
 // find that same one.
+// Each filling of an entry gives it a serial that no entry had before, so
+// that the entry's address and serial name its contents (the profiler's
+// entry hook then need not compare the name again).
 struct CallName {
     const GlobalNameEntry* names = nullptr;
     uint64_t offset = 0;
     uint32_t position = 0;
+    uint64_t serial = 0;
     char name[GLOBAL_NAME_LENGTH + 1] = {};
 };
 constexpr uint32_t CALL_NAMES = 16;
 thread_local CallName t_call_names[CALL_NAMES];
+std::atomic<uint64_t> g_call_name_serial{0};
 
 // The name of record offset in the names of table g, found by the index's
 // scan and kept in its entry c ("" for none).
@@ -191,6 +197,7 @@ thread_local CallName t_call_names[CALL_NAMES];
         c.names = g->names;
         c.offset = offset;
         c.position = i;
+        c.serial = g_call_name_serial.fetch_add(1, std::memory_order_relaxed) + 1;
         std::memcpy(c.name, g->names[i].name, GLOBAL_NAME_LENGTH);
         c.name[GLOBAL_NAME_LENGTH] = '\0';
         return c.name;
@@ -198,20 +205,42 @@ thread_local CallName t_call_names[CALL_NAMES];
     return none;
 }
 
+// Whether the name fields a and b (GLOBAL_NAME_LENGTH bytes each) hold the
+// same bytes: four word compares, inline (a call of memcmp cost more than
+// the rest of the hook's name check).
+[[gnu::always_inline]] inline bool same_name_field(const char* a, const char* b) {
+    static_assert(GLOBAL_NAME_LENGTH == 32);
+    uint64_t x[4], y[4];
+    std::memcpy(x, a, sizeof x);
+    std::memcpy(y, b, sizeof y);
+    return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3])) == 0;
+}
+
 // The name of the global of record offset, as global_name_by_record gives
 // it ("" for none), kept by the calling thread until its next call; inline
 // where the thread's entry for the record holds (every call of a hook).
-[[gnu::always_inline]] inline const char* call_name(WorkspaceInfo* ws, int64_t record) {
+// With the entry that holds it (null for "").
+[[gnu::always_inline]] inline const char* call_name(WorkspaceInfo* ws, int64_t record,
+                                                    const CallName** held) {
     static const char none[1] = "";
+    *held = nullptr;
     const GlobalSymbolTable* g = ws ? ws->globals : nullptr;
     const auto offset = uint64_t(record);
     if (!g || offset == 0) return none;
     CallName& c = t_call_names[(offset / sizeof(GlobalSymbolRecord)) % CALL_NAMES];
     if (c.names == g->names && c.offset == offset && c.position > 0 && c.position < g->count &&
         g->names[c.position].record_offset == offset &&
-        std::memcmp(g->names[c.position].name, c.name, GLOBAL_NAME_LENGTH) == 0) [[likely]]
+        same_name_field(g->names[c.position].name, c.name)) [[likely]] {
+        *held = &c;
         return c.name;
-    return call_name_found(g, offset, c);
+    }
+    const char* const name = call_name_found(g, offset, c);
+    if (name == c.name) *held = &c;
+    return name;
+}
+[[gnu::always_inline]] inline const char* call_name(WorkspaceInfo* ws, int64_t record) {
+    const CallName* held;
+    return call_name(ws, record, &held);
 }
 
 // The collector build's hooks and records of a call that has set up its
@@ -282,9 +311,11 @@ struct CollectorDecodedHooks {
     [[gnu::always_inline]] static void call(WorkspaceInfo* ws, ExecContext* ctx, int64_t record,
                                             const char* next) {
         uint64_t t;
+        const CallName* held;
+        const char* const name = call_name(ws, record, &held);
         if (collector_keeps_records(ctx->profile_stream) ||
-            !profiler_proc_enter_fast(call_name(ws, record), ctx->file_id, ctx->line, next, &t))
-            [[unlikely]]
+            !profiler_proc_enter_fast(name, ctx->file_id, ctx->line, next, &t, held,
+                                      held ? held->serial : 0)) [[unlikely]]
             collect_call(ws, ctx, record, next);
     }
     [[gnu::always_inline]] static void leave(WorkspaceInfo* ws, ExecContext* ctx, int64_t record) {

@@ -323,7 +323,7 @@ inline bool same_name(const char* a, const char* b) {
     *proc = find_procedure(r, name, *hash);
     *edge = *proc || !edge_needs_proc ? find_edge(r, caller_hash, caller, *hash, name) : nullptr;
     if (*proc && *edge && std::strlen(name) <= PROFILER_NAME_MAX)
-        cache = ProfilerEntryCache{caller_hash, *hash, *proc, *edge};
+        cache = ProfilerEntryCache{caller_hash, *hash, *proc, *edge, nullptr, 0};
 }
 
 // The procedure and edge records of a call of name from the caller: the

@@ -98,6 +98,11 @@ struct ProfilerEntryCache {
     uint32_t callee_hash;
     ProfileProcRecord* proc; // null: nothing cached
     ProfileEdgeRecord* edge;
+    // The caller's name buffer that the inline entry last found proc's name
+    // in, by its address and the serial of its contents (null: none), so
+    // that a call given the same buffer and serial skips the name's compare.
+    const void* name_key;
+    uint64_t name_serial;
 };
 
 // A line marker's code position and the line record its hook found there,
@@ -437,22 +442,32 @@ extern thread_local constinit uint64_t t_profiler_handoff_ticks;
 // caller), with room on the thread's stack: false when it took nothing (the
 // caller then takes profiler_proc_enter_word), else its clock reading goes
 // to *t. The name is compared byte by byte, which keeps a reused name buffer
-// from matching wrongly.
+// from matching wrongly; a caller whose buffer name_key holds name's bytes
+// for as long as its serial name_serial stays the same (the serial of a
+// buffer's new contents is never one it had) may give both, and a call with
+// the buffer and serial that last matched skips the compare.
 [[gnu::always_inline]] inline bool profiler_proc_enter_fast(const char* name, uint32_t file_id,
                                                             uint32_t line, const char* next,
-                                                            uint64_t* t) {
+                                                            uint64_t* t,
+                                                            const void* name_key = nullptr,
+                                                            uint64_t name_serial = 0) {
     ProfilerThreadRecord* const r = profiler_proc_fast_record();
     if (!r) return false;
     const int32_t depth = r->depth;
-    const ProfilerEntryCache& cache = r->last_procedure;
+    ProfilerEntryCache& cache = r->last_procedure;
     ProfileProcRecord* const p = cache.proc;
     if (!p || depth >= PROFILER_STACK_DEPTH ||
         cache.caller_hash != (depth > 0 ? r->stack[depth - 1].callee_hash : 0)) [[unlikely]]
         return false;
-    for (const char *a = p->name, *b = name;; ++a, ++b) {
-        if (*a != *b) [[unlikely]]
-            return false;
-        if (!*a) break;
+    if (!name_key || cache.name_key != name_key || cache.name_serial != name_serial)
+        [[unlikely]] {
+        for (const char *a = p->name, *b = name;; ++a, ++b) {
+            if (*a != *b) [[unlikely]]
+                return false;
+            if (!*a) break;
+        }
+        cache.name_key = name_key;
+        cache.name_serial = name_serial;
     }
     const uint64_t t0 = profiler_hook_now();
     ++r->hooks;
@@ -521,8 +536,9 @@ void collector_write_file_table(FILE* stream, SourceFileList* files);
 // drops none.
 void collector_discard_stream(FILE* stream);
 extern FILE* g_collector_discarded;
-// Whether records written to stream reach a file.
-inline bool collector_keeps_records(const FILE* stream) {
+// Whether records written to stream reach a file (inline in the runners'
+// hooks, where a call of it would cost more than the test).
+[[gnu::always_inline]] inline bool collector_keeps_records(const FILE* stream) {
     return stream && stream != g_collector_discarded;
 }
 // The record writers: "+ name time", "- name time", ". file line time", the

@@ -491,9 +491,14 @@ class Profrun(unittest.TestCase):
         self.assertEqual({name: procs[name] for name in ("add2", "second", "sums")},
                          {"add2": 150, "second": 150, "sums": 2})
         edges = {(caller, callee): calls for caller, callee, calls in counts[2]}
+        # The loop value i, read twice a pass, counts for sums, the procedure
+        # it is read in, and never for the calls made between its reads.
         self.assertEqual({key: edges.get(key) for key in
-                          (("sums", "add2"), ("sums", "second"), ("None", "sums"))},
-                         {("sums", "add2"): 150, ("sums", "second"): 150, ("None", "sums"): 2})
+                          (("sums", "add2"), ("sums", "second"), ("None", "sums"),
+                           ("sums", "vfor"), ("add2", "vfor"), ("second", "vfor"))},
+                         {("sums", "add2"): 150, ("sums", "second"): 150, ("None", "sums"): 2,
+                          ("sums", "vfor"): 300, ("add2", "vfor"): None,
+                          ("second", "vfor"): None})
         for p in profiles:
             procs = {q["name"]: q for q in p["procedures"]}
             self.assertEqual([procs[n]["max_depth"] for n in ("add2", "second", "sums")], [1, 1, 1])

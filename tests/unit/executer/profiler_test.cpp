@@ -513,7 +513,9 @@ TEST(ProfilerSessionClock, ACallShorterThanAPeriodKeepsItsOwnTime) {
 // name buffer reused for another name, a hook of the overhead's sample and a
 // recursion deeper than the thread's stack take the general hooks; each
 // procedure's own time leaves out its callees', so that the own times of a
-// call tree add up to its outermost call's.
+// call tree add up to its outermost call's. With the name buffer's address
+// and the serial of its contents given, a repeated call skips the name's
+// compare, and the buffer's new name (a new serial) is still told apart.
 TEST(ProfilerSessionClock, InlineProcedureHooksCountWhatTheGeneralHooksCount) {
     alignas(8) static const char code[16] = {};
     struct Counts {
@@ -521,14 +523,18 @@ TEST(ProfilerSessionClock, InlineProcedureHooksCountWhatTheGeneralHooksCount) {
         uint32_t deep_nesting;
         uint64_t fast;
     };
-    auto session = [&](bool inline_path) {
+    auto session = [&](bool inline_path, bool keyed) {
         profiler_free();
         EXPECT_EQ(profiler_start(SESSION_CLOCK_MODE | PROFILE_NO_RECORDS), 0);
         Counts n{};
         char name[8];
+        uint64_t serial = 0;
         auto enter = [&](const char* callee) {
             uint64_t t;
-            if (inline_path && profiler_proc_enter_fast(callee, 1, 2, code + 8, &t))
+            const bool buffer = keyed && callee == name;
+            if (inline_path && profiler_proc_enter_fast(callee, 1, 2, code + 8, &t,
+                                                        buffer ? name : nullptr,
+                                                        buffer ? serial : 0))
                 ++n.fast;
             else
                 profiler_proc_enter_word(callee, 1, 2, code + 8);
@@ -544,11 +550,13 @@ TEST(ProfilerSessionClock, InlineProcedureHooksCountWhatTheGeneralHooksCount) {
         for (int i = 0; i < 300; ++i) {
             enter("outer");
             std::strcpy(name, "leaf");
+            ++serial;
             enter(name);
             leave();
             enter(name);
             leave();
             std::strcpy(name, "lea2"); // the same buffer, another name
+            ++serial;
             enter(name);
             enter("inner");
             enter("leaf");
@@ -585,8 +593,9 @@ TEST(ProfilerSessionClock, InlineProcedureHooksCountWhatTheGeneralHooksCount) {
         }
         return n;
     };
-    const Counts general = session(false);
-    const Counts fast = session(true);
+    const Counts general = session(false, false);
+    const Counts fast = session(true, false);
+    const Counts keyed = session(true, true);
     profiler_free();
     EXPECT_EQ(general.outer, 300u);
     EXPECT_EQ(general.leaf, 900u);
@@ -607,6 +616,12 @@ TEST(ProfilerSessionClock, InlineProcedureHooksCountWhatTheGeneralHooksCount) {
     EXPECT_EQ(fast.deep, general.deep);
     EXPECT_EQ(fast.deep_deep, general.deep_deep);
     EXPECT_EQ(fast.deep_nesting, general.deep_nesting);
+    EXPECT_EQ(keyed.fast, fast.fast);
+    EXPECT_EQ(keyed.outer, general.outer);
+    EXPECT_EQ(keyed.leaf, general.leaf);
+    EXPECT_EQ(keyed.lea2, general.lea2);
+    EXPECT_EQ(keyed.outer_leaf, general.outer_leaf);
+    EXPECT_EQ(keyed.inner_leaf, general.inner_leaf);
 }
 
 // A straight run of markers (nothing run between them) counts each hit and
