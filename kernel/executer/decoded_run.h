@@ -3076,13 +3076,7 @@ call_leaf_pair_plain : {
                     way.loops += pa.loop_values;
                     if (pa.flow_count)
                         profiled_marker_run<Hooks>(ctx, d, pa.flow, pa.flow_count, nullptr, way);
-                    ValueDescriptor* const v = &rec->value;
-                    v->inl.d = z;
-                    v->type = tw::SCALAR_WORD;
-                    v->count = 0;
-                    v->data = nullptr;
-                    v->rows = 1;
-                    v->cols = 1;
+                    store_scalar(&rec->value, z);
                     rec->kind = SCALAR;
                     sp = to - 2;
                     ORVIK_NEXT();
