@@ -34,12 +34,26 @@ ValueDescriptor* copy_slots(const ValueDescriptor* stack, int first, int last, i
 }
 
 bool append_task(ThreadRun* run, ThreadTask* task) {
-    auto* grown = static_cast<ThreadTask**>(
-        std::realloc(run->tasks, size_t(run->count + 1) * sizeof(ThreadTask*)));
-    if (!grown) return false;
-    run->tasks = grown;
+    if (run->count == run->capacity) {
+        const int32_t capacity = run->capacity < 8 ? 8 : run->capacity * 2;
+        auto* grown = static_cast<ThreadTask**>(
+            std::realloc(run->tasks, size_t(capacity) * sizeof(ThreadTask*)));
+        if (!grown) return false;
+        run->tasks = grown;
+        run->capacity = capacity;
+    }
     run->tasks[run->count] = task;
     return true;
+}
+
+// Forgets the run's tasks after they were collected; the array stays for
+// the next ones while the pool that frees it with the run is there.
+void clear_tasks(ThreadRun* run) {
+    run->count = 0;
+    if (run->pool) return;
+    std::free(run->tasks);
+    run->tasks = nullptr;
+    run->capacity = 0;
 }
 
 void run_task(void* task) {
@@ -153,14 +167,14 @@ ThreadTask* worker_thread_entry(ThreadTask* task) {
 
 namespace {
 
-// Starts a task of the run on a copy of the context and stack as they are
-// now: on the pool, or with here on this thread before it returns (the join
-// then only collects it). -1 after an error posted.
-int start_task(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecContext* ctx,
-               const char* code_base, uint32_t code_length, const char* code_position,
-               const ValueDescriptor* stack, tbbAddressHash* hash, int top, ThreadRun* run,
-               bool here) {
-    if (ctx->frame->top != top) return -1;
+// Adds a task of the run on a copy of the context and stack as they are
+// now, to be started on the pool (start_tasks) or, with here, run on this
+// thread (the join then only collects it). Null after an error posted.
+ThreadTask* add_task(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecContext* ctx,
+                     const char* code_base, uint32_t code_length, const char* code_position,
+                     const ValueDescriptor* stack, tbbAddressHash* hash, int top, ThreadRun* run,
+                     bool here) {
+    if (ctx->frame->top != top) return nullptr;
     ThreadTask* task = thread_task_create(workspace, info, ctx, code_base, code_length,
                                           code_position, stack, hash, top);
     if (task && !here && !run->pool) run->pool = tbb_pool_create();
@@ -168,16 +182,43 @@ int start_task(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, Exec
         thread_task_free(task);
         post_runtime_error(ctx, nullptr, ERR_NO_MEMORY, nullptr, ctx->file_id, ctx->line,
                            ctx->src_file, ctx->src_line, &ctx->error_counter);
-        return -1;
+        return nullptr;
     }
     ++run->count;
-    if (here) {
-        worker_thread_entry(task);
-    } else if (tbb_pool_run(run->pool, run_task, task) != 0) {
-        // Not started: the entry stays empty, and the join reports it.
-        thread_task_free(task);
-        run->tasks[run->count - 1] = nullptr;
+    return task;
+}
+
+// Starts the run's tasks first ... count - 1 on the pool together, so that
+// the workers they need are woken at once. Tasks that cannot be queued are
+// freed and their entries left empty, which the join reports.
+void start_tasks(ThreadRun* run, int32_t first) {
+    constexpr int32_t BATCH = 64;
+    void* args[BATCH];
+    for (int32_t from = first; from < run->count; from += BATCH) {
+        const int32_t n = run->count - from < BATCH ? run->count - from : BATCH;
+        for (int32_t i = 0; i < n; ++i) args[i] = run->tasks[from + i];
+        if (tbb_pool_run_many(run->pool, run_task, args, n) != 0) {
+            for (int32_t i = from; i < from + n; ++i) {
+                thread_task_free(run->tasks[i]);
+                run->tasks[i] = nullptr;
+            }
+        }
     }
+}
+
+// Starts a task of the run at once: on the pool, or with here on this
+// thread before it returns. -1 after an error posted.
+int start_task(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecContext* ctx,
+               const char* code_base, uint32_t code_length, const char* code_position,
+               const ValueDescriptor* stack, tbbAddressHash* hash, int top, ThreadRun* run,
+               bool here) {
+    ThreadTask* task = add_task(workspace, info, ctx, code_base, code_length, code_position, stack,
+                                hash, top, run, here);
+    if (!task) return -1;
+    if (here)
+        worker_thread_entry(task);
+    else
+        start_tasks(run, run->count - 1);
     return top;
 }
 
@@ -223,9 +264,7 @@ int op_threadjoin(int status, int* status_out, WorkspaceInfo* ws, ExecContext* c
             thread_task_free(task);
         }
     }
-    std::free(run->tasks);
-    run->tasks = nullptr;
-    run->count = 0;
+    clear_tasks(run);
     if (status_out) *status_out = first_result;
     thread_run_state().context = ctx;
     if (status || posted || first_result) return raise_error(ws, stack, hash, top, 0);
@@ -326,18 +365,27 @@ int op_threadfor(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, Ex
         tasks > 0 && threadfor_affinity(ws) ? tbb_affinity_partitioner_create() : nullptr;
     bool failed = false;
     double v = start;
+    // The workers' chunks are made first and started together, so that one
+    // wake-up reaches every worker that sleeps; the last chunk runs on this
+    // thread while the workers run the others, as the join would otherwise
+    // only wait for them.
+    const int32_t first = run->count;
     for (int64_t i = 1; i <= tasks; ++i) {
         const int64_t chunk = threadfor_chunk(n, tasks, i);
         e.counter = v;
         v = advance(v, step, chunk - 1);
         e.stop = v;
         v += step;
-        // The last chunk runs on this thread while the workers run the
-        // others, as the join would otherwise only wait for them.
-        if (start_task(workspace, info, ctx, code_base, code_length, slot + 8, stack, hash, top,
-                       run, i == tasks) < 0) {
+        if (i == tasks) {
+            if (run->count > first) start_tasks(run, first);
+            if (!failed)
+                failed = start_task(workspace, info, ctx, code_base, code_length, slot + 8, stack,
+                                    hash, top, run, true) < 0;
+        } else if (!add_task(workspace, info, ctx, code_base, code_length, slot + 8, stack, hash,
+                             top, run, false)) {
+            // What was made runs and is joined; no further chunk is made.
             failed = true;
-            break;
+            i = tasks - 1;
         }
     }
     int status = 0;
@@ -360,6 +408,7 @@ void thread_run_finish(ExecContext* ctx, ThreadRun* run) {
     std::free(run->tasks);
     run->tasks = nullptr;
     run->count = 0;
+    run->capacity = 0;
     tbb_pool_free(run->pool);
     run->pool = nullptr;
     thread_run_state().context = ctx;

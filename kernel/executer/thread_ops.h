@@ -36,11 +36,14 @@ struct ThreadTask_struct {
 };
 using ThreadTask = ThreadTask_struct;
 
-// The tasks of one executer run and the pool they run on.
+// The tasks of one executer run and the pool they run on. The task array
+// is kept between joins while the run has a pool, so that a loop that runs
+// again reuses it.
 struct ThreadRun {
     tbbPool pool;
     ThreadTask** tasks;
     int32_t count;
+    int32_t capacity; // entries of tasks
 };
 
 // The private copy of the running stack: slots 1 ... top shared by value (the
