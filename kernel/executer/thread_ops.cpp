@@ -139,6 +139,7 @@ ThreadTask* thread_task_create(WorkspaceHandle_struct* workspace, ProgramInfo_st
         thread_task_free(task);
         return nullptr;
     }
+    task->start_capacity = task->start_count;
     return task;
 }
 
@@ -167,6 +168,82 @@ ThreadTask* worker_thread_entry(ThreadTask* task) {
 
 namespace {
 
+namespace {
+
+// The most collected tasks a run keeps for reuse; the join frees the rest.
+constexpr int32_t SPARE_LIMIT = 64;
+
+// A spare task of the run made over for a new start: its context, loop
+// table, stack and slot copies are written over where they are. Null when
+// out of memory (the spare is then freed).
+ThreadTask* reuse_task(ThreadRun* run, WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
+                       const ExecContext* ctx, const char* code_base, uint32_t code_length,
+                       const char* code_position, const ValueDescriptor* stack,
+                       tbbAddressHash* hash, int top) {
+    ThreadTask* task = run->spares;
+    run->spares = task->next_spare;
+    --run->spare_count;
+    task->next_spare = nullptr;
+    task->hooks = get_thread_hooks();
+    task->workspace = workspace;
+    task->info = info;
+    task->code_base = code_base;
+    task->code_length = code_length;
+    task->code_position = code_position;
+    task->hash = hash;
+    task->stack_top = top;
+    task->result = 0;
+    task->context = exec_context_copy_into(task->context, ctx);
+    // The stack block stays when the stack's capacity is what it was.
+    const int64_t slots = int64_t(ctx->ws ? ctx->ws->local_slot_limit : 0) + 12;
+    if (task->stack && (int64_t(block_slots(task->stack)) != slots || top < 0 || top >= slots)) {
+        task_stack_release(task->stack);
+        task->stack = nullptr;
+    }
+    if (task->stack) {
+        if (top > 0) std::memcpy(task->stack + 1, stack + 1, size_t(top) * sizeof(ValueDescriptor));
+        task->stack[0] = ValueDescriptor{};
+        task->stack[0].count = top;
+    } else {
+        task->stack = task_stack_copy(ctx->ws, stack, top);
+    }
+    task->start_base = ctx->frame->base + 1;
+    const int32_t count = top >= task->start_base ? top - task->start_base + 1 : 0;
+    if (count > task->start_capacity) {
+        std::free(task->start_slots);
+        task->start_slots = nullptr;
+        task->start_capacity = 0;
+        task->start_slots = copy_slots(stack, task->start_base, top, &task->start_count);
+        if (task->start_slots) task->start_capacity = count;
+    } else {
+        task->start_count = count;
+        if (count > 0)
+            std::memcpy(task->start_slots, stack + task->start_base,
+                        size_t(count) * sizeof(ValueDescriptor));
+    }
+    if (!task->context || !task->stack || (task->start_count && !task->start_slots)) {
+        thread_task_free(task);
+        return nullptr;
+    }
+    return task;
+}
+
+// A collected task: kept for the run's next tasks while the run has a pool
+// (whose end frees the spares) and the limit allows, else freed.
+void retire_task(ThreadRun* run, ThreadTask* task) {
+    if (!task) return;
+    if (!run->pool || run->spare_count >= SPARE_LIMIT || !task->context) {
+        thread_task_free(task);
+        return;
+    }
+    exec_context_recycle(task->context);
+    task->next_spare = run->spares;
+    run->spares = task;
+    ++run->spare_count;
+}
+
+} // namespace
+
 // Adds a task of the run on a copy of the context and stack as they are
 // now, to be started on the pool (start_tasks) or, with here, run on this
 // thread (the join then only collects it). Null after an error posted.
@@ -175,8 +252,11 @@ ThreadTask* add_task(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info
                      const ValueDescriptor* stack, tbbAddressHash* hash, int top, ThreadRun* run,
                      bool here) {
     if (ctx->frame->top != top) return nullptr;
-    ThreadTask* task = thread_task_create(workspace, info, ctx, code_base, code_length,
-                                          code_position, stack, hash, top);
+    ThreadTask* task =
+        run->spares ? reuse_task(run, workspace, info, ctx, code_base, code_length, code_position,
+                                 stack, hash, top)
+                    : thread_task_create(workspace, info, ctx, code_base, code_length,
+                                         code_position, stack, hash, top);
     if (task && !here && !run->pool) run->pool = tbb_pool_create();
     if (!task || (!here && !run->pool) || !append_task(run, task)) {
         thread_task_free(task);
@@ -261,7 +341,7 @@ int op_threadjoin(int status, int* status_out, WorkspaceInfo* ws, ExecContext* c
                     stack[s] = task->stack[s];
             }
             if (privates > 0) free_private_slots(ws, task, privates);
-            thread_task_free(task);
+            retire_task(run, task);
         }
     }
     clear_tasks(run);
@@ -409,6 +489,11 @@ void thread_run_finish(ExecContext* ctx, ThreadRun* run) {
     run->tasks = nullptr;
     run->count = 0;
     run->capacity = 0;
+    while (ThreadTask* spare = run->spares) {
+        run->spares = spare->next_spare;
+        thread_task_free(spare);
+    }
+    run->spare_count = 0;
     tbb_pool_free(run->pool);
     run->pool = nullptr;
     thread_run_state().context = ctx;
