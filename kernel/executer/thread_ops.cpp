@@ -272,7 +272,7 @@ ThreadTask* add_task(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info
 // the workers they need are woken at once. Tasks that cannot be queued are
 // freed and their entries left empty, which the join reports.
 void start_tasks(ThreadRun* run, int32_t first) {
-    constexpr int32_t BATCH = 64;
+    constexpr int32_t BATCH = TBB_POOL_RUN_MANY_LIMIT;
     void* args[BATCH];
     for (int32_t from = first; from < run->count; from += BATCH) {
         const int32_t n = run->count - from < BATCH ? run->count - from : BATCH;

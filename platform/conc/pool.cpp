@@ -34,7 +34,6 @@
 #include <deque>
 #include <mutex>
 #include <new>
-#include <vector>
 
 #include <oneapi/tbb/partitioner.h>
 
@@ -320,26 +319,22 @@ int tbb_pool_run(tbbPool pool, void (*fn)(void* arg), void* arg) {
 }
 
 int tbb_pool_run_many(tbbPool pool, void (*fn)(void* arg), void* const* args, int count) {
-    if (!pool || !fn || !args || count <= 0) return -1;
+    if (!pool || !fn || !args || count <= 0 || count > TBB_POOL_RUN_MANY_LIMIT) return -1;
     auto* p = static_cast<Pool*>(pool);
     Workers* w = g_workers;
+    // Made on this thread's stack before the lock is taken; a deque's
+    // insertion at its end has no effect when it throws, so a failure leaves
+    // nothing queued.
+    Job batch[TBB_POOL_RUN_MANY_LIMIT];
+    for (int i = 0; i < count; ++i) batch[i] = {p, fn, args[i]};
+    p->pending.fetch_add(uint32_t(count), std::memory_order_relaxed);
+    p->refs.fetch_add(uint32_t(count), std::memory_order_relaxed);
     try {
-        // Made before the lock is taken; a deque's insertion at its end has
-        // no effect when it throws, so a failure leaves nothing queued.
-        std::vector<Job> batch;
-        batch.reserve(size_t(count));
-        for (int i = 0; i < count; ++i) batch.push_back({p, fn, args[i]});
-        p->pending.fetch_add(uint32_t(count), std::memory_order_relaxed);
-        p->refs.fetch_add(uint32_t(count), std::memory_order_relaxed);
-        try {
-            std::lock_guard<QueueLock> lock(w->lock);
-            w->jobs.insert(w->jobs.end(), batch.begin(), batch.end());
-        } catch (...) {
-            p->pending.fetch_sub(uint32_t(count), std::memory_order_relaxed);
-            p->refs.fetch_sub(uint32_t(count), std::memory_order_relaxed);
-            return -1;
-        }
+        std::lock_guard<QueueLock> lock(w->lock);
+        w->jobs.insert(w->jobs.end(), batch, batch + count);
     } catch (...) {
+        p->pending.fetch_sub(uint32_t(count), std::memory_order_relaxed);
+        p->refs.fetch_sub(uint32_t(count), std::memory_order_relaxed);
         return -1;
     }
     w->queued.fetch_add(uint32_t(count), std::memory_order_seq_cst);

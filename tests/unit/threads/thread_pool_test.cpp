@@ -111,7 +111,7 @@ TEST(ThreadPool, AJoinWithoutJobsReturnsAndNullIsRefused) {
 // and after pauses long enough for the workers to have gone to sleep.
 TEST(ThreadPool, JobsStartedTogetherEachRunOnceBeforeTheirJoinReturns) {
     const int workers = int(std::thread::hardware_concurrency());
-    for (const int count : {1, 2, 4, workers + 3}) {
+    for (const int count : {1, 2, 4, std::min(workers + 3, int(TBB_POOL_RUN_MANY_LIMIT))}) {
         for (const int pause_us : {0, 2000}) {
             std::atomic<int> runs{0};
             constexpr int ROUNDS = 50;
@@ -150,6 +150,8 @@ TEST(ThreadPool, StartingJobsTogetherRefusesNullAndEmptyBatches) {
     EXPECT_EQ(tbb_pool_run_many(pool, count_run, nullptr, 1), -1);
     EXPECT_EQ(tbb_pool_run_many(pool, count_run, args, 0), -1);
     EXPECT_EQ(tbb_pool_run_many(pool, count_run, args, -1), -1);
+    std::vector<void*> too_many(TBB_POOL_RUN_MANY_LIMIT + 1, &job);
+    EXPECT_EQ(tbb_pool_run_many(pool, count_run, too_many.data(), int(too_many.size())), -1);
     tbb_pool_free(pool);
     EXPECT_EQ(runs.load(), 0);
 }
