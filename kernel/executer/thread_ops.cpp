@@ -445,27 +445,25 @@ int op_threadfor(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, Ex
         tasks > 0 && threadfor_affinity(ws) ? tbb_affinity_partitioner_create() : nullptr;
     bool failed = false;
     double v = start;
-    // The workers' chunks are made first and started together, so that one
-    // wake-up reaches every worker that sleeps; the last chunk runs on this
-    // thread while the workers run the others, as the join would otherwise
-    // only wait for them.
-    const int32_t first = run->count;
+    // The workers that sleep are woken first, so that their wake-up overlaps
+    // the making of the tasks; each task starts as soon as it is made, so
+    // that an awake worker runs it while the next one is made. The last
+    // chunk runs on this thread while the workers run the others, as the
+    // join would otherwise only wait for them.
+    if (tasks > 1) {
+        if (!run->pool) run->pool = tbb_pool_create();
+        tbb_pool_wake(run->pool, int(tasks - 1));
+    }
     for (int64_t i = 1; i <= tasks; ++i) {
         const int64_t chunk = threadfor_chunk(n, tasks, i);
         e.counter = v;
         v = advance(v, step, chunk - 1);
         e.stop = v;
         v += step;
-        if (i == tasks) {
-            if (run->count > first) start_tasks(run, first);
-            if (!failed)
-                failed = start_task(workspace, info, ctx, code_base, code_length, slot + 8, stack,
-                                    hash, top, run, true) < 0;
-        } else if (!add_task(workspace, info, ctx, code_base, code_length, slot + 8, stack, hash,
-                             top, run, false)) {
-            // What was made runs and is joined; no further chunk is made.
+        if (start_task(workspace, info, ctx, code_base, code_length, slot + 8, stack, hash, top,
+                       run, i == tasks) < 0) {
             failed = true;
-            i = tasks - 1;
+            break;
         }
     }
     int status = 0;

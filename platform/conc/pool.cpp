@@ -10,8 +10,10 @@
 // spinning beside it.
 //
 // An idle worker spins a short while (0.1 ms) on the queue's count and then
-// sleeps on it (a futex); a submission wakes one sleeper, and makes the
-// system call only when a worker sleeps. A worker claims a job by taking one
+// sleeps on it (a futex); a submission wakes as many sleepers as its jobs
+// need beyond the workers awake, in one system call made only when a worker
+// sleeps, and a pool about to submit jobs may wake them ahead
+// (tbb_pool_wake). A worker claims a job by taking one
 // from the count before it locks the queue, so that the idle workers do not
 // all run for the queue's lock when a job arrives: only as many lock it as
 // there are jobs. The thread that joins a pool runs that pool's queued jobs
@@ -340,6 +342,16 @@ int tbb_pool_run_many(tbbPool pool, void (*fn)(void* arg), void* const* args, in
     w->queued.fetch_add(uint32_t(count), std::memory_order_seq_cst);
     hand_out(w);
     return 0;
+}
+
+void tbb_pool_wake(tbbPool pool, int count) {
+    Workers* w = g_workers;
+    if (!pool || !w || count <= 0) return;
+    // A woken worker spins for jobs before it sleeps again, and the jobs'
+    // own hand-out wakes whatever is still asleep when they come.
+    const int sleeping = w->sleeping.load(std::memory_order_seq_cst);
+    const int awake = w->idle.load(std::memory_order_seq_cst) - sleeping;
+    if (sleeping > 0 && awake < count) futex_wake(&w->queued, std::min(sleeping, count - awake));
 }
 
 void tbb_pool_join(tbbPool pool) {

@@ -192,6 +192,27 @@ TEST(ThreadPool, ABatchWakesSleepingWorkersForEveryJobItBrings) {
     }
 }
 
+// Sleeping workers woken ahead of jobs that then come one at a time, as a
+// threadfor loop wakes them before it makes its tasks: the jobs, which each
+// wait for all of them, run side by side; a wake-up for no jobs, or of no
+// pool, does nothing.
+TEST(ThreadPool, WorkersWokenAheadOfTheirJobsRunThemSideBySide) {
+    tbb_pool_wake(nullptr, 4);
+    const int count = std::min(4, int(std::thread::hardware_concurrency()));
+    for (int round = 0; round < 20; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::atomic<int> arrived{0};
+        std::vector<Gathering> jobs(size_t(count), Gathering{&arrived, count});
+        tbbPool pool = tbb_pool_create();
+        ASSERT_NE(pool, nullptr);
+        tbb_pool_wake(pool, 0);
+        tbb_pool_wake(pool, count - 1);
+        for (auto& job : jobs) ASSERT_EQ(tbb_pool_run(pool, gather, &job), 0);
+        tbb_pool_free(pool);
+        ASSERT_EQ(arrived.load(), count) << "round " << round;
+    }
+}
+
 // Each outer job starts inner jobs on a pool of its own and joins it, as a
 // threadfor inside a threadfor task does.
 struct Outer {
