@@ -11,6 +11,7 @@
 #include "enorvik.h"
 #include "executer.h"
 #include "executer/kept_blocks.h"
+#include "executer/thread_ops.h"
 #include "flow.h"
 #include "strucsup.h"
 
@@ -40,6 +41,18 @@ void exec_context_start(ExecContext* ctx, ProgramHandle_struct* ph, WorkspaceInf
 }
 
 ExecContext* exec_context_copy(const ExecContext* parent) {
+    return exec_context_copy_into(nullptr, parent);
+}
+
+void exec_context_recycle(ExecContext* ctx) {
+    if (!ctx) return;
+    ForLoopEntry* const table = ctx->for_table;
+    ctx->for_table = nullptr;
+    release_loop_tables(ctx);
+    ctx->for_table = table;
+}
+
+ExecContext* exec_context_copy_into(ExecContext* reuse, const ExecContext* parent) {
     // Only what is in use is copied: the gosub returns up to the current
     // depth, the frames up to the newest one and the call levels up to the
     // deepest one reached. A return entry is written by the gosub that
@@ -47,7 +60,11 @@ ExecContext* exec_context_copy(const ExecContext* parent) {
     // reaches it, so the rest of the block is never read before it is
     // written. (The return entries alone are 8 KB, more than the rest of a
     // task's copy at the main level.)
-    auto* copy = static_cast<ExecContext*>(g_context_blocks.take(sizeof(ExecContext)));
+    // A reused block brings its loop table along, which the copy's own
+    // loop table becomes.
+    ForLoopEntry* table = reuse ? reuse->for_table : nullptr;
+    auto* copy = reuse;
+    if (!copy) copy = static_cast<ExecContext*>(g_context_blocks.take(sizeof(ExecContext)));
     if (!copy) copy = static_cast<ExecContext*>(std::malloc(sizeof(ExecContext)));
     if (!copy) return nullptr;
     const auto* from = reinterpret_cast<const char*>(parent);
@@ -98,17 +115,26 @@ ExecContext* exec_context_copy(const ExecContext* parent) {
     for (int d = 0; d < levels_used; ++d)
         copy->levels[d].for_table = copy->levels[d].depth_table = nullptr;
     if (parent->for_table) {
-        copy->for_table =
-            static_cast<ForLoopEntry*>(std::calloc(FOR_LOOP_TABLE_ENTRIES, sizeof(ForLoopEntry)));
-        if (!copy->for_table) {
-            g_context_blocks.keep(copy, sizeof(ExecContext));
-            return nullptr;
+        const int used = parent->for_level + 1 < 0 ? 0
+                         : parent->for_level + 1 > FOR_LOOP_TABLE_ENTRIES
+                             ? FOR_LOOP_TABLE_ENTRIES
+                             : parent->for_level + 1;
+        if (table) {
+            // As fresh as a new one: the entries beyond the parent's are
+            // zero, whatever the earlier copy left there.
+            std::memset(table + used, 0, size_t(FOR_LOOP_TABLE_ENTRIES - used) * sizeof(ForLoopEntry));
+        } else {
+            table = static_cast<ForLoopEntry*>(
+                std::calloc(FOR_LOOP_TABLE_ENTRIES, sizeof(ForLoopEntry)));
+            if (!table) {
+                g_context_blocks.keep(copy, sizeof(ExecContext));
+                return nullptr;
+            }
         }
-        const int used = parent->for_level + 1;
-        if (used > 0)
-            std::memcpy(copy->for_table, parent->for_table,
-                        size_t(used < FOR_LOOP_TABLE_ENTRIES ? used : FOR_LOOP_TABLE_ENTRIES) *
-                            sizeof(ForLoopEntry));
+        copy->for_table = table;
+        if (used > 0) std::memcpy(table, parent->for_table, size_t(used) * sizeof(ForLoopEntry));
+    } else {
+        std::free(table);
     }
     return copy;
 }

@@ -34,12 +34,26 @@ ValueDescriptor* copy_slots(const ValueDescriptor* stack, int first, int last, i
 }
 
 bool append_task(ThreadRun* run, ThreadTask* task) {
-    auto* grown = static_cast<ThreadTask**>(
-        std::realloc(run->tasks, size_t(run->count + 1) * sizeof(ThreadTask*)));
-    if (!grown) return false;
-    run->tasks = grown;
+    if (run->count == run->capacity) {
+        const int32_t capacity = run->capacity < 8 ? 8 : run->capacity * 2;
+        auto* grown = static_cast<ThreadTask**>(
+            std::realloc(run->tasks, size_t(capacity) * sizeof(ThreadTask*)));
+        if (!grown) return false;
+        run->tasks = grown;
+        run->capacity = capacity;
+    }
     run->tasks[run->count] = task;
     return true;
+}
+
+// Forgets the run's tasks after they were collected; the array stays for
+// the next ones while the pool that frees it with the run is there.
+void clear_tasks(ThreadRun* run) {
+    run->count = 0;
+    if (run->pool) return;
+    std::free(run->tasks);
+    run->tasks = nullptr;
+    run->capacity = 0;
 }
 
 void run_task(void* task) {
@@ -125,6 +139,7 @@ ThreadTask* thread_task_create(WorkspaceHandle_struct* workspace, ProgramInfo_st
         thread_task_free(task);
         return nullptr;
     }
+    task->start_capacity = task->start_count;
     return task;
 }
 
@@ -153,31 +168,137 @@ ThreadTask* worker_thread_entry(ThreadTask* task) {
 
 namespace {
 
-// Starts a task of the run on a copy of the context and stack as they are
-// now: on the pool, or with here on this thread before it returns (the join
-// then only collects it). -1 after an error posted.
-int start_task(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecContext* ctx,
-               const char* code_base, uint32_t code_length, const char* code_position,
-               const ValueDescriptor* stack, tbbAddressHash* hash, int top, ThreadRun* run,
-               bool here) {
-    if (ctx->frame->top != top) return -1;
-    ThreadTask* task = thread_task_create(workspace, info, ctx, code_base, code_length,
-                                          code_position, stack, hash, top);
+namespace {
+
+// The most collected tasks a run keeps for reuse; the join frees the rest.
+constexpr int32_t SPARE_LIMIT = 64;
+
+// A spare task of the run made over for a new start: its context, loop
+// table, stack and slot copies are written over where they are. Null when
+// out of memory (the spare is then freed).
+ThreadTask* reuse_task(ThreadRun* run, WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
+                       const ExecContext* ctx, const char* code_base, uint32_t code_length,
+                       const char* code_position, const ValueDescriptor* stack,
+                       tbbAddressHash* hash, int top) {
+    ThreadTask* task = run->spares;
+    run->spares = task->next_spare;
+    --run->spare_count;
+    task->next_spare = nullptr;
+    task->hooks = get_thread_hooks();
+    task->workspace = workspace;
+    task->info = info;
+    task->code_base = code_base;
+    task->code_length = code_length;
+    task->code_position = code_position;
+    task->hash = hash;
+    task->stack_top = top;
+    task->result = 0;
+    task->context = exec_context_copy_into(task->context, ctx);
+    // The stack block stays when the stack's capacity is what it was.
+    const int64_t slots = int64_t(ctx->ws ? ctx->ws->local_slot_limit : 0) + 12;
+    if (task->stack && (int64_t(block_slots(task->stack)) != slots || top < 0 || top >= slots)) {
+        task_stack_release(task->stack);
+        task->stack = nullptr;
+    }
+    if (task->stack) {
+        if (top > 0) std::memcpy(task->stack + 1, stack + 1, size_t(top) * sizeof(ValueDescriptor));
+        task->stack[0] = ValueDescriptor{};
+        task->stack[0].count = top;
+    } else {
+        task->stack = task_stack_copy(ctx->ws, stack, top);
+    }
+    task->start_base = ctx->frame->base + 1;
+    const int32_t count = top >= task->start_base ? top - task->start_base + 1 : 0;
+    if (count > task->start_capacity) {
+        std::free(task->start_slots);
+        task->start_slots = nullptr;
+        task->start_capacity = 0;
+        task->start_slots = copy_slots(stack, task->start_base, top, &task->start_count);
+        if (task->start_slots) task->start_capacity = count;
+    } else {
+        task->start_count = count;
+        if (count > 0)
+            std::memcpy(task->start_slots, stack + task->start_base,
+                        size_t(count) * sizeof(ValueDescriptor));
+    }
+    if (!task->context || !task->stack || (task->start_count && !task->start_slots)) {
+        thread_task_free(task);
+        return nullptr;
+    }
+    return task;
+}
+
+// A collected task: kept for the run's next tasks while the run has a pool
+// (whose end frees the spares) and the limit allows, else freed.
+void retire_task(ThreadRun* run, ThreadTask* task) {
+    if (!task) return;
+    if (!run->pool || run->spare_count >= SPARE_LIMIT || !task->context) {
+        thread_task_free(task);
+        return;
+    }
+    exec_context_recycle(task->context);
+    task->next_spare = run->spares;
+    run->spares = task;
+    ++run->spare_count;
+}
+
+} // namespace
+
+// Adds a task of the run on a copy of the context and stack as they are
+// now, to be started on the pool (start_tasks) or, with here, run on this
+// thread (the join then only collects it). Null after an error posted.
+ThreadTask* add_task(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecContext* ctx,
+                     const char* code_base, uint32_t code_length, const char* code_position,
+                     const ValueDescriptor* stack, tbbAddressHash* hash, int top, ThreadRun* run,
+                     bool here) {
+    if (ctx->frame->top != top) return nullptr;
+    ThreadTask* task =
+        run->spares ? reuse_task(run, workspace, info, ctx, code_base, code_length, code_position,
+                                 stack, hash, top)
+                    : thread_task_create(workspace, info, ctx, code_base, code_length,
+                                         code_position, stack, hash, top);
     if (task && !here && !run->pool) run->pool = tbb_pool_create();
     if (!task || (!here && !run->pool) || !append_task(run, task)) {
         thread_task_free(task);
         post_runtime_error(ctx, nullptr, ERR_NO_MEMORY, nullptr, ctx->file_id, ctx->line,
                            ctx->src_file, ctx->src_line, &ctx->error_counter);
-        return -1;
+        return nullptr;
     }
     ++run->count;
-    if (here) {
-        worker_thread_entry(task);
-    } else if (tbb_pool_run(run->pool, run_task, task) != 0) {
-        // Not started: the entry stays empty, and the join reports it.
-        thread_task_free(task);
-        run->tasks[run->count - 1] = nullptr;
+    return task;
+}
+
+// Starts the run's tasks first ... count - 1 on the pool together, so that
+// the workers they need are woken at once. Tasks that cannot be queued are
+// freed and their entries left empty, which the join reports.
+void start_tasks(ThreadRun* run, int32_t first) {
+    constexpr int32_t BATCH = TBB_POOL_RUN_MANY_LIMIT;
+    void* args[BATCH];
+    for (int32_t from = first; from < run->count; from += BATCH) {
+        const int32_t n = run->count - from < BATCH ? run->count - from : BATCH;
+        for (int32_t i = 0; i < n; ++i) args[i] = run->tasks[from + i];
+        if (tbb_pool_run_many(run->pool, run_task, args, n) != 0) {
+            for (int32_t i = from; i < from + n; ++i) {
+                thread_task_free(run->tasks[i]);
+                run->tasks[i] = nullptr;
+            }
+        }
     }
+}
+
+// Starts a task of the run at once: on the pool, or with here on this
+// thread before it returns. -1 after an error posted.
+int start_task(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecContext* ctx,
+               const char* code_base, uint32_t code_length, const char* code_position,
+               const ValueDescriptor* stack, tbbAddressHash* hash, int top, ThreadRun* run,
+               bool here) {
+    ThreadTask* task = add_task(workspace, info, ctx, code_base, code_length, code_position, stack,
+                                hash, top, run, here);
+    if (!task) return -1;
+    if (here)
+        worker_thread_entry(task);
+    else
+        start_tasks(run, run->count - 1);
     return top;
 }
 
@@ -220,12 +341,10 @@ int op_threadjoin(int status, int* status_out, WorkspaceInfo* ws, ExecContext* c
                     stack[s] = task->stack[s];
             }
             if (privates > 0) free_private_slots(ws, task, privates);
-            thread_task_free(task);
+            retire_task(run, task);
         }
     }
-    std::free(run->tasks);
-    run->tasks = nullptr;
-    run->count = 0;
+    clear_tasks(run);
     if (status_out) *status_out = first_result;
     thread_run_state().context = ctx;
     if (status || posted || first_result) return raise_error(ws, stack, hash, top, 0);
@@ -326,14 +445,21 @@ int op_threadfor(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, Ex
         tasks > 0 && threadfor_affinity(ws) ? tbb_affinity_partitioner_create() : nullptr;
     bool failed = false;
     double v = start;
+    // The workers that sleep are woken first, so that their wake-up overlaps
+    // the making of the tasks; each task starts as soon as it is made, so
+    // that an awake worker runs it while the next one is made. The last
+    // chunk runs on this thread while the workers run the others, as the
+    // join would otherwise only wait for them.
+    if (tasks > 1) {
+        if (!run->pool) run->pool = tbb_pool_create();
+        tbb_pool_wake(run->pool, int(tasks - 1));
+    }
     for (int64_t i = 1; i <= tasks; ++i) {
         const int64_t chunk = threadfor_chunk(n, tasks, i);
         e.counter = v;
         v = advance(v, step, chunk - 1);
         e.stop = v;
         v += step;
-        // The last chunk runs on this thread while the workers run the
-        // others, as the join would otherwise only wait for them.
         if (start_task(workspace, info, ctx, code_base, code_length, slot + 8, stack, hash, top,
                        run, i == tasks) < 0) {
             failed = true;
@@ -360,6 +486,12 @@ void thread_run_finish(ExecContext* ctx, ThreadRun* run) {
     std::free(run->tasks);
     run->tasks = nullptr;
     run->count = 0;
+    run->capacity = 0;
+    while (ThreadTask* spare = run->spares) {
+        run->spares = spare->next_spare;
+        thread_task_free(spare);
+    }
+    run->spare_count = 0;
     tbb_pool_free(run->pool);
     run->pool = nullptr;
     thread_run_state().context = ctx;

@@ -32,16 +32,34 @@ struct ThreadTask_struct {
     int32_t start_count;
     uint32_t code_length;
     int32_t stack_top;
-    int32_t result; // the executer's result for the task (0 success)
+    int32_t result;         // the executer's result for the task (0 success)
+    int32_t start_capacity; // the slots start_slots has room for
+    ThreadTask_struct* next_spare; // in the run's spare tasks
 };
 using ThreadTask = ThreadTask_struct;
 
-// The tasks of one executer run and the pool they run on.
+// The tasks of one executer run and the pool they run on. The task array
+// and the tasks that a join collects (up to a limit, with their context,
+// loop table, stack and slot copies) are kept between joins while the run
+// has a pool, so that a loop that runs again reuses them and allocates
+// nothing.
 struct ThreadRun {
     tbbPool pool;
     ThreadTask** tasks;
     int32_t count;
+    int32_t capacity; // entries of tasks
+    ThreadTask* spares;
+    int32_t spare_count;
 };
+
+// The context copy of a task, made into reuse (a copy that
+// exec_context_recycle readied, its block and loop table reused) or, when
+// reuse is null, into a new block; null when out of memory, reuse then
+// released.
+ExecContext* exec_context_copy_into(ExecContext* reuse, const ExecContext* parent);
+// Frees what a finished copy's run left beside its own loop table, which
+// stays for exec_context_copy_into.
+void exec_context_recycle(ExecContext* ctx);
 
 // The private copy of the running stack: slots 1 ... top shared by value (the
 // data blocks are the parent's), slot 0's count word holding top so that

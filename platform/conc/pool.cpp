@@ -10,8 +10,10 @@
 // spinning beside it.
 //
 // An idle worker spins a short while (0.1 ms) on the queue's count and then
-// sleeps on it (a futex); a submission wakes one sleeper, and makes the
-// system call only when a worker sleeps. A worker claims a job by taking one
+// sleeps on it (a futex); a submission wakes as many sleepers as its jobs
+// need beyond the workers awake, in one system call made only when a worker
+// sleeps, and a pool about to submit jobs may wake them ahead
+// (tbb_pool_wake). A worker claims a job by taking one
 // from the count before it locks the queue, so that the idle workers do not
 // all run for the queue's lock when a job arrives: only as many lock it as
 // there are jobs. The thread that joins a pool runs that pool's queued jobs
@@ -255,20 +257,11 @@ void make_workers() {
     g_workers = w;
 }
 
-// After a job was counted: wakes a sleeping worker unless enough idle ones
-// are awake to take every queued job, and starts one more worker when the
-// queued jobs outnumber the idle workers and the limit allows. Workers that
-// cannot be started are done without: joiners run the jobs then.
-void hand_out(Workers* w) {
-    const int idle = w->idle.load(std::memory_order_seq_cst);
-    const int sleeping = w->sleeping.load(std::memory_order_seq_cst);
-    const int queued = int(w->queued.load(std::memory_order_seq_cst));
-    if (idle - sleeping >= queued) return;
-    if (sleeping > 0) futex_wake(&w->queued, 1);
-    if (idle >= queued) return;
+// Starts one more worker unless the limit is reached: whether it started.
+bool start_worker(Workers* w) {
     int n = w->started.load(std::memory_order_relaxed);
     do {
-        if (n >= w->limit) return;
+        if (n >= w->limit) return false;
     } while (!w->started.compare_exchange_weak(n, n + 1, std::memory_order_relaxed));
     // Counted idle from its start, as it looks for a job at once.
     w->idle.fetch_add(1, std::memory_order_seq_cst);
@@ -276,6 +269,25 @@ void hand_out(Workers* w) {
     if (pthread_create(&thread, &w->attr, worker_main, w) != 0) {
         w->idle.fetch_sub(1, std::memory_order_seq_cst);
         w->started.fetch_sub(1, std::memory_order_relaxed);
+        return false;
+    }
+    return true;
+}
+
+// After jobs were counted: wakes as many sleeping workers as the queued jobs
+// need beyond the idle ones awake, in one wake-up (a worker that a wake-up
+// finds on the processor may take it from the waking thread, which then
+// loses it once per wake-up), and starts more workers while the queued jobs
+// outnumber the idle workers and the limit allows. Workers that cannot be
+// started are done without: joiners run the jobs then.
+void hand_out(Workers* w) {
+    const int idle = w->idle.load(std::memory_order_seq_cst);
+    const int sleeping = w->sleeping.load(std::memory_order_seq_cst);
+    const int queued = int(w->queued.load(std::memory_order_seq_cst));
+    const int awake = idle - sleeping;
+    if (awake >= queued) return;
+    if (sleeping > 0) futex_wake(&w->queued, std::min(sleeping, queued - awake));
+    for (int more = queued - idle; more > 0 && start_worker(w); --more) {
     }
 }
 
@@ -306,6 +318,40 @@ int tbb_pool_run(tbbPool pool, void (*fn)(void* arg), void* arg) {
     w->queued.fetch_add(1, std::memory_order_seq_cst);
     hand_out(w);
     return 0;
+}
+
+int tbb_pool_run_many(tbbPool pool, void (*fn)(void* arg), void* const* args, int count) {
+    if (!pool || !fn || !args || count <= 0 || count > TBB_POOL_RUN_MANY_LIMIT) return -1;
+    auto* p = static_cast<Pool*>(pool);
+    Workers* w = g_workers;
+    // Made on this thread's stack before the lock is taken; a deque's
+    // insertion at its end has no effect when it throws, so a failure leaves
+    // nothing queued.
+    Job batch[TBB_POOL_RUN_MANY_LIMIT];
+    for (int i = 0; i < count; ++i) batch[i] = {p, fn, args[i]};
+    p->pending.fetch_add(uint32_t(count), std::memory_order_relaxed);
+    p->refs.fetch_add(uint32_t(count), std::memory_order_relaxed);
+    try {
+        std::lock_guard<QueueLock> lock(w->lock);
+        w->jobs.insert(w->jobs.end(), batch, batch + count);
+    } catch (...) {
+        p->pending.fetch_sub(uint32_t(count), std::memory_order_relaxed);
+        p->refs.fetch_sub(uint32_t(count), std::memory_order_relaxed);
+        return -1;
+    }
+    w->queued.fetch_add(uint32_t(count), std::memory_order_seq_cst);
+    hand_out(w);
+    return 0;
+}
+
+void tbb_pool_wake(tbbPool pool, int count) {
+    Workers* w = g_workers;
+    if (!pool || !w || count <= 0) return;
+    // A woken worker spins for jobs before it sleeps again, and the jobs'
+    // own hand-out wakes whatever is still asleep when they come.
+    const int sleeping = w->sleeping.load(std::memory_order_seq_cst);
+    const int awake = w->idle.load(std::memory_order_seq_cst) - sleeping;
+    if (sleeping > 0 && awake < count) futex_wake(&w->queued, std::min(sleeping, count - awake));
 }
 
 void tbb_pool_join(tbbPool pool) {

@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -103,6 +104,113 @@ TEST(ThreadPool, AJoinWithoutJobsReturnsAndNullIsRefused) {
     tbb_pool_free(pool);
     tbb_pool_join(nullptr);
     tbb_pool_free(nullptr);
+}
+
+// Jobs started together: each runs once before the join returns, for
+// batches of one job up to more jobs than there are workers, back to back
+// and after pauses long enough for the workers to have gone to sleep.
+TEST(ThreadPool, JobsStartedTogetherEachRunOnceBeforeTheirJoinReturns) {
+    const int workers = int(std::thread::hardware_concurrency());
+    for (const int count : {1, 2, 4, std::min(workers + 3, int(TBB_POOL_RUN_MANY_LIMIT))}) {
+        for (const int pause_us : {0, 2000}) {
+            std::atomic<int> runs{0};
+            constexpr int ROUNDS = 50;
+            for (int round = 0; round < ROUNDS; ++round) {
+                if (pause_us) std::this_thread::sleep_for(std::chrono::microseconds(pause_us));
+                tbbPool pool = tbb_pool_create();
+                ASSERT_NE(pool, nullptr);
+                std::vector<int> done(size_t(count), 0);
+                std::vector<Counted> jobs(static_cast<size_t>(count));
+                std::vector<void*> args(static_cast<size_t>(count));
+                for (int j = 0; j < count; ++j) {
+                    jobs[size_t(j)] = {&runs, &done[size_t(j)]};
+                    args[size_t(j)] = &jobs[size_t(j)];
+                }
+                ASSERT_EQ(tbb_pool_run_many(pool, count_run_awhile, args.data(), count), 0);
+                tbb_pool_join(pool);
+                for (int j = 0; j < count; ++j)
+                    ASSERT_EQ(done[size_t(j)], 1)
+                        << count << " jobs, round " << round << ", job " << j;
+                tbb_pool_free(pool);
+            }
+            EXPECT_EQ(runs.load(), ROUNDS * count) << count << " jobs, pause " << pause_us;
+        }
+    }
+}
+
+TEST(ThreadPool, StartingJobsTogetherRefusesNullAndEmptyBatches) {
+    tbbPool pool = tbb_pool_create();
+    ASSERT_NE(pool, nullptr);
+    std::atomic<int> runs{0};
+    int done = 0;
+    Counted job{&runs, &done};
+    void* args[] = {&job};
+    EXPECT_EQ(tbb_pool_run_many(nullptr, count_run, args, 1), -1);
+    EXPECT_EQ(tbb_pool_run_many(pool, nullptr, args, 1), -1);
+    EXPECT_EQ(tbb_pool_run_many(pool, count_run, nullptr, 1), -1);
+    EXPECT_EQ(tbb_pool_run_many(pool, count_run, args, 0), -1);
+    EXPECT_EQ(tbb_pool_run_many(pool, count_run, args, -1), -1);
+    std::vector<void*> too_many(TBB_POOL_RUN_MANY_LIMIT + 1, &job);
+    EXPECT_EQ(tbb_pool_run_many(pool, count_run, too_many.data(), int(too_many.size())), -1);
+    tbb_pool_free(pool);
+    EXPECT_EQ(runs.load(), 0);
+}
+
+// A batch of jobs that each wait until all of them have started, after the
+// workers have gone to sleep: it finishes only when the one wake-up reaches
+// enough workers for the jobs to run side by side (the joiner runs one of
+// them itself).
+struct Gathering {
+    std::atomic<int>* arrived;
+    int expected;
+};
+
+void gather(void* arg) {
+    auto* g = static_cast<Gathering*>(arg);
+    g->arrived->fetch_add(1);
+    int seen = g->arrived->load();
+    while (seen < g->expected) {
+        g->arrived->wait(seen);
+        seen = g->arrived->load();
+    }
+    g->arrived->notify_all();
+}
+
+TEST(ThreadPool, ABatchWakesSleepingWorkersForEveryJobItBrings) {
+    const int count = std::min(4, int(std::thread::hardware_concurrency()));
+    for (int round = 0; round < 20; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::atomic<int> arrived{0};
+        std::vector<Gathering> jobs(size_t(count), Gathering{&arrived, count});
+        std::vector<void*> args;
+        for (auto& job : jobs) args.push_back(&job);
+        tbbPool pool = tbb_pool_create();
+        ASSERT_NE(pool, nullptr);
+        ASSERT_EQ(tbb_pool_run_many(pool, gather, args.data(), count), 0);
+        tbb_pool_free(pool);
+        ASSERT_EQ(arrived.load(), count) << "round " << round;
+    }
+}
+
+// Sleeping workers woken ahead of jobs that then come one at a time, as a
+// threadfor loop wakes them before it makes its tasks: the jobs, which each
+// wait for all of them, run side by side; a wake-up for no jobs, or of no
+// pool, does nothing.
+TEST(ThreadPool, WorkersWokenAheadOfTheirJobsRunThemSideBySide) {
+    tbb_pool_wake(nullptr, 4);
+    const int count = std::min(4, int(std::thread::hardware_concurrency()));
+    for (int round = 0; round < 20; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::atomic<int> arrived{0};
+        std::vector<Gathering> jobs(size_t(count), Gathering{&arrived, count});
+        tbbPool pool = tbb_pool_create();
+        ASSERT_NE(pool, nullptr);
+        tbb_pool_wake(pool, 0);
+        tbb_pool_wake(pool, count - 1);
+        for (auto& job : jobs) ASSERT_EQ(tbb_pool_run(pool, gather, &job), 0);
+        tbb_pool_free(pool);
+        ASSERT_EQ(arrived.load(), count) << "round " << round;
+    }
 }
 
 // Each outer job starts inner jobs on a pool of its own and joins it, as a
