@@ -102,14 +102,38 @@ ValueDescriptor* take_stack_block(size_t slots) {
 
 } // namespace
 
+namespace {
+
+// Slots 1 ... top of the running stack into a task's block, slot 0's count
+// word holding top.
+void fill_task_stack(ValueDescriptor* copy, const ValueDescriptor* stack, int top) {
+    if (top > 0) std::memcpy(copy + 1, stack + 1, size_t(top) * sizeof(ValueDescriptor));
+    copy[0] = ValueDescriptor{};
+    copy[0].count = top;
+}
+
+// What a task runs and where it starts, for a new task and a reused one.
+void set_task_start(ThreadTask* task, WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
+                    const char* code_base, uint32_t code_length, const char* code_position,
+                    tbbAddressHash* hash, int top) {
+    task->hooks = get_thread_hooks();
+    task->workspace = workspace;
+    task->info = info;
+    task->code_base = code_base;
+    task->code_length = code_length;
+    task->code_position = code_position;
+    task->hash = hash;
+    task->stack_top = top;
+}
+
+} // namespace
+
 ValueDescriptor* task_stack_copy(WorkspaceInfo* ws, const ValueDescriptor* stack, int top) {
     const int64_t slots = int64_t(ws ? ws->local_slot_limit : 0) + 12;
     if (top < 0 || top >= slots) return nullptr;
     ValueDescriptor* copy = take_stack_block(size_t(slots));
     if (!copy) return nullptr;
-    if (top > 0) std::memcpy(copy + 1, stack + 1, size_t(top) * sizeof(ValueDescriptor));
-    copy[0] = ValueDescriptor{};
-    copy[0].count = top;
+    fill_task_stack(copy, stack, top);
     return copy;
 }
 
@@ -123,14 +147,7 @@ ThreadTask* thread_task_create(WorkspaceHandle_struct* workspace, ProgramInfo_st
                                tbbAddressHash* hash, int top) {
     auto* task = static_cast<ThreadTask*>(std::calloc(1, sizeof(ThreadTask)));
     if (!task) return nullptr;
-    task->hooks = get_thread_hooks();
-    task->workspace = workspace;
-    task->info = info;
-    task->code_base = code_base;
-    task->code_length = code_length;
-    task->code_position = code_position;
-    task->hash = hash;
-    task->stack_top = top;
+    set_task_start(task, workspace, info, code_base, code_length, code_position, hash, top);
     task->context = exec_context_copy(ctx);
     task->stack = task_stack_copy(ctx->ws, stack, top);
     task->start_base = ctx->frame->base + 1;
@@ -184,14 +201,7 @@ ThreadTask* reuse_task(ThreadRun* run, WorkspaceHandle_struct* workspace, Progra
     run->spares = task->next_spare;
     --run->spare_count;
     task->next_spare = nullptr;
-    task->hooks = get_thread_hooks();
-    task->workspace = workspace;
-    task->info = info;
-    task->code_base = code_base;
-    task->code_length = code_length;
-    task->code_position = code_position;
-    task->hash = hash;
-    task->stack_top = top;
+    set_task_start(task, workspace, info, code_base, code_length, code_position, hash, top);
     task->result = 0;
     task->context = exec_context_copy_into(task->context, ctx);
     // The stack block stays when the stack's capacity is what it was.
@@ -201,9 +211,7 @@ ThreadTask* reuse_task(ThreadRun* run, WorkspaceHandle_struct* workspace, Progra
         task->stack = nullptr;
     }
     if (task->stack) {
-        if (top > 0) std::memcpy(task->stack + 1, stack + 1, size_t(top) * sizeof(ValueDescriptor));
-        task->stack[0] = ValueDescriptor{};
-        task->stack[0].count = top;
+        fill_task_stack(task->stack, stack, top);
     } else {
         task->stack = task_stack_copy(ctx->ws, stack, top);
     }
