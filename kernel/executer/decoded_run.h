@@ -204,6 +204,20 @@ inline void store_scalar(ValueDescriptor* v, double x) {
     v->cols = 1;
 }
 
+// The global scalar that the assignment after a leaf call entry e takes the
+// call's result into (to, the slot above the target at sp) at once: the
+// assignment follows, no interrupt is pending, the target lies above the
+// statement's floor and names a global that holds a scalar. Null otherwise.
+[[gnu::always_inline]] inline GlobalSymbolRecord*
+leaf_result_global(const Entry* e, const ValueDescriptor* sp, const ValueDescriptor* to,
+                   const ValueDescriptor* floor, int32_t* run_flag,
+                   const hot::GlobalRecords& globals) {
+    if (e[1].op != E_ASSIGN || store_interrupted_here(run_flag) || to <= floor + 1) return nullptr;
+    if (sp->type != (tw::NOT_OWNED | tw::TARGET | MAT)) return nullptr;
+    GlobalSymbolRecord* const rec = globals.at(uint64_t(sp->rows));
+    return rec && type_code(&rec->value) == SCALAR ? rec : nullptr;
+}
+
 // store_scalar for a slot that held a scalar: the number alone when the
 // slot's other fields are those that store_scalar writes already (the
 // common case of a variable that a loop updates), else all of them. The
@@ -2532,6 +2546,37 @@ call_leaf : {
     ORVIK_ADD_K_FORM(0)
     ORVIK_ADD_K_FORM(1)
 #undef ORVIK_ADD_K_FORM
+    // The end of a leaf pair's call, its result z (of type word type) in the
+    // first argument's slot to. ORVIK_LEAF_PAIR_ASSIGN: the plain assignment
+    // of the result into the target below it, when leaf_result_global finds
+    // one: its markers (those of its handler: dispatch_of's forms) and
+    // stores, with the result's slot above the stack top that the assignment
+    // leaves. ORVIK_LEAF_PAIR_PUSH: else the result is pushed and the
+    // assignment's handler runs. (The bounds' floor is the running frame's
+    // top, the floor itself.)
+#define ORVIK_LEAF_PAIR_ASSIGN()                                                                   \
+    do {                                                                                           \
+        if (GlobalSymbolRecord* const rec =                                                        \
+                leaf_result_global(e, sp, to, floor, run_flag, globals)) {                         \
+            ++e;                                                                                   \
+            if (const uint8_t marks = e->has_line) {                                               \
+                if (marks & MARK_FILE) ctx->file_id = e->file;                                     \
+                ctx->line = e->line;                                                               \
+            }                                                                                      \
+            store_scalar(&rec->value, z);                                                          \
+            rec->kind = SCALAR;                                                                    \
+            sp = to - 2;                                                                           \
+            ORVIK_NEXT();                                                                          \
+        }                                                                                          \
+    } while (0)
+#define ORVIK_LEAF_PAIR_PUSH()                                                                     \
+    do {                                                                                           \
+        if (p[0].kind == ARG_LOCAL || p[0].kind == ARG_GLOBAL) to->data = nullptr;                 \
+        to->inl.d = z;                                                                             \
+        to->type = type;                                                                           \
+        sp = to;                                                                                   \
+        ORVIK_NEXT();                                                                              \
+    } while (0)
 call_leaf_pair : {
     // call_leaf for a leaf of two arguments that returns one of its
     // parameters or two by an operator: the arguments' values stay in
@@ -2569,44 +2614,8 @@ call_leaf_pair : {
                                               : x * y;
     leaf_call_left(ctx, e, r);
     ValueDescriptor* to = sp + 1;
-    // The plain assignment of the result into the target below it: its
-    // poll and assign_scalar's tests (the result is a scalar), then its
-    // markers (those of its handler: dispatch_of's forms) and stores, with
-    // the result's slot above the stack top that the assignment leaves.
-    // Else the result is pushed and the assignment's handler runs.
-#define ORVIK_ASSIGN_MADE(v)                                                                       \
-    do {                                                                                           \
-        ++e;                                                                                       \
-        if (const uint8_t marks = e->has_line) {                                                   \
-            if (marks & MARK_FILE) ctx->file_id = e->file;                                         \
-            ctx->line = e->line;                                                                   \
-        }                                                                                          \
-        (v)->inl.d = z;                                                                            \
-        (v)->type = tw::SCALAR_WORD;                                                               \
-        (v)->count = 0;                                                                            \
-        (v)->data = nullptr;                                                                       \
-        (v)->rows = 1;                                                                             \
-        (v)->cols = 1;                                                                             \
-    } while (0)
-    // (The bounds' floor is the running frame's top, the floor itself.)
-    if (e[1].op == E_ASSIGN && !store_interrupted_here(run_flag) && to > floor + 1) {
-        const ValueDescriptor* const tgt = sp;
-        if (tgt->type == (tw::NOT_OWNED | tw::TARGET | MAT)) {
-            if (GlobalSymbolRecord* const rec = globals.at(uint64_t(tgt->rows));
-                rec && type_code(&rec->value) == SCALAR) {
-                ORVIK_ASSIGN_MADE(&rec->value);
-                rec->kind = SCALAR;
-                sp = to - 2;
-                ORVIK_NEXT();
-            }
-        }
-    }
-#undef ORVIK_ASSIGN_MADE
-    if (p[0].kind == ARG_LOCAL || p[0].kind == ARG_GLOBAL) to->data = nullptr;
-    to->inl.d = z;
-    to->type = type;
-    sp = to;
-    ORVIK_NEXT();
+    ORVIK_LEAF_PAIR_ASSIGN();
+    ORVIK_LEAF_PAIR_PUSH();
 }
 call_leaf_words : {
     // The leaf's pushes, then call_leaf.
@@ -3063,72 +3072,30 @@ call_leaf_pair_plain : {
     if constexpr (Hooks::collect) {
         profiled_leaf<Hooks>(ws, ctx, way, c, int64_t(e->a.u), d, e);
         leaf_call_left(ctx, e, r);
-        if (way.last == e && e[1].op == E_ASSIGN && !store_interrupted_here(run_flag) &&
-            to > floor + 1) {
-            const ValueDescriptor* const tgt = sp;
-            if (tgt->type == (tw::NOT_OWNED | tw::TARGET | MAT)) {
-                if (GlobalSymbolRecord* const rec = globals.at(uint64_t(tgt->rows));
-                    rec && type_code(&rec->value) == SCALAR) {
-                    ++e;
-                    const ProfiledEntry& pa = *reinterpret_cast<const ProfiledEntry*>(
-                        reinterpret_cast<const char*>(e) + way.to_profiled);
-                    way.last = e;
-                    way.loops += pa.loop_values;
-                    if (pa.flow_count)
-                        profiled_marker_run<Hooks>(ctx, d, pa.flow, pa.flow_count, nullptr, way);
-                    store_scalar(&rec->value, z);
-                    rec->kind = SCALAR;
-                    sp = to - 2;
-                    ORVIK_NEXT();
-                }
-            }
-        }
-        if (p[0].kind == ARG_LOCAL || p[0].kind == ARG_GLOBAL) to->data = nullptr;
-        to->inl.d = z;
-        to->type = type;
-        sp = to;
-        ORVIK_NEXT();
-    }
-    leaf_call_left(ctx, e, r);
-    // The plain assignment of the result into the target below it: its
-    // poll and assign_scalar's tests (the result is a scalar), then its
-    // markers (those of its handler: dispatch_of's forms) and stores, with
-    // the result's slot above the stack top that the assignment leaves.
-    // Else the result is pushed and the assignment's handler runs.
-#define ORVIK_ASSIGN_MADE(v)                                                                       \
-    do {                                                                                           \
-        ++e;                                                                                       \
-        if (const uint8_t marks = e->has_line) {                                                   \
-            if (marks & MARK_FILE) ctx->file_id = e->file;                                         \
-            ctx->line = e->line;                                                                   \
-        }                                                                                          \
-        (v)->inl.d = z;                                                                            \
-        (v)->type = tw::SCALAR_WORD;                                                               \
-        (v)->count = 0;                                                                            \
-        (v)->data = nullptr;                                                                       \
-        (v)->rows = 1;                                                                             \
-        (v)->cols = 1;                                                                             \
-    } while (0)
-    // (The bounds' floor is the running frame's top, the floor itself.)
-    if (e[1].op == E_ASSIGN && !store_interrupted_here(run_flag) && to > floor + 1) {
-        const ValueDescriptor* const tgt = sp;
-        if (tgt->type == (tw::NOT_OWNED | tw::TARGET | MAT)) {
-            if (GlobalSymbolRecord* const rec = globals.at(uint64_t(tgt->rows));
-                rec && type_code(&rec->value) == SCALAR) {
-                ORVIK_ASSIGN_MADE(&rec->value);
+        if (way.last == e) {
+            if (GlobalSymbolRecord* const rec =
+                    leaf_result_global(e, sp, to, floor, run_flag, globals)) {
+                ++e;
+                const ProfiledEntry& pa = *reinterpret_cast<const ProfiledEntry*>(
+                    reinterpret_cast<const char*>(e) + way.to_profiled);
+                way.last = e;
+                way.loops += pa.loop_values;
+                if (pa.flow_count)
+                    profiled_marker_run<Hooks>(ctx, d, pa.flow, pa.flow_count, nullptr, way);
+                store_scalar(&rec->value, z);
                 rec->kind = SCALAR;
                 sp = to - 2;
                 ORVIK_NEXT();
             }
         }
+        ORVIK_LEAF_PAIR_PUSH();
     }
-#undef ORVIK_ASSIGN_MADE
-    if (p[0].kind == ARG_LOCAL || p[0].kind == ARG_GLOBAL) to->data = nullptr;
-    to->inl.d = z;
-    to->type = type;
-    sp = to;
-    ORVIK_NEXT();
+    leaf_call_left(ctx, e, r);
+    ORVIK_LEAF_PAIR_ASSIGN();
+    ORVIK_LEAF_PAIR_PUSH();
 }
+#undef ORVIK_LEAF_PAIR_ASSIGN
+#undef ORVIK_LEAF_PAIR_PUSH
 #undef ORVIK_JUMP
 #undef ORVIK_JUMP_BY
 #undef ORVIK_JUMPED

@@ -100,10 +100,6 @@ ValueDescriptor* take_stack_block(size_t slots) {
     return raw + 1;
 }
 
-} // namespace
-
-namespace {
-
 // Slots 1 ... top of the running stack into a task's block, slot 0's count
 // word holding top.
 void fill_task_stack(ValueDescriptor* copy, const ValueDescriptor* stack, int top) {
@@ -185,8 +181,6 @@ ThreadTask* worker_thread_entry(ThreadTask* task) {
 
 namespace {
 
-namespace {
-
 // The most collected tasks a run keeps for reuse; the join frees the rest.
 constexpr int32_t SPARE_LIMIT = 64;
 
@@ -250,11 +244,9 @@ void retire_task(ThreadRun* run, ThreadTask* task) {
     ++run->spare_count;
 }
 
-} // namespace
-
 // Adds a task of the run on a copy of the context and stack as they are
-// now, to be started on the pool (start_tasks) or, with here, run on this
-// thread (the join then only collects it). Null after an error posted.
+// now, to be started on the pool or, with here, run on this thread (the
+// join then only collects it). Null after an error posted.
 ThreadTask* add_task(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecContext* ctx,
                      const char* code_base, uint32_t code_length, const char* code_position,
                      const ValueDescriptor* stack, tbbAddressHash* hash, int top, ThreadRun* run,
@@ -276,24 +268,6 @@ ThreadTask* add_task(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info
     return task;
 }
 
-// Starts the run's tasks first ... count - 1 on the pool together, so that
-// the workers they need are woken at once. Tasks that cannot be queued are
-// freed and their entries left empty, which the join reports.
-void start_tasks(ThreadRun* run, int32_t first) {
-    constexpr int32_t BATCH = TBB_POOL_RUN_MANY_LIMIT;
-    void* args[BATCH];
-    for (int32_t from = first; from < run->count; from += BATCH) {
-        const int32_t n = run->count - from < BATCH ? run->count - from : BATCH;
-        for (int32_t i = 0; i < n; ++i) args[i] = run->tasks[from + i];
-        if (tbb_pool_run_many(run->pool, run_task, args, n) != 0) {
-            for (int32_t i = from; i < from + n; ++i) {
-                thread_task_free(run->tasks[i]);
-                run->tasks[i] = nullptr;
-            }
-        }
-    }
-}
-
 // Starts a task of the run at once: on the pool, or with here on this
 // thread before it returns. -1 after an error posted.
 int start_task(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecContext* ctx,
@@ -303,10 +277,13 @@ int start_task(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, Exec
     ThreadTask* task = add_task(workspace, info, ctx, code_base, code_length, code_position, stack,
                                 hash, top, run, here);
     if (!task) return -1;
-    if (here)
+    if (here) {
         worker_thread_entry(task);
-    else
-        start_tasks(run, run->count - 1);
+    } else if (tbb_pool_run(run->pool, run_task, task) != 0) {
+        // Not started: the entry stays empty, and the join reports it.
+        thread_task_free(task);
+        run->tasks[run->count - 1] = nullptr;
+    }
     return top;
 }
 

@@ -302,22 +302,7 @@ tbbPool tbb_pool_create(void) {
 }
 
 int tbb_pool_run(tbbPool pool, void (*fn)(void* arg), void* arg) {
-    if (!pool || !fn) return -1;
-    auto* p = static_cast<Pool*>(pool);
-    Workers* w = g_workers;
-    p->pending.fetch_add(1, std::memory_order_relaxed);
-    p->refs.fetch_add(1, std::memory_order_relaxed);
-    try {
-        std::lock_guard<QueueLock> lock(w->lock);
-        w->jobs.push_back({p, fn, arg});
-    } catch (...) {
-        p->pending.fetch_sub(1, std::memory_order_relaxed);
-        p->refs.fetch_sub(1, std::memory_order_relaxed);
-        return -1;
-    }
-    w->queued.fetch_add(1, std::memory_order_seq_cst);
-    hand_out(w);
-    return 0;
+    return tbb_pool_run_many(pool, fn, &arg, 1);
 }
 
 int tbb_pool_run_many(tbbPool pool, void (*fn)(void* arg), void* const* args, int count) {
