@@ -719,8 +719,10 @@ int sparse_end_real(sparseMatrix* A) {
     if (!A) return SPARSE_ERR_NULL;
     if (sparse_is_complex(A)) return SPARSE_ERR_NOT_REAL;
     if (A->state != SPARSE_STATE_NEW && A->state != SPARSE_STATE_OPEN) return SPARSE_ERR_STATE;
-    // A copy of the rows made before the matrix was opened again is stale.
-    sparse_packed_drop(A);
+    // A copy of the rows made before the matrix was opened again is stale;
+    // packed rows whose lists are not made yet are the matrix's entries, as
+    // nothing has changed them (every change makes the lists first).
+    if (!A->table || !sparse_table_pending(A->table)) sparse_packed_drop(A);
     sparse_finish_real(A);
     A->state = SPARSE_STATE_VALID;
     return SPARSE_OK;

@@ -341,9 +341,9 @@ inline double greater(double x, double y) {
 // first operand (whose NaN the result keeps), and out_c[e] the column c[e]
 // widened, four entries at a time in one pass; the number of products that
 // are zero.
-template <bool d_first>
-uint64_t scale_entries_mul(const double* v, const uint32_t* c, double d, double* out_v,
-                           uint64_t* out_c, uint64_t n) {
+template <bool d_first, class Col>
+uint64_t scale_entries_mul(const double* v, const uint32_t* c, double d, double* out_v, Col* out_c,
+                           uint64_t n) {
     const __m128d dd = _mm_set1_pd(d), zero = _mm_setzero_pd();
     const __m128i zc = _mm_setzero_si128();
     __m128i zeros = _mm_setzero_si128();
@@ -364,8 +364,12 @@ uint64_t scale_entries_mul(const double* v, const uint32_t* c, double d, double*
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + e));
         _mm_storeu_pd(out_v + e, r0);
         _mm_storeu_pd(out_v + e + 2, r1);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out_c + e), _mm_unpacklo_epi32(x, zc));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out_c + e + 2), _mm_unpackhi_epi32(x, zc));
+        if constexpr (std::is_same_v<Col, uint32_t>) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out_c + e), x);
+        } else {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out_c + e), _mm_unpacklo_epi32(x, zc));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out_c + e + 2), _mm_unpackhi_epi32(x, zc));
+        }
         zeros = _mm_sub_epi64(zeros, _mm_castpd_si128(_mm_cmpeq_pd(r0, zero)));
         zeros = _mm_sub_epi64(zeros, _mm_castpd_si128(_mm_cmpeq_pd(r1, zero)));
     }
@@ -1006,6 +1010,7 @@ template <class F> struct DenseWalk {
             if (!F::is_zero(d_at(0, 0)) && !uncovered_store_nothing()) return nullptr;
             const sparsePacked* sp = sparse_packed_peek(S);
             if (!sp || !sp->ascending || sp->rows != w.m || sp->count == 0) return nullptr;
+            if (sparseMatrix* T = scale_pending(sp)) return T;
             double* values = nullptr;
             uint64_t* columns = nullptr;
             sparseMatrix* T = sparse_begin_flat_real(w.m, w.n, sp->offsets, &values, &columns);
@@ -1013,6 +1018,61 @@ template <class F> struct DenseWalk {
             *status = scale_flat(T, sp, values, columns);
             return T;
         }
+    }
+
+    // The matrix times the dense scalar as scale_new makes it, into a new
+    // matrix whose entries lie in its packed rows alone until its row lists
+    // are read (sparse_begin_pending_real): 12 bytes written an entry rather
+    // than 16 and a record a row. Only for a nonzero scalar, source rows
+    // without stored zeros and a result whose columns fit 32 bits; null,
+    // with nothing left, when a product is zero (the caller's form drops
+    // it) or memory runs out.
+    sparseMatrix* scale_pending(const sparsePacked* sp) {
+        const double d = d_at(0, 0);
+        if (d == 0.0 || sp->zeros != 0 || w.n > uint64_t(UINT32_MAX) + 1) return nullptr;
+        const uint64_t rows = sp->rows, count = sp->count;
+        uint64_t* offsets = nullptr;
+        double* values = nullptr;
+        uint32_t* columns = nullptr;
+        sparseMatrix* T = sparse_begin_pending_real(w.m, w.n, count, &offsets, &values, &columns);
+        if (!T) return nullptr;
+        memcpy(offsets, sp->offsets, (rows + 1) * sizeof(uint64_t));
+        std::atomic<uint64_t> zeros{0};
+        with_operation(w.f, w.swap, [&](auto g) {
+            sparse_for_row_runs(rows, count, [&](uint64_t first, uint64_t end) {
+                const uint64_t from = sp->offsets[first], to = sp->offsets[end];
+                const double* v = sp->values;
+                uint64_t run_zeros = 0;
+                if (w.f == sp_op_mul) {
+                    run_zeros =
+                        w.swap ? scale_entries_mul<true>(v + from, sp->columns + from, d,
+                                                         values + from, columns + from, to - from)
+                               : scale_entries_mul<false>(v + from, sp->columns + from, d,
+                                                          values + from, columns + from, to - from);
+                } else {
+                    for (uint64_t e = from; e < to; ++e) {
+                        const double r = g(v[e], d);
+                        values[e] = r;
+                        run_zeros += r == 0.0;
+                    }
+                    memcpy(columns + from, sp->columns + from, (to - from) * sizeof(uint32_t));
+                }
+                if (run_zeros) zeros += run_zeros;
+            });
+            return SPARSE_OK;
+        });
+        if (zeros) {
+            sparse_destroy(T);
+            return nullptr;
+        }
+        // Entries taken in order from rows in order are in order; the
+        // matrix is opened without the open's drop of packed rows, which
+        // here are its entries.
+        T->table->count = count;
+        T->state = SPARSE_STATE_OPEN;
+        T->flags |= spflag::ROWS_IN_ORDER;
+        w.sink.visits += count;
+        return T;
     }
 
     // Writes the results of S's packed rows sp into T's rows, each taken

@@ -141,7 +141,7 @@ void visit_selection(const sparseMatrix* A, const Selection& rs, const Selection
     if (direct) {
         for_each_run(rs, [&](uint64_t i, size_t a, size_t end) {
             if (i >= t->rows) return;
-            const Row* row = static_cast<const Row*>(t->row_lists[i]);
+            const Row* row = static_cast<const Row*>(sparse_table_lists(t)[i]);
             match_row(row, cs, [&](size_t e, size_t q0, size_t q1) {
                 for (size_t p = a; p < end; ++p)
                     for (size_t q = q0; q < q1; ++q) put(row, e, rs.pos[p], cs.pos[q], false);
@@ -151,7 +151,7 @@ void visit_selection(const sparseMatrix* A, const Selection& rs, const Selection
     if (mirrored) {
         for_each_run(cs, [&](uint64_t i, size_t a, size_t end) {
             if (i >= t->rows) return;
-            const Row* row = static_cast<const Row*>(t->row_lists[i]);
+            const Row* row = static_cast<const Row*>(sparse_table_lists(t)[i]);
             match_row(row, rs, [&](size_t e, size_t p0, size_t p1) {
                 for (size_t p = p0; p < p1; ++p)
                     for (size_t q = a; q < end; ++q) put(row, e, rs.pos[p], cs.pos[q], true);

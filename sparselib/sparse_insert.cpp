@@ -81,7 +81,7 @@ int insert_dense(sparseMatrix* A, uint64_t r, uint64_t c, uint64_t ro, uint64_t 
         if (count == 0) continue;
         uint64_t list = lower ? co + a * sc : ro + a * sr;
         if (list >= A->table->rows) continue; // the store reports the position
-        if (grow_row(static_cast<Row*>(A->table->row_lists[list]), count) != SPARSE_OK)
+        if (grow_row(static_cast<Row*>(sparse_table_lists(A->table)[list]), count) != SPARSE_OK)
             return SPARSE_ERR_NULL;
     }
     for (uint64_t i = 0; i < r; ++i)

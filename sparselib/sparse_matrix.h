@@ -40,11 +40,30 @@ struct sparseRowTable {
 };
 static_assert(sizeof(sparseRowTable) == 32);
 
+// A real table made from flat entries (a matrix times a scalar) may hold
+// them in its packed rows alone (sparse_packed.h) until its row lists are
+// first read: its row_lists word then holds its block with the lowest bit
+// set, the block's pointers and records not yet written. Every reader of a
+// table's row lists takes them from sparse_table_lists, which makes them
+// from the packed rows on the first call (once, under a lock, so that
+// several threads may read the table at once); a table of no rows gives
+// null.
+void** sparse_table_lists_make(const sparseRowTable* t);
+inline bool sparse_table_pending(const sparseRowTable* t) {
+    return reinterpret_cast<uintptr_t>(__atomic_load_n(&t->row_lists, __ATOMIC_ACQUIRE)) & 1;
+}
+inline void** sparse_table_lists(const sparseRowTable* t) {
+    void** lists = __atomic_load_n(&t->row_lists, __ATOMIC_ACQUIRE);
+    if (__builtin_expect(reinterpret_cast<uintptr_t>(lists) & 1, 0))
+        return sparse_table_lists_make(t);
+    return lists;
+}
+
 inline sparseRowReal* real_row(const sparseRowTable* t, uint64_t i) {
-    return static_cast<sparseRowReal*>(t->row_lists[i]);
+    return static_cast<sparseRowReal*>(sparse_table_lists(t)[i]);
 }
 inline sparseRowComplex* complex_row(const sparseRowTable* t, uint64_t i) {
-    return static_cast<sparseRowComplex*>(t->row_lists[i]);
+    return static_cast<sparseRowComplex*>(sparse_table_lists(t)[i]);
 }
 
 // A row list's record lies anywhere in the heap, and its arrays elsewhere
@@ -54,9 +73,10 @@ inline sparseRowComplex* complex_row(const sparseRowTable* t, uint64_t i) {
 // reads), so that neither waits on memory when the pass reaches it.
 inline void sparse_rows_ahead(const sparseRowTable* t, uint64_t i, bool write) {
     constexpr uint64_t RECORDS_AHEAD = 16, ARRAYS_AHEAD = 8, LINES = 4;
-    if (i + RECORDS_AHEAD < t->rows) __builtin_prefetch(t->row_lists[i + RECORDS_AHEAD]);
+    void** const lists = sparse_table_lists(t);
+    if (i + RECORDS_AHEAD < t->rows) __builtin_prefetch(lists[i + RECORDS_AHEAD]);
     if (i + ARRAYS_AHEAD < t->rows) {
-        const sparseRowReal* r = real_row(t, i + ARRAYS_AHEAD);
+        const auto* r = static_cast<const sparseRowReal*>(lists[i + ARRAYS_AHEAD]);
         const auto* v = reinterpret_cast<const char*>(r->values);
         const auto* c = reinterpret_cast<const char*>(r->columns);
         if (write) {
@@ -241,6 +261,15 @@ inline uint64_t sparse_diag_values(const sparseMatrix* A) {
 
 // ---- Record, allocation and destruction ----
 
+// A new real matrix of rows by cols (state new) whose count entries, in
+// rows in column order, lie in its packed rows alone until its row lists are
+// first read (sparse_table_lists): *offsets (rows + 1), *values and
+// *columns (count each) are the packed arrays, for the caller to write
+// before the matrix is read or ended; the caller settles the table's count
+// and sets the matrix open. Its rows, once made, each hold their count at a
+// capacity of the same. Null when memory runs out or cols exceeds 2^32.
+sparseMatrix* sparse_begin_pending_real(uint64_t rows, uint64_t cols, uint64_t count,
+                                        uint64_t** offsets, double** values, uint32_t** columns);
 sparseMatrix* sparse_alloc_real(uint64_t rows, uint64_t cols, uint32_t flags);
 sparseMatrix* sparse_alloc_complex(uint64_t rows, uint64_t cols, uint32_t flags);
 // Tables and rows of zero rows or columns are allowed: a table of zero rows

@@ -24,9 +24,12 @@ constexpr uint64_t REFUSED = 2; // the copy could not be made: not tried again u
 // entries took longer than the copy itself.
 struct Block {
     sparsePacked packed;
-    size_t mapped; // bytes of the block's own mapping, or 0 for a heap block
+    size_t mapped; // bytes of the block's own mapping, 0 for a heap block, KEPT for a kept one
 };
 constexpr size_t MAPPED_MIN = size_t(32) << 20;
+// A block of the tables' kept blocks (sparse_block_take): the packed rows
+// that a matrix is made with, taken and given back as often as its rows.
+constexpr size_t KEPT = SIZE_MAX;
 
 Block* take_block(size_t bytes) {
     if (bytes < MAPPED_MIN) {
@@ -44,7 +47,9 @@ Block* take_block(size_t bytes) {
 
 void give_block(Block* b) {
     if (!b) return;
-    if (b->mapped)
+    if (b->mapped == KEPT)
+        sparse_block_give(b);
+    else if (b->mapped)
         munmap(b, b->mapped);
     else
         free(b);
@@ -170,7 +175,31 @@ void sparse_packed_release(uint64_t word) {
     if (word > REFUSED) give_block(reinterpret_cast<Block*>(word));
 }
 
+sparsePacked* sparse_packed_take(uint64_t rows, uint64_t count, uint64_t** offsets, double** values,
+                                 uint32_t** columns) {
+    if (count > (SIZE_MAX - sizeof(Block)) / 16 || rows > SIZE_MAX / 16) return nullptr;
+    const size_t bytes =
+        sizeof(Block) + (rows + 1) * sizeof(uint64_t) + count * (sizeof(double) + sizeof(uint32_t));
+    auto* held = static_cast<Block*>(sparse_block_take(bytes));
+    if (!held) return nullptr;
+    held->mapped = KEPT;
+    auto* p = &held->packed;
+    *offsets = reinterpret_cast<uint64_t*>(held + 1);
+    *values = reinterpret_cast<double*>(*offsets + rows + 1);
+    *columns = reinterpret_cast<uint32_t*>(*values + count);
+    p->rows = rows;
+    p->count = count;
+    p->offsets = *offsets;
+    p->values = *values;
+    p->columns = *columns;
+    p->zeros = 0;
+    p->ascending = true;
+    return p;
+}
+
 void sparse_table_packed_drop_real(sparseRowTable* t) {
+    // Packed rows that are a table's only entries become its row lists first.
+    if (t && t->row_lists && sparse_table_pending(t)) sparse_table_lists(t);
     uint64_t* word = sparse_table_packed_word(t, false);
     if (!word) return;
     sparse_packed_release(*word);

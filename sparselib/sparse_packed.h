@@ -9,7 +9,10 @@
 // from them on request and dropped by every routine that changes the rows of
 // a finished matrix (sparse_packed_drop). A matrix gets its copy the second
 // time an operation asks for one, so that a matrix read once pays nothing
-// for it; the copy takes 12 bytes an entry and 8 a row while it lives.
+// for it; the copy takes 12 bytes an entry and 8 a row while it lives. A
+// matrix times a scalar is made with its packed rows as its only entries,
+// its row lists made from them when first read (sparse_table_lists), and
+// before a drop.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +40,13 @@ const sparsePacked* sparse_packed_real(const sparseMatrix* A);
 // A's packed rows when they exist, without counting as a request: for the
 // preparations of a kernel that asks once itself.
 const sparsePacked* sparse_packed_peek(const sparseMatrix* A);
+
+// The block of packed rows for a matrix made with them as its only entries
+// (sparse_begin_pending_real): rows and count set, every row ascending and
+// no zeros, the arrays (*offsets rows + 1 long, *values and *columns count
+// long) left for the caller to write. Null when memory runs out.
+sparsePacked* sparse_packed_take(uint64_t rows, uint64_t count, uint64_t** offsets, double** values,
+                                 uint32_t** columns);
 
 // Forgets A's packed rows: called before the rows of a finished matrix
 // change in place.

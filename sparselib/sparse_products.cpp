@@ -171,10 +171,11 @@ struct RowWork {
 [[gnu::always_inline]] inline void prefetch_b_rows(const sparseRowTable* bt,
                                                    const uint64_t* columns, uint64_t count,
                                                    uint64_t e, bool complex) {
-    if (e + 6 < count) __builtin_prefetch(&bt->row_lists[columns[e + 6]]);
-    if (e + 3 < count) __builtin_prefetch(bt->row_lists[columns[e + 3]]);
+    void** const lists = sparse_table_lists(bt);
+    if (e + 6 < count) __builtin_prefetch(&lists[columns[e + 6]]);
+    if (e + 3 < count) __builtin_prefetch(lists[columns[e + 3]]);
     if (e + 1 < count) {
-        const void* next = bt->row_lists[columns[e + 1]];
+        const void* next = lists[columns[e + 1]];
         if (complex) {
             const auto* r = static_cast<const sparseRowComplex*>(next);
             __builtin_prefetch(r->re);

@@ -31,18 +31,20 @@ static_assert(offsetof(sparseDenseOperand, data) == 24);
 constexpr uint64_t ROW_RECORD_AHEAD = 16;
 constexpr uint64_t ROW_ARRAYS_AHEAD = 8;
 [[gnu::always_inline]] inline void sparse_prefetch_rows_real(const sparseRowTable* t, uint64_t i) {
-    if (i + ROW_RECORD_AHEAD < t->rows) __builtin_prefetch(t->row_lists[i + ROW_RECORD_AHEAD]);
+    void** const lists = sparse_table_lists(t);
+    if (i + ROW_RECORD_AHEAD < t->rows) __builtin_prefetch(lists[i + ROW_RECORD_AHEAD]);
     if (i + ROW_ARRAYS_AHEAD < t->rows) {
-        const sparseRowReal* r = real_row(t, i + ROW_ARRAYS_AHEAD);
+        const auto* r = static_cast<const sparseRowReal*>(lists[i + ROW_ARRAYS_AHEAD]);
         __builtin_prefetch(r->values);
         __builtin_prefetch(r->columns);
     }
 }
 [[gnu::always_inline]] inline void sparse_prefetch_rows_complex(const sparseRowTable* t,
                                                                 uint64_t i) {
-    if (i + ROW_RECORD_AHEAD < t->rows) __builtin_prefetch(t->row_lists[i + ROW_RECORD_AHEAD]);
+    void** const lists = sparse_table_lists(t);
+    if (i + ROW_RECORD_AHEAD < t->rows) __builtin_prefetch(lists[i + ROW_RECORD_AHEAD]);
     if (i + ROW_ARRAYS_AHEAD < t->rows) {
-        const sparseRowComplex* r = complex_row(t, i + ROW_ARRAYS_AHEAD);
+        const auto* r = static_cast<const sparseRowComplex*>(lists[i + ROW_ARRAYS_AHEAD]);
         __builtin_prefetch(r->re);
         __builtin_prefetch(r->im);
         __builtin_prefetch(r->columns);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <utility>
 #include <type_traits>
@@ -62,13 +63,21 @@ void place(sparseRowComplex* r, void* block, uint64_t capacity) {
     sparse_row_place_complex(r, block, capacity);
 }
 
+// The block of t, whether its row lists are made or not (sparse_matrix.h:
+// the word of a table whose lists are not made holds it with its lowest bit
+// set, and the lists' maker may write it meanwhile).
+void** block_of(const sparseRowTable* t) {
+    const auto word = reinterpret_cast<uintptr_t>(__atomic_load_n(&t->row_lists, __ATOMIC_ACQUIRE));
+    return reinterpret_cast<void**>(word & ~uintptr_t(1));
+}
+
 // The block of a table of rows rows: the rows' pointers, one record per
 // row, the number of the table's chunks and their addresses, then the word
 // of the table's packed rows (sparse_packed.h). A record found
 // inside it is the table's own; one that replaced it (a row list made apart
 // and put in its place) is a heap block of its own.
 template <class Row> Row* records_of(const sparseRowTable* t) {
-    return reinterpret_cast<Row*>(t->row_lists + t->rows);
+    return reinterpret_cast<Row*>(block_of(t) + t->rows);
 }
 template <class Row> uint64_t* chunks_of(const sparseRowTable* t) {
     return reinterpret_cast<uint64_t*>(records_of<Row>(t) + t->rows);
@@ -109,8 +118,11 @@ template <class Row> void table_free(sparseRowTable* t) {
     // When no row can have taken arrays of its own, nor a row list made
     // apart a record's place, since every row was last found without
     // either, there is nothing to free row by row.
-    const bool none_own = t->row_lists && *flat_word_of<Row>(t) != 0 &&
-                          *flat_word_of<Row>(t) - 1 == sparse_row_blocks_made();
+    // A table whose row lists were never made has no records to read.
+    const bool none_own =
+        t->row_lists &&
+        (sparse_table_pending(t) ||
+         (*flat_word_of<Row>(t) != 0 && *flat_word_of<Row>(t) - 1 == sparse_row_blocks_made()));
     if (t->row_lists && !none_own)
         sparse_for_row_runs(t->rows, t->rows >= PARALLEL_MIN_ROWS ? PARALLEL_MIN_ENTRIES : 0,
                             [&](uint64_t first, uint64_t end) {
@@ -135,7 +147,7 @@ template <class Row> void table_free(sparseRowTable* t) {
         for (uint64_t k = 0; k < chunks[0]; ++k)
             sparse_block_give(reinterpret_cast<void*>(chunks[1 + k]));
     }
-    sparse_block_give(t->row_lists);
+    sparse_block_give(block_of(t));
     free(t);
 }
 
@@ -338,6 +350,7 @@ sparseRowTable* table_create_flat(uint64_t rows, uint64_t cols, const uint64_t* 
 // any other grows into a block of its own. 0, or 1 when memory runs out (the
 // rows before keep what they got).
 template <class Row> int place_rows(sparseRowTable* t, const uint64_t* extra) {
+    void** const lists = sparse_table_lists(t);
     uint64_t* chunks = chunks_of<Row>(t);
     if constexpr (std::is_same_v<Row, sparseRowReal>) {
         switch (place_rows_flat(t, extra)) {
@@ -371,7 +384,7 @@ template <class Row> int place_rows(sparseRowTable* t, const uint64_t* extra) {
     uint64_t next = 0; // the next chunk of the plan
     for (uint64_t i = 0; i < t->rows; ++i) {
         if (!extra[i]) continue;
-        auto* r = static_cast<Row*>(t->row_lists[i]);
+        auto* r = static_cast<Row*>(lists[i]);
         const uint64_t b = sparse_row_block_bytes(extra[i], PARTS<Row>);
         const bool planned_place = b != 0 && b <= size;
         if (planned_place && b > left) {
@@ -478,13 +491,14 @@ template <class Row> sparseRowTable* copy_table(const sparseRowTable* t) {
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
+    void** const lists = sparse_table_lists(t);
     for (uint64_t i = 0; i < t->rows; ++i)
-        capacity[i] = static_cast<const Row*>(t->row_lists[i])->capacity;
+        capacity[i] = static_cast<const Row*>(lists[i])->capacity;
     sparseRowTable* c = table_create<Row>(t->rows, t->cols, capacity.data());
     if (!c) return nullptr;
     c->count = t->count;
     for (uint64_t i = 0; i < t->rows; ++i) {
-        const auto* from = static_cast<const Row*>(t->row_lists[i]);
+        const auto* from = static_cast<const Row*>(lists[i]);
         auto* to = static_cast<Row*>(c->row_lists[i]);
         to->length = from->length;
         to->count = from->count;
@@ -615,6 +629,85 @@ sparseMatrix* sparse_begin_flat_real(uint64_t rows, uint64_t cols, const uint64_
         free(A);
         return nullptr;
     }
+    return A;
+}
+
+namespace {
+
+// The one lock under which row lists are made from packed rows: taken only
+// by a first reader of a table whose lists are not made, and held for a
+// pass on the calling thread alone (a pass on the worker threads could have
+// a waiting thread take a task that asks for the lock again).
+std::mutex& pending_lock() {
+    static std::mutex* lock = new std::mutex;
+    return *lock;
+}
+
+} // namespace
+
+void** sparse_table_lists_make(const sparseRowTable* table) {
+    auto* t = const_cast<sparseRowTable*>(table);
+    const std::lock_guard<std::mutex> hold(pending_lock());
+    if (!sparse_table_pending(t)) return __atomic_load_n(&t->row_lists, __ATOMIC_ACQUIRE);
+    void** const lists = block_of(t);
+    const auto* p = reinterpret_cast<const sparsePacked*>(*packed_word_of<sparseRowReal>(t));
+    const uint64_t* chunks = chunks_of<sparseRowReal>(t);
+    // The table's block and the chunk of its rows' arrays were had with
+    // the packed rows, so that making the lists cannot run out of memory.
+    auto* values = reinterpret_cast<double*>(chunks[1]);
+    uint64_t* columns = reinterpret_cast<uint64_t*>(values + p->count + SPARSE_PLACE_GAP_WORDS);
+    const uint64_t made = sparse_row_blocks_made();
+    sparseRowReal* records = records_of<sparseRowReal>(t);
+    const uint64_t* off = p->offsets;
+    const uint64_t length = t->cols;
+    for (uint64_t i = 0; i < t->rows; ++i) {
+        const uint64_t at = off[i], m = off[i + 1] - at;
+        records[i] =
+            sparseRowReal{length, m, m, m ? values + at : nullptr, m ? columns + at : nullptr};
+        lists[i] = &records[i];
+    }
+    memcpy(values, p->values, p->count * sizeof(double));
+    for (uint64_t e = 0; e < p->count; ++e) columns[e] = p->columns[e];
+    *flat_word_of<sparseRowReal>(t) = made + 1;
+    __atomic_store_n(&t->row_lists, lists, __ATOMIC_RELEASE);
+    return lists;
+}
+
+sparseMatrix* sparse_begin_pending_real(uint64_t rows, uint64_t cols, uint64_t count,
+                                        uint64_t** offsets, double** values, uint32_t** columns) {
+    const uint64_t per_row = sizeof(void*) + sizeof(sparseRowReal);
+    const uint64_t chunk_words = 3 + CHUNK_SLOTS;
+    if (!offsets || !values || !columns || rows == 0 || count == 0 ||
+        cols > uint64_t(UINT32_MAX) + 1 || rows > (SIZE_MAX - 8 * chunk_words) / per_row ||
+        count > (SIZE_MAX - 8 * SPARSE_PLACE_GAP_WORDS) / 16)
+        return nullptr;
+    auto* A = static_cast<sparseMatrix*>(calloc(1, sizeof(sparseMatrix)));
+    auto* t = static_cast<sparseRowTable*>(calloc(1, sizeof(sparseRowTable)));
+    void* lists = sparse_block_take(rows * per_row + 8 * chunk_words);
+    void* chunk = sparse_block_take(count * 16 + 8 * SPARSE_PLACE_GAP_WORDS);
+    sparsePacked* p = A && t && lists && chunk
+                          ? sparse_packed_take(rows, count, offsets, values, columns)
+                          : nullptr;
+    if (!p) {
+        sparse_block_give(chunk);
+        sparse_block_give(lists);
+        free(t);
+        free(A);
+        return nullptr;
+    }
+    t->rows = rows;
+    t->cols = cols;
+    t->row_lists = reinterpret_cast<void**>(reinterpret_cast<uintptr_t>(lists) | 1);
+    uint64_t* chunk_list = chunks_of<sparseRowReal>(t);
+    chunk_list[0] = 1;
+    chunk_list[1] = reinterpret_cast<uint64_t>(chunk);
+    *packed_word_of<sparseRowReal>(t) = reinterpret_cast<uint64_t>(p);
+    *flat_word_of<sparseRowReal>(t) = 0;
+    A->state = SPARSE_STATE_NEW;
+    A->rows = rows;
+    A->cols = cols;
+    A->diag_length = rows < cols ? rows : cols;
+    A->table = t;
     return A;
 }
 

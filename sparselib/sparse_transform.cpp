@@ -224,13 +224,15 @@ int check_swap(const sparseMatrix* A, uint64_t i, uint64_t j, uint64_t bound, bo
 int swap_rows(sparseMatrix* A, uint64_t i, uint64_t j, bool complex) {
     if (int s = check_swap(A, i, j, A ? A->rows : 0, complex)) return s;
     sparse_packed_drop(A);
-    std::swap(A->table->row_lists[i], A->table->row_lists[j]);
+    void** const lists = sparse_table_lists(A->table);
+    std::swap(lists[i], lists[j]);
     return SPARSE_OK;
 }
 
 template <class Row> void relabel(sparseRowTable* t, uint64_t i, uint64_t j) {
+    void** const lists = sparse_table_lists(t);
     for (uint64_t r = 0; r < t->rows; ++r) {
-        Row* row = static_cast<Row*>(t->row_lists[r]);
+        Row* row = static_cast<Row*>(lists[r]);
         for (uint64_t e = 0; e < row->count; ++e) {
             if (row->columns[e] == i)
                 row->columns[e] = j;

@@ -28,7 +28,10 @@
 #include "exec_context.h"
 #include "globals.h"
 #include "ndarray.h"
+#include "sparse_ew.h"
 #include "sparse_matrix.h"
+#include "sparse_ops.h"
+#include "sparse_packed.h"
 #include "strucsup.h"
 #include "value.h"
 #include "workspace.h"
@@ -341,6 +344,57 @@ TEST_F(Archive, StreamRecordsAreTheArchiveRecordByteForByte) {
     EXPECT_EQ(sparse_record_fread(f, &B, 0), ARCHIVE_SHORT_READ);
     EXPECT_EQ(B, nullptr);
     fclose(f);
+}
+
+// A matrix times a scalar made from its operand's packed rows keeps them
+// as its only entries until its rows are read: its record is the one of the
+// same product with its rows made at once, byte for byte (every row's
+// capacity its count), and it reads back as that product.
+TEST_F(Archive, AScalarProductKeptPackedWritesTheRecordOfItsRows) {
+    auto operand = [] {
+        sparseMatrix* A = sparse_begin_real(3, 4);
+        const double v[] = {1.5, -2.0, 4.0, 0.25};
+        const uint64_t r[] = {0, 0, 2, 2}, c[] = {1, 3, 0, 2};
+        EXPECT_EQ(sparse_insert_entries_index_real(A, 4, v, r, c, SPARSE_ZERO_BASED), 0);
+        EXPECT_EQ(sparse_end_real(A), 0);
+        sparse_packed_real(A);
+        EXPECT_NE(sparse_packed_real(A), nullptr);
+        return A;
+    };
+    const double d = 2.5;
+    sparseMatrix* A = operand();
+    sparseMatrix* Y = nullptr;
+    ASSERT_EQ(sparse_ew_scalar_new(A, &d, 1, 1, sp_op_mul, 0, &Y), 0);
+    ASSERT_NE(Y, nullptr);
+    ASSERT_EQ(sparse_end_real(Y), 0);
+    sparseMatrix* B = operand();
+    sparseMatrix* X = sparse_begin_real(3, 4);
+    ASSERT_EQ(sparse_ew_sd(B, &d, 1, 1, X, sp_op_mul), 0);
+    ASSERT_EQ(sparse_end_real(X), 0);
+    ASSERT_TRUE(sparse_table_pending(Y->table));
+    std::string bytes[2];
+    for (int k = 0; k < 2; ++k) {
+        const std::string path = dir_ + (k ? "/x.bin" : "/y.bin");
+        FILE* f = fopen(path.c_str(), "wb");
+        uint64_t written = 0;
+        ASSERT_EQ(sparse_record_fwrite(f, k ? X : Y, &written, 0), 0);
+        fclose(f);
+        // The record, its table and three rows of 40 bytes, four entries of 16.
+        EXPECT_EQ(written, 100u + 32u + 3 * 40u + 4 * 16u);
+        bytes[k] = read_file(path);
+    }
+    EXPECT_EQ(bytes[0], bytes[1]);
+    EXPECT_EQ(archive_sparse_record_bytes(Y, 0), archive_sparse_record_bytes(X, 0));
+    FILE* f = fopen((dir_ + "/y.bin").c_str(), "rb");
+    sparseMatrix* R = nullptr;
+    ASSERT_EQ(sparse_record_fread(f, &R, 0), 0);
+    fclose(f);
+    ASSERT_NE(R, nullptr);
+    std::vector<double> dense(12, -1.0);
+    ASSERT_EQ(sparse_dense_submat_real(R, SPARSE_ZERO_BASED, nullptr, 0, nullptr, 0, dense.data()),
+              0);
+    EXPECT_EQ(dense, (std::vector<double>{0, 3.75, 0, -5, 0, 0, 0, 0, 10, 0, 0.625, 0}));
+    for (sparseMatrix* M : {A, B, X, Y, R}) sparse_destroy(M);
 }
 
 TEST_F(Archive, BigEndianArchivesReadAsTheirTwinsAndStayBigEndian) {

@@ -3,6 +3,7 @@
 // every change of the rows, so that no kernel reads a stale copy.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -10,6 +11,7 @@
 #include <bit>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "mkl.h"
@@ -875,4 +877,209 @@ TEST(SparsePacked, LargeCopiesAreTheRows) {
         }
     }
     mkl::mkl_set_num_threads(threads_before);
+}
+
+namespace {
+
+// A times d as the scalar product makes it from A's packed rows, ended:
+// a finished matrix whose row lists are not made yet.
+SparsePtr kept_packed_product(sparseMatrix* A, double d) {
+    sparseMatrix* made = nullptr;
+    EXPECT_EQ(sparse_ew_scalar_new(A, &d, 1, 1, sp_op_mul, 0, &made), 0);
+    SparsePtr Y(made);
+    if (!made) {
+        ADD_FAILURE() << "no matrix made";
+        return Y;
+    }
+    EXPECT_EQ(sp_end_construction(made), 0);
+    EXPECT_TRUE(sparse_table_pending(made->table));
+    return Y;
+}
+
+// The same product into a begun target, every row list made by the walk.
+SparsePtr walked_product(const sparseMatrix* A, double d) {
+    SparsePtr a = packed_copy(A);
+    SparsePtr X = make_real(A->rows, A->cols);
+    EXPECT_EQ(sparse_ew_sd(a.get(), &d, 1, 1, X.get(), sp_op_mul), 0);
+    EXPECT_EQ(sp_end_construction(X.get()), 0);
+    return X;
+}
+
+// A hash of every row list's record fields, columns and value bits.
+uint64_t rows_hash(const sparseMatrix* A) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&](uint64_t w) { h = (h ^ w) * 1099511628211ull; };
+    for (uint64_t i = 0; i < A->table->rows; ++i) {
+        const sparseRowReal* r = real_row(A->table, i);
+        mix(r->length);
+        mix(r->capacity);
+        mix(r->count);
+        for (uint64_t e = 0; e < r->count; ++e) {
+            mix(r->columns[e]);
+            mix(std::bit_cast<uint64_t>(r->values[e]));
+        }
+    }
+    return h;
+}
+
+} // namespace
+
+// A scalar product made from packed rows keeps them as its only entries:
+// the kernels that read packed rows (the product with a vector, the
+// transpose, the row selection) read them without making the row lists,
+// and once the lists are read they are the walk's rows, capacities and
+// order mark included.
+TEST(SparsePacked, ScalarProductsKeptPackedReadAsTheWalksRows) {
+    const uint64_t m = 4000, n = 700;
+    SparsePtr A = packed_copy(special_operand(m, n, 21, false).get());
+    SparsePtr X = walked_product(A.get(), 2.5);
+    SparsePtr Y = kept_packed_product(A.get(), 2.5);
+    ASSERT_TRUE(Y);
+    EXPECT_EQ(Y->flags, X->flags);
+    EXPECT_EQ(Y->table->count, X->table->count);
+    expect_copy_of_rows(X.get(), sparse_packed_real(Y.get()));
+    std::vector<double> x(n);
+    for (uint64_t j = 0; j < n; ++j) x[j] = double(j % 13) - 6.0;
+    std::vector<double> yx(m, 5.0), yy(m, 6.0);
+    ASSERT_EQ(sp_times_vector_real(X.get(), x.data(), yx.data()), 0);
+    ASSERT_EQ(sp_times_vector_real(Y.get(), x.data(), yy.data()), 0);
+    EXPECT_TRUE(same_bits(yx, yy));
+    sparseMatrix *tx = nullptr, *ty = nullptr;
+    ASSERT_EQ(sparse_transpose_copy_real(X.get(), &tx), 0);
+    ASSERT_EQ(sparse_transpose_copy_real(Y.get(), &ty), 0);
+    SparsePtr TX(tx), TY(ty);
+    EXPECT_EQ(TX->flags, TY->flags);
+    EXPECT_EQ(rows_hash(TX.get()), rows_hash(TY.get()));
+    std::vector<uint64_t> picked;
+    for (uint64_t i = m; i-- > 0;)
+        if (i % 3 == 1) picked.push_back(i);
+    sparseMatrix *sx = nullptr, *sy = nullptr;
+    ASSERT_EQ(sparse_submat_new_real(X.get(), SPARSE_ZERO_BASED, picked.data(), picked.size(),
+                                     nullptr, 0, picked.size(), n, &sx),
+              0);
+    ASSERT_EQ(sparse_submat_new_real(Y.get(), SPARSE_ZERO_BASED, picked.data(), picked.size(),
+                                     nullptr, 0, picked.size(), n, &sy),
+              0);
+    SparsePtr SX(sx), SY(sy);
+    ASSERT_TRUE(SX && SY);
+    EXPECT_EQ(SX->flags, SY->flags);
+    EXPECT_EQ(rows_hash(SX.get()), rows_hash(SY.get()));
+    EXPECT_TRUE(sparse_table_pending(Y->table));
+    // The row lists, once read, are the walk's.
+    EXPECT_EQ(rows_hash(Y.get()), rows_hash(X.get()));
+    EXPECT_FALSE(sparse_table_pending(Y->table));
+    expect_copy_of_rows(Y.get(), sparse_packed_real(Y.get()));
+    // A product whose results are all kept but whose operand holds a
+    // stored zero, or whose products underflow, is made with its rows.
+    // 4 and -4 given at one position leave a stored zero at a row's head.
+    SparsePtr Z = make_real(3, 4);
+    const double zv[] = {4.0, -4.0, 1.0, 2.0};
+    const uint64_t zr[] = {0, 0, 0, 2}, zc[] = {0, 0, 2, 1};
+    ASSERT_EQ(sp_insert_entries_index_real(Z.get(), 4, zv, zr, zc, SPARSE_ZERO_BASED), 0);
+    ASSERT_EQ(sp_end_construction(Z.get()), 0);
+    Z = packed_copy(Z.get());
+    ASSERT_GT(sparse_packed_peek(Z.get())->zeros, 0u);
+    for (double d : {2.5, 1e-300}) {
+        sparseMatrix* made = nullptr;
+        ASSERT_EQ(sparse_ew_scalar_new(d == 2.5 ? Z.get() : A.get(), &d, 1, 1, sp_op_mul, 0, &made),
+                  0);
+        SparsePtr W(made);
+        ASSERT_TRUE(W);
+        EXPECT_FALSE(sparse_table_pending(W->table)) << d;
+    }
+}
+
+// Every change of a kept-packed product makes its row lists first and then
+// changes them as it changes the walk's: an element stored over an entry
+// and into an empty row (which grows), the rows reopened and added to, two
+// rows swapped; a copy made while the rows are not made is the walk's, and
+// changing it leaves the original as it was. A product freed unread leaves
+// nothing behind (the sanitizer build checks).
+TEST(SparsePacked, ChangesOfAScalarProductKeptPackedMakeItsRowsFirst) {
+    const uint64_t m = 3000, n = 400;
+    SparsePtr A = packed_copy(special_operand(m, n, 23, false).get());
+    // Row 3 is empty (every seventh from it is); row 5 is not.
+    ASSERT_EQ(real_row(A->table, 3)->count, 0u);
+    ASSERT_GT(real_row(A->table, 5)->count, 0u);
+    const uint64_t held = real_row(A->table, 5)->columns[0];
+    struct Change {
+        const char* what;
+        std::function<int(sparseMatrix*)> apply;
+    };
+    const Change changes[] = {
+        {"store over an entry",
+         [&](sparseMatrix* M) { return sp_set_entry_real(M, SPARSE_ZERO_BASED, 5, held, 7.25); }},
+        {"store into an empty row",
+         [](sparseMatrix* M) { return sp_set_entry_real(M, SPARSE_ZERO_BASED, 3, 9, -1.5); }},
+        {"reopened and added to",
+         [](sparseMatrix* M) {
+             const double v[] = {4.0, 8.0};
+             const uint64_t r[] = {3, 2999}, c[] = {0, 399};
+             if (int s = sparse_open_real(M)) return s;
+             if (int s = sp_insert_entries_index_real(M, 2, v, r, c, SPARSE_ZERO_BASED)) return s;
+             return sp_end_construction(M);
+         }},
+        {"rows swapped", [](sparseMatrix* M) { return sparse_swap_rows_real(M, 5, 2998); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        SparsePtr X = walked_product(A.get(), -0.5);
+        SparsePtr Y = kept_packed_product(A.get(), -0.5);
+        ASSERT_TRUE(Y);
+        ASSERT_EQ(c.apply(X.get()), 0);
+        ASSERT_EQ(c.apply(Y.get()), 0);
+        EXPECT_FALSE(sparse_table_pending(Y->table));
+        EXPECT_EQ(Y->table->count, X->table->count);
+        EXPECT_EQ(rows_hash(X.get()), rows_hash(Y.get()));
+        EXPECT_TRUE(same_bits(dense_of(X.get()), dense_of(Y.get())));
+        // The packed rows asked for after the change are the changed rows.
+        sparse_packed_real(Y.get());
+        if (const sparsePacked* p = sparse_packed_real(Y.get())) expect_copy_of_rows(Y.get(), p);
+    }
+    SparsePtr X = walked_product(A.get(), 3.0);
+    SparsePtr Y = kept_packed_product(A.get(), 3.0);
+    SparsePtr C(sparse_duplicate(Y.get()));
+    ASSERT_TRUE(C);
+    EXPECT_EQ(rows_hash(C.get()), rows_hash(X.get()));
+    ASSERT_EQ(sp_set_entry_real(C.get(), SPARSE_ZERO_BASED, 3, 1, 2.0), 0);
+    EXPECT_EQ(rows_hash(Y.get()), rows_hash(X.get()));
+    EXPECT_NE(rows_hash(C.get()), rows_hash(X.get()));
+    for (int k = 0; k < 3; ++k) kept_packed_product(A.get(), 1.0 + k);
+}
+
+// Threads that read a kept-packed product's rows at once (the tasks of a
+// threadfor) all find the one set of row lists, made once, and the walk's
+// entries in them; on many fresh products, so that the threads meet in the
+// making.
+TEST(SparsePacked, ThreadsReadingAScalarProductKeptPackedShareOneMaking) {
+    const uint64_t m = 20000, n = 600;
+    SparsePtr A = packed_copy(special_operand(m, n, 24, false).get());
+    const uint64_t want = rows_hash(walked_product(A.get(), 1.75).get());
+    constexpr int THREADS = 6;
+    for (int round = 0; round < 12; ++round) {
+        SparsePtr Y = kept_packed_product(A.get(), 1.75);
+        ASSERT_TRUE(Y);
+        std::atomic<int> ready{0};
+        std::vector<uint64_t> hashes(THREADS);
+        std::vector<void**> lists(THREADS);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < THREADS; ++t)
+            threads.emplace_back([&, t] {
+                ready.fetch_add(1);
+                while (ready.load() < THREADS) {
+                }
+                // Half the threads start with the packed rows' reader, which
+                // needs no lists.
+                if (t % 2) {
+                    EXPECT_NE(sparse_packed_real(Y.get()), nullptr);
+                }
+                lists[t] = sparse_table_lists(Y->table);
+                hashes[t] = rows_hash(Y.get());
+            });
+        for (std::thread& th : threads) th.join();
+        for (int t = 0; t < THREADS; ++t) {
+            EXPECT_EQ(lists[t], Y->table->row_lists) << t;
+            EXPECT_EQ(hashes[t], want) << t;
+        }
+    }
 }
