@@ -215,7 +215,8 @@ double from_bits(uint64_t u) {
 // rows x cols with rows of 0 to 12 entries (one in seven empty), values
 // that the kernels must carry bit for bit: two NaN payloads (one the
 // missing value), infinities, tiny values whose products underflow, plain
-// numbers; with zeros set, a stored zero heads every fifth row.
+// numbers; with zeros set, a stored zero heads every fifth row (and is all
+// of every such row that would be empty).
 SparsePtr special_operand(uint64_t rows, uint64_t cols, uint64_t seed, bool zeros) {
     static const double specials[] = {from_bits(0x7FFFFFFF00000000ull),
                                       from_bits(0x7FF8000000000123ull),
@@ -229,6 +230,14 @@ SparsePtr special_operand(uint64_t rows, uint64_t cols, uint64_t seed, bool zero
     std::vector<uint64_t> r, c;
     std::vector<double> v;
     for (uint64_t i = 0; i < rows; ++i) {
+        // Column 0 is free: 4 and -4 given there leave a stored zero at the
+        // row's head (a zero set into an unstored position stores nothing).
+        if (zeros && i % 5 == 0)
+            for (double x : {4.0, -4.0}) {
+                r.push_back(i);
+                c.push_back(0);
+                v.push_back(x);
+            }
         if (i % 7 == 3) continue;
         for (uint64_t k = gen() % 13; k > 0; --k) {
             r.push_back(i);
@@ -241,9 +250,9 @@ SparsePtr special_operand(uint64_t rows, uint64_t cols, uint64_t seed, bool zero
                                            SPARSE_ZERO_BASED),
               0);
     EXPECT_EQ(sp_end_construction(A.get()), 0);
-    // Column 0 is free: a zero set there is kept at the row's head.
-    for (uint64_t i = 0; zeros && i < rows; i += 5) {
-        EXPECT_EQ(sp_set_entry_real(A.get(), 221, i, 0, 0.0), 0);
+    if (zeros) {
+        EXPECT_EQ(real_row(A->table, 0)->columns[0], 0u);
+        EXPECT_EQ(real_row(A->table, 0)->values[0], 0.0);
     }
     return A;
 }
