@@ -1690,8 +1690,8 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
 #define ORVIK_DISPATCH()                                                                           \
     do {                                                                                           \
         if constexpr (Hooks::collect) {                                                            \
-            if (way.counts) [[likely]]                                                             \
-                goto* counted_enter(e, way);                                             \
+            if (way.counts)                                                                        \
+                goto* counted_enter(e, way);                                                       \
             goto* profiled_enter<Hooks>(ctx, d, base, e, way, handlers);                           \
         } else {                                                                                   \
             goto* e->handler;                                                                      \
