@@ -310,6 +310,50 @@ class Translator {
                 pe.jump_count = count;
             }
         }
+        count_markers(out, profiled);
+    }
+
+    // What a profiled run that counts the block's hits per entry reads (see
+    // Block::counted): each entry's own form and its last marker, and
+    // whether the block can be counted so.
+    static void count_markers(Block* out, const void* const* profiled) {
+        const std::vector<Entry>& entries = out->entries;
+        bool counted = entries.size() <= UINT32_MAX && out->markers.size() <= INT32_MAX;
+        for (size_t k = 0; k < entries.size(); ++k) {
+            const Entry& e = entries[k];
+            ProfiledEntry& pe = out->profiled[k];
+            pe.index = uint32_t(k);
+            pe.counted_handler = profiled ? profiled[dispatch_of(e)] : nullptr;
+            const int32_t flow_last = pe.flow_count ? int32_t(pe.flow + pe.flow_count - 1) : -1;
+            const int32_t jump_last = pe.jump_count ? int32_t(pe.jump + pe.jump_count - 1) : -1;
+            pe.last_marker = flow_last >= 0 ? flow_last : jump_last;
+            // (Entry 0 is never flowed to: its jump's run is its only one.)
+            if (k > 0 && (flow_last < 0) != (jump_last < 0)) counted = false;
+            if (flow_last >= 0 && jump_last >= 0 &&
+                out->markers[size_t(flow_last)].word != out->markers[size_t(jump_last)].word)
+                counted = false;
+            switch (e.op) {
+            // (A call ends the counting: a block that calls is not counted.)
+            case E_FRAME:
+            case E_CALL:
+            case E_CALL_ARGS:
+                counted = false;
+                break;
+            default:
+                break;
+            }
+        }
+        bool files = false;
+        uint32_t file = 0;
+        for (const Marker& m : out->markers) {
+            if (!m.has_file) continue;
+            if (files && m.file != file) counted = false;
+            files = true;
+            file = m.file;
+        }
+        out->counted = counted;
+        out->counted_files = files;
+        out->counted_file = file;
     }
 
     // The operator of E_ITERVAL_K and E_ITERVAL_PAIR that word is, or -1.

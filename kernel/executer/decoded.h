@@ -397,6 +397,11 @@ struct Marker {
 // runner registered its handlers). One per entry at the entry's own stride,
 // so that the runner finds an entry's one by adding the same distance to
 // the entry's address.
+// A block whose hits a profiled run counts per entry (Block::counted) runs
+// the entry's own form instead, which sets its markers as the plain run's
+// does (counted_handler, null where handler is); index is the entry's
+// index and last_marker the index of the last marker of its runs (both
+// runs end on it), or -1 when it passes none.
 struct ProfiledEntry {
     uint32_t flow;
     uint32_t jump;
@@ -405,7 +410,10 @@ struct ProfiledEntry {
     uint16_t dispatch;
     uint8_t loop_values;
     const void* handler;
-    char room[48];
+    const void* counted_handler;
+    uint32_t index;
+    int32_t last_marker;
+    char room[32];
 };
 static_assert(sizeof(ProfiledEntry) == sizeof(Entry));
 
@@ -432,6 +440,15 @@ struct Block {
     // The same, per entry, as the profiled dispatch reads it.
     std::vector<ProfiledEntry> profiled;
     std::vector<Marker> markers;
+    // Whether a profiled run on the session clock may count this block's
+    // marker hits per entry (see decoded_run.h, counted_enter): no entry
+    // calls, each entry's two marker runs end on the same marker,
+    // and its file markers (if any: counted_files) all name one file,
+    // counted_file. (Counted from a point where that file is current, every
+    // marker of the run is of that file.)
+    bool counted = false;
+    bool counted_files = false;
+    uint32_t counted_file = 0;
 
     const Entry* entry_at(const char* pc) const {
         const size_t at = size_t(pc - block);

@@ -948,7 +948,140 @@ struct ProfiledWay {
     ProfileLineRecord** lines;
     // From an entry's address to its ProfiledEntry's, in the running block.
     ptrdiff_t to_profiled;
+    // While the run counts the running block's hits per entry
+    // (counted_start): the thread's counts (null when it does not), the end
+    // of the list of entries counted, the block, the index of the marker
+    // the run passed last (-1: none since the counting started, when the
+    // line that ran then runs still), that line, and the file of every
+    // marker the run passes.
+    struct EntryCount* counts = nullptr;
+    uint32_t* counted_end = nullptr;
+    const Block* counted_block = nullptr;
+    int32_t marker = -1;
+    ProfileLineRecord* start_line = nullptr;
+    uint32_t file = 0;
 };
+
+// A counted entry's counts: the times the run came to it, and of those the
+// times it jumped there (the others it flowed on from the entry before).
+struct EntryCount {
+    uint64_t total;
+    uint64_t jumps;
+};
+
+// The calling thread's counts of the block that its profiled run counts,
+// all zero but those of the entries listed in touched: one block at a time
+// (held), so that a run inside that run counts nothing.
+struct CountedBlocks {
+    std::vector<EntryCount> counts;
+    std::vector<uint32_t> touched;
+    bool held = false;
+};
+inline thread_local CountedBlocks t_counted_blocks;
+
+// A block whose session runs on the session clock (profiler_counts_alone,
+// and the inline path reads that clock) is counted where it can be
+// (Block::counted): its entries run in their own forms, which set their
+// markers as the plain run's do, and each counts in the thread's table how
+// often the run came to it by flowing on and by a jump; the markers' hits
+// are added from those counts when the counting ends (counted_end). The
+// line times stay those that the marker runs would give: before each entry
+// the run compares the session clock with the running line's start, and
+// where it has moved on, the line that runs (that of the last marker
+// passed) takes the time up to it (counted_sync), as the next line switch
+// would have given it to that same line. Called once the run's first entry
+// of the block has run its markers, with the thread record's line table
+// in way.
+[[gnu::noinline]] inline void counted_start(const ExecContext* ctx, const Block* d,
+                                            ProfiledWay& way) {
+    CountedBlocks& c = t_counted_blocks;
+    // (A block made before the profiled run registered its handlers has
+    // none of the entries' own forms.)
+    if (c.held || g_profiler_fast_counter || d->profiled.empty() ||
+        !d->profiled[0].counted_handler ||
+        (d->counted_files && ctx->file_id != d->counted_file))
+        return;
+    const size_t n = d->entries.size();
+    if (c.counts.size() < n) c.counts.resize(n);
+    if (c.touched.size() < n) c.touched.resize(n);
+    c.held = true;
+    way.counts = c.counts.data();
+    way.counted_end = c.touched.data();
+    way.counted_block = d;
+    way.marker = -1;
+    way.start_line = way.record->pending_record;
+    way.file = ctx->file_id;
+}
+
+// The record of marker at of the counted block in the thread's table, found
+// for the counting's file where the table holds none of it (null when no
+// memory is left).
+[[gnu::always_inline]] inline ProfileLineRecord* counted_record(const ProfiledWay& way,
+                                                                uint32_t at) {
+    ProfileLineRecord* l = way.lines[at];
+    if (l && l->file_id == way.file) [[likely]]
+        return l;
+    return way.lines[at] = profiler_line_record(way.record, way.file,
+                                                way.counted_block->markers[at].line);
+}
+
+// The line that runs takes the time from its start up to the session
+// clock's reading, and is the thread's running line from then on.
+[[gnu::noinline]] inline void counted_sync(ProfiledWay& way) {
+    ProfilerThreadRecord* const r = way.record;
+    ProfileLineRecord* const l =
+        way.marker >= 0 ? counted_record(way, uint32_t(way.marker)) : way.start_line;
+    const uint64_t now = profiler_fast_now();
+    if (now != r->pending_start) {
+        if (l) l->cumulative_ns += now - r->pending_start;
+        r->pending_start = now;
+    }
+    r->pending_record = l;
+}
+
+// The end of the counting: the running line made the thread's, then the
+// hits of the markers passed added to their records and the entries' loop
+// values to those counted, each entry's counts made zero again.
+[[gnu::noinline]] inline void counted_end(ProfiledWay& way) {
+    counted_sync(way);
+    CountedBlocks& c = t_counted_blocks;
+    const Block* const d = way.counted_block;
+    auto hit = [&](uint32_t at, unsigned n, uint64_t hits) {
+        if (!hits) return;
+        for (; n; --n, ++at)
+            if (ProfileLineRecord* const l = counted_record(way, at)) l->hits += hits;
+    };
+    for (const uint32_t* p = c.touched.data(); p < way.counted_end; ++p) {
+        EntryCount& n = way.counts[*p];
+        const ProfiledEntry& pe = d->profiled[*p];
+        hit(pe.flow, pe.flow_count, n.total - n.jumps);
+        hit(pe.jump, pe.jump_count, n.jumps);
+        way.loops += n.total * pe.loop_values;
+        n = EntryCount{0, 0};
+    }
+    way.counts = nullptr;
+    way.counted_end = nullptr;
+    way.counted_block = nullptr;
+    c.held = false;
+}
+
+// A counting run's way into entry e: its counts, the clock compared (before
+// the entry's markers, which the run passes as it goes on: the time up to
+// here is the running line's), and the entry's own form to run.
+[[gnu::always_inline]] inline const void* counted_enter(const Entry* e, ProfiledWay& way) {
+    const ProfiledEntry& pe =
+        *reinterpret_cast<const ProfiledEntry*>(reinterpret_cast<const char*>(e) + way.to_profiled);
+    EntryCount& n = way.counts[pe.index];
+    if (n.total++ == 0) [[unlikely]]
+        *way.counted_end++ = pe.index;
+    if (e != way.last + 1) ++n.jumps;
+    way.last = e;
+    if (g_profiler_session_clock.ticks.load(std::memory_order_relaxed) !=
+        way.record->pending_start) [[unlikely]]
+        counted_sync(way);
+    if (pe.last_marker >= 0) way.marker = pe.last_marker;
+    return pe.counted_handler;
+}
 
 // The calling thread's line records of block d's markers in the running
 // session (its thread record's table for the block), or null when its hooks
@@ -1094,7 +1227,13 @@ template <class Hooks>
     const ProfiledEntry& own = d->profiled[size_t(step - base)];
     way.loops += uint64_t(acc.loop_values) * passes + uint64_t(own.loop_values) * (passes + 1);
     if (passes && way.lines) profiled_pass_hits(ctx, d, own, acc, passes);
-    if (own.flow_count) profiled_marker_run<Hooks>(ctx, d, own.flow, own.flow_count, nullptr, way);
+    // (A counting run makes its running line the thread's before the step's
+    // markers switch from it, and the step's last marker the one it passed.)
+    if (way.counts) counted_sync(way);
+    if (own.flow_count) {
+        profiled_marker_run<Hooks>(ctx, d, own.flow, own.flow_count, nullptr, way);
+        if (way.counts) way.marker = own.last_marker;
+    }
     way.last = step;
 }
 
@@ -1105,7 +1244,8 @@ template <class Hooks>
 // without the block switch's lookup. Where the caller's block has no table
 // (its session does not count alone, or it has no markers), the switch's
 // lookup stays (way.last stays null).
-[[gnu::always_inline]] inline void profiled_called(ProfiledWay& way, const Block* d,
+[[gnu::always_inline]] inline void profiled_called(const ExecContext* ctx, ProfiledWay& way,
+                                                   const Block* d,
                                                    const Block* callee, const Entry* first,
                                                    const Entry* call) {
     if (!way.lines || first == call + 1) return;
@@ -1120,6 +1260,8 @@ template <class Hooks>
                       reinterpret_cast<const char*>(callee->entries.data());
     way.lines = lines;
     way.last = call;
+    // (The callee's first entry then counts as one jumped to.)
+    if (callee->counted) counted_start(ctx, callee, way);
 }
 
 // A profiled run's return to the entry after call entry call (of block d,
@@ -1160,6 +1302,7 @@ template <class Hooks>
 [[gnu::noinline]] void profiled_leaf(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way,
                                      const EntrySite& c, int64_t record, const Block* d,
                                      const Entry* e) {
+    if (way.counts) counted_end(way);
     way.last = nullptr;
     way.from = nullptr;
     Hooks::call(ws, ctx, record,
@@ -1214,6 +1357,7 @@ template <class Hooks>
         way.record = way.lines ? t_profiler_fast_record : nullptr;
         profiled_start<Hooks>(ctx, d, e, way.from, way.lines, way.record);
         way.from = nullptr;
+        if (d->counted && way.lines) counted_start(ctx, d, way);
     } else if (e == last + 1) {
         if (pe.flow_count) profiled_marker_run<Hooks>(ctx, d, pe.flow, pe.flow_count, nullptr, way);
     } else if (pe.jump_count) {
@@ -1516,6 +1660,7 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
 #define ORVIK_PROFILED_SWITCH()                                                                    \
     do {                                                                                           \
         if constexpr (Hooks::collect) {                                                            \
+            if (way.counts) counted_end(way);                                                      \
             profiled_flush<Hooks>(way);                                                            \
             way.last = nullptr;                                                                    \
             way.from = nullptr;                                                                    \
@@ -1545,6 +1690,8 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
 #define ORVIK_DISPATCH()                                                                           \
     do {                                                                                           \
         if constexpr (Hooks::collect) {                                                            \
+            if (way.counts)                                                                        \
+                goto* counted_enter(e, way);                                                       \
             goto* profiled_enter<Hooks>(ctx, d, base, e, way, handlers);                           \
         } else {                                                                                   \
             goto* e->handler;                                                                      \
@@ -2187,7 +2334,7 @@ call : {
     if constexpr (Hooks::collect) {
         ORVIK_PROFILED_SWITCH();
         Hooks::call(ws, ctx, f->record, pc);
-        if (site->first) profiled_called(way, d, site->callee, site->first, e);
+        if (site->first) profiled_called(ctx, way, d, site->callee, site->first, e);
     }
     if (site->first) {
         d = site->callee;
@@ -2288,7 +2435,7 @@ call_args : {
             ORVIK_PROFILED_SWITCH();
             Hooks::call(ws, ctx, int64_t(e->a.u),
                         reinterpret_cast<const char*>(c.target.block) + COMPILED_PROCEDURE_CODE);
-            profiled_called(way, d, c.callee, c.first, e);
+            profiled_called(ctx, way, d, c.callee, c.first, e);
         }
         d = c.callee;
         e = c.first;
@@ -2321,7 +2468,7 @@ call_args : {
     if constexpr (Hooks::collect) {
         ORVIK_PROFILED_SWITCH();
         Hooks::call(ws, ctx, f->record, pc);
-        if (c.first) profiled_called(way, d, c.callee, c.first, e);
+        if (c.first) profiled_called(ctx, way, d, c.callee, c.first, e);
     }
     if (c.first) {
         d = c.callee;
@@ -3116,6 +3263,7 @@ generic:
 cold:
     // (The entry left unrun counts no loop values: the words run them.)
     if constexpr (Hooks::collect) {
+        if (way.counts) counted_end(way);
         if (way.last == e) way.loops -= d->profiled[size_t(e - base)].loop_values;
         profiled_flush<Hooks>(way);
     }

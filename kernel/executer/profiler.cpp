@@ -59,6 +59,7 @@
 #include <ctime>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "name_tables.h"
 #include "source_files.h"
@@ -801,8 +802,13 @@ ProfileLineRecord* profiler_line_record(ProfilerThreadRecord* r, uint32_t file_i
 
 ProfileLineRecord** profiler_block_lines_make(ProfilerThreadRecord* r, const void* block,
                                               uint64_t generation, uint32_t count) {
-    ProfilerBlockLines& b =
-        r->block_lines[(reinterpret_cast<uintptr_t>(block) >> 6) & (PROFILER_BLOCK_LINES - 1)];
+    // The block's own table where its set holds one (of another generation
+    // or size), else an empty one, else the older of the two: the set's
+    // second, while its first becomes the second.
+    ProfilerBlockLines* const set = r->block_lines + profiler_block_set(block);
+    if (set[0].block != block && (set[1].block == block || set[0].block))
+        std::swap(set[0], set[1]);
+    ProfilerBlockLines& b = set[0];
     auto* records = static_cast<ProfileLineRecord**>(
         b.count >= count && b.records ? b.records : std::realloc(b.records, count * sizeof(void*)));
     if (!records) {

@@ -129,6 +129,16 @@ struct ProfilerBlockLines {
     uint32_t count;
 };
 constexpr int PROFILER_BLOCK_LINES = 16;
+// The pair of a thread record's block tables (two ways of
+// PROFILER_BLOCK_LINES / 2 sets) where block's table lies: by a hash of the
+// block's address, as blocks lie at the allocator's strides, where the low
+// bits of their addresses would put a caller and its callee in one place
+// (each call and return then made the other's table again).
+[[gnu::always_inline]] inline uint32_t profiler_block_set(const void* block) {
+    const uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(block)) * 0x9E3779B97F4A7C15ull;
+    return uint32_t(h >> 61) * 2;
+}
+static_assert(PROFILER_BLOCK_LINES == 16);
 
 struct ProfilerThreadRecord {
     ProfilerFrame stack[PROFILER_STACK_DEPTH];
@@ -367,10 +377,11 @@ ProfileLineRecord** profiler_block_lines_make(ProfilerThreadRecord* r, const voi
                                                                       const void* block,
                                                                       uint64_t generation,
                                                                       uint32_t count) {
-    const ProfilerBlockLines& b =
-        r->block_lines[(reinterpret_cast<uintptr_t>(block) >> 6) & (PROFILER_BLOCK_LINES - 1)];
-    if (b.block == block && b.generation == generation && b.count == count) [[likely]]
-        return b.records;
+    const ProfilerBlockLines* const b = r->block_lines + profiler_block_set(block);
+    if (b[0].block == block && b[0].generation == generation && b[0].count == count) [[likely]]
+        return b[0].records;
+    if (b[1].block == block && b[1].generation == generation && b[1].count == count)
+        return b[1].records;
     return profiler_block_lines_make(r, block, generation, count);
 }
 // Whether record r's table for block is still records (the table that
@@ -379,9 +390,9 @@ ProfileLineRecord** profiler_block_lines_make(ProfilerThreadRecord* r, const voi
 [[gnu::always_inline]] inline bool profiler_block_lines_held(const ProfilerThreadRecord* r,
                                                             const void* block,
                                                             ProfileLineRecord* const* records) {
-    const ProfilerBlockLines& b =
-        r->block_lines[(reinterpret_cast<uintptr_t>(block) >> 6) & (PROFILER_BLOCK_LINES - 1)];
-    return b.block == block && b.records == records;
+    const ProfilerBlockLines* const b = r->block_lines + profiler_block_set(block);
+    return (b[0].block == block && b[0].records == records) ||
+           (b[1].block == block && b[1].records == records);
 }
 // n more hits of the line marker at word (file_id, line) in the calling
 // thread's record, without the clock: the running line and its time stay as

@@ -362,6 +362,52 @@ class Profrun(unittest.TestCase):
             self.assertLessEqual(sum(times.values()),
                                  p["session"]["duration_ms"] + 0.001 * len(times))
 
+    def test_counted_loops_that_leave_and_return_keep_their_hits_and_times(self):
+        # A JSON-only run counts the hits of a block without calls by its
+        # entries and adds them up when it leaves the block: here on every
+        # pass of a loop with an output word, and at a return from inside a
+        # callee's loop. The counts agree with the collector file's, and the
+        # long loop's lines carry the most of the run's time.
+        cases = (
+            ("s = 0;\n"                      # 1
+             "for i (1, 4, 1);\n"            # 2
+             "    s = s + i;\n"              # 3
+             "    print i;\n"                # 4
+             "endfor;\n"                     # 5
+             "k = 0;\n"                      # 6
+             "do while k < 300000;\n"        # 7
+             "    k = k + 1;\n"              # 8
+             "endo;\n"                       # 9
+             "print s k;\n",                 # 10
+             r"\b10\.0+ +300000\.0+", {3: 4, 4: 4, 8: 300000}, (7, 8, 9), (7, 8, 9)),
+            ("proc (1) = spin(n);\n"         # 1
+             "    local k;\n"                # 2
+             "    k = 0;\n"                  # 3
+             "    do while 1;\n"             # 4
+             "        k = k + 1;\n"          # 5
+             "        if k >= n;\n"          # 6
+             "            retp(k);\n"        # 7
+             "        endif;\n"              # 8
+             "    endo;\n"                   # 9
+             "endp;\n"                       # 10
+             "print spin(300000) + spin(5);\n",  # 11
+             r"\b300005\.0+", {5: 300005, 6: 300005, 7: 2}, (4, 5, 6, 8, 9), (5, 6)),
+        )
+        for source, output, want, loop, busy in cases:
+            profiles, counts, hits = self.agreeing_counts(source, output)
+            self.assertEqual({line: hits.get(line) for line in want}, want)
+            # (The first profile is the decoded form's JSON-only one.) The
+            # loop runs for some milliseconds, tens of the session clock's
+            # ticks: each tick's time goes to the line that runs then, so
+            # that the loop's lines take nearly all of the lines' time, and
+            # each of its busy lines a share.
+            times = {l["line"]: l["self_ms"] for l in profiles[0]["lines"]}
+            total = sum(times.values())
+            self.assertGreater(sum(times.get(line, 0) for line in loop), 0.8 * total, times)
+            for line in busy:
+                self.assertGreater(times.get(line, 0), 0, (line, times))
+            self.assertLessEqual(total, profiles[0]["session"]["duration_ms"] + 0.001 * len(times))
+
     def test_a_jump_onto_a_loops_line_counts_both_of_its_markers(self):
         # A loop's statement marker followed by its head's marker: the exit
         # of the loop before and the jump past a false if land on the first,

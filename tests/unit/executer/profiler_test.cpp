@@ -671,6 +671,55 @@ TEST(ProfilerSessionClock, ARunOfMarkersCountsEachHookAndChargesItsLastLine) {
     profiler_free();
 }
 
+// A thread keeps the line tables of the blocks it runs: blocks that lie at
+// the allocator's power-of-two strides (a caller and its callee) keep theirs
+// side by side, each table found again as it was made (not made empty
+// again) while the other is asked for in turn; a table that had to make
+// room for others is made again, empty, and is no longer held.
+TEST(ProfilerSessionClock, BlockTablesAtPowerOfTwoStridesAreKeptSideBySide) {
+    alignas(4096) static char blocks[16 * 4096];
+    profiler_free();
+    ASSERT_EQ(profiler_start(SESSION_CLOCK_MODE), 0);
+    marker(1, 1, blocks); // registers the thread on the inline path
+    ProfilerThreadRecord* const r = t_profiler_fast_record;
+    ASSERT_NE(r, nullptr);
+    ProfileLineRecord* const line = profiler_line_record(r, 1, 2);
+    ASSERT_NE(line, nullptr);
+    for (const size_t stride : {1024u, 4096u}) {
+        const void* const caller = blocks;
+        const void* const callee = blocks + stride;
+        ProfileLineRecord** const a = profiler_block_lines(r, caller, 7, 3);
+        ProfileLineRecord** const b = profiler_block_lines(r, callee, 7, 2);
+        ASSERT_TRUE(a && b);
+        a[1] = line;
+        b[0] = line;
+        for (int call = 0; call < 100; ++call) {
+            ASSERT_EQ(profiler_block_lines(r, callee, 7, 2), b);
+            ASSERT_EQ(profiler_block_lines(r, caller, 7, 3), a);
+        }
+        EXPECT_EQ(a[1], line) << stride;
+        EXPECT_EQ(b[0], line) << stride;
+        EXPECT_TRUE(profiler_block_lines_held(r, caller, a));
+        EXPECT_TRUE(profiler_block_lines_held(r, callee, b));
+        // Two more blocks of the caller's set: the caller's table is the
+        // older of the two it held then, and is made again.
+        int others = 0;
+        for (size_t at = 2 * stride; others < 2 && at < sizeof blocks; at += 64)
+            if (blocks + at != callee &&
+                profiler_block_set(blocks + at) == profiler_block_set(caller)) {
+                ASSERT_NE(profiler_block_lines(r, blocks + at, 7, 1), nullptr);
+                ++others;
+            }
+        ASSERT_EQ(others, 2);
+        EXPECT_FALSE(profiler_block_lines_held(r, caller, a));
+        ProfileLineRecord** const again = profiler_block_lines(r, caller, 7, 3);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again[1], nullptr) << stride;
+    }
+    ASSERT_EQ(profiler_stop(), 0);
+    profiler_free();
+}
+
 // A session of nothing but inline line hooks is mostly their own cost: the
 // samples leave out what their own two readings of the counter cost, which
 // is more than the hook's work (counted in, it came to several times the
