@@ -1377,8 +1377,23 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
         // The accumulations that run their loop's step (steps_loop).
         &&steps_global_acc,
         &&steps_local_acc,
+        // The returns by their result's form (return_form), without
+        // markers, with a line marker, with both.
+        &&ret_form_0,
+        &&ret_form_1,
+        &&ret_form_2,
+        &&ret_form_3,
+        &&marked_ret_form_0,
+        &&marked_ret_form_1,
+        &&marked_ret_form_2,
+        &&marked_ret_form_3,
+        &&marked_file_ret_form_0,
+        &&marked_file_ret_form_1,
+        &&marked_file_ret_form_2,
+        &&marked_file_ret_form_3,
     };
-    static_assert(std::size(handlers) == STEPS_LOCAL_ACC + 1);
+    static_assert(std::size(handlers) == HANDLER_COUNT);
+    static_assert(RETURN_FORMS == 4);
     // The entries hold their handler's address in the plain run: its table
     // is registered before the first block is asked for (every run stores
     // the same; a run without code only registers it). A profiled run
@@ -2223,7 +2238,12 @@ call_args : {
     // then for the locals above them).
     const uint64_t now = generation_now();
     EntrySite& c = *reinterpret_cast<EntrySite*>(reinterpret_cast<char*>(entry_table) + e->source);
-    const Fit fit = entry_site_current(c, e, ws, globals, e->a.u, now, serial);
+    // (A site not yet checked in this run is checked or renewed out of the
+    // way, and the entry runs again: the common call then calls nothing
+    // here, and its values stay in registers.)
+    if (c.entry != e || c.generation != now || c.serial != serial) [[unlikely]]
+        goto call_args_site;
+    const Fit fit = c.fits;
     // A planned leaf pair writes no argument's slot: its own test of room
     // (the result's words') is the one it needs.
     if (fit >= FITS_LEAF) [[unlikely]] {
@@ -2346,31 +2366,21 @@ call_args : {
     }
     ORVIK_DISPATCH();
 }
+call_args_site:
+    // call_args' site made current for its entry (entry_site_current), then
+    // the entry again; nothing has changed that the words see.
+    if (entry_site_current(
+            *reinterpret_cast<EntrySite*>(reinterpret_cast<char*>(entry_table) + e->source), e, ws,
+            globals, e->a.u, generation_now(), serial) == FITS_NOT)
+        goto cold;
+    goto call_args;
 ret:
     if constexpr (Hooks::collect) returning = ORVIK_RUNNING_RECORD();
     ORVIK_RETURN(cold);
-marked_file_ret_with:
-    set_file_line(ctx, e);
-    goto ret_with;
-marked_ret_with:
-    ctx->line = e->line;
-ret_with:
-    // The result's pushes (or the operator on the two on the stack) and the
-    // return in one. A pushed result is taken off again when the return
-    // cannot run here; an operator's result is put back as it was.
-    // To a plain call of this run that expects one result, from a frame
-    // with arguments or locals (the call's shape says both): the result is
-    // made in registers and stored straight into the frame's first slot,
-    // where the words' return puts it, when each word's conditions hold;
-    // else the words' steps below.
-    if (returns_depth > 0 && returns_depth <= RETURN_SLOTS) {
-        const ReturnPlace& back = returns[returns_depth - 1];
-        if (back.shape.plain_one && run_generation == generation_now()) {
-            const uint16_t form = e->aux;
-            uint32_t type;
-            double x;
-            // Each form has its own jump on to the caller's entry, predicted
-            // from its own history.
+    // A plain return of one result made (x, of type word type), to the
+    // call of this run at back: the result stored straight into the
+    // frame's first slot, where the words' return puts it, and on at the
+    // entry after the call.
 #define ORVIK_RETURN_MADE()                                                                        \
     do {                                                                                           \
         ValueDescriptor* to = locals + 1;                                                          \
@@ -2406,6 +2416,73 @@ ret_with:
         }                                                                                          \
         goto* caller_resume;                                                                       \
     } while (0)
+    // The returns of the forms that have handlers of their own
+    // (return_form): ret_with's steps for the form alone, without its tests
+    // of the form. A profiled run takes ret_with itself.
+#define ORVIK_RETURN_FORM(k, ...)                                                                  \
+    marked_file_ret_form_##k : set_file_line(ctx, e);                                              \
+    goto ret_form_##k;                                                                             \
+    marked_ret_form_##k : ctx->line = e->line;                                                     \
+    ret_form_##k : {                                                                               \
+        if constexpr (Hooks::collect) goto ret_with;                                               \
+        if (returns_depth > 0 && returns_depth <= RETURN_SLOTS) {                                  \
+            const ReturnPlace& back = returns[returns_depth - 1];                                  \
+            if (back.shape.plain_one && run_generation == generation_now()) {                      \
+                uint32_t type;                                                                     \
+                double x;                                                                          \
+                __VA_ARGS__                                                                        \
+                ORVIK_RETURN_MADE();                                                               \
+            }                                                                                      \
+        }                                                                                          \
+        goto ret_with_words;                                                                       \
+    }
+    // A local as it is (argument_value's steps for it, with room for the
+    // most that the words push).
+    ORVIK_RETURN_FORM(0, {
+        if (sp != floor || sp + 2 > full) goto ret_with_words;
+        const ValueDescriptor* const v = reinterpret_cast<const ValueDescriptor*>(
+            reinterpret_cast<const char*>(locals) + e->source);
+        type = v->type;
+        x = v->inl.d;
+        if (!plain_scalar_type(type)) goto ret_with_words;
+    })
+    // The operator on the two scalars on the stack (each type's common
+    // scalar word first).
+#define ORVIK_RETURN_STACKED(op)                                                                   \
+    {                                                                                              \
+        if (sp != floor + 2 || (sp->type != tw::SCALAR_WORD && type_code(sp) != SCALAR) ||         \
+            (sp[-1].type != tw::SCALAR_WORD && type_code(sp - 1) != SCALAR))                       \
+            goto ret_with_words;                                                                   \
+        type = sp[-1].type;                                                                        \
+        x = sp[-1].inl.d op sp->inl.d;                                                             \
+    }
+    ORVIK_RETURN_FORM(1, ORVIK_RETURN_STACKED(+))
+    ORVIK_RETURN_FORM(2, ORVIK_RETURN_STACKED(-))
+    ORVIK_RETURN_FORM(3, ORVIK_RETURN_STACKED(*))
+#undef ORVIK_RETURN_STACKED
+#undef ORVIK_RETURN_FORM
+marked_file_ret_with:
+    set_file_line(ctx, e);
+    goto ret_with;
+marked_ret_with:
+    ctx->line = e->line;
+ret_with:
+    // The result's pushes (or the operator on the two on the stack) and the
+    // return in one. A pushed result is taken off again when the return
+    // cannot run here; an operator's result is put back as it was.
+    // To a plain call of this run that expects one result, from a frame
+    // with arguments or locals (the call's shape says both): the result is
+    // made in registers and stored straight into the frame's first slot,
+    // where the words' return puts it, when each word's conditions hold;
+    // else the words' steps below.
+    if (returns_depth > 0 && returns_depth <= RETURN_SLOTS) {
+        const ReturnPlace& back = returns[returns_depth - 1];
+        if (back.shape.plain_one && run_generation == generation_now()) {
+            const uint16_t form = e->aux;
+            uint32_t type;
+            double x;
+            // Each form has its own jump on to the caller's entry, predicted
+            // from its own history.
             if (form == RET_ARG) {
                 // (Room for the most that a result's words push: where there
                 // is less, the words' steps test what they need.)
