@@ -674,6 +674,11 @@ struct alignas(ENTRY_SITE_BYTES) EntrySite : CallSite {
     // The handler of first (set with it), for the call's jump to the
     // callee without the two loads that find it.
     const void* first_handler = nullptr;
+    // FIRST_NO_LOCALS when first is known and the procedure has no locals
+    // besides its parameters (the plain run's common call then takes its
+    // way with one test); 0 otherwise.
+    uint8_t first_way = 0;
+    static constexpr uint8_t FIRST_NO_LOCALS = 1;
     // The bytes above the stack top that the call needs below the stack's
     // capacity: its arguments' slots and the callee's locals; NO_ROOM when
     // the site does not fit (FITS_NOT), so that the test of room refuses it.
@@ -702,7 +707,9 @@ inline thread_local uint64_t run_serial = 0;
     c.entry = nullptr;
     c.room = EntrySite::NO_ROOM;
     c.pair_plain = false;
+    c.first_way = 0;
     if (!call_site_current(c, ws, globals, offset, now)) return FITS_NOT;
+    if (c.first && !c.target.locals) c.first_way = EntrySite::FIRST_NO_LOCALS;
     const int n = e->aux;
     const hot::CallTarget& t = c.target;
     bool fits = n == t.args || (t.extra_ok && n > t.args);
@@ -2278,6 +2285,32 @@ call_args : {
     }
     // (Each way below makes the frame and its base itself, so that the
     // common one keeps fewer values across its block.)
+    if (!Hooks::collect && c.first_way == EntrySite::FIRST_NO_LOCALS) [[likely]] {
+        // The common way of the plain run for a procedure without locals
+        // (the target's locals known to be none, so that the frame needs no
+        // test of them): as below.
+        const int base_index = int(sp - stack);
+        const int frame_index = ctx->frame_index + 1;
+        ctx->frame_index = frame_index;
+        CallFrame* const f = ctx->frames + frame_index;
+        f->base = base_index;
+        const __m128i caller_loops = hot::loop_state(ctx);
+        place_return(returns[returns_depth], d, e, floor, c.shape, e[1].handler, running,
+                     caller_loops);
+        hot::CallTarget no_locals = c.target;
+        no_locals.locals = 0;
+        hot::enter_frame<true>(ws, ctx, stack, base_index + e->aux, f, no_locals, running,
+                               caller_loops);
+        ++returns_depth;
+        running = f;
+        locals = sp;
+        sp = reinterpret_cast<ValueDescriptor*>(reinterpret_cast<char*>(sp) + c.room);
+        floor = sp;
+        d = c.callee;
+        e = c.first;
+        base = d->entries.data();
+        goto* c.first_handler;
+    }
     if (c.first) [[likely]] {
         // The frame's base as an index, by one division.
         const int base_index = int(sp - stack);
@@ -2359,6 +2392,7 @@ call_args : {
     c.callee = d;
     c.first = e;
     c.first_handler = e->handler;
+    if (!c.target.locals) c.first_way = EntrySite::FIRST_NO_LOCALS;
     if (leaf_body(e, d, top_index - base_index, c.target, c.results)) {
         c.fits = FITS_LEAF;
         plan_leaf_pair(c, e, d);
