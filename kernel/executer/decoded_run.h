@@ -2243,12 +2243,11 @@ call_args : {
     // before the test of room, which the site holds for the arguments and
     // the callee's locals in one (the words test room for the arguments,
     // then for the locals above them).
-    const uint64_t now = generation_now();
     EntrySite& c = *reinterpret_cast<EntrySite*>(reinterpret_cast<char*>(entry_table) + e->source);
     // (A site not yet checked in this run is checked or renewed out of the
     // way, and the entry runs again: the common call then calls nothing
     // here, and its values stay in registers.)
-    if (c.entry != e || c.generation != now || c.serial != serial) [[unlikely]]
+    if (c.entry != e || c.generation != generation_now() || c.serial != serial) [[unlikely]]
         goto call_args_site;
     const Fit fit = c.fits;
     // A planned leaf pair writes no argument's slot: its own test of room
@@ -2671,8 +2670,10 @@ call_leaf : {
                 leaf_result_global(e, sp, to, floor, run_flag, globals)) {                         \
             ++e;                                                                                   \
             if (const uint8_t marks = e->has_line) {                                               \
-                if (marks & MARK_FILE) ctx->file_id = e->file;                                     \
-                ctx->line = e->line;                                                               \
+                if (marks & MARK_FILE)                                                             \
+                    set_file_line(ctx, e);                                                         \
+                else                                                                               \
+                    ctx->line = e->line;                                                           \
             }                                                                                      \
             store_scalar(&rec->value, z);                                                          \
             rec->kind = SCALAR;                                                                    \
