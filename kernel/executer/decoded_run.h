@@ -671,14 +671,17 @@ struct alignas(ENTRY_SITE_BYTES) EntrySite : CallSite {
     uint8_t pair_x = 0, pair_y = 0, pair_room = 0;
     uint16_t pair_form = 0;
     bool pair_in_order = false;
+    // FIRST_NO_LOCALS when first is known and the procedure has no locals
+    // besides its parameters (the plain run's common call then takes its
+    // way with one test), FIRST_LOCAL_K when the entry's one argument is
+    // also a local minus or plus a whole constant (CALL_LOCAL_MINUS_K,
+    // CALL_LOCAL_PLUS_K), which is then the local plus arg_k (a - k is
+    // a + (-k), the same number); 0 otherwise.
+    uint8_t first_way = 0;
+    static constexpr uint8_t FIRST_NO_LOCALS = 1, FIRST_LOCAL_K = 2;
     // The handler of first (set with it), for the call's jump to the
     // callee without the two loads that find it.
     const void* first_handler = nullptr;
-    // FIRST_NO_LOCALS when first is known and the procedure has no locals
-    // besides its parameters (the plain run's common call then takes its
-    // way with one test); 0 otherwise.
-    uint8_t first_way = 0;
-    static constexpr uint8_t FIRST_NO_LOCALS = 1;
     // The bytes above the stack top that the call needs below the stack's
     // capacity: its arguments' slots and the callee's locals; NO_ROOM when
     // the site does not fit (FITS_NOT), so that the test of room refuses it.
@@ -690,12 +693,23 @@ struct alignas(ENTRY_SITE_BYTES) EntrySite : CallSite {
     // its block under its type word: while that run goes on they stay so
     // (see entry_site_current).
     uint64_t serial = 0;
+    // (FIRST_LOCAL_K's constant, above.)
+    double arg_k = 0;
 };
 static_assert(sizeof(EntrySite) == ENTRY_SITE_BYTES);
 inline thread_local EntrySite entry_sites[ENTRY_SITES];
 // The number of the thread's latest run of entries (counted from 1), which
 // a site's serial compares with.
 inline thread_local uint64_t run_serial = 0;
+
+// Site c's first_way (and arg_k) for its call entry e, once its first is
+// known.
+inline void set_first_way(EntrySite& c, const Entry* e) {
+    c.first_way = c.target.locals ? 0
+                  : e->operands   ? EntrySite::FIRST_LOCAL_K
+                                  : EntrySite::FIRST_NO_LOCALS;
+    c.arg_k = e->operands == CALL_LOCAL_MINUS_K ? -double(e->alt) : double(e->alt);
+}
 
 // The renewal of call entry e's site for the record at offset, as a
 // CallSite is renewed and then also when the slot was another entry's:
@@ -709,7 +723,7 @@ inline thread_local uint64_t run_serial = 0;
     c.pair_plain = false;
     c.first_way = 0;
     if (!call_site_current(c, ws, globals, offset, now)) return FITS_NOT;
-    if (c.first && !c.target.locals) c.first_way = EntrySite::FIRST_NO_LOCALS;
+    if (c.first) set_first_way(c, e);
     const int n = e->aux;
     const hot::CallTarget& t = c.target;
     bool fits = n == t.args || (t.extra_ok && n > t.args);
@@ -2265,6 +2279,20 @@ call_args : {
             if (!make_argument(globals, ctx, stack, locals, *p, ++arg)) goto cold;
         goto call_leaf;
     }
+    if (!Hooks::collect && c.first_way == EntrySite::FIRST_LOCAL_K) [[likely]] {
+        // One argument, a local minus or plus a whole constant, to a
+        // procedure without locals: as below, with the constant's sign
+        // found once and no test of the form.
+        const ValueDescriptor* const v = reinterpret_cast<const ValueDescriptor*>(
+            reinterpret_cast<const char*>(locals) + e->target);
+        const uint32_t type = v->type;
+        if (!plain_scalar_type(type)) goto cold;
+        ValueDescriptor* const slot = sp + 1;
+        slot->inl.d = v->inl.d + c.arg_k;
+        slot->type = type;
+        slot->data = nullptr;
+        goto call_args_no_locals;
+    }
     if (const uint8_t form = e->operands; form) {
         // One argument, a local minus or plus a whole constant: make_argument's
         // steps with the kind and the operator known.
@@ -2288,6 +2316,7 @@ call_args : {
         // The common way of the plain run for a procedure without locals
         // (the target's locals known to be none, so that the frame needs no
         // test of them): as below.
+    call_args_no_locals:
         const int base_index = int(sp - stack);
         const int frame_index = ctx->frame_index + 1;
         ctx->frame_index = frame_index;
@@ -2391,7 +2420,7 @@ call_args : {
     c.callee = d;
     c.first = e;
     c.first_handler = e->handler;
-    if (!c.target.locals) c.first_way = EntrySite::FIRST_NO_LOCALS;
+    set_first_way(c, c.entry);
     if (leaf_body(e, d, top_index - base_index, c.target, c.results)) {
         c.fits = FITS_LEAF;
         plan_leaf_pair(c, e, d);
