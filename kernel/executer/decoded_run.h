@@ -679,6 +679,12 @@ struct alignas(ENTRY_SITE_BYTES) EntrySite : CallSite {
     // a + (-k), the same number); 0 otherwise.
     uint8_t first_way = 0;
     static constexpr uint8_t FIRST_NO_LOCALS = 1, FIRST_LOCAL_K = 2;
+    // For a planned leaf pair: PAIR_GLOBAL_ITERVAL when the entry's first
+    // argument is a scalar global as it is and its second the loop variable
+    // of a level that the loop table holds, as it is (a loop's s = f(s, i)),
+    // whose values the pair then reads with their kinds known; 0 otherwise.
+    uint8_t pair_args = 0;
+    static constexpr uint8_t PAIR_GLOBAL_ITERVAL = 1;
     // The handler of first (set with it), for the call's jump to the
     // callee without the two loads that find it.
     const void* first_handler = nullptr;
@@ -769,6 +775,7 @@ inline void plan_leaf_pair(EntrySite& c, const Entry* r, const Block* callee) {
         return a.kind == ARG_LOCAL && a.op == ARG_AS_IS && (a.source == 1 || a.source == 2);
     };
     c.pair_plain = form <= RET_ARGS_DOTMULT && plain(q[0]) && (form == RET_ARG || plain(q[1]));
+    c.pair_args = 0;
     if (!c.pair_plain) return;
     c.pair_x = uint8_t(q[0].source - 1);
     c.pair_y = form == RET_ARG ? c.pair_x : uint8_t(q[1].source - 1);
@@ -2382,6 +2389,8 @@ call_args : {
     // The first call from this entry (whose callee's block is looked up
     // from the context): the call's state is written, the older calls'
     // first.
+    const Block* const caller = d;
+    const Entry* const call_entry = e;
     const int base_index = int(sp - stack), top_index = base_index + e->aux;
     CallFrame* const f = &ctx->frames[++ctx->frame_index];
     f->base = base_index;
@@ -2424,6 +2433,12 @@ call_args : {
     if (leaf_body(e, d, top_index - base_index, c.target, c.results)) {
         c.fits = FITS_LEAF;
         plan_leaf_pair(c, e, d);
+        if (c.pair_plain && call_entry->aux == 2) {
+            const ArgPush* const p = caller->args.data() + call_entry->b.u;
+            if (p[0].kind == ARG_GLOBAL && p[0].op == ARG_AS_IS && p[1].kind == ARG_ITERVAL &&
+                p[1].op == ARG_AS_IS && p[1].source < uint32_t(FOR_LOOP_TABLE_ENTRIES))
+                c.pair_args = EntrySite::PAIR_GLOBAL_ITERVAL;
+        }
         if (c.pair_plain && top_index - base_index == 2) c.fits = FITS_LEAF_PAIR;
     }
     ORVIK_DISPATCH();
@@ -3180,9 +3195,20 @@ call_leaf_pair_plain : {
     const ArgPush* p = d->args.data() + e->b.u;
     uint32_t t0, t1;
     double v0, v1;
-    if (!argument_value(globals, ctx, stack, locals, p[0], sp + 1, t0, v0) ||
-        !argument_value(globals, ctx, stack, locals, p[1], sp + 2, t1, v1))
+    if (c.pair_args == EntrySite::PAIR_GLOBAL_ITERVAL) [[likely]] {
+        // argument_value's steps for the two kinds, as the plan found them.
+        ArgPush global = p[0], loop = p[1];
+        global.kind = ARG_GLOBAL;
+        global.op = ARG_AS_IS;
+        loop.kind = ARG_ITERVAL;
+        loop.op = ARG_AS_IS;
+        if (!argument_value(globals, ctx, stack, locals, global, sp + 1, t0, v0)) goto cold;
+        t1 = tw::SCALAR_WORD;
+        v1 = ctx->for_table ? ctx->for_table[loop.source].counter : -1.0;
+    } else if (!argument_value(globals, ctx, stack, locals, p[0], sp + 1, t0, v0) ||
+               !argument_value(globals, ctx, stack, locals, p[1], sp + 2, t1, v1)) {
         goto cold;
+    }
     ValueDescriptor* const arg = sp + 2;
     if (arg + c.pair_room > full) {
         c.fits = FITS;
