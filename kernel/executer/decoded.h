@@ -320,6 +320,16 @@ static_assert(std::size(FILE_MARKED_OPS) == FILE_COMPARE_AT + COMPARE_FORMS);
 constexpr uint32_t STEPS_GLOBAL_ACC =
     MARKED_FILE + 1 + uint32_t(std::size(MARKED_OPS) + std::size(FILE_MARKED_OPS));
 constexpr uint32_t STEPS_LOCAL_ACC = STEPS_GLOBAL_ACC + 1;
+// The handlers past those: E_RETURN_WITH by the form of its result, for the
+// forms that a procedure's return most often takes (return_form: 0 a local
+// as it is, 1 to 3 the operator on the two scalars on the stack), each
+// without markers, with a line marker and with both markers: from
+// RETURN_FORMS_AT on, form marks * RETURN_FORMS + k for marks 0, 1 (line)
+// and 2 (file and line). Each tests only what its own form needs.
+constexpr uint32_t RETURN_FORMS_AT = STEPS_LOCAL_ACC + 1;
+constexpr uint32_t RETURN_FORMS = 4;
+// The number of the runner's handlers.
+constexpr uint32_t HANDLER_COUNT = RETURN_FORMS_AT + 3 * RETURN_FORMS;
 static_assert(MARKED_OPS[COMPARE_FORMS_AT - 1] != E_OPERANDS_COMPARE_BRANCH &&
               MARKED_OPS[COMPARE_FORMS_AT] == E_OPERANDS_COMPARE_BRANCH);
 static_assert(std::size(MARKED_OPS) == DEFERRED_MOD_AT + 2);
@@ -470,10 +480,24 @@ inline int compare_form(const Entry& e) {
     return int(COMPARE_FORMS_AT + (left * 3 + right) * 5 + CLASSES[e.aux]);
 }
 
+// The form of a return entry's own handler (RETURN_FORMS_AT): 0 for the
+// return of a local as it is, 1 to 3 for RET_PLUS, RET_MINUS and RET_DOTMULT
+// on the two scalars on the stack; -1 for any other entry.
+inline int return_form(const Entry& e) {
+    if (e.op != E_RETURN_WITH) return -1;
+    if (e.aux == RET_ARG) return e.operands == RETURN_LOCAL ? 0 : -1;
+    if (e.aux >= RET_PLUS && e.aux <= RET_DOTMULT) return 1 + int(e.aux - RET_PLUS);
+    return -1;
+}
+
 // The handler that entry e dispatches to.
 inline uint32_t dispatch_of(const Entry& e) {
     if (e.then == E_ITERATE && (e.op == E_GLOBAL_ACC || e.op == E_LOCAL_ACC))
         return e.op == E_GLOBAL_ACC ? STEPS_GLOBAL_ACC : STEPS_LOCAL_ACC;
+    if (const int k = return_form(e); k >= 0) {
+        const uint32_t marks = (e.has_line & MARK_FILE) ? 2 : e.has_line ? 1 : 0;
+        return RETURN_FORMS_AT + marks * RETURN_FORMS + uint32_t(k);
+    }
     // (An accumulation without markers takes the form that sets none.)
     if (!e.has_line && e.op == E_GLOBAL_ACC && e.aux < ACC_FORMS &&
         uint32_t(e.target) < uint32_t(FOR_LOOP_TABLE_ENTRIES))

@@ -671,6 +671,20 @@ struct alignas(ENTRY_SITE_BYTES) EntrySite : CallSite {
     uint8_t pair_x = 0, pair_y = 0, pair_room = 0;
     uint16_t pair_form = 0;
     bool pair_in_order = false;
+    // FIRST_NO_LOCALS when first is known and the procedure has no locals
+    // besides its parameters (the plain run's common call then takes its
+    // way with one test), FIRST_LOCAL_K when the entry's one argument is
+    // also a local minus or plus a whole constant (CALL_LOCAL_MINUS_K,
+    // CALL_LOCAL_PLUS_K), which is then the local plus arg_k (a - k is
+    // a + (-k), the same number); 0 otherwise.
+    uint8_t first_way = 0;
+    static constexpr uint8_t FIRST_NO_LOCALS = 1, FIRST_LOCAL_K = 2;
+    // For a planned leaf pair: PAIR_GLOBAL_ITERVAL when the entry's first
+    // argument is a scalar global as it is and its second the loop variable
+    // of a level that the loop table holds, as it is (a loop's s = f(s, i)),
+    // whose values the pair then reads with their kinds known; 0 otherwise.
+    uint8_t pair_args = 0;
+    static constexpr uint8_t PAIR_GLOBAL_ITERVAL = 1;
     // The handler of first (set with it), for the call's jump to the
     // callee without the two loads that find it.
     const void* first_handler = nullptr;
@@ -685,12 +699,23 @@ struct alignas(ENTRY_SITE_BYTES) EntrySite : CallSite {
     // its block under its type word: while that run goes on they stay so
     // (see entry_site_current).
     uint64_t serial = 0;
+    // (FIRST_LOCAL_K's constant, above.)
+    double arg_k = 0;
 };
 static_assert(sizeof(EntrySite) == ENTRY_SITE_BYTES);
 inline thread_local EntrySite entry_sites[ENTRY_SITES];
 // The number of the thread's latest run of entries (counted from 1), which
 // a site's serial compares with.
 inline thread_local uint64_t run_serial = 0;
+
+// Site c's first_way (and arg_k) for its call entry e, once its first is
+// known.
+inline void set_first_way(EntrySite& c, const Entry* e) {
+    c.first_way = c.target.locals ? 0
+                  : e->operands   ? EntrySite::FIRST_LOCAL_K
+                                  : EntrySite::FIRST_NO_LOCALS;
+    c.arg_k = e->operands == CALL_LOCAL_MINUS_K ? -double(e->alt) : double(e->alt);
+}
 
 // The renewal of call entry e's site for the record at offset, as a
 // CallSite is renewed and then also when the slot was another entry's:
@@ -702,7 +727,9 @@ inline thread_local uint64_t run_serial = 0;
     c.entry = nullptr;
     c.room = EntrySite::NO_ROOM;
     c.pair_plain = false;
+    c.first_way = 0;
     if (!call_site_current(c, ws, globals, offset, now)) return FITS_NOT;
+    if (c.first) set_first_way(c, e);
     const int n = e->aux;
     const hot::CallTarget& t = c.target;
     bool fits = n == t.args || (t.extra_ok && n > t.args);
@@ -748,6 +775,7 @@ inline void plan_leaf_pair(EntrySite& c, const Entry* r, const Block* callee) {
         return a.kind == ARG_LOCAL && a.op == ARG_AS_IS && (a.source == 1 || a.source == 2);
     };
     c.pair_plain = form <= RET_ARGS_DOTMULT && plain(q[0]) && (form == RET_ARG || plain(q[1]));
+    c.pair_args = 0;
     if (!c.pair_plain) return;
     c.pair_x = uint8_t(q[0].source - 1);
     c.pair_y = form == RET_ARG ? c.pair_x : uint8_t(q[1].source - 1);
@@ -1521,8 +1549,23 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
         // The accumulations that run their loop's step (steps_loop).
         &&steps_global_acc,
         &&steps_local_acc,
+        // The returns by their result's form (return_form), without
+        // markers, with a line marker, with both.
+        &&ret_form_0,
+        &&ret_form_1,
+        &&ret_form_2,
+        &&ret_form_3,
+        &&marked_ret_form_0,
+        &&marked_ret_form_1,
+        &&marked_ret_form_2,
+        &&marked_ret_form_3,
+        &&marked_file_ret_form_0,
+        &&marked_file_ret_form_1,
+        &&marked_file_ret_form_2,
+        &&marked_file_ret_form_3,
     };
-    static_assert(std::size(handlers) == STEPS_LOCAL_ACC + 1);
+    static_assert(std::size(handlers) == HANDLER_COUNT);
+    static_assert(RETURN_FORMS == 4);
     // The entries hold their handler's address in the plain run: its table
     // is registered before the first block is asked for (every run stores
     // the same; a run without code only registers it). A profiled run
@@ -2368,9 +2411,13 @@ call_args : {
     // before the test of room, which the site holds for the arguments and
     // the callee's locals in one (the words test room for the arguments,
     // then for the locals above them).
-    const uint64_t now = generation_now();
     EntrySite& c = *reinterpret_cast<EntrySite*>(reinterpret_cast<char*>(entry_table) + e->source);
-    const Fit fit = entry_site_current(c, e, ws, globals, e->a.u, now, serial);
+    // (A site not yet checked in this run is checked or renewed out of the
+    // way, and the entry runs again: the common call then calls nothing
+    // here, and its values stay in registers.)
+    if (c.entry != e || c.generation != generation_now() || c.serial != serial) [[unlikely]]
+        goto call_args_site;
+    const Fit fit = c.fits;
     // A planned leaf pair writes no argument's slot: its own test of room
     // (the result's words') is the one it needs.
     if (fit >= FITS_LEAF) [[unlikely]] {
@@ -2385,6 +2432,20 @@ call_args : {
         for (const ArgPush *p = d->args.data() + e->b.u, *end = p + e->aux; p < end; ++p)
             if (!make_argument(globals, ctx, stack, locals, *p, ++arg)) goto cold;
         goto call_leaf;
+    }
+    if (!Hooks::collect && c.first_way == EntrySite::FIRST_LOCAL_K) [[likely]] {
+        // One argument, a local minus or plus a whole constant, to a
+        // procedure without locals: as below, with the constant's sign
+        // found once and no test of the form.
+        const ValueDescriptor* const v = reinterpret_cast<const ValueDescriptor*>(
+            reinterpret_cast<const char*>(locals) + e->target);
+        const uint32_t type = v->type;
+        if (!plain_scalar_type(type)) goto cold;
+        ValueDescriptor* const slot = sp + 1;
+        slot->inl.d = v->inl.d + c.arg_k;
+        slot->type = type;
+        slot->data = nullptr;
+        goto call_args_no_locals;
     }
     if (const uint8_t form = e->operands; form) {
         // One argument, a local minus or plus a whole constant: make_argument's
@@ -2405,6 +2466,33 @@ call_args : {
     }
     // (Each way below makes the frame and its base itself, so that the
     // common one keeps fewer values across its block.)
+    if (!Hooks::collect && c.first_way == EntrySite::FIRST_NO_LOCALS) [[likely]] {
+        // The common way of the plain run for a procedure without locals
+        // (the target's locals known to be none, so that the frame needs no
+        // test of them): as below.
+    call_args_no_locals:
+        const int base_index = int(sp - stack);
+        const int frame_index = ctx->frame_index + 1;
+        ctx->frame_index = frame_index;
+        CallFrame* const f = ctx->frames + frame_index;
+        f->base = base_index;
+        const __m128i caller_loops = hot::loop_state(ctx);
+        place_return(returns[returns_depth], d, e, floor, c.shape, e[1].handler, running,
+                     caller_loops);
+        hot::CallTarget no_locals = c.target;
+        no_locals.locals = 0;
+        hot::enter_frame<true>(ws, ctx, stack, base_index + e->aux, f, no_locals, running,
+                               caller_loops);
+        ++returns_depth;
+        running = f;
+        locals = sp;
+        sp = reinterpret_cast<ValueDescriptor*>(reinterpret_cast<char*>(sp) + c.room);
+        floor = sp;
+        d = c.callee;
+        e = c.first;
+        base = d->entries.data();
+        goto* c.first_handler;
+    }
     if (c.first) [[likely]] {
         // The frame's base as an index, by one division.
         const int base_index = int(sp - stack);
@@ -2448,6 +2536,8 @@ call_args : {
     // The first call from this entry (whose callee's block is looked up
     // from the context): the call's state is written, the older calls'
     // first.
+    const Block* const caller = d;
+    const Entry* const call_entry = e;
     const int base_index = int(sp - stack), top_index = base_index + e->aux;
     CallFrame* const f = &ctx->frames[++ctx->frame_index];
     f->base = base_index;
@@ -2486,38 +2576,35 @@ call_args : {
     c.callee = d;
     c.first = e;
     c.first_handler = e->handler;
+    set_first_way(c, c.entry);
     if (leaf_body(e, d, top_index - base_index, c.target, c.results)) {
         c.fits = FITS_LEAF;
         plan_leaf_pair(c, e, d);
+        if (c.pair_plain && call_entry->aux == 2) {
+            const ArgPush* const p = caller->args.data() + call_entry->b.u;
+            if (p[0].kind == ARG_GLOBAL && p[0].op == ARG_AS_IS && p[1].kind == ARG_ITERVAL &&
+                p[1].op == ARG_AS_IS && p[1].source < uint32_t(FOR_LOOP_TABLE_ENTRIES))
+                c.pair_args = EntrySite::PAIR_GLOBAL_ITERVAL;
+        }
         if (c.pair_plain && top_index - base_index == 2) c.fits = FITS_LEAF_PAIR;
     }
     ORVIK_DISPATCH();
 }
+call_args_site:
+    // call_args' site made current for its entry (entry_site_current), then
+    // the entry again; nothing has changed that the words see.
+    if (entry_site_current(
+            *reinterpret_cast<EntrySite*>(reinterpret_cast<char*>(entry_table) + e->source), e, ws,
+            globals, e->a.u, generation_now(), serial) == FITS_NOT)
+        goto cold;
+    goto call_args;
 ret:
     if constexpr (Hooks::collect) returning = ORVIK_RUNNING_RECORD();
     ORVIK_RETURN(cold);
-marked_file_ret_with:
-    set_file_line(ctx, e);
-    goto ret_with;
-marked_ret_with:
-    ctx->line = e->line;
-ret_with:
-    // The result's pushes (or the operator on the two on the stack) and the
-    // return in one. A pushed result is taken off again when the return
-    // cannot run here; an operator's result is put back as it was.
-    // To a plain call of this run that expects one result, from a frame
-    // with arguments or locals (the call's shape says both): the result is
-    // made in registers and stored straight into the frame's first slot,
-    // where the words' return puts it, when each word's conditions hold;
-    // else the words' steps below.
-    if (returns_depth > 0 && returns_depth <= RETURN_SLOTS) {
-        const ReturnPlace& back = returns[returns_depth - 1];
-        if (back.shape.plain_one && run_generation == generation_now()) {
-            const uint16_t form = e->aux;
-            uint32_t type;
-            double x;
-            // Each form has its own jump on to the caller's entry, predicted
-            // from its own history.
+    // A plain return of one result made (x, of type word type), to the
+    // call of this run at back: the result stored straight into the
+    // frame's first slot, where the words' return puts it, and on at the
+    // entry after the call.
 #define ORVIK_RETURN_MADE()                                                                        \
     do {                                                                                           \
         ValueDescriptor* to = locals + 1;                                                          \
@@ -2553,6 +2640,73 @@ ret_with:
         }                                                                                          \
         goto* caller_resume;                                                                       \
     } while (0)
+    // The returns of the forms that have handlers of their own
+    // (return_form): ret_with's steps for the form alone, without its tests
+    // of the form. A profiled run takes ret_with itself.
+#define ORVIK_RETURN_FORM(k, ...)                                                                  \
+    marked_file_ret_form_##k : set_file_line(ctx, e);                                              \
+    goto ret_form_##k;                                                                             \
+    marked_ret_form_##k : ctx->line = e->line;                                                     \
+    ret_form_##k : {                                                                               \
+        if constexpr (Hooks::collect) goto ret_with;                                               \
+        if (returns_depth > 0 && returns_depth <= RETURN_SLOTS) {                                  \
+            const ReturnPlace& back = returns[returns_depth - 1];                                  \
+            if (back.shape.plain_one && run_generation == generation_now()) {                      \
+                uint32_t type;                                                                     \
+                double x;                                                                          \
+                __VA_ARGS__                                                                        \
+                ORVIK_RETURN_MADE();                                                               \
+            }                                                                                      \
+        }                                                                                          \
+        goto ret_with_words;                                                                       \
+    }
+    // A local as it is (argument_value's steps for it, with room for the
+    // most that the words push).
+    ORVIK_RETURN_FORM(0, {
+        if (sp != floor || sp + 2 > full) goto ret_with_words;
+        const ValueDescriptor* const v = reinterpret_cast<const ValueDescriptor*>(
+            reinterpret_cast<const char*>(locals) + e->source);
+        type = v->type;
+        x = v->inl.d;
+        if (!plain_scalar_type(type)) goto ret_with_words;
+    })
+    // The operator on the two scalars on the stack (each type's common
+    // scalar word first).
+#define ORVIK_RETURN_STACKED(op)                                                                   \
+    {                                                                                              \
+        if (sp != floor + 2 || (sp->type != tw::SCALAR_WORD && type_code(sp) != SCALAR) ||         \
+            (sp[-1].type != tw::SCALAR_WORD && type_code(sp - 1) != SCALAR))                       \
+            goto ret_with_words;                                                                   \
+        type = sp[-1].type;                                                                        \
+        x = sp[-1].inl.d op sp->inl.d;                                                             \
+    }
+    ORVIK_RETURN_FORM(1, ORVIK_RETURN_STACKED(+))
+    ORVIK_RETURN_FORM(2, ORVIK_RETURN_STACKED(-))
+    ORVIK_RETURN_FORM(3, ORVIK_RETURN_STACKED(*))
+#undef ORVIK_RETURN_STACKED
+#undef ORVIK_RETURN_FORM
+marked_file_ret_with:
+    set_file_line(ctx, e);
+    goto ret_with;
+marked_ret_with:
+    ctx->line = e->line;
+ret_with:
+    // The result's pushes (or the operator on the two on the stack) and the
+    // return in one. A pushed result is taken off again when the return
+    // cannot run here; an operator's result is put back as it was.
+    // To a plain call of this run that expects one result, from a frame
+    // with arguments or locals (the call's shape says both): the result is
+    // made in registers and stored straight into the frame's first slot,
+    // where the words' return puts it, when each word's conditions hold;
+    // else the words' steps below.
+    if (returns_depth > 0 && returns_depth <= RETURN_SLOTS) {
+        const ReturnPlace& back = returns[returns_depth - 1];
+        if (back.shape.plain_one && run_generation == generation_now()) {
+            const uint16_t form = e->aux;
+            uint32_t type;
+            double x;
+            // Each form has its own jump on to the caller's entry, predicted
+            // from its own history.
             if (form == RET_ARG) {
                 // (Room for the most that a result's words push: where there
                 // is less, the words' steps test what they need.)
@@ -2707,8 +2861,10 @@ call_leaf : {
                 leaf_result_global(e, sp, to, floor, run_flag, globals)) {                         \
             ++e;                                                                                   \
             if (const uint8_t marks = e->has_line) {                                               \
-                if (marks & MARK_FILE) ctx->file_id = e->file;                                     \
-                ctx->line = e->line;                                                               \
+                if (marks & MARK_FILE)                                                             \
+                    set_file_line(ctx, e);                                                         \
+                else                                                                               \
+                    ctx->line = e->line;                                                           \
             }                                                                                      \
             store_scalar(&rec->value, z);                                                          \
             rec->kind = SCALAR;                                                                    \
@@ -3186,9 +3342,20 @@ call_leaf_pair_plain : {
     const ArgPush* p = d->args.data() + e->b.u;
     uint32_t t0, t1;
     double v0, v1;
-    if (!argument_value(globals, ctx, stack, locals, p[0], sp + 1, t0, v0) ||
-        !argument_value(globals, ctx, stack, locals, p[1], sp + 2, t1, v1))
+    if (c.pair_args == EntrySite::PAIR_GLOBAL_ITERVAL) [[likely]] {
+        // argument_value's steps for the two kinds, as the plan found them.
+        ArgPush global = p[0], loop = p[1];
+        global.kind = ARG_GLOBAL;
+        global.op = ARG_AS_IS;
+        loop.kind = ARG_ITERVAL;
+        loop.op = ARG_AS_IS;
+        if (!argument_value(globals, ctx, stack, locals, global, sp + 1, t0, v0)) goto cold;
+        t1 = tw::SCALAR_WORD;
+        v1 = ctx->for_table ? ctx->for_table[loop.source].counter : -1.0;
+    } else if (!argument_value(globals, ctx, stack, locals, p[0], sp + 1, t0, v0) ||
+               !argument_value(globals, ctx, stack, locals, p[1], sp + 2, t1, v1)) {
         goto cold;
+    }
     ValueDescriptor* const arg = sp + 2;
     if (arg + c.pair_room > full) {
         c.fits = FITS;

@@ -84,6 +84,14 @@ void expect_well_formed(const Block& b, const char* block, size_t size) {
             EXPECT_EQ(e.dispatch, e.op == decoded::E_GLOBAL_ACC ? decoded::STEPS_GLOBAL_ACC
                                                                 : decoded::STEPS_LOCAL_ACC)
                 << "entry " << k;
+        } else if (const int form = decoded::return_form(e); form >= 0) {
+            // (A return of a local as it is or of an operator on the stack
+            // has its form's handlers, one per kind of markers.)
+            const uint32_t marks =
+                (e.has_line & decoded::MARK_FILE) ? 2 : (e.has_line & decoded::MARK_LINE) ? 1 : 0;
+            EXPECT_EQ(e.dispatch,
+                      decoded::RETURN_FORMS_AT + marks * decoded::RETURN_FORMS + uint32_t(form))
+                << "entry " << k;
         } else if (!e.has_line && e.op == decoded::E_GLOBAL_ACC && e.aux < decoded::ACC_FORMS &&
                    uint32_t(e.target) < uint32_t(FOR_LOOP_TABLE_ENTRIES)) {
             // (An accumulation of fixed operators takes its form that sets
@@ -130,7 +138,7 @@ void expect_well_formed(const Block& b, const char* block, size_t size) {
         const decoded::Entry& e = b.entries[k];
         const decoded::ProfiledEntry& pe = b.profiled[k];
         EXPECT_EQ(pe.loop_values, b.loop_values[k]) << "entry " << k;
-        EXPECT_LE(pe.dispatch, decoded::STEPS_LOCAL_ACC) << "entry " << k;
+        EXPECT_LT(pe.dispatch, decoded::HANDLER_COUNT) << "entry " << k;
         const char* stop = e.op == decoded::E_LINE ? e.next : e.word;
         for (const auto& [first, count] : {std::pair{pe.flow, pe.flow_count},
                                            std::pair{pe.jump, pe.jump_count}}) {
