@@ -1020,6 +1020,34 @@ template <class F> struct DenseWalk {
         }
     }
 
+    // Entries from .. to of sp's packed rows, each operated on with the
+    // scalar d (g), into values and columns at the same places: 32-bit
+    // columns copied as they are, 64-bit ones widened; the number of
+    // results that are zero.
+    template <class G, class Col>
+    uint64_t scale_run(G g, const sparsePacked* sp, double d, double* values, Col* columns,
+                       uint64_t from, uint64_t to) {
+        const double* v = sp->values;
+        if (w.f == sp_op_mul) {
+            // The product, the commonest, two entries an instruction.
+            return w.swap ? scale_entries_mul<true>(v + from, sp->columns + from, d, values + from,
+                                                    columns + from, to - from)
+                          : scale_entries_mul<false>(v + from, sp->columns + from, d,
+                                                     values + from, columns + from, to - from);
+        }
+        uint64_t zeros = 0;
+        for (uint64_t e = from; e < to; ++e) {
+            const double r = g(v[e], d);
+            values[e] = r;
+            zeros += r == 0.0;
+        }
+        if constexpr (std::is_same_v<Col, uint32_t>)
+            memcpy(columns + from, sp->columns + from, (to - from) * sizeof(uint32_t));
+        else
+            widen_columns(sp->columns + from, columns + from, to - from);
+        return zeros;
+    }
+
     // The matrix times the dense scalar as scale_new makes it, into a new
     // matrix whose entries lie in its packed rows alone until its row lists
     // are read (sparse_begin_pending_real): 12 bytes written an entry rather
@@ -1041,23 +1069,8 @@ template <class F> struct DenseWalk {
         with_operation(w.f, w.swap, [&](auto g) {
             sparse_for_row_runs(rows, count, [&](uint64_t first, uint64_t end) {
                 const uint64_t from = sp->offsets[first], to = sp->offsets[end];
-                const double* v = sp->values;
-                uint64_t run_zeros = 0;
-                if (w.f == sp_op_mul) {
-                    run_zeros =
-                        w.swap ? scale_entries_mul<true>(v + from, sp->columns + from, d,
-                                                         values + from, columns + from, to - from)
-                               : scale_entries_mul<false>(v + from, sp->columns + from, d,
-                                                          values + from, columns + from, to - from);
-                } else {
-                    for (uint64_t e = from; e < to; ++e) {
-                        const double r = g(v[e], d);
-                        values[e] = r;
-                        run_zeros += r == 0.0;
-                    }
-                    memcpy(columns + from, sp->columns + from, (to - from) * sizeof(uint32_t));
-                }
-                if (run_zeros) zeros += run_zeros;
+                if (const uint64_t run_zeros = scale_run(g, sp, d, values, columns, from, to))
+                    zeros += run_zeros;
             });
             return SPARSE_OK;
         });
@@ -1086,23 +1099,7 @@ template <class F> struct DenseWalk {
             std::atomic<uint64_t> zeros{0};
             sparse_for_row_runs(rows, sp->count, [&](uint64_t first, uint64_t end) {
                 const uint64_t from = off[first], to = off[end];
-                const double* v = sp->values;
-                uint64_t run_zeros = 0;
-                if (w.f == sp_op_mul) {
-                    // The product, the commonest, two entries an instruction.
-                    run_zeros =
-                        w.swap ? scale_entries_mul<true>(v + from, sp->columns + from, d,
-                                                         values + from, columns + from, to - from)
-                               : scale_entries_mul<false>(v + from, sp->columns + from, d,
-                                                          values + from, columns + from, to - from);
-                } else {
-                    for (uint64_t e = from; e < to; ++e) {
-                        const double r = g(v[e], d);
-                        values[e] = r;
-                        run_zeros += r == 0.0;
-                    }
-                    widen_columns(sp->columns + from, columns + from, to - from);
-                }
+                uint64_t run_zeros = scale_run(g, sp, d, values, columns, from, to);
                 if (run_zeros == 0) return;
                 zeros += run_zeros;
                 for (uint64_t i = first; i < end && run_zeros; ++i) {
