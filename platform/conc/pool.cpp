@@ -257,21 +257,36 @@ void make_workers() {
     g_workers = w;
 }
 
-// Starts one more worker unless the limit is reached: whether it started.
+// Starts one more worker unless the limit is reached, its idle count
+// already taken by the caller: whether it started.
 bool start_worker(Workers* w) {
     int n = w->started.load(std::memory_order_relaxed);
     do {
         if (n >= w->limit) return false;
     } while (!w->started.compare_exchange_weak(n, n + 1, std::memory_order_relaxed));
-    // Counted idle from its start, as it looks for a job at once.
-    w->idle.fetch_add(1, std::memory_order_seq_cst);
     pthread_t thread;
     if (pthread_create(&thread, &w->attr, worker_main, w) != 0) {
-        w->idle.fetch_sub(1, std::memory_order_seq_cst);
         w->started.fetch_sub(1, std::memory_order_relaxed);
         return false;
     }
     return true;
+}
+
+// Starts workers while the queued jobs outnumber the idle workers. Each new
+// worker is counted idle (it looks for a job at once) by an exchange that
+// holds only while the count it was decided on is the count, so that two
+// threads handing out at once (a submission and a worker that has just
+// claimed a job) do not both start a worker for one missing.
+void start_missing_workers(Workers* w) {
+    int idle = w->idle.load(std::memory_order_seq_cst);
+    while (int(w->queued.load(std::memory_order_seq_cst)) > idle) {
+        if (!w->idle.compare_exchange_weak(idle, idle + 1, std::memory_order_seq_cst)) continue;
+        if (!start_worker(w)) {
+            w->idle.fetch_sub(1, std::memory_order_seq_cst);
+            return;
+        }
+        ++idle;
+    }
 }
 
 // After jobs were counted: wakes as many sleeping workers as the queued jobs
@@ -287,8 +302,7 @@ void hand_out(Workers* w) {
     const int awake = idle - sleeping;
     if (awake >= queued) return;
     if (sleeping > 0) futex_wake(&w->queued, std::min(sleeping, queued - awake));
-    for (int more = queued - idle; more > 0 && start_worker(w); --more) {
-    }
+    if (queued > idle) start_missing_workers(w);
 }
 
 } // namespace
