@@ -421,6 +421,9 @@ sparseRowTable* sparse_row_table_create_flat_real(uint64_t rows, uint64_t cols,
 // sparse_row_place_real; null when memory runs out or t's chunks are all
 // taken. Several threads may ask at once.
 void* sparse_table_chunk_real(sparseRowTable* t, size_t bytes);
+// Whether the bytes bytes at p lie inside one of the real table t's chunks,
+// which live until t is freed.
+bool sparse_table_chunk_holds_real(const sparseRowTable* t, const void* p, size_t bytes);
 int sparse_table_reserve_complex(sparseRowTable* t, const uint64_t* extra);
 // Whether sorting and merging r would leave it as it is: its columns strictly
 // ascending and no entry after the first zero.

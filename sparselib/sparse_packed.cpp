@@ -55,17 +55,62 @@ void give_block(Block* b) {
         free(b);
 }
 
+// Where every row's values follow the row before's without a gap inside
+// one chunk of the table, and its columns likewise (the flat rows of a
+// transpose, or of a result reserved before it is written, that lost no
+// entry), where row 0's values and columns would start; null otherwise (a
+// row of a block of its own, a row that kept fewer entries than its place
+// holds, no entries). The copy then reads the values where they lie: every
+// change of the rows drops the copy first, and the chunks go only with the
+// table, after the copy.
+struct Runs {
+    const double* values = nullptr;
+    const uint64_t* columns = nullptr;
+};
+
+Runs flat_runs(const sparseRowTable* t) {
+    const uint64_t rows = t->rows, count = t->count;
+    if (count == 0) return {};
+    uintptr_t values = 0, columns = 0;
+    bool first = true;
+    uint64_t at = 0;
+    for (uint64_t i = 0; i < rows; ++i) {
+        sparse_rows_ahead(t, i, false);
+        const sparseRowReal* r = real_row(t, i);
+        if (r->count == 0) continue;
+        const uintptr_t v = reinterpret_cast<uintptr_t>(r->values) - at * sizeof(double);
+        const uintptr_t c = reinterpret_cast<uintptr_t>(r->columns) - at * sizeof(uint64_t);
+        if (first) {
+            values = v;
+            columns = c;
+            first = false;
+        } else if (v != values || c != columns) {
+            return {};
+        }
+        at += r->count;
+    }
+    if (at != count || !sparse_table_chunk_holds_real(t, reinterpret_cast<const void*>(values),
+                                                      count * sizeof(double)))
+        return {};
+    return {reinterpret_cast<const double*>(values), reinterpret_cast<const uint64_t*>(columns)};
+}
+
 sparsePacked* build(const sparseRowTable* t) {
     const uint64_t rows = t->rows, count = t->count;
     if (count > (SIZE_MAX - sizeof(Block)) / 16 || rows > SIZE_MAX / 16) return nullptr;
-    const size_t bytes =
-        sizeof(Block) + (rows + 1) * sizeof(uint64_t) + count * (sizeof(double) + sizeof(uint32_t));
+    // Values read where they lie leave the copy 4 bytes an entry instead of
+    // 12 to write (and, for a mapping of its own, to fault in first).
+    const Runs runs = flat_runs(t);
+    const bool shared = runs.values != nullptr;
+    const size_t bytes = sizeof(Block) + (rows + 1) * sizeof(uint64_t) +
+                         count * ((shared ? 0 : sizeof(double)) + sizeof(uint32_t));
     Block* held = take_block(bytes);
     if (!held) return nullptr;
     auto* p = &held->packed;
     auto* offsets = reinterpret_cast<uint64_t*>(held + 1);
-    auto* values = reinterpret_cast<double*>(offsets + rows + 1);
-    auto* columns = reinterpret_cast<uint32_t*>(values + count);
+    double* values = shared ? nullptr : reinterpret_cast<double*>(offsets + rows + 1);
+    auto* columns = shared ? reinterpret_cast<uint32_t*>(offsets + rows + 1)
+                           : reinterpret_cast<uint32_t*>(values + count);
     uint64_t at = 0;
     for (uint64_t i = 0; i < rows; ++i) {
         offsets[i] = at;
@@ -84,17 +129,33 @@ sparsePacked* build(const sparseRowTable* t) {
     sparse_for_row_runs(rows, count, [&](uint64_t first, uint64_t end) {
         uint64_t run_zeros = 0;
         bool run_ascending = true, run_inside = true;
-        for (uint64_t i = first; i < end; ++i) {
-            sparse_rows_ahead(t, i, false);
-            const sparseRowReal* r = real_row(t, i);
-            const uint64_t o = offsets[i];
-            // Rows of a few entries: a loop, not a call of memcpy.
-            for (uint64_t e = 0; e < r->count; ++e) {
-                values[o + e] = r->values[e];
-                columns[o + e] = uint32_t(r->columns[e]);
-                run_zeros += r->values[e] == 0.0;
-                run_ascending &= e == 0 || r->columns[e - 1] < r->columns[e];
-                run_inside &= r->columns[e] < cols;
+        if (shared) {
+            // The run's entries in one stream, each row's end from the
+            // offsets rather than its record.
+            const double* const rv = runs.values;
+            const uint64_t* const rc = runs.columns;
+            for (uint64_t i = first; i < end; ++i) {
+                const uint64_t from = offsets[i], to = offsets[i + 1];
+                for (uint64_t e = from; e < to; ++e) {
+                    columns[e] = uint32_t(rc[e]);
+                    run_zeros += rv[e] == 0.0;
+                    run_ascending &= e == from || rc[e - 1] < rc[e];
+                    run_inside &= rc[e] < cols;
+                }
+            }
+        } else {
+            for (uint64_t i = first; i < end; ++i) {
+                sparse_rows_ahead(t, i, false);
+                const sparseRowReal* r = real_row(t, i);
+                const uint64_t o = offsets[i];
+                // Rows of a few entries: a loop, not a call of memcpy.
+                for (uint64_t e = 0; e < r->count; ++e) {
+                    values[o + e] = r->values[e];
+                    columns[o + e] = uint32_t(r->columns[e]);
+                    run_zeros += r->values[e] == 0.0;
+                    run_ascending &= e == 0 || r->columns[e - 1] < r->columns[e];
+                    run_inside &= r->columns[e] < cols;
+                }
             }
         }
         zeros += run_zeros;
@@ -113,7 +174,7 @@ sparsePacked* build(const sparseRowTable* t) {
     p->count = count;
     p->offsets = offsets;
     p->columns = columns;
-    p->values = values;
+    p->values = shared ? runs.values : values;
     return p;
 }
 

@@ -9,7 +9,9 @@
 // from them on request and dropped by every routine that changes the rows of
 // a finished matrix (sparse_packed_drop). A matrix gets its copy the second
 // time an operation asks for one, so that a matrix read once pays nothing
-// for it; the copy takes 12 bytes an entry and 8 a row while it lives. A
+// for it; the copy takes 12 bytes an entry and 8 a row while it lives, or 4
+// an entry and 8 a row where the rows' values lie one after the other in
+// one block of the table (the copy then reads them there). A
 // matrix times a scalar is made with its packed rows as its only entries,
 // its row lists made from them when first read (sparse_table_lists), and
 // before a drop.

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -588,6 +589,23 @@ void* sparse_table_chunk_real(sparseRowTable* t, size_t bytes) {
     }
     chunks[1 + slot] = reinterpret_cast<uint64_t>(block);
     return block;
+}
+
+bool sparse_table_chunk_holds_real(const sparseRowTable* t, const void* p, size_t bytes) {
+    if (!t || !t->row_lists || !p) return false;
+    const uint64_t* chunks = chunks_of<sparseRowReal>(t);
+    const uint64_t n =
+        std::min<uint64_t>(__atomic_load_n(&chunks[0], __ATOMIC_ACQUIRE), CHUNK_SLOTS);
+    const auto at = reinterpret_cast<uintptr_t>(p);
+    for (uint64_t k = 0; k < n; ++k) {
+        // Every chunk is a heap block (sparse_block_take): its usable size
+        // is its extent.
+        auto* chunk = reinterpret_cast<void*>(chunks[1 + k]);
+        const auto from = reinterpret_cast<uintptr_t>(chunk);
+        const size_t size = malloc_usable_size(chunk);
+        if (at >= from && at - from <= size && bytes <= size - (at - from)) return true;
+    }
+    return false;
 }
 
 int sparse_table_reserve_complex(sparseRowTable* t, const uint64_t* extra) {

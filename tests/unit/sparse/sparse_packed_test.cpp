@@ -296,6 +296,133 @@ void expect_same_result(sparseMatrix* X, sparseMatrix* Y, const std::string& wha
 
 } // namespace
 
+namespace {
+
+// Whether p's values are the table's own, read where they lie: row i's
+// values at p->values + p->offsets[i] for every row with entries.
+bool values_shared(const sparseMatrix* A, const sparsePacked* p) {
+    for (uint64_t i = 0; i < A->table->rows; ++i) {
+        const sparseRowReal* r = real_row(A->table, i);
+        if (r->count && r->values != p->values + p->offsets[i]) return false;
+    }
+    return true;
+}
+
+SparsePtr transposed(const sparseMatrix* A) {
+    sparseMatrix* t = nullptr;
+    EXPECT_EQ(sparse_transpose_copy_real(A, &t), 0);
+    EXPECT_EQ(sp_end_construction(t), 0);
+    return SparsePtr(t);
+}
+
+} // namespace
+
+// A matrix whose rows lie one after the other without gaps in one block of
+// its table (a transpose, rows reserved before they were written) has
+// packed rows that read its values where they lie; one with a gap (a
+// repeated triplet summed into one entry) or a row apart (grown out of its
+// place) has them copied. Either way the packed rows are
+// the rows entry by entry and the products the row sums to the bit, on one
+// thread and on four; and after a change of a shared value, or of the
+// structure, the products and a new copy read the changed rows.
+TEST(SparsePacked, CopiesReadFlatValuesWhereTheyLie) {
+    const int threads_before = mkl::mkl_get_max_threads();
+    const uint64_t n = 3000;
+    // Rows of 0 to 8 entries without a repeated position, so that none
+    // shrinks when the triplets are summed.
+    auto distinct = [n](uint64_t seed, bool repeat) {
+        std::mt19937_64 gen(seed);
+        std::vector<uint64_t> r, c;
+        std::vector<double> v;
+        for (uint64_t i = 0; i < n; ++i) {
+            const uint64_t k = gen() % 9, start = gen() % n;
+            for (uint64_t e = 0; e < k; ++e) {
+                r.push_back(i);
+                c.push_back((start + 37 * e) % n);
+                v.push_back(double(int64_t(gen() % 2001) - 1000) / 16.0);
+            }
+        }
+        if (repeat) { // row 1500's first entry again
+            const auto at = std::find(r.begin(), r.end(), uint64_t(1500)) - r.begin();
+            r.push_back(1500);
+            c.push_back(c[at]);
+            v.push_back(0.5);
+        }
+        SparsePtr A = make_real(n, n);
+        EXPECT_EQ(sp_insert_entries_index_real(A.get(), r.size(), v.data(), r.data(), c.data(),
+                                               SPARSE_ZERO_BASED),
+                  0);
+        EXPECT_EQ(sp_end_construction(A.get()), 0);
+        return A;
+    };
+    SparsePtr with_zeros = special_operand(n, n, 11, true);
+    struct Case {
+        const char* what;
+        std::function<SparsePtr()> make;
+        bool shared;
+    };
+    const Case cases[] = {
+        {"triplets", [&] { return distinct(1, false); }, true},
+        {"triplets, one repeated", [&] { return distinct(1, true); }, false},
+        {"a transpose", [&] { return transposed(distinct(2, true).get()); }, true},
+        {"a transpose of special values without its stored zeros",
+         [&] { return transposed(with_zeros.get()); }, true},
+        {"triplets, a row grown apart by a new entry",
+         [&] {
+             SparsePtr A = distinct(3, false);
+             const sparseRowReal* r = real_row(A->table, 1500);
+             uint64_t j = 0;
+             while (std::find(r->columns, r->columns + r->count, j) != r->columns + r->count) ++j;
+             EXPECT_EQ(sp_set_entry_real(A.get(), SPARSE_ZERO_BASED, 1500, j, 2.0), 0);
+             return A;
+         },
+         false},
+    };
+    std::vector<double> x(n);
+    std::mt19937_64 xg(4);
+    for (double& e : x) e = double(int64_t(xg() % 4001) - 2000) / 64.0;
+    x[5] = std::bit_cast<double>(uint64_t(0x7ff8000000000123));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int threads : {1, 4}) {
+            SCOPED_TRACE(threads);
+            mkl::mkl_set_num_threads(threads);
+            SparsePtr A = c.make();
+            sparse_packed_real(A.get());
+            const sparsePacked* p = sparse_packed_real(A.get());
+            expect_copy_of_rows(A.get(), p);
+            EXPECT_EQ(values_shared(A.get(), p), c.shared);
+            std::vector<double> y(n, 9.0);
+            ASSERT_EQ(sp_times_vector_real(A.get(), x.data(), y.data()), 0);
+            EXPECT_TRUE(same_bits(y, row_sums(A.get(), x)));
+            // A stored value changed where it lies, then an entry added.
+            uint64_t i = 0;
+            while (real_row(A->table, i)->count == 0) ++i;
+            const uint64_t j = real_row(A->table, i)->columns[0];
+            ASSERT_EQ(sp_set_entry_real(A.get(), SPARSE_ZERO_BASED, i, j, -123.5), 0);
+            ASSERT_EQ(sp_times_vector_real(A.get(), x.data(), y.data()), 0);
+            EXPECT_TRUE(same_bits(y, row_sums(A.get(), x)));
+            EXPECT_EQ(y[i], row_sums(A.get(), x)[i]);
+            sparse_packed_real(A.get());
+            p = sparse_packed_real(A.get());
+            expect_copy_of_rows(A.get(), p);
+            EXPECT_EQ(p->values[p->offsets[i]], -123.5);
+            const sparseRowReal* last = real_row(A->table, n - 1);
+            const uint64_t free_col = last->count ? (last->columns[last->count - 1] + 1) % n : 0;
+            if (last->count == 0 || last->columns[0] > free_col) {
+                ASSERT_EQ(sp_set_entry_real(A.get(), SPARSE_ZERO_BASED, n - 1, free_col, 7.0), 0);
+            }
+            ASSERT_EQ(sp_times_vector_real(A.get(), x.data(), y.data()), 0);
+            EXPECT_TRUE(same_bits(y, row_sums(A.get(), x)));
+            sparse_packed_real(A.get());
+            expect_copy_of_rows(A.get(), sparse_packed_real(A.get()));
+            ASSERT_EQ(sp_times_vector_real(A.get(), x.data(), y.data()), 0);
+            EXPECT_TRUE(same_bits(y, row_sums(A.get(), x)));
+        }
+    }
+    mkl::mkl_set_num_threads(threads_before);
+}
+
 // Every kernel that reads an operand's packed rows gives the result it
 // gives from the row lists, to the bit and to the rows' capacities and the
 // order mark: row selections, transposes, a matrix with a dense scalar on either side,
