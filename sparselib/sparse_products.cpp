@@ -142,8 +142,9 @@ struct RowWork {
     // Puts the touched columns in ascending order and clears their marks:
     // read off the bits through the summary when its words are few beside
     // the columns, sorted otherwise (the same order either way).
+    bool read_off_bits() const { return summary.size() <= 4 * nt; }
     void order() {
-        if (summary.size() <= 4 * nt) {
+        if (read_off_bits()) {
             uint64_t k = 0;
             for (uint64_t s = 0; s < summary.size(); ++s)
                 for (uint64_t sw = summary[s]; sw; sw &= sw - 1) {
@@ -332,9 +333,7 @@ int multiply_real(sparseMatrix* A, sparseMatrix* B, sparseMatrix* C) {
         }
         work.nt = m.nt;
         if (bp) prefetch_next_row_packed(A->table, i + 1, bp);
-        work.order();
         const uint64_t nt = work.nt;
-        const uint64_t* touched = work.touched.data();
         sparseRowReal* c = real_row(C->table, i);
         const uint64_t base = c->count;
         bool grown = place_row(C->table, c, nt, work) ||
@@ -342,6 +341,32 @@ int multiply_real(sparseMatrix* A, sparseMatrix* B, sparseMatrix* C) {
         uint64_t kept = 0;
         double* cv = grown ? c->values + base : nullptr;
         uint64_t* cc = grown ? c->columns + base : nullptr;
+        if (grown && work.read_off_bits()) {
+            // The touched columns read off their marks in ascending order
+            // and stored as they come, without the list in between.
+            uint64_t* const bits = work.bits.data();
+            uint64_t* const summary = work.summary.data();
+            const uint64_t words = work.summary.size();
+            for (uint64_t s = 0; s < words; ++s) {
+                for (uint64_t sw = summary[s]; sw; sw &= sw - 1) {
+                    const uint64_t wi = s * 64 + uint64_t(__builtin_ctzll(sw));
+                    for (uint64_t x = bits[wi]; x; x &= x - 1) {
+                        const uint64_t j = wi * 64 + uint64_t(__builtin_ctzll(x));
+                        const double v = w[j];
+                        w[j] = 0.0;
+                        cv[kept] = v;
+                        cc[kept] = j;
+                        kept += v != 0.0;
+                    }
+                    bits[wi] = 0;
+                }
+                summary[s] = 0;
+            }
+            c->count = base + kept;
+            return int64_t(kept);
+        }
+        work.order();
+        const uint64_t* touched = work.touched.data();
         for (uint64_t k = 0; k < nt; ++k) {
             const uint64_t j = touched[k];
             const double v = w[j];
