@@ -13,6 +13,7 @@
 
 #include "files/datasets.h"
 #include "workspace.h"
+#include "../same_bits.h"
 
 namespace {
 
@@ -23,11 +24,7 @@ double missing() {
     return x;
 }
 
-uint64_t bits_of(double x) {
-    uint64_t b;
-    std::memcpy(&b, &x, 8);
-    return b;
-}
+using test_bits::bits_of;
 
 TEST(DataSetConversions, NarrowingToShorts) {
     struct Case {

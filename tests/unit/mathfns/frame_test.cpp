@@ -17,14 +17,11 @@
 #include "mkl_vml.h"
 #include "two_arg_frame.h"
 #include "sparse_value.h"
+#include "../same_bits.h"
 
 namespace {
 
-uint64_t bits_of(double x) {
-    uint64_t b;
-    memcpy(&b, &x, 8);
-    return b;
-}
+using test_bits::bits_of;
 
 // A slot that borrows data (a global variable passed directly).
 ValueDescriptor borrowed(double* data, int64_t rows, int64_t cols, uint64_t count) {

@@ -5,7 +5,6 @@
 
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 #include <string>
 
 #include "math_kernels.h"
@@ -21,12 +20,9 @@ struct GammaCase {
 };
 
 #include "reference_tables.inc"
+#include "../same_bits.h"
 
-uint64_t bits_of(double x) {
-    uint64_t b;
-    memcpy(&b, &x, 8);
-    return b;
-}
+using test_bits::bits_of;
 
 double besselj(int n, double x) {
     return n == 0 ? bessel_j0(x) : n == 1 ? bessel_j1(x) : bessel_jn(n, x);

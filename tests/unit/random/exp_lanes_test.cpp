@@ -9,35 +9,19 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <random>
 #include <vector>
 
 #include "vsl/exp_lanes.h"
+#include "lane_bits.h"
 
 namespace {
 
-uint64_t bits_of(double x) {
-    uint64_t b;
-    std::memcpy(&b, &x, 8);
-    return b;
-}
+using test_bits::bits_of;
 
 void expect_library_bits(const std::vector<double>& x) {
-    std::vector<double> got(x.size());
-    mkl::vsl::exp_of(x.data(), got.data(), int(x.size()));
-    std::vector<double> in_place(x);
-    mkl::vsl::exp_of(in_place.data(), in_place.data(), int(x.size()));
-    int shown = 0;
-    for (size_t i = 0; i < x.size(); ++i) {
-        const double want = std::exp(x[i]);
-        const bool same = std::isnan(want) ? std::isnan(got[i]) && std::isnan(in_place[i])
-                                           : bits_of(got[i]) == bits_of(want) &&
-                                                 bits_of(in_place[i]) == bits_of(want);
-        if (!same && shown++ < 5)
-            ADD_FAILURE() << "x = " << std::hexfloat << x[i] << ": " << got[i] << " (in place "
-                          << in_place[i] << "), want " << want;
-    }
+    test_bits::expect_library_bits(
+        x, mkl::vsl::exp_of, [](double a) { return std::exp(a); }, "x");
 }
 
 } // namespace

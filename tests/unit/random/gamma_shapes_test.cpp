@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <random>
 #include <vector>
 
@@ -14,16 +13,13 @@
 #include "mkl_vsl_variates.h"
 #include "vsl/gamma_shapes.h"
 #include "vsl/generator.h"
+#include "../same_bits.h"
 
 using namespace mkl;
 
 namespace {
 
-uint64_t bits_of(double x) {
-    uint64_t b;
-    std::memcpy(&b, &x, 8);
-    return b;
-}
+using test_bits::bits_of;
 
 constexpr int kAcc = VSL_RNG_METHOD_GAMMA_GNORM_ACCURATE;
 

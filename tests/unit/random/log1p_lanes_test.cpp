@@ -8,35 +8,17 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <random>
 #include <vector>
 
 #include "vsl/log1p_lanes.h"
+#include "lane_bits.h"
 
 namespace {
 
-uint64_t bits_of(double x) {
-    uint64_t b;
-    std::memcpy(&b, &x, 8);
-    return b;
-}
-
 void expect_library_bits(const std::vector<double>& u) {
-    std::vector<double> got(u.size());
-    mkl::vsl::log1p_negated(u.data(), got.data(), int(u.size()));
-    std::vector<double> in_place(u);
-    mkl::vsl::log1p_negated(in_place.data(), in_place.data(), int(u.size()));
-    int shown = 0;
-    for (size_t i = 0; i < u.size(); ++i) {
-        const double want = std::log1p(-u[i]);
-        const bool same = std::isnan(want) ? std::isnan(got[i]) && std::isnan(in_place[i])
-                                           : bits_of(got[i]) == bits_of(want) &&
-                                                 bits_of(in_place[i]) == bits_of(want);
-        if (!same && shown++ < 5)
-            ADD_FAILURE() << "u = " << std::hexfloat << u[i] << ": " << got[i] << " (in place "
-                          << in_place[i] << "), want " << want;
-    }
+    test_bits::expect_library_bits(
+        u, mkl::vsl::log1p_negated, [](double a) { return std::log1p(-a); }, "u");
 }
 
 double open_uniform(uint64_t w) {

@@ -12,12 +12,12 @@
 #include <cmath>
 #include <cstdint>
 #include <algorithm>
-#include <cstring>
 #include <random>
 #include <vector>
 
 #include "mkl.h"
 #include "mkl_vml.h"
+#include "../same_bits.h"
 
 namespace {
 
@@ -37,11 +37,7 @@ double reference(double p) {
     return -M_SQRT2 * boost::math::erfc_inv(z, ValuePolicy());
 }
 
-uint64_t bits_of(double x) {
-    uint64_t b;
-    std::memcpy(&b, &x, 8);
-    return b;
-}
+using test_bits::bits_of;
 
 // Every element of x through one block call, against the scalar form.
 void expect_scalar_bits(const std::vector<double>& x) {

@@ -8,23 +8,16 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <random>
 #include <vector>
 
 #include "vsl/sincos_lanes.h"
+#include "../same_bits.h"
 
 namespace {
 
-uint64_t bits_of(double x) {
-    uint64_t b;
-    std::memcpy(&b, &x, 8);
-    return b;
-}
-
-bool same(double a, double b) {
-    return std::isnan(a) ? std::isnan(b) : bits_of(a) == bits_of(b);
-}
+using test_bits::bits_of;
+using test_bits::same_bits;
 
 void expect_library_bits(const std::vector<double>& x) {
     const int n = int(x.size());
@@ -37,8 +30,8 @@ void expect_library_bits(const std::vector<double>& x) {
     for (size_t i = 0; i < x.size(); ++i) {
         double ws, wc;
         sincos(x[i], &ws, &wc);
-        const bool ok =
-            same(s[i], ws) && same(c[i], wc) && same(in_place[i], ws) && same(c2[i], wc);
+        const bool ok = same_bits(s[i], ws) && same_bits(c[i], wc) && same_bits(in_place[i], ws) &&
+                        same_bits(c2[i], wc);
         if (!ok && shown++ < 5)
             ADD_FAILURE() << "x = " << std::hexfloat << x[i] << ": " << s[i] << ", " << c[i]
                           << " (in place " << in_place[i] << ", " << c2[i] << "), want " << ws

@@ -7,23 +7,19 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <vector>
 
 #include "mkl.h"
 #include "mkl_vsl_variates.h"
 #include "vsl/generator.h"
+#include "../same_bits.h"
 
 using namespace mkl;
 
 namespace {
 
-uint64_t bits_of(double x) {
-    uint64_t b;
-    std::memcpy(&b, &x, 8);
-    return b;
-}
+using test_bits::bits_of;
 
 constexpr int kAcc = VSL_RNG_METHOD_ACCURATE_FLAG;
 

@@ -9,13 +9,13 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <vector>
 
 #include "mkl.h"
 #include "mkl_vsl_variates.h"
 #include "vsl/generator.h"
+#include "../same_bits.h"
 
 using namespace mkl;
 
@@ -24,11 +24,7 @@ namespace {
 using DrawD = std::function<int(VslStream*, int, double*)>;
 using DrawI = std::function<int(VslStream*, int, int*)>;
 
-uint64_t bits_of(double x) {
-    uint64_t b;
-    std::memcpy(&b, &x, 8);
-    return b;
-}
+using test_bits::bits_of;
 
 // FNV-1a over 64-bit words.
 struct Fnv {
