@@ -26,8 +26,8 @@
 // finishes even when every worker is busy (a task that joins a pool of its
 // own inside a task) or none could be started, and a worker that starts
 // late on a loaded machine does not hold the join up. It then spins and
-// sleeps on the pool's count of running jobs, woken by the job that ends
-// last. Everything travels through atomic words and the queue's lock, so a
+// sleeps until the pool's count of ended jobs reaches its count of started
+// ones, woken by the job that ends last. Everything travels through atomic words and the queue's lock, so a
 // race detector sees every ordering.
 #include <linux/futex.h>
 #include <pthread.h>
@@ -77,23 +77,32 @@ struct Post {
     uint32_t seq;
 };
 
-// A pool lives while its owner holds it or a job of it runs: a worker that
-// ends the last job still signals the joiner after the joiner may have left.
-// Only the owner submits to it and joins it, so the posts and the cursor are
-// the owner's alone.
+// A pool counts the jobs started on it and the jobs that have returned, the
+// first written by its owner alone (only the owner submits to it and joins
+// it), the second by the jobs as they end, on a line of its own, so that
+// starting a job writes nothing that a worker ending the job before writes.
+// A join waits until the two counts meet; both only grow (and wrap).
+//
+// A worker that ends the last job still reads the pool and may wake its
+// joiner after the joiner has seen the job end and left: pools are
+// therefore never given back to the heap but kept for later ones, so that
+// such a late read finds a pool and at worst wakes a later joiner early,
+// which then waits again.
 struct Pool {
-    std::atomic<uint32_t> pending{0}; // jobs started and not yet returned; the joiner's futex
-    std::atomic<uint32_t> refs{1};    // the owner's, and one per job started
-    std::atomic<uint32_t> joiner_sleeps{0};
-    // The owner's, apart from the counts the workers write as jobs end.
-    alignas(64) int cursor = 0; // the slot the next hand-over looks at first
+    std::atomic<uint32_t> done{0};          // jobs returned; the joiner's futex
+    std::atomic<uint32_t> joiner_sleeps{0}; // whether the joiner waits in the futex
+    std::atomic<uint32_t> wake_at{0};       // the done count the sleeping joiner waits for
+    // The owner's.
+    alignas(64) uint32_t started = 0; // jobs started
+    int cursor = 0;                   // the slot the next hand-over looks at first
     int post_count = 0; // entries of posts
     Post posts[POSTS_KEPT];
+    Pool* next_spare = nullptr; // under g_spare_pools_lock
 };
 
-void release(Pool* pool) {
-    if (pool->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete pool;
-}
+// Pools that were freed, for the next ones (see Pool).
+std::mutex g_spare_pools_lock;
+Pool* g_spare_pools = nullptr; // linked through next_spare
 
 struct Job {
     Pool* pool;
@@ -260,10 +269,10 @@ bool take_own(Workers* w, Pool* pool, Job* job) {
 // joiner.
 void finish(const Job& job) {
     Pool* pool = job.pool;
-    if (pool->pending.fetch_sub(1, std::memory_order_seq_cst) == 1 &&
-        pool->joiner_sleeps.load(std::memory_order_seq_cst))
-        futex_wake(&pool->pending, INT_MAX);
-    release(pool);
+    const uint32_t done = pool->done.fetch_add(1, std::memory_order_seq_cst) + 1;
+    if (pool->joiner_sleeps.load(std::memory_order_seq_cst) &&
+        pool->wake_at.load(std::memory_order_relaxed) == done)
+        futex_wake(&pool->done, INT_MAX);
 }
 
 void run(const Job& job) {
@@ -513,6 +522,14 @@ extern "C" {
 tbbPool tbb_pool_create(void) {
     std::call_once(g_made, make_workers);
     if (!g_workers) return nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_spare_pools_lock);
+        if (Pool* p = g_spare_pools) {
+            g_spare_pools = p->next_spare;
+            p->next_spare = nullptr;
+            return p;
+        }
+    }
     return new (std::nothrow) Pool;
 }
 
@@ -521,11 +538,9 @@ int tbb_pool_run(tbbPool pool, void (*fn)(void* arg), void* arg) {
     auto* p = static_cast<Pool*>(pool);
     Workers* w = g_workers;
     const Job job{p, fn, arg};
-    p->pending.fetch_add(1, std::memory_order_relaxed);
-    p->refs.fetch_add(1, std::memory_order_relaxed);
+    ++p->started;
     if (post(w, job) || queue_jobs(w, &job, 1)) return 0;
-    p->pending.fetch_sub(1, std::memory_order_relaxed);
-    p->refs.fetch_sub(1, std::memory_order_relaxed);
+    --p->started;
     return -1;
 }
 
@@ -533,8 +548,7 @@ int tbb_pool_run_many(tbbPool pool, void (*fn)(void* arg), void* const* args, in
     if (!pool || !fn || !args || count <= 0 || count > TBB_POOL_RUN_MANY_LIMIT) return -1;
     auto* p = static_cast<Pool*>(pool);
     Workers* w = g_workers;
-    p->pending.fetch_add(uint32_t(count), std::memory_order_relaxed);
-    p->refs.fetch_add(uint32_t(count), std::memory_order_relaxed);
+    p->started += uint32_t(count);
     // Each job goes to an idle worker while there are any; the rest go to
     // the queue together, so that their one hand-out wakes what they need.
     Job rest[TBB_POOL_RUN_MANY_LIMIT];
@@ -545,8 +559,7 @@ int tbb_pool_run_many(tbbPool pool, void (*fn)(void* arg), void* const* args, in
     }
     if (left == 0 || queue_jobs(w, rest, left)) return 0;
     if (left == count) {
-        p->pending.fetch_sub(uint32_t(count), std::memory_order_relaxed);
-        p->refs.fetch_sub(uint32_t(count), std::memory_order_relaxed);
+        p->started -= uint32_t(count);
         return -1;
     }
     // Some jobs have started already: the ones that could not be queued
@@ -582,27 +595,33 @@ void tbb_pool_join(tbbPool pool) {
     Workers* w = g_workers;
     p->cursor = 0;
     // Only this pool's owner adds to it, so once its queued jobs and those
-    // its workers have not begun are taken, what is pending runs on workers
-    // and only needs waiting for.
+    // its workers have not begun are taken, what has not ended runs on
+    // workers and only needs waiting for.
     Job job;
     while (take_own(w, p, &job)) run(job);
-    if (p->pending.load(std::memory_order_acquire) == 0) {
+    const uint32_t target = p->started;
+    const auto ended = [p, target] { return p->done.load(std::memory_order_acquire) == target; };
+    if (ended()) {
         p->post_count = 0;
         return;
     }
     while (take_back(w, p, &job)) run(job);
-    if (p->pending.load(std::memory_order_acquire) == 0) return;
-    if (spin_until([p] { return p->pending.load(std::memory_order_acquire) == 0; })) return;
+    if (ended() || spin_until(ended)) return;
+    p->wake_at.store(target, std::memory_order_relaxed);
     p->joiner_sleeps.store(1, std::memory_order_seq_cst);
-    for (uint32_t left; (left = p->pending.load(std::memory_order_seq_cst)) != 0;)
-        futex_wait(&p->pending, left);
+    for (uint32_t done; (done = p->done.load(std::memory_order_seq_cst)) != target;)
+        futex_wait(&p->done, done);
     p->joiner_sleeps.store(0, std::memory_order_relaxed);
 }
 
 void tbb_pool_free(tbbPool pool) {
     if (!pool) return;
-    tbb_pool_join(pool);
-    release(static_cast<Pool*>(pool));
+    auto* p = static_cast<Pool*>(pool);
+    tbb_pool_join(p);
+    // Kept for a later pool, its counts as they are (they meet again).
+    std::lock_guard<std::mutex> lock(g_spare_pools_lock);
+    p->next_spare = g_spare_pools;
+    g_spare_pools = p;
 }
 
 tbbAffinityPartitioner tbb_affinity_partitioner_create(void) {
