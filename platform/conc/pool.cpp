@@ -4,24 +4,31 @@
 // One set of worker threads serves every pool and is kept for the life of
 // the process, as a parallel loop costs little only when its threads are
 // already there. Workers are started as the work needs them: a submission
-// that finds fewer idle workers than queued jobs starts one more, up to one
-// per usable processor beside the joining thread, so that a program whose
-// loops run on four threads keeps four workers and not one per processor
-// spinning beside it.
+// that finds no idle worker starts one more, up to one per usable processor
+// beside the joining thread, so that a program whose loops run on four
+// threads keeps four workers and not one per processor spinning beside it.
 //
-// An idle worker spins a short while (0.1 ms) on the queue's count and then
-// sleeps on it (a futex); a submission wakes as many sleepers as its jobs
-// need beyond the workers awake, in one system call made only when a worker
-// sleeps, and a pool about to submit jobs may wake them ahead
-// (tbb_pool_wake). A worker claims a job by taking one
-// from the count before it locks the queue, so that the idle workers do not
-// all run for the queue's lock when a job arrives: only as many lock it as
-// there are jobs. The thread that joins a pool runs that pool's queued jobs
-// itself before it waits, so a pool finishes even when every worker is busy
-// (a task that joins a pool of its own inside a task) or none could be
-// started; it then spins and sleeps on the pool's count of running jobs,
-// woken by the job that ends last. Everything travels through the queue's
-// lock and atomic counts, so a race detector sees every ordering.
+// Each worker has a slot of its own, a cache line that holds its state, a
+// sequence number and the job handed to it. A submission writes its job
+// into the slot of an idle worker, so that a loop's start touches no count
+// or lock that every worker reads: only the line of each worker it starts.
+// An idle worker spins a short while (0.1 ms) on its slot and then sleeps on
+// it (a futex of its own), and the submission that hands it a job wakes it
+// there; a pool about to submit jobs may wake sleepers ahead
+// (tbb_pool_wake). Jobs that find every worker busy and no more to start go
+// to a shared queue, which a worker looks at whenever it is idle; a worker
+// claims a queued job by taking one from the queue's count before it locks
+// the queue, so that the idle workers do not all run for the queue's lock.
+//
+// The thread that joins a pool runs that pool's jobs that no worker has
+// begun itself before it waits: those still queued, and those handed to a
+// worker that has not yet taken them (taken back from its slot), so a pool
+// finishes even when every worker is busy (a task that joins a pool of its
+// own inside a task) or none could be started, and a worker that starts
+// late on a loaded machine does not hold the join up. It then spins and
+// sleeps until the pool's count of ended jobs reaches its count of started
+// ones, woken by the job that ends last. Everything travels through atomic words and the queue's lock, so a
+// race detector sees every ordering.
 #include <linux/futex.h>
 #include <pthread.h>
 #include <sched.h>
@@ -58,17 +65,44 @@ static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) &&
                   std::atomic<uint32_t>::is_always_lock_free,
               "a futex word is a plain 32-bit integer");
 
-// A pool lives while its owner holds it or a job of it runs: a worker that
-// ends the last job still signals the joiner after the joiner may have left.
-struct Pool {
-    std::atomic<uint32_t> pending{0}; // jobs started and not yet returned; the joiner's futex
-    std::atomic<uint32_t> refs{1};    // the owner's, and one per job started
-    std::atomic<uint32_t> joiner_sleeps{0};
+// The most jobs handed to slots that a pool remembers between joins, to take
+// back those no worker has begun; jobs beyond them are left to their
+// workers, which run every job handed to them.
+constexpr int POSTS_KEPT = 64;
+
+// A job handed to a worker's slot: the slot and the sequence number of the
+// hand-over.
+struct Post {
+    int slot;
+    uint32_t seq;
 };
 
-void release(Pool* pool) {
-    if (pool->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete pool;
-}
+// A pool counts the jobs started on it and the jobs that have returned, the
+// first written by its owner alone (only the owner submits to it and joins
+// it), the second by the jobs as they end, on a line of its own, so that
+// starting a job writes nothing that a worker ending the job before writes.
+// A join waits until the two counts meet; both only grow (and wrap).
+//
+// A worker that ends the last job still reads the pool and may wake its
+// joiner after the joiner has seen the job end and left: pools are
+// therefore never given back to the heap but kept for later ones, so that
+// such a late read finds a pool and at worst wakes a later joiner early,
+// which then waits again.
+struct Pool {
+    std::atomic<uint32_t> done{0};          // jobs returned; the joiner's futex
+    std::atomic<uint32_t> joiner_sleeps{0}; // whether the joiner waits in the futex
+    std::atomic<uint32_t> wake_at{0};       // the done count the sleeping joiner waits for
+    // The owner's.
+    alignas(64) uint32_t started = 0; // jobs started
+    int cursor = 0;                   // the slot the next hand-over looks at first
+    int post_count = 0; // entries of posts
+    Post posts[POSTS_KEPT];
+    Pool* next_spare = nullptr; // under g_spare_pools_lock
+};
+
+// Pools that were freed, for the next ones (see Pool).
+std::mutex g_spare_pools_lock;
+Pool* g_spare_pools = nullptr; // linked through next_spare
 
 struct Job {
     Pool* pool;
@@ -82,12 +116,55 @@ inline void cpu_relax() {
 #endif
 }
 
+// A worker's slot. Its word holds the state in the low bits and the
+// sequence number of the last hand-over above them; the worker spins and
+// sleeps on it. A submission reserves an idle slot (FREE or SLEEP to
+// RESERVED, with the next sequence number), writes the job and publishes it
+// (POSTED); the worker takes it (POSTED to BUSY) or the pool's joiner takes
+// it back (POSTED to FREE), whichever exchange comes first. The sequence
+// number tells one hand-over from the next, so that a joiner whose job was
+// taken and a new one handed over meanwhile does not take the new one.
+enum SlotState : uint32_t {
+    ABSENT = 0,   // no worker yet
+    FREE = 1,     // the worker is idle and awake
+    SLEEP = 2,    // the worker is idle in the futex wait, or about to be
+    RESERVED = 3, // a submission is writing a job
+    POSTED = 4,   // a job waits for the worker
+    BUSY = 5,     // the worker runs a job
+    DEAD = 6,     // the worker could not be started
+};
+constexpr uint32_t STATE_BITS = 3;
+constexpr uint32_t STATE_MASK = (1u << STATE_BITS) - 1;
+
+constexpr uint32_t state_of(uint32_t word) {
+    return word & STATE_MASK;
+}
+constexpr uint32_t seq_of(uint32_t word) {
+    return word >> STATE_BITS;
+}
+constexpr uint32_t slot_word(uint32_t state, uint32_t seq) {
+    return (seq << STATE_BITS) | state;
+}
+
+struct Workers;
+
+struct alignas(64) Slot {
+    std::atomic<uint32_t> word{ABSENT};
+    // The job, written while the slot is RESERVED and read while it is
+    // POSTED; atomic since a joiner may read them as a newer hand-over
+    // writes them (its exchange then fails and the values are dropped).
+    std::atomic<Pool*> pool{nullptr};
+    std::atomic<void (*)(void*)> fn{nullptr};
+    std::atomic<void*> arg{nullptr};
+    Workers* workers = nullptr;
+};
+
 // The queue's lock, held for a push or a pop only. A thread that finds it
-// held spins: a mutex would put the thread that queues a loop's jobs to
-// sleep in the kernel whenever a worker was taking the job before, and wake
-// it with another system call, which cost more than the jobs of an empty
-// loop. Past a while of spinning (the holder may have lost its processor on
-// a loaded machine) it gives its processor up between tries.
+// held spins: a mutex would put the thread that queues jobs to sleep in the
+// kernel whenever a worker was taking a job before, and wake it with
+// another system call. Past a while of spinning (the holder may have lost
+// its processor on a loaded machine) it gives its processor up between
+// tries.
 class QueueLock {
   public:
     void lock() {
@@ -108,15 +185,14 @@ class QueueLock {
 struct Workers {
     QueueLock lock;
     std::deque<Job> jobs; // under the lock, oldest first
-    // Queued jobs not yet claimed, read without the lock; the word that idle
-    // workers sleep on. A job is in the queue before it is counted here, and
-    // a thread takes one from here before it takes a job from the queue, so
-    // the queue holds at least as many jobs as this counts.
+    // Queued jobs not yet claimed, read without the lock. A job is in the
+    // queue before it is counted here, and a thread takes one from here
+    // before it takes a job from the queue, so the queue holds at least as
+    // many jobs as this counts. Written only when jobs overflow the slots.
     alignas(64) std::atomic<uint32_t> queued{0};
-    alignas(64) std::atomic<int> idle{0}; // workers spinning or sleeping
-    std::atomic<int> sleeping{0};         // workers in the futex wait
-    std::atomic<int> started{0};          // workers running
-    int limit = 1;                        // the most workers to start
+    alignas(64) std::atomic<int> started{0}; // slots with a worker (or a dead one)
+    int limit = 1;                           // the most workers to start
+    Slot* slots = nullptr;                   // limit of them
     pthread_attr_t attr;
 };
 
@@ -193,10 +269,10 @@ bool take_own(Workers* w, Pool* pool, Job* job) {
 // joiner.
 void finish(const Job& job) {
     Pool* pool = job.pool;
-    if (pool->pending.fetch_sub(1, std::memory_order_seq_cst) == 1 &&
-        pool->joiner_sleeps.load(std::memory_order_seq_cst))
-        futex_wake(&pool->pending, INT_MAX);
-    release(pool);
+    const uint32_t done = pool->done.fetch_add(1, std::memory_order_seq_cst) + 1;
+    if (pool->joiner_sleeps.load(std::memory_order_seq_cst) &&
+        pool->wake_at.load(std::memory_order_relaxed) == done)
+        futex_wake(&pool->done, INT_MAX);
 }
 
 void run(const Job& job) {
@@ -204,33 +280,78 @@ void run(const Job& job) {
     finish(job);
 }
 
-// A worker is counted idle from its start, and whenever it holds no job: a
-// submission that finds as many idle workers awake as there are queued jobs
-// wakes none, since each of those will take one. A worker stops counting
-// itself idle only once it has claimed a job, so that the workers that race
-// for one job and lose it do not look busy to the next submission (which
-// would start a worker more for each of them).
+// Runs a queued job if one is left, the slot BUSY meanwhile so that no
+// submission hands it another; the slot is FREE again before the job's pool
+// sees the job end, so that the loop that follows a join finds this worker
+// idle and starts no other.
+void run_queued(Workers* w, Slot* s, uint32_t seq) {
+    if (!claim(w)) {
+        s->word.store(slot_word(FREE, seq), std::memory_order_release);
+        return;
+    }
+    // A submission that saw this slot FREE before it turned BUSY may have
+    // woken nobody for its job: hand that on.
+    if (w->queued.load(std::memory_order_seq_cst) != 0) hand_out(w);
+    const Job job = take_claimed(w);
+    job.fn(job.arg);
+    s->word.store(slot_word(FREE, seq), std::memory_order_release);
+    finish(job);
+}
+
+// A worker takes what is handed to its slot, and any queued job while it is
+// idle; it spins on the slot for the spin time, then sleeps on it until a
+// submission hands it a job or a queued job wakes it.
 void* worker_main(void* arg) {
-    auto* w = static_cast<Workers*>(arg);
+    auto* s = static_cast<Slot*>(arg);
+    Workers* w = s->workers;
     for (;;) {
-        while (!spin_until([w] { return w->queued.load(std::memory_order_acquire) != 0; })) {
-            // The count is read again inside the wait: a job counted after
-            // the sleeper was counted is either seen there or wakes it.
-            w->sleeping.fetch_add(1, std::memory_order_seq_cst);
-            futex_wait(&w->queued, 0);
-            w->sleeping.fetch_sub(1, std::memory_order_seq_cst);
+        uint32_t v = s->word.load(std::memory_order_acquire);
+        const uint32_t seq = seq_of(v);
+        switch (state_of(v)) {
+        case POSTED:
+            if (s->word.compare_exchange_strong(v, slot_word(BUSY, seq),
+                                                std::memory_order_acq_rel)) {
+                const Job job{s->pool.load(std::memory_order_relaxed),
+                              s->fn.load(std::memory_order_relaxed),
+                              s->arg.load(std::memory_order_relaxed)};
+                job.fn(job.arg);
+                s->word.store(slot_word(FREE, seq), std::memory_order_release);
+                finish(job);
+            }
+            break;
+        case SLEEP:
+            // Woken, or not yet asleep: a hand-over or a wake-up changes the
+            // word, which the wait reads again.
+            futex_wait(&s->word, v);
+            break;
+        case FREE:
+            if (w->queued.load(std::memory_order_acquire) != 0) {
+                if (s->word.compare_exchange_strong(v, slot_word(BUSY, seq),
+                                                    std::memory_order_acq_rel))
+                    run_queued(w, s, seq);
+                break;
+            }
+            if (spin_until([s, w, v] {
+                    return s->word.load(std::memory_order_acquire) != v ||
+                           w->queued.load(std::memory_order_acquire) != 0;
+                }))
+                break;
+            if (!s->word.compare_exchange_strong(v, slot_word(SLEEP, seq),
+                                                 std::memory_order_seq_cst))
+                break;
+            // A job queued before this slot was SLEEP found it FREE and
+            // woke nobody for it: it is seen here (the queue's hand-out reads
+            // the slots after it counts its job).
+            if (w->queued.load(std::memory_order_seq_cst) != 0) {
+                uint32_t sleeping = slot_word(SLEEP, seq);
+                s->word.compare_exchange_strong(sleeping, slot_word(FREE, seq),
+                                                std::memory_order_seq_cst);
+            }
+            break;
+        default: // RESERVED: the job is being written
+            cpu_relax();
+            break;
         }
-        if (!claim(w)) continue;
-        w->idle.fetch_sub(1, std::memory_order_seq_cst);
-        // A submission between the claim and the line above counted this
-        // worker idle and may have woken nobody for its job: hand that on.
-        if (w->queued.load(std::memory_order_seq_cst) != 0) hand_out(w);
-        const Job job = take_claimed(w);
-        job.fn(job.arg);
-        // Idle again before the pool sees its job end, so that the loop that
-        // follows a join counts this worker and starts no other.
-        w->idle.fetch_add(1, std::memory_order_seq_cst);
-        finish(job);
     }
     return nullptr;
 }
@@ -248,61 +369,150 @@ void make_workers() {
     auto* w = new (std::nothrow) Workers;
     if (!w) return;
     w->limit = std::max(1, usable_cpus() - 1);
-    if (pthread_attr_init(&w->attr) != 0) {
+    w->slots = new (std::nothrow) Slot[size_t(w->limit)];
+    if (!w->slots || pthread_attr_init(&w->attr) != 0) {
+        delete[] w->slots;
         delete w;
         return;
     }
+    for (int i = 0; i < w->limit; ++i) w->slots[i].workers = w;
     pthread_attr_setdetachstate(&w->attr, PTHREAD_CREATE_DETACHED);
     pthread_attr_setstacksize(&w->attr, WORKER_STACK);
     g_workers = w;
 }
 
-// Starts one more worker unless the limit is reached, its idle count
-// already taken by the caller: whether it started.
-bool start_worker(Workers* w) {
+// Writes the job into a reserved slot and publishes it under seq; wakes the
+// worker when it was asleep.
+void publish(Slot* s, const Job& job, uint32_t seq, bool wake) {
+    s->pool.store(job.pool, std::memory_order_relaxed);
+    s->fn.store(job.fn, std::memory_order_relaxed);
+    s->arg.store(job.arg, std::memory_order_relaxed);
+    s->word.store(slot_word(POSTED, seq), std::memory_order_release);
+    if (wake) futex_wake(&s->word, 1);
+}
+
+// Remembers a hand-over for the pool's join.
+void remember(Pool* p, int slot, uint32_t seq) {
+    if (p->post_count < POSTS_KEPT) p->posts[p->post_count++] = {slot, seq};
+    p->cursor = slot + 1;
+}
+
+// Hands the job to an idle worker, an awake one before a sleeping one,
+// looking from the pool's cursor on so that a loop's hand-overs each find
+// the next idle slot at once: whether one took it.
+bool post_to_slot(Workers* w, Pool* p, const Job& job) {
+    const int n = w->started.load(std::memory_order_acquire);
+    if (n == 0) return false;
+    const int first = p->cursor < n ? p->cursor : 0;
+    for (;;) {
+        int sleeper = -1;
+        uint32_t sleeper_word = 0;
+        for (int k = 0; k < n; ++k) {
+            const int i = first + k < n ? first + k : first + k - n;
+            Slot* s = &w->slots[i];
+            uint32_t v = s->word.load(std::memory_order_relaxed);
+            if (state_of(v) == FREE) {
+                const uint32_t seq = seq_of(v) + 1;
+                if (s->word.compare_exchange_strong(v, slot_word(RESERVED, seq),
+                                                    std::memory_order_acquire)) {
+                    publish(s, job, seq, false);
+                    remember(p, i, seq);
+                    return true;
+                }
+            } else if (state_of(v) == SLEEP && sleeper < 0) {
+                sleeper = i;
+                sleeper_word = v;
+            }
+        }
+        if (sleeper < 0) return false;
+        Slot* s = &w->slots[sleeper];
+        const uint32_t seq = seq_of(sleeper_word) + 1;
+        if (s->word.compare_exchange_strong(sleeper_word, slot_word(RESERVED, seq),
+                                            std::memory_order_acquire)) {
+            publish(s, job, seq, true);
+            remember(p, sleeper, seq);
+            return true;
+        }
+        // The sleeper woke or was taken meanwhile: look again.
+    }
+}
+
+// Starts one more worker with the job already in its slot, unless the limit
+// is reached: whether the job is taken care of (when the thread cannot be
+// made, the slot is given up and the job stays the caller's).
+bool start_worker(Workers* w, Pool* p, const Job& job) {
     int n = w->started.load(std::memory_order_relaxed);
     do {
         if (n >= w->limit) return false;
-    } while (!w->started.compare_exchange_weak(n, n + 1, std::memory_order_relaxed));
+    } while (!w->started.compare_exchange_weak(n, n + 1, std::memory_order_acq_rel));
+    Slot* s = &w->slots[n];
+    publish(s, job, 1, false);
     pthread_t thread;
-    if (pthread_create(&thread, &w->attr, worker_main, w) != 0) {
-        w->started.fetch_sub(1, std::memory_order_relaxed);
-        return false;
+    if (pthread_create(&thread, &w->attr, worker_main, s) != 0) {
+        uint32_t posted = slot_word(POSTED, 1);
+        if (s->word.compare_exchange_strong(posted, slot_word(DEAD, 1), std::memory_order_acq_rel))
+            return false;
+        // Taken back by a joiner meanwhile, which runs it.
+        s->word.store(slot_word(DEAD, 1), std::memory_order_release);
+        return true;
     }
+    remember(p, n, 1);
     return true;
 }
 
-// Starts workers while the queued jobs outnumber the idle workers. Each new
-// worker is counted idle (it looks for a job at once) by an exchange that
-// holds only while the count it was decided on is the count, so that two
-// threads handing out at once (a submission and a worker that has just
-// claimed a job) do not both start a worker for one missing.
-void start_missing_workers(Workers* w) {
-    int idle = w->idle.load(std::memory_order_seq_cst);
-    while (int(w->queued.load(std::memory_order_seq_cst)) > idle) {
-        if (!w->idle.compare_exchange_weak(idle, idle + 1, std::memory_order_seq_cst)) continue;
-        if (!start_worker(w)) {
-            w->idle.fetch_sub(1, std::memory_order_seq_cst);
-            return;
+// After jobs were queued: wakes as many sleeping workers as the queued jobs
+// need beyond the idle ones awake, each on its own slot. Workers that
+// cannot be woken in time are done without: joiners run the jobs then.
+void hand_out(Workers* w) {
+    const int n = w->started.load(std::memory_order_acquire);
+    int needed = int(w->queued.load(std::memory_order_seq_cst));
+    for (int i = 0; i < n && needed > 0; ++i)
+        if (state_of(w->slots[i].word.load(std::memory_order_seq_cst)) == FREE) --needed;
+    for (int i = 0; i < n && needed > 0; ++i) {
+        Slot* s = &w->slots[i];
+        uint32_t v = s->word.load(std::memory_order_seq_cst);
+        if (state_of(v) != SLEEP) continue;
+        if (s->word.compare_exchange_strong(v, slot_word(FREE, seq_of(v)),
+                                            std::memory_order_seq_cst)) {
+            futex_wake(&s->word, 1);
+            --needed;
         }
-        ++idle;
     }
 }
 
-// After jobs were counted: wakes as many sleeping workers as the queued jobs
-// need beyond the idle ones awake, in one wake-up (a worker that a wake-up
-// finds on the processor may take it from the waking thread, which then
-// loses it once per wake-up), and starts more workers while the queued jobs
-// outnumber the idle workers and the limit allows. Workers that cannot be
-// started are done without: joiners run the jobs then.
-void hand_out(Workers* w) {
-    const int idle = w->idle.load(std::memory_order_seq_cst);
-    const int sleeping = w->sleeping.load(std::memory_order_seq_cst);
-    const int queued = int(w->queued.load(std::memory_order_seq_cst));
-    const int awake = idle - sleeping;
-    if (awake >= queued) return;
-    if (sleeping > 0) futex_wake(&w->queued, std::min(sleeping, queued - awake));
-    if (queued > idle) start_missing_workers(w);
+// Queues jobs that found no idle worker: whether they were queued.
+bool queue_jobs(Workers* w, const Job* batch, int count) {
+    try {
+        std::lock_guard<QueueLock> lock(w->lock);
+        w->jobs.insert(w->jobs.end(), batch, batch + count);
+    } catch (...) {
+        return false;
+    }
+    w->queued.fetch_add(uint32_t(count), std::memory_order_seq_cst);
+    hand_out(w);
+    return true;
+}
+
+// Hands a counted job to an idle worker or a new one: whether one took it.
+bool post(Workers* w, const Job& job) {
+    return post_to_slot(w, job.pool, job) || start_worker(w, job.pool, job);
+}
+
+// Takes back a job handed to a worker that has not begun it: whether there
+// was one.
+bool take_back(Workers* w, Pool* p, Job* job) {
+    while (p->post_count > 0) {
+        const Post post = p->posts[--p->post_count];
+        Slot* s = &w->slots[post.slot];
+        uint32_t v = s->word.load(std::memory_order_acquire);
+        if (v != slot_word(POSTED, post.seq)) continue;
+        *job = {s->pool.load(std::memory_order_relaxed), s->fn.load(std::memory_order_relaxed),
+                s->arg.load(std::memory_order_relaxed)};
+        if (s->word.compare_exchange_strong(v, slot_word(FREE, post.seq),
+                                            std::memory_order_acq_rel))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -312,67 +522,106 @@ extern "C" {
 tbbPool tbb_pool_create(void) {
     std::call_once(g_made, make_workers);
     if (!g_workers) return nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_spare_pools_lock);
+        if (Pool* p = g_spare_pools) {
+            g_spare_pools = p->next_spare;
+            p->next_spare = nullptr;
+            return p;
+        }
+    }
     return new (std::nothrow) Pool;
 }
 
 int tbb_pool_run(tbbPool pool, void (*fn)(void* arg), void* arg) {
-    return tbb_pool_run_many(pool, fn, &arg, 1);
+    if (!pool || !fn) return -1;
+    auto* p = static_cast<Pool*>(pool);
+    Workers* w = g_workers;
+    const Job job{p, fn, arg};
+    ++p->started;
+    if (post(w, job) || queue_jobs(w, &job, 1)) return 0;
+    --p->started;
+    return -1;
 }
 
 int tbb_pool_run_many(tbbPool pool, void (*fn)(void* arg), void* const* args, int count) {
     if (!pool || !fn || !args || count <= 0 || count > TBB_POOL_RUN_MANY_LIMIT) return -1;
     auto* p = static_cast<Pool*>(pool);
     Workers* w = g_workers;
-    // Made on this thread's stack before the lock is taken; a deque's
-    // insertion at its end has no effect when it throws, so a failure leaves
-    // nothing queued.
-    Job batch[TBB_POOL_RUN_MANY_LIMIT];
-    for (int i = 0; i < count; ++i) batch[i] = {p, fn, args[i]};
-    p->pending.fetch_add(uint32_t(count), std::memory_order_relaxed);
-    p->refs.fetch_add(uint32_t(count), std::memory_order_relaxed);
-    try {
-        std::lock_guard<QueueLock> lock(w->lock);
-        w->jobs.insert(w->jobs.end(), batch, batch + count);
-    } catch (...) {
-        p->pending.fetch_sub(uint32_t(count), std::memory_order_relaxed);
-        p->refs.fetch_sub(uint32_t(count), std::memory_order_relaxed);
+    p->started += uint32_t(count);
+    // Each job goes to an idle worker while there are any; the rest go to
+    // the queue together, so that their one hand-out wakes what they need.
+    Job rest[TBB_POOL_RUN_MANY_LIMIT];
+    int left = 0;
+    for (int i = 0; i < count; ++i) {
+        const Job job{p, fn, args[i]};
+        if (!post(w, job)) rest[left++] = job;
+    }
+    if (left == 0 || queue_jobs(w, rest, left)) return 0;
+    if (left == count) {
+        p->started -= uint32_t(count);
         return -1;
     }
-    w->queued.fetch_add(uint32_t(count), std::memory_order_seq_cst);
-    hand_out(w);
+    // Some jobs have started already: the ones that could not be queued
+    // run here, so that the batch runs whole.
+    for (int i = 0; i < left; ++i) run(rest[i]);
     return 0;
 }
 
 void tbb_pool_wake(tbbPool pool, int count) {
     Workers* w = g_workers;
     if (!pool || !w || count <= 0) return;
-    // A woken worker spins for jobs before it sleeps again, and the jobs'
-    // own hand-out wakes whatever is still asleep when they come.
-    const int sleeping = w->sleeping.load(std::memory_order_seq_cst);
-    const int awake = w->idle.load(std::memory_order_seq_cst) - sleeping;
-    if (sleeping > 0 && awake < count) futex_wake(&w->queued, std::min(sleeping, count - awake));
+    // A woken worker spins for jobs before it sleeps again, and a hand-over
+    // to a slot still asleep wakes it then.
+    const int n = w->started.load(std::memory_order_acquire);
+    int needed = count;
+    for (int i = 0; i < n && needed > 0; ++i)
+        if (state_of(w->slots[i].word.load(std::memory_order_relaxed)) == FREE) --needed;
+    for (int i = 0; i < n && needed > 0; ++i) {
+        Slot* s = &w->slots[i];
+        uint32_t v = s->word.load(std::memory_order_relaxed);
+        if (state_of(v) != SLEEP) continue;
+        if (s->word.compare_exchange_strong(v, slot_word(FREE, seq_of(v)),
+                                            std::memory_order_seq_cst)) {
+            futex_wake(&s->word, 1);
+            --needed;
+        }
+    }
 }
 
 void tbb_pool_join(tbbPool pool) {
     if (!pool) return;
     auto* p = static_cast<Pool*>(pool);
     Workers* w = g_workers;
-    // Only this pool's owner adds to it, so once its queued jobs are taken,
-    // what is pending runs on workers and only needs waiting for.
+    p->cursor = 0;
+    // Only this pool's owner adds to it, so once its queued jobs and those
+    // its workers have not begun are taken, what has not ended runs on
+    // workers and only needs waiting for.
     Job job;
     while (take_own(w, p, &job)) run(job);
-    if (p->pending.load(std::memory_order_acquire) == 0) return;
-    if (spin_until([p] { return p->pending.load(std::memory_order_acquire) == 0; })) return;
+    const uint32_t target = p->started;
+    const auto ended = [p, target] { return p->done.load(std::memory_order_acquire) == target; };
+    if (ended()) {
+        p->post_count = 0;
+        return;
+    }
+    while (take_back(w, p, &job)) run(job);
+    if (ended() || spin_until(ended)) return;
+    p->wake_at.store(target, std::memory_order_relaxed);
     p->joiner_sleeps.store(1, std::memory_order_seq_cst);
-    for (uint32_t left; (left = p->pending.load(std::memory_order_seq_cst)) != 0;)
-        futex_wait(&p->pending, left);
+    for (uint32_t done; (done = p->done.load(std::memory_order_seq_cst)) != target;)
+        futex_wait(&p->done, done);
     p->joiner_sleeps.store(0, std::memory_order_relaxed);
 }
 
 void tbb_pool_free(tbbPool pool) {
     if (!pool) return;
-    tbb_pool_join(pool);
-    release(static_cast<Pool*>(pool));
+    auto* p = static_cast<Pool*>(pool);
+    tbb_pool_join(p);
+    // Kept for a later pool, its counts as they are (they meet again).
+    std::lock_guard<std::mutex> lock(g_spare_pools_lock);
+    p->next_spare = g_spare_pools;
+    g_spare_pools = p;
 }
 
 tbbAffinityPartitioner tbb_affinity_partitioner_create(void) {

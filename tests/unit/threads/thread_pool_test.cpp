@@ -1,9 +1,10 @@
 // The thread pool that thread tasks run on: a join returns only once every
 // job of its pool has returned, however short the jobs and however many
 // pools come one after another (the workers sleep and are woken between
-// them); a job that joins a pool of its own finishes even when every worker
-// is busy; jobs of one pool run side by side; and the workers are started
-// as the work needs them, not one per processor.
+// them, and a joiner that sleeps is woken); a job that joins a pool of its
+// own finishes even when every worker is busy; owners on several threads
+// share the workers; jobs of one pool run side by side; and the workers are
+// started as the work needs them, not one per processor.
 #include <dirent.h>
 #include <gtest/gtest.h>
 
@@ -211,6 +212,74 @@ TEST(ThreadPool, WorkersWokenAheadOfTheirJobsRunThemSideBySide) {
         tbb_pool_free(pool);
         ASSERT_EQ(arrived.load(), count) << "round " << round;
     }
+}
+
+// Jobs that outlast the joiner's spin, so that it sleeps: the job that ends
+// last wakes it, in every round of pools that are freed and made again (a
+// freed pool is kept for the next, its counts going on from where they
+// were), for one job up to more than there are workers.
+void count_run_long(void* arg) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+    while (std::chrono::steady_clock::now() < end) {
+    }
+    count_run(arg);
+}
+
+TEST(ThreadPool, AJoinerThatSleepsIsWokenByTheJobThatEndsLast) {
+    const int workers = int(std::thread::hardware_concurrency());
+    for (const int count : {1, 3, workers + 2}) {
+        std::atomic<int> runs{0};
+        constexpr int ROUNDS = 10;
+        for (int round = 0; round < ROUNDS; ++round) {
+            tbbPool pool = tbb_pool_create();
+            ASSERT_NE(pool, nullptr);
+            std::vector<int> done(size_t(count), 0);
+            std::vector<Counted> jobs(static_cast<size_t>(count));
+            for (int j = 0; j < count; ++j) {
+                jobs[size_t(j)] = {&runs, &done[size_t(j)]};
+                ASSERT_EQ(tbb_pool_run(pool, count_run_long, &jobs[size_t(j)]), 0);
+            }
+            tbb_pool_join(pool);
+            for (int j = 0; j < count; ++j)
+                ASSERT_EQ(done[size_t(j)], 1) << count << " jobs, round " << round << ", job " << j;
+            tbb_pool_free(pool);
+        }
+        EXPECT_EQ(runs.load(), ROUNDS * count) << count << " jobs";
+    }
+}
+
+// Several threads that each start and join pools of their own at once, as
+// the tasks of a loop that run loops of their own do: they race for the
+// same idle workers, and every job runs once before its own join returns.
+TEST(ThreadPool, OwnersOnSeveralThreadsEachGetEveryJobOfTheirPoolsRun) {
+    constexpr int OWNERS = 4, ROUNDS = 500, JOBS = 4;
+    std::atomic<int> runs{0};
+    std::atomic<int> failures{0};
+    std::vector<std::thread> owners;
+    for (int o = 0; o < OWNERS; ++o)
+        owners.emplace_back([&] {
+            for (int round = 0; round < ROUNDS; ++round) {
+                tbbPool pool = tbb_pool_create();
+                if (!pool) {
+                    failures.fetch_add(1);
+                    return;
+                }
+                int done[JOBS] = {};
+                Counted jobs[JOBS];
+                for (int j = 0; j < JOBS; ++j) {
+                    jobs[j] = {&runs, &done[j]};
+                    if (tbb_pool_run(pool, round % 2 ? count_run : count_run_awhile, &jobs[j]))
+                        failures.fetch_add(1);
+                }
+                tbb_pool_join(pool);
+                for (int j = 0; j < JOBS; ++j)
+                    if (done[j] != 1) failures.fetch_add(1);
+                tbb_pool_free(pool);
+            }
+        });
+    for (auto& t : owners) t.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(runs.load(), OWNERS * ROUNDS * JOBS);
 }
 
 // Each outer job starts inner jobs on a pool of its own and joins it, as a
