@@ -79,6 +79,34 @@ int plan_slices(int64_t slices, int64_t r1, int64_t c1, int64_t r2, int64_t c2, 
     return 0;
 }
 
+// A two-dimensional operand beside a one-dimensional one, which counts as a
+// row; matrix_left says on which side of the operator the matrix stands.
+int plan_matrix_and_row(const NdOperand& m, const NdOperand& row, bool matrix_left, NdPlan* p) {
+    const int64_t rows = count_of(m.orders[0]), cols = count_of(m.orders[1]);
+    const int64_t n = count_of(row.orders[0]);
+    int64_t rc = cols;
+    if (n == 1) {
+        p->shape = matrix_left ? SHAPE_MATRIX_SCALAR : SHAPE_SCALAR_MATRIX;
+        p->a = rows * cols;
+    } else if (cols == 1) {
+        // A column against the row: the table of every pair.
+        p->shape = matrix_left ? SHAPE_COLUMN_ROW : SHAPE_ROW_COLUMN;
+        p->a = matrix_left ? rows : n;
+        p->b = matrix_left ? n : rows;
+        rc = n;
+    } else if (cols == n) {
+        p->shape = matrix_left ? SHAPE_MATRIX_VECTOR : SHAPE_VECTOR_MATRIX;
+        p->row_flag = 1;
+        p->a = rows;
+        p->b = cols;
+    } else {
+        return ERR_INCOMPATIBLE_DIMENSIONS;
+    }
+    p->n = rows * rc;
+    p->orders = {static_cast<double>(rows), static_cast<double>(rc)};
+    return 0;
+}
+
 } // namespace
 
 int nd_operand(const ValueDescriptor* v, NdOperand* o) {
@@ -158,56 +186,8 @@ int nd_plan(const NdOperand& l, const NdOperand& r, NdPlan* p) {
         return plan_slices(slices, count_of(l.orders[d - 2]), count_of(l.orders[d - 1]),
                            count_of(r.orders[d - 2]), count_of(r.orders[d - 1]), p);
     }
-    if (l.d == 2 && r.d == 1) {
-        // The one-dimensional right is a row.
-        const int64_t rows = count_of(l.orders[0]), cols = count_of(l.orders[1]);
-        const int64_t n = count_of(r.orders[0]);
-        int64_t rc = cols;
-        if (n == 1) {
-            p->shape = SHAPE_MATRIX_SCALAR;
-            p->a = rows * cols;
-        } else if (cols == 1) {
-            p->shape = SHAPE_COLUMN_ROW;
-            p->a = rows;
-            p->b = n;
-            rc = n;
-        } else if (cols == n) {
-            p->shape = SHAPE_MATRIX_VECTOR;
-            p->row_flag = 1;
-            p->a = rows;
-            p->b = cols;
-        } else {
-            return ERR_INCOMPATIBLE_DIMENSIONS;
-        }
-        p->n = rows * rc;
-        p->orders = {static_cast<double>(rows), static_cast<double>(rc)};
-        return 0;
-    }
-    if (l.d == 1 && r.d == 2) {
-        // The one-dimensional left is a row.
-        const int64_t rows = count_of(r.orders[0]), cols = count_of(r.orders[1]);
-        const int64_t n = count_of(l.orders[0]);
-        int64_t rc = cols;
-        if (n == 1) {
-            p->shape = SHAPE_SCALAR_MATRIX;
-            p->a = rows * cols;
-        } else if (cols == 1) {
-            p->shape = SHAPE_ROW_COLUMN;
-            p->a = n;
-            p->b = rows;
-            rc = n;
-        } else if (cols == n) {
-            p->shape = SHAPE_VECTOR_MATRIX;
-            p->row_flag = 1;
-            p->a = rows;
-            p->b = cols;
-        } else {
-            return ERR_INCOMPATIBLE_DIMENSIONS;
-        }
-        p->n = rows * rc;
-        p->orders = {static_cast<double>(rows), static_cast<double>(rc)};
-        return 0;
-    }
+    if (l.d == 2 && r.d == 1) return plan_matrix_and_row(l, r, true, p);
+    if (l.d == 1 && r.d == 2) return plan_matrix_and_row(r, l, false, p);
     return ERR_INCOMPATIBLE_DIMENSIONS;
 }
 
