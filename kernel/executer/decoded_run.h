@@ -1639,8 +1639,14 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
     [[maybe_unused]] ValueDescriptor* accumulated = nullptr;
     int next_top;
     double saved;
-    // The calls that this run entered, for their returns.
-    ReturnPlace returns[RETURN_SLOTS];
+    // The calls that this run entered, for their returns: returns[k] for
+    // k from 0 to returns_depth - 1, which stays at most RETURN_SLOTS (a
+    // call past it goes to its words). returns[-1] stands for the run's
+    // outermost level: its shape is no plain return of one result, so that
+    // a return's test of its caller's place needs no test of the depth.
+    ReturnPlace return_slots[RETURN_SLOTS + 1];
+    return_slots[0].shape = ReturnShape{0, false, false};
+    ReturnPlace* const returns = return_slots + 1;
     int returns_depth = 0;
     // A call entry runs here only while returns_depth is below call_room,
     // and goes to its words otherwise (a run then starts afresh after them).
@@ -2352,7 +2358,7 @@ frame : {
 call : {
     // The procedure's checks from its call site while they hold; a call
     // that the fast path cannot take goes to its word's handler unrun.
-    if (!hot::fast_call_allowed(ctx)) goto cold;
+    if (!hot::fast_call_allowed(ctx) || returns_depth >= RETURN_SLOTS) goto cold;
     CallFrame* f = &ctx->frames[ctx->frame_index];
     const uint64_t now = generation_now();
     site = &call_site(sites, f->record);
@@ -2363,11 +2369,9 @@ call : {
     pc = e->next;
     // The caller's place, for the return to resume at the entry after the
     // call without a lookup.
-    if (returns_depth < RETURN_SLOTS) {
-        place_return(returns[returns_depth], d, e, floor, {site->results, false, false},
-                     e[1].handler, running, hot::loop_state(ctx));
-        ORVIK_PROFILED_PLACE();
-    }
+    place_return(returns[returns_depth], d, e, floor, {site->results, false, false},
+                 e[1].handler, running, hot::loop_state(ctx));
+    ORVIK_PROFILED_PLACE();
     next_top = hot::enter_target(ws, ctx, stack, pc, int(sp - stack), f, site->target);
     synced = ++returns_depth;
     sp = stack + next_top;
@@ -2649,7 +2653,7 @@ ret:
     marked_ret_form_##k : ctx->line = e->line;                                                     \
     ret_form_##k : {                                                                               \
         if constexpr (Hooks::collect) goto ret_with;                                               \
-        if (returns_depth > 0 && returns_depth <= RETURN_SLOTS) {                                  \
+        {                                                                                          \
             const ReturnPlace& back = returns[returns_depth - 1];                                  \
             if (back.shape.plain_one && run_generation == generation_now()) {                      \
                 uint32_t type;                                                                     \
@@ -2699,7 +2703,8 @@ ret_with:
     // made in registers and stored straight into the frame's first slot,
     // where the words' return puts it, when each word's conditions hold;
     // else the words' steps below.
-    if (returns_depth > 0 && returns_depth <= RETURN_SLOTS) {
+    {
+        // (returns[-1], at the run's outermost level, is no plain call.)
         const ReturnPlace& back = returns[returns_depth - 1];
         if (back.shape.plain_one && run_generation == generation_now()) {
             const uint16_t form = e->aux;
