@@ -1647,7 +1647,16 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
     ReturnPlace return_slots[RETURN_SLOTS + 1];
     return_slots[0].shape = ReturnShape{0, false, false};
     ReturnPlace* const returns = return_slots + 1;
+    // (The plain form's in a register of its own, ORVIK_PINNED_RUN_REGISTERS:
+    // every call and return reads and writes it, and each place's address
+    // comes from it.)
+#if ORVIK_PINNED_RUN_REGISTERS
+    int returns_depth_free = 0;
+    register int returns_depth_pinned asm("r13") = 0;
+#define returns_depth (Hooks::collect ? returns_depth_free : returns_depth_pinned)
+#else
     int returns_depth = 0;
+#endif
     // A call entry runs here only while returns_depth is below call_room,
     // and goes to its words otherwise (a run then starts afresh after them).
     // Below it, a call needs neither its test of the call trace nor that of
@@ -3455,6 +3464,7 @@ leave_at_pc:
 #if ORVIK_PINNED_RUN_REGISTERS
 #undef e
 #undef sp
+#undef returns_depth
 #endif
 #undef ORVIK_PINNED_RUN_REGISTERS
 
