@@ -841,6 +841,9 @@ struct ReturnPlace {
     // The handler of the entry after the call, read at the call: the
     // return's jump then waits on one load less.
     const void* resume;
+    // The caller's first local (its frame's base slot), which its return
+    // makes the running locals again without finding them from the frame.
+    ValueDescriptor* caller_locals;
     // The caller's frame, and the loop state (hot::loop_state) that it ran
     // with, for the return of a call whose call state is written late
     // (write_pending).
@@ -856,12 +859,14 @@ constexpr int RETURN_SLOTS = 256;
                                                 const Entry* call,
                                                 const ValueDescriptor* caller_floor,
                                                 const ReturnShape& shape, const void* resume,
+                                                ValueDescriptor* caller_locals,
                                                 CallFrame* caller_frame, __m128i caller_loops) {
     to.block = block;
     to.call = call;
     to.caller_floor = caller_floor;
     to.shape = shape;
     to.resume = resume;
+    to.caller_locals = caller_locals;
     to.caller_frame = caller_frame;
     to.caller_loops = caller_loops;
 }
@@ -2379,7 +2384,7 @@ call : {
     // The caller's place, for the return to resume at the entry after the
     // call without a lookup.
     place_return(returns[returns_depth], d, e, floor, {site->results, false, false},
-                 e[1].handler, running, hot::loop_state(ctx));
+                 e[1].handler, locals, running, hot::loop_state(ctx));
     ORVIK_PROFILED_PLACE();
     next_top = hot::enter_target(ws, ctx, stack, pc, int(sp - stack), f, site->target);
     synced = ++returns_depth;
@@ -2490,7 +2495,7 @@ call_args : {
         CallFrame* const f = ctx->frames + frame_index;
         f->base = base_index;
         const __m128i caller_loops = hot::loop_state(ctx);
-        place_return(returns[returns_depth], d, e, floor, c.shape, e[1].handler, running,
+        place_return(returns[returns_depth], d, e, floor, c.shape, e[1].handler, locals, running,
                      caller_loops);
         hot::CallTarget no_locals = c.target;
         no_locals.locals = 0;
@@ -2517,7 +2522,7 @@ call_args : {
         // caller's loop state is kept for its return (and the frame's record
         // and resume point come from the call entry).
         const __m128i caller_loops = hot::loop_state(ctx);
-        place_return(returns[returns_depth], d, e, floor, c.shape, e[1].handler, running,
+        place_return(returns[returns_depth], d, e, floor, c.shape, e[1].handler, locals, running,
                      caller_loops);
         ORVIK_PROFILED_PLACE();
         hot::enter_frame<true>(ws, ctx, stack, base_index + e->aux, f, c.target, running,
@@ -2557,7 +2562,7 @@ call_args : {
     f->record = int64_t(e->a.u);
     pc = e->next;
     ORVIK_WRITE_PENDING();
-    place_return(returns[returns_depth], d, e, floor, c.shape, e[1].handler, running,
+    place_return(returns[returns_depth], d, e, floor, c.shape, e[1].handler, locals, running,
                  hot::loop_state(ctx));
     ORVIK_PROFILED_PLACE();
     next_top = hot::enter_target<true>(ws, ctx, stack, pc, top_index, f, c.target);
@@ -2628,6 +2633,7 @@ ret:
         const Block* const caller_block = back.block;                                              \
         const Entry* const caller_call = back.call;                                                \
         const void* const caller_resume = back.resume;                                             \
+        ValueDescriptor* const caller_locals = back.caller_locals;                                 \
         int32_t caller_top, caller_base;                                                           \
         if constexpr (Hooks::collect) returning = ORVIK_RUNNING_RECORD();                          \
         if (returns_depth > synced) [[likely]] {                                                   \
@@ -2645,7 +2651,7 @@ ret:
         e = caller_call + 1;                                                                       \
         base = d->entries.data();                                                                  \
         sp = to;                                                                                   \
-        locals = stack + caller_base;                                                              \
+        locals = caller_locals;                                                                    \
         if constexpr (Hooks::collect) {                                                            \
             ORVIK_PROFILED_RETURNED();                                                             \
             ORVIK_PROFILED_BACK(caller_call);                                                      \
