@@ -841,6 +841,9 @@ struct ReturnPlace {
     // The handler of the entry after the call, read at the call: the
     // return's jump then waits on one load less.
     const void* resume;
+    // The caller's first local (its frame's base slot), which its return
+    // makes the running locals again without finding them from the frame.
+    ValueDescriptor* caller_locals;
     // The caller's frame, and the loop state (hot::loop_state) that it ran
     // with, for the return of a call whose call state is written late
     // (write_pending).
@@ -856,12 +859,14 @@ constexpr int RETURN_SLOTS = 256;
                                                 const Entry* call,
                                                 const ValueDescriptor* caller_floor,
                                                 const ReturnShape& shape, const void* resume,
+                                                ValueDescriptor* caller_locals,
                                                 CallFrame* caller_frame, __m128i caller_loops) {
     to.block = block;
     to.call = call;
     to.caller_floor = caller_floor;
     to.shape = shape;
     to.resume = resume;
+    to.caller_locals = caller_locals;
     to.caller_frame = caller_frame;
     to.caller_loops = caller_loops;
 }
@@ -1639,9 +1644,24 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
     [[maybe_unused]] ValueDescriptor* accumulated = nullptr;
     int next_top;
     double saved;
-    // The calls that this run entered, for their returns.
-    ReturnPlace returns[RETURN_SLOTS];
+    // The calls that this run entered, for their returns: returns[k] for
+    // k from 0 to returns_depth - 1, which stays at most RETURN_SLOTS (a
+    // call past it goes to its words). returns[-1] stands for the run's
+    // outermost level: its shape is no plain return of one result, so that
+    // a return's test of its caller's place needs no test of the depth.
+    ReturnPlace return_slots[RETURN_SLOTS + 1];
+    return_slots[0].shape = ReturnShape{0, false, false};
+    ReturnPlace* const returns = return_slots + 1;
+    // (The plain form's in a register of its own, ORVIK_PINNED_RUN_REGISTERS:
+    // every call and return reads and writes it, and each place's address
+    // comes from it.)
+#if ORVIK_PINNED_RUN_REGISTERS
+    int returns_depth_free = 0;
+    register int returns_depth_pinned asm("r13") = 0;
+#define returns_depth (Hooks::collect ? returns_depth_free : returns_depth_pinned)
+#else
     int returns_depth = 0;
+#endif
     // A call entry runs here only while returns_depth is below call_room,
     // and goes to its words otherwise (a run then starts afresh after them).
     // Below it, a call needs neither its test of the call trace nor that of
@@ -2352,7 +2372,7 @@ frame : {
 call : {
     // The procedure's checks from its call site while they hold; a call
     // that the fast path cannot take goes to its word's handler unrun.
-    if (!hot::fast_call_allowed(ctx)) goto cold;
+    if (!hot::fast_call_allowed(ctx) || returns_depth >= RETURN_SLOTS) goto cold;
     CallFrame* f = &ctx->frames[ctx->frame_index];
     const uint64_t now = generation_now();
     site = &call_site(sites, f->record);
@@ -2363,11 +2383,9 @@ call : {
     pc = e->next;
     // The caller's place, for the return to resume at the entry after the
     // call without a lookup.
-    if (returns_depth < RETURN_SLOTS) {
-        place_return(returns[returns_depth], d, e, floor, {site->results, false, false},
-                     e[1].handler, running, hot::loop_state(ctx));
-        ORVIK_PROFILED_PLACE();
-    }
+    place_return(returns[returns_depth], d, e, floor, {site->results, false, false},
+                 e[1].handler, locals, running, hot::loop_state(ctx));
+    ORVIK_PROFILED_PLACE();
     next_top = hot::enter_target(ws, ctx, stack, pc, int(sp - stack), f, site->target);
     synced = ++returns_depth;
     sp = stack + next_top;
@@ -2477,7 +2495,7 @@ call_args : {
         CallFrame* const f = ctx->frames + frame_index;
         f->base = base_index;
         const __m128i caller_loops = hot::loop_state(ctx);
-        place_return(returns[returns_depth], d, e, floor, c.shape, e[1].handler, running,
+        place_return(returns[returns_depth], d, e, floor, c.shape, e[1].handler, locals, running,
                      caller_loops);
         hot::CallTarget no_locals = c.target;
         no_locals.locals = 0;
@@ -2504,7 +2522,7 @@ call_args : {
         // caller's loop state is kept for its return (and the frame's record
         // and resume point come from the call entry).
         const __m128i caller_loops = hot::loop_state(ctx);
-        place_return(returns[returns_depth], d, e, floor, c.shape, e[1].handler, running,
+        place_return(returns[returns_depth], d, e, floor, c.shape, e[1].handler, locals, running,
                      caller_loops);
         ORVIK_PROFILED_PLACE();
         hot::enter_frame<true>(ws, ctx, stack, base_index + e->aux, f, c.target, running,
@@ -2544,7 +2562,7 @@ call_args : {
     f->record = int64_t(e->a.u);
     pc = e->next;
     ORVIK_WRITE_PENDING();
-    place_return(returns[returns_depth], d, e, floor, c.shape, e[1].handler, running,
+    place_return(returns[returns_depth], d, e, floor, c.shape, e[1].handler, locals, running,
                  hot::loop_state(ctx));
     ORVIK_PROFILED_PLACE();
     next_top = hot::enter_target<true>(ws, ctx, stack, pc, top_index, f, c.target);
@@ -2615,6 +2633,7 @@ ret:
         const Block* const caller_block = back.block;                                              \
         const Entry* const caller_call = back.call;                                                \
         const void* const caller_resume = back.resume;                                             \
+        ValueDescriptor* const caller_locals = back.caller_locals;                                 \
         int32_t caller_top, caller_base;                                                           \
         if constexpr (Hooks::collect) returning = ORVIK_RUNNING_RECORD();                          \
         if (returns_depth > synced) [[likely]] {                                                   \
@@ -2632,7 +2651,7 @@ ret:
         e = caller_call + 1;                                                                       \
         base = d->entries.data();                                                                  \
         sp = to;                                                                                   \
-        locals = stack + caller_base;                                                              \
+        locals = caller_locals;                                                                    \
         if constexpr (Hooks::collect) {                                                            \
             ORVIK_PROFILED_RETURNED();                                                             \
             ORVIK_PROFILED_BACK(caller_call);                                                      \
@@ -2649,7 +2668,7 @@ ret:
     marked_ret_form_##k : ctx->line = e->line;                                                     \
     ret_form_##k : {                                                                               \
         if constexpr (Hooks::collect) goto ret_with;                                               \
-        if (returns_depth > 0 && returns_depth <= RETURN_SLOTS) {                                  \
+        {                                                                                          \
             const ReturnPlace& back = returns[returns_depth - 1];                                  \
             if (back.shape.plain_one && run_generation == generation_now()) {                      \
                 uint32_t type;                                                                     \
@@ -2699,7 +2718,8 @@ ret_with:
     // made in registers and stored straight into the frame's first slot,
     // where the words' return puts it, when each word's conditions hold;
     // else the words' steps below.
-    if (returns_depth > 0 && returns_depth <= RETURN_SLOTS) {
+    {
+        // (returns[-1], at the run's outermost level, is no plain call.)
         const ReturnPlace& back = returns[returns_depth - 1];
         if (back.shape.plain_one && run_generation == generation_now()) {
             const uint16_t form = e->aux;
@@ -3450,6 +3470,7 @@ leave_at_pc:
 #if ORVIK_PINNED_RUN_REGISTERS
 #undef e
 #undef sp
+#undef returns_depth
 #endif
 #undef ORVIK_PINNED_RUN_REGISTERS
 
