@@ -324,6 +324,8 @@ struct CollectorDecodedHooks {
             [[unlikely]]
             collect_leave(ws, ctx, record);
     }
+    // The name that the hooks give the procedure of record.
+    static const char* name(WorkspaceInfo* ws, int64_t record) { return call_name(ws, record); }
     [[gnu::always_inline]] static void loop_values(unsigned n) {
         if (!n) return;
         static const char* const name = opcode_intrinsic_name(ITERVAL);

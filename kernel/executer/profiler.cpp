@@ -902,6 +902,24 @@ uint64_t profiler_proc_leave() {
     return t;
 }
 
+void profiler_leaf_site_keep(ProfilerThreadRecord* r, const void* site, uint64_t generation,
+                             const char* name, uint32_t file_id, uint32_t end_file,
+                             ProfileLineRecord* const* lines, uint32_t count) {
+    if (!r || count < 1 || count > uint32_t(PROFILER_LEAF_LINES) ||
+        !(g_state.mode & PROFILE_PROCEDURES) || r->overflow > 0)
+        return;
+    const ProfilerEntryCache& c = r->last_procedure;
+    uint32_t caller_hash;
+    const char* caller;
+    current_caller(r, &caller_hash, &caller);
+    if (!c.proc || !c.edge || c.caller_hash != caller_hash || !same_name(c.proc->name, name))
+        return;
+    ProfilerLeafSite s{site, generation, caller_hash, file_id, end_file, count, c.proc, c.edge, {}};
+    for (uint32_t k = 0; k < count; ++k)
+        if (!(s.lines[k] = lines[k])) return;
+    r->leaf_sites[profiler_leaf_slot(site)] = s;
+}
+
 namespace {
 // One more call of the intrinsic name from the running procedure, into *proc
 // and *edge (either null when its record could not be made).
