@@ -2413,7 +2413,7 @@ call : {
     locals = stack + f->base;
     if constexpr (Hooks::collect) {
         ORVIK_PROFILED_SWITCH();
-        Hooks::call(ws, ctx, f->record, pc);
+        Hooks::call_at(ws, ctx, f->record, pc, e);
         if (site->first) profiled_called(ctx, way, d, site->callee, site->first, e);
     }
     if (site->first) {
@@ -2558,8 +2558,10 @@ call_args : {
             // The hook is given the callee's record and first word, which
             // the unwritten call state does not hold.
             ORVIK_PROFILED_SWITCH();
-            Hooks::call(ws, ctx, int64_t(e->a.u),
-                        reinterpret_cast<const char*>(c.target.block) + COMPILED_PROCEDURE_CODE);
+            Hooks::call_at(ws, ctx, int64_t(e->a.u),
+                           reinterpret_cast<const char*>(c.target.block) +
+                               COMPILED_PROCEDURE_CODE,
+                           e);
             profiled_called(ctx, way, d, c.callee, c.first, e);
         }
         d = c.callee;
@@ -2594,7 +2596,7 @@ call_args : {
     floor = sp;
     if constexpr (Hooks::collect) {
         ORVIK_PROFILED_SWITCH();
-        Hooks::call(ws, ctx, f->record, pc);
+        Hooks::call_at(ws, ctx, f->record, pc, e);
         if (c.first) profiled_called(ctx, way, d, c.callee, c.first, e);
     }
     if (c.first) {

@@ -920,6 +920,23 @@ void profiler_leaf_site_keep(ProfilerThreadRecord* r, const void* site, uint64_t
     r->leaf_sites[profiler_leaf_slot(site)] = s;
 }
 
+void profiler_call_site_keep(const void* site, uint64_t generation, uint64_t record,
+                             const char* name, int32_t depth) {
+    ProfilerThreadRecord* const r = profiler_counts_alone() ? t_profiler_fast_record : nullptr;
+    if (!r || depth < 0 || depth >= PROFILER_STACK_DEPTH || r->depth != depth + 1 ||
+        !(g_state.mode & PROFILE_PROCEDURES))
+        return;
+    const ProfilerEntryCache& c = r->last_procedure;
+    const ProfilerFrame& f = r->stack[depth];
+    const uint32_t caller_hash = depth > 0 ? r->stack[depth - 1].callee_hash : 0;
+    if (!c.proc || !c.edge || f.proc != c.proc || f.edge != c.edge ||
+        f.callee_hash != c.callee_hash || c.caller_hash != caller_hash ||
+        !same_name(c.proc->name, name))
+        return;
+    r->call_sites[profiler_leaf_slot(site)] =
+        ProfilerCallSite{site, generation, record, caller_hash, c.callee_hash, c.proc, c.edge};
+}
+
 namespace {
 // One more call of the intrinsic name from the running procedure, into *proc
 // and *edge (either null when its record could not be made).

@@ -168,6 +168,22 @@ constexpr int PROFILER_LEAF_SITES = 64;
     return uint32_t(h >> 58);
 }
 
+// A call site's records in a thread's record (see profiler_call_fast): the
+// call entry (an address only, null for none), the executer's cache
+// generation it was found in and the callee's record (its global's offset),
+// the caller it was called from, and the callee's hash, procedure and
+// caller-to-callee edge records.
+struct ProfilerCallSite {
+    const void* site;
+    uint64_t generation;
+    uint64_t record;
+    uint32_t caller_hash;
+    uint32_t callee_hash;
+    ProfileProcRecord* proc;
+    ProfileEdgeRecord* edge;
+};
+constexpr int PROFILER_CALL_SITES = 64;
+
 struct ProfilerThreadRecord {
     ProfilerFrame stack[PROFILER_STACK_DEPTH];
     int32_t depth;
@@ -201,6 +217,7 @@ struct ProfilerThreadRecord {
     ProfilerEntryCache last_procedure;
     ProfilerBlockLines block_lines[PROFILER_BLOCK_LINES];
     ProfilerLeafSite leaf_sites[PROFILER_LEAF_SITES];
+    ProfilerCallSite call_sites[PROFILER_CALL_SITES];
 };
 
 struct ProfilerState {
@@ -607,6 +624,53 @@ extern thread_local constinit uint64_t t_profiler_handoff_ticks;
 void profiler_leaf_site_keep(ProfilerThreadRecord* r, const void* site, uint64_t generation,
                              const char* name, uint32_t file_id, uint32_t end_file,
                              ProfileLineRecord* const* lines, uint32_t count);
+
+// profiler_proc_enter_word inline, for a call at call site `site` (of the
+// executer's cache generation generation) of the procedure of global record
+// record, through the records that its site keeps in the thread's record
+// (profiler_call_site_keep), in a session on the inline path: the entry
+// that profiler_proc_enter_fast makes, without the lookups of the name and
+// the caller's entry cache. False when it took nothing (no session on the
+// inline path, a hook of the overhead's sample, a site that kept nothing or
+// of another record or caller, or a stack with no room): the caller then
+// takes the general hooks.
+[[gnu::always_inline]] inline bool profiler_call_fast(const void* site, uint64_t generation,
+                                                      uint64_t record, uint32_t file_id,
+                                                      uint32_t line, const char* next) {
+    ProfilerThreadRecord* const r = profiler_proc_fast_record();
+    if (!r) return false;
+    const ProfilerCallSite& s = r->call_sites[profiler_leaf_slot(site)];
+    const int32_t depth = r->depth;
+    if (s.site != site || s.generation != generation || s.record != record ||
+        depth >= PROFILER_STACK_DEPTH ||
+        s.caller_hash != (depth > 0 ? r->stack[depth - 1].callee_hash : 0)) [[unlikely]]
+        return false;
+    const uint64_t t0 = profiler_hook_now();
+    ++r->hooks;
+    ProfileProcRecord* const p = s.proc;
+    ProfileEdgeRecord* const e = s.edge;
+    ++p->calls;
+    if (++p->current_nesting > p->deepest_nesting) p->deepest_nesting = p->current_nesting;
+    ++e->calls;
+    r->stack[depth] = ProfilerFrame{s.callee_hash, p, e, t0, 0, file_id, line};
+    r->depth = depth + 1;
+    t_profiler_handoff_ticks = t0;
+    t_profiler_handoff_word = next;
+    return true;
+}
+// Keeps the records of the call at site (generation and record as above)
+// that has just entered the procedure name through the general hooks, from
+// a stack of depth frames before it, in the calling thread's record of a
+// session on the inline path: the records of the frame that the entry
+// pushed, where they are those that the thread's last procedure entry found
+// for name from the running caller. Nothing where they are not.
+void profiler_call_site_keep(const void* site, uint64_t generation, uint64_t record,
+                             const char* name, int32_t depth);
+// The depth of the calling thread's stack in a session on the inline path
+// (-1 in none), for profiler_call_site_keep.
+inline int32_t profiler_fast_depth() {
+    return profiler_counts_alone() ? t_profiler_fast_record->depth : -1;
+}
 
 // The intrinsic name of an opcode that counts as an intrinsic call (a
 // function of the name table), or null; every such opcode lies from
