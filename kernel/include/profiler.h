@@ -604,8 +604,13 @@ extern thread_local constinit uint64_t t_profiler_handoff_ticks;
     ++e->calls;
     t_profiler_handoff_ticks = t0;
     t_profiler_handoff_word = next;
-    for (uint32_t k = 0; k < n; ++k) ++s.lines[k]->hits;
-    profiler_line_run_end(r, s.lines[n - 1], n);
+    // (n is 1 to PROFILER_LEAF_LINES: the hits one by one, without a loop.)
+    static_assert(PROFILER_LEAF_LINES == 3);
+    ProfileLineRecord* last = s.lines[0];
+    ++last->hits;
+    if (n > 1) ++(last = s.lines[1])->hits;
+    if (n > 2) ++(last = s.lines[2])->hits;
+    profiler_line_run_end(r, last, n);
     const uint64_t elapsed = profiler_hook_now() - t0;
     ++r->hooks;
     p->cumulative_ns += elapsed;
