@@ -1396,33 +1396,6 @@ returned:
         way.last = e;
 }
 
-// profiled_leaf's way inline where the call's site keeps its records
-// (profiler_leaf_call_fast, the common call of a leaf in a session that
-// counts alone): false when it took nothing, and the caller then takes
-// profiled_leaf.
-[[gnu::always_inline]] inline bool profiled_leaf_kept(ExecContext* ctx, ProfiledWay& way,
-                                                      const EntrySite& c, const Block* d,
-                                                      const Entry* e) {
-    if (!way.lines || way.counts || collector_keeps_records(ctx->profile_stream)) return false;
-    const Block* const callee = c.callee;
-    const ProfiledEntry& first = callee->profiled[size_t(c.first - callee->entries.data())];
-    if (first.jump_count < 1 || first.jump_count > PROFILER_LEAF_LINES || first.loop_values)
-        return false;
-    const ProfilerLeafSite* const s = profiler_leaf_call_fast(
-        way.record, e, generation_now(), ctx->file_id,
-        reinterpret_cast<const char*>(c.target.block) + COMPILED_PROCEDURE_CODE);
-    if (!s) return false;
-    ctx->file_id = s->end_file;
-    ctx->line = s->lines[s->count - 1]->line;
-    way.from = nullptr;
-    const ProfiledEntry& after = d->profiled[size_t(e + 1 - d->entries.data())];
-    way.last = after.flow == after.jump && after.flow_count == after.jump_count &&
-                       profiler_block_lines_held(way.record, d, way.lines)
-                   ? e
-                   : nullptr;
-    return true;
-}
-
 // A profiled run's way into entry e, before its handler: the entry's loop
 // values counted, then the markers that the words' loop would pass on the
 // way to the entry's word: from the end of the entry before when the run
@@ -3450,8 +3423,7 @@ call_leaf_pair_plain : {
     // makes it, after the assignment's loop values and markers as its
     // dispatch would count and run them.
     if constexpr (Hooks::collect) {
-        if (!profiled_leaf_kept(ctx, way, c, d, e)) [[unlikely]]
-            profiled_leaf<Hooks>(ws, ctx, way, c, int64_t(e->a.u), d, e);
+        profiled_leaf<Hooks>(ws, ctx, way, c, int64_t(e->a.u), d, e);
         leaf_call_left(ctx, e, r);
         if (way.last == e) {
             if (GlobalSymbolRecord* const rec =
