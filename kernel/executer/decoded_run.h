@@ -1338,10 +1338,28 @@ template <class Hooks>
     if (way.counts) counted_end(way);
     way.last = nullptr;
     way.from = nullptr;
-    Hooks::call(ws, ctx, record,
-                reinterpret_cast<const char*>(c.target.block) + COMPILED_PROCEDURE_CODE);
+    const char* const next =
+        reinterpret_cast<const char*>(c.target.block) + COMPILED_PROCEDURE_CODE;
     const Block* const callee = c.callee;
     const ProfiledEntry& first = callee->profiled[size_t(c.first - callee->entries.data())];
+    // A callee whose first entry passes a few markers and counts no loop
+    // value, in a session that counts alone (the caller's block has its line
+    // records): the site's kept records where it has them (the common call),
+    // else the general hooks, after which the site keeps them.
+    const uint32_t start_file = ctx->file_id;
+    const bool keepable = way.lines && first.jump_count >= 1 &&
+                          first.jump_count <= PROFILER_LEAF_LINES && !first.loop_values &&
+                          !collector_keeps_records(ctx->profile_stream);
+    if (keepable) {
+        if (const ProfilerLeafSite* const s =
+                profiler_leaf_call_fast(way.record, e, generation_now(), start_file, next))
+            [[likely]] {
+            ctx->file_id = s->end_file;
+            ctx->line = s->lines[s->count - 1]->line;
+            goto returned;
+        }
+    }
+    Hooks::call(ws, ctx, record, next);
     // (Where the caller's block has its line records the session counts
     // alone: the callee's come from the same thread record.)
     if (way.lines && !callee->markers.empty() && callee->markers.size() <= UINT32_MAX) {
@@ -1351,6 +1369,24 @@ template <class Hooks>
             const ProfiledWay own{nullptr, nullptr, 0, lines ? way.record : nullptr, lines, 0};
             profiled_marker_run<Hooks>(ctx, callee, first.jump, first.jump_count, nullptr, own);
         }
+        if (keepable && lines) {
+            // (The records that the markers' run found, where it found them
+            // all: of each marker's line in the file current there.)
+            ProfileLineRecord* kept[PROFILER_LEAF_LINES];
+            uint32_t file = start_file, n = 0;
+            for (; n < first.jump_count; ++n) {
+                const Marker& m = callee->markers[first.jump + n];
+                if (m.has_file) file = m.file;
+                ProfileLineRecord* const l = lines[first.jump + n];
+                if (!l || l->file_id != file || l->line != m.line) break;
+                kept[n] = l;
+            }
+            Hooks::leave(ws, ctx, record);
+            if (n == first.jump_count)
+                profiler_leaf_site_keep(way.record, e, generation_now(), Hooks::name(ws, record),
+                                        start_file, file, kept, n);
+            goto returned;
+        }
     } else {
         ProfileLineRecord** const lines = profiled_lines(callee);
         profiled_start<Hooks>(ctx, callee, c.first, nullptr, lines,
@@ -1358,8 +1394,9 @@ template <class Hooks>
     }
     if (const unsigned n = first.loop_values) Hooks::loop_values(n);
     Hooks::leave(ws, ctx, record);
-    const ProfiledEntry& next = d->profiled[size_t(e + 1 - d->entries.data())];
-    if (way.lines && next.flow == next.jump && next.flow_count == next.jump_count &&
+returned:
+    const ProfiledEntry& after = d->profiled[size_t(e + 1 - d->entries.data())];
+    if (way.lines && after.flow == after.jump && after.flow_count == after.jump_count &&
         profiler_block_lines_held(way.record, d, way.lines))
         way.last = e;
 }
@@ -2394,7 +2431,7 @@ call : {
     locals = stack + f->base;
     if constexpr (Hooks::collect) {
         ORVIK_PROFILED_SWITCH();
-        Hooks::call(ws, ctx, f->record, pc);
+        Hooks::call_at(ws, ctx, f->record, pc, e);
         if (site->first) profiled_called(ctx, way, d, site->callee, site->first, e);
     }
     if (site->first) {
@@ -2539,8 +2576,10 @@ call_args : {
             // The hook is given the callee's record and first word, which
             // the unwritten call state does not hold.
             ORVIK_PROFILED_SWITCH();
-            Hooks::call(ws, ctx, int64_t(e->a.u),
-                        reinterpret_cast<const char*>(c.target.block) + COMPILED_PROCEDURE_CODE);
+            Hooks::call_at(ws, ctx, int64_t(e->a.u),
+                           reinterpret_cast<const char*>(c.target.block) +
+                               COMPILED_PROCEDURE_CODE,
+                           e);
             profiled_called(ctx, way, d, c.callee, c.first, e);
         }
         d = c.callee;
@@ -2575,7 +2614,7 @@ call_args : {
     floor = sp;
     if constexpr (Hooks::collect) {
         ORVIK_PROFILED_SWITCH();
-        Hooks::call(ws, ctx, f->record, pc);
+        Hooks::call_at(ws, ctx, f->record, pc, e);
         if (c.first) profiled_called(ctx, way, d, c.callee, c.first, e);
     }
     if (c.first) {

@@ -318,12 +318,35 @@ struct CollectorDecodedHooks {
                                       held ? held->serial : 0)) [[unlikely]]
             collect_call(ws, ctx, record, next);
     }
+    // The same for a call at call entry site (of the cache generation
+    // generation): the records that the site keeps where it has them (a
+    // repeated call), else call's way, after which the site keeps them.
+    [[gnu::noinline]] static void call_keeping(WorkspaceInfo* ws, ExecContext* ctx,
+                                               int64_t record, const char* next,
+                                               const void* site, uint64_t generation) {
+        const int32_t depth = profiler_fast_depth();
+        call(ws, ctx, record, next);
+        if (depth >= 0 && !collector_keeps_records(ctx->profile_stream))
+            profiler_call_site_keep(site, generation, uint64_t(record), call_name(ws, record),
+                                    depth);
+    }
+    [[gnu::always_inline]] static void call_at(WorkspaceInfo* ws, ExecContext* ctx,
+                                               int64_t record, const char* next,
+                                               const void* site) {
+        const uint64_t generation = decoded::generation_now();
+        if (collector_keeps_records(ctx->profile_stream) ||
+            !profiler_call_fast(site, generation, uint64_t(record), ctx->file_id, ctx->line,
+                                next)) [[unlikely]]
+            call_keeping(ws, ctx, record, next, site, generation);
+    }
     [[gnu::always_inline]] static void leave(WorkspaceInfo* ws, ExecContext* ctx, int64_t record) {
         uint64_t t;
         if (collector_keeps_records(ctx->profile_stream) || !profiler_proc_leave_fast(&t))
             [[unlikely]]
             collect_leave(ws, ctx, record);
     }
+    // The name that the hooks give the procedure of record.
+    static const char* name(WorkspaceInfo* ws, int64_t record) { return call_name(ws, record); }
     [[gnu::always_inline]] static void loop_values(unsigned n) {
         if (!n) return;
         static const char* const name = opcode_intrinsic_name(ITERVAL);

@@ -902,6 +902,41 @@ uint64_t profiler_proc_leave() {
     return t;
 }
 
+void profiler_leaf_site_keep(ProfilerThreadRecord* r, const void* site, uint64_t generation,
+                             const char* name, uint32_t file_id, uint32_t end_file,
+                             ProfileLineRecord* const* lines, uint32_t count) {
+    if (!r || count < 1 || count > uint32_t(PROFILER_LEAF_LINES) ||
+        !(g_state.mode & PROFILE_PROCEDURES) || r->overflow > 0)
+        return;
+    const ProfilerEntryCache& c = r->last_procedure;
+    uint32_t caller_hash;
+    const char* caller;
+    current_caller(r, &caller_hash, &caller);
+    if (!c.proc || !c.edge || c.caller_hash != caller_hash || !same_name(c.proc->name, name))
+        return;
+    ProfilerLeafSite s{site, generation, caller_hash, file_id, end_file, count, c.proc, c.edge, {}};
+    for (uint32_t k = 0; k < count; ++k)
+        if (!(s.lines[k] = lines[k])) return;
+    r->leaf_sites[profiler_leaf_slot(site)] = s;
+}
+
+void profiler_call_site_keep(const void* site, uint64_t generation, uint64_t record,
+                             const char* name, int32_t depth) {
+    ProfilerThreadRecord* const r = profiler_counts_alone() ? t_profiler_fast_record : nullptr;
+    if (!r || depth < 0 || depth >= PROFILER_STACK_DEPTH || r->depth != depth + 1 ||
+        !(g_state.mode & PROFILE_PROCEDURES))
+        return;
+    const ProfilerEntryCache& c = r->last_procedure;
+    const ProfilerFrame& f = r->stack[depth];
+    const uint32_t caller_hash = depth > 0 ? r->stack[depth - 1].callee_hash : 0;
+    if (!c.proc || !c.edge || f.proc != c.proc || f.edge != c.edge ||
+        f.callee_hash != c.callee_hash || c.caller_hash != caller_hash ||
+        !same_name(c.proc->name, name))
+        return;
+    r->call_sites[profiler_leaf_slot(site)] =
+        ProfilerCallSite{site, generation, record, caller_hash, c.callee_hash, c.proc, c.edge};
+}
+
 namespace {
 // One more call of the intrinsic name from the running procedure, into *proc
 // and *edge (either null when its record could not be made).

@@ -140,6 +140,50 @@ constexpr int PROFILER_BLOCK_LINES = 16;
 }
 static_assert(PROFILER_BLOCK_LINES == 16);
 
+// A leaf call site's records in a thread's record (see
+// profiler_leaf_call_fast): the call entry (an address only, null for none)
+// and the executer's cache generation it was found in, the caller it was
+// called from, the file that was current at the call and the one after the
+// callee's line markers, the procedure's and the caller-to-callee edge's
+// records, and the line records of the callee's markers that the call
+// passes (count of them).
+constexpr int PROFILER_LEAF_LINES = 3;
+struct ProfilerLeafSite {
+    const void* site;
+    uint64_t generation;
+    uint32_t caller_hash;
+    uint32_t file_id;
+    uint32_t end_file;
+    uint32_t count;
+    ProfileProcRecord* proc;
+    ProfileEdgeRecord* edge;
+    ProfileLineRecord* lines[PROFILER_LEAF_LINES];
+};
+constexpr int PROFILER_LEAF_SITES = 64;
+// The slot of a thread record's leaf sites where site's records lie, by a
+// hash of its address (entries lie at a fixed stride).
+[[gnu::always_inline]] inline uint32_t profiler_leaf_slot(const void* site) {
+    const uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(site)) * 0x9E3779B97F4A7C15ull;
+    static_assert(PROFILER_LEAF_SITES == 64);
+    return uint32_t(h >> 58);
+}
+
+// A call site's records in a thread's record (see profiler_call_fast): the
+// call entry (an address only, null for none), the executer's cache
+// generation it was found in and the callee's record (its global's offset),
+// the caller it was called from, and the callee's hash, procedure and
+// caller-to-callee edge records.
+struct ProfilerCallSite {
+    const void* site;
+    uint64_t generation;
+    uint64_t record;
+    uint32_t caller_hash;
+    uint32_t callee_hash;
+    ProfileProcRecord* proc;
+    ProfileEdgeRecord* edge;
+};
+constexpr int PROFILER_CALL_SITES = 64;
+
 struct ProfilerThreadRecord {
     ProfilerFrame stack[PROFILER_STACK_DEPTH];
     int32_t depth;
@@ -172,6 +216,8 @@ struct ProfilerThreadRecord {
     ProfilerEntryCache last_intrinsic;
     ProfilerEntryCache last_procedure;
     ProfilerBlockLines block_lines[PROFILER_BLOCK_LINES];
+    ProfilerLeafSite leaf_sites[PROFILER_LEAF_SITES];
+    ProfilerCallSite call_sites[PROFILER_CALL_SITES];
 };
 
 struct ProfilerState {
@@ -518,6 +564,117 @@ extern thread_local constinit uint64_t t_profiler_handoff_ticks;
     if (f.edge) f.edge->cumulative_ns += elapsed;
     if (depth > 0) r->stack[depth - 1].child_ns += elapsed;
     return true;
+}
+
+// A leaf call (a procedure that makes no call) at call site `site` of the
+// executer's cache generation generation, made while file file_id is
+// current, through the records that its site keeps in record r
+// (profiler_leaf_site_keep), in a session on the inline path: the call's
+// entry, the hits of the callee's markers that the call passes and the
+// return, each as profiler_proc_enter_fast, profiler_line_run_end and
+// profiler_proc_leave_fast make them, without the lookups of the name and
+// the caller's entry cache. The callee's frame is not written: nothing
+// between the entry and the return reads it, and the return charges the
+// call's time as the frame's pop would (no child time: the callee makes no
+// call). Returns the site's records (the markers' file and line to make
+// current), or null when it took nothing (the site kept nothing, or of
+// another caller or file, a stack with no room, or an entry or return that
+// is one of the overhead's sample): the caller then takes the general
+// hooks.
+[[gnu::always_inline]] inline const ProfilerLeafSite* profiler_leaf_call_fast(
+    ProfilerThreadRecord* r, const void* site, uint64_t generation, uint32_t file_id,
+    const char* next) {
+    const ProfilerLeafSite& s = r->leaf_sites[profiler_leaf_slot(site)];
+    const int32_t depth = r->depth;
+    const uint64_t hooks = r->hooks;
+    const uint32_t n = s.count;
+    static_assert((PROFILER_OVERHEAD_SAMPLE & (PROFILER_OVERHEAD_SAMPLE - 1)) == 0);
+    if (s.site != site || s.generation != generation || s.file_id != file_id ||
+        r->overflow > 0 || depth >= PROFILER_STACK_DEPTH ||
+        s.caller_hash != (depth > 0 ? r->stack[depth - 1].callee_hash : 0) ||
+        ((hooks + 1) & (PROFILER_OVERHEAD_SAMPLE - 1)) == 0 ||
+        ((hooks + n + 2) & (PROFILER_OVERHEAD_SAMPLE - 1)) == 0) [[unlikely]]
+        return nullptr;
+    const uint64_t t0 = profiler_hook_now();
+    ProfileProcRecord* const p = s.proc;
+    ProfileEdgeRecord* const e = s.edge;
+    r->hooks = hooks + 1;
+    ++p->calls;
+    if (p->current_nesting + 1 > p->deepest_nesting) p->deepest_nesting = p->current_nesting + 1;
+    ++e->calls;
+    t_profiler_handoff_ticks = t0;
+    t_profiler_handoff_word = next;
+    // (n is 1 to PROFILER_LEAF_LINES: the hits one by one, without a loop.)
+    static_assert(PROFILER_LEAF_LINES == 3);
+    ProfileLineRecord* last = s.lines[0];
+    ++last->hits;
+    if (n > 1) ++(last = s.lines[1])->hits;
+    if (n > 2) ++(last = s.lines[2])->hits;
+    profiler_line_run_end(r, last, n);
+    const uint64_t elapsed = profiler_hook_now() - t0;
+    ++r->hooks;
+    p->cumulative_ns += elapsed;
+    p->self_ns += elapsed;
+    e->cumulative_ns += elapsed;
+    if (depth > 0) r->stack[depth - 1].child_ns += elapsed;
+    return &s;
+}
+// Keeps the records of the leaf call at site (generation and file_id as
+// above) that has just run through the general hooks, a call of name whose
+// callee's markers it passed have the line records lines (count of them,
+// 1 to PROFILER_LEAF_LINES, file end_file current after them), in record
+// r: the procedure and edge records that the thread's last procedure entry
+// found, where they are name's from the running caller. Nothing where they
+// are not, or a line record is null.
+void profiler_leaf_site_keep(ProfilerThreadRecord* r, const void* site, uint64_t generation,
+                             const char* name, uint32_t file_id, uint32_t end_file,
+                             ProfileLineRecord* const* lines, uint32_t count);
+
+// profiler_proc_enter_word inline, for a call at call site `site` (of the
+// executer's cache generation generation) of the procedure of global record
+// record, through the records that its site keeps in the thread's record
+// (profiler_call_site_keep), in a session on the inline path: the entry
+// that profiler_proc_enter_fast makes, without the lookups of the name and
+// the caller's entry cache. False when it took nothing (no session on the
+// inline path, a hook of the overhead's sample, a site that kept nothing or
+// of another record or caller, or a stack with no room): the caller then
+// takes the general hooks.
+[[gnu::always_inline]] inline bool profiler_call_fast(const void* site, uint64_t generation,
+                                                      uint64_t record, uint32_t file_id,
+                                                      uint32_t line, const char* next) {
+    ProfilerThreadRecord* const r = profiler_proc_fast_record();
+    if (!r) return false;
+    const ProfilerCallSite& s = r->call_sites[profiler_leaf_slot(site)];
+    const int32_t depth = r->depth;
+    if (s.site != site || s.generation != generation || s.record != record ||
+        depth >= PROFILER_STACK_DEPTH ||
+        s.caller_hash != (depth > 0 ? r->stack[depth - 1].callee_hash : 0)) [[unlikely]]
+        return false;
+    const uint64_t t0 = profiler_hook_now();
+    ++r->hooks;
+    ProfileProcRecord* const p = s.proc;
+    ProfileEdgeRecord* const e = s.edge;
+    ++p->calls;
+    if (++p->current_nesting > p->deepest_nesting) p->deepest_nesting = p->current_nesting;
+    ++e->calls;
+    r->stack[depth] = ProfilerFrame{s.callee_hash, p, e, t0, 0, file_id, line};
+    r->depth = depth + 1;
+    t_profiler_handoff_ticks = t0;
+    t_profiler_handoff_word = next;
+    return true;
+}
+// Keeps the records of the call at site (generation and record as above)
+// that has just entered the procedure name through the general hooks, from
+// a stack of depth frames before it, in the calling thread's record of a
+// session on the inline path: the records of the frame that the entry
+// pushed, where they are those that the thread's last procedure entry found
+// for name from the running caller. Nothing where they are not.
+void profiler_call_site_keep(const void* site, uint64_t generation, uint64_t record,
+                             const char* name, int32_t depth);
+// The depth of the calling thread's stack in a session on the inline path
+// (-1 in none), for profiler_call_site_keep.
+inline int32_t profiler_fast_depth() {
+    return profiler_counts_alone() ? t_profiler_fast_record->depth : -1;
 }
 
 // The intrinsic name of an opcode that counts as an intrinsic call (a
