@@ -5,6 +5,7 @@
 #include <QtCore/QDate>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSettings>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QToolBar>
@@ -75,11 +76,14 @@ class MainWindowStartupTest : public QObject {
         OVProgramOutput* console = CommandAction::instance()->console();
         QVERIFY(console);
         QTRY_VERIFY_WITH_TIMEOUT(console->text().contains("from startup\n"), 20000);
-        const QString banner =
-            QStringLiteral("ORVIK 26.1.4 (%1, 5614) 64-bit\n").arg(QString::fromLatin1(__DATE__));
+        // The date is the one the compiler gave the window's own code, which
+        // an incremental build may have compiled on another day than this test.
+        static const QRegularExpression banner(QStringLiteral(
+            "^ORVIK 26\\.1\\.4 \\([A-Z][a-z]{2} [ 1-3][0-9] [0-9]{4}, 5614\\) 64-bit\n"));
         const QString text = console->text();
-        QVERIFY2(text.startsWith(banner), qPrintable(text));
-        const QStringList lines = text.mid(banner.size()).split(QLatin1Char('\n'));
+        const QRegularExpressionMatch shown = banner.match(text);
+        QVERIFY2(shown.hasMatch(), qPrintable(text));
+        const QStringList lines = text.mid(shown.capturedLength()).split(QLatin1Char('\n'));
         QVERIFY(lines.size() > 4);
         QVERIFY(lines[0].contains(QString::number(QDate::currentDate().year())));
         QVERIFY(!lines[1].isEmpty());
