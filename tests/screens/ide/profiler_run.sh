@@ -29,7 +29,9 @@ PROG
 screen_start orvik "$ORVIK_BIN_DIR/orvik" --edit prog.oss
 ide=$SCREEN_PID
 window=$(screen_wait_window "ORVIK 26.1")
-# The file's text in the editor, dark on white.
+# The file's text in the editor, dark on white: the white page first, since
+# a window not yet painted (a loaded machine) is dark all over.
+screen_wait_region "$window" 384 86 200 150 "#FFFFFF" 1 0.6
 screen_wait_region "$window" 384 86 200 150 "#000000" 45 0.01
 screen_shot "$window" profiler_run_open
 screen_key "$window" shift+F5
