@@ -872,16 +872,17 @@ constexpr int RETURN_SLOTS = 256;
 }
 
 // Writes the call state of the calls returns[from] ... returns[to - 1] (the
-// run's newest, made by hot::enter_frame, of which the newest is at call
-// depth ctx->call_depth) to the context, oldest first, as each call's
+// run's newest, made by hot::enter_frame, which the context's call depth and
+// frame index do not count yet) to the context, oldest first, as each call's
 // hot::enter_level would have written it: the caller's level save and the
-// callee's frame, block and procedure. Each callee's frame and block are the
+// callee's frame, block and procedure, and then counts them. Each callee's
+// frame and block are the
 // next call's caller's; running and block are the newest callee's. Out of
 // line: a run comes here only where it leaves its entries or meets one that
 // reads the call state.
 [[gnu::noinline]] inline void write_pending(ExecContext* ctx, const ReturnPlace* returns, int from,
                                             int to, CallFrame* running, const Block* block) {
-    const int newest = ctx->call_depth;
+    const int newest = ctx->call_depth + (to - from);
     for (int k = from; k < to; ++k) {
         const ReturnPlace& r = returns[k];
         const bool last = k + 1 == to;
@@ -891,6 +892,7 @@ constexpr int RETURN_SLOTS = 256;
                               reinterpret_cast<const CompiledProcedure*>(code), r.caller_loops,
                               r.call->a.u, r.call->next);
     }
+    hot::count_calls(ctx, to - from);
 }
 
 // The block in which the runner handed a word to the executer loop, as of
@@ -1718,6 +1720,11 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
     // run leaves its entries or comes to one that reads them (write_pending).
     // running is the running frame, whichever.
     int synced = 0;
+    // The call depth and the newest frame's index: the context's count the
+    // written calls only (an unwritten call and its return change neither in
+    // memory), write_pending adds the others.
+#define ORVIK_CALL_DEPTH() (ctx->call_depth + (returns_depth - synced))
+#define ORVIK_FRAME_INDEX() (ctx->frame_index + (returns_depth - synced))
     CallFrame* running = ctx->frame;
     CallSite* const sites = call_sites;
     EntrySite* const entry_table = entry_sites;
@@ -1751,7 +1758,7 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
 // state is unwritten has its record in its call entry (write_pending writes
 // it from there), a written one in its frame; -1 at the outermost level.
 #define ORVIK_RUNNING_RECORD()                                                                     \
-    (ctx->call_depth <= 0           ? int64_t(-1)                                                  \
+    (ORVIK_CALL_DEPTH() <= 0        ? int64_t(-1)                                                  \
      : returns_depth > synced       ? int64_t(returns[returns_depth - 1].call->a.u)                \
                                     : running->record)
 // A profiled run leaving its block for a callee or a caller: the entry that
@@ -2048,7 +2055,7 @@ marked_assign:
 assign:
     if (store_interrupted(run_flag)) goto cold;
     if (!hot::assign_scalar(globals, stack, ctx->bounds, sp)) {
-        if (!store_element(globals, stack, ctx->bounds, ctx->call_depth, sp)) goto cold;
+        if (!store_element(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp)) goto cold;
         --sp;
     }
     sp -= 2;
@@ -2062,7 +2069,7 @@ plus_assign:
     saved = sp[-1].inl.d;
     sp[-1].inl.d += sp->inl.d;
     if (!hot::assign_scalar(globals, stack, ctx->bounds, sp - 1)) {
-        if (!store_element(globals, stack, ctx->bounds, ctx->call_depth, sp - 1)) {
+        if (!store_element(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp - 1)) {
             sp[-1].inl.d = saved;
             goto cold;
         }
@@ -2075,7 +2082,7 @@ minus_assign:
     saved = sp[-1].inl.d;
     sp[-1].inl.d -= sp->inl.d;
     if (!hot::assign_scalar(globals, stack, ctx->bounds, sp - 1)) {
-        if (!store_element(globals, stack, ctx->bounds, ctx->call_depth, sp - 1)) {
+        if (!store_element(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp - 1)) {
             sp[-1].inl.d = saved;
             goto cold;
         }
@@ -2089,7 +2096,7 @@ plus_k_assign:
     saved = sp->inl.d;
     sp->inl.d += e->a.d;
     if (!hot::assign_scalar(globals, stack, ctx->bounds, sp)) {
-        if (!store_element(globals, stack, ctx->bounds, ctx->call_depth, sp)) {
+        if (!store_element(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp)) {
             sp->inl.d = saved;
             goto cold;
         }
@@ -2400,15 +2407,20 @@ branch_until:
 frame : {
     // The frame of the call that the argument pushes lead to, as
     // op_frame_setup reserves it.
-    if (sp >= full || ctx->frame_index > MAX_FRAME_INDEX) goto cold;
-    CallFrame* f = &ctx->frames[++ctx->frame_index];
+    const int frame_index = ORVIK_FRAME_INDEX();
+    if (sp >= full || frame_index > MAX_FRAME_INDEX) goto cold;
+    ++ctx->frame_index;
+    CallFrame* f = &ctx->frames[frame_index + 1];
     f->top = f->base = int(sp - stack);
     f->record = int64_t(e->a.u);
     ORVIK_NEXT();
 }
 call : {
     // The procedure's checks from its call site while they hold; a call
-    // that the fast path cannot take goes to its word's handler unrun.
+    // that the fast path cannot take goes to its word's handler unrun (the
+    // call states written first: the words read them, and so do the call's
+    // tests of the depth and its frame).
+    ORVIK_WRITE_PENDING();
     if (!hot::fast_call_allowed(ctx) || returns_depth >= RETURN_SLOTS) goto cold;
     CallFrame* f = &ctx->frames[ctx->frame_index];
     const uint64_t now = generation_now();
@@ -2416,7 +2428,6 @@ call : {
     if (!call_site_current(*site, ws, globals, f->record, now) ||
         !hot::arguments_fit(ws, stack, site->target, f->base, int(sp - stack)))
         goto cold;
-    ORVIK_WRITE_PENDING();
     pc = e->next;
     // The caller's place, for the return to resume at the entry after the
     // call without a lookup.
@@ -2460,7 +2471,13 @@ call_args : {
     // word's handler unrun. The arguments are written above the stack top
     // first; they are scalars that own nothing, so that no argument needs an
     // ownership mark.
-    if (returns_depth >= call_room || ctx->frame_index > MAX_FRAME_INDEX || sp < floor) goto cold;
+    // (The frame index's test adds every call of the run, the written ones
+    // too, which is at least the uncounted ones and needs no count of them:
+    // near the last frame a call may then go to its words, which take it or
+    // refuse it as they would.)
+    if (returns_depth >= call_room || ctx->frame_index + returns_depth > MAX_FRAME_INDEX ||
+        sp < floor)
+        goto cold;
     // The site's check changes nothing that the words see: it comes before
     // the pushes, which a leaf makes its own way (call_leaf_pair none), and
     // before the test of room, which the site holds for the arguments and
@@ -2527,9 +2544,8 @@ call_args : {
         // test of them): as below.
     call_args_no_locals:
         const int base_index = int(sp - stack);
-        const int frame_index = ctx->frame_index + 1;
-        ctx->frame_index = frame_index;
-        CallFrame* const f = ctx->frames + frame_index;
+        const int uncounted = returns_depth - synced;
+        CallFrame* const f = ctx->frames + (ctx->frame_index + uncounted + 1);
         f->base = base_index;
         const __m128i caller_loops = hot::loop_state(ctx);
         place_return(returns[returns_depth], d, e, floor, c.shape, e[1].handler, locals, running,
@@ -2537,7 +2553,7 @@ call_args : {
         hot::CallTarget no_locals = c.target;
         no_locals.locals = 0;
         hot::enter_frame<true>(ws, ctx, stack, base_index + e->aux, f, no_locals, running,
-                               caller_loops);
+                               caller_loops, ctx->call_depth + uncounted + 1);
         ++returns_depth;
         running = f;
         locals = sp;
@@ -2551,9 +2567,8 @@ call_args : {
     if (c.first) [[likely]] {
         // The frame's base as an index, by one division.
         const int base_index = int(sp - stack);
-        const int frame_index = ctx->frame_index + 1;
-        ctx->frame_index = frame_index;
-        CallFrame* const f = ctx->frames + frame_index;
+        const int uncounted = returns_depth - synced;
+        CallFrame* const f = ctx->frames + (ctx->frame_index + uncounted + 1);
         f->base = base_index;
         // The call's state stays unwritten while the callee runs here: the
         // caller's loop state is kept for its return (and the frame's record
@@ -2563,7 +2578,7 @@ call_args : {
                      caller_loops);
         ORVIK_PROFILED_PLACE();
         hot::enter_frame<true>(ws, ctx, stack, base_index + e->aux, f, c.target, running,
-                               caller_loops);
+                               caller_loops, ctx->call_depth + uncounted + 1);
         ++returns_depth;
         running = f;
         // The callee's frame is f: its base is the stack top before the
@@ -2596,11 +2611,11 @@ call_args : {
     const Block* const caller = d;
     const Entry* const call_entry = e;
     const int base_index = int(sp - stack), top_index = base_index + e->aux;
+    ORVIK_WRITE_PENDING();
     CallFrame* const f = &ctx->frames[++ctx->frame_index];
     f->base = base_index;
     f->record = int64_t(e->a.u);
     pc = e->next;
-    ORVIK_WRITE_PENDING();
     place_return(returns[returns_depth], d, e, floor, c.shape, e[1].handler, locals, running,
                  hot::loop_state(ctx));
     ORVIK_PROFILED_PLACE();
@@ -3158,7 +3173,7 @@ store_element_loops : {
         sp + 3 <= floor || !loops ||
         (kind == 3 && sp + 3 <= stack + int32_t(uint32_t(stack[0].count))))
         goto cold;
-    double* const at = stored_element(globals, stack, fb, ctx->call_depth, loops, e);
+    double* const at = stored_element(globals, stack, fb, ORVIK_CALL_DEPTH(), loops, e);
     if (!at) goto cold;
     const double x = loops[e->a.u].counter;
     const double y = (e->aux & 4) ? e->b.d : loops[e->b.u].counter;
@@ -3176,7 +3191,7 @@ store_element_loops_value : {
     if (store_interrupted(run_flag) || sp + 2 >= full || sp + 1 <= stack + int64_t(fb->floor) ||
         !loops)
         goto cold;
-    double* const at = stored_element(globals, stack, fb, ctx->call_depth, loops, e);
+    double* const at = stored_element(globals, stack, fb, ORVIK_CALL_DEPTH(), loops, e);
     if (!at) goto cold;
     *at = e->aux ? e->b.d : loops[e->a.u].counter;
     ORVIK_NEXT();
@@ -3234,7 +3249,7 @@ string_append_assign : {
         V = locals + e->a.u;
     }
     if (count < 2 || count > STRING_PARTS ||
-        !append_into(V, rec != nullptr, ctx->call_depth, texts, count))
+        !append_into(V, rec != nullptr, ORVIK_CALL_DEPTH(), texts, count))
         goto cold;
     if (rec) rec->kind = SymbolKind(STRING);
     ORVIK_NEXT();
@@ -3481,6 +3496,8 @@ call_leaf_pair_plain : {
 #undef ORVIK_NEXT
 #undef ORVIK_DISPATCH
 #undef ORVIK_WRITE_PENDING
+#undef ORVIK_CALL_DEPTH
+#undef ORVIK_FRAME_INDEX
 #undef ORVIK_PROFILED_SWITCH
 #undef ORVIK_PROFILED_RETURNED
 #undef ORVIK_PROFILED_BACK

@@ -399,14 +399,15 @@ template <bool PlainArguments = false>
 // left as they were. caller_loops is the caller's loop state (loop_state,
 // read before the call), which the caller keeps; write_call_state then
 // writes what enter_level would have from it, and the frame's record and
-// resume point.
+// resume point. d is the callee's call depth: the context's call depth and
+// frame index are left as they were too (the caller counts its unwritten
+// calls, and count_calls adds them when it writes their state), so that a
+// call and its return read and write neither.
 template <bool PlainArguments = false>
 [[gnu::always_inline]] inline int
 enter_frame(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, int top, CallFrame* f,
-            const CallTarget& t, CallFrame* caller, __m128i caller_loops) {
-    const int d = ctx->call_depth + 1;
+            const CallTarget& t, CallFrame* caller, __m128i caller_loops, int d) {
     const int base = f->base;
-    ctx->call_depth = d;
     CallLevelSave& save = ctx->levels[d];
     if (d > ctx->level_high) {
         // A level no call has reached yet: its entry may hold anything.
@@ -454,6 +455,14 @@ inline void write_call_state(ExecContext* ctx, int d, CallFrame* f, const Compil
     ctx->frame = f;
     ctx->block = reinterpret_cast<const char*>(p);
     ctx->procedure = p;
+}
+
+// The n calls made by enter_frame and not yet counted, counted into the
+// context's call depth and frame index (each call takes one frame and one
+// level), as their call state is written.
+inline void count_calls(ExecContext* ctx, int n) {
+    ctx->call_depth += n;
+    ctx->frame_index += n;
 }
 
 // The call of a procedure whose frame is set up and whose arguments are
@@ -537,15 +546,14 @@ inline void move_scalar_slot(ValueDescriptor* to, const ValueDescriptor* from) {
 // leave_to_caller for a call made by enter_frame whose call state was never
 // written: the context still holds the caller's frame, block and procedure
 // and the level's save is untouched (the callee ran no loop of its own, so
-// the level keeps the table it had), so the return puts back the caller's
-// loop state that the caller kept (caller_loops), and the caller's frame
-// (caller) becomes the running one again.
+// the level keeps the table it had), and the call was never counted in the
+// context's call depth and frame index (count_calls), so the return puts
+// back the caller's loop state that the caller kept (caller_loops), and the
+// caller's frame (caller) becomes the running one again.
 [[gnu::always_inline]] inline void leave_frame_to(ExecContext* ctx, const CallFrame* caller,
                                                   __m128i caller_loops, int32_t& top,
                                                   int32_t& base) {
     set_loop_state(ctx, caller_loops);
-    ctx->call_depth -= 1;
-    ctx->frame_index -= 1;
     top = caller->top;
     base = caller->base;
     set_frame_bounds(ctx, top, base);

@@ -1488,13 +1488,17 @@ TEST(LazyCalls, WrittenLateAsTheWordsWriteThem) {
         const char* pc = a.get()->block + 4 + 4 * k;
         EXPECT_EQ(hot::enter_target<true>(nullptr, a.get(), stack, pc, top, fa, t), top);
         EXPECT_EQ(pc, reinterpret_cast<const char*>(&procs[k]) + COMPILED_PROCEDURE_CODE);
-        CallFrame* fb = &b.get()->frames[++b.get()->frame_index];
+        // b's calls are not counted in its depth and frame index until their
+        // state is written.
+        CallFrame* fb = &b.get()->frames[b.get()->frame_index + k + 1];
         fb->base = top - 1;
         pending[k] = {running, hot::loop_state(b.get()), running_block, call_pc,
                       uint64_t(64 * (k + 1))};
-        EXPECT_EQ(
-            hot::enter_frame<true>(nullptr, b.get(), stack, top, fb, t, running, pending[k].loops),
-            top);
+        EXPECT_EQ(hot::enter_frame<true>(nullptr, b.get(), stack, top, fb, t, running,
+                                         pending[k].loops, b.get()->call_depth + k + 1),
+                  top);
+        EXPECT_EQ(b.get()->call_depth, 0);
+        EXPECT_EQ(b.get()->frame_index, 0);
         running = fb;
         running_block = reinterpret_cast<const char*>(&procs[k]);
         for (ExecContext* c : {a.get(), b.get()}) c->line = uint32_t(40 + k);
@@ -1508,6 +1512,7 @@ TEST(LazyCalls, WrittenLateAsTheWordsWriteThem) {
                               reinterpret_cast<const CompiledProcedure*>(code), pending[k].loops,
                               pending[k].record, pending[k].pc);
     }
+    hot::count_calls(b.get(), 3);
     expect_same_calls(a, b, 3);
     // The words' returns, from the written state, then leave both alike.
     for (int k = 2; k >= 0; --k) {
@@ -1541,16 +1546,19 @@ TEST(LazyCalls, ReturnedUnwrittenAsTheWordsReturn) {
         fa->base = top - 1;
         const char* pc = a.get()->block + 4;
         hot::enter_target<true>(nullptr, a.get(), stack, pc, top, fa, t);
-        CallFrame* fb = &b.get()->frames[++b.get()->frame_index];
+        // (b's calls uncounted: its depth and frame index stay 0, the
+        // run adds the calls it made.)
+        CallFrame* fb = &b.get()->frames[b.get()->frame_index + k + 1];
         fb->base = top - 1;
         kept[k] = {running, hot::loop_state(b.get())};
-        hot::enter_frame<true>(nullptr, b.get(), stack, top, fb, t, running, kept[k].loops);
+        hot::enter_frame<true>(nullptr, b.get(), stack, top, fb, t, running, kept[k].loops,
+                               b.get()->call_depth + k + 1);
         running = fb;
         // What the callee's entries read of the call state while it runs.
         EXPECT_EQ(own(a, a.get()->for_table), own(b, b.get()->for_table));
         EXPECT_EQ(b.get()->for_level, a.get()->for_level);
-        EXPECT_EQ(b.get()->call_depth, a.get()->call_depth);
-        EXPECT_EQ(b.get()->frame_index, a.get()->frame_index);
+        EXPECT_EQ(b.get()->call_depth + k + 1, a.get()->call_depth);
+        EXPECT_EQ(b.get()->frame_index + k + 1, a.get()->frame_index);
         EXPECT_EQ(b.get()->level_high, a.get()->level_high);
         EXPECT_EQ(std::memcmp(&a.get()->frame_bounds, &b.get()->frame_bounds, sizeof(FrameBounds)),
                   0);
@@ -1566,8 +1574,8 @@ TEST(LazyCalls, ReturnedUnwrittenAsTheWordsReturn) {
         EXPECT_EQ(frame_at(a.get(), a.get()->frame), frame_at(b.get(), running));
         EXPECT_EQ(own(a, a.get()->for_table), own(b, b.get()->for_table));
         EXPECT_EQ(b.get()->for_level, a.get()->for_level);
-        EXPECT_EQ(b.get()->call_depth, a.get()->call_depth);
-        EXPECT_EQ(b.get()->frame_index, a.get()->frame_index);
+        EXPECT_EQ(b.get()->call_depth + k, a.get()->call_depth);
+        EXPECT_EQ(b.get()->frame_index + k, a.get()->frame_index);
         EXPECT_EQ(std::memcmp(&a.get()->frame_bounds, &b.get()->frame_bounds, sizeof(FrameBounds)),
                   0);
         // The loop tables that the next calls at the depths left take.
