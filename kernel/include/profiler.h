@@ -494,6 +494,21 @@ extern thread_local constinit uint64_t t_profiler_handoff_ticks;
         return nullptr;
     return r;
 }
+// The records of a procedure entry on the inline path at clock reading t0:
+// the procedure's and the edge's counts, the thread's stack frame at depth,
+// and the reading handed to the callee's first marker (whose word is next).
+[[gnu::always_inline]] inline void
+profiler_enter_records(ProfilerThreadRecord* r, int32_t depth, ProfileProcRecord* p,
+                       ProfileEdgeRecord* e, uint32_t callee_hash, uint64_t t0, uint32_t file_id,
+                       uint32_t line, const char* next) {
+    ++p->calls;
+    if (++p->current_nesting > p->deepest_nesting) p->deepest_nesting = p->current_nesting;
+    ++e->calls;
+    r->stack[depth] = ProfilerFrame{callee_hash, p, e, t0, 0, file_id, line};
+    r->depth = depth + 1;
+    t_profiler_handoff_ticks = t0;
+    t_profiler_handoff_word = next;
+}
 // profiler_proc_enter_word inline, for a call whose records the thread's
 // last procedure entry found (the same procedure name from the same
 // caller), with room on the thread's stack: false when it took nothing (the
@@ -532,14 +547,7 @@ extern thread_local constinit uint64_t t_profiler_handoff_ticks;
         p->file_id = file_id;
         p->line = line;
     }
-    ++p->calls;
-    if (++p->current_nesting > p->deepest_nesting) p->deepest_nesting = p->current_nesting;
-    ProfileEdgeRecord* const e = cache.edge;
-    ++e->calls;
-    r->stack[depth] = ProfilerFrame{cache.callee_hash, p, e, t0, 0, file_id, line};
-    r->depth = depth + 1;
-    t_profiler_handoff_ticks = t0;
-    t_profiler_handoff_word = next;
+    profiler_enter_records(r, depth, p, cache.edge, cache.callee_hash, t0, file_id, line, next);
     *t = t0;
     return true;
 }
@@ -652,15 +660,7 @@ void profiler_leaf_site_keep(ProfilerThreadRecord* r, const void* site, uint64_t
         return false;
     const uint64_t t0 = profiler_hook_now();
     ++r->hooks;
-    ProfileProcRecord* const p = s.proc;
-    ProfileEdgeRecord* const e = s.edge;
-    ++p->calls;
-    if (++p->current_nesting > p->deepest_nesting) p->deepest_nesting = p->current_nesting;
-    ++e->calls;
-    r->stack[depth] = ProfilerFrame{s.callee_hash, p, e, t0, 0, file_id, line};
-    r->depth = depth + 1;
-    t_profiler_handoff_ticks = t0;
-    t_profiler_handoff_word = next;
+    profiler_enter_records(r, depth, s.proc, s.edge, s.callee_hash, t0, file_id, line, next);
     return true;
 }
 // Keeps the records of the call at site (generation and record as above)

@@ -460,12 +460,12 @@ bool start_worker(Workers* w, Pool* p, const Job& job) {
     return true;
 }
 
-// After jobs were queued: wakes as many sleeping workers as the queued jobs
-// need beyond the idle ones awake, each on its own slot. Workers that
-// cannot be woken in time are done without: joiners run the jobs then.
-void hand_out(Workers* w) {
+// Wakes sleeping workers, each on its own slot, until needed workers are
+// idle and awake counting those that already are. The slots are read in the
+// order the queue's count was (a worker going to sleep reads the count after
+// its slot says so), so that a worker counted awake here sees the jobs.
+void wake_sleepers(Workers* w, int needed) {
     const int n = w->started.load(std::memory_order_acquire);
-    int needed = int(w->queued.load(std::memory_order_seq_cst));
     for (int i = 0; i < n && needed > 0; ++i)
         if (state_of(w->slots[i].word.load(std::memory_order_seq_cst)) == FREE) --needed;
     for (int i = 0; i < n && needed > 0; ++i) {
@@ -478,6 +478,13 @@ void hand_out(Workers* w) {
             --needed;
         }
     }
+}
+
+// After jobs were queued: wakes as many sleeping workers as the queued jobs
+// need beyond the idle ones awake, each on its own slot. Workers that
+// cannot be woken in time are done without: joiners run the jobs then.
+void hand_out(Workers* w) {
+    wake_sleepers(w, int(w->queued.load(std::memory_order_seq_cst)));
 }
 
 // Queues jobs that found no idle worker: whether they were queued.
@@ -573,20 +580,7 @@ void tbb_pool_wake(tbbPool pool, int count) {
     if (!pool || !w || count <= 0) return;
     // A woken worker spins for jobs before it sleeps again, and a hand-over
     // to a slot still asleep wakes it then.
-    const int n = w->started.load(std::memory_order_acquire);
-    int needed = count;
-    for (int i = 0; i < n && needed > 0; ++i)
-        if (state_of(w->slots[i].word.load(std::memory_order_relaxed)) == FREE) --needed;
-    for (int i = 0; i < n && needed > 0; ++i) {
-        Slot* s = &w->slots[i];
-        uint32_t v = s->word.load(std::memory_order_relaxed);
-        if (state_of(v) != SLEEP) continue;
-        if (s->word.compare_exchange_strong(v, slot_word(FREE, seq_of(v)),
-                                            std::memory_order_seq_cst)) {
-            futex_wake(&s->word, 1);
-            --needed;
-        }
-    }
+    wake_sleepers(w, count);
 }
 
 void tbb_pool_join(tbbPool pool) {
