@@ -81,6 +81,8 @@ Qt::ItemFlags AbstractFileModel::flags(const QModelIndex& index) const {
 QVariant AbstractFileModel::headerData(int section, Qt::Orientation orientation, int role) const {
     switch (role) {
     case Qt::DisplayRole:
+        // The names change with the worker's scan (see data()).
+        if (m_running.load()) return QVariant();
         return headerText(section, orientation, role);
     case Qt::TextAlignmentRole:
         if (orientation == Qt::Horizontal) return int(Qt::AlignLeft);
@@ -99,7 +101,10 @@ QString AbstractFileModel::headerText(int section, Qt::Orientation orientation, 
 }
 
 QVariant AbstractFileModel::data(const QModelIndex& index, int role) const {
-    if (index.row() < 0) return QVariant();
+    // While a run's worker loads the file it frees and replaces the loaded
+    // views: a view painted meanwhile (process() handles paint events) gets
+    // nothing until the run's model reset.
+    if (index.row() < 0 || m_running.load()) return QVariant();
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
