@@ -2544,8 +2544,7 @@ call_args : {
         // test of them): as below.
     call_args_no_locals:
         const int base_index = int(sp - stack);
-        const int uncounted = returns_depth - synced;
-        CallFrame* const f = ctx->frames + (ctx->frame_index + uncounted + 1);
+        CallFrame* const f = ctx->frames + (ORVIK_FRAME_INDEX() + 1);
         f->base = base_index;
         const __m128i caller_loops = hot::loop_state(ctx);
         place_return(returns[returns_depth], d, e, floor, c.shape, e[1].handler, locals, running,
@@ -2553,7 +2552,7 @@ call_args : {
         hot::CallTarget no_locals = c.target;
         no_locals.locals = 0;
         hot::enter_frame<true>(ws, ctx, stack, base_index + e->aux, f, no_locals, running,
-                               caller_loops, ctx->call_depth + uncounted + 1);
+                               caller_loops, ORVIK_CALL_DEPTH() + 1);
         ++returns_depth;
         running = f;
         locals = sp;
@@ -2567,8 +2566,7 @@ call_args : {
     if (c.first) [[likely]] {
         // The frame's base as an index, by one division.
         const int base_index = int(sp - stack);
-        const int uncounted = returns_depth - synced;
-        CallFrame* const f = ctx->frames + (ctx->frame_index + uncounted + 1);
+        CallFrame* const f = ctx->frames + (ORVIK_FRAME_INDEX() + 1);
         f->base = base_index;
         // The call's state stays unwritten while the callee runs here: the
         // caller's loop state is kept for its return (and the frame's record
@@ -2578,7 +2576,7 @@ call_args : {
                      caller_loops);
         ORVIK_PROFILED_PLACE();
         hot::enter_frame<true>(ws, ctx, stack, base_index + e->aux, f, c.target, running,
-                               caller_loops, ctx->call_depth + uncounted + 1);
+                               caller_loops, ORVIK_CALL_DEPTH() + 1);
         ++returns_depth;
         running = f;
         // The callee's frame is f: its base is the stack top before the

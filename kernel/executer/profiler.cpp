@@ -917,7 +917,7 @@ void profiler_leaf_site_keep(ProfilerThreadRecord* r, const void* site, uint64_t
     ProfilerLeafSite s{site, generation, caller_hash, file_id, end_file, count, c.proc, c.edge, {}};
     for (uint32_t k = 0; k < count; ++k)
         if (!(s.lines[k] = lines[k])) return;
-    r->leaf_sites[profiler_leaf_slot(site)] = s;
+    r->leaf_sites[profiler_site_slot(site)] = s;
 }
 
 void profiler_call_site_keep(const void* site, uint64_t generation, uint64_t record,
@@ -933,7 +933,7 @@ void profiler_call_site_keep(const void* site, uint64_t generation, uint64_t rec
         f.callee_hash != c.callee_hash || c.caller_hash != caller_hash ||
         !same_name(c.proc->name, name))
         return;
-    r->call_sites[profiler_leaf_slot(site)] =
+    r->call_sites[profiler_site_slot(site)] =
         ProfilerCallSite{site, generation, record, caller_hash, c.callee_hash, c.proc, c.edge};
 }
 

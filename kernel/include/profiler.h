@@ -160,9 +160,10 @@ struct ProfilerLeafSite {
     ProfileLineRecord* lines[PROFILER_LEAF_LINES];
 };
 constexpr int PROFILER_LEAF_SITES = 64;
-// The slot of a thread record's leaf sites where site's records lie, by a
-// hash of its address (entries lie at a fixed stride).
-[[gnu::always_inline]] inline uint32_t profiler_leaf_slot(const void* site) {
+// The slot of a thread record's leaf sites, and of its call sites, where
+// site's records lie, by a hash of its address (entries lie at a fixed
+// stride).
+[[gnu::always_inline]] inline uint32_t profiler_site_slot(const void* site) {
     const uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(site)) * 0x9E3779B97F4A7C15ull;
     static_assert(PROFILER_LEAF_SITES == 64);
     return uint32_t(h >> 58);
@@ -183,6 +184,7 @@ struct ProfilerCallSite {
     ProfileEdgeRecord* edge;
 };
 constexpr int PROFILER_CALL_SITES = 64;
+static_assert(PROFILER_CALL_SITES == PROFILER_LEAF_SITES, "call sites share the leaf sites' slots");
 
 struct ProfilerThreadRecord {
     ProfilerFrame stack[PROFILER_STACK_DEPTH];
@@ -592,7 +594,7 @@ profiler_enter_records(ProfilerThreadRecord* r, int32_t depth, ProfileProcRecord
 [[gnu::always_inline]] inline const ProfilerLeafSite* profiler_leaf_call_fast(
     ProfilerThreadRecord* r, const void* site, uint64_t generation, uint32_t file_id,
     const char* next) {
-    const ProfilerLeafSite& s = r->leaf_sites[profiler_leaf_slot(site)];
+    const ProfilerLeafSite& s = r->leaf_sites[profiler_site_slot(site)];
     const int32_t depth = r->depth;
     const uint64_t hooks = r->hooks;
     const uint32_t n = s.count;
@@ -652,7 +654,7 @@ void profiler_leaf_site_keep(ProfilerThreadRecord* r, const void* site, uint64_t
                                                       uint32_t line, const char* next) {
     ProfilerThreadRecord* const r = profiler_proc_fast_record();
     if (!r) return false;
-    const ProfilerCallSite& s = r->call_sites[profiler_leaf_slot(site)];
+    const ProfilerCallSite& s = r->call_sites[profiler_site_slot(site)];
     const int32_t depth = r->depth;
     if (s.site != site || s.generation != generation || s.record != record ||
         depth >= PROFILER_STACK_DEPTH ||

@@ -280,10 +280,17 @@ void run(const Job& job) {
     finish(job);
 }
 
-// Runs a queued job if one is left, the slot BUSY meanwhile so that no
+// Runs a job in the worker of slot s, BUSY under seq meanwhile so that no
 // submission hands it another; the slot is FREE again before the job's pool
 // sees the job end, so that the loop that follows a join finds this worker
 // idle and starts no other.
+void run_in_slot(Slot* s, uint32_t seq, const Job& job) {
+    job.fn(job.arg);
+    s->word.store(slot_word(FREE, seq), std::memory_order_release);
+    finish(job);
+}
+
+// Runs a queued job if one is left, the slot BUSY meanwhile (run_in_slot).
 void run_queued(Workers* w, Slot* s, uint32_t seq) {
     if (!claim(w)) {
         s->word.store(slot_word(FREE, seq), std::memory_order_release);
@@ -292,10 +299,7 @@ void run_queued(Workers* w, Slot* s, uint32_t seq) {
     // A submission that saw this slot FREE before it turned BUSY may have
     // woken nobody for its job: hand that on.
     if (w->queued.load(std::memory_order_seq_cst) != 0) hand_out(w);
-    const Job job = take_claimed(w);
-    job.fn(job.arg);
-    s->word.store(slot_word(FREE, seq), std::memory_order_release);
-    finish(job);
+    run_in_slot(s, seq, take_claimed(w));
 }
 
 // A worker takes what is handed to its slot, and any queued job while it is
@@ -311,12 +315,10 @@ void* worker_main(void* arg) {
         case POSTED:
             if (s->word.compare_exchange_strong(v, slot_word(BUSY, seq),
                                                 std::memory_order_acq_rel)) {
-                const Job job{s->pool.load(std::memory_order_relaxed),
-                              s->fn.load(std::memory_order_relaxed),
-                              s->arg.load(std::memory_order_relaxed)};
-                job.fn(job.arg);
-                s->word.store(slot_word(FREE, seq), std::memory_order_release);
-                finish(job);
+                run_in_slot(s, seq,
+                            {s->pool.load(std::memory_order_relaxed),
+                             s->fn.load(std::memory_order_relaxed),
+                             s->arg.load(std::memory_order_relaxed)});
             }
             break;
         case SLEEP:
@@ -397,6 +399,19 @@ void remember(Pool* p, int slot, uint32_t seq) {
     p->cursor = slot + 1;
 }
 
+// Reserves slot i of the pool's workers, idle with the word v, and hands it
+// the job (waking its worker when it sleeps): whether the slot was still v
+// (else another thread changed it first).
+bool hand_over(Workers* w, Pool* p, int i, uint32_t v, const Job& job) {
+    Slot* s = &w->slots[i];
+    const uint32_t seq = seq_of(v) + 1;
+    if (!s->word.compare_exchange_strong(v, slot_word(RESERVED, seq), std::memory_order_acquire))
+        return false;
+    publish(s, job, seq, state_of(v) == SLEEP);
+    remember(p, i, seq);
+    return true;
+}
+
 // Hands the job to an idle worker, an awake one before a sleeping one,
 // looking from the pool's cursor on so that a loop's hand-overs each find
 // the next idle slot at once: whether one took it.
@@ -409,37 +424,24 @@ bool post_to_slot(Workers* w, Pool* p, const Job& job) {
         uint32_t sleeper_word = 0;
         for (int k = 0; k < n; ++k) {
             const int i = first + k < n ? first + k : first + k - n;
-            Slot* s = &w->slots[i];
-            uint32_t v = s->word.load(std::memory_order_relaxed);
+            const uint32_t v = w->slots[i].word.load(std::memory_order_relaxed);
             if (state_of(v) == FREE) {
-                const uint32_t seq = seq_of(v) + 1;
-                if (s->word.compare_exchange_strong(v, slot_word(RESERVED, seq),
-                                                    std::memory_order_acquire)) {
-                    publish(s, job, seq, false);
-                    remember(p, i, seq);
-                    return true;
-                }
+                if (hand_over(w, p, i, v, job)) return true;
             } else if (state_of(v) == SLEEP && sleeper < 0) {
                 sleeper = i;
                 sleeper_word = v;
             }
         }
         if (sleeper < 0) return false;
-        Slot* s = &w->slots[sleeper];
-        const uint32_t seq = seq_of(sleeper_word) + 1;
-        if (s->word.compare_exchange_strong(sleeper_word, slot_word(RESERVED, seq),
-                                            std::memory_order_acquire)) {
-            publish(s, job, seq, true);
-            remember(p, sleeper, seq);
-            return true;
-        }
+        if (hand_over(w, p, sleeper, sleeper_word, job)) return true;
         // The sleeper woke or was taken meanwhile: look again.
     }
 }
 
 // Starts one more worker with the job already in its slot, unless the limit
 // is reached: whether the job is taken care of (when the thread cannot be
-// made, the slot is given up and the job stays the caller's).
+// made, the slot is given up and the job stays the caller's; nothing else
+// touches a POSTED slot that no pool remembers).
 bool start_worker(Workers* w, Pool* p, const Job& job) {
     int n = w->started.load(std::memory_order_relaxed);
     do {
@@ -449,12 +451,8 @@ bool start_worker(Workers* w, Pool* p, const Job& job) {
     publish(s, job, 1, false);
     pthread_t thread;
     if (pthread_create(&thread, &w->attr, worker_main, s) != 0) {
-        uint32_t posted = slot_word(POSTED, 1);
-        if (s->word.compare_exchange_strong(posted, slot_word(DEAD, 1), std::memory_order_acq_rel))
-            return false;
-        // Taken back by a joiner meanwhile, which runs it.
         s->word.store(slot_word(DEAD, 1), std::memory_order_release);
-        return true;
+        return false;
     }
     remember(p, n, 1);
     return true;
@@ -541,14 +539,7 @@ tbbPool tbb_pool_create(void) {
 }
 
 int tbb_pool_run(tbbPool pool, void (*fn)(void* arg), void* arg) {
-    if (!pool || !fn) return -1;
-    auto* p = static_cast<Pool*>(pool);
-    Workers* w = g_workers;
-    const Job job{p, fn, arg};
-    ++p->started;
-    if (post(w, job) || queue_jobs(w, &job, 1)) return 0;
-    --p->started;
-    return -1;
+    return tbb_pool_run_many(pool, fn, &arg, 1);
 }
 
 int tbb_pool_run_many(tbbPool pool, void (*fn)(void* arg), void* const* args, int count) {
