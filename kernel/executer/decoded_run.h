@@ -984,12 +984,13 @@ struct ProfiledWay {
     // From an entry's address to its ProfiledEntry's, in the running block.
     ptrdiff_t to_profiled;
     // While the run counts the running block's hits per entry
-    // (counted_start): the thread's counts (null when it does not), the end
-    // of the list of entries counted, the block, the index of the marker
-    // the run passed last (-1: none since the counting started, when the
-    // line that ran then runs still), that line, and the file of every
-    // marker the run passes.
+    // (counted_start): the thread's counts (null when it does not), from an
+    // entry's address to its counts, the end of the list of entries
+    // counted, the block, the index of the marker the run passed last (-1:
+    // none since the counting started, when the line that ran then runs
+    // still), that line, and the file of every marker the run passes.
     struct EntryCount* counts = nullptr;
+    ptrdiff_t to_counts = 0;
     uint32_t* counted_end = nullptr;
     const Block* counted_block = nullptr;
     int32_t marker = -1;
@@ -998,11 +999,16 @@ struct ProfiledWay {
 };
 
 // A counted entry's counts: the times the run came to it, and of those the
-// times it jumped there (the others it flowed on from the entry before).
+// times it jumped there (the others it flowed on from the entry before). At
+// the entries' own stride, so that the counting dispatch finds an entry's
+// counts by adding one distance to the entry's address, as it finds its
+// ProfiledEntry.
 struct EntryCount {
     uint64_t total;
     uint64_t jumps;
+    char room[sizeof(Entry) - 2 * sizeof(uint64_t)];
 };
+static_assert(sizeof(EntryCount) == sizeof(Entry));
 
 // The calling thread's counts of the block that its profiled run counts,
 // all zero but those of the entries listed in touched: one block at a time
@@ -1041,6 +1047,8 @@ inline thread_local CountedBlocks t_counted_blocks;
     if (c.touched.size() < n) c.touched.resize(n);
     c.held = true;
     way.counts = c.counts.data();
+    way.to_counts = reinterpret_cast<const char*>(way.counts) -
+                    reinterpret_cast<const char*>(d->entries.data());
     way.counted_end = c.touched.data();
     way.counted_block = d;
     way.marker = -1;
@@ -1092,7 +1100,7 @@ inline thread_local CountedBlocks t_counted_blocks;
         hit(pe.flow, pe.flow_count, n.total - n.jumps);
         hit(pe.jump, pe.jump_count, n.jumps);
         way.loops += n.total * pe.loop_values;
-        n = EntryCount{0, 0};
+        n.total = n.jumps = 0;
     }
     way.counts = nullptr;
     way.counted_end = nullptr;
@@ -1100,21 +1108,26 @@ inline thread_local CountedBlocks t_counted_blocks;
     c.held = false;
 }
 
-// A counting run's way into entry e: its counts, the clock compared (before
-// the entry's markers, which the run passes as it goes on: the time up to
-// here is the running line's), and the entry's own form to run.
+// A counting run's way into entry e: its counts, and where it passes
+// markers, the clock compared before them (the time up to here is the
+// running line's) and the last of them made the running line; then the
+// entry's own form to run. An entry that passes no marker leaves the line
+// that runs as it is, and the next entry that passes one, or the counting's
+// end, compares the clock for that same line.
 [[gnu::always_inline]] inline const void* counted_enter(const Entry* e, ProfiledWay& way) {
-    const ProfiledEntry& pe =
-        *reinterpret_cast<const ProfiledEntry*>(reinterpret_cast<const char*>(e) + way.to_profiled);
-    EntryCount& n = way.counts[pe.index];
+    const char* const at = reinterpret_cast<const char*>(e);
+    const ProfiledEntry& pe = *reinterpret_cast<const ProfiledEntry*>(at + way.to_profiled);
+    EntryCount& n = *reinterpret_cast<EntryCount*>(const_cast<char*>(at) + way.to_counts);
     if (n.total++ == 0) [[unlikely]]
         *way.counted_end++ = pe.index;
-    if (e != way.last + 1) ++n.jumps;
+    n.jumps += e != way.last + 1;
     way.last = e;
-    if (g_profiler_session_clock.ticks.load(std::memory_order_relaxed) !=
-        way.record->pending_start) [[unlikely]]
-        counted_sync(way);
-    if (pe.last_marker >= 0) way.marker = pe.last_marker;
+    if (const int32_t marker = pe.last_marker; marker >= 0) {
+        if (g_profiler_session_clock.ticks.load(std::memory_order_relaxed) !=
+            way.record->pending_start) [[unlikely]]
+            counted_sync(way);
+        way.marker = marker;
+    }
     return pe.counted_handler;
 }
 
