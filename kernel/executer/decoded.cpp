@@ -327,6 +327,7 @@ class Translator {
             const int32_t flow_last = pe.flow_count ? int32_t(pe.flow + pe.flow_count - 1) : -1;
             const int32_t jump_last = pe.jump_count ? int32_t(pe.jump + pe.jump_count - 1) : -1;
             pe.last_marker = flow_last >= 0 ? flow_last : jump_last;
+            pe.same_runs = k > 0 && pe.flow == pe.jump && pe.flow_count == pe.jump_count;
             // (Entry 0 is never flowed to: its jump's run is its only one.)
             if (k > 0 && (flow_last < 0) != (jump_last < 0)) counted = false;
             if (flow_last >= 0 && jump_last >= 0 &&

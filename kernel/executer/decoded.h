@@ -411,7 +411,8 @@ struct Marker {
 // the entry's own form instead, which sets its markers as the plain run's
 // does (counted_handler, null where handler is); index is the entry's
 // index and last_marker the index of the last marker of its runs (both
-// runs end on it), or -1 when it passes none.
+// runs end on it), or -1 when it passes none; same_runs says that its two
+// runs are one, so that its counts need not tell a jump from a flow.
 struct ProfiledEntry {
     uint32_t flow;
     uint32_t jump;
@@ -419,6 +420,7 @@ struct ProfiledEntry {
     uint16_t jump_count;
     uint16_t dispatch;
     uint8_t loop_values;
+    uint8_t same_runs;
     const void* handler;
     const void* counted_handler;
     uint32_t index;

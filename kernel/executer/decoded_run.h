@@ -998,20 +998,21 @@ struct ProfiledWay {
     uint32_t file = 0;
 };
 
-// A counted entry's counts: the times the run came to it, and of those the
-// times it jumped there (the others it flowed on from the entry before). At
-// the entries' own stride, so that the counting dispatch finds an entry's
+// A counted entry's counts: the times the run came to it less one (all ones
+// while it has not come to it, so that the add of its first coming gives
+// zero), and of those the times it jumped there (the others it flowed on
+// from the entry before). At the entries' own stride, so that the counting dispatch finds an entry's
 // counts by adding one distance to the entry's address, as it finds its
 // ProfiledEntry.
 struct EntryCount {
-    uint64_t total;
-    uint64_t jumps;
+    uint64_t total = ~uint64_t(0);
+    uint64_t jumps = 0;
     char room[sizeof(Entry) - 2 * sizeof(uint64_t)];
 };
 static_assert(sizeof(EntryCount) == sizeof(Entry));
 
 // The calling thread's counts of the block that its profiled run counts,
-// all zero but those of the entries listed in touched: one block at a time
+// none but those of the entries listed in touched: one block at a time
 // (held), so that a run inside that run counts nothing.
 struct CountedBlocks {
     std::vector<EntryCount> counts;
@@ -1084,7 +1085,7 @@ inline thread_local CountedBlocks t_counted_blocks;
 
 // The end of the counting: the running line made the thread's, then the
 // hits of the markers passed added to their records and the entries' loop
-// values to those counted, each entry's counts made zero again.
+// values to those counted, each entry's counts made none again.
 [[gnu::noinline]] inline void counted_end(ProfiledWay& way) {
     counted_sync(way);
     CountedBlocks& c = t_counted_blocks;
@@ -1097,10 +1098,12 @@ inline thread_local CountedBlocks t_counted_blocks;
     for (const uint32_t* p = c.touched.data(); p < way.counted_end; ++p) {
         EntryCount& n = way.counts[*p];
         const ProfiledEntry& pe = d->profiled[*p];
-        hit(pe.flow, pe.flow_count, n.total - n.jumps);
+        const uint64_t total = n.total + 1;
+        hit(pe.flow, pe.flow_count, total - n.jumps);
         hit(pe.jump, pe.jump_count, n.jumps);
-        way.loops += n.total * pe.loop_values;
-        n.total = n.jumps = 0;
+        way.loops += total * pe.loop_values;
+        n.total = ~uint64_t(0);
+        n.jumps = 0;
     }
     way.counts = nullptr;
     way.counted_end = nullptr;
@@ -1108,7 +1111,8 @@ inline thread_local CountedBlocks t_counted_blocks;
     c.held = false;
 }
 
-// A counting run's way into entry e: its counts, and where it passes
+// A counting run's way into entry e: its counts (its jumps only where its
+// runs of markers differ by the way it came), and where it passes
 // markers, the clock compared before them (the time up to here is the
 // running line's) and the last of them made the running line; then the
 // entry's own form to run. An entry that passes no marker leaves the line
@@ -1118,9 +1122,9 @@ inline thread_local CountedBlocks t_counted_blocks;
     const char* const at = reinterpret_cast<const char*>(e);
     const ProfiledEntry& pe = *reinterpret_cast<const ProfiledEntry*>(at + way.to_profiled);
     EntryCount& n = *reinterpret_cast<EntryCount*>(const_cast<char*>(at) + way.to_counts);
-    if (n.total++ == 0) [[unlikely]]
+    if (++n.total == 0) [[unlikely]]
         *way.counted_end++ = pe.index;
-    n.jumps += e != way.last + 1;
+    if (!pe.same_runs) n.jumps += e != way.last + 1;
     way.last = e;
     if (const int32_t marker = pe.last_marker; marker >= 0) {
         if (g_profiler_session_clock.ticks.load(std::memory_order_relaxed) !=
