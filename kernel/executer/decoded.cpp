@@ -319,6 +319,7 @@ class Translator {
     static void count_markers(Block* out, const void* const* profiled) {
         const std::vector<Entry>& entries = out->entries;
         bool counted = entries.size() <= UINT32_MAX && out->markers.size() <= INT32_MAX;
+        bool calls = false;
         for (size_t k = 0; k < entries.size(); ++k) {
             const Entry& e = entries[k];
             ProfiledEntry& pe = out->profiled[k];
@@ -334,11 +335,15 @@ class Translator {
                 out->markers[size_t(flow_last)].word != out->markers[size_t(jump_last)].word)
                 counted = false;
             switch (e.op) {
-            // (A call ends the counting: a block that calls is not counted.)
+            // (A call ends the counting, but for a leaf call through its
+            // site's kept records: a block that calls is counted from a
+            // run's start only.)
             case E_FRAME:
+                counted = false;
+                break;
             case E_CALL:
             case E_CALL_ARGS:
-                counted = false;
+                calls = true;
                 break;
             default:
                 break;
@@ -352,7 +357,8 @@ class Translator {
             files = true;
             file = m.file;
         }
-        out->counted = counted;
+        out->counted = counted && !calls;
+        out->counted_leaves = counted && calls;
         out->counted_files = files;
         out->counted_file = file;
     }

@@ -457,8 +457,12 @@ struct Block {
     // calls, each entry's two marker runs end on the same marker,
     // and its file markers (if any: counted_files) all name one file,
     // counted_file. (Counted from a point where that file is current, every
-    // marker of the run is of that file.)
+    // marker of the run is of that file.) counted_leaves: the same but for
+    // call entries, so that the block is counted from a run's start only,
+    // and counts on through the leaf calls that take their sites' kept
+    // records (any other call ends the counting).
     bool counted = false;
+    bool counted_leaves = false;
     bool counted_files = false;
     uint32_t counted_file = 0;
 

@@ -1023,7 +1023,7 @@ inline thread_local CountedBlocks t_counted_blocks;
 
 // A block whose session runs on the session clock (profiler_counts_alone,
 // and the inline path reads that clock) is counted where it can be
-// (Block::counted): its entries run in their own forms, which set their
+// (Block::counted, or from a run's start Block::counted_leaves): its entries run in their own forms, which set their
 // markers as the plain run's do, and each counts in the thread's table how
 // often the run came to it by flowing on and by a jump; the markers' hits
 // are added from those counts when the counting ends (counted_end). The
@@ -1124,7 +1124,8 @@ inline thread_local CountedBlocks t_counted_blocks;
     EntryCount& n = *reinterpret_cast<EntryCount*>(const_cast<char*>(at) + way.to_counts);
     if (++n.total == 0) [[unlikely]]
         *way.counted_end++ = pe.index;
-    if (!pe.same_runs) n.jumps += e != way.last + 1;
+    if (!pe.same_runs)
+        n.jumps += reinterpret_cast<uintptr_t>(way.last) + sizeof(Entry) != uintptr_t(at);
     way.last = e;
     if (const int32_t marker = pe.last_marker; marker >= 0) {
         if (g_profiler_session_clock.ticks.load(std::memory_order_relaxed) !=
@@ -1349,13 +1350,13 @@ template <class Hooks>
 // entry e of block d) then starts its markers afresh, as after a return;
 // where those are the ones it passes when the run flows on to it from e,
 // and the caller's line records are still the thread's table for d, the run
-// goes on as from e.
+// goes on as from e. A run that counts its block's entries (a block counted
+// through its leaf calls) counts on through a call that takes its site's
+// kept records; any other ends the counting, which starts again after it.
 template <class Hooks>
 [[gnu::noinline]] void profiled_leaf(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way,
                                      const EntrySite& c, int64_t record, const Block* d,
                                      const Entry* e) {
-    if (way.counts) counted_end(way);
-    way.last = nullptr;
     way.from = nullptr;
     const char* const next =
         reinterpret_cast<const char*>(c.target.block) + COMPILED_PROCEDURE_CODE;
@@ -1370,14 +1371,40 @@ template <class Hooks>
                           first.jump_count <= PROFILER_LEAF_LINES && !first.loop_values &&
                           !collector_keeps_records(ctx->profile_stream);
     if (keepable) {
+        // A counting run counts on through the call: the line that runs is
+        // made the thread's, whose time the callee's line switch then ends
+        // (the session clock compared there); the callee's last line runs
+        // on after the return, as the line the counting started with, up to
+        // the caller's next marker. A callee whose markers end in another
+        // file than the counting's ends the counting after the call.
+        if (way.counts)
+            way.record->pending_record =
+                way.marker >= 0 ? counted_record(way, uint32_t(way.marker)) : way.start_line;
         if (const ProfilerLeafSite* const s =
                 profiler_leaf_call_fast(way.record, e, generation_now(), start_file, next))
             [[likely]] {
             ctx->file_id = s->end_file;
             ctx->line = s->lines[s->count - 1]->line;
+            if (way.counts) {
+                way.marker = -1;
+                way.start_line = way.record->pending_record;
+                if (s->end_file == way.file) [[likely]] {
+                    // (The next entry counts as one flowed to where its two
+                    // runs of markers are one, else as one jumped to: its
+                    // markers start afresh, as after a return.)
+                    way.last = d->profiled[size_t(e + 1 - d->entries.data())].same_runs
+                                   ? e
+                                   : nullptr;
+                    return;
+                }
+                counted_end(way);
+            }
+            way.last = nullptr;
             goto returned;
         }
     }
+    if (way.counts) counted_end(way);
+    way.last = nullptr;
     Hooks::call(ws, ctx, record, next);
     // (Where the caller's block has its line records the session counts
     // alone: the callee's come from the same thread record.)
@@ -1415,8 +1442,11 @@ template <class Hooks>
     Hooks::leave(ws, ctx, record);
 returned:
     const ProfiledEntry& after = d->profiled[size_t(e + 1 - d->entries.data())];
-    if (way.lines && after.flow == after.jump && after.flow_count == after.jump_count &&
-        profiler_block_lines_held(way.record, d, way.lines))
+    if (!way.lines || !profiler_block_lines_held(way.record, d, way.lines)) return;
+    // (A block counted through its leaf calls counts again after one that
+    // took the general hooks: an overhead's sample, a site's first call.)
+    if (d->counted_leaves && !way.counts) counted_start(ctx, d, way);
+    if (after.same_runs)
         way.last = e;
 }
 
@@ -1444,9 +1474,11 @@ template <class Hooks>
     if (!last) [[unlikely]] {
         way.lines = profiled_lines(d);
         way.record = way.lines ? t_profiler_fast_record : nullptr;
+        const bool run_start = way.from != nullptr;
         profiled_start<Hooks>(ctx, d, e, way.from, way.lines, way.record);
         way.from = nullptr;
-        if (d->counted && way.lines) counted_start(ctx, d, way);
+        if ((d->counted || (d->counted_leaves && run_start)) && way.lines)
+            counted_start(ctx, d, way);
     } else if (e == last + 1) {
         if (pe.flow_count) profiled_marker_run<Hooks>(ctx, d, pe.flow, pe.flow_count, nullptr, way);
     } else if (pe.jump_count) {
@@ -3479,12 +3511,17 @@ call_leaf_pair_plain : {
             if (GlobalSymbolRecord* const rec =
                     leaf_result_global(e, sp, to, floor, run_flag, globals)) {
                 ++e;
-                const ProfiledEntry& pa = *reinterpret_cast<const ProfiledEntry*>(
-                    reinterpret_cast<const char*>(e) + way.to_profiled);
-                way.last = e;
-                way.loops += pa.loop_values;
-                if (pa.flow_count)
-                    profiled_marker_run<Hooks>(ctx, d, pa.flow, pa.flow_count, nullptr, way);
+                if (way.counts) {
+                    // (Counted as its dispatch would count it.)
+                    (void)counted_enter(e, way);
+                } else {
+                    const ProfiledEntry& pa = *reinterpret_cast<const ProfiledEntry*>(
+                        reinterpret_cast<const char*>(e) + way.to_profiled);
+                    way.last = e;
+                    way.loops += pa.loop_values;
+                    if (pa.flow_count)
+                        profiled_marker_run<Hooks>(ctx, d, pa.flow, pa.flow_count, nullptr, way);
+                }
                 store_scalar(&rec->value, z);
                 rec->kind = SCALAR;
                 sp = to - 2;

@@ -392,6 +392,23 @@ class Profrun(unittest.TestCase):
              "endp;\n"                       # 10
              "print spin(300000) + spin(5);\n",  # 11
              r"\b300005\.0+", {5: 300005, 6: 300005, 7: 2}, (4, 5, 6, 8, 9), (5, 6)),
+            # A loop whose leaf calls keep its counting, which the output
+            # word ends and the next pass starts again: the call's line
+            # twice a pass (before the call and after its return), the
+            # callee's line once a call.
+            ("proc (1) = add2(a, b);\n"     # 1
+             "    retp(a + b);\n"           # 2
+             "endp;\n"                      # 3
+             "s = 0;\n"                     # 4
+             "for i (1, 300000, 1);\n"      # 5
+             "    s = add2(s, i);\n"        # 6
+             "    if i % 100000 == 0;\n"    # 7
+             "        print i;\n"           # 8
+             "    endif;\n"                 # 9
+             "endfor;\n"                    # 10
+             "print s;\n",                  # 11
+             r"\b300000\.0+", {2: 300000, 5: 300001, 6: 600000, 7: 300000, 8: 3},
+             (2, 5, 6, 7, 9, 10), (2, 6)),
         )
         for source, output, want, loop, busy in cases:
             profiles, counts, hits = self.agreeing_counts(source, output)
