@@ -1001,9 +1001,9 @@ struct ProfiledWay {
 // A counted entry's counts: the times the run came to it less one (all ones
 // while it has not come to it, so that the add of its first coming gives
 // zero), and of those the times it jumped there (the others it flowed on
-// from the entry before). At the entries' own stride, so that the counting dispatch finds an entry's
-// counts by adding one distance to the entry's address, as it finds its
-// ProfiledEntry.
+// from the entry before). At the entries' own stride, so that the counting
+// dispatch finds an entry's counts by adding one distance to the entry's
+// address, as it finds its ProfiledEntry.
 struct EntryCount {
     uint64_t total = ~uint64_t(0);
     uint64_t jumps = 0;
@@ -1023,11 +1023,12 @@ inline thread_local CountedBlocks t_counted_blocks;
 
 // A block whose session runs on the session clock (profiler_counts_alone,
 // and the inline path reads that clock) is counted where it can be
-// (Block::counted, or from a run's start Block::counted_leaves): its entries run in their own forms, which set their
-// markers as the plain run's do, and each counts in the thread's table how
-// often the run came to it by flowing on and by a jump; the markers' hits
-// are added from those counts when the counting ends (counted_end). The
-// line times stay those that the marker runs would give: before each entry
+// (Block::counted, or from a run's start Block::counted_leaves): its
+// entries run in their own forms, which set their markers as the plain
+// run's do, and each counts in the thread's table how often the run came to
+// it by flowing on and by a jump; the markers' hits are added from those
+// counts when the counting ends (counted_end). The line times stay those
+// that the marker runs would give: before each entry that passes markers
 // the run compares the session clock with the running line's start, and
 // where it has moved on, the line that runs (that of the last marker
 // passed) takes the time up to it (counted_sync), as the next line switch
