@@ -3,6 +3,7 @@
 // block, dropped before its rows change.
 #include "sparse_packed.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -166,19 +167,38 @@ sparsePacked* build(const sparseRowTable* t) {
         uint64_t run_zeros = 0;
         bool run_ascending = true, run_inside = true;
         if (shared) {
-            // The run's entries in one stream, each row's end from the
-            // offsets rather than its record.
+            // The run's entries lie in one stream: a block of rows at a time,
+            // one loop over all their entries converts and checks them
+            // without a row's bounds, counting every pair of neighbours out
+            // of order; the pairs that straddle two rows are then taken
+            // back, read again while the block is in the cache.
             const double* const rv = runs.values;
             const uint64_t* const rc = runs.columns;
-            for (uint64_t i = first; i < end; ++i) {
-                const uint64_t from = offsets[i], to = offsets[i + 1];
-                for (uint64_t e = from; e < to; ++e) {
-                    columns[e] = uint32_t(rc[e]);
-                    run_zeros += rv[e] == 0.0;
-                    run_ascending &= e == from || rc[e - 1] < rc[e];
-                    run_inside &= rc[e] < cols;
+            uint32_t* const out = columns;
+            constexpr uint64_t ROWS_AT_A_TIME = 256;
+            uint64_t widest = 0, descents = 0, straddling = 0;
+            for (uint64_t from = first; from < end; from += ROWS_AT_A_TIME) {
+                const uint64_t to = std::min(end, from + ROWS_AT_A_TIME);
+                const uint64_t e0 = offsets[from], e1 = offsets[to];
+                if (e0 == e1) continue;
+                uint64_t zeros_here = rv[e0] == 0.0;
+                out[e0] = uint32_t(rc[e0]);
+                widest = std::max(widest, rc[e0]);
+                for (uint64_t e = e0 + 1; e < e1; ++e) {
+                    const uint64_t c = rc[e];
+                    out[e] = uint32_t(c);
+                    zeros_here += rv[e] == 0.0;
+                    descents += rc[e - 1] >= c;
+                    widest = std::max(widest, c);
+                }
+                run_zeros += zeros_here;
+                for (uint64_t i = from; i < to; ++i) {
+                    const uint64_t at = offsets[i];
+                    if (at > e0 && at < offsets[i + 1]) straddling += rc[at - 1] >= rc[at];
                 }
             }
+            run_ascending = descents == straddling;
+            run_inside = offsets[first] == offsets[end] || widest < cols;
         } else {
             for (uint64_t i = first; i < end; ++i) {
                 sparse_rows_ahead(t, i, false);

@@ -546,6 +546,80 @@ TEST(SparsePacked, RowsOfRepeatedTripletsClosedUpKeepTheirCapacitiesAndEntries) 
     mkl::mkl_set_num_threads(threads_before);
 }
 
+// The copy that reads the values where they lie checks the rows' order and
+// bounds a block of rows at a time without the rows' bounds: two entries of
+// one row out of order mark the copy unordered wherever the row stands (the
+// first and last rows, the rows on either side of a block's edge), a row
+// starting below the end of the row before does not, and a column past the
+// matrix's bound refuses the copy; a stored zero is counted.
+TEST(SparsePacked, CopiesReadInPlaceCheckEveryRowsOrderAndBound) {
+    const int threads_before = mkl::mkl_get_max_threads();
+    const uint64_t n = 3000;
+    auto make = [n] {
+        std::vector<uint64_t> r, c;
+        std::vector<double> v;
+        for (uint64_t i = 0; i < n; ++i)
+            for (uint64_t e = 0; e <= i % 4; ++e) {
+                r.push_back(i);
+                c.push_back((i * 7 + 13 * e) % n);
+                v.push_back(double(e + 1));
+            }
+        SparsePtr A = make_real(n, n);
+        EXPECT_EQ(sp_insert_entries_index_real(A.get(), r.size(), v.data(), r.data(), c.data(),
+                                               SPARSE_ZERO_BASED),
+                  0);
+        EXPECT_EQ(sp_end_construction(A.get()), 0);
+        return A;
+    };
+    struct Case {
+        const char* what;
+        uint64_t row;    // the first row from here on with two entries or more is changed
+        bool swap;       // its first two columns exchanged
+        bool past;       // its last column set to the bound
+        bool zero;       // its last value set to zero
+        bool ascending;  // the copy's mark; no copy for a column past the bound
+    };
+    const Case cases[] = {
+        {"no change", 0, false, false, false, true},
+        {"the first row out of order", 1, true, false, false, false},
+        {"the last row of a block of rows out of order", 255, true, false, false, false},
+        {"the first row of the next block out of order", 257, true, false, false, false},
+        {"the last row out of order", n - 1, true, false, false, false},
+        {"a column past the bound in the first row", 1, false, true, false, true},
+        {"a column past the bound in the last row", n - 1, false, true, false, true},
+        {"a stored zero in the first row", 1, false, false, true, true},
+        {"a stored zero in the last row", n - 1, false, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int threads : {1, 4}) {
+            SCOPED_TRACE(threads);
+            mkl::mkl_set_num_threads(threads);
+            SparsePtr A = make();
+            uint64_t i = c.row;
+            while (real_row(A->table, i)->count < 2) ++i;
+            sparseRowReal* r = real_row(A->table, i);
+            if (c.swap) {
+                std::swap(r->columns[0], r->columns[1]);
+                std::swap(r->values[0], r->values[1]);
+            }
+            if (c.past) r->columns[r->count - 1] = n;
+            if (c.zero) r->values[r->count - 1] = -0.0;
+            sparse_packed_real(A.get());
+            const sparsePacked* p = sparse_packed_real(A.get());
+            if (c.past) {
+                EXPECT_EQ(p, nullptr);
+                continue;
+            }
+            expect_copy_of_rows(A.get(), p);
+            EXPECT_TRUE(values_shared(A.get(), p));
+            EXPECT_EQ(p->ascending, c.ascending);
+            EXPECT_EQ(p->zeros, c.zero ? 1u : 0u);
+        }
+    }
+    mkl::mkl_set_num_threads(threads_before);
+}
+
 // Every kernel that reads an operand's packed rows gives the result it
 // gives from the row lists, to the bit and to the rows' capacities and the
 // order mark: row selections, transposes, a matrix with a dense scalar on either side,
