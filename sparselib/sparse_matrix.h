@@ -440,6 +440,10 @@ void sparse_table_sort_real(sparseRowTable* t);
 // keeps its capacity, count and entries; only where they lie changes, so
 // that the packed rows (sparse_packed.h) read the values where they lie.
 void sparse_table_close_up_real(sparseRowTable* t);
+// The rows of blocks of their own that a close-up leaves, and that the
+// packed rows then compare with their places: at most this many rows, or
+// entries no more than this share of the table's.
+constexpr uint64_t SPARSE_APART_FEW_ROWS = 8, SPARSE_APART_SHARE = 16;
 void sparse_table_sort_complex(sparseRowTable* t);
 int sparse_sort_rows_real(sparseMatrix* A);
 int sparse_sort_rows_complex(sparseMatrix* A);

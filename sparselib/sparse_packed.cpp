@@ -75,9 +75,8 @@ struct Runs {
 
 // A row of a block of its own may stand apart from the run (a row with a
 // gap after the table's close-up, sparse_table_close_up_real): the run
-// holds it when its place in the run has its entries to the bit. At most
-// this many such rows, and this share of the entries, are compared.
-constexpr uint64_t APART_ROWS_MAX = 4096, APART_SHARE = 16;
+// holds it when its place in the run has its entries to the bit. A few
+// such rows, or rows of a small share of the entries, are compared.
 
 Runs flat_runs(const sparseRowTable* t) {
     const uint64_t rows = t->rows, count = t->count;
@@ -95,7 +94,9 @@ Runs flat_runs(const sparseRowTable* t) {
         if (r->count == 0) continue;
         if (r->columns == reinterpret_cast<const uint64_t*>(r->values + r->capacity)) {
             apart_entries += r->count;
-            if (apart.size() == APART_ROWS_MAX || apart_entries * APART_SHARE > count) return {};
+            if (apart.size() >= SPARSE_APART_FEW_ROWS &&
+                apart_entries * SPARSE_APART_SHARE > count)
+                return {};
             try {
                 apart.emplace_back(i, at);
             } catch (const std::bad_alloc&) {

@@ -297,7 +297,7 @@ void sparse_table_close_up_real(sparseRowTable* t) {
     // which rows keep fewer entries than their place holds.
     const double* values = nullptr;
     const uint64_t* columns = nullptr;
-    uint64_t at = 0, gaps = 0, first_gap = rows;
+    uint64_t at = 0, gaps = 0, gap_entries = 0, first_gap = rows;
     for (uint64_t i = 0; i < rows; ++i) {
         const sparseRowReal* r = real_row(t, i);
         if (r->capacity == 0) continue;
@@ -312,13 +312,15 @@ void sparse_table_close_up_real(sparseRowTable* t) {
         }
         if (r->count < r->capacity) {
             if (gaps++ == 0) first_gap = i;
+            gap_entries += r->count;
         }
         at += r->capacity;
     }
     // Each row with a gap costs a block of its own: a table of many is left
     // as it is, its packed rows copied.
-    constexpr uint64_t FEW_GAPS = 8, GAP_SHARE = 16;
-    if (gaps == 0 || (gaps > FEW_GAPS && gaps * GAP_SHARE > rows)) return;
+    if (gaps == 0 ||
+        (gaps > SPARSE_APART_FEW_ROWS && gap_entries * SPARSE_APART_SHARE > t->count))
+        return;
     if (!sparse_table_chunk_holds_real(t, values, at * sizeof(double)) ||
         !sparse_table_chunk_holds_real(t, columns, at * sizeof(uint64_t)))
         return;
