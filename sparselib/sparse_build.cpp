@@ -701,8 +701,10 @@ void sparse_finish_real(sparseMatrix* A) {
     A->flags &= ~spflag::ROWS_IN_ORDER;
     if (A->flags & spflag::UNSORTED)
         sparse_table_shrink_real(A->table);
-    else if (!in_order)
+    else if (!in_order) {
         sparse_table_sort_real(A->table);
+        sparse_table_close_up_real(A->table);
+    }
 }
 
 void sparse_finish_complex(sparseMatrix* A) {

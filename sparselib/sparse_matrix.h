@@ -431,6 +431,19 @@ bool sparse_row_in_order_real(const sparseRowReal* r);
 void sparse_row_sort_real(sparseRowReal* r);
 void sparse_row_sort_complex(sparseRowComplex* r);
 void sparse_table_sort_real(sparseRowTable* t);
+// After the sort and merge of a table whose rows were placed flat in one
+// chunk in row order (sparse_table_reserve_real), the rows that lost
+// entries to the merge leave gaps; a table of a few such rows is closed up:
+// every row after a gap moves down over it, and a row with a gap keeps its
+// entries at their closed-up place in the chunk and moves to a block of its
+// own of its capacity, which the row's appends then grow into. Every row
+// keeps its capacity, count and entries; only where they lie changes, so
+// that the packed rows (sparse_packed.h) read the values where they lie.
+void sparse_table_close_up_real(sparseRowTable* t);
+// The rows of blocks of their own that a close-up leaves, and that the
+// packed rows then compare with their places: at most this many rows, or
+// entries no more than this share of the table's.
+constexpr uint64_t SPARSE_APART_FEW_ROWS = 8, SPARSE_APART_SHARE = 16;
 void sparse_table_sort_complex(sparseRowTable* t);
 int sparse_sort_rows_real(sparseMatrix* A);
 int sparse_sort_rows_complex(sparseMatrix* A);

@@ -3,10 +3,14 @@
 // block, dropped before its rows change.
 #include "sparse_packed.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <sys/mman.h>
+#include <utility>
+#include <vector>
 
 #include "sparse_parallel.h"
 
@@ -58,26 +62,49 @@ void give_block(Block* b) {
 // Where every row's values follow the row before's without a gap inside
 // one chunk of the table, and its columns likewise (the flat rows of a
 // transpose, or of a result reserved before it is written, that lost no
-// entry), where row 0's values and columns would start; null otherwise (a
-// row of a block of its own, a row that kept fewer entries than its place
-// holds, no entries). The copy then reads the values where they lie: every
-// change of the rows drops the copy first, and the chunks go only with the
-// table, after the copy.
+// entry, or of a table closed up after its merge), where row 0's values and
+// columns would start; null otherwise (a row of a block of its own whose
+// entries the chunk does not hold at its place in the run, a row that kept
+// fewer entries than its place holds, no entries). The copy then reads the
+// values where they lie: every change of the rows drops the copy first, and
+// the chunks go only with the table, after the copy.
 struct Runs {
     const double* values = nullptr;
     const uint64_t* columns = nullptr;
 };
+
+// A row of a block of its own may stand apart from the run (a row with a
+// gap after the table's close-up, sparse_table_close_up_real): the run
+// holds it when its place in the run has its entries to the bit. A few
+// such rows, or rows of a small share of the entries, are compared.
 
 Runs flat_runs(const sparseRowTable* t) {
     const uint64_t rows = t->rows, count = t->count;
     if (count == 0) return {};
     uintptr_t values = 0, columns = 0;
     bool first = true;
-    uint64_t at = 0;
+    uint64_t at = 0, apart_entries = 0;
+    std::vector<std::pair<uint64_t, uint64_t>> apart; // row and its first entry in the run
+    // The pass reads the records alone: the arrays are read by the copy.
+    void* const* const lists = sparse_table_lists(t);
+    constexpr uint64_t RECORDS_AHEAD = 16;
     for (uint64_t i = 0; i < rows; ++i) {
-        sparse_rows_ahead(t, i, false);
-        const sparseRowReal* r = real_row(t, i);
+        if (i + RECORDS_AHEAD < rows) __builtin_prefetch(lists[i + RECORDS_AHEAD]);
+        const auto* r = static_cast<const sparseRowReal*>(lists[i]);
         if (r->count == 0) continue;
+        if (r->columns == reinterpret_cast<const uint64_t*>(r->values + r->capacity)) {
+            apart_entries += r->count;
+            if (apart.size() >= SPARSE_APART_FEW_ROWS &&
+                apart_entries * SPARSE_APART_SHARE > count)
+                return {};
+            try {
+                apart.emplace_back(i, at);
+            } catch (const std::bad_alloc&) {
+                return {};
+            }
+            at += r->count;
+            continue;
+        }
         const uintptr_t v = reinterpret_cast<uintptr_t>(r->values) - at * sizeof(double);
         const uintptr_t c = reinterpret_cast<uintptr_t>(r->columns) - at * sizeof(uint64_t);
         if (first) {
@@ -89,10 +116,21 @@ Runs flat_runs(const sparseRowTable* t) {
         }
         at += r->count;
     }
-    if (at != count || !sparse_table_chunk_holds_real(t, reinterpret_cast<const void*>(values),
-                                                      count * sizeof(double)))
+    if (first || at != count ||
+        !sparse_table_chunk_holds_real(t, reinterpret_cast<const void*>(values),
+                                       count * sizeof(double)) ||
+        !sparse_table_chunk_holds_real(t, reinterpret_cast<const void*>(columns),
+                                       count * sizeof(uint64_t)))
         return {};
-    return {reinterpret_cast<const double*>(values), reinterpret_cast<const uint64_t*>(columns)};
+    const auto* run_values = reinterpret_cast<const double*>(values);
+    const auto* run_columns = reinterpret_cast<const uint64_t*>(columns);
+    for (const auto& [i, from] : apart) {
+        const sparseRowReal* r = real_row(t, i);
+        if (memcmp(run_values + from, r->values, r->count * sizeof(double)) != 0 ||
+            memcmp(run_columns + from, r->columns, r->count * sizeof(uint64_t)) != 0)
+            return {};
+    }
+    return {run_values, run_columns};
 }
 
 sparsePacked* build(const sparseRowTable* t) {
@@ -130,19 +168,38 @@ sparsePacked* build(const sparseRowTable* t) {
         uint64_t run_zeros = 0;
         bool run_ascending = true, run_inside = true;
         if (shared) {
-            // The run's entries in one stream, each row's end from the
-            // offsets rather than its record.
+            // The run's entries lie in one stream: a block of rows at a time,
+            // one loop over all their entries converts and checks them
+            // without a row's bounds, counting every pair of neighbours out
+            // of order; the pairs that straddle two rows are then taken
+            // back, read again while the block is in the cache.
             const double* const rv = runs.values;
             const uint64_t* const rc = runs.columns;
-            for (uint64_t i = first; i < end; ++i) {
-                const uint64_t from = offsets[i], to = offsets[i + 1];
-                for (uint64_t e = from; e < to; ++e) {
-                    columns[e] = uint32_t(rc[e]);
-                    run_zeros += rv[e] == 0.0;
-                    run_ascending &= e == from || rc[e - 1] < rc[e];
-                    run_inside &= rc[e] < cols;
+            uint32_t* const out = columns;
+            constexpr uint64_t ROWS_AT_A_TIME = 256;
+            uint64_t widest = 0, descents = 0, straddling = 0;
+            for (uint64_t from = first; from < end; from += ROWS_AT_A_TIME) {
+                const uint64_t to = std::min(end, from + ROWS_AT_A_TIME);
+                const uint64_t e0 = offsets[from], e1 = offsets[to];
+                if (e0 == e1) continue;
+                uint64_t zeros_here = rv[e0] == 0.0;
+                out[e0] = uint32_t(rc[e0]);
+                widest = std::max(widest, rc[e0]);
+                for (uint64_t e = e0 + 1; e < e1; ++e) {
+                    const uint64_t c = rc[e];
+                    out[e] = uint32_t(c);
+                    zeros_here += rv[e] == 0.0;
+                    descents += rc[e - 1] >= c;
+                    widest = std::max(widest, c);
+                }
+                run_zeros += zeros_here;
+                for (uint64_t i = from; i < to; ++i) {
+                    const uint64_t at = offsets[i];
+                    if (at > e0 && at < offsets[i + 1]) straddling += rc[at - 1] >= rc[at];
                 }
             }
+            run_ascending = descents == straddling;
+            run_inside = offsets[first] == offsets[end] || widest < cols;
         } else {
             for (uint64_t i = first; i < end; ++i) {
                 sparse_rows_ahead(t, i, false);

@@ -289,6 +289,67 @@ void sparse_table_sort_real(sparseRowTable* t) {
     t->count = total;
 }
 
+void sparse_table_close_up_real(sparseRowTable* t) {
+    const uint64_t rows = t->rows;
+    if (rows == 0 || t->count == 0) return;
+    // Whether every row with a place lies in one flat run, its values and
+    // columns where the capacities of the rows before it put them, and
+    // which rows keep fewer entries than their place holds.
+    const double* values = nullptr;
+    const uint64_t* columns = nullptr;
+    uint64_t at = 0, gaps = 0, gap_entries = 0, first_gap = rows;
+    for (uint64_t i = 0; i < rows; ++i) {
+        const sparseRowReal* r = real_row(t, i);
+        if (r->capacity == 0) continue;
+        if (!r->values || !r->columns || own_block(r->values, r->columns, r->capacity, 1)) return;
+        const double* v = r->values - at;
+        const uint64_t* c = r->columns - at;
+        if (!values) {
+            values = v;
+            columns = c;
+        } else if (v != values || c != columns) {
+            return;
+        }
+        if (r->count < r->capacity) {
+            if (gaps++ == 0) first_gap = i;
+            gap_entries += r->count;
+        }
+        at += r->capacity;
+    }
+    // Each row with a gap costs a block of its own: a table of many is left
+    // as it is, its packed rows copied.
+    if (gaps == 0 ||
+        (gaps > SPARSE_APART_FEW_ROWS && gap_entries * SPARSE_APART_SHARE > t->count))
+        return;
+    if (!sparse_table_chunk_holds_real(t, values, at * sizeof(double)) ||
+        !sparse_table_chunk_holds_real(t, columns, at * sizeof(uint64_t)))
+        return;
+    sparse_table_packed_drop_real(t);
+    // A row moves down by the entries its predecessors' gaps left, never
+    // onto a row before it (those end where it now starts) nor past its own
+    // old place (the rows after it have not moved yet), so that a pass
+    // stopped at a block that cannot be had leaves every row in a place of
+    // its own.
+    uint64_t shift = 0;
+    for (uint64_t i = first_gap; i < rows; ++i) {
+        sparseRowReal* r = real_row(t, i);
+        if (r->capacity == 0) continue;
+        if (shift) {
+            memmove(r->values - shift, r->values, r->count * sizeof(double));
+            memmove(r->columns - shift, r->columns, r->count * sizeof(uint64_t));
+            r->values -= shift;
+            r->columns -= shift;
+        }
+        if (r->count < r->capacity) {
+            const uint64_t capacity = r->capacity;
+            if (!move_arrays(r->values, nullptr, r->columns, nullptr, r->count, capacity, capacity,
+                             1))
+                return;
+            shift += capacity - r->count;
+        }
+    }
+}
+
 void sparse_table_sort_complex(sparseRowTable* t) {
     uint64_t total = 0;
     for (uint64_t i = 0; i < t->rows; ++i) {

@@ -7,6 +7,7 @@
 // the operators' results are right, while results of rows in order skip the
 // end's sort and stay the same.
 #include <algorithm>
+#include <bit>
 #include <malloc.h>
 #include <random>
 #include <utility>
@@ -572,4 +573,51 @@ TEST(SparseLayout, ResultOfRowsInOrderSkipsTheEndsSort) {
     const std::vector<double> sum = {10, 1, 0, 22, 3, 0, 0, 0, 0, 30, 4, 0, 5, 0, 0};
     EXPECT_EQ(dense_of(U.get()), sum);
     EXPECT_EQ(row_of(U.get(), 0), (RowView{{0, 1, 3, 4}, {10.0, 1.0, 22.0, 3.0}}));
+}
+
+// Triplets with repeated positions, summed at the end of construction
+// (rows 0 and 2 lose an entry each, row 2's two entries summing to a zero
+// that stays): the record keeps each row's capacity at its triplets'
+// count, its summed entries first and zeros in the slots past them, as the
+// rows are moved when their gaps are closed up.
+TEST(SparseLayout, TheRecordOfRepeatedTripletsKeepsTheirCapacities) {
+    SparsePtr A = make_real(3, 4);
+    const std::vector<double> v = {1.5, 4.0, 2.0, 1.0, 0.25, -1.0};
+    const std::vector<uint64_t> r = {0, 1, 0, 2, 0, 2}, c = {1, 0, 3, 2, 1, 2};
+    ASSERT_EQ(sp_insert_entries_index_real(A.get(), v.size(), v.data(), r.data(), c.data(),
+                                           SPARSE_ZERO_BASED),
+              0);
+    ASSERT_EQ(sp_end_construction(A.get()), 0);
+    auto bits = [](double x) { return std::bit_cast<uint64_t>(x); };
+    // Per row: length, capacity, count, two placeholders, then the values
+    // and the columns, each of capacity slots.
+    const std::vector<uint64_t> rows = {
+        4, 3, 2, 0, 0, bits(1.75), bits(2.0), 0, 1, 3, 0, // row 0
+        4, 1, 1, 0, 0, bits(4.0), 0,                      // row 1
+        4, 2, 1, 0, 0, bits(0.0), 0, 2, 0,                // row 2
+    };
+    FILE* f = tmpfile();
+    ASSERT_NE(f, nullptr);
+    uint64_t written = 0;
+    ASSERT_EQ(sparse_record_fwrite(f, A.get(), &written, 0), 0);
+    // The presence word and the header, then the table's rows, columns,
+    // count and a placeholder.
+    constexpr uint64_t ROWS_AT = 4 + 96 + 32;
+    ASSERT_EQ(written, ROWS_AT + rows.size() * 8);
+    EXPECT_EQ(archive_sparse_record_bytes(A.get(), 0), written);
+    std::vector<uint64_t> table(4), got(rows.size());
+    ASSERT_EQ(fseek(f, 100, SEEK_SET), 0);
+    ASSERT_EQ(fread(table.data(), 8, 4, f), 4u);
+    ASSERT_EQ(fread(got.data(), 8, got.size(), f), got.size());
+    EXPECT_EQ(table, (std::vector<uint64_t>{3, 4, 4, 0}));
+    EXPECT_EQ(got, rows);
+    rewind(f);
+    sparseMatrix* read = nullptr;
+    ASSERT_EQ(sparse_record_fread(f, &read, 0, written), 0);
+    fclose(f);
+    SparsePtr R(read);
+    for (uint64_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(row_of(R.get(), i), row_of(A.get(), i)) << i;
+        EXPECT_EQ(real_row(R->table, i)->capacity, real_row(A->table, i)->capacity) << i;
+    }
 }

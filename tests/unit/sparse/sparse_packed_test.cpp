@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <random>
 #include <algorithm>
 #include <bit>
@@ -300,12 +301,20 @@ namespace {
 
 // Whether p's values are the table's own, read where they lie: row i's
 // values at p->values + p->offsets[i] for every row with entries.
+// Whether the packed rows read the values where the rows lie: every row in
+// the table's chunks has its values at its place in the packed values, and
+// a row of a block of its own (a row with a gap, closed up after the merge)
+// has its entries there too (expect_copy_of_rows compares them).
 bool values_shared(const sparseMatrix* A, const sparsePacked* p) {
+    uint64_t in_place = 0;
     for (uint64_t i = 0; i < A->table->rows; ++i) {
         const sparseRowReal* r = real_row(A->table, i);
-        if (r->count && r->values != p->values + p->offsets[i]) return false;
+        if (!r->count) continue;
+        if (r->columns == reinterpret_cast<const uint64_t*>(r->values + r->capacity)) continue;
+        if (r->values != p->values + p->offsets[i]) return false;
+        ++in_place;
     }
-    return true;
+    return in_place > 0;
 }
 
 SparsePtr transposed(const sparseMatrix* A) {
@@ -318,10 +327,10 @@ SparsePtr transposed(const sparseMatrix* A) {
 } // namespace
 
 // A matrix whose rows lie one after the other without gaps in one block of
-// its table (a transpose, rows reserved before they were written) has
-// packed rows that read its values where they lie; one with a gap (a
-// repeated triplet summed into one entry) or a row apart (grown out of its
-// place) has them copied. Either way the packed rows are
+// its table (a transpose, rows reserved before they were written, triplets
+// with a repeated position whose rows were closed up after the merge) has
+// packed rows that read its values where they lie; one with a row apart
+// (grown out of its place) has them copied. Either way the packed rows are
 // the rows entry by entry and the products the row sums to the bit, on one
 // thread and on four; and after a change of a shared value, or of the
 // structure, the products and a new copy read the changed rows.
@@ -363,7 +372,7 @@ TEST(SparsePacked, CopiesReadFlatValuesWhereTheyLie) {
     };
     const Case cases[] = {
         {"triplets", [&] { return distinct(1, false); }, true},
-        {"triplets, one repeated", [&] { return distinct(1, true); }, false},
+        {"triplets, one repeated", [&] { return distinct(1, true); }, true},
         {"a transpose", [&] { return transposed(distinct(2, true).get()); }, true},
         {"a transpose of special values without its stored zeros",
          [&] { return transposed(with_zeros.get()); }, true},
@@ -418,6 +427,194 @@ TEST(SparsePacked, CopiesReadFlatValuesWhereTheyLie) {
             expect_copy_of_rows(A.get(), sparse_packed_real(A.get()));
             ASSERT_EQ(sp_times_vector_real(A.get(), x.data(), y.data()), 0);
             EXPECT_TRUE(same_bits(y, row_sums(A.get(), x)));
+        }
+    }
+    mkl::mkl_set_num_threads(threads_before);
+}
+
+// Triplets with repeated positions leave rows with fewer entries than their
+// capacity after the merge. A table of a few such rows is closed up, and its
+// packed rows read its values where they lie; one of many such rows keeps
+// its gaps and has them copied. Either way every row keeps the capacity
+// its triplets gave it and its summed entries (a run summing to zero kept as
+// one zero), a row with a gap takes a new entry into its spare room and the
+// rows beside it grow without any other row changing, and the products are
+// the row sums to the bit before and after.
+TEST(SparsePacked, RowsOfRepeatedTripletsClosedUpKeepTheirCapacitiesAndEntries) {
+    const int threads_before = mkl::mkl_get_max_threads();
+    const uint64_t n = 2000;
+    std::vector<uint64_t> every_third;
+    for (uint64_t i = 0; i < n; i += 3) every_third.push_back(i);
+    struct Case {
+        const char* what;
+        std::vector<uint64_t> repeated;
+        bool shared;
+    };
+    const Case cases[] = {
+        {"the first, a middle and the last row", {0, 999, n - 1}, true},
+        {"two rows side by side", {500, 501}, true},
+        {"every third row", every_third, false},
+    };
+    std::vector<double> x(n);
+    for (uint64_t j = 0; j < n; ++j) x[j] = double(int64_t(j % 37) - 18) / 8.0;
+    x[7] = std::bit_cast<double>(uint64_t(0x7ff8000000000123));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int threads : {1, 4}) {
+            SCOPED_TRACE(threads);
+            mkl::mkl_set_num_threads(threads);
+            // Row i holds 1 + i % 4 distinct columns; a repeated row has its
+            // first position again with the negated value (the run sums to
+            // zero) and, with two entries or more, its last one with 0.5.
+            std::vector<uint64_t> r, col;
+            std::vector<double> v;
+            std::vector<std::map<uint64_t, double>> want(n);
+            std::vector<uint64_t> capacity(n, 0);
+            auto add = [&](uint64_t i, uint64_t j, double value) {
+                r.push_back(i);
+                col.push_back(j);
+                v.push_back(value);
+                want[i][j] += value;
+                ++capacity[i];
+            };
+            for (uint64_t i = 0; i < n; ++i)
+                for (uint64_t e = 0; e <= i % 4; ++e)
+                    add(i, (i * 7 + 13 * e) % n, double(e + 1) * 0.25 + double(i % 64) / 64.0);
+            for (uint64_t i : c.repeated) {
+                add(i, (i * 7) % n, -(0.25 + double(i % 64) / 64.0));
+                if (i % 4) add(i, (i * 7 + 13 * (i % 4)) % n, 0.5);
+            }
+            SparsePtr A = make_real(n, n);
+            ASSERT_EQ(sp_insert_entries_index_real(A.get(), v.size(), v.data(), r.data(),
+                                                   col.data(), SPARSE_ZERO_BASED),
+                      0);
+            ASSERT_EQ(sp_end_construction(A.get()), 0);
+            auto expect_rows = [&](const char* when) {
+                SCOPED_TRACE(when);
+                uint64_t total = 0;
+                for (uint64_t i = 0; i < n; ++i) {
+                    RowView w;
+                    for (const auto& [j, s] : want[i]) {
+                        w.cols.push_back(j);
+                        w.values.push_back(s);
+                    }
+                    ASSERT_EQ(row_of(A.get(), i), w) << "row " << i;
+                    ASSERT_EQ(real_row(A->table, i)->capacity, capacity[i]) << "row " << i;
+                    total += w.cols.size();
+                }
+                EXPECT_EQ(A->table->count, total);
+                std::vector<double> y(n, 9.0);
+                ASSERT_EQ(sp_times_vector_real(A.get(), x.data(), y.data()), 0);
+                EXPECT_TRUE(same_bits(y, row_sums(A.get(), x)));
+            };
+            expect_rows("made");
+            sparse_packed_real(A.get());
+            const sparsePacked* p = sparse_packed_real(A.get());
+            expect_copy_of_rows(A.get(), p);
+            EXPECT_EQ(values_shared(A.get(), p), c.shared);
+            expect_rows("packed");
+            // A new entry in a repeated row (into its spare room) and in
+            // the rows beside it (which grow), at a column the row does not
+            // hold.
+            for (size_t k = 0; k < c.repeated.size() && k < 4; ++k) {
+                const uint64_t i = c.repeated[k];
+                for (uint64_t row : {i - 1, i, i + 1}) {
+                    if (row >= n) continue;
+                    uint64_t j = (row * 7 + 5) % n;
+                    while (want[row].count(j)) j = (j + 1) % n;
+                    const double value = 3.0 + double(row % 16);
+                    ASSERT_EQ(sp_set_entry_real(A.get(), SPARSE_ZERO_BASED, row, j, value), 0);
+                    want[row][j] = value;
+                    // The row's sort after the new entry drops its stored
+                    // zeros but a first one.
+                    for (auto it = std::next(want[row].begin()); it != want[row].end();)
+                        it = it->second == 0.0 ? want[row].erase(it) : std::next(it);
+                    if (row == i) {
+                        ASSERT_LE(want[row].size(), capacity[row]);
+                    }
+                }
+            }
+            // The rows that grew may have grown past their entries.
+            for (uint64_t i = 0; i < n; ++i)
+                capacity[i] = std::max(capacity[i], real_row(A->table, i)->capacity);
+            expect_rows("changed");
+            sparse_packed_real(A.get());
+            expect_copy_of_rows(A.get(), sparse_packed_real(A.get()));
+            expect_rows("packed again");
+        }
+    }
+    mkl::mkl_set_num_threads(threads_before);
+}
+
+// The copy that reads the values where they lie checks the rows' order and
+// bounds a block of rows at a time without the rows' bounds: two entries of
+// one row out of order mark the copy unordered wherever the row stands (the
+// first and last rows, the rows on either side of a block's edge), a row
+// starting below the end of the row before does not, and a column past the
+// matrix's bound refuses the copy; a stored zero is counted.
+TEST(SparsePacked, CopiesReadInPlaceCheckEveryRowsOrderAndBound) {
+    const int threads_before = mkl::mkl_get_max_threads();
+    const uint64_t n = 3000;
+    auto make = [n] {
+        std::vector<uint64_t> r, c;
+        std::vector<double> v;
+        for (uint64_t i = 0; i < n; ++i)
+            for (uint64_t e = 0; e <= i % 4; ++e) {
+                r.push_back(i);
+                c.push_back((i * 7 + 13 * e) % n);
+                v.push_back(double(e + 1));
+            }
+        SparsePtr A = make_real(n, n);
+        EXPECT_EQ(sp_insert_entries_index_real(A.get(), r.size(), v.data(), r.data(), c.data(),
+                                               SPARSE_ZERO_BASED),
+                  0);
+        EXPECT_EQ(sp_end_construction(A.get()), 0);
+        return A;
+    };
+    struct Case {
+        const char* what;
+        uint64_t row;    // the first row from here on with two entries or more is changed
+        bool swap;       // its first two columns exchanged
+        bool past;       // its last column set to the bound
+        bool zero;       // its last value set to zero
+        bool ascending;  // the copy's mark; no copy for a column past the bound
+    };
+    const Case cases[] = {
+        {"no change", 0, false, false, false, true},
+        {"the first row out of order", 1, true, false, false, false},
+        {"the last row of a block of rows out of order", 255, true, false, false, false},
+        {"the first row of the next block out of order", 257, true, false, false, false},
+        {"the last row out of order", n - 1, true, false, false, false},
+        {"a column past the bound in the first row", 1, false, true, false, true},
+        {"a column past the bound in the last row", n - 1, false, true, false, true},
+        {"a stored zero in the first row", 1, false, false, true, true},
+        {"a stored zero in the last row", n - 1, false, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int threads : {1, 4}) {
+            SCOPED_TRACE(threads);
+            mkl::mkl_set_num_threads(threads);
+            SparsePtr A = make();
+            uint64_t i = c.row;
+            while (real_row(A->table, i)->count < 2) ++i;
+            sparseRowReal* r = real_row(A->table, i);
+            if (c.swap) {
+                std::swap(r->columns[0], r->columns[1]);
+                std::swap(r->values[0], r->values[1]);
+            }
+            if (c.past) r->columns[r->count - 1] = n;
+            if (c.zero) r->values[r->count - 1] = -0.0;
+            sparse_packed_real(A.get());
+            const sparsePacked* p = sparse_packed_real(A.get());
+            if (c.past) {
+                EXPECT_EQ(p, nullptr);
+                continue;
+            }
+            expect_copy_of_rows(A.get(), p);
+            EXPECT_TRUE(values_shared(A.get(), p));
+            EXPECT_EQ(p->ascending, c.ascending);
+            EXPECT_EQ(p->zeros, c.zero ? 1u : 0u);
         }
     }
     mkl::mkl_set_num_threads(threads_before);
