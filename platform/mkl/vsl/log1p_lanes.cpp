@@ -72,8 +72,9 @@ __attribute__((target("avx2,fma"), always_inline)) inline int log1p4(__m256d v, 
     const __m256i hm = _mm256_and_si256(_mm256_srli_epi64(ub, 32), splat(0xfffff));
     // Mantissas from sqrt(2) up are halved: (1 + x) / 2 in [sqrt(2)/2, 1), k + 1.
     const __m256i upper = _mm256_cmpgt_epi64(hm, splat(0x6a09d));
-    const __m256i exponent =
-        _mm256_sub_epi64(splat(0x3ff0000000000000), _mm256_and_si256(upper, splat(0x0010000000000000)));
+    // The exponent field of 1, or of 1/2 where halved.
+    const __m256i exponent = _mm256_castpd_si256(
+        _mm256_blendv_pd(one, _mm256_set1_pd(0.5), _mm256_castsi256_pd(upper)));
     const __m256d normal = _mm256_castsi256_pd(
         _mm256_or_si256(_mm256_and_si256(ub, splat(0x000fffffffffffff)), exponent));
     const __m256d f = _mm256_blendv_pd(x, _mm256_sub_pd(normal, one), reduced);
@@ -81,8 +82,12 @@ __attribute__((target("avx2,fma"), always_inline)) inline int log1p4(__m256d v, 
     // (the integer added to the bits of 1.5 2^52, less 1.5 2^52: exact), and
     // 0 where the argument is not reduced, and where halving brings the
     // reduced one back to k = 0 (just below x = -0.2929): both end as f - ...
+    // (The bits of 1.5 2^52 - 1023, given as that double so that they are
+    // read as a constant of doubles.)
     const __m256i kbits = _mm256_sub_epi64(
-        _mm256_add_epi64(_mm256_srli_epi64(ub, 52), splat(0x4338000000000000 - 1023)), upper);
+        _mm256_add_epi64(_mm256_srli_epi64(ub, 52),
+                         _mm256_castpd_si256(_mm256_set1_pd(0x1.8p52 - 1023.0))),
+        upper);
     const __m256d kd = _mm256_and_pd(
         _mm256_sub_pd(_mm256_castsi256_pd(kbits), _mm256_set1_pd(0x1.8p52)), reduced);
     // k <= 0 here (1 + x < 1): the correction term x - ((1 + x) - 1), over
