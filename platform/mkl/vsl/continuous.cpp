@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <immintrin.h>
+
 #include "draw_one.h"
 #include "log1p_lanes.h"
 #include "mkl_vsl_variates.h"
@@ -37,20 +39,44 @@ template <class F> int invert(VslStream* stream, int n, double* r, bool accurate
     return VSL_STATUS_OK;
 }
 
+// The leading elements of a run that a law does several at a time after
+// its logarithms: none by default.
+struct NoneAtATime {
+    int operator()(double*, int) const { return 0; }
+};
+
 // The same for the laws whose inversion is g(log1p(-u)): the logarithms
-// of a run in lanes first (the bits of log1p), then g.
-template <class G>
-int invert_log1p(VslStream* stream, int n, double* r, bool accurate, double a, G g) {
+// of a run in lanes first (the bits of log1p), then the first several(run,
+// count) elements of the run by the law's own lanes, the rest by g.
+template <class G, class Several = NoneAtATime>
+int invert_log1p(VslStream* stream, int n, double* r, bool accurate, double a, G g,
+                 Several several = {}) {
     vsl::touch_pages(r, n);
     if (int st = stream->gen->open_uniform(r, n)) return st;
     vsl::in_cached_runs(n, [&](int i, int end) {
         vsl::log1p_negated(r + i, r + i, end - i);
-        for (int k = i; k < end; ++k) {
+        for (int k = i + several(r + i, end - i); k < end; ++k) {
             const double x = g(r[k]);
             r[k] = accurate && x < a ? a : x;
         }
     });
     return VSL_STATUS_OK;
+}
+
+// a - beta l for the logarithms l of a run, floored at a when accurate, four
+// at a time: the product and the difference each rounded as one at a time
+// (no multiply-add), the floor a where x < a as the element loop has it.
+// The count done.
+__attribute__((target("avx"))) int exponential_of_logs4(double* r, int n, double a, double beta,
+                                                        bool accurate) {
+    const __m256d va = _mm256_set1_pd(a), vbeta = _mm256_set1_pd(beta);
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        __m256d x = _mm256_sub_pd(va, _mm256_mul_pd(vbeta, _mm256_loadu_pd(r + k)));
+        if (accurate) x = _mm256_blendv_pd(x, va, _mm256_cmp_pd(x, va, _CMP_LT_OQ));
+        _mm256_storeu_pd(r + k, x);
+    }
+    return k;
 }
 
 bool known_method(int method) {
@@ -62,8 +88,13 @@ bool known_method(int method) {
 int vdRngExponential(int method, VslStream* stream, int n, double* r, double a, double beta) {
     if (int st = check(stream, n, r)) return st;
     if (!known_method(method) || !std::isfinite(a) || !positive(beta)) return VSL_ERROR_BADARGS;
-    return invert_log1p(stream, n, r, method & VSL_RNG_METHOD_ACCURATE_FLAG, a,
-                        [=](double l) { return a - beta * l; });
+    const bool accurate = method & VSL_RNG_METHOD_ACCURATE_FLAG;
+    static const bool four = __builtin_cpu_supports("avx");
+    return invert_log1p(
+        stream, n, r, accurate, a, [=](double l) { return a - beta * l; },
+        [=](double* run, int count) {
+            return four ? exponential_of_logs4(run, count, a, beta, accurate) : 0;
+        });
 }
 
 int vdRngWeibull(int method, VslStream* stream, int n, double* r, double alpha, double a,

@@ -42,51 +42,65 @@ constexpr double kLp7 = 1.479819860511658591e-01;
 constexpr double kLn2Hi = 6.93147180369123816490e-01;
 constexpr double kLn2Lo = 1.90821492927058770002e-10;
 
-// The high 32 bits of each lane.
-__attribute__((target("avx2,fma"), always_inline)) inline __m128i high_words(__m256d x) {
-    const __m256i odd = _mm256_setr_epi32(1, 3, 5, 7, 1, 3, 5, 7);
-    return _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(x), odd));
+// The smallest argument u of log1p(-u) whose 1 - u the library reduces:
+// the double of high word 0x3fd2bec4 and low word 0 (x = -u from -0.2929).
+constexpr double kReducedFrom = 0x1.2bec4p-2;
+
+__attribute__((target("avx2,fma"), always_inline)) inline __m256i splat(int64_t v) {
+    return _mm256_set1_epi64x(v);
 }
 
 // Four lanes of log1p(-u) into *out; the lanes that the library must
-// compute are set in the returned mask (bit l for lane l).
-__attribute__((target("avx2,fma"), always_inline)) inline int log1p4(__m256d minus_x, __m256d* out) {
-    const __m256d x = _mm256_xor_pd(minus_x, _mm256_set1_pd(-0.0));
-    const __m128i hx = high_words(x);
-    const __m128i ax = _mm_and_si128(hx, _mm_set1_epi32(0x7fffffff));
-    // In (-1, -2^-29]: negative, 0x3e200000 <= |hx| < 0x3ff00000.
-    const __m128i negative = _mm_cmplt_epi32(hx, _mm_setzero_si128());
-    const __m128i in_range =
-        _mm_and_si128(_mm_cmpgt_epi32(ax, _mm_set1_epi32(0x3e1fffff)),
-                      _mm_cmplt_epi32(ax, _mm_set1_epi32(0x3ff00000)));
-    const __m128i domain = _mm_and_si128(negative, in_range);
+// compute are set in the returned mask (bit l for lane l). The library's
+// tests on the high word of x and of 1 + x are made on whole 64-bit lanes:
+// the range tests as comparisons of doubles (a high word bound with a zero
+// low word is a double bound), the rest on the high word shifted down in
+// place.
+__attribute__((target("avx2,fma"), always_inline)) inline int log1p4(__m256d v, __m256d* out) {
+    const __m256d x = _mm256_xor_pd(v, _mm256_set1_pd(-0.0));
+    // In (-1, -2^-29]: 2^-29 <= u < 1, false for a NaN.
+    const __m256d domain = _mm256_and_pd(_mm256_cmp_pd(v, _mm256_set1_pd(0x1p-29), _CMP_GE_OQ),
+                                         _mm256_cmp_pd(v, _mm256_set1_pd(1.0), _CMP_LT_OQ));
     // From x <= -0.2929 (high word 0xbfd2bec4 and up) the argument is
-    // reduced through u = 1 + x; above it f = x and k = 0.
-    const __m128i reduced = _mm_cmpgt_epi32(hx, _mm_set1_epi32(int32_t(0xbfd2bec3)));
+    // reduced through 1 + x; above it f = x and k = 0.
+    const __m256d reduced = _mm256_cmp_pd(v, _mm256_set1_pd(kReducedFrom), _CMP_GE_OQ);
 
     const __m256d one = _mm256_set1_pd(1.0);
     const __m256d u = _mm256_add_pd(x, one);
-    const __m128i hu = high_words(u);
-    __m128i k = _mm_sub_epi32(_mm_srai_epi32(hu, 20), _mm_set1_epi32(1023));
-    // k <= 0 here (u < 1): the correction term x - (u - 1), over u.
-    const __m256d c = _mm256_div_pd(_mm256_sub_pd(x, _mm256_sub_pd(u, one)), u);
-    const __m128i hm = _mm_and_si128(hu, _mm_set1_epi32(0x000fffff));
-    // Mantissas from sqrt(2) up are halved: u / 2 in [sqrt(2)/2, 1), k + 1.
-    const __m128i upper = _mm_cmpgt_epi32(hm, _mm_set1_epi32(0x6a09d));
-    const __m128i top = _mm_or_si128(hm, _mm_blendv_epi8(_mm_set1_epi32(0x3ff00000),
-                                                         _mm_set1_epi32(0x3fe00000), upper));
-    // k = 0 where the argument is not reduced, and where halving brings the
+    const __m256i ub = _mm256_castpd_si256(u);
+    // The mantissa bits of the high word of 1 + x.
+    const __m256i hm = _mm256_and_si256(_mm256_srli_epi64(ub, 32), splat(0xfffff));
+    // Mantissas from sqrt(2) up are halved: (1 + x) / 2 in [sqrt(2)/2, 1), k + 1.
+    const __m256i upper = _mm256_cmpgt_epi64(hm, splat(0x6a09d));
+    // The exponent field of 1, or of 1/2 where halved.
+    const __m256i exponent = _mm256_castpd_si256(
+        _mm256_blendv_pd(one, _mm256_set1_pd(0.5), _mm256_castsi256_pd(upper)));
+    const __m256d normal = _mm256_castsi256_pd(
+        _mm256_or_si256(_mm256_and_si256(ub, splat(0x000fffffffffffff)), exponent));
+    const __m256d f = _mm256_blendv_pd(x, _mm256_sub_pd(normal, one), reduced);
+    // k = the exponent of 1 + x less 1023, plus 1 where halved, as a double
+    // (the integer added to the bits of 1.5 2^52, less 1.5 2^52: exact), and
+    // 0 where the argument is not reduced, and where halving brings the
     // reduced one back to k = 0 (just below x = -0.2929): both end as f - ...
-    k = _mm_and_si128(_mm_sub_epi32(k, upper), reduced);
-    const __m128i hu_after =
-        _mm_blendv_epi8(hm, _mm_srai_epi32(_mm_sub_epi32(_mm_set1_epi32(0x00100000), hm), 2), upper);
-    const __m256i low = _mm256_and_si256(_mm256_castpd_si256(u), _mm256_set1_epi64x(0xffffffffll));
-    const __m256d normal =
-        _mm256_castsi256_pd(_mm256_or_si256(low, _mm256_slli_epi64(_mm256_cvtepu32_epi64(top), 32)));
-    const __m256d f_reduced = _mm256_sub_pd(normal, one);
+    // (The bits of 1.5 2^52 - 1023, given as that double so that they are
+    // read as a constant of doubles.)
+    const __m256i kbits = _mm256_sub_epi64(
+        _mm256_add_epi64(_mm256_srli_epi64(ub, 52),
+                         _mm256_castpd_si256(_mm256_set1_pd(0x1.8p52 - 1023.0))),
+        upper);
+    const __m256d kd = _mm256_and_pd(
+        _mm256_sub_pd(_mm256_castsi256_pd(kbits), _mm256_set1_pd(0x1.8p52)), reduced);
+    // k <= 0 here (1 + x < 1): the correction term x - ((1 + x) - 1), over
+    // 1 + x. Where 1 + x is exact (every uniform of a 32-bit word) the term
+    // is zero, and zero over 1 + x > 0 is that zero: the division is left
+    // out when every reduced lane has it (the lanes outside the domain take
+    // the library's value).
+    const __m256d t = _mm256_sub_pd(x, _mm256_sub_pd(u, one));
+    const __m256d c = _mm256_movemask_pd(_mm256_and_pd(
+                          _mm256_cmp_pd(t, _mm256_setzero_pd(), _CMP_NEQ_UQ), reduced))
+                          ? _mm256_div_pd(t, u)
+                          : t;
 
-    const __m256d reduced_lanes = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(reduced));
-    const __m256d f = _mm256_blendv_pd(x, f_reduced, reduced_lanes);
     const __m256d hfsq = _mm256_mul_pd(_mm256_mul_pd(f, _mm256_set1_pd(0.5)), f);
     const __m256d s = _mm256_div_pd(f, _mm256_add_pd(f, _mm256_set1_pd(2.0)));
     const __m256d z = _mm256_mul_pd(s, s);
@@ -103,19 +117,21 @@ __attribute__((target("avx2,fma"), always_inline)) inline int log1p4(__m256d min
     // k = 0: f - (hfsq - s (hfsq + R)).
     const __m256d plain = _mm256_sub_pd(f, _mm256_sub_pd(hfsq, m));
     // k != 0: k ln2_hi - ((hfsq - (s (hfsq + R) + (k ln2_lo + c))) - f).
-    const __m256d kd = _mm256_cvtepi32_pd(k);
     const __m256d corr = _mm256_add_pd(_mm256_fmadd_pd(kd, _mm256_set1_pd(kLn2Lo), c), m);
     const __m256d scaled = _mm256_fmsub_pd(
         kd, _mm256_set1_pd(kLn2Hi), _mm256_sub_pd(_mm256_sub_pd(hfsq, corr), f));
-    const __m256d scaled_lanes = _mm256_castsi256_pd(
-        _mm256_cvtepi32_epi64(_mm_andnot_si128(_mm_cmpeq_epi32(k, _mm_setzero_si128()),
-                                               _mm_set1_epi32(-1))));
-    *out = _mm256_blendv_pd(plain, scaled, scaled_lanes);
+    *out = _mm256_blendv_pd(plain, scaled, _mm256_cmp_pd(kd, _mm256_setzero_pd(), _CMP_NEQ_OQ));
 
-    // The library's lanes: outside the domain, or reduced with |f| < 2^-20.
-    const __m128i short_path = _mm_and_si128(reduced, _mm_cmpeq_epi32(hu_after, _mm_setzero_si128()));
-    const __m128i library = _mm_or_si128(_mm_andnot_si128(domain, _mm_set1_epi32(-1)), short_path);
-    return _mm_movemask_ps(_mm_castsi128_ps(library));
+    // The library's lanes: outside the domain, or reduced with |f| < 2^-20,
+    // where the library's high word of f (the mantissa bits of the high
+    // word, or 2^20 less them over 4 where halved) is zero: the mantissa
+    // bits are 0 or 0xffffd and up.
+    const __m256i short_path = _mm256_cmpgt_epi64(
+        splat(4), _mm256_and_si256(_mm256_add_epi64(hm, splat(3)), splat(0xfffff)));
+    const __m256d library = _mm256_or_pd(
+        _mm256_andnot_pd(domain, _mm256_castsi256_pd(splat(-1))),
+        _mm256_and_pd(reduced, _mm256_castsi256_pd(short_path)));
+    return _mm256_movemask_pd(library);
 }
 
 __attribute__((target("avx2,fma"))) void lanes(const double* u, double* r, int n) {

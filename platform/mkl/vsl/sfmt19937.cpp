@@ -64,25 +64,18 @@ struct SfmtRing {
     W128 w[N];
     int p = 0;
 
-    const W128& step() {
-        const int pb = p + POS1 < N ? p + POS1 : p + POS1 - N;
-        const int pc = p >= 2 ? p - 2 : p + N - 2;
-        const int pd = p >= 1 ? p - 1 : N - 1;
-        W128 r;
-        recursion(r, w[p], w[pb], w[pc], w[pd]);
-        w[p] = r;
-        const int made = p;
-        p = p + 1 == N ? 0 : p + 1;
-        return w[made];
-    }
-    // The whole ring from position 0, as the generator's block regeneration
-    // (the recursion on 128-bit registers: the same numbers as the lane code).
-    void regenerate_all() {
+    // The next count positions from p (p + count <= N) regenerated in
+    // order, as count single steps would, and p moved past them (to 0 at
+    // the end of the ring). Each position reads the current contents of
+    // the ring, so a run of any length gives the numbers of steps one at a
+    // time; the recursion runs on 128-bit registers where there are some.
+    void advance(int count) {
+        const int end = p + count;
 #ifdef __SSE2__
         const __m128i mask = _mm_set_epi32(int(MSK[3]), int(MSK[2]), int(MSK[1]), int(MSK[0]));
         auto* v = reinterpret_cast<__m128i*>(w);
-        __m128i r1 = _mm_loadu_si128(&v[N - 2]);
-        __m128i r2 = _mm_loadu_si128(&v[N - 1]);
+        __m128i r1 = _mm_loadu_si128(&v[p >= 2 ? p - 2 : p + N - 2]);
+        __m128i r2 = _mm_loadu_si128(&v[p >= 1 ? p - 1 : N - 1]);
         auto rec = [&](int i, int j) {
             const __m128i a = _mm_loadu_si128(&v[i]);
             const __m128i b = _mm_loadu_si128(&v[j]);
@@ -94,24 +87,25 @@ struct SfmtRing {
             r1 = r2;
             r2 = r;
         };
-        int i = 0;
-        for (; i < N - POS1; ++i) rec(i, i + POS1);
-        for (; i < N; ++i) rec(i, i + POS1 - N);
+        int i = p;
+        for (; i < end && i < N - POS1; ++i) rec(i, i + POS1);
+        for (; i < end; ++i) rec(i, i + POS1 - N);
 #else
-        const W128* r1 = &w[N - 2];
-        const W128* r2 = &w[N - 1];
-        int i = 0;
-        for (; i < N - POS1; ++i) {
-            recursion(w[i], w[i], w[i + POS1], *r1, *r2);
-            r1 = r2;
-            r2 = &w[i];
-        }
-        for (; i < N; ++i) {
-            recursion(w[i], w[i], w[i + POS1 - N], *r1, *r2);
-            r1 = r2;
-            r2 = &w[i];
+        for (int i = p; i < end; ++i) {
+            const int pb = i + POS1 < N ? i + POS1 : i + POS1 - N;
+            const int pc = i >= 2 ? i - 2 : i + N - 2;
+            const int pd = i >= 1 ? i - 1 : N - 1;
+            W128 r;
+            recursion(r, w[i], w[pb], w[pc], w[pd]);
+            w[i] = r;
         }
 #endif
+        p = end == N ? 0 : end;
+    }
+    const W128& step() {
+        const int made = p;
+        advance(1);
+        return w[made];
     }
     // The same state with its next word at position q.
     void rotate_to(int q) {
@@ -202,20 +196,20 @@ class Sfmt19937 final : public Generator {
     int words(uint32_t* out, int64_t n) override {
         int64_t i = 0;
         while (i < n && pending_ > 0) out[i++] = last_lane(4 - pending_--);
-        while (i < n) {
-            if (ring_.p == 0 && n - i >= N32) {
-                ring_.regenerate_all();
-                // The ring's words in their order: lane l of word k is word 4 k + l.
-                static_assert(sizeof(ring_.w) == sizeof(uint32_t) * N32);
-                std::memcpy(out + i, ring_.w, sizeof(ring_.w));
-                i += N32;
-                continue;
-            }
+        // Whole 128-bit words up to the end of the ring at a time, their
+        // lanes in order (lane l of word k is word 4 k + l).
+        while (n - i >= 4) {
+            const int from = ring_.p;
+            const int count = int(std::min<int64_t>(N - from, (n - i) / 4));
+            ring_.advance(count);
+            std::memcpy(out + i, &ring_.w[from], sizeof(W128) * size_t(count));
+            i += 4 * int64_t(count);
+        }
+        if (i < n) {
             const W128& r = ring_.step();
-            const int64_t take = n - i < 4 ? n - i : 4;
+            const int take = int(n - i);
             for (int l = 0; l < take; ++l) out[i + l] = r.u[l];
-            i += take;
-            pending_ = int(4 - take);
+            pending_ = 4 - take;
         }
         return VSL_STATUS_OK;
     }
@@ -227,7 +221,11 @@ class Sfmt19937 final : public Generator {
         uint64_t steps = n / 4;
         const int rest = int(n % 4);
         if (steps <= 8 * 19968 / 4)
-            for (; steps > 0; --steps) ring_.step();
+            while (steps > 0) {
+                const int count = int(std::min<uint64_t>(N - ring_.p, steps));
+                ring_.advance(count);
+                steps -= uint64_t(count);
+            }
         else {
             const int target = int((uint64_t(ring_.p) + steps) % N);
             apply_polynomial(x_power_mod(steps, sfmt_polynomial()), ring_);

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -72,4 +73,41 @@ TEST(Log1pLanes, AnyArgumentGivesTheLibraryBits) {
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
         EXPECT_TRUE(mkl::vsl::log1p_negated_in_lanes());
     }
+}
+
+// The library decides its branches on high words: u at and around each
+// bound with every kind of low word (2^-29 and 1 at the domain's ends,
+// 0x3fd2bec4 where the reduction starts), and 1 - u whose high mantissa bits
+// sit at the edges of the short path (0 and 1, 0xffffc to 0xfffff) or of
+// the halving (0x6a09d, 0x6a09e) at several exponents, where 1 - u and
+// hence the correction term may be inexact.
+TEST(Log1pLanes, HighWordBoundsGiveTheLibraryBits) {
+    auto of_bits = [](uint64_t b) {
+        double d;
+        std::memcpy(&d, &b, sizeof d);
+        return d;
+    };
+    std::mt19937_64 g(11);
+    std::vector<double> u;
+    const uint32_t highs[] = {0x3e1fffff, 0x3e200000, 0x3e200001, 0x3fd2bec3,
+                              0x3fd2bec4, 0x3fd2bec5, 0x3fefffff, 0x3ff00000};
+    const uint32_t lows[] = {0, 1, 2, 0x7fffffff, 0x80000000, 0xfffffffe, 0xffffffff};
+    for (const uint32_t hi : highs) {
+        for (const uint32_t lo : lows) u.push_back(of_bits(uint64_t(hi) << 32 | lo));
+        for (int i = 0; i < 64; ++i) u.push_back(of_bits(uint64_t(hi) << 32 | uint32_t(g())));
+    }
+    const uint32_t mantissas[] = {0, 1, 2, 0x6a09c, 0x6a09d, 0x6a09e, 0xffffb, 0xffffc, 0xffffd,
+                                  0xffffe, 0xfffff};
+    for (const int exponent : {1022, 1021, 1000, 990}) // 1 - u in [1/2, 1) down to 2^-33
+        for (const uint32_t m : mantissas) {
+            for (const uint32_t lo : lows) {
+                const double v = of_bits(uint64_t(exponent) << 52 | uint64_t(m) << 32 | lo);
+                u.push_back(1.0 - v);
+            }
+            for (int i = 0; i < 16; ++i) {
+                const double v = of_bits(uint64_t(exponent) << 52 | uint64_t(m) << 32 | uint32_t(g()));
+                u.push_back(1.0 - v);
+            }
+        }
+    expect_library_bits(u);
 }

@@ -3,6 +3,7 @@
 // refusals, and skip-ahead against drawing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -34,11 +35,11 @@ struct Stream {
     }
 };
 
-std::vector<uint64_t> read_reference(const std::string& name) {
+std::vector<uint64_t> read_reference(const std::string& name, size_t count = 1000) {
     std::ifstream in(std::string(ORVIK_TEST_SOURCE_DIR) + "/data/" + name);
     std::vector<uint64_t> v;
     for (uint64_t x; in >> x;) v.push_back(x);
-    EXPECT_EQ(v.size(), 1000u) << name;
+    EXPECT_EQ(v.size(), count) << name;
     return v;
 }
 
@@ -77,6 +78,30 @@ TEST(VslStream, SfmtAndMrgMatchTheirModels) {
                   0);
         for (size_t i = 0; i < ref.size(); ++i)
             ASSERT_EQ(u[i], double(ref[i]) / 4294967088.0) << seed << " " << i;
+    }
+}
+
+// Eight rings of SFMT19937 words drawn in runs that start and end at every
+// kind of place: inside a 128-bit word (the lanes left over of the last),
+// at a word boundary off the ring's start, on the ring's start, and runs
+// longer than the ring that begin off its start, as a draw after a small
+// draw does.
+TEST(VslStream, SfmtMatchesItsModelInAnyChunking) {
+    const auto ref = read_reference("sfmt19937_4357.txt", 5000);
+    const std::vector<std::vector<int>> chunkings = {
+        {5000}, {1}, {3, 4997}, {4, 2496, 2500}, {623, 625, 2}, {7, 13, 600, 1250},
+        {2, 2, 624, 1, 3, 1248, 5}, {621, 6, 617, 3000, 9}};
+    for (const auto& chunks : chunkings) {
+        Stream st(VSL_BRNG_SFMT19937, 4357);
+        std::vector<uint32_t> got;
+        for (size_t c = 0; got.size() < ref.size(); ++c) {
+            const int64_t take = std::min<int64_t>(chunks[c % chunks.size()],
+                                                   int64_t(ref.size() - got.size()));
+            const auto w = st.words(take);
+            got.insert(got.end(), w.begin(), w.end());
+        }
+        for (size_t i = 0; i < ref.size(); ++i)
+            ASSERT_EQ(got[i], ref[i]) << "chunks from " << chunks[0] << ", word " << i;
     }
 }
 
