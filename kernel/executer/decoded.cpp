@@ -4,6 +4,7 @@
 // small per-thread table for the block switches of calls and returns.
 #include "executer/decoded.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -73,6 +74,34 @@ bool is_constant(uint32_t w) {
     return w == SCAL || w == INTSCAL;
 }
 
+// Whether word w reads or changes the context's loop state (its loop table,
+// loop level or gosub depth), whichever way it runs: the counted loop's
+// words and its loop variable, gosub and its return, loop exits, and the
+// thread words (whose tasks copy the loop state).
+bool touches_loop_state(uint32_t w) {
+    switch (w) {
+    case ITERINIT:
+    case ITERATE:
+    case ITERVAL:
+    case ENDITER:
+    case ITERBREAK:
+    case LOOPNEXTINDEX:
+    case BREAK:
+    case CONTINUE:
+    case GOSUB:
+    case RET:
+    case POP:
+    case THREADBEGIN:
+    case THREADEND:
+    case THREADJOIN:
+    case THREADFOR:
+    case THREADENDFOR:
+        return true;
+    default:
+        return false;
+    }
+}
+
 class Translator {
   public:
     Translator(const char* block, size_t begin, size_t end)
@@ -90,6 +119,9 @@ class Translator {
         out->end = end_;
         out->starts.assign((end_ - begin_) / 4, -1);
         out->code.assign(b_ + begin_, b_ + end_);
+        out->loop_free = std::none_of(items_.begin(), items_.end(), [](const CodeItem& it) {
+            return touches_loop_state(it.word);
+        });
         build(out);
         resolve(out);
         profile_markers(out);

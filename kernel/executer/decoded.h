@@ -465,6 +465,13 @@ struct Block {
     bool counted_leaves = false;
     bool counted_files = false;
     uint32_t counted_file = 0;
+    // Whether no word of the block touches the loop state (a counted loop's
+    // words, its loop variable, gosub and its return, the thread words): no
+    // entry of the block then reads or writes the context's loop table,
+    // loop level or gosub depth, so that a call into it may leave them as
+    // its caller had them while the callee runs in the entries (see
+    // decoded_run.h, ReturnShape::kept_loops).
+    bool loop_free = false;
 
     const Entry* entry_at(const char* pc) const {
         const size_t at = size_t(pc - block);

@@ -633,11 +633,18 @@ inline int result_room(const ArgPush* q, uint16_t form) {
 // (plain): while the callee runs here, its entries store only such scalars,
 // so no argument or local of its frame can hold data when it returns. Eight
 // bytes, which a call entry copies from its site in one.
+// kept_loops: the callee's block is loop_free, and the plain run's call
+// leaves the context's loop state as its caller had it while the callee runs
+// here (its calls keep that state too, and their returns put it back), until
+// write_pending makes it the callee's own; the callee's state is the one the
+// call would have made, found from its level when it is written. (A profiled
+// run's call makes the callee's state at once, which is that same state.)
 struct ReturnShape {
     int results;
     bool plain;
     bool plain_one; // plain, one result, and a frame of arguments or locals
-    uint16_t unused = 0;
+    bool kept_loops = false;
+    uint8_t unused = 0;
 
     ReturnShape() = default;
     ReturnShape(int r, bool p, bool one) : results(r), plain(p), plain_one(one) {}
@@ -708,13 +715,14 @@ inline thread_local EntrySite entry_sites[ENTRY_SITES];
 // a site's serial compares with.
 inline thread_local uint64_t run_serial = 0;
 
-// Site c's first_way (and arg_k) for its call entry e, once its first is
-// known.
+// Site c's first_way (and arg_k) for its call entry e, and whether its
+// calls keep their caller's loop state, once its first is known.
 inline void set_first_way(EntrySite& c, const Entry* e) {
     c.first_way = c.target.locals ? 0
                   : e->operands   ? EntrySite::FIRST_LOCAL_K
                                   : EntrySite::FIRST_NO_LOCALS;
     c.arg_k = e->operands == CALL_LOCAL_MINUS_K ? -double(e->alt) : double(e->alt);
+    c.shape.kept_loops = c.callee->loop_free;
 }
 
 // The renewal of call entry e's site for the record at offset, as a
@@ -729,7 +737,6 @@ inline void set_first_way(EntrySite& c, const Entry* e) {
     c.pair_plain = false;
     c.first_way = 0;
     if (!call_site_current(c, ws, globals, offset, now)) return FITS_NOT;
-    if (c.first) set_first_way(c, e);
     const int n = e->aux;
     const hot::CallTarget& t = c.target;
     bool fits = n == t.args || (t.extra_ok && n > t.args);
@@ -743,6 +750,7 @@ inline void set_first_way(EntrySite& c, const Entry* e) {
     // (A plain return of one result goes to the frame's first slot: it
     // needs a frame of arguments or locals, which the site knows.)
     c.shape = {c.results, true, c.results == 1 && n + t.locals > 0};
+    if (c.first) set_first_way(c, e);
     c.entry = e;
     c.serial = serial;
     return c.fits;
@@ -883,15 +891,25 @@ constexpr int RETURN_SLOTS = 256;
 [[gnu::noinline]] inline void write_pending(ExecContext* ctx, const ReturnPlace* returns, int from,
                                             int to, CallFrame* running, const Block* block) {
     const int newest = ctx->call_depth + (to - from);
+    // The loop state of the callee of the call before, when that call kept
+    // its caller's (ReturnShape::kept_loops): what the call would have made
+    // it, read from the callee's level before the call's state is written
+    // (which takes the level's table). The caller of returns[from] is
+    // written, and the context holds its own state.
+    __m128i kept{};
     for (int k = from; k < to; ++k) {
         const ReturnPlace& r = returns[k];
         const bool last = k + 1 == to;
+        const int d = newest - (to - 1 - k);
+        const __m128i caller_loops =
+            k > from && returns[k - 1].shape.kept_loops ? kept : r.caller_loops;
+        if (r.shape.kept_loops) kept = hot::level_loop_state(ctx, d, caller_loops);
         CallFrame* const callee = last ? running : returns[k + 1].caller_frame;
         const char* const code = last ? block->block : returns[k + 1].block->block;
-        hot::write_call_state(ctx, newest - (to - 1 - k), callee,
-                              reinterpret_cast<const CompiledProcedure*>(code), r.caller_loops,
-                              r.call->a.u, r.call->next);
+        hot::write_call_state(ctx, d, callee, reinterpret_cast<const CompiledProcedure*>(code),
+                              caller_loops, r.call->a.u, r.call->next);
     }
+    if (returns[to - 1].shape.kept_loops) hot::set_loop_state(ctx, kept);
     hot::count_calls(ctx, to - from);
 }
 
@@ -2602,7 +2620,7 @@ call_args : {
         hot::CallTarget no_locals = c.target;
         no_locals.locals = 0;
         hot::enter_frame<true>(ws, ctx, stack, base_index + e->aux, f, no_locals, running,
-                               caller_loops, ORVIK_CALL_DEPTH() + 1);
+                               caller_loops, ORVIK_CALL_DEPTH() + 1, !c.shape.kept_loops);
         ++returns_depth;
         running = f;
         locals = sp;
@@ -2626,7 +2644,8 @@ call_args : {
                      caller_loops);
         ORVIK_PROFILED_PLACE();
         hot::enter_frame<true>(ws, ctx, stack, base_index + e->aux, f, c.target, running,
-                               caller_loops, ORVIK_CALL_DEPTH() + 1);
+                               caller_loops, ORVIK_CALL_DEPTH() + 1,
+                               Hooks::collect || !c.shape.kept_loops);
         ++returns_depth;
         running = f;
         // The callee's frame is f: its base is the stack top before the

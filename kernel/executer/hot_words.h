@@ -5,6 +5,7 @@
 // handlers of executer.h and flow.h are built on the same functions.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdlib>
@@ -388,6 +389,40 @@ template <bool PlainArguments = false>
     return start_frame<PlainArguments>(ws, ctx, stack, top, f, t, d, base);
 }
 
+// The levels above level_high up to call depth d, reached: a level no call
+// has reached yet has an entry that may hold anything, whose table is none.
+// (The levels between can be unreached too: a call that keeps its caller's
+// loop state leaves its level as it is until its state is written, while
+// its own calls go deeper.)
+[[gnu::noinline]] inline void reach_levels(ExecContext* ctx, int d) {
+    for (int k = std::max(ctx->level_high + 1, 0); k <= d; ++k)
+        ctx->levels[k].depth_table = nullptr;
+    ctx->level_high = d;
+}
+
+// The level of call depth d made ready for a call (reach_levels).
+[[gnu::always_inline]] inline CallLevelSave& reach_level(ExecContext* ctx, int d) {
+    if (d > ctx->level_high) [[unlikely]]
+        reach_levels(ctx, d);
+    return ctx->levels[d];
+}
+
+// The loop state of a callee whose level (made ready) is save and whose
+// caller ran with the loop state caller_loops: the level's table, loop level
+// 0, the gosub depth kept.
+[[gnu::always_inline]] inline __m128i callee_loop_state(const CallLevelSave& save,
+                                                        __m128i caller_loops) {
+    const __m128i gosub = _mm_and_si128(caller_loops, _mm_set_epi32(-1, 0, 0, 0));
+    return _mm_or_si128(_mm_cvtsi64_si128(int64_t(reinterpret_cast<uintptr_t>(save.depth_table))),
+                        gosub);
+}
+
+// callee_loop_state for call depth d, its level made ready first.
+[[gnu::always_inline]] inline __m128i level_loop_state(ExecContext* ctx, int d,
+                                                       __m128i caller_loops) {
+    return callee_loop_state(reach_level(ctx, d), caller_loops);
+}
+
 // enter_target for a caller that keeps the call in a state of its own and
 // writes the call state later (a decoded run, whose calls and returns inside
 // the run need none of it, and whose bounds point at the frame's own): the
@@ -402,23 +437,17 @@ template <bool PlainArguments = false>
 // resume point. d is the callee's call depth: the context's call depth and
 // frame index are left as they were too (the caller counts its unwritten
 // calls, and count_calls adds them when it writes their state), so that a
-// call and its return read and write neither.
+// call and its return read and write neither. With loops false the context's
+// loop state stays the caller's too, for a callee that touches none of it
+// (the caller works the callee's state out with level_loop_state when it
+// writes the call, which makes its level ready then).
 template <bool PlainArguments = false>
 [[gnu::always_inline]] inline int
 enter_frame(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, int top, CallFrame* f,
-            const CallTarget& t, CallFrame* caller, __m128i caller_loops, int d) {
+            const CallTarget& t, CallFrame* caller, __m128i caller_loops, int d,
+            bool loops = true) {
     const int base = f->base;
-    CallLevelSave& save = ctx->levels[d];
-    if (d > ctx->level_high) {
-        // A level no call has reached yet: its entry may hold anything.
-        ctx->level_high = d;
-        save.depth_table = nullptr;
-    }
-    // The level's table, loop level 0, the gosub depth kept.
-    const __m128i gosub = _mm_and_si128(caller_loops, _mm_set_epi32(-1, 0, 0, 0));
-    set_loop_state(
-        ctx, _mm_or_si128(_mm_cvtsi64_si128(int64_t(reinterpret_cast<uintptr_t>(save.depth_table))),
-                          gosub));
+    if (loops) set_loop_state(ctx, level_loop_state(ctx, d, caller_loops));
     // (Field by field: a marked call has just stored the line alone, and
     // one wider load of both would wait for that store to retire.)
     caller->call_file = ctx->file_id;

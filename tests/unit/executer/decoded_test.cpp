@@ -792,6 +792,39 @@ TEST(DecodedForm, ElementOfTwoLoopVariables) {
     }
 }
 
+// A block is loop_free when none of its words touches the loop state: a
+// procedure body of arithmetic, calls and returns is; one word of a counted
+// loop, its loop variable or gosub anywhere in it makes it not.
+TEST(DecodedForm, LoopFreeBlocks) {
+    struct Case {
+        const char* what;
+        Code code;
+        bool loop_free;
+    };
+    auto body = [] {
+        Code c;
+        c.line(1).operand(MAT + OP_TARGET, 64).operand(PROC, 128).operand(LMAT, 1).integer(1);
+        c.u32(MINUS).integer(1).u32(CALLPROC).u32(ASSIGN).line(2);
+        return c;
+    };
+    Case cases[] = {
+        {"calls and returns", body(), true},
+        {"a loop variable", body(), false},
+        {"a counted loop's start", body(), false},
+        {"gosub", body(), false},
+    };
+    cases[0].code.operand(LMAT, 1).u32(PROCRET);
+    cases[1].code.u32(ITERVAL).u32(0).u32(PROCRET);
+    cases[2].code.u32(ITERINIT).u32(0).u64(8).u32(PROCRET);
+    cases[3].code.u32(GOSUB).u64(8).u32(PROCRET);
+    for (Case& c : cases) {
+        c.code.u32(AUTOSTOP);
+        auto b = translate(c.code);
+        ASSERT_TRUE(b) << c.what;
+        EXPECT_EQ(b->loop_free, c.loop_free) << c.what;
+    }
+}
+
 TEST(DecodedForm, UnreadableCodeAndStrayJumps) {
     const Code cut = Code().line(1).u32(SCAL);
     EXPECT_FALSE(translate(cut));
