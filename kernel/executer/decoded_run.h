@@ -1014,6 +1014,14 @@ struct ProfiledWay {
     int32_t marker = -1;
     ProfileLineRecord* start_line = nullptr;
     uint32_t file = 0;
+    // The running line's start (the thread record's pending_start) as the
+    // counting last set or read it, which the counting dispatch compares
+    // with the session clock without going through the record. The record's
+    // start only ever moves on to a later reading of that clock, so the copy
+    // is never later than it: a reading equal to the copy equals the start
+    // too, and one that differs goes on to counted_sync, which compares the
+    // record's own.
+    uint64_t start = 0;
 };
 
 // A counted entry's counts: the times the run came to it less one (all ones
@@ -1073,6 +1081,7 @@ inline thread_local CountedBlocks t_counted_blocks;
     way.counted_block = d;
     way.marker = -1;
     way.start_line = way.record->pending_record;
+    way.start = way.record->pending_start;
     way.file = ctx->file_id;
 }
 
@@ -1100,6 +1109,7 @@ inline thread_local CountedBlocks t_counted_blocks;
         r->pending_start = now;
     }
     r->pending_record = l;
+    way.start = now;
 }
 
 // The end of the counting: the running line made the thread's, then the
@@ -1147,8 +1157,8 @@ inline thread_local CountedBlocks t_counted_blocks;
         n.jumps += reinterpret_cast<uintptr_t>(way.last) + sizeof(Entry) != uintptr_t(at);
     way.last = e;
     if (const int32_t marker = pe.last_marker; marker >= 0) {
-        if (g_profiler_session_clock.ticks.load(std::memory_order_relaxed) !=
-            way.record->pending_start) [[unlikely]]
+        if (g_profiler_session_clock.ticks.load(std::memory_order_relaxed) != way.start)
+            [[unlikely]]
             counted_sync(way);
         way.marker = marker;
     }
@@ -1304,7 +1314,10 @@ template <class Hooks>
     if (way.counts) counted_sync(way);
     if (own.flow_count) {
         profiled_marker_run<Hooks>(ctx, d, own.flow, own.flow_count, nullptr, way);
-        if (way.counts) way.marker = own.last_marker;
+        if (way.counts) {
+            way.marker = own.last_marker;
+            way.start = way.record->pending_start;
+        }
     }
     way.last = step;
 }
@@ -1407,6 +1420,7 @@ template <class Hooks>
             if (way.counts) {
                 way.marker = -1;
                 way.start_line = way.record->pending_record;
+                way.start = way.record->pending_start;
                 if (s->end_file == way.file) [[likely]] {
                     // (The next entry counts as one flowed to where its two
                     // runs of markers are one, else as one jumped to: its
