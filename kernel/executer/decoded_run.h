@@ -1006,7 +1006,10 @@ struct ProfiledWay {
     // entry's address to its counts, the end of the list of entries
     // counted, the block, the index of the marker the run passed last (-1:
     // none since the counting started, when the line that ran then runs
-    // still), that line, and the file of every marker the run passes.
+    // still), that line, and the file of every marker the run passes. The
+    // distance is zero exactly when the run does not count (the counts and
+    // the entries are two live allocations, never at one address), so that
+    // the dispatch tells the two ways apart by the one word it then adds.
     struct EntryCount* counts = nullptr;
     ptrdiff_t to_counts = 0;
     uint32_t* counted_end = nullptr;
@@ -1135,6 +1138,7 @@ inline thread_local CountedBlocks t_counted_blocks;
         n.jumps = 0;
     }
     way.counts = nullptr;
+    way.to_counts = 0;
     way.counted_end = nullptr;
     way.counted_block = nullptr;
     c.held = false;
@@ -1879,7 +1883,7 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
 #define ORVIK_DISPATCH()                                                                           \
     do {                                                                                           \
         if constexpr (Hooks::collect) {                                                            \
-            if (way.counts)                                                                        \
+            if (way.to_counts)                                                                     \
                 goto* counted_enter(e, way);                                                       \
             goto* profiled_enter<Hooks>(ctx, d, base, e, way, handlers);                           \
         } else {                                                                                   \
