@@ -1158,7 +1158,9 @@ inline thread_local CountedBlocks t_counted_blocks;
     if (++n.total == 0) [[unlikely]]
         *way.counted_end++ = pe.index;
     if (!pe.same_runs)
-        n.jumps += reinterpret_cast<uintptr_t>(way.last) + sizeof(Entry) != uintptr_t(at);
+        // (The entry before's address worked out from this one's, so that
+        // the last entry's is compared where it lies.)
+        n.jumps += reinterpret_cast<uintptr_t>(way.last) != uintptr_t(at) - sizeof(Entry);
     way.last = e;
     if (const int32_t marker = pe.last_marker; marker >= 0) {
         if (g_profiler_session_clock.ticks.load(std::memory_order_relaxed) != way.start)
