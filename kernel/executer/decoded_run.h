@@ -692,6 +692,14 @@ struct alignas(ENTRY_SITE_BYTES) EntrySite : CallSite {
     // whose values the pair then reads with their kinds known; 0 otherwise.
     uint8_t pair_args = 0;
     static constexpr uint8_t PAIR_GLOBAL_ITERVAL = 1;
+    // With FIRST_LOCAL_K, when first is an in-place compare with its branch
+    // of the procedure's first parameter and a constant, by < or >, with a
+    // file marker (a procedure's first entry has one): TEST_LT or TEST_GT
+    // (the plain run's call then tests the argument that it has just made
+    // in its register, without loading it back from the slot it stored it
+    // in); 0 otherwise.
+    uint8_t first_test = 0;
+    static constexpr uint8_t TEST_LT = 1, TEST_GT = 2;
     // The handler of first (set with it), for the call's jump to the
     // callee without the two loads that find it.
     const void* first_handler = nullptr;
@@ -723,6 +731,14 @@ inline void set_first_way(EntrySite& c, const Entry* e) {
                                   : EntrySite::FIRST_NO_LOCALS;
     c.arg_k = e->operands == CALL_LOCAL_MINUS_K ? -double(e->alt) : double(e->alt);
     c.shape.kept_loops = c.callee->loop_free;
+    c.first_test = 0;
+    const Entry& f = *c.first;
+    if (c.first_way == EntrySite::FIRST_LOCAL_K && f.op == E_OPERANDS_COMPARE_BRANCH &&
+        (f.aux == REL_LT || f.aux == REL_GT) && (f.operands & 3) == OPERAND_LOCAL &&
+        (f.operands >> 2) == OPERAND_CONSTANT &&
+        (uint32_t(f.b.u) & ~uint32_t(7)) == sizeof(ValueDescriptor) &&
+        f.has_line == (MARK_LINE | MARK_FILE) && f.dispatch == dispatch_of(f))
+        c.first_test = f.aux == REL_LT ? EntrySite::TEST_LT : EntrySite::TEST_GT;
 }
 
 // The renewal of call entry e's site for the record at offset, as a
@@ -736,6 +752,7 @@ inline void set_first_way(EntrySite& c, const Entry* e) {
     c.room = EntrySite::NO_ROOM;
     c.pair_plain = false;
     c.first_way = 0;
+    c.first_test = 0;
     if (!call_site_current(c, ws, globals, offset, now)) return FITS_NOT;
     const int n = e->aux;
     const hot::CallTarget& t = c.target;
@@ -2547,6 +2564,29 @@ call : {
     site->first = e;
     ORVIK_DISPATCH();
 }
+    // The frame of a call from call_args to a procedure without locals (the
+    // target's locals known to be none, so that the frame needs no test of
+    // them), its arguments written: the call made as below, the run then at
+    // the callee's first entry.
+#define ORVIK_CALL_NO_LOCALS()                                                                     \
+    const int base_index = int(sp - stack);                                                        \
+    CallFrame* const f = ctx->frames + (ORVIK_FRAME_INDEX() + 1);                                  \
+    f->base = base_index;                                                                          \
+    const __m128i caller_loops = hot::loop_state(ctx);                                             \
+    place_return(returns[returns_depth], d, e, floor, c.shape, e[1].handler, locals, running,      \
+                 caller_loops);                                                                    \
+    hot::CallTarget no_locals = c.target;                                                          \
+    no_locals.locals = 0;                                                                          \
+    hot::enter_frame<true>(ws, ctx, stack, base_index + e->aux, f, no_locals, running,             \
+                           caller_loops, ORVIK_CALL_DEPTH() + 1, !c.shape.kept_loops);             \
+    ++returns_depth;                                                                               \
+    running = f;                                                                                   \
+    locals = sp;                                                                                   \
+    sp = reinterpret_cast<ValueDescriptor*>(reinterpret_cast<char*>(sp) + c.room);                 \
+    floor = sp;                                                                                    \
+    d = c.callee;                                                                                  \
+    e = c.first;                                                                                   \
+    base = d->entries.data()
 marked_file_call_args:
     set_file_line(ctx, e);
     goto call_args;
@@ -2595,17 +2635,46 @@ call_args : {
     }
     if (!Hooks::collect && c.first_way == EntrySite::FIRST_LOCAL_K) [[likely]] {
         // One argument, a local minus or plus a whole constant, to a
-        // procedure without locals: as below, with the constant's sign
-        // found once and no test of the form.
+        // procedure without locals: as FIRST_NO_LOCALS' way below, with the
+        // constant's sign found once and no test of the form.
         const ValueDescriptor* const v = reinterpret_cast<const ValueDescriptor*>(
             reinterpret_cast<const char*>(locals) + e->target);
         const uint32_t type = v->type;
         if (!plain_scalar_type(type)) goto cold;
         ValueDescriptor* const slot = sp + 1;
-        slot->inl.d = v->inl.d + c.arg_k;
+        const double x = v->inl.d + c.arg_k;
+        slot->inl.d = x;
         slot->type = type;
         slot->data = nullptr;
-        goto call_args_no_locals;
+        ORVIK_CALL_NO_LOCALS();
+        if (c.first_test) [[likely]] {
+            // The callee's first entry tests its first parameter, the
+            // argument x made above, against a constant: its handler's work
+            // on x held here, which then waits on no load of the slot just
+            // stored. (The frame is new: the stack top is its floor.) An
+            // argument or a stack that its handler would leave to the words
+            // goes to its handler. The relation is the rule's a < b
+            // (LtRule), x > k as -x < -k: a change of sign is exact, and a
+            // missing value or a NaN stays one, neither less nor more than
+            // any number.
+            if (type != tw::SCALAR_WORD || sp + 1 >= full) [[unlikely]]
+                goto* c.first_handler;
+            const __m128d sign = _mm_castsi128_pd(
+                _mm_cvtsi64_si128(int64_t(uint64_t(c.first_test >> 1) << 63)));
+            const bool holds = _mm_cvtsd_f64(_mm_xor_pd(_mm_set_sd(x), sign)) <
+                               _mm_cvtsd_f64(_mm_xor_pd(_mm_set_sd(e->a.d), sign));
+            set_file_line(ctx, e);
+            // (The branch as the compare's forms take it.)
+            if (!holds)
+                e = reinterpret_cast<const Entry*>(reinterpret_cast<const char*>(e) +
+                                                   int32_t(uint32_t(e->b.u >> 32)));
+            else if (e->b.u & COMPARE_ALT_NEXT) [[likely]]
+                ++e;
+            else
+                e = base + e->alt;
+            ORVIK_DISPATCH();
+        }
+        goto* c.first_handler;
     }
     if (const uint8_t form = e->operands; form) {
         // One argument, a local minus or plus a whole constant: make_argument's
@@ -2627,30 +2696,11 @@ call_args : {
     // (Each way below makes the frame and its base itself, so that the
     // common one keeps fewer values across its block.)
     if (!Hooks::collect && c.first_way == EntrySite::FIRST_NO_LOCALS) [[likely]] {
-        // The common way of the plain run for a procedure without locals
-        // (the target's locals known to be none, so that the frame needs no
-        // test of them): as below.
-    call_args_no_locals:
-        const int base_index = int(sp - stack);
-        CallFrame* const f = ctx->frames + (ORVIK_FRAME_INDEX() + 1);
-        f->base = base_index;
-        const __m128i caller_loops = hot::loop_state(ctx);
-        place_return(returns[returns_depth], d, e, floor, c.shape, e[1].handler, locals, running,
-                     caller_loops);
-        hot::CallTarget no_locals = c.target;
-        no_locals.locals = 0;
-        hot::enter_frame<true>(ws, ctx, stack, base_index + e->aux, f, no_locals, running,
-                               caller_loops, ORVIK_CALL_DEPTH() + 1, !c.shape.kept_loops);
-        ++returns_depth;
-        running = f;
-        locals = sp;
-        sp = reinterpret_cast<ValueDescriptor*>(reinterpret_cast<char*>(sp) + c.room);
-        floor = sp;
-        d = c.callee;
-        e = c.first;
-        base = d->entries.data();
+        // The common way of the plain run for a procedure without locals.
+        ORVIK_CALL_NO_LOCALS();
         goto* c.first_handler;
     }
+#undef ORVIK_CALL_NO_LOCALS
     if (c.first) [[likely]] {
         // The frame's base as an index, by one division.
         const int base_index = int(sp - stack);
