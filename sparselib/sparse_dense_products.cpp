@@ -137,18 +137,6 @@ constexpr uint64_t GATHER_COPY_MIN = uint64_t(1) << 19;
 constexpr uint64_t GATHER_COPY_MAX = uint64_t(1) << 23;
 constexpr size_t HUGE_PAGE = size_t(1) << 21;
 
-bool huge_pages_on_advice() {
-    static const bool advised = [] {
-        FILE* f = fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r");
-        if (!f) return false;
-        char line[128] = {};
-        const bool read = fgets(line, sizeof line, f) != nullptr;
-        fclose(f);
-        return read && strstr(line, "[madvise]") != nullptr;
-    }();
-    return advised;
-}
-
 class GatherBlock {
   public:
     GatherBlock() = default;
@@ -195,7 +183,7 @@ class GatherBlock {
 
 const double* gather_source(const sparseMatrix* A, const double* x, int64_t incx) {
     if (incx != 1 || A->cols < GATHER_COPY_MIN || A->cols > GATHER_COPY_MAX ||
-        A->table->count < A->cols || !huge_pages_on_advice())
+        A->table->count < A->cols || !sparse_huge_pages_on_advice())
         return x;
     thread_local GatherBlock block;
     const double* copy = block.copy_of(x, A->cols);

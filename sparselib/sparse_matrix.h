@@ -292,8 +292,17 @@ sparseMatrix* sparse_alloc_complex(uint64_t rows, uint64_t cols, uint32_t flags)
 // The heap blocks of tables' records and chunks: a block of at least bytes,
 // perhaps one a table freed a moment ago (its pages still mapped), and the
 // return of one, kept for the next table or freed.
+// A fresh block of 4 MiB or more is had in huge pages (2 MiB) where the
+// system gives those on advice: a result's arrays written once and freed
+// fault in a page at a time, and the kernels that read entries of another
+// matrix anywhere in its arrays miss the translation caches less.
 void* sparse_block_take(size_t bytes);
 void sparse_block_give(void* p);
+// Whether transparent huge pages are given on advice only (read once).
+bool sparse_huge_pages_on_advice();
+// Advises huge pages for the whole 2 MiB pages inside [p, p + bytes), where
+// they are given on advice; nothing otherwise.
+void sparse_advise_huge(void* p, size_t bytes);
 sparseRowTable* sparse_row_table_create_real(uint64_t rows, uint64_t cols);
 sparseRowTable* sparse_row_table_create_complex(uint64_t rows, uint64_t cols);
 // The same with row i's arrays made for capacity[i] entries.

@@ -25,7 +25,10 @@ constexpr uint64_t REFUSED = 2; // the copy could not be made: not tried again u
 // address), then the offsets, the values and the columns. A large copy has
 // a mapping of its own whose pages are all had at once (MAP_POPULATE):
 // faulted in one by one as the copy wrote them, the pages of a copy of 10^7
-// entries took longer than the copy itself.
+// entries took longer than the copy itself. The mapping keeps small pages,
+// unlike the tables' blocks (sparse_block_take): in huge pages, a product of
+// a copy of 10^7 entries with a vector ran about 7 % slower on four threads
+// and no faster on one.
 struct Block {
     sparsePacked packed;
     size_t mapped; // bytes of the block's own mapping, 0 for a heap block, KEPT for a kept one
