@@ -1023,10 +1023,7 @@ struct ProfiledWay {
     // entry's address to its counts, the end of the list of entries
     // counted, the block, the index of the marker the run passed last (-1:
     // none since the counting started, when the line that ran then runs
-    // still), that line, and the file of every marker the run passes. The
-    // distance is zero exactly when the run does not count (the counts and
-    // the entries are two live allocations, never at one address), so that
-    // the dispatch tells the two ways apart by the one word it then adds.
+    // still), that line, and the file of every marker the run passes.
     struct EntryCount* counts = nullptr;
     ptrdiff_t to_counts = 0;
     uint32_t* counted_end = nullptr;
@@ -1034,14 +1031,6 @@ struct ProfiledWay {
     int32_t marker = -1;
     ProfileLineRecord* start_line = nullptr;
     uint32_t file = 0;
-    // The running line's start (the thread record's pending_start) as the
-    // counting last set or read it, which the counting dispatch compares
-    // with the session clock without going through the record. The record's
-    // start only ever moves on to a later reading of that clock, so the copy
-    // is never later than it: a reading equal to the copy equals the start
-    // too, and one that differs goes on to counted_sync, which compares the
-    // record's own.
-    uint64_t start = 0;
 };
 
 // A counted entry's counts: the times the run came to it less one (all ones
@@ -1101,7 +1090,6 @@ inline thread_local CountedBlocks t_counted_blocks;
     way.counted_block = d;
     way.marker = -1;
     way.start_line = way.record->pending_record;
-    way.start = way.record->pending_start;
     way.file = ctx->file_id;
 }
 
@@ -1129,7 +1117,6 @@ inline thread_local CountedBlocks t_counted_blocks;
         r->pending_start = now;
     }
     r->pending_record = l;
-    way.start = now;
 }
 
 // The end of the counting: the running line made the thread's, then the
@@ -1155,7 +1142,6 @@ inline thread_local CountedBlocks t_counted_blocks;
         n.jumps = 0;
     }
     way.counts = nullptr;
-    way.to_counts = 0;
     way.counted_end = nullptr;
     way.counted_block = nullptr;
     c.held = false;
@@ -1175,13 +1161,11 @@ inline thread_local CountedBlocks t_counted_blocks;
     if (++n.total == 0) [[unlikely]]
         *way.counted_end++ = pe.index;
     if (!pe.same_runs)
-        // (The entry before's address worked out from this one's, so that
-        // the last entry's is compared where it lies.)
-        n.jumps += reinterpret_cast<uintptr_t>(way.last) != uintptr_t(at) - sizeof(Entry);
+        n.jumps += reinterpret_cast<uintptr_t>(way.last) + sizeof(Entry) != uintptr_t(at);
     way.last = e;
     if (const int32_t marker = pe.last_marker; marker >= 0) {
-        if (g_profiler_session_clock.ticks.load(std::memory_order_relaxed) != way.start)
-            [[unlikely]]
+        if (g_profiler_session_clock.ticks.load(std::memory_order_relaxed) !=
+            way.record->pending_start) [[unlikely]]
             counted_sync(way);
         way.marker = marker;
     }
@@ -1337,10 +1321,7 @@ template <class Hooks>
     if (way.counts) counted_sync(way);
     if (own.flow_count) {
         profiled_marker_run<Hooks>(ctx, d, own.flow, own.flow_count, nullptr, way);
-        if (way.counts) {
-            way.marker = own.last_marker;
-            way.start = way.record->pending_start;
-        }
+        if (way.counts) way.marker = own.last_marker;
     }
     way.last = step;
 }
@@ -1443,7 +1424,6 @@ template <class Hooks>
             if (way.counts) {
                 way.marker = -1;
                 way.start_line = way.record->pending_record;
-                way.start = way.record->pending_start;
                 if (s->end_file == way.file) [[likely]] {
                     // (The next entry counts as one flowed to where its two
                     // runs of markers are one, else as one jumped to: its
@@ -1902,7 +1882,7 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
 #define ORVIK_DISPATCH()                                                                           \
     do {                                                                                           \
         if constexpr (Hooks::collect) {                                                            \
-            if (way.to_counts)                                                                     \
+            if (way.counts)                                                                        \
                 goto* counted_enter(e, way);                                                       \
             goto* profiled_enter<Hooks>(ctx, d, base, e, way, handlers);                           \
         } else {                                                                                   \
