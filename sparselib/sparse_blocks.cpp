@@ -5,15 +5,13 @@
 // page of the new table's arrays is a fresh page fault: a quarter of the time
 // of a sparse matrix times a scalar. The blocks kept are bounded in number
 // and bytes, the oldest given back first.
-#include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 
 #include <malloc.h>
-#include <sys/mman.h>
 
+#include "huge_pages.h"
 #include "sparse_matrix.h"
 
 namespace {
@@ -45,33 +43,7 @@ KeptBlocks& kept() {
     return *blocks;
 }
 
-constexpr size_t HUGE_PAGE = size_t(2) << 20;
-// Fresh blocks of this size and more are advised huge pages: two whole ones
-// at least lie inside, so that little of a block stays in small pages.
-constexpr size_t HUGE_MIN_BYTES = size_t(4) << 20;
-
 } // namespace
-
-bool sparse_huge_pages_on_advice() {
-    static const bool advised = [] {
-        FILE* f = fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r");
-        if (!f) return false;
-        char line[128] = {};
-        const bool read = fgets(line, sizeof line, f) != nullptr;
-        fclose(f);
-        return read && strstr(line, "[madvise]") != nullptr;
-    }();
-    return advised;
-}
-
-void sparse_advise_huge(void* p, size_t bytes) {
-    if (!p || !sparse_huge_pages_on_advice()) return;
-    const uintptr_t at = reinterpret_cast<uintptr_t>(p);
-    const uintptr_t from = (at + HUGE_PAGE - 1) & ~uintptr_t(HUGE_PAGE - 1);
-    const uintptr_t to = (at + bytes) & ~uintptr_t(HUGE_PAGE - 1);
-    // A hint only: the pages inside the block are the block's own.
-    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-}
 
 void* sparse_block_take(size_t bytes) {
     if (bytes >= KEPT_MIN_BYTES) {
@@ -93,7 +65,7 @@ void* sparse_block_take(size_t bytes) {
         }
     }
     void* p = malloc(bytes);
-    if (p && bytes >= HUGE_MIN_BYTES) sparse_advise_huge(p, bytes);
+    advise_huge_pages(p, bytes);
     return p;
 }
 

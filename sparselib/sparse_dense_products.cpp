@@ -8,6 +8,7 @@
 #include <cstring>
 #include <sys/mman.h>
 
+#include "huge_pages.h"
 #include "sparse_packed.h"
 #include "sparse_parallel.h"
 #include "sparse_products.h"
@@ -183,7 +184,7 @@ class GatherBlock {
 
 const double* gather_source(const sparseMatrix* A, const double* x, int64_t incx) {
     if (incx != 1 || A->cols < GATHER_COPY_MIN || A->cols > GATHER_COPY_MAX ||
-        A->table->count < A->cols || !sparse_huge_pages_on_advice())
+        A->table->count < A->cols || !huge_pages_on_advice())
         return x;
     thread_local GatherBlock block;
     const double* copy = block.copy_of(x, A->cols);

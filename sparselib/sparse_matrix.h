@@ -292,17 +292,13 @@ sparseMatrix* sparse_alloc_complex(uint64_t rows, uint64_t cols, uint32_t flags)
 // The heap blocks of tables' records and chunks: a block of at least bytes,
 // perhaps one a table freed a moment ago (its pages still mapped), and the
 // return of one, kept for the next table or freed.
-// A fresh block of 4 MiB or more is had in huge pages (2 MiB) where the
-// system gives those on advice: a result's arrays written once and freed
-// fault in a page at a time, and the kernels that read entries of another
-// matrix anywhere in its arrays miss the translation caches less.
+// A fresh block of 4 MiB or more is advised huge pages (2 MiB) where that
+// cannot make its first write wait (huge_pages.h): a result's arrays written
+// once and freed fault in a page at a time, and the kernels that read
+// entries of another matrix anywhere in its arrays miss the translation
+// caches less.
 void* sparse_block_take(size_t bytes);
 void sparse_block_give(void* p);
-// Whether transparent huge pages are given on advice only (read once).
-bool sparse_huge_pages_on_advice();
-// Advises huge pages for the whole 2 MiB pages inside [p, p + bytes), where
-// they are given on advice; nothing otherwise.
-void sparse_advise_huge(void* p, size_t bytes);
 sparseRowTable* sparse_row_table_create_real(uint64_t rows, uint64_t cols);
 sparseRowTable* sparse_row_table_create_complex(uint64_t rows, uint64_t cols);
 // The same with row i's arrays made for capacity[i] entries.
@@ -375,6 +371,15 @@ int sparse_row_append_many_complex(sparseRowComplex* r, uint64_t n, const double
 // arrays (1 real, 2 complex), the word between them included; 0 for no
 // entries or too many.
 constexpr uint64_t SPARSE_PLACE_GAP_WORDS = 1;
+// Whether a row's arrays are a heap block of its own (the columns right
+// after the double arrays) rather than a place in its table's chunks (one
+// word between them): the record alone tells, without reading the arrays.
+inline bool sparse_row_owns_arrays(const sparseRowReal* r) {
+    return r->values && r->columns == reinterpret_cast<const uint64_t*>(r->values + r->capacity);
+}
+inline bool sparse_row_owns_arrays(const sparseRowComplex* r) {
+    return r->re && r->columns == reinterpret_cast<const uint64_t*>(r->re + 2 * r->capacity);
+}
 inline uint64_t sparse_row_block_bytes(uint64_t capacity, int parts) {
     const uint64_t entry = sizeof(uint64_t) + uint64_t(parts) * sizeof(double);
     if (capacity == 0 || capacity > (SIZE_MAX - 8 * SPARSE_PLACE_GAP_WORDS) / entry) return 0;

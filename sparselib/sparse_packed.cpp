@@ -95,7 +95,7 @@ Runs flat_runs(const sparseRowTable* t) {
         if (i + RECORDS_AHEAD < rows) __builtin_prefetch(lists[i + RECORDS_AHEAD]);
         const auto* r = static_cast<const sparseRowReal*>(lists[i]);
         if (r->count == 0) continue;
-        if (r->columns == reinterpret_cast<const uint64_t*>(r->values + r->capacity)) {
+        if (sparse_row_owns_arrays(r)) {
             apart_entries += r->count;
             if (apart.size() >= SPARSE_APART_FEW_ROWS &&
                 apart_entries * SPARSE_APART_SHARE > count)

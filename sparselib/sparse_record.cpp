@@ -34,15 +34,6 @@ template <class T> T* copy_array(const T* src, uint64_t n, bool* ok) {
     return dst;
 }
 
-// Whether a row's arrays are a heap block of its own (the columns right
-// after the double arrays) rather than a place in its table's chunks.
-bool owns_arrays(const sparseRowReal* r) {
-    return r->values && r->columns == reinterpret_cast<const uint64_t*>(r->values + r->capacity);
-}
-bool owns_arrays(const sparseRowComplex* r) {
-    return r->re && r->columns == reinterpret_cast<const uint64_t*>(r->re + 2 * r->capacity);
-}
-
 template <class Row> constexpr int PARTS = std::is_same_v<Row, sparseRowReal> ? 1 : 2;
 
 void release(sparseRowReal* r) {
@@ -133,7 +124,7 @@ template <class Row> void table_free(sparseRowTable* t) {
                                     if (!table_record(t, r)) {
                                         release(r);
                                         free(r);
-                                    } else if (owns_arrays(r)) {
+                                    } else if (sparse_row_owns_arrays(r)) {
                                         // The table's own records go with its
                                         // block: only arrays of a row's own
                                         // are freed, and the records are not
@@ -253,7 +244,7 @@ int take_flat(sparseRowTable* t, const uint64_t* offsets, uint64_t rows, uint64_
                         empty = false;
                         return;
                     }
-                    run_none_own &= table_record(t, r) && !owns_arrays(r);
+                    run_none_own &= table_record(t, r) && !sparse_row_owns_arrays(r);
                 }
                 for (uint64_t i = from; i < to; ++i) {
                     const uint64_t m = offsets[i + 1] - offsets[i];

@@ -6,6 +6,7 @@
 // outside, in place and in blocks of every length mod 4.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -82,11 +83,7 @@ TEST(Log1pLanes, AnyArgumentGivesTheLibraryBits) {
 // the halving (0x6a09d, 0x6a09e) at several exponents, where 1 - u and
 // hence the correction term may be inexact.
 TEST(Log1pLanes, HighWordBoundsGiveTheLibraryBits) {
-    auto of_bits = [](uint64_t b) {
-        double d;
-        std::memcpy(&d, &b, sizeof d);
-        return d;
-    };
+    auto of_bits = [](uint64_t b) { return std::bit_cast<double>(b); };
     std::mt19937_64 g(11);
     std::vector<double> u;
     const uint32_t highs[] = {0x3e1fffff, 0x3e200000, 0x3e200001, 0x3fd2bec3,
@@ -105,8 +102,8 @@ TEST(Log1pLanes, HighWordBoundsGiveTheLibraryBits) {
                 u.push_back(1.0 - v);
             }
             for (int i = 0; i < 16; ++i) {
-                const double v = of_bits(uint64_t(exponent) << 52 | uint64_t(m) << 32 | uint32_t(g()));
-                u.push_back(1.0 - v);
+                const uint64_t lo = uint32_t(g());
+                u.push_back(1.0 - of_bits(uint64_t(exponent) << 52 | uint64_t(m) << 32 | lo));
             }
         }
     expect_library_bits(u);

@@ -84,8 +84,21 @@ int64_t free_huge_blocks(const char* buddyinfo) {
     return blocks;
 }
 
-void advise_large_block(void* p, size_t bytes) {
+namespace {
+
+HugePageAdvice the_machine_advice() {
     static const HugePageAdvice advice = machine_advice();
+    return advice;
+}
+
+} // namespace
+
+bool huge_pages_on_advice() {
+    return the_machine_advice() != HugePageAdvice::NONE;
+}
+
+void advise_large_block(void* p, size_t bytes) {
+    const HugePageAdvice advice = the_machine_advice();
     if (advice == HugePageAdvice::NONE) return;
     const uintptr_t from = (reinterpret_cast<uintptr_t>(p) + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
     const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(HUGE_PAGE - 1);

@@ -31,6 +31,10 @@ int64_t free_huge_blocks(const char* buddyinfo);
 
 void advise_large_block(void* p, size_t bytes);
 
+// Whether the machine gives huge pages to advised blocks (its settings, read
+// once, are not NONE).
+bool huge_pages_on_advice();
+
 // Asks, where that cannot make the first write wait for a compaction, that
 // the whole 2 MiB pages inside the fresh block of `bytes` bytes at p be huge
 // pages; a hint, and a refusal leaves the block as it is.
