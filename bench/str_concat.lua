@@ -1,8 +1,9 @@
 -- str_concat: a string grown by 2*10^4 appends of a short string with ..,
--- 50 times (each append makes a new string, as Orvik's $+ does).
+-- 1200 times (each append makes a new string; Orvik's $+ appends in place to a
+-- string that its variable alone holds).
 local t0 = os.clock()
 local s
-for r = 1, 50 do
+for r = 1, 1200 do
   s = ""
   for i = 1, 20000 do
     s = s .. "ab"

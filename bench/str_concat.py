@@ -1,10 +1,10 @@
 # str_concat: a string grown by 2*10^4 appends of a short string with +=,
-# 50 times (CPython extends the string in place when it holds the only
+# 1200 times (CPython extends the string in place when it holds the only
 # reference).
 import time
 
 t0 = time.perf_counter()
-for r in range(50):
+for r in range(1200):
     s = ""
     for i in range(20000):
         s += "ab"
