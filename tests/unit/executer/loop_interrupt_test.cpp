@@ -8,6 +8,7 @@
 
 #include "executer/thread_ops.h"
 #include "executer_fixture.h"
+#include "globals.h"
 #include "interrupt.h"
 
 namespace {
@@ -162,6 +163,8 @@ TEST_F(LoopInterrupt, ALoopOfAnElementStoreStopsBetweenPasses) {
     EXPECT_GT(d[0], 1.0);
     EXPECT_LT(d[0], 2.0);
     EXPECT_EQ(d[1], 0.0);
+    // (The stored matrix goes as a reset drops it.)
+    workspace_new(&ws_);
     top_ = 0;
 }
 
