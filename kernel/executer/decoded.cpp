@@ -1105,7 +1105,8 @@ class Translator {
         }
         defer_markers(out);
         for (size_t k = 0; k < out->entries.size(); ++k)
-            if (steps_loop(out->entries, k)) out->entries[k].then = E_ITERATE;
+            if (steps_loop(out->entries, k) || steps_element(out->entries, k))
+                out->entries[k].then = E_ITERATE;
         const void* const* handlers = handler_table.load(std::memory_order_acquire);
         for (Entry& e : out->entries) {
             e.dispatch = dispatch_of(e);

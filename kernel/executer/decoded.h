@@ -351,7 +351,8 @@ struct Entry {
                       // (MARK_DEFERRED: or where it leaves for the words)
     uint16_t aux;
     Op then;            // a GLOBAL_THEN or LOCAL_THEN's second kind; E_ITERATE for an
-                        // accumulation that is its loop's whole body (steps_loop)
+                        // accumulation or an element store or update that is its
+                        // loop's whole body (steps_loop, steps_element)
     uint8_t operands;   // the in-place operands' kinds: the left's OperandKind in
                         // bits 0-1, the right's in bits 2-3
     uint16_t branch_at; // a branch entry's test word, as an offset from word:
@@ -579,6 +580,23 @@ inline bool steps_loop(const std::vector<Entry>& entries, size_t k) {
             if (entries[i].op == entries[j].op && entries[i].a.u == entries[j].a.u) return false;
     }
     return true;
+}
+
+// Whether entry k of entries is an element store or update at loop
+// variables' positions (E_STORE_ELEMENT_LOOPS, E_STORE_ELEMENT_LOOPS_VALUE,
+// E_UPDATE_ELEMENT_LOOPS) that is the whole body of a counted loop: the
+// entry after it is the loop's step, which jumps back to it and sets no line
+// marker of its own (none, or one deferred). A plain run's handler then runs
+// the step and the statement itself and stays in the loop.
+inline bool steps_element(const std::vector<Entry>& entries, size_t k) {
+    const Op op = entries[k].op;
+    if ((op != E_STORE_ELEMENT_LOOPS && op != E_STORE_ELEMENT_LOOPS_VALUE &&
+         op != E_UPDATE_ELEMENT_LOOPS) ||
+        k + 1 >= entries.size())
+        return false;
+    const Entry& step = entries[k + 1];
+    return step.op == E_ITERATE && step.target == int32_t(k) && !(step.has_line & MARK_FILE) &&
+           (!step.has_line || (step.has_line & MARK_DEFERRED));
 }
 
 // The kind whose operands an entry holds: then for the push-then entries.

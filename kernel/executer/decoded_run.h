@@ -478,6 +478,101 @@ inline const ValueDescriptor* element_variable(const hot::GlobalRecords& globals
         value - stack);
 }
 
+// The loop of an element store or update that is its loop's whole body
+// (steps_element), after a pass that made every test of its entry: the step
+// as its handler runs it, then one poll of the flags (the jump's and the
+// store's, read at once), then the positions of the loop variables row and
+// col, tested within the rows and cols of the matrix whose elements data
+// holds, and pass on the element there, for as long as the loop goes on.
+// Nothing but this loop runs meanwhile, so the matrix keeps its shape, its
+// elements and its ownership, and the stack, the loop table and the
+// variables stay where the pass found them. True when the loop has ended;
+// false when a flag is up or a position lies outside, with the step made and
+// the entry's pass next.
+template <class Pass>
+[[gnu::noinline]] bool run_element_steps(ForLoopEntry* loop, int32_t* flag, const double* row,
+                                         const double* col, double* data, uint64_t rows,
+                                         uint64_t cols, Pass pass) {
+    const double step = loop->step, stop = loop->stop;
+    double c = loop->counter;
+    for (;;) {
+        c += step;
+        loop->counter = c;
+        // (Two branches, as the step's handler tests them.)
+        if (step > 0) {
+            if (c > stop) return true;
+        } else if (stop > c) {
+            return true;
+        }
+        if (store_interrupted_here(flag)) [[unlikely]]
+            return false;
+        const int64_t r = position_of(*row), k = position_of(*col);
+        if (uint64_t(r) - 1 >= rows || uint64_t(k) - 1 >= cols) [[unlikely]]
+            return false;
+        pass(data + ((r - 1) * int64_t(cols) + (k - 1)));
+    }
+}
+
+// The matrix variable of an element entry: a global's record value (at
+// offset, which the entry's first pass found the table to hold) or the
+// local in slot offset of the running frame.
+[[gnu::always_inline]] inline ValueDescriptor* element_matrix(const hot::GlobalRecords& globals,
+                                                              ValueDescriptor* stack,
+                                                              const FrameBounds* fb, bool global,
+                                                              uint64_t offset) {
+    return global ? &held_record(globals, offset)->value : &stack[fb->local_base + offset];
+}
+
+// run_element_steps for the element entry e after its pass (the entry's
+// handler made every test and stored its element): its value's form picks
+// the loop's pass, so that each loop makes its own operator without a test.
+[[gnu::noinline]] inline bool element_steps(ExecContext* ctx, const hot::GlobalRecords& globals,
+                                            ValueDescriptor* stack, const Entry* e,
+                                            int32_t* flag) {
+    ForLoopEntry* const loops = ctx->for_table;
+    ForLoopEntry* const loop = &loops[ctx->for_level];
+    const double* const row = &loops[e->target].counter;
+    const double* const col = &loops[e->alt].counter;
+    if (e->op == E_UPDATE_ELEMENT_LOOPS) {
+        const ValueDescriptor* var = element_matrix(globals, stack, ctx->bounds,
+                                                    (e->operands >> 2) == OPERAND_GLOBAL, e->source);
+        ValueDescriptor* v = element_matrix(globals, stack, ctx->bounds,
+                                            (e->operands & 3) == OPERAND_GLOBAL, e->a.u);
+        // (The pass stored a plain scalar in v: only its number changes.)
+        double* const sum = &v->inl.d;
+        double* const data = static_cast<double*>(var->data);
+        const uint64_t rows = uint64_t(var->rows), cols = uint64_t(var->cols);
+        if (e->aux)
+            return run_element_steps(loop, flag, row, col, data, rows, cols,
+                                     [sum](const double* x) { *sum = *sum - *x; });
+        return run_element_steps(loop, flag, row, col, data, rows, cols,
+                                 [sum](const double* x) { *sum = *sum + *x; });
+    }
+    ValueDescriptor* var =
+        element_matrix(globals, stack, ctx->bounds, e->operands == OPERAND_GLOBAL, e->source);
+    double* const data = static_cast<double*>(var->data);
+    const uint64_t rows = uint64_t(var->rows), cols = uint64_t(var->cols);
+    auto steps = [&](auto pass) {
+        return run_element_steps(loop, flag, row, col, data, rows, cols, pass);
+    };
+    const double* const x = &loops[e->a.u].counter;
+    if (e->op == E_STORE_ELEMENT_LOOPS_VALUE) {
+        if (e->aux) return steps([k = e->b.d](double* at) { *at = k; });
+        return steps([x](double* at) { *at = *x; });
+    }
+    const uint32_t kind = e->aux & 3;
+    if (e->aux & 4) {
+        const double k = e->b.d;
+        if (kind == 0) return steps([x, k](double* at) { *at = *x + k; });
+        if (kind == 1) return steps([x, k](double* at) { *at = *x - k; });
+        return steps([x, k](double* at) { *at = *x * k; });
+    }
+    const double* const y = &loops[e->b.u].counter;
+    if (kind == 0) return steps([x, y](double* at) { *at = *x + *y; });
+    if (kind == 1) return steps([x, y](double* at) { *at = *x - *y; });
+    return steps([x, y](double* at) { *at = *x * *y; });
+}
+
 // The procedures that a thread's calls reached lately, by their record
 // offset: what the call checks of the record and its block (kept while the
 // record holds the same block under the same type word and no code has
@@ -2411,6 +2506,9 @@ update_element_loops : {
     const double x = static_cast<const double*>(var->data)[(r - 1) * var->cols + (c - 1)];
     store_scalar(v, e->aux ? old->inl.d - x : old->inl.d + x);
     if (rec) rec->kind = SCALAR;
+    // (The loop only where v's number is read where it is stored.)
+    if constexpr (!Hooks::collect)
+        if (e->then == E_ITERATE && old == v) goto element_steps;
     ORVIK_NEXT();
 }
 iterval_pair : {
@@ -3295,6 +3393,8 @@ store_element_loops : {
     const double x = loops[e->a.u].counter;
     const double y = (e->aux & 4) ? e->b.d : loops[e->b.u].counter;
     *at = kind == 0 ? x + y : kind == 1 ? x - y : x * y;
+    if constexpr (!Hooks::collect)
+        if (e->then == E_ITERATE) goto element_steps;
     ORVIK_NEXT();
 }
 marked_store_element_loops_value:
@@ -3311,6 +3411,8 @@ store_element_loops_value : {
     double* const at = stored_element(globals, stack, fb, ORVIK_CALL_DEPTH(), loops, e);
     if (!at) goto cold;
     *at = e->aux ? e->b.d : loops[e->a.u].counter;
+    if constexpr (!Hooks::collect)
+        if (e->then == E_ITERATE) goto element_steps;
     ORVIK_NEXT();
 }
 operand_word:
@@ -3522,6 +3624,27 @@ body_steps:
             pushed = nullptr;
         }
         if (e->has_line) set_markers(ctx, e);
+        goto cold;
+    }
+element_steps:
+    __attribute__((unused));
+    {
+        // An element store or update that is its loop's whole body
+        // (steps_element), after its pass: the loop's step and the passes
+        // in element_steps, then on past the step as its handler goes when
+        // the loop ends. Where a pass must leave (a flag up, a position
+        // outside), the step is made and the entry's pass goes to the words
+        // as its handler would, its markers current since its first pass.
+        if (element_steps(ctx, globals, stack, e, run_flag)) {
+            ++e;
+            --ctx->for_level;
+            ORVIK_JUMP(e->alt);
+        }
+        if (interrupt_flag_raised()) {
+            interrupt_seen = true;
+            if (e->has_line) set_markers(ctx, e);
+            pushed = nullptr;
+        }
         goto cold;
     }
 call_leaf_pair_plain : {

@@ -981,6 +981,74 @@ TEST(DecodedForm, UpdateOfAnElementKeepsTheMatrixKind) {
     }
 }
 
+// An element store (of an operator on loop variables, or a constant) or an
+// element update that is its loop's whole body runs the loop's step itself
+// (then E_ITERATE) when the step sets no line marker of its own, and keeps
+// its op's own handler; not when the step's marker stays, nor in a body of
+// two statements (the step goes back to the first).
+TEST(DecodedForm, AnElementStoreAloneRunsItsLoopsStep) {
+    enum Form { STORE, CONSTANT, UPDATE };
+    struct Case {
+        const char* what;
+        Form form;
+        int bodies; // statements in the body, each of form
+        bool step_line, after_line;
+        bool steps;
+    };
+    const Case cases[] = {
+        {"store, no markers", STORE, 1, false, false, true},
+        {"store, step marker deferred", STORE, 1, true, true, true},
+        {"store, step marker stays", STORE, 1, true, false, false},
+        {"constant store", CONSTANT, 1, false, true, true},
+        {"update", UPDATE, 1, true, true, true},
+        {"two stores", STORE, 2, false, false, false},
+        {"two updates", UPDATE, 2, true, true, false},
+    };
+    const decoded::Op ops[] = {decoded::E_STORE_ELEMENT_LOOPS,
+                               decoded::E_STORE_ELEMENT_LOOPS_VALUE,
+                               decoded::E_UPDATE_ELEMENT_LOOPS};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Code code;
+        for (int k = 0; k < c.bodies; ++k) {
+            code.line(5 + uint32_t(k));
+            if (c.form == UPDATE)
+                code.operand(MAT + OP_TARGET, 64).operand(MAT, 64).operand(MAT + OP_INDEXED, 128);
+            else
+                code.operand(MAT + OP_INDEXED + OP_TARGET, 128);
+            code.u32(ITERVAL).u32(0).u32(ITERVAL).u32(1).u32(COMMAOP).u32(RBRK);
+            if (c.form == STORE)
+                code.u32(ITERVAL).u32(0).u32(ITERVAL).u32(1).u32(PLUS);
+            else if (c.form == CONSTANT)
+                code.real(0.25);
+            else
+                code.u32(PLUS);
+            code.u32(ASSIGN);
+        }
+        if (c.step_line) code.line(7);
+        code.u32(ITERATE);
+        code.align();
+        const size_t slot = code.size();
+        code.u64(uint64_t(int64_t(0) - int64_t(slot) - 8));
+        if (c.after_line) code.line(8);
+        code.u32(AUTOSTOP);
+        auto b = translate(code);
+        ASSERT_TRUE(b);
+        expect_well_formed(*b, code.data(), code.size());
+        ASSERT_EQ(b->entries.size(), size_t(c.bodies + 2));
+        for (int k = 0; k < c.bodies; ++k) {
+            const decoded::Entry& e = b->entries[size_t(k)];
+            ASSERT_EQ(e.op, ops[c.form]);
+            EXPECT_EQ(e.then == decoded::E_ITERATE, c.steps && k == c.bodies - 1)
+                << "body entry " << k;
+            EXPECT_EQ(e.has_line, decoded::MARK_LINE);
+            EXPECT_NE(e.dispatch, decoded::MARKED_LINE); // the op's own marked form
+        }
+        EXPECT_EQ(b->entries[size_t(c.bodies)].op, decoded::E_ITERATE);
+        EXPECT_EQ(b->entries[size_t(c.bodies)].target, 0);
+    }
+}
+
 // x[i, j] of loop variables reads a global through its whole record's
 // offset: a read of any other offset is left to the words, while a store's
 // target form (whose store finds the record itself) still takes the entry.

@@ -8,6 +8,7 @@
 
 #include "executer/thread_ops.h"
 #include "executer_fixture.h"
+#include "globals.h"
 #include "interrupt.h"
 
 namespace {
@@ -120,6 +121,50 @@ TEST_F(LoopInterrupt, ALoopOfTwoAccumulationsStopsBetweenPasses) {
     const double sum_s = value_of(s).inl.d, sum_u = value_of(u).inl.d;
     EXPECT_GT(sum_u, 1e6);
     EXPECT_EQ(sum_s, sum_u * 0.5);
+    top_ = 0;
+}
+
+// x = { 0 0 }; for j (1, 1e15, 1e-9); x[j, j] = j; endfor: an element store
+// that runs with its loop's step stops between two passes, long before its
+// subscripts reach the second row (which would fail), with the element
+// holding the loop value of a pass.
+TEST_F(LoopInterrupt, ALoopOfAnElementStoreStopsBetweenPasses) {
+    set_error_hook([](const char*) {});
+    const uint64_t x = global("x");
+    Code code;
+    code.line(1).operand(MAT + OP_TARGET, x);
+    code.u32(LET).u64(1).u64(2).u32(0).u32(0).u32(MAT).u32(0).u64(2).f64(0).f64(0);
+    code.u32(ASSIGN);
+    code.line(2).integer(1).real(1e15).real(1e-9).u32(ITERINIT).u32(0);
+    code.align();
+    const size_t init_slot = code.size();
+    code.u64(0);
+    const size_t body = code.size();
+    code.line(3).operand(MAT + OP_INDEXED + OP_TARGET, x).u32(ITERVAL).u32(0).u32(ITERVAL);
+    code.u32(0).u32(COMMAOP).u32(RBRK).u32(ITERVAL).u32(0).u32(ASSIGN).line(4).u32(ITERATE);
+    code.align();
+    const size_t back_slot = code.size();
+    code.u64(uint64_t(int64_t(body) - int64_t(back_slot) - 8));
+    const size_t exit = code.size();
+    code.line(5).u32(AUTOSTOP);
+    std::vector<char> bytes(code.data(), code.data() + code.size());
+    const int64_t to_exit = int64_t(exit) - int64_t(init_slot);
+    std::memcpy(bytes.data() + init_slot, &to_exit, 8);
+    Code loop;
+    loop.raw(bytes.data(), bytes.size());
+    std::thread raiser = interrupt_soon();
+    const int r = run(loop);
+    raiser.join();
+    EXPECT_EQ(r, EXLOOP_INTERRUPTED);
+    const ValueDescriptor& v = value_of(x);
+    ASSERT_EQ(type_code(&v), uint32_t(MAT));
+    ASSERT_EQ(v.rows * v.cols, 2);
+    const double* d = static_cast<const double*>(v.data);
+    EXPECT_GT(d[0], 1.0);
+    EXPECT_LT(d[0], 2.0);
+    EXPECT_EQ(d[1], 0.0);
+    // (The stored matrix goes as a reset drops it.)
+    workspace_new(&ws_);
     top_ = 0;
 }
 
