@@ -34,6 +34,9 @@ unsigned real_plan(const sparseMatrix* A, bool transposed) {
 // ---- Real kernels: x and y strided ----
 
 constexpr uint64_t GATHER_AHEAD = 24;
+// How far past a row's end the packed product asks for the stream of values
+// (768 bytes; the columns the same bytes ahead, twice the entries).
+constexpr uint64_t STREAM_AHEAD_VALUES = 96;
 
 // A row's value into y: added, or stored over y as the sum into a zero.
 template <bool store> [[gnu::always_inline]] inline void put(double* to, double v) {
@@ -76,6 +79,14 @@ void kernel_n_packed(const sparsePacked* p, const double* x, int64_t incx, doubl
                     s += val[e] * x[col[e]];
                 }
                 for (; e < stop; ++e) s += val[e] * x[col[e]];
+                // The values and columns a few rows on are asked for with
+                // the non-temporal hint: read once, they then leave the
+                // last-level cache to x, which the stream of a large matrix
+                // would otherwise push out (10^7 entries: 120 MB through a
+                // cache of a few times x), and x's elements miss it less.
+                __builtin_prefetch(val + stop + STREAM_AHEAD_VALUES, 0, 0);
+                __builtin_prefetch(val + stop + STREAM_AHEAD_VALUES + 8, 0, 0);
+                __builtin_prefetch(col + stop + 2 * STREAM_AHEAD_VALUES, 0, 0);
                 put<store>(y + int64_t(i) * incy, a ? *a * s : s);
             }
             return;
