@@ -35,9 +35,15 @@ unsigned real_plan(const sparseMatrix* A, bool transposed) {
 // ---- Real kernels: x and y strided ----
 
 constexpr uint64_t GATHER_AHEAD = 24;
-// How far past a row's end the packed product asks for the stream of values
-// (768 bytes; the columns the same bytes ahead, twice the entries).
-constexpr uint64_t STREAM_AHEAD_VALUES = 96;
+// How far past a row's end the packed product asks for the stream of its
+// values and columns (96 values, 192 columns).
+constexpr uintptr_t STREAM_AHEAD_BYTES = 768;
+
+// The address bytes past p, which may lie past the end of p's array: taken
+// as a number, as only a prefetch reads it.
+[[gnu::always_inline]] inline const void* past(const void* p, uintptr_t bytes) {
+    return reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(p) + bytes);
+}
 
 // The bytes of the level-3 cache that the first processor shares, as the
 // system's cache description gives them ("32768K"), or 32 MiB where it
@@ -111,9 +117,9 @@ void kernel_n_packed(const sparsePacked* p, const double* x, int64_t incx, doubl
                     }
                     for (; e < stop; ++e) s += val[e] * x[col[e]];
                     if constexpr (decltype(hinted)::value) {
-                        __builtin_prefetch(val + stop + STREAM_AHEAD_VALUES, 0, 0);
-                        __builtin_prefetch(val + stop + STREAM_AHEAD_VALUES + 8, 0, 0);
-                        __builtin_prefetch(col + stop + 2 * STREAM_AHEAD_VALUES, 0, 0);
+                        __builtin_prefetch(past(val + stop, STREAM_AHEAD_BYTES), 0, 0);
+                        __builtin_prefetch(past(val + stop, STREAM_AHEAD_BYTES + 64), 0, 0);
+                        __builtin_prefetch(past(col + stop, STREAM_AHEAD_BYTES), 0, 0);
                     }
                     put<store>(y + int64_t(i) * incy, a ? *a * s : s);
                 }
