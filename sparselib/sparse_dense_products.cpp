@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/mman.h>
+#include <type_traits>
 
 #include "huge_pages.h"
 #include "sparse_packed.h"
@@ -34,6 +35,35 @@ unsigned real_plan(const sparseMatrix* A, bool transposed) {
 // ---- Real kernels: x and y strided ----
 
 constexpr uint64_t GATHER_AHEAD = 24;
+// How far past a row's end the packed product asks for the stream of its
+// values and columns (96 values, 192 columns).
+constexpr uintptr_t STREAM_AHEAD_BYTES = 768;
+
+// The address bytes past p, which may lie past the end of p's array: taken
+// as a number, as only a prefetch reads it.
+[[gnu::always_inline]] inline const void* past(const void* p, uintptr_t bytes) {
+    return reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(p) + bytes);
+}
+
+// The bytes of the level-3 cache that the first processor shares, as the
+// system's cache description gives them ("32768K"), or 32 MiB where it
+// gives none. (The C library's figure comes from the processor's own
+// report, which in a virtual machine can be the whole host's.)
+uint64_t last_level_cache_bytes() {
+    static const uint64_t bytes = [] {
+        uint64_t found = uint64_t(32) << 20;
+        if (FILE* f = fopen("/sys/devices/system/cpu/cpu0/cache/index3/size", "r")) {
+            unsigned long long n = 0;
+            char unit = 0;
+            const int got = fscanf(f, "%llu%c", &n, &unit);
+            fclose(f);
+            const uint64_t scale = unit == 'K' ? 1024 : unit == 'M' ? 1024 * 1024 : 1;
+            if (got >= 1 && n > 0 && n < (uint64_t(1) << 40) / scale) found = n * scale;
+        }
+        return found;
+    }();
+    return bytes;
+}
 
 // A row's value into y: added, or stored over y as the sum into a zero.
 template <bool store> [[gnu::always_inline]] inline void put(double* to, double v) {
@@ -52,6 +82,15 @@ template <bool store> [[gnu::always_inline]] inline void put(double* to, double 
 template <bool store>
 void kernel_n_packed(const sparsePacked* p, const double* x, int64_t incx, double* y, int64_t incy,
                      const double* alpha) {
+    // A matrix whose entries outgrow the last-level cache has the values and
+    // columns a few rows on asked for with the non-temporal hint: read once,
+    // they then leave that cache to x, which the stream would otherwise push
+    // out (10^7 entries: 120 MB through a cache of a few times x), and x's
+    // elements miss it less. A matrix that fits keeps the plain reads, whose
+    // lines stay in that cache for the next product.
+    const bool streamed = p->count * (sizeof(double) + sizeof(uint32_t)) +
+                              p->rows * sizeof(uint64_t) >
+                          last_level_cache_bytes();
     sparse_for_row_runs(p->rows, p->count, [&, p](uint64_t first, uint64_t end) {
         // The arrays in registers for the run (stores to y may alias a
         // captured pointer, so the compiler would load them at every entry).
@@ -66,18 +105,29 @@ void kernel_n_packed(const sparsePacked* p, const double* x, int64_t incx, doubl
             // GATHER_AHEAD on lies inside the run.
             const uint64_t last = off[end];
             const uint64_t ahead_end = last > GATHER_AHEAD ? last - GATHER_AHEAD : 0;
-            for (uint64_t i = first; i < end; ++i) {
-                double s = 0.0;
-                uint64_t e = off[i];
-                const uint64_t stop = off[i + 1];
-                const uint64_t ahead = std::min(stop, ahead_end);
-                for (; e < ahead; ++e) {
-                    __builtin_prefetch(x + col[e + GATHER_AHEAD]);
-                    s += val[e] * x[col[e]];
+            auto rows = [&](auto hinted) {
+                for (uint64_t i = first; i < end; ++i) {
+                    double s = 0.0;
+                    uint64_t e = off[i];
+                    const uint64_t stop = off[i + 1];
+                    const uint64_t ahead = std::min(stop, ahead_end);
+                    for (; e < ahead; ++e) {
+                        __builtin_prefetch(x + col[e + GATHER_AHEAD]);
+                        s += val[e] * x[col[e]];
+                    }
+                    for (; e < stop; ++e) s += val[e] * x[col[e]];
+                    if constexpr (decltype(hinted)::value) {
+                        __builtin_prefetch(past(val + stop, STREAM_AHEAD_BYTES), 0, 0);
+                        __builtin_prefetch(past(val + stop, STREAM_AHEAD_BYTES + 64), 0, 0);
+                        __builtin_prefetch(past(col + stop, STREAM_AHEAD_BYTES), 0, 0);
+                    }
+                    put<store>(y + int64_t(i) * incy, a ? *a * s : s);
                 }
-                for (; e < stop; ++e) s += val[e] * x[col[e]];
-                put<store>(y + int64_t(i) * incy, a ? *a * s : s);
-            }
+            };
+            if (streamed)
+                rows(std::true_type{});
+            else
+                rows(std::false_type{});
             return;
         }
         for (uint64_t i = first; i < end; ++i) {
