@@ -1070,7 +1070,7 @@ inline thread_local CountedBlocks t_counted_blocks;
 // would have given it to that same line. Called once the run's first entry
 // of the block has run its markers, with the thread record's line table
 // in way.
-[[gnu::noinline]] inline void counted_start(const ExecContext* ctx, const Block* d,
+[[gnu::noinline]] ORVIK_PROFILED_TEXT static inline void counted_start(const ExecContext* ctx, const Block* d,
                                             ProfiledWay& way) {
     CountedBlocks& c = t_counted_blocks;
     // (A block made before the profiled run registered its handlers has
@@ -1107,7 +1107,7 @@ inline thread_local CountedBlocks t_counted_blocks;
 
 // The line that runs takes the time from its start up to the session
 // clock's reading, and is the thread's running line from then on.
-[[gnu::noinline]] inline void counted_sync(ProfiledWay& way) {
+[[gnu::noinline]] ORVIK_PROFILED_TEXT static inline void counted_sync(ProfiledWay& way) {
     ProfilerThreadRecord* const r = way.record;
     ProfileLineRecord* const l =
         way.marker >= 0 ? counted_record(way, uint32_t(way.marker)) : way.start_line;
@@ -1122,7 +1122,7 @@ inline thread_local CountedBlocks t_counted_blocks;
 // The end of the counting: the running line made the thread's, then the
 // hits of the markers passed added to their records and the entries' loop
 // values to those counted, each entry's counts made none again.
-[[gnu::noinline]] inline void counted_end(ProfiledWay& way) {
+[[gnu::noinline]] ORVIK_PROFILED_TEXT static inline void counted_end(ProfiledWay& way) {
     counted_sync(way);
     CountedBlocks& c = t_counted_blocks;
     const Block* const d = way.counted_block;
@@ -1176,7 +1176,7 @@ inline thread_local CountedBlocks t_counted_blocks;
 // session (its thread record's table for the block), or null when its hooks
 // do not count alone. (A session starts and stops only outside a run of
 // entries.)
-inline ProfileLineRecord** profiled_lines(const Block* d) {
+ORVIK_PROFILED_TEXT static inline ProfileLineRecord** profiled_lines(const Block* d) {
     if (!profiler_counts_alone() || d->markers.empty() || d->markers.size() > UINT32_MAX)
         return nullptr;
     return profiler_block_lines(t_profiler_fast_record, d, generation_now(),
@@ -1189,7 +1189,7 @@ inline ProfileLineRecord** profiled_lines(const Block* d) {
 // r), each marker's record comes from the table (found once by its file and
 // line) and its hit is the profiler's inline one.
 template <class Hooks>
-[[gnu::noinline]] void profiled_markers(ExecContext* ctx, const Block* d, uint32_t at, unsigned n,
+[[gnu::noinline]] ORVIK_PROFILED_TEXT void profiled_markers(ExecContext* ctx, const Block* d, uint32_t at, unsigned n,
                                         const char* first_word, ProfileLineRecord** lines,
                                         ProfilerThreadRecord* r) {
     for (const Marker* m = d->markers.data() + at; n; --n, ++m, ++at, first_word = nullptr) {
@@ -1268,7 +1268,7 @@ template <class Hooks> [[gnu::always_inline]] inline void profiled_flush(Profile
 // switch: its markers from where the run started (from), else from its
 // first marker.
 template <class Hooks>
-[[gnu::noinline]] void profiled_start(ExecContext* ctx, const Block* d, const Entry* e,
+[[gnu::noinline]] ORVIK_PROFILED_TEXT void profiled_start(ExecContext* ctx, const Block* d, const Entry* e,
                                       const char* from, ProfileLineRecord** lines,
                                       ProfilerThreadRecord* r) {
     if (from) {
@@ -1286,7 +1286,7 @@ template <class Hooks>
 // passed (profiled_passes) without their hooks: each pass the step's markers,
 // then the accumulation's from its first one (the step's jump), each line
 // marker of the file that the last file marker made current.
-[[gnu::noinline]] inline void profiled_pass_hits(const ExecContext* ctx, const Block* d,
+[[gnu::noinline]] ORVIK_PROFILED_TEXT static inline void profiled_pass_hits(const ExecContext* ctx, const Block* d,
                                                  const ProfiledEntry& step,
                                                  const ProfiledEntry& acc, uint64_t passes) {
     uint32_t file = ctx->file_id;
@@ -1390,7 +1390,7 @@ template <class Hooks>
 // through its leaf calls) counts on through a call that takes its site's
 // kept records; any other ends the counting, which starts again after it.
 template <class Hooks>
-[[gnu::noinline]] void profiled_leaf(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way,
+[[gnu::noinline]] ORVIK_PROFILED_TEXT void profiled_leaf(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way,
                                      const EntrySite& c, int64_t record, const Block* d,
                                      const Entry* e) {
     way.from = nullptr;

@@ -14,6 +14,12 @@
 #include <cstdint>
 #include <cstdio>
 
+// The code that only profiled runs take (the runners' collector forms, their
+// hooks and their helpers) lies in a text section of its own, which the link
+// places after the program's text: the plain runner's code then keeps its
+// addresses, and their alignment, whatever the profiled code's size.
+#define ORVIK_PROFILED_TEXT __attribute__((section("orvik_profiled")))
+
 struct SourceFileList;
 
 // What a session records (bits of its mode).
