@@ -1023,7 +1023,10 @@ struct ProfiledWay {
     // entry's address to its counts, the end of the list of entries
     // counted, the block, the index of the marker the run passed last (-1:
     // none since the counting started, when the line that ran then runs
-    // still), that line, and the file of every marker the run passes.
+    // still), that line, and the file of every marker the run passes. The
+    // distance is zero exactly when the run does not count (the counts and
+    // the entries are two live allocations, never at one address), so that
+    // the dispatch tells the two ways apart by the one word it then adds.
     struct EntryCount* counts = nullptr;
     ptrdiff_t to_counts = 0;
     uint32_t* counted_end = nullptr;
@@ -1031,6 +1034,14 @@ struct ProfiledWay {
     int32_t marker = -1;
     ProfileLineRecord* start_line = nullptr;
     uint32_t file = 0;
+    // The running line's start (the thread record's pending_start) as the
+    // counting last set or read it, which the counting dispatch compares
+    // with the session clock without going through the record. The record's
+    // start only ever moves on to a later reading of that clock, so the copy
+    // is never later than it: a reading equal to the copy equals the start
+    // too, and one that differs goes on to counted_sync, which compares the
+    // record's own.
+    uint64_t start = 0;
 };
 
 // A counted entry's counts: the times the run came to it less one (all ones
@@ -1090,6 +1101,7 @@ inline thread_local CountedBlocks t_counted_blocks;
     way.counted_block = d;
     way.marker = -1;
     way.start_line = way.record->pending_record;
+    way.start = way.record->pending_start;
     way.file = ctx->file_id;
 }
 
@@ -1117,6 +1129,7 @@ inline thread_local CountedBlocks t_counted_blocks;
         r->pending_start = now;
     }
     r->pending_record = l;
+    way.start = now;
 }
 
 // The end of the counting: the running line made the thread's, then the
@@ -1142,6 +1155,7 @@ inline thread_local CountedBlocks t_counted_blocks;
         n.jumps = 0;
     }
     way.counts = nullptr;
+    way.to_counts = 0;
     way.counted_end = nullptr;
     way.counted_block = nullptr;
     c.held = false;
@@ -1161,11 +1175,13 @@ inline thread_local CountedBlocks t_counted_blocks;
     if (++n.total == 0) [[unlikely]]
         *way.counted_end++ = pe.index;
     if (!pe.same_runs)
-        n.jumps += reinterpret_cast<uintptr_t>(way.last) + sizeof(Entry) != uintptr_t(at);
+        // (The entry before's address worked out from this one's, so that
+        // the last entry's is compared where it lies.)
+        n.jumps += reinterpret_cast<uintptr_t>(way.last) != uintptr_t(at) - sizeof(Entry);
     way.last = e;
     if (const int32_t marker = pe.last_marker; marker >= 0) {
-        if (g_profiler_session_clock.ticks.load(std::memory_order_relaxed) !=
-            way.record->pending_start) [[unlikely]]
+        if (g_profiler_session_clock.ticks.load(std::memory_order_relaxed) != way.start)
+            [[unlikely]]
             counted_sync(way);
         way.marker = marker;
     }
@@ -1321,7 +1337,10 @@ template <class Hooks>
     if (way.counts) counted_sync(way);
     if (own.flow_count) {
         profiled_marker_run<Hooks>(ctx, d, own.flow, own.flow_count, nullptr, way);
-        if (way.counts) way.marker = own.last_marker;
+        if (way.counts) {
+            way.marker = own.last_marker;
+            way.start = way.record->pending_start;
+        }
     }
     way.last = step;
 }
@@ -1424,6 +1443,7 @@ template <class Hooks>
             if (way.counts) {
                 way.marker = -1;
                 way.start_line = way.record->pending_record;
+                way.start = way.record->pending_start;
                 if (s->end_file == way.file) [[likely]] {
                     // (The next entry counts as one flowed to where its two
                     // runs of markers are one, else as one jumped to: its
@@ -1882,7 +1902,7 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
 #define ORVIK_DISPATCH()                                                                           \
     do {                                                                                           \
         if constexpr (Hooks::collect) {                                                            \
-            if (way.counts)                                                                        \
+            if (way.to_counts)                                                                     \
                 goto* counted_enter(e, way);                                                       \
             goto* profiled_enter<Hooks>(ctx, d, base, e, way, handlers);                           \
         } else {                                                                                   \
