@@ -670,7 +670,7 @@ template ORVIK_PROFILED_TEXT int run_loop<true, true>(WorkspaceHandle_struct*, P
 
 } // namespace
 
-template ORVIK_PROFILED_TEXT const char*
+template ORVIK_PROFILED_PAGE const char*
 decoded::run<CollectorDecodedHooks>(WorkspaceInfo*, ExecContext*, ValueDescriptor*, const char*,
                                     int&, bool&, const char*, size_t, decoded::Resume&);
 template ORVIK_PROFILED_TEXT const char*
