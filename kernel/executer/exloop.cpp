@@ -658,7 +658,11 @@ finished:
 }
 
 // The collector forms of the loop, and of the runners it calls, in the
-// profiled runs' own text section.
+// profiled runs' own text section. (The decoded runner's collector helpers
+// profiled_markers, profiled_start and profiled_leaf stay in the program's
+// text: the section on their templates only keeps each one whole, without a
+// cold part among the plain code's, and moving them out moves the plain code
+// that follows them.)
 template ORVIK_PROFILED_TEXT int run_loop<false, true>(WorkspaceHandle_struct*, ProgramInfo_struct*,
                                                        ExecContext*, cpd*, const char*, uint32_t,
                                                        const char*, ValueDescriptor*,
