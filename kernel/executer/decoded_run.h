@@ -1081,8 +1081,8 @@ inline thread_local CountedBlocks t_counted_blocks;
 // would have given it to that same line. Called once the run's first entry
 // of the block has run its markers, with the thread record's line table
 // in way.
-[[gnu::noinline]] ORVIK_PROFILED_TEXT static inline void counted_start(const ExecContext* ctx, const Block* d,
-                                            ProfiledWay& way) {
+[[gnu::noinline]] ORVIK_PROFILED_TEXT static inline void
+counted_start(const ExecContext* ctx, const Block* d, ProfiledWay& way) {
     CountedBlocks& c = t_counted_blocks;
     // (A block made before the profiled run registered its handlers has
     // none of the entries' own forms.)
@@ -1205,9 +1205,9 @@ ORVIK_PROFILED_TEXT static inline ProfileLineRecord** profiled_lines(const Block
 // r), each marker's record comes from the table (found once by its file and
 // line) and its hit is the profiler's inline one.
 template <class Hooks>
-[[gnu::noinline]] ORVIK_PROFILED_TEXT void profiled_markers(ExecContext* ctx, const Block* d, uint32_t at, unsigned n,
-                                        const char* first_word, ProfileLineRecord** lines,
-                                        ProfilerThreadRecord* r) {
+[[gnu::noinline]] ORVIK_PROFILED_TEXT void
+profiled_markers(ExecContext* ctx, const Block* d, uint32_t at, unsigned n, const char* first_word,
+                 ProfileLineRecord** lines, ProfilerThreadRecord* r) {
     for (const Marker* m = d->markers.data() + at; n; --n, ++m, ++at, first_word = nullptr) {
         if (m->has_file) ctx->file_id = m->file;
         ctx->line = m->line;
@@ -1284,9 +1284,9 @@ template <class Hooks> [[gnu::always_inline]] inline void profiled_flush(Profile
 // switch: its markers from where the run started (from), else from its
 // first marker.
 template <class Hooks>
-[[gnu::noinline]] ORVIK_PROFILED_TEXT void profiled_start(ExecContext* ctx, const Block* d, const Entry* e,
-                                      const char* from, ProfileLineRecord** lines,
-                                      ProfilerThreadRecord* r) {
+[[gnu::noinline]] ORVIK_PROFILED_TEXT void
+profiled_start(ExecContext* ctx, const Block* d, const Entry* e, const char* from,
+               ProfileLineRecord** lines, ProfilerThreadRecord* r) {
     if (from) {
         run_markers<Hooks>(ctx, from, e->op == E_LINE ? e->next : e->word, nullptr);
         return;
@@ -1302,9 +1302,9 @@ template <class Hooks>
 // passed (profiled_passes) without their hooks: each pass the step's markers,
 // then the accumulation's from its first one (the step's jump), each line
 // marker of the file that the last file marker made current.
-[[gnu::noinline]] ORVIK_PROFILED_TEXT static inline void profiled_pass_hits(const ExecContext* ctx, const Block* d,
-                                                 const ProfiledEntry& step,
-                                                 const ProfiledEntry& acc, uint64_t passes) {
+[[gnu::noinline]] ORVIK_PROFILED_TEXT static inline void
+profiled_pass_hits(const ExecContext* ctx, const Block* d, const ProfiledEntry& step,
+                   const ProfiledEntry& acc, uint64_t passes) {
     uint32_t file = ctx->file_id;
     auto hits = [&](uint32_t at, unsigned n) {
         for (const Marker* m = d->markers.data() + at; n; --n, ++m) {
@@ -1409,9 +1409,9 @@ template <class Hooks>
 // through its leaf calls) counts on through a call that takes its site's
 // kept records; any other ends the counting, which starts again after it.
 template <class Hooks>
-[[gnu::noinline]] ORVIK_PROFILED_TEXT void profiled_leaf(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way,
-                                     const EntrySite& c, int64_t record, const Block* d,
-                                     const Entry* e) {
+[[gnu::noinline]] ORVIK_PROFILED_TEXT void
+profiled_leaf(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way, const EntrySite& c,
+              int64_t record, const Block* d, const Entry* e) {
     way.from = nullptr;
     const char* const next =
         reinterpret_cast<const char*>(c.target.block) + COMPILED_PROCEDURE_CODE;

@@ -148,7 +148,7 @@ constexpr std::array<uint16_t, ALT_TABLE_SIZE> ALT_WORDS = [] {
 // would take a reading from before the record's writing: it reads the clock
 // itself then.
 [[gnu::noinline]] ORVIK_PROFILED_TEXT void collect_line_general(ExecContext* ctx, const char* word,
-                                                               const char* next) {
+                                                                const char* next) {
     const bool records = collector_keeps_records(ctx->profile_stream);
     if (!records && !profiler_records(PROFILE_LINES)) return;
     const uint64_t t =
@@ -322,12 +322,9 @@ struct CollectorDecodedHooks {
     // The same for a call at call entry site (of the cache generation
     // generation): the records that the site keeps where it has them (a
     // repeated call), else call's way, after which the site keeps them.
-    [[gnu::noinline]] ORVIK_PROFILED_TEXT static void call_keeping(WorkspaceInfo* ws,
-                                                                   ExecContext* ctx,
-                                                                   int64_t record,
-                                                                   const char* next,
-                                                                   const void* site,
-                                                                   uint64_t generation) {
+    [[gnu::noinline]] ORVIK_PROFILED_TEXT static void
+    call_keeping(WorkspaceInfo* ws, ExecContext* ctx, int64_t record, const char* next,
+                 const void* site, uint64_t generation) {
         const int32_t depth = profiler_fast_depth();
         call(ws, ctx, record, next);
         if (depth >= 0 && !collector_keeps_records(ctx->profile_stream))
