@@ -1118,7 +1118,10 @@ struct ProfiledWay {
     // entry's address to its counts, the end of the list of entries
     // counted, the block, the index of the marker the run passed last (-1:
     // none since the counting started, when the line that ran then runs
-    // still), that line, and the file of every marker the run passes.
+    // still), that line, and the file of every marker the run passes. The
+    // distance is zero exactly when the run does not count (the counts and
+    // the entries are two live allocations, never at one address), so that
+    // the dispatch tells the two ways apart by the one word it then adds.
     struct EntryCount* counts = nullptr;
     ptrdiff_t to_counts = 0;
     uint32_t* counted_end = nullptr;
@@ -1126,6 +1129,14 @@ struct ProfiledWay {
     int32_t marker = -1;
     ProfileLineRecord* start_line = nullptr;
     uint32_t file = 0;
+    // The running line's start (the thread record's pending_start) as the
+    // counting last set or read it, which the counting dispatch compares
+    // with the session clock without going through the record. The record's
+    // start only ever moves on to a later reading of that clock, so the copy
+    // is never later than it: a reading equal to the copy equals the start
+    // too, and one that differs goes on to counted_sync, which compares the
+    // record's own.
+    uint64_t start = 0;
 };
 
 // A counted entry's counts: the times the run came to it less one (all ones
@@ -1165,8 +1176,8 @@ inline thread_local CountedBlocks t_counted_blocks;
 // would have given it to that same line. Called once the run's first entry
 // of the block has run its markers, with the thread record's line table
 // in way.
-[[gnu::noinline]] inline void counted_start(const ExecContext* ctx, const Block* d,
-                                            ProfiledWay& way) {
+[[gnu::noinline]] ORVIK_PROFILED_TEXT static inline void
+counted_start(const ExecContext* ctx, const Block* d, ProfiledWay& way) {
     CountedBlocks& c = t_counted_blocks;
     // (A block made before the profiled run registered its handlers has
     // none of the entries' own forms.)
@@ -1185,6 +1196,7 @@ inline thread_local CountedBlocks t_counted_blocks;
     way.counted_block = d;
     way.marker = -1;
     way.start_line = way.record->pending_record;
+    way.start = way.record->pending_start;
     way.file = ctx->file_id;
 }
 
@@ -1202,7 +1214,7 @@ inline thread_local CountedBlocks t_counted_blocks;
 
 // The line that runs takes the time from its start up to the session
 // clock's reading, and is the thread's running line from then on.
-[[gnu::noinline]] inline void counted_sync(ProfiledWay& way) {
+[[gnu::noinline]] ORVIK_PROFILED_TEXT static inline void counted_sync(ProfiledWay& way) {
     ProfilerThreadRecord* const r = way.record;
     ProfileLineRecord* const l =
         way.marker >= 0 ? counted_record(way, uint32_t(way.marker)) : way.start_line;
@@ -1212,12 +1224,13 @@ inline thread_local CountedBlocks t_counted_blocks;
         r->pending_start = now;
     }
     r->pending_record = l;
+    way.start = now;
 }
 
 // The end of the counting: the running line made the thread's, then the
 // hits of the markers passed added to their records and the entries' loop
 // values to those counted, each entry's counts made none again.
-[[gnu::noinline]] inline void counted_end(ProfiledWay& way) {
+[[gnu::noinline]] ORVIK_PROFILED_TEXT static inline void counted_end(ProfiledWay& way) {
     counted_sync(way);
     CountedBlocks& c = t_counted_blocks;
     const Block* const d = way.counted_block;
@@ -1237,6 +1250,7 @@ inline thread_local CountedBlocks t_counted_blocks;
         n.jumps = 0;
     }
     way.counts = nullptr;
+    way.to_counts = 0;
     way.counted_end = nullptr;
     way.counted_block = nullptr;
     c.held = false;
@@ -1256,11 +1270,13 @@ inline thread_local CountedBlocks t_counted_blocks;
     if (++n.total == 0) [[unlikely]]
         *way.counted_end++ = pe.index;
     if (!pe.same_runs)
-        n.jumps += reinterpret_cast<uintptr_t>(way.last) + sizeof(Entry) != uintptr_t(at);
+        // (The entry before's address worked out from this one's, so that
+        // the last entry's is compared where it lies.)
+        n.jumps += reinterpret_cast<uintptr_t>(way.last) != uintptr_t(at) - sizeof(Entry);
     way.last = e;
     if (const int32_t marker = pe.last_marker; marker >= 0) {
-        if (g_profiler_session_clock.ticks.load(std::memory_order_relaxed) !=
-            way.record->pending_start) [[unlikely]]
+        if (g_profiler_session_clock.ticks.load(std::memory_order_relaxed) != way.start)
+            [[unlikely]]
             counted_sync(way);
         way.marker = marker;
     }
@@ -1271,7 +1287,7 @@ inline thread_local CountedBlocks t_counted_blocks;
 // session (its thread record's table for the block), or null when its hooks
 // do not count alone. (A session starts and stops only outside a run of
 // entries.)
-inline ProfileLineRecord** profiled_lines(const Block* d) {
+ORVIK_PROFILED_TEXT static inline ProfileLineRecord** profiled_lines(const Block* d) {
     if (!profiler_counts_alone() || d->markers.empty() || d->markers.size() > UINT32_MAX)
         return nullptr;
     return profiler_block_lines(t_profiler_fast_record, d, generation_now(),
@@ -1284,9 +1300,9 @@ inline ProfileLineRecord** profiled_lines(const Block* d) {
 // r), each marker's record comes from the table (found once by its file and
 // line) and its hit is the profiler's inline one.
 template <class Hooks>
-[[gnu::noinline]] void profiled_markers(ExecContext* ctx, const Block* d, uint32_t at, unsigned n,
-                                        const char* first_word, ProfileLineRecord** lines,
-                                        ProfilerThreadRecord* r) {
+[[gnu::noinline]] ORVIK_PROFILED_TEXT void
+profiled_markers(ExecContext* ctx, const Block* d, uint32_t at, unsigned n, const char* first_word,
+                 ProfileLineRecord** lines, ProfilerThreadRecord* r) {
     for (const Marker* m = d->markers.data() + at; n; --n, ++m, ++at, first_word = nullptr) {
         if (m->has_file) ctx->file_id = m->file;
         ctx->line = m->line;
@@ -1363,9 +1379,9 @@ template <class Hooks> [[gnu::always_inline]] inline void profiled_flush(Profile
 // switch: its markers from where the run started (from), else from its
 // first marker.
 template <class Hooks>
-[[gnu::noinline]] void profiled_start(ExecContext* ctx, const Block* d, const Entry* e,
-                                      const char* from, ProfileLineRecord** lines,
-                                      ProfilerThreadRecord* r) {
+[[gnu::noinline]] ORVIK_PROFILED_TEXT void
+profiled_start(ExecContext* ctx, const Block* d, const Entry* e, const char* from,
+               ProfileLineRecord** lines, ProfilerThreadRecord* r) {
     if (from) {
         run_markers<Hooks>(ctx, from, e->op == E_LINE ? e->next : e->word, nullptr);
         return;
@@ -1381,9 +1397,9 @@ template <class Hooks>
 // passed (profiled_passes) without their hooks: each pass the step's markers,
 // then the accumulation's from its first one (the step's jump), each line
 // marker of the file that the last file marker made current.
-[[gnu::noinline]] inline void profiled_pass_hits(const ExecContext* ctx, const Block* d,
-                                                 const ProfiledEntry& step,
-                                                 const ProfiledEntry& acc, uint64_t passes) {
+[[gnu::noinline]] ORVIK_PROFILED_TEXT static inline void
+profiled_pass_hits(const ExecContext* ctx, const Block* d, const ProfiledEntry& step,
+                   const ProfiledEntry& acc, uint64_t passes) {
     uint32_t file = ctx->file_id;
     auto hits = [&](uint32_t at, unsigned n) {
         for (const Marker* m = d->markers.data() + at; n; --n, ++m) {
@@ -1416,7 +1432,10 @@ template <class Hooks>
     if (way.counts) counted_sync(way);
     if (own.flow_count) {
         profiled_marker_run<Hooks>(ctx, d, own.flow, own.flow_count, nullptr, way);
-        if (way.counts) way.marker = own.last_marker;
+        if (way.counts) {
+            way.marker = own.last_marker;
+            way.start = way.record->pending_start;
+        }
     }
     way.last = step;
 }
@@ -1485,9 +1504,9 @@ template <class Hooks>
 // through its leaf calls) counts on through a call that takes its site's
 // kept records; any other ends the counting, which starts again after it.
 template <class Hooks>
-[[gnu::noinline]] void profiled_leaf(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way,
-                                     const EntrySite& c, int64_t record, const Block* d,
-                                     const Entry* e) {
+[[gnu::noinline]] ORVIK_PROFILED_TEXT void
+profiled_leaf(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way, const EntrySite& c,
+              int64_t record, const Block* d, const Entry* e) {
     way.from = nullptr;
     const char* const next =
         reinterpret_cast<const char*>(c.target.block) + COMPILED_PROCEDURE_CODE;
@@ -1519,6 +1538,7 @@ template <class Hooks>
             if (way.counts) {
                 way.marker = -1;
                 way.start_line = way.record->pending_record;
+                way.start = way.record->pending_start;
                 if (s->end_file == way.file) [[likely]] {
                     // (The next entry counts as one flowed to where its two
                     // runs of markers are one, else as one jumped to: its
@@ -1977,7 +1997,7 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
 #define ORVIK_DISPATCH()                                                                           \
     do {                                                                                           \
         if constexpr (Hooks::collect) {                                                            \
-            if (way.counts)                                                                        \
+            if (way.to_counts)                                                                     \
                 goto* counted_enter(e, way);                                                       \
             goto* profiled_enter<Hooks>(ctx, d, base, e, way, handlers);                           \
         } else {                                                                                   \

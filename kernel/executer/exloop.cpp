@@ -147,8 +147,8 @@ constexpr std::array<uint16_t, ALT_TABLE_SIZE> ALT_WORDS = [] {
 // The record is written after the hook, so a marker right behind this one
 // would take a reading from before the record's writing: it reads the clock
 // itself then.
-[[gnu::noinline]] void collect_line_general(ExecContext* ctx, const char* word,
-                                           const char* next) {
+[[gnu::noinline]] ORVIK_PROFILED_TEXT void collect_line_general(ExecContext* ctx, const char* word,
+                                                                const char* next) {
     const bool records = collector_keeps_records(ctx->profile_stream);
     if (!records && !profiler_records(PROFILE_LINES)) return;
     const uint64_t t =
@@ -189,8 +189,8 @@ std::atomic<uint64_t> g_call_name_serial{0};
 
 // The name of record offset in the names of table g, found by the index's
 // scan and kept in its entry c ("" for none).
-[[gnu::noinline]] const char* call_name_found(const GlobalSymbolTable* g, uint64_t offset,
-                                              CallName& c) {
+[[gnu::noinline]] ORVIK_PROFILED_TEXT const char* call_name_found(const GlobalSymbolTable* g,
+                                                                  uint64_t offset, CallName& c) {
     static const char none[1] = "";
     for (uint32_t i = 1; i < g->count; ++i) {
         if (g->names[i].record_offset != offset) continue;
@@ -248,7 +248,8 @@ std::atomic<uint64_t> g_call_name_serial{0};
 // of a return about to leave the running procedure, each record at its
 // hook's reading. The call hook of a decoded run is given the record: the
 // run may leave the call state unwritten while the callee runs there.
-void collect_call(WorkspaceInfo* ws, ExecContext* ctx, int64_t record, const char* next) {
+ORVIK_PROFILED_TEXT void collect_call(WorkspaceInfo* ws, ExecContext* ctx, int64_t record,
+                                      const char* next) {
     const char* const name = call_name(ws, record);
     const bool records = collector_keeps_records(ctx->profile_stream);
     const uint64_t t =
@@ -258,12 +259,12 @@ void collect_call(WorkspaceInfo* ws, ExecContext* ctx, int64_t record, const cha
     if (records) collector_write_enter(ctx->profile_stream, name, t);
 }
 
-void collect_call(WorkspaceInfo* ws, ExecContext* ctx, const char* next) {
+ORVIK_PROFILED_TEXT void collect_call(WorkspaceInfo* ws, ExecContext* ctx, const char* next) {
     collect_call(ws, ctx, ctx->frame->record, next);
 }
 
 // The hook and record of a return of the procedure of record.
-void collect_leave(WorkspaceInfo* ws, ExecContext* ctx, int64_t record) {
+ORVIK_PROFILED_TEXT void collect_leave(WorkspaceInfo* ws, ExecContext* ctx, int64_t record) {
     const bool records = collector_keeps_records(ctx->profile_stream);
     if (!records && !profiler_records(PROFILE_PROCEDURES)) return;
     const uint64_t t =
@@ -272,7 +273,7 @@ void collect_leave(WorkspaceInfo* ws, ExecContext* ctx, int64_t record) {
     collector_write_leave(ctx->profile_stream, call_name(ws, record), t);
 }
 
-void collect_return(WorkspaceInfo* ws, ExecContext* ctx) {
+ORVIK_PROFILED_TEXT void collect_return(WorkspaceInfo* ws, ExecContext* ctx) {
     if (ctx->call_depth > 0) collect_leave(ws, ctx, ctx->frame->record);
 }
 
@@ -321,9 +322,9 @@ struct CollectorDecodedHooks {
     // The same for a call at call entry site (of the cache generation
     // generation): the records that the site keeps where it has them (a
     // repeated call), else call's way, after which the site keeps them.
-    [[gnu::noinline]] static void call_keeping(WorkspaceInfo* ws, ExecContext* ctx,
-                                               int64_t record, const char* next,
-                                               const void* site, uint64_t generation) {
+    [[gnu::noinline]] ORVIK_PROFILED_TEXT static void
+    call_keeping(WorkspaceInfo* ws, ExecContext* ctx, int64_t record, const char* next,
+                 const void* site, uint64_t generation) {
         const int32_t depth = profiler_fast_depth();
         call(ws, ctx, record, next);
         if (depth >= 0 && !collector_keeps_records(ctx->profile_stream))
@@ -653,7 +654,32 @@ finished:
     return result;
 }
 
+// The collector forms of the loop, and of the runners it calls, in the
+// profiled runs' own text section. (The decoded runner's collector helpers
+// profiled_markers, profiled_start and profiled_leaf stay in the program's
+// text: the section on their templates only keeps each one whole, without a
+// cold part among the plain code's, and moving them out moves the plain code
+// that follows them.)
+template ORVIK_PROFILED_TEXT int run_loop<false, true>(WorkspaceHandle_struct*, ProgramInfo_struct*,
+                                                       ExecContext*, cpd*, const char*, uint32_t,
+                                                       const char*, ValueDescriptor*,
+                                                       tbbAddressHash*, int32_t*);
+template ORVIK_PROFILED_TEXT int run_loop<true, true>(WorkspaceHandle_struct*, ProgramInfo_struct*,
+                                                      ExecContext*, cpd*, const char*, uint32_t,
+                                                      const char*, ValueDescriptor*,
+                                                      tbbAddressHash*, int32_t*);
+
 } // namespace
+
+template ORVIK_PROFILED_PAGE const char*
+decoded::run<CollectorDecodedHooks>(WorkspaceInfo*, ExecContext*, ValueDescriptor*, const char*,
+                                    int&, bool&, const char*, size_t, decoded::Resume&);
+template ORVIK_PROFILED_TEXT const char*
+hot::run_scalar_words<CollectorWordHooks<false>>(WorkspaceInfo*, ExecContext*, ValueDescriptor*,
+                                                 const char*, int&, bool&);
+template ORVIK_PROFILED_TEXT const char*
+hot::run_scalar_words<CollectorWordHooks<true>>(WorkspaceInfo*, ExecContext*, ValueDescriptor*,
+                                                const char*, int&, bool&);
 
 int exloop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, ExecContext* ctx,
            cpd* program, const char* code_base, uint32_t code_length, const char* start,

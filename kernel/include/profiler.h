@@ -14,6 +14,16 @@
 #include <cstdint>
 #include <cstdio>
 
+// The code that only profiled runs take (the runners' collector forms, their
+// hooks and their helpers) lies in a text section of its own, which the link
+// places after the program's text: the plain runner's code then keeps its
+// addresses, and their alignment, whatever the profiled code's size. The
+// profiled runner itself starts on a page of its own (ORVIK_PROFILED_PAGE),
+// which makes the whole section page-aligned, so that the profiled code in
+// turn lies the same within its pages whatever the plain code's size.
+#define ORVIK_PROFILED_TEXT __attribute__((section("orvik_profiled")))
+#define ORVIK_PROFILED_PAGE __attribute__((section("orvik_profiled"), aligned(4096)))
+
 struct SourceFileList;
 
 // What a session records (bits of its mode).
