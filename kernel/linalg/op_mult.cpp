@@ -10,6 +10,7 @@
 #include "mkl_blas.h"
 #include "elementwise.h"
 #include "df_metadata.h"
+#include "huge_pages.h"
 #include "ops/array_product.h"
 #include "ops/sparse_product.h"
 #include "ops/ops_common.h"
@@ -232,6 +233,11 @@ int alloc_product_result(ExecContext* ctx, const ValueDescriptor* a, const Value
         post(ctx, ERR_NO_MEMORY);
         return ERR_NO_MEMORY;
     }
+    // The BLAS threads clear and then write the whole result, and on 2 MiB
+    // pages their stores miss the address translations less often; malloc
+    // hands the same block back to the next product of a loop, so the pages
+    // that the first product takes serve the rest.
+    advise_huge_pages(data, words * 8);
     result->type = MAT | (complex ? tw::COMPLEX : 0);
     result->rows = a->rows;
     result->cols = b->cols;
