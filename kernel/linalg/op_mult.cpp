@@ -168,6 +168,11 @@ int dense_product(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     if (m * k <= OWN_LOOP_LEFT_ELEMENTS) {
         matmul_naive(ad, bd, rd, m, k, n);
     } else {
+        // The BLAS threads clear and then write the whole result, and on 2 MiB
+        // pages their stores miss the address translations less often; malloc
+        // hands the same block back to the next product of a loop, so the
+        // pages that the first product takes serve the rest.
+        advise_huge_pages_for_reuse(rd, m * n * sizeof(double));
         // Column-major, the row-major operands are B' and A', and B' A' = (A B)'
         // is A B row by row: no copy, no transposition.
         const mkl::MKL_INT mm = m, nn = n, kk = k;
@@ -233,11 +238,6 @@ int alloc_product_result(ExecContext* ctx, const ValueDescriptor* a, const Value
         post(ctx, ERR_NO_MEMORY);
         return ERR_NO_MEMORY;
     }
-    // The BLAS threads clear and then write the whole result, and on 2 MiB
-    // pages their stores miss the address translations less often; malloc
-    // hands the same block back to the next product of a loop, so the pages
-    // that the first product takes serve the rest.
-    advise_huge_pages(data, words * 8);
     result->type = MAT | (complex ? tw::COMPLEX : 0);
     result->rows = a->rows;
     result->cols = b->cols;

@@ -192,9 +192,9 @@ bool mapping_advised(const void* p) {
 
 } // namespace
 
-TEST(MatrixProduct, LargeResultsTakeTheHugePageAdvice) {
+TEST(MatrixProduct, LargeBlasResultsTakeTheHugePageAdvice) {
     // The BLAS threads clear and write a large result whole; its storage is
-    // advised as fresh large value blocks are, where the machine allows it.
+    // advised, where the machine allows it.
     if (!huge_pages_on_advice()) GTEST_SKIP() << "this machine gives no huge pages on advice";
     char text[4096] = {};
     if (FILE* f = std::fopen("/proc/buddyinfo", "r")) {
@@ -203,14 +203,13 @@ TEST(MatrixProduct, LargeResultsTakeTheHugePageAdvice) {
     }
     if (free_huge_blocks(text) < 64) GTEST_SKIP() << "too few free 2 MiB blocks for the advice";
     const int64_t n = 1024; // an 8 MiB result
-    ValueDescriptor a = matrix(n, n, std::vector<double>(n * n, 1.0));
-    ValueDescriptor b = matrix(n, n, std::vector<double>(n * n, 0.5));
-    ValueDescriptor r{};
-    ExecContext ctx{};
-    ASSERT_EQ(alloc_product_result(&ctx, &a, &b, &r), 0);
-    const auto* mid = static_cast<const char*>(r.data) + (n * n * 8) / 2;
-    EXPECT_TRUE(mapping_advised(mid));
-    std::free(r.data);
+    Stack s;
+    ASSERT_EQ(multiply(s, matrix(n, n, std::vector<double>(n * n, 1.0)),
+                       matrix(n, n, std::vector<double>(n * n, 0.5))),
+              1);
+    const double* r = data_of(s[1]);
+    EXPECT_EQ(r[n * n / 2], 0.5 * double(n)) << "the product itself";
+    EXPECT_TRUE(mapping_advised(r + n * n / 2));
 }
 
 namespace {
