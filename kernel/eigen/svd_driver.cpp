@@ -64,8 +64,8 @@ Outcome real_slice(const double* x, int64_t m, int64_t n, int job, bool own_kern
         return o;
     }
     // The reduction to bidiagonal form sweeps the copy once per column from
-    // many threads; on 2 MiB pages those sweeps miss the address
-    // translations far less often than on 4 KiB ones.
+    // every BLAS thread; on 2 MiB pages those sweeps miss the address
+    // translations less often than on 4 KiB ones.
     advise_huge_pages_for_reuse(a, mn * sizeof(double));
     transpose_real(x, m, n, a);
     // LAPACK refuses a matrix holding a NaN as an invalid argument; such a
