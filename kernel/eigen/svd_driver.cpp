@@ -15,6 +15,7 @@
 #include "eigen_handlers.h"
 #include "eigen_kernels.h"
 #include "error_numbers.h"
+#include "huge_pages.h"
 #include "linalg.h"
 #include "linalg/la_frame.h"
 #include "ndarray.h"
@@ -62,6 +63,10 @@ Outcome real_slice(const double* x, int64_t m, int64_t n, int job, bool own_kern
         o.alloc = ERR_NO_MEMORY;
         return o;
     }
+    // The reduction to bidiagonal form sweeps the copy once per column from
+    // every BLAS thread; on 2 MiB pages those sweeps miss the address
+    // translations less often than on 4 KiB ones.
+    advise_huge_pages_for_reuse(a, mn * sizeof(double));
     transpose_real(x, m, n, a);
     // LAPACK refuses a matrix holding a NaN as an invalid argument; such a
     // matrix has no singular values, which the first-value test reports.

@@ -10,6 +10,7 @@
 #include "mkl_blas.h"
 #include "elementwise.h"
 #include "df_metadata.h"
+#include "huge_pages.h"
 #include "ops/array_product.h"
 #include "ops/sparse_product.h"
 #include "ops/ops_common.h"
@@ -167,6 +168,11 @@ int dense_product(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     if (m * k <= OWN_LOOP_LEFT_ELEMENTS) {
         matmul_naive(ad, bd, rd, m, k, n);
     } else {
+        // The BLAS threads clear and then write the whole result, and on 2 MiB
+        // pages their stores miss the address translations less often; malloc
+        // hands the same block back to the next product of a loop, so the
+        // pages that the first product takes serve the rest.
+        advise_huge_pages_for_reuse(rd, m * n * sizeof(double));
         // Column-major, the row-major operands are B' and A', and B' A' = (A B)'
         // is A B row by row: no copy, no transposition.
         const mkl::MKL_INT mm = m, nn = n, kk = k;

@@ -10,6 +10,12 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+// The C library's headers of this system predate the synchronous collapse;
+// the number is the kernel's.
+#ifndef MADV_COLLAPSE
+#define MADV_COLLAPSE 25
+#endif
+
 namespace {
 
 constexpr uintptr_t HUGE_PAGE = uintptr_t(2) << 20;
@@ -97,18 +103,57 @@ bool huge_pages_on_advice() {
     return the_machine_advice() != HugePageAdvice::NONE;
 }
 
+namespace {
+
+// The whole 2 MiB pages inside the block of `bytes` bytes at p, [from, to).
+bool whole_huge_pages(void* p, size_t bytes, uintptr_t* from, uintptr_t* to) {
+    *from = (reinterpret_cast<uintptr_t>(p) + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+    *to = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(HUGE_PAGE - 1);
+    return *from < *to;
+}
+
+// Whether the buddy allocator holds at least the free 2 MiB blocks of
+// [from, to).
+bool free_blocks_cover(uintptr_t from, uintptr_t to) {
+    char text[4096];
+    return free_huge_blocks(read_text("/proc/buddyinfo", text, sizeof text)) >=
+           static_cast<int64_t>((to - from) / HUGE_PAGE);
+}
+
+} // namespace
+
 void advise_large_block(void* p, size_t bytes) {
     const HugePageAdvice advice = the_machine_advice();
     if (advice == HugePageAdvice::NONE) return;
-    const uintptr_t from = (reinterpret_cast<uintptr_t>(p) + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
-    const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(HUGE_PAGE - 1);
-    if (to <= from) return;
-    if (advice == HugePageAdvice::WHEN_FREE) {
-        // The block's pages at least: without them a fault compacts.
-        char text[4096];
-        if (free_huge_blocks(read_text("/proc/buddyinfo", text, sizeof text)) <
-            static_cast<int64_t>((to - from) / HUGE_PAGE))
-            return;
-    }
+    uintptr_t from, to;
+    if (!whole_huge_pages(p, bytes, &from, &to)) return;
+    // The block's pages at least: without them a fault compacts.
+    if (advice == HugePageAdvice::WHEN_FREE && !free_blocks_cover(from, to)) return;
     madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
+void advise_and_collapse_large_block(void* p, size_t bytes) {
+    if (the_machine_advice() == HugePageAdvice::NONE) return;
+    uintptr_t from, to;
+    if (!whole_huge_pages(p, bytes, &from, &to)) return;
+    // The pages that this thread collapsed last: a loop of products gets the
+    // same one or two blocks back from malloc, and asking again for pages
+    // already huge costs about 20 microseconds a block (the free blocks read
+    // and two system calls), close to half a percent of a 5 ms product of
+    // 1000 x 1000 on 15 threads. Should the memory have been given back and
+    // mapped again meanwhile, the block is only left without the advice.
+    constexpr int KEPT = 4;
+    thread_local uintptr_t kept_from[KEPT], kept_to[KEPT];
+    thread_local int next_kept = 0;
+    for (int i = 0; i < KEPT; ++i)
+        if (kept_from[i] == from && kept_to[i] == to) return;
+    if (!free_blocks_cover(from, to)) return;
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    // Pages already huge are left as they are; kernels without the collapse
+    // refuse it, and the block keeps the pages it has.
+    if (madvise(reinterpret_cast<void*>(from), to - from, MADV_COLLAPSE) == 0) {
+        kept_from[next_kept] = from;
+        kept_to[next_kept] = to;
+        next_kept = (next_kept + 1) % KEPT;
+    }
 }

@@ -41,3 +41,17 @@ bool huge_pages_on_advice();
 inline void advise_huge_pages(void* p, size_t bytes) {
     if (p && bytes >= HUGE_PAGE_ADVICE_BYTES) advise_large_block(p, bytes);
 }
+
+void advise_and_collapse_large_block(void* p, size_t bytes);
+
+// For a large block that a call reads and writes many times over (the result
+// of a matrix product, the working copy of a factorisation): the advice as
+// above, and where the block's whole 2 MiB pages already hold 4 KiB pages
+// from an earlier use of the memory (malloc hands freed blocks back), their
+// collapse into huge pages now, which the advice alone leaves to the kernel's
+// background thread. Given only while free 2 MiB blocks cover it, since a
+// collapse that finds none compacts memory first; a refusal leaves the block
+// as it is.
+inline void advise_huge_pages_for_reuse(void* p, size_t bytes) {
+    if (p && bytes >= HUGE_PAGE_ADVICE_BYTES) advise_and_collapse_large_block(p, bytes);
+}

@@ -1,10 +1,15 @@
 // The "*" operator and mulmethod on the operand stack: every road of the
 // dense product against a reference, the complex product, the element-wise
 // cases and the errors.
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "errors.h"
+#include "huge_pages.h"
 #include "linalg.h"
 #include "linalg_fixture.h"
 
@@ -158,6 +163,53 @@ TEST(MatrixProduct, ResultSizeLimitIsCheckedBeforeAllocating) {
     EXPECT_EQ(alloc_product_result(&ctx, &a, &b, &r), 37);
     EXPECT_EQ(r.data, nullptr);
     EXPECT_EQ(ctx.error_counter, 1u) << "the error is posted";
+}
+
+namespace {
+
+// Whether the mapping of this process that holds address p carries the
+// kernel's huge-page advice ("hg" among its VmFlags in /proc/self/smaps).
+bool mapping_advised(const void* p) {
+    FILE* f = std::fopen("/proc/self/smaps", "r");
+    if (!f) return false;
+    const auto at = reinterpret_cast<uintptr_t>(p);
+    bool inside = false, advised = false;
+    char line[512];
+    while (std::fgets(line, sizeof line, f)) {
+        uintptr_t from, to;
+        // A mapping's first line begins "from-to"; its field lines begin
+        // with a name and a colon.
+        if (std::sscanf(line, "%" SCNxPTR "-%" SCNxPTR, &from, &to) == 2)
+            inside = from <= at && at < to;
+        else if (inside && std::strncmp(line, "VmFlags:", 8) == 0) {
+            advised = std::strstr(line, " hg") != nullptr;
+            break;
+        }
+    }
+    std::fclose(f);
+    return advised;
+}
+
+} // namespace
+
+TEST(MatrixProduct, LargeBlasResultsTakeTheHugePageAdvice) {
+    // The BLAS threads clear and write a large result whole; its storage is
+    // advised, where the machine allows it.
+    if (!huge_pages_on_advice()) GTEST_SKIP() << "this machine gives no huge pages on advice";
+    char text[4096] = {};
+    if (FILE* f = std::fopen("/proc/buddyinfo", "r")) {
+        text[std::fread(text, 1, sizeof text - 1, f)] = '\0';
+        std::fclose(f);
+    }
+    if (free_huge_blocks(text) < 64) GTEST_SKIP() << "too few free 2 MiB blocks for the advice";
+    const int64_t n = 1024; // an 8 MiB result
+    Stack s;
+    ASSERT_EQ(multiply(s, matrix(n, n, std::vector<double>(n * n, 1.0)),
+                       matrix(n, n, std::vector<double>(n * n, 0.5))),
+              1);
+    const double* r = data_of(s[1]);
+    EXPECT_EQ(r[n * n / 2], 0.5 * double(n)) << "the product itself";
+    EXPECT_TRUE(mapping_advised(r + n * n / 2));
 }
 
 namespace {
