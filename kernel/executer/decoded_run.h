@@ -738,11 +738,16 @@ struct ReturnShape {
     int results;
     bool plain;
     bool plain_one; // plain, one result, and a frame of arguments or locals
-    bool kept_loops = false;
-    uint8_t unused = 0;
+    bool kept_loops;
+    uint8_t unused;
 
+    // Left unset by default: a run's 257 return places are each written
+    // where a call takes the place (place_return) or, for the outermost one,
+    // at the run's start, so that entering a run (each inner loop's start)
+    // fills no table.
     ReturnShape() = default;
-    ReturnShape(int r, bool p, bool one) : results(r), plain(p), plain_one(one) {}
+    ReturnShape(int r, bool p, bool one)
+        : results(r), plain(p), plain_one(one), kept_loops(false), unused(0) {}
     // Copies take all eight bytes at once (the compiler copies the fields
     // one by one otherwise).
     ReturnShape(const ReturnShape& o) { std::memcpy(static_cast<void*>(this), &o, sizeof o); }
