@@ -738,16 +738,11 @@ struct ReturnShape {
     int results;
     bool plain;
     bool plain_one; // plain, one result, and a frame of arguments or locals
-    bool kept_loops;
-    uint8_t unused;
+    bool kept_loops = false;
+    uint8_t unused = 0;
 
-    // Left unset by default: a run's 257 return places are each written
-    // where a call takes the place (place_return) or, for the outermost one,
-    // at the run's start, so that entering a run (each inner loop's start)
-    // fills no table.
     ReturnShape() = default;
-    ReturnShape(int r, bool p, bool one)
-        : results(r), plain(p), plain_one(one), kept_loops(false), unused(0) {}
+    ReturnShape(int r, bool p, bool one) : results(r), plain(p), plain_one(one) {}
     // Copies take all eight bytes at once (the compiler copies the fields
     // one by one otherwise).
     ReturnShape(const ReturnShape& o) { std::memcpy(static_cast<void*>(this), &o, sizeof o); }
@@ -1873,6 +1868,11 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
     // call past it goes to its words). returns[-1] stands for the run's
     // outermost level: its shape is no plain return of one result, so that
     // a return's test of its caller's place needs no test of the depth.
+    // (The array sets each place's unused shape fields at the run's start,
+    // about 1,300 instructions. Left unset, whether as raw storage, with
+    // those fields left unset, or set by one pass of a loop, GCC kept fewer
+    // of the run's values in registers: 3 to 8 instructions more on every
+    // call and return, fib and proc_call 5 to 7 % slower.)
     ReturnPlace return_slots[RETURN_SLOTS + 1];
     return_slots[0].shape = ReturnShape{0, false, false};
     ReturnPlace* const returns = return_slots + 1;
