@@ -1888,6 +1888,11 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
     // call past it goes to its words). returns[-1] stands for the run's
     // outermost level: its shape is no plain return of one result, so that
     // a return's test of its caller's place needs no test of the depth.
+    // (The array sets each place's unused shape fields at the run's start,
+    // about 1,300 instructions. Left unset, whether as raw storage, with
+    // those fields left unset, or set by one pass of a loop, GCC kept fewer
+    // of the run's values in registers: 3 to 8 instructions more on every
+    // call and return, fib and proc_call 5 to 7 % slower.)
     ReturnPlace return_slots[RETURN_SLOTS + 1];
     return_slots[0].shape = ReturnShape{0, false, false};
     ReturnPlace* const returns = return_slots + 1;
