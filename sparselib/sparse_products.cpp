@@ -313,12 +313,12 @@ int multiply_real(sparseMatrix* A, sparseMatrix* B, sparseMatrix* C) {
     // request, as for the other kernels), the same entries in the same order.
     const sparsePacked* bp = sparse_packed_real(B);
     if (bp && bp->rows != B->rows) bp = nullptr;
-    // Few summary words (the count prepare makes): every row's columns are
-    // read off its marks, unlisted.
-    const bool unlisted = ((C->cols + 63) / 64 + 63) / 64 <= RowWork::UNLISTED_SUMMARY_WORDS;
+    // Rows list their columns as they come only beside many summary words
+    // (the count prepare makes); otherwise they are read off the marks alone.
+    const bool list = ((C->cols + 63) / 64 + 63) / 64 > RowWork::UNLISTED_SUMMARY_WORDS;
     // The entries row i of C took (a NaN compares unequal to 0 and is kept),
     // or -1 when its row list could not grow.
-    const int status = product_rows(A, C, false, !unlisted, [&](uint64_t i, RowWork& work) -> int64_t {
+    const int status = product_rows(A, C, false, list, [&](uint64_t i, RowWork& work) -> int64_t {
         const sparseRowReal* a = real_row(A->table, i);
         if (a->count == 0) return 0;
         double* w = work.w.data();
@@ -359,10 +359,10 @@ int multiply_real(sparseMatrix* A, sparseMatrix* B, sparseMatrix* C) {
                 }
             }
         };
-        if (unlisted)
-            sum(std::false_type{});
-        else
+        if (list)
             sum(std::true_type{});
+        else
+            sum(std::false_type{});
         work.nt = m.nt;
         if (bp) prefetch_next_row_packed(A->table, i + 1, bp);
         const uint64_t nt = work.nt;
@@ -373,7 +373,7 @@ int multiply_real(sparseMatrix* A, sparseMatrix* B, sparseMatrix* C) {
         uint64_t kept = 0;
         double* cv = grown ? c->values + base : nullptr;
         uint64_t* cc = grown ? c->columns + base : nullptr;
-        if (grown && (unlisted || work.read_off_bits())) {
+        if (grown && (!list || work.read_off_bits())) {
             // The touched columns read off their marks in ascending order
             // and stored as they come, without the list in between.
             uint64_t* const bits = work.bits.data();
@@ -397,7 +397,7 @@ int multiply_real(sparseMatrix* A, sparseMatrix* B, sparseMatrix* C) {
             c->count = base + kept;
             return int64_t(kept);
         }
-        if (unlisted) {
+        if (!list) {
             // Only when the row could not grow: nothing is stored.
             work.clear_unlisted(w);
             return -1;
