@@ -103,13 +103,14 @@ struct RowWork {
     // are placed in, one after the other.
     char* place = nullptr;
     uint64_t place_left = 0;
-    // False when memory runs out.
-    bool prepare(uint64_t cols, bool complex) {
+    // False when memory runs out. Without the list (unlisted rows), no room
+    // for it is made.
+    bool prepare(uint64_t cols, bool complex, bool list) {
         if (ready) return true;
         const uint64_t words = (cols + 63) / 64;
         try {
             w.assign(complex ? 2 * cols : cols, 0.0);
-            touched.resize(cols);
+            if (list) touched.resize(cols);
             bits.assign(words, 0);
             summary.assign((words + 63) / 64, 0);
         } catch (const std::bad_alloc&) {
@@ -127,13 +128,16 @@ struct RowWork {
         uint64_t* summary;
         uint64_t* touched;
         uint64_t nt;
-        [[gnu::always_inline]] void touch(uint64_t j) {
+        // List false: the column is marked and counted but not listed, for
+        // rows whose columns are read off the marks whatever their count.
+        template <bool List = true> [[gnu::always_inline]] void touch(uint64_t j) {
             uint64_t& word = bits[j >> 6];
             const uint64_t bit = uint64_t(1) << (j & 63);
             if (word & bit) return;
             if (!word) summary[j >> 12] |= uint64_t(1) << ((j >> 6) & 63);
             word |= bit;
-            touched[nt++] = j;
+            if constexpr (List) touched[nt] = j;
+            ++nt;
         }
     };
     // A row's marking from no columns; its count goes back into nt at the
@@ -143,6 +147,23 @@ struct RowWork {
     // read off the bits through the summary when its words are few beside
     // the columns, sorted otherwise (the same order either way).
     bool read_off_bits() const { return summary.size() <= 4 * nt; }
+    // A summary of at most this many words is read through for every row,
+    // however few columns the row touched, so its columns need no list: 64
+    // words (products of up to 2^18 columns) cost a row less than listing
+    // its columns as they come.
+    static constexpr uint64_t UNLISTED_SUMMARY_WORDS = 64;
+    // Clears the marks and sums of a row whose columns were not listed.
+    void clear_unlisted(double* w) {
+        for (uint64_t s = 0; s < summary.size(); ++s) {
+            for (uint64_t sw = summary[s]; sw; sw &= sw - 1) {
+                const uint64_t wi = s * 64 + uint64_t(__builtin_ctzll(sw));
+                for (uint64_t x = bits[wi]; x; x &= x - 1)
+                    w[wi * 64 + uint64_t(__builtin_ctzll(x))] = 0.0;
+                bits[wi] = 0;
+            }
+            summary[s] = 0;
+        }
+    }
     void order() {
         if (read_off_bits()) {
             uint64_t k = 0;
@@ -227,13 +248,13 @@ prefetch_b_packed(const sparsePacked* bp, const uint64_t* columns, uint64_t coun
 // of its final size, so the product has the same entries and bits whatever
 // the thread count. The first failure of any row is returned.
 template <class Row>
-int product_rows(const sparseMatrix* A, sparseMatrix* C, bool complex, Row row) {
+int product_rows(const sparseMatrix* A, sparseMatrix* C, bool complex, bool list, Row row) {
     std::atomic<int> failed{SPARSE_OK};
     std::atomic<uint64_t> stored{0};
     tbb::enumerable_thread_specific<RowWork> works;
     sparse_for_row_runs(A->rows, A->table->count, [&](uint64_t first, uint64_t end) {
         RowWork& work = works.local();
-        if (!work.prepare(C->cols, complex)) {
+        if (!work.prepare(C->cols, complex, list)) {
             failed.store(SPARSE_ERR_MEMORY);
             return;
         }
@@ -292,9 +313,12 @@ int multiply_real(sparseMatrix* A, sparseMatrix* B, sparseMatrix* C) {
     // request, as for the other kernels), the same entries in the same order.
     const sparsePacked* bp = sparse_packed_real(B);
     if (bp && bp->rows != B->rows) bp = nullptr;
+    // Rows list their columns as they come only beside many summary words
+    // (the count prepare makes); otherwise they are read off the marks alone.
+    const bool list = ((C->cols + 63) / 64 + 63) / 64 > RowWork::UNLISTED_SUMMARY_WORDS;
     // The entries row i of C took (a NaN compares unequal to 0 and is kept),
     // or -1 when its row list could not grow.
-    const int status = product_rows(A, C, false, [&](uint64_t i, RowWork& work) -> int64_t {
+    const int status = product_rows(A, C, false, list, [&](uint64_t i, RowWork& work) -> int64_t {
         const sparseRowReal* a = real_row(A->table, i);
         if (a->count == 0) return 0;
         double* w = work.w.data();
@@ -302,35 +326,43 @@ int multiply_real(sparseMatrix* A, sparseMatrix* B, sparseMatrix* C) {
         const uint64_t* ac = a->columns;
         const double* avs = a->values;
         const uint64_t an = a->count;
-        if (bp) {
-            const uint64_t* off = bp->offsets;
-            const uint32_t* bc = bp->columns;
-            const double* bv = bp->values;
-            for (uint64_t e = 0; e < an; ++e) {
-                prefetch_b_packed(bp, ac, an, e);
-                const uint64_t l = ac[e];
-                const double av = avs[e];
-                for (uint64_t f = off[l], to = off[l + 1]; f < to; ++f) {
-                    const uint64_t j = bc[f];
-                    m.touch(j);
-                    w[j] += bv[f] * av;
+        // The sums of the row, its columns listed as first touched or only
+        // marked (List), from B's packed rows or its row lists.
+        auto sum = [&]<bool List>(std::bool_constant<List>) {
+            if (bp) {
+                const uint64_t* off = bp->offsets;
+                const uint32_t* bc = bp->columns;
+                const double* bv = bp->values;
+                for (uint64_t e = 0; e < an; ++e) {
+                    prefetch_b_packed(bp, ac, an, e);
+                    const uint64_t l = ac[e];
+                    const double av = avs[e];
+                    for (uint64_t f = off[l], to = off[l + 1]; f < to; ++f) {
+                        const uint64_t j = bc[f];
+                        m.touch<List>(j);
+                        w[j] += bv[f] * av;
+                    }
+                }
+            } else {
+                for (uint64_t e = 0; e < an; ++e) {
+                    prefetch_b_rows(bt, ac, an, e, false);
+                    const sparseRowReal* b = real_row(bt, ac[e]);
+                    const double av = avs[e];
+                    const double* bv = b->values;
+                    const uint64_t* bc = b->columns;
+                    const uint64_t bn = b->count;
+                    for (uint64_t f = 0; f < bn; ++f) {
+                        const uint64_t j = bc[f];
+                        m.touch<List>(j);
+                        w[j] += bv[f] * av;
+                    }
                 }
             }
-        } else {
-            for (uint64_t e = 0; e < an; ++e) {
-                prefetch_b_rows(bt, ac, an, e, false);
-                const sparseRowReal* b = real_row(bt, ac[e]);
-                const double av = avs[e];
-                const double* bv = b->values;
-                const uint64_t* bc = b->columns;
-                const uint64_t bn = b->count;
-                for (uint64_t f = 0; f < bn; ++f) {
-                    const uint64_t j = bc[f];
-                    m.touch(j);
-                    w[j] += bv[f] * av;
-                }
-            }
-        }
+        };
+        if (list)
+            sum(std::true_type{});
+        else
+            sum(std::false_type{});
         work.nt = m.nt;
         if (bp) prefetch_next_row_packed(A->table, i + 1, bp);
         const uint64_t nt = work.nt;
@@ -341,7 +373,7 @@ int multiply_real(sparseMatrix* A, sparseMatrix* B, sparseMatrix* C) {
         uint64_t kept = 0;
         double* cv = grown ? c->values + base : nullptr;
         uint64_t* cc = grown ? c->columns + base : nullptr;
-        if (grown && work.read_off_bits()) {
+        if (grown && (!list || work.read_off_bits())) {
             // The touched columns read off their marks in ascending order
             // and stored as they come, without the list in between.
             uint64_t* const bits = work.bits.data();
@@ -364,6 +396,11 @@ int multiply_real(sparseMatrix* A, sparseMatrix* B, sparseMatrix* C) {
             }
             c->count = base + kept;
             return int64_t(kept);
+        }
+        if (!list) {
+            // Only when the row could not grow: nothing is stored.
+            work.clear_unlisted(w);
+            return -1;
         }
         work.order();
         const uint64_t* touched = work.touched.data();
@@ -389,7 +426,7 @@ int multiply_complex(sparseMatrix* A, sparseMatrix* B, sparseMatrix* C) {
     if (B->flags & spflag::UNSORTED) sparse_sort_rows_complex(B);
     const uint64_t cols = C->cols;
     const sparseRowTable* bt = B->table;
-    return product_rows(A, C, true, [&](uint64_t i, RowWork& work) -> int64_t {
+    return product_rows(A, C, true, true, [&](uint64_t i, RowWork& work) -> int64_t {
         const sparseRowComplex* a = complex_row(A->table, i);
         if (a->count == 0) return 0;
         double* wre = work.w.data();

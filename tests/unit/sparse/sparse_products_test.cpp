@@ -801,3 +801,78 @@ TEST(SparseProducts, ProductRowsPlacedInChunksAreTheSerialSums) {
     }
     mkl::mkl_set_num_threads(threads_before);
 }
+
+// Products on either side of 2^18 columns, where rows stop listing their
+// columns as they come and read them only off their marks: from B's row lists
+// and its packed rows, every row holds the serial sums in ascending columns,
+// the first and last columns included; a row whose sums all cancel stores
+// nothing and leaves no mark or sum behind for the rows after it.
+TEST(SparseProducts, RowsReadOffTheirMarksAtEveryWidth) {
+    const uint64_t n = 40;
+    for (uint64_t wide : {uint64_t(1) << 18, (uint64_t(1) << 18) + 1, uint64_t(300000)}) {
+        SCOPED_TRACE(wide);
+        std::mt19937_64 gen(wide);
+        std::uniform_int_distribution<uint64_t> col(0, wide - 1), inner(3, n - 1);
+        std::uniform_real_distribution<double> value(-1.0, 1.0);
+        std::vector<uint64_t> ar, ac, br, bc;
+        std::vector<double> av, bv;
+        auto a_entry = [&](uint64_t i, uint64_t l, double v) {
+            ar.push_back(i);
+            ac.push_back(l);
+            av.push_back(v);
+        };
+        auto b_entry = [&](uint64_t l, uint64_t j, double v) {
+            br.push_back(l);
+            bc.push_back(j);
+            bv.push_back(v);
+        };
+        // Row 0 of A reaches rows 1 and 2 of B, which cancel; row 1 reaches
+        // row 0 (3000 columns) and row 3; the others a few short rows.
+        a_entry(0, 1, 0.5);
+        a_entry(0, 2, 0.5);
+        a_entry(1, 0, value(gen));
+        a_entry(1, 3, value(gen));
+        for (uint64_t i = 2; i < n; ++i)
+            for (int k = 0; k < 3; ++k) a_entry(i, inner(gen), value(gen));
+        for (uint64_t j : {uint64_t(0), wide - 1, wide / 2, uint64_t(4095), uint64_t(4096)}) {
+            const double v = value(gen);
+            b_entry(1, j, v);
+            b_entry(2, j, -v);
+        }
+        for (int k = 0; k < 3000; ++k) b_entry(0, col(gen), value(gen));
+        for (uint64_t l = 3; l < n; ++l) {
+            b_entry(l, l % 2 ? 0 : wide - 1, value(gen));
+            for (int k = 0; k < 4; ++k) b_entry(l, col(gen), value(gen));
+        }
+        SparsePtr A = make_real(n, n), B = make_real(n, wide);
+        ASSERT_EQ(
+            sp_insert_entries_index_real(A.get(), ar.size(), av.data(), ar.data(), ac.data(), 221),
+            0);
+        ASSERT_EQ(
+            sp_insert_entries_index_real(B.get(), br.size(), bv.data(), br.data(), bc.data(), 221),
+            0);
+        ASSERT_EQ(sp_end_construction(A.get()), 0);
+        ASSERT_EQ(sp_end_construction(B.get()), 0);
+        std::vector<ProductRow> want(n);
+        for (uint64_t i = 0; i < n; ++i) want[i] = reference_row(A.get(), B.get(), i, false);
+        ASSERT_TRUE(want[0].columns.empty());
+        for (bool packed : {false, true}) {
+            SCOPED_TRACE(packed ? "B's packed rows" : "B's row lists");
+            if (packed) {
+                sparse_packed_real(B.get());
+                ASSERT_NE(sparse_packed_real(B.get()), nullptr);
+            }
+            SparsePtr C = make_real(n, wide);
+            ASSERT_EQ(sp_multiply_real(A.get(), B.get(), C.get()), 0);
+            ASSERT_EQ(sp_end_construction(C.get()), 0);
+            uint64_t total = 0;
+            for (uint64_t i = 0; i < n; ++i) {
+                ProductRow got = stored_row(C.get(), i, false);
+                total += got.columns.size();
+                EXPECT_EQ(got.columns, want[i].columns) << i;
+                EXPECT_TRUE(same_bits(got.re, want[i].re)) << i;
+            }
+            EXPECT_EQ(sp_get_property(C.get(), SPARSE_PROP_NONZEROS), total);
+        }
+    }
+}
