@@ -573,6 +573,60 @@ template <class Pass>
     return steps([x, y](double* at) { *at = *x * *y; });
 }
 
+// element_steps for a profiled run, which also counts in passes the passes
+// that stored or added an element: one loop for every form of the entry,
+// which picks its operator at each pass (a profiled run's loop need not be
+// as fast as the plain run's, and its code stays in the profiled runs' own
+// text, away from the plain runner's).
+[[gnu::noinline]] ORVIK_PROFILED_TEXT static inline bool
+profiled_element_steps(ExecContext* ctx, const hot::GlobalRecords& globals, ValueDescriptor* stack,
+                       const Entry* e, int32_t* flag, uint64_t& passes) {
+    ForLoopEntry* const loops = ctx->for_table;
+    ForLoopEntry* const loop = &loops[ctx->for_level];
+    const double* const row = &loops[e->target].counter;
+    const double* const col = &loops[e->alt].counter;
+    const bool update = e->op == E_UPDATE_ELEMENT_LOOPS;
+    const ValueDescriptor* const var = element_matrix(
+        globals, stack, ctx->bounds,
+        (update ? e->operands >> 2 : e->operands) == OPERAND_GLOBAL, e->source);
+    // (The update's pass stored a plain scalar in its variable: only its
+    // number changes.)
+    double* const sum = update ? &element_matrix(globals, stack, ctx->bounds,
+                                                 (e->operands & 3) == OPERAND_GLOBAL, e->a.u)
+                                      ->inl.d
+                               : nullptr;
+    double* const data = static_cast<double*>(var->data);
+    const uint64_t rows = uint64_t(var->rows), cols = uint64_t(var->cols);
+    const double step = loop->step, stop = loop->stop;
+    double c = loop->counter;
+    for (;;) {
+        c += step;
+        loop->counter = c;
+        if (step > 0) {
+            if (c > stop) return true;
+        } else if (stop > c) {
+            return true;
+        }
+        if (store_interrupted_here(flag)) [[unlikely]]
+            return false;
+        const int64_t r = position_of(*row), k = position_of(*col);
+        if (uint64_t(r) - 1 >= rows || uint64_t(k) - 1 >= cols) [[unlikely]]
+            return false;
+        ++passes;
+        double* const at = data + ((r - 1) * int64_t(cols) + (k - 1));
+        if (update) {
+            *sum = e->aux ? *sum - *at : *sum + *at;
+        } else if (e->op == E_STORE_ELEMENT_LOOPS_VALUE) {
+            *at = e->aux ? e->b.d : loops[e->a.u].counter;
+        } else {
+            const uint32_t kind = e->aux & 3;
+            const double x = loops[e->a.u].counter;
+            const double y = (e->aux & 4) ? e->b.d : loops[e->b.u].counter;
+            *at = kind == 0 ? x + y : kind == 1 ? x - y : x * y;
+        }
+    }
+}
+
 // The procedures that a thread's calls reached lately, by their record
 // offset: what the call checks of the record and its block (kept while the
 // record holds the same block under the same type word and no code has
@@ -2532,8 +2586,13 @@ update_element_loops : {
     store_scalar(v, e->aux ? old->inl.d - x : old->inl.d + x);
     if (rec) rec->kind = SCALAR;
     // (The loop only where v's number is read where it is stored.)
-    if constexpr (!Hooks::collect)
-        if (e->then == E_ITERATE && old == v) goto element_steps;
+    if (e->then == E_ITERATE && old == v) {
+        if constexpr (Hooks::collect) {
+            if (way.lines) goto element_steps;
+        } else {
+            goto element_steps;
+        }
+    }
     ORVIK_NEXT();
 }
 iterval_pair : {
@@ -3418,8 +3477,13 @@ store_element_loops : {
     const double x = loops[e->a.u].counter;
     const double y = (e->aux & 4) ? e->b.d : loops[e->b.u].counter;
     *at = kind == 0 ? x + y : kind == 1 ? x - y : x * y;
-    if constexpr (!Hooks::collect)
-        if (e->then == E_ITERATE) goto element_steps;
+    if (e->then == E_ITERATE) {
+        if constexpr (Hooks::collect) {
+            if (way.lines) goto element_steps;
+        } else {
+            goto element_steps;
+        }
+    }
     ORVIK_NEXT();
 }
 marked_store_element_loops_value:
@@ -3436,8 +3500,13 @@ store_element_loops_value : {
     double* const at = stored_element(globals, stack, fb, ORVIK_CALL_DEPTH(), loops, e);
     if (!at) goto cold;
     *at = e->aux ? e->b.d : loops[e->a.u].counter;
-    if constexpr (!Hooks::collect)
-        if (e->then == E_ITERATE) goto element_steps;
+    if (e->then == E_ITERATE) {
+        if constexpr (Hooks::collect) {
+            if (way.lines) goto element_steps;
+        } else {
+            goto element_steps;
+        }
+    }
     ORVIK_NEXT();
 }
 operand_word:
@@ -3660,7 +3729,20 @@ element_steps:
         // the loop ends. Where a pass must leave (a flag up, a position
         // outside), the step is made and the entry's pass goes to the words
         // as its handler would, its markers current since its first pass.
-        if (element_steps(ctx, globals, stack, e, run_flag)) {
+        // A profiled run takes the loop where its session writes no records
+        // (as an accumulation's, acc_steps) in a form of its own that counts
+        // the passes, whose hits and loop values profiled_passes adds when
+        // the loop ends or leaves; the loop's time goes to the entry's line.
+        if constexpr (Hooks::collect) {
+            uint64_t passes = 0;
+            if (profiled_element_steps(ctx, globals, stack, e, run_flag, passes)) {
+                ++e;
+                --ctx->for_level;
+                profiled_passes<Hooks>(ctx, d, base, e, way, passes);
+                ORVIK_JUMP(e->alt);
+            }
+            profiled_passes<Hooks>(ctx, d, base, e + 1, way, passes);
+        } else if (element_steps(ctx, globals, stack, e, run_flag)) {
             ++e;
             --ctx->for_level;
             ORVIK_JUMP(e->alt);

@@ -409,6 +409,29 @@ class Profrun(unittest.TestCase):
              "print s;\n",                  # 11
              r"\b300000\.0+", {2: 300000, 5: 300001, 6: 600000, 7: 300000, 8: 3},
              (2, 5, 6, 7, 9, 10), (2, 6)),
+            # Element stores and updates that are their inner loops' whole
+            # bodies, which a JSON-only run loops over in their entries and
+            # counts by their passes: each inner head n + 1 times an outer
+            # pass, its body and endfor n times; s the sum of 2 i over the
+            # n x n positions.
+            ("n = 300;\n"                    # 1
+             "x = zeros(n, n);\n"            # 2
+             "s = 0;\n"                      # 3
+             "for i (1, n, 1);\n"            # 4
+             "    for j (1, n, 1);\n"        # 5
+             "        x[i, j] = i + j;\n"    # 6
+             "    endfor;\n"                 # 7
+             "endfor;\n"                     # 8
+             "for i (1, n, 1);\n"            # 9
+             "    for j (n, 1, -1);\n"       # 10
+             "        s = s + x[i, j];\n"    # 11
+             "    endfor;\n"                 # 12
+             "endfor;\n"                     # 13
+             "print s;\n",                   # 14
+             r"\b27090000\.",
+             {4: 301, 5: 90300, 6: 90000, 7: 90000, 8: 300,
+              9: 301, 10: 90300, 11: 90000, 12: 90000, 13: 300},
+             (4, 5, 6, 7, 8, 9, 10, 11, 12, 13), (6, 11)),
         )
         for source, output, want, loop, busy in cases:
             profiles, counts, hits = self.agreeing_counts(source, output)
