@@ -3735,13 +3735,14 @@ element_steps:
         // the loop ends or leaves; the loop's time goes to the entry's line.
         if constexpr (Hooks::collect) {
             uint64_t passes = 0;
-            if (profiled_element_steps(ctx, globals, stack, e, run_flag, passes)) {
-                ++e;
-                --ctx->for_level;
-                profiled_passes<Hooks>(ctx, d, base, e, way, passes);
+            const Entry* const step = e + 1;
+            const bool ended = profiled_element_steps(ctx, globals, stack, e, run_flag, passes);
+            if (ended) --ctx->for_level;
+            profiled_passes<Hooks>(ctx, d, base, step, way, passes);
+            if (ended) {
+                e = step;
                 ORVIK_JUMP(e->alt);
             }
-            profiled_passes<Hooks>(ctx, d, base, e + 1, way, passes);
         } else if (element_steps(ctx, globals, stack, e, run_flag)) {
             ++e;
             --ctx->for_level;
