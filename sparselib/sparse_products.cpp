@@ -152,29 +152,29 @@ struct RowWork {
     // words (products of up to 2^18 columns) cost a row less than listing
     // its columns as they come.
     static constexpr uint64_t UNLISTED_SUMMARY_WORDS = 64;
+    // Each marked column of the row, in ascending order, to f, the marks and
+    // the summary cleared on the way.
+    template <class F> [[gnu::always_inline]] void take_marked(F f) {
+        uint64_t* const b = bits.data();
+        uint64_t* const sum = summary.data();
+        const uint64_t n = summary.size();
+        for (uint64_t s = 0; s < n; ++s) {
+            for (uint64_t sw = sum[s]; sw; sw &= sw - 1) {
+                const uint64_t wi = s * 64 + uint64_t(__builtin_ctzll(sw));
+                for (uint64_t x = b[wi]; x; x &= x - 1) f(wi * 64 + uint64_t(__builtin_ctzll(x)));
+                b[wi] = 0;
+            }
+            sum[s] = 0;
+        }
+    }
     // Clears the marks and sums of a row whose columns were not listed.
     void clear_unlisted(double* w) {
-        for (uint64_t s = 0; s < summary.size(); ++s) {
-            for (uint64_t sw = summary[s]; sw; sw &= sw - 1) {
-                const uint64_t wi = s * 64 + uint64_t(__builtin_ctzll(sw));
-                for (uint64_t x = bits[wi]; x; x &= x - 1)
-                    w[wi * 64 + uint64_t(__builtin_ctzll(x))] = 0.0;
-                bits[wi] = 0;
-            }
-            summary[s] = 0;
-        }
+        take_marked([w](uint64_t j) { w[j] = 0.0; });
     }
     void order() {
         if (read_off_bits()) {
             uint64_t k = 0;
-            for (uint64_t s = 0; s < summary.size(); ++s)
-                for (uint64_t sw = summary[s]; sw; sw &= sw - 1) {
-                    const uint64_t wi = s * 64 + uint64_t(__builtin_ctzll(sw));
-                    for (uint64_t x = bits[wi]; x; x &= x - 1)
-                        touched[k++] = wi * 64 + uint64_t(__builtin_ctzll(x));
-                    bits[wi] = 0;
-                }
-            std::fill(summary.begin(), summary.end(), 0);
+            take_marked([this, &k](uint64_t j) { touched[k++] = j; });
             return;
         }
         std::sort(touched.begin(), touched.begin() + int64_t(nt));
@@ -376,24 +376,13 @@ int multiply_real(sparseMatrix* A, sparseMatrix* B, sparseMatrix* C) {
         if (grown && (!list || work.read_off_bits())) {
             // The touched columns read off their marks in ascending order
             // and stored as they come, without the list in between.
-            uint64_t* const bits = work.bits.data();
-            uint64_t* const summary = work.summary.data();
-            const uint64_t words = work.summary.size();
-            for (uint64_t s = 0; s < words; ++s) {
-                for (uint64_t sw = summary[s]; sw; sw &= sw - 1) {
-                    const uint64_t wi = s * 64 + uint64_t(__builtin_ctzll(sw));
-                    for (uint64_t x = bits[wi]; x; x &= x - 1) {
-                        const uint64_t j = wi * 64 + uint64_t(__builtin_ctzll(x));
-                        const double v = w[j];
-                        w[j] = 0.0;
-                        cv[kept] = v;
-                        cc[kept] = j;
-                        kept += v != 0.0;
-                    }
-                    bits[wi] = 0;
-                }
-                summary[s] = 0;
-            }
+            work.take_marked([&](uint64_t j) {
+                const double v = w[j];
+                w[j] = 0.0;
+                cv[kept] = v;
+                cc[kept] = j;
+                kept += v != 0.0;
+            });
             c->count = base + kept;
             return int64_t(kept);
         }

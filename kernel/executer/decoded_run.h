@@ -478,12 +478,37 @@ inline const ValueDescriptor* element_variable(const hot::GlobalRecords& globals
         value - stack);
 }
 
+// One step of an element loop (run_element_steps, profiled_element_steps):
+// the loop's step as its handler runs it, then one poll of the flags (the
+// jump's and the store's, read at once), then the positions of the loop
+// variables row and col, tested within rows and cols. The element's offset
+// in the matrix's data, or ELEMENT_LOOP_ENDED, or ELEMENT_LOOP_LEAVES when a
+// flag is up or a position lies outside.
+constexpr int64_t ELEMENT_LOOP_ENDED = -1, ELEMENT_LOOP_LEAVES = -2;
+[[gnu::always_inline]] inline int64_t element_loop_step(ForLoopEntry* loop, double& c,
+                                                        double step, double stop, int32_t* flag,
+                                                        const double* row, const double* col,
+                                                        uint64_t rows, uint64_t cols) {
+    c += step;
+    loop->counter = c;
+    // (Two branches, as the step's handler tests them.)
+    if (step > 0) {
+        if (c > stop) return ELEMENT_LOOP_ENDED;
+    } else if (stop > c) {
+        return ELEMENT_LOOP_ENDED;
+    }
+    if (store_interrupted_here(flag)) [[unlikely]]
+        return ELEMENT_LOOP_LEAVES;
+    const int64_t r = position_of(*row), k = position_of(*col);
+    if (uint64_t(r) - 1 >= rows || uint64_t(k) - 1 >= cols) [[unlikely]]
+        return ELEMENT_LOOP_LEAVES;
+    return (r - 1) * int64_t(cols) + (k - 1);
+}
+
 // The loop of an element store or update that is its loop's whole body
-// (steps_element), after a pass that made every test of its entry: the step
-// as its handler runs it, then one poll of the flags (the jump's and the
-// store's, read at once), then the positions of the loop variables row and
-// col, tested within the rows and cols of the matrix whose elements data
-// holds, and pass on the element there, for as long as the loop goes on.
+// (steps_element), after a pass that made every test of its entry: each
+// step (element_loop_step) and pass on the element of the matrix whose
+// elements data holds, for as long as the loop goes on.
 // Nothing but this loop runs meanwhile, so the matrix keeps its shape, its
 // elements and its ownership, and the stack, the loop table and the
 // variables stay where the pass found them. True when the loop has ended;
@@ -496,20 +521,9 @@ template <class Pass>
     const double step = loop->step, stop = loop->stop;
     double c = loop->counter;
     for (;;) {
-        c += step;
-        loop->counter = c;
-        // (Two branches, as the step's handler tests them.)
-        if (step > 0) {
-            if (c > stop) return true;
-        } else if (stop > c) {
-            return true;
-        }
-        if (store_interrupted_here(flag)) [[unlikely]]
-            return false;
-        const int64_t r = position_of(*row), k = position_of(*col);
-        if (uint64_t(r) - 1 >= rows || uint64_t(k) - 1 >= cols) [[unlikely]]
-            return false;
-        pass(data + ((r - 1) * int64_t(cols) + (k - 1)));
+        const int64_t at = element_loop_step(loop, c, step, stop, flag, row, col, rows, cols);
+        if (at < 0) return at == ELEMENT_LOOP_ENDED;
+        pass(data + at);
     }
 }
 
@@ -600,20 +614,10 @@ profiled_element_steps(ExecContext* ctx, const hot::GlobalRecords& globals, Valu
     const double step = loop->step, stop = loop->stop;
     double c = loop->counter;
     for (;;) {
-        c += step;
-        loop->counter = c;
-        if (step > 0) {
-            if (c > stop) return true;
-        } else if (stop > c) {
-            return true;
-        }
-        if (store_interrupted_here(flag)) [[unlikely]]
-            return false;
-        const int64_t r = position_of(*row), k = position_of(*col);
-        if (uint64_t(r) - 1 >= rows || uint64_t(k) - 1 >= cols) [[unlikely]]
-            return false;
+        const int64_t offset = element_loop_step(loop, c, step, stop, flag, row, col, rows, cols);
+        if (offset < 0) return offset == ELEMENT_LOOP_ENDED;
         ++passes;
-        double* const at = data + ((r - 1) * int64_t(cols) + (k - 1));
+        double* const at = data + offset;
         if (update) {
             *sum = e->aux ? *sum - *at : *sum + *at;
         } else if (e->op == E_STORE_ELEMENT_LOOPS_VALUE) {
