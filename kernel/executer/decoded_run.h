@@ -2081,6 +2081,21 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
         ++e;                                                                                       \
         ORVIK_DISPATCH();                                                                          \
     } while (0)
+// After an element store or update whose next entry is its loop's step (and
+// where also holds): on to the loop's own passes (element_steps), which a
+// profiled run takes only where its block's line records count its lines;
+// else on to the next entry.
+#define ORVIK_NEXT_OR_ELEMENT_STEPS(also)                                                          \
+    do {                                                                                           \
+        if (e->then == E_ITERATE && (also)) {                                                      \
+            if constexpr (Hooks::collect) {                                                        \
+                if (way.lines) goto element_steps;                                                 \
+            } else {                                                                               \
+                goto element_steps;                                                                \
+            }                                                                                      \
+        }                                                                                          \
+        ORVIK_NEXT();                                                                              \
+    } while (0)
 // A block switch of a call or return: on in the decoded form of the block
 // now running, or back to the executer loop at pc.
 #define ORVIK_SWITCH_BLOCK()                                                                       \
@@ -2590,14 +2605,7 @@ update_element_loops : {
     store_scalar(v, e->aux ? old->inl.d - x : old->inl.d + x);
     if (rec) rec->kind = SCALAR;
     // (The loop only where v's number is read where it is stored.)
-    if (e->then == E_ITERATE && old == v) {
-        if constexpr (Hooks::collect) {
-            if (way.lines) goto element_steps;
-        } else {
-            goto element_steps;
-        }
-    }
-    ORVIK_NEXT();
+    ORVIK_NEXT_OR_ELEMENT_STEPS(old == v);
 }
 iterval_pair : {
     // The two loop variables' pushes and the operator on them (the product
@@ -3481,14 +3489,7 @@ store_element_loops : {
     const double x = loops[e->a.u].counter;
     const double y = (e->aux & 4) ? e->b.d : loops[e->b.u].counter;
     *at = kind == 0 ? x + y : kind == 1 ? x - y : x * y;
-    if (e->then == E_ITERATE) {
-        if constexpr (Hooks::collect) {
-            if (way.lines) goto element_steps;
-        } else {
-            goto element_steps;
-        }
-    }
-    ORVIK_NEXT();
+    ORVIK_NEXT_OR_ELEMENT_STEPS(true);
 }
 marked_store_element_loops_value:
     ctx->line = e->line;
@@ -3504,14 +3505,7 @@ store_element_loops_value : {
     double* const at = stored_element(globals, stack, fb, ORVIK_CALL_DEPTH(), loops, e);
     if (!at) goto cold;
     *at = e->aux ? e->b.d : loops[e->a.u].counter;
-    if (e->then == E_ITERATE) {
-        if constexpr (Hooks::collect) {
-            if (way.lines) goto element_steps;
-        } else {
-            goto element_steps;
-        }
-    }
-    ORVIK_NEXT();
+    ORVIK_NEXT_OR_ELEMENT_STEPS(true);
 }
 operand_word:
     if (sp >= full) goto cold;
@@ -3851,6 +3845,7 @@ call_leaf_pair_plain : {
 #undef ORVIK_RUNNING_RECORD
 #undef ORVIK_SWITCH_BLOCK
 #undef ORVIK_NEXT
+#undef ORVIK_NEXT_OR_ELEMENT_STEPS
 #undef ORVIK_DISPATCH
 #undef ORVIK_WRITE_PENDING
 #undef ORVIK_CALL_DEPTH
