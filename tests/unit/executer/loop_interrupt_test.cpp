@@ -26,6 +26,28 @@ class LoopInterrupt : public ExecuterTest {
             raise_global_interrupt();
         });
     }
+    // Ends the counted loop of code, whose ITERINIT's exit slot stands at
+    // init_slot and whose body starts at body: line 4 with the ITERATE and
+    // its jump back to the body, then the exit (line 5, AUTOSTOP) written
+    // into the exit slot; runs it with the interrupt raised soon after it
+    // starts.
+    int run_counted_loop_interrupted(Code& code, size_t init_slot, size_t body) {
+        code.line(4).u32(ITERATE);
+        code.align();
+        const size_t back_slot = code.size();
+        code.u64(uint64_t(int64_t(body) - int64_t(back_slot) - 8));
+        const size_t exit = code.size();
+        code.line(5).u32(AUTOSTOP);
+        std::vector<char> bytes(code.data(), code.data() + code.size());
+        const int64_t to_exit = int64_t(exit) - int64_t(init_slot);
+        std::memcpy(bytes.data() + init_slot, &to_exit, 8);
+        Code loop;
+        loop.raw(bytes.data(), bytes.size());
+        std::thread raiser = interrupt_soon();
+        const int r = run(loop);
+        raiser.join();
+        return r;
+    }
 };
 
 TEST_F(LoopInterrupt, AnEndlessDoLoopStops) {
@@ -103,20 +125,8 @@ TEST_F(LoopInterrupt, ALoopOfTwoAccumulationsStopsBetweenPasses) {
     code.line(2).operand(MAT + OP_TARGET, s).operand(MAT, s).u32(ITERVAL).u32(0).real(0.5);
     code.u32(MULT).u32(PLUS).u32(ASSIGN);
     code.line(3).operand(MAT + OP_TARGET, u).operand(MAT, u).u32(ITERVAL).u32(0).u32(PLUS);
-    code.u32(ASSIGN).line(4).u32(ITERATE);
-    code.align();
-    const size_t back_slot = code.size();
-    code.u64(uint64_t(int64_t(body) - int64_t(back_slot) - 8));
-    const size_t exit = code.size();
-    code.line(5).u32(AUTOSTOP);
-    std::vector<char> bytes(code.data(), code.data() + code.size());
-    const int64_t to_exit = int64_t(exit) - int64_t(init_slot);
-    std::memcpy(bytes.data() + init_slot, &to_exit, 8);
-    Code loop;
-    loop.raw(bytes.data(), bytes.size());
-    std::thread raiser = interrupt_soon();
-    const int r = run(loop);
-    raiser.join();
+    code.u32(ASSIGN);
+    const int r = run_counted_loop_interrupted(code, init_slot, body);
     EXPECT_EQ(r, EXLOOP_INTERRUPTED);
     const double sum_s = value_of(s).inl.d, sum_u = value_of(u).inl.d;
     EXPECT_GT(sum_u, 1e6);
@@ -141,20 +151,8 @@ TEST_F(LoopInterrupt, ALoopOfAnElementStoreStopsBetweenPasses) {
     code.u64(0);
     const size_t body = code.size();
     code.line(3).operand(MAT + OP_INDEXED + OP_TARGET, x).u32(ITERVAL).u32(0).u32(ITERVAL);
-    code.u32(0).u32(COMMAOP).u32(RBRK).u32(ITERVAL).u32(0).u32(ASSIGN).line(4).u32(ITERATE);
-    code.align();
-    const size_t back_slot = code.size();
-    code.u64(uint64_t(int64_t(body) - int64_t(back_slot) - 8));
-    const size_t exit = code.size();
-    code.line(5).u32(AUTOSTOP);
-    std::vector<char> bytes(code.data(), code.data() + code.size());
-    const int64_t to_exit = int64_t(exit) - int64_t(init_slot);
-    std::memcpy(bytes.data() + init_slot, &to_exit, 8);
-    Code loop;
-    loop.raw(bytes.data(), bytes.size());
-    std::thread raiser = interrupt_soon();
-    const int r = run(loop);
-    raiser.join();
+    code.u32(0).u32(COMMAOP).u32(RBRK).u32(ITERVAL).u32(0).u32(ASSIGN);
+    const int r = run_counted_loop_interrupted(code, init_slot, body);
     EXPECT_EQ(r, EXLOOP_INTERRUPTED);
     const ValueDescriptor& v = value_of(x);
     ASSERT_EQ(type_code(&v), uint32_t(MAT));
