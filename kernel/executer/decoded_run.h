@@ -1426,6 +1426,29 @@ template <class Hooks>
     profiled_markers<Hooks>(ctx, d, at, n, first_word, way.lines, way.record);
 }
 
+// A run of two markers at..at + 1 of block d's table whose records the
+// table holds, inline as profiled_marker_run takes it, without its loop: the
+// markers of a procedure's first entry (its declaration's line and its first
+// statement's), which a frame call jumps to. False when it took nothing (a
+// record not found, or of another file), and the caller then takes
+// profiled_marker_run.
+[[gnu::always_inline]] inline bool profiled_marker_pair(ExecContext* ctx, const Block* d,
+                                                        uint32_t at, const ProfiledWay& way) {
+    if (!way.lines) return false;
+    const Marker* const m = d->markers.data() + at;
+    ProfileLineRecord* const a = way.lines[at];
+    ProfileLineRecord* const b = way.lines[at + 1];
+    const uint32_t file_a = m[0].has_file ? m[0].file : ctx->file_id;
+    const uint32_t file_b = m[1].has_file ? m[1].file : file_a;
+    if (!a || !b || a->file_id != file_a || b->file_id != file_b) return false;
+    ++a->hits;
+    ++b->hits;
+    ctx->file_id = file_b;
+    ctx->line = b->line;
+    profiler_line_run_end(way.record, b, 2);
+    return true;
+}
+
 // The loop values counted, handed to the hooks (before a call, a return or
 // the run's end, so that they count for the procedure they ran in).
 template <class Hooks> [[gnu::always_inline]] inline void profiled_flush(ProfiledWay& way) {
@@ -1536,7 +1559,9 @@ template <class Hooks>
                                                      const Entry* base, const Entry* call,
                                                      ProfileLineRecord** lines) {
     if (!lines) return;
-    ProfilerThreadRecord* const r = t_profiler_fast_record;
+    // (The callee's way holds the thread's record where its block has line
+    // records: the caller's, as one session runs the whole run.)
+    ProfilerThreadRecord* const r = way.record ? way.record : t_profiler_fast_record;
     const ProfiledEntry& next = d->profiled[size_t(call + 1 - base)];
     if (next.flow != next.jump || next.flow_count != next.jump_count || !r ||
         !profiler_block_lines_held(r, d, lines))
@@ -1690,7 +1715,8 @@ template <class Hooks>
             counted_start(ctx, d, way);
     } else if (e == last + 1) {
         if (pe.flow_count) profiled_marker_run<Hooks>(ctx, d, pe.flow, pe.flow_count, nullptr, way);
-    } else if (pe.jump_count) {
+    } else if (pe.jump_count &&
+               (pe.jump_count != 2 || !profiled_marker_pair(ctx, d, pe.jump, way))) {
         profiled_marker_run<Hooks>(ctx, d, pe.jump, pe.jump_count,
                                    last->op == E_ITERATE || last->op == E_GOTO ? last->word
                                                                                : nullptr,
@@ -2041,7 +2067,7 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
     do {                                                                                           \
         if constexpr (Hooks::collect) {                                                            \
             ORVIK_PROFILED_SWITCH();                                                               \
-            if (returning >= 0) Hooks::leave(ws, ctx, returning);                                  \
+            if (returning >= 0) Hooks::leave(ws, ctx, returning, way.record);                      \
         }                                                                                          \
     } while (0)
 // A profiled return made to the entry after call entry call of the running
@@ -2713,7 +2739,7 @@ call : {
     locals = stack + f->base;
     if constexpr (Hooks::collect) {
         ORVIK_PROFILED_SWITCH();
-        Hooks::call_at(ws, ctx, f->record, pc, e);
+        Hooks::call_at(ws, ctx, f->record, pc, e, way.record);
         if (site->first) profiled_called(ctx, way, d, site->callee, site->first, e);
     }
     if (site->first) {
@@ -2897,7 +2923,7 @@ call_args : {
             Hooks::call_at(ws, ctx, int64_t(e->a.u),
                            reinterpret_cast<const char*>(c.target.block) +
                                COMPILED_PROCEDURE_CODE,
-                           e);
+                           e, way.record);
             profiled_called(ctx, way, d, c.callee, c.first, e);
         }
         d = c.callee;
@@ -2932,7 +2958,7 @@ call_args : {
     floor = sp;
     if constexpr (Hooks::collect) {
         ORVIK_PROFILED_SWITCH();
-        Hooks::call_at(ws, ctx, f->record, pc, e);
+        Hooks::call_at(ws, ctx, f->record, pc, e, way.record);
         if (c.first) profiled_called(ctx, way, d, c.callee, c.first, e);
     }
     if (c.first) {
