@@ -1562,12 +1562,14 @@ template <class Hooks>
     // (The callee's way holds the thread's record where its block has line
     // records: the caller's, as one session runs the whole run.)
     ProfilerThreadRecord* const r = way.record ? way.record : t_profiler_fast_record;
-    const ProfiledEntry& next = d->profiled[size_t(call + 1 - base)];
-    if (next.flow != next.jump || next.flow_count != next.jump_count || !r ||
-        !profiler_block_lines_held(r, d, lines))
-        return;
-    way.to_profiled =
+    // (The entry after a call is never the block's first: its same_runs
+    // says whether its two runs of markers are one.)
+    const ptrdiff_t to_profiled =
         reinterpret_cast<const char*>(d->profiled.data()) - reinterpret_cast<const char*>(base);
+    const ProfiledEntry& next = *reinterpret_cast<const ProfiledEntry*>(
+        reinterpret_cast<const char*>(call + 1) + to_profiled);
+    if (!next.same_runs || !r || !profiler_block_lines_held(r, d, lines)) return;
+    way.to_profiled = to_profiled;
     way.lines = lines;
     way.record = r;
     way.last = call;
@@ -2921,8 +2923,7 @@ call_args : {
             // the unwritten call state does not hold.
             ORVIK_PROFILED_SWITCH();
             Hooks::call_at(ws, ctx, int64_t(e->a.u),
-                           reinterpret_cast<const char*>(c.target.block) +
-                               COMPILED_PROCEDURE_CODE,
+                           reinterpret_cast<const char*>(c.target.block) + COMPILED_PROCEDURE_CODE,
                            e, way.record);
             profiled_called(ctx, way, d, c.callee, c.first, e);
         }

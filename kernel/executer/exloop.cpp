@@ -335,14 +335,13 @@ struct CollectorDecodedHooks {
     // profiler_proc_fast_record), which spares the hook its thread-local and
     // session reads. (The generation is read in place: the call of
     // generation_now that GCC made here cost more than the load.)
-    [[gnu::always_inline]] static void call_at(WorkspaceInfo* ws, ExecContext* ctx,
-                                               int64_t record, const char* next,
-                                               const void* site,
+    [[gnu::always_inline]] static void call_at(WorkspaceInfo* ws, ExecContext* ctx, int64_t record,
+                                               const char* next, const void* site,
                                                ProfilerThreadRecord* held = nullptr) {
         const uint64_t generation = decoded::cache_generation.load(std::memory_order_acquire);
         if (collector_keeps_records(ctx->profile_stream) ||
-            !profiler_call_fast(site, generation, uint64_t(record), ctx->file_id, ctx->line,
-                                next, held)) [[unlikely]]
+            !profiler_call_fast(site, generation, uint64_t(record), ctx->file_id, ctx->line, next,
+                                held)) [[unlikely]]
             call_keeping(ws, ctx, record, next, site, generation);
     }
     [[gnu::always_inline]] static void leave(WorkspaceInfo* ws, ExecContext* ctx, int64_t record,
