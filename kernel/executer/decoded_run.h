@@ -1694,11 +1694,15 @@ returned:
 // the reading of a marker right before it, as if they followed that marker
 // directly (the step's time goes to the line it jumps to). Returns the
 // handler to run.
-template <class Hooks>
-[[gnu::always_inline]] inline const void* profiled_enter(ExecContext* ctx, const Block* d,
-                                                         const Entry* base, const Entry* e,
-                                                         ProfiledWay& way,
-                                                         const void* const* handlers) {
+// Called: e is the first entry of a frame call's callee, whose markers
+// (most often two: the declaration's line and the first statement's) the
+// run then passes without the marker loop where it can (profiled_marker_pair);
+// only the calls' dispatch takes that way, which keeps its code out of every
+// other dispatch.
+template <class Hooks, bool Called = false>
+[[gnu::always_inline]] inline const void*
+profiled_enter(ExecContext* ctx, const Block* d, const Entry* base, const Entry* e,
+               ProfiledWay& way, const void* const* handlers) {
     const Entry* const last = way.last;
     if (!last) [[unlikely]]
         way.to_profiled =
@@ -1718,7 +1722,7 @@ template <class Hooks>
     } else if (e == last + 1) {
         if (pe.flow_count) profiled_marker_run<Hooks>(ctx, d, pe.flow, pe.flow_count, nullptr, way);
     } else if (pe.jump_count &&
-               (pe.jump_count != 2 || !profiled_marker_pair(ctx, d, pe.jump, way))) {
+               (!Called || pe.jump_count != 2 || !profiled_marker_pair(ctx, d, pe.jump, way))) {
         profiled_marker_run<Hooks>(ctx, d, pe.jump, pe.jump_count,
                                    last->op == E_ITERATE || last->op == E_GOTO ? last->word
                                                                                : nullptr,
@@ -2093,6 +2097,16 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
             goto* profiled_enter<Hooks>(ctx, d, base, e, way, handlers);                           \
         } else {                                                                                   \
             goto* e->handler;                                                                      \
+        }                                                                                          \
+    } while (0)
+// The same into the callee's first entry of a frame call just made.
+#define ORVIK_DISPATCH_CALLED()                                                                    \
+    do {                                                                                           \
+        if constexpr (Hooks::collect) {                                                            \
+            if (way.to_counts) goto* counted_enter(e, way);                                        \
+            goto* profiled_enter<Hooks, true>(ctx, d, base, e, way, handlers);                     \
+        } else {                                                                                   \
+            goto * e->handler;                                                                     \
         }                                                                                          \
     } while (0)
 // The call state of the calls not yet written, written (d the running block,
@@ -2748,7 +2762,7 @@ call : {
         d = site->callee;
         e = site->first;
         base = d->entries.data();
-        ORVIK_DISPATCH();
+        ORVIK_DISPATCH_CALLED();
     }
     d = block_for(ctx, main_base, main_length);
     e = d ? d->entry_at(pc) : nullptr;
@@ -2931,7 +2945,7 @@ call_args : {
         e = c.first;
         base = d->entries.data();
         if constexpr (Hooks::collect)
-            ORVIK_DISPATCH();
+            ORVIK_DISPATCH_CALLED();
         else
             goto* c.first_handler;
     }
@@ -2967,7 +2981,7 @@ call_args : {
         e = c.first;
         base = d->entries.data();
         if constexpr (Hooks::collect)
-            ORVIK_DISPATCH();
+            ORVIK_DISPATCH_CALLED();
         else
             goto* c.first_handler;
     }
@@ -3879,6 +3893,7 @@ call_leaf_pair_plain : {
 #undef ORVIK_SWITCH_BLOCK
 #undef ORVIK_NEXT
 #undef ORVIK_DISPATCH
+#undef ORVIK_DISPATCH_CALLED
 #undef ORVIK_WRITE_PENDING
 #undef ORVIK_CALL_DEPTH
 #undef ORVIK_FRAME_INDEX
