@@ -1426,6 +1426,29 @@ template <class Hooks>
     profiled_markers<Hooks>(ctx, d, at, n, first_word, way.lines, way.record);
 }
 
+// A run of two markers at..at + 1 of block d's table whose records the
+// table holds, inline as profiled_marker_run takes it, without its loop: the
+// markers of a procedure's first entry (its declaration's line and its first
+// statement's), which a frame call jumps to. False when it took nothing (a
+// record not found, or of another file), and the caller then takes
+// profiled_marker_run.
+[[gnu::always_inline]] inline bool profiled_marker_pair(ExecContext* ctx, const Block* d,
+                                                        uint32_t at, const ProfiledWay& way) {
+    if (!way.lines) return false;
+    const Marker* const m = d->markers.data() + at;
+    ProfileLineRecord* const a = way.lines[at];
+    ProfileLineRecord* const b = way.lines[at + 1];
+    const uint32_t file_a = m[0].has_file ? m[0].file : ctx->file_id;
+    const uint32_t file_b = m[1].has_file ? m[1].file : file_a;
+    if (!a || !b || a->file_id != file_a || b->file_id != file_b) return false;
+    ++a->hits;
+    ++b->hits;
+    ctx->file_id = file_b;
+    ctx->line = b->line;
+    profiler_line_run_end(way.record, b, 2);
+    return true;
+}
+
 // The loop values counted, handed to the hooks (before a call, a return or
 // the run's end, so that they count for the procedure they ran in).
 template <class Hooks> [[gnu::always_inline]] inline void profiled_flush(ProfiledWay& way) {
@@ -1536,13 +1559,17 @@ template <class Hooks>
                                                      const Entry* base, const Entry* call,
                                                      ProfileLineRecord** lines) {
     if (!lines) return;
-    ProfilerThreadRecord* const r = t_profiler_fast_record;
-    const ProfiledEntry& next = d->profiled[size_t(call + 1 - base)];
-    if (next.flow != next.jump || next.flow_count != next.jump_count || !r ||
-        !profiler_block_lines_held(r, d, lines))
-        return;
-    way.to_profiled =
+    // (The callee's way holds the thread's record where its block has line
+    // records: the caller's, as one session runs the whole run.)
+    ProfilerThreadRecord* const r = way.record ? way.record : t_profiler_fast_record;
+    // (The entry after a call is never the block's first: its same_runs
+    // says whether its two runs of markers are one.)
+    const ptrdiff_t to_profiled =
         reinterpret_cast<const char*>(d->profiled.data()) - reinterpret_cast<const char*>(base);
+    const ProfiledEntry& next = *reinterpret_cast<const ProfiledEntry*>(
+        reinterpret_cast<const char*>(call + 1) + to_profiled);
+    if (!next.same_runs || !r || !profiler_block_lines_held(r, d, lines)) return;
+    way.to_profiled = to_profiled;
     way.lines = lines;
     way.record = r;
     way.last = call;
@@ -1667,11 +1694,15 @@ returned:
 // the reading of a marker right before it, as if they followed that marker
 // directly (the step's time goes to the line it jumps to). Returns the
 // handler to run.
-template <class Hooks>
-[[gnu::always_inline]] inline const void* profiled_enter(ExecContext* ctx, const Block* d,
-                                                         const Entry* base, const Entry* e,
-                                                         ProfiledWay& way,
-                                                         const void* const* handlers) {
+// Called: e is the first entry of a frame call's callee, whose markers
+// (most often two: the declaration's line and the first statement's) the
+// run then passes without the marker loop where it can (profiled_marker_pair);
+// only the calls' dispatch takes that way, which keeps its code out of every
+// other dispatch.
+template <class Hooks, bool Called = false>
+[[gnu::always_inline]] inline const void*
+profiled_enter(ExecContext* ctx, const Block* d, const Entry* base, const Entry* e,
+               ProfiledWay& way, const void* const* handlers) {
     const Entry* const last = way.last;
     if (!last) [[unlikely]]
         way.to_profiled =
@@ -1690,7 +1721,8 @@ template <class Hooks>
             counted_start(ctx, d, way);
     } else if (e == last + 1) {
         if (pe.flow_count) profiled_marker_run<Hooks>(ctx, d, pe.flow, pe.flow_count, nullptr, way);
-    } else if (pe.jump_count) {
+    } else if (pe.jump_count &&
+               (!Called || pe.jump_count != 2 || !profiled_marker_pair(ctx, d, pe.jump, way))) {
         profiled_marker_run<Hooks>(ctx, d, pe.jump, pe.jump_count,
                                    last->op == E_ITERATE || last->op == E_GOTO ? last->word
                                                                                : nullptr,
@@ -2041,7 +2073,7 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
     do {                                                                                           \
         if constexpr (Hooks::collect) {                                                            \
             ORVIK_PROFILED_SWITCH();                                                               \
-            if (returning >= 0) Hooks::leave(ws, ctx, returning);                                  \
+            if (returning >= 0) Hooks::leave(ws, ctx, returning, way.record);                      \
         }                                                                                          \
     } while (0)
 // A profiled return made to the entry after call entry call of the running
@@ -2065,6 +2097,16 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
             goto* profiled_enter<Hooks>(ctx, d, base, e, way, handlers);                           \
         } else {                                                                                   \
             goto* e->handler;                                                                      \
+        }                                                                                          \
+    } while (0)
+// The same into the callee's first entry of a frame call just made.
+#define ORVIK_DISPATCH_CALLED()                                                                    \
+    do {                                                                                           \
+        if constexpr (Hooks::collect) {                                                            \
+            if (way.to_counts) goto* counted_enter(e, way);                                        \
+            goto* profiled_enter<Hooks, true>(ctx, d, base, e, way, handlers);                     \
+        } else {                                                                                   \
+            goto * e->handler;                                                                     \
         }                                                                                          \
     } while (0)
 // The call state of the calls not yet written, written (d the running block,
@@ -2721,14 +2763,14 @@ call : {
     locals = stack + f->base;
     if constexpr (Hooks::collect) {
         ORVIK_PROFILED_SWITCH();
-        Hooks::call_at(ws, ctx, f->record, pc, e);
+        Hooks::call_at(ws, ctx, f->record, pc, e, way.record);
         if (site->first) profiled_called(ctx, way, d, site->callee, site->first, e);
     }
     if (site->first) {
         d = site->callee;
         e = site->first;
         base = d->entries.data();
-        ORVIK_DISPATCH();
+        ORVIK_DISPATCH_CALLED();
     }
     d = block_for(ctx, main_base, main_length);
     e = d ? d->entry_at(pc) : nullptr;
@@ -2903,16 +2945,15 @@ call_args : {
             // the unwritten call state does not hold.
             ORVIK_PROFILED_SWITCH();
             Hooks::call_at(ws, ctx, int64_t(e->a.u),
-                           reinterpret_cast<const char*>(c.target.block) +
-                               COMPILED_PROCEDURE_CODE,
-                           e);
+                           reinterpret_cast<const char*>(c.target.block) + COMPILED_PROCEDURE_CODE,
+                           e, way.record);
             profiled_called(ctx, way, d, c.callee, c.first, e);
         }
         d = c.callee;
         e = c.first;
         base = d->entries.data();
         if constexpr (Hooks::collect)
-            ORVIK_DISPATCH();
+            ORVIK_DISPATCH_CALLED();
         else
             goto* c.first_handler;
     }
@@ -2940,7 +2981,7 @@ call_args : {
     floor = sp;
     if constexpr (Hooks::collect) {
         ORVIK_PROFILED_SWITCH();
-        Hooks::call_at(ws, ctx, f->record, pc, e);
+        Hooks::call_at(ws, ctx, f->record, pc, e, way.record);
         if (c.first) profiled_called(ctx, way, d, c.callee, c.first, e);
     }
     if (c.first) {
@@ -2948,7 +2989,7 @@ call_args : {
         e = c.first;
         base = d->entries.data();
         if constexpr (Hooks::collect)
-            ORVIK_DISPATCH();
+            ORVIK_DISPATCH_CALLED();
         else
             goto* c.first_handler;
     }
@@ -3847,6 +3888,7 @@ call_leaf_pair_plain : {
 #undef ORVIK_NEXT
 #undef ORVIK_NEXT_OR_ELEMENT_STEPS
 #undef ORVIK_DISPATCH
+#undef ORVIK_DISPATCH_CALLED
 #undef ORVIK_WRITE_PENDING
 #undef ORVIK_CALL_DEPTH
 #undef ORVIK_FRAME_INDEX

@@ -331,18 +331,23 @@ struct CollectorDecodedHooks {
             profiler_call_site_keep(site, generation, uint64_t(record), call_name(ws, record),
                                     depth);
     }
-    [[gnu::always_inline]] static void call_at(WorkspaceInfo* ws, ExecContext* ctx,
-                                               int64_t record, const char* next,
-                                               const void* site) {
-        const uint64_t generation = decoded::generation_now();
+    // held: null, or the thread's record that the run's way holds (see
+    // profiler_proc_fast_record), which spares the hook its thread-local and
+    // session reads. (The generation is read in place: the call of
+    // generation_now that GCC made here cost more than the load.)
+    [[gnu::always_inline]] static void call_at(WorkspaceInfo* ws, ExecContext* ctx, int64_t record,
+                                               const char* next, const void* site,
+                                               ProfilerThreadRecord* held = nullptr) {
+        const uint64_t generation = decoded::cache_generation.load(std::memory_order_acquire);
         if (collector_keeps_records(ctx->profile_stream) ||
-            !profiler_call_fast(site, generation, uint64_t(record), ctx->file_id, ctx->line,
-                                next)) [[unlikely]]
+            !profiler_call_fast(site, generation, uint64_t(record), ctx->file_id, ctx->line, next,
+                                held)) [[unlikely]]
             call_keeping(ws, ctx, record, next, site, generation);
     }
-    [[gnu::always_inline]] static void leave(WorkspaceInfo* ws, ExecContext* ctx, int64_t record) {
+    [[gnu::always_inline]] static void leave(WorkspaceInfo* ws, ExecContext* ctx, int64_t record,
+                                             ProfilerThreadRecord* held = nullptr) {
         uint64_t t;
-        if (collector_keeps_records(ctx->profile_stream) || !profiler_proc_leave_fast(&t))
+        if (collector_keeps_records(ctx->profile_stream) || !profiler_proc_leave_fast(&t, held))
             [[unlikely]]
             collect_leave(ws, ctx, record);
     }

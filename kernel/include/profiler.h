@@ -506,6 +506,19 @@ extern thread_local constinit uint64_t t_profiler_handoff_ticks;
         return nullptr;
     return r;
 }
+// The same for a caller that may hold the thread's record already: held is
+// null or the calling thread's record of the running session on the inline
+// path, found by a hook of the same run of entries (a session starts and
+// stops only outside one, and the record is the thread's for the whole
+// session), so that only the mode and the overhead's sample are tested.
+[[gnu::always_inline]] inline ProfilerThreadRecord*
+profiler_proc_fast_record(ProfilerThreadRecord* held) {
+    if (!held) return profiler_proc_fast_record();
+    if (!(profiler_state().mode & PROFILE_PROCEDURES) ||
+        ((held->hooks + 1) & (PROFILER_OVERHEAD_SAMPLE - 1)) == 0) [[unlikely]]
+        return nullptr;
+    return held;
+}
 // The records of a procedure entry on the inline path at clock reading t0:
 // the procedure's and the edge's counts, the thread's stack frame at depth,
 // and the reading handed to the callee's first marker (whose word is next).
@@ -565,9 +578,11 @@ profiler_enter_records(ProfilerThreadRecord* r, int32_t depth, ProfileProcRecord
 }
 // profiler_proc_leave inline, for a return from a frame of the thread's
 // stack: false when it took nothing (the caller then takes
-// profiler_proc_leave), else its clock reading goes to *t.
-[[gnu::always_inline]] inline bool profiler_proc_leave_fast(uint64_t* t) {
-    ProfilerThreadRecord* const r = profiler_proc_fast_record();
+// profiler_proc_leave), else its clock reading goes to *t. held as
+// profiler_proc_fast_record takes it.
+[[gnu::always_inline]] inline bool profiler_proc_leave_fast(uint64_t* t,
+                                                            ProfilerThreadRecord* held = nullptr) {
+    ProfilerThreadRecord* const r = profiler_proc_fast_record(held);
     if (!r || r->overflow > 0 || r->depth <= 0) [[unlikely]]
         return false;
     const uint64_t now = *t = profiler_hook_now();
@@ -658,11 +673,12 @@ void profiler_leaf_site_keep(ProfilerThreadRecord* r, const void* site, uint64_t
 // the caller's entry cache. False when it took nothing (no session on the
 // inline path, a hook of the overhead's sample, a site that kept nothing or
 // of another record or caller, or a stack with no room): the caller then
-// takes the general hooks.
+// takes the general hooks. held as profiler_proc_fast_record takes it.
 [[gnu::always_inline]] inline bool profiler_call_fast(const void* site, uint64_t generation,
                                                       uint64_t record, uint32_t file_id,
-                                                      uint32_t line, const char* next) {
-    ProfilerThreadRecord* const r = profiler_proc_fast_record();
+                                                      uint32_t line, const char* next,
+                                                      ProfilerThreadRecord* held = nullptr) {
+    ProfilerThreadRecord* const r = profiler_proc_fast_record(held);
     if (!r) return false;
     const ProfilerCallSite& s = r->call_sites[profiler_site_slot(site)];
     const int32_t depth = r->depth;

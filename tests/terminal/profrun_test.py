@@ -545,6 +545,55 @@ class Profrun(unittest.TestCase):
         calls = [l for l in records if l[0] in "+-" and "(main)" not in l]
         self.assertEqual(calls, ["+ add2", "- add2"] * 200 + ["+ depth"] * 301 + ["- depth"] * 301)
 
+    # A recursion whose first entry passes two markers (its declaration's
+    # line and its first statement's), with statements before and after its
+    # inner calls, called from the main program and from a procedure of an
+    # included file, three times each: fib2(6) makes 25 calls (13 of them
+    # end at n < 2), twice(4) makes fib2(4)'s 9 and fib2(3)'s 5 (5 and 3).
+    FIB_PROGRAM = (
+        "proc (1) = fib2(n);\n"                 # 1
+        "    local a, b;\n"                     # 2
+        "    a = 0;\n"                          # 3
+        "    if n < 2;\n"                       # 4
+        "        retp(n);\n"                    # 5
+        "    endif;\n"                          # 6
+        "    a = fib2(n - 1);\n"                # 7
+        "    b = fib2(n - 2);\n"                # 8
+        "    retp(a + b);\n"                    # 9
+        "endp;\n"                               # 10
+        "#include twice.inc\n"                  # 11
+        "s = 0;\n"                              # 12
+        "for i (1, 3, 1);\n"                    # 13
+        "    s = s + fib2(6) + twice(4);\n"     # 14
+        "endfor;\n"                             # 15
+        "print s;\n")                           # 16
+    TWICE_INCLUDE = (
+        "proc (1) = twice(n);\n"                # 1
+        "    retp(fib2(n) + fib2(n - 1));\n"    # 2
+        "endp;\n")                              # 3
+
+    def test_a_recursion_from_two_sites_counts_its_lines_calls_and_edges(self):
+        with open(self.path("twice.inc"), "w") as f:
+            f.write(self.TWICE_INCLUDE)
+        # s = 3 * (fib(6) + fib(4) + fib(3)) = 3 * 13.
+        profiles, counts, hits = self.agreeing_counts(self.FIB_PROGRAM, r"\b39\.0+")
+        calls, leaves = 3 * (25 + 9 + 5), 3 * (13 + 5 + 3)
+        self.assertEqual(dict(counts[1]), {"fib2": calls, "twice": 3})
+        edges = {(caller, callee): n for caller, callee, n in counts[2]}
+        self.assertEqual(edges, {("None", "fib2"): 3, ("None", "twice"): 3,
+                                 ("twice", "fib2"): 6, ("fib2", "fib2"): calls - 9})
+        # A statement's line again after each call in it returns.
+        main = [k for k, v in profiles[0]["files"].items() if v.endswith("loops.ov")]
+        lines = {line: n for file, line, n in counts[0] if str(file) in main}
+        want = {3: calls, 4: calls, 5: leaves, 7: 2 * (calls - leaves),
+                8: 2 * (calls - leaves), 9: calls - leaves, 14: 9}
+        self.assertEqual({line: lines.get(line) for line in want}, want)
+        included = [n for file, line, n in counts[0] if str(file) not in main and line == 2]
+        self.assertEqual(included, [9])
+        for p in profiles:
+            procs = {q["name"]: q for q in p["procedures"]}
+            self.assertEqual(procs["fib2"]["max_depth"], 6)
+
     # Calls of procedures that only return their arguments (the executer
     # runs them without a frame), made from inside another procedure: one
     # returns the sum of its two arguments, one its second argument.
