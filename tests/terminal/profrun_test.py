@@ -439,13 +439,19 @@ class Profrun(unittest.TestCase):
             # (The first profile is the decoded form's JSON-only one.) The
             # loop runs for some milliseconds, tens of the session clock's
             # ticks: each tick's time goes to the line that runs then, so
-            # that the loop's lines take nearly all of the lines' time, and
-            # each of its busy lines a share.
+            # that the loop's lines take nearly all of the time of the lines
+            # that compute, and each of its busy lines a share. (A print's
+            # time is its write's, which waits on the reader of the output:
+            # milliseconds on a loaded machine, more than a short loop.)
             times = {l["line"]: l["self_ms"] for l in profiles[0]["lines"]}
-            total = sum(times.values())
-            self.assertGreater(sum(times.get(line, 0) for line in loop), 0.8 * total, times)
+            printing = {n for n, text in enumerate(source.splitlines(), 1)
+                        if text.lstrip().startswith("print")}
+            computing = sum(t for line, t in times.items() if line not in printing)
+            self.assertGreater(sum(times.get(line, 0) for line in loop if line not in printing),
+                               0.8 * computing, times)
             for line in busy:
                 self.assertGreater(times.get(line, 0), 0, (line, times))
+            total = sum(times.values())
             self.assertLessEqual(total, profiles[0]["session"]["duration_ms"] + 0.001 * len(times))
 
     def test_a_jump_onto_a_loops_line_counts_both_of_its_markers(self):
