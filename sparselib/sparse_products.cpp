@@ -107,12 +107,11 @@ struct RowWork {
     // for it is made.
     bool prepare(uint64_t cols, bool complex, bool list) {
         if (ready) return true;
-        const uint64_t words = (cols + 63) / 64;
         try {
             w.assign(complex ? 2 * cols : cols, 0.0);
             if (list) touched.resize(cols);
-            bits.assign(words, 0);
-            summary.assign((words + 63) / 64, 0);
+            bits.assign((cols + 63) / 64, 0);
+            summary.assign(summary_words(cols), 0);
         } catch (const std::bad_alloc&) {
             return false;
         }
@@ -152,6 +151,9 @@ struct RowWork {
     // words (products of up to 2^18 columns) cost a row less than listing
     // its columns as they come.
     static constexpr uint64_t UNLISTED_SUMMARY_WORDS = 64;
+    // The summary's words for a row of cols columns: a bit for each word of
+    // 64 marks.
+    static uint64_t summary_words(uint64_t cols) { return ((cols + 63) / 64 + 63) / 64; }
     // Each marked column of the row, in ascending order, to f, the marks and
     // the summary cleared on the way.
     template <class F> [[gnu::always_inline]] void take_marked(F f) {
@@ -315,7 +317,7 @@ int multiply_real(sparseMatrix* A, sparseMatrix* B, sparseMatrix* C) {
     if (bp && bp->rows != B->rows) bp = nullptr;
     // Rows list their columns as they come only beside many summary words
     // (the count prepare makes); otherwise they are read off the marks alone.
-    const bool list = ((C->cols + 63) / 64 + 63) / 64 > RowWork::UNLISTED_SUMMARY_WORDS;
+    const bool list = RowWork::summary_words(C->cols) > RowWork::UNLISTED_SUMMARY_WORDS;
     // The entries row i of C took (a NaN compares unequal to 0 and is kept),
     // or -1 when its row list could not grow.
     const int status = product_rows(A, C, false, list, [&](uint64_t i, RowWork& work) -> int64_t {

@@ -536,6 +536,20 @@ template <class Pass>
                                                               uint64_t offset) {
     return global ? &held_record(globals, offset)->value : &stack[fb->local_base + offset];
 }
+// The matrix whose elements element entry e stores or reads (its source),
+// and the scalar variable that an update adds them into (its target).
+[[gnu::always_inline]] inline ValueDescriptor* element_source(const hot::GlobalRecords& globals,
+                                                              ValueDescriptor* stack,
+                                                              const FrameBounds* fb,
+                                                              const Entry* e) {
+    const uint32_t kind = e->op == E_UPDATE_ELEMENT_LOOPS ? e->operands >> 2 : e->operands;
+    return element_matrix(globals, stack, fb, kind == OPERAND_GLOBAL, e->source);
+}
+[[gnu::always_inline]] inline ValueDescriptor* element_sum(const hot::GlobalRecords& globals,
+                                                           ValueDescriptor* stack,
+                                                           const FrameBounds* fb, const Entry* e) {
+    return element_matrix(globals, stack, fb, (e->operands & 3) == OPERAND_GLOBAL, e->a.u);
+}
 
 // run_element_steps for the element entry e after its pass (the entry's
 // handler made every test and stored its element): its value's form picks
@@ -548,12 +562,10 @@ template <class Pass>
     const double* const row = &loops[e->target].counter;
     const double* const col = &loops[e->alt].counter;
     if (e->op == E_UPDATE_ELEMENT_LOOPS) {
-        const ValueDescriptor* var = element_matrix(globals, stack, ctx->bounds,
-                                                    (e->operands >> 2) == OPERAND_GLOBAL, e->source);
-        ValueDescriptor* v = element_matrix(globals, stack, ctx->bounds,
-                                            (e->operands & 3) == OPERAND_GLOBAL, e->a.u);
-        // (The pass stored a plain scalar in v: only its number changes.)
-        double* const sum = &v->inl.d;
+        const ValueDescriptor* const var = element_source(globals, stack, ctx->bounds, e);
+        // (The pass stored a plain scalar in the sum: only its number
+        // changes.)
+        double* const sum = &element_sum(globals, stack, ctx->bounds, e)->inl.d;
         double* const data = static_cast<double*>(var->data);
         const uint64_t rows = uint64_t(var->rows), cols = uint64_t(var->cols);
         if (e->aux)
@@ -562,8 +574,7 @@ template <class Pass>
         return run_element_steps(loop, flag, row, col, data, rows, cols,
                                  [sum](const double* x) { *sum = *sum + *x; });
     }
-    ValueDescriptor* var =
-        element_matrix(globals, stack, ctx->bounds, e->operands == OPERAND_GLOBAL, e->source);
+    const ValueDescriptor* const var = element_source(globals, stack, ctx->bounds, e);
     double* const data = static_cast<double*>(var->data);
     const uint64_t rows = uint64_t(var->rows), cols = uint64_t(var->cols);
     auto steps = [&](auto pass) {
@@ -600,15 +611,10 @@ profiled_element_steps(ExecContext* ctx, const hot::GlobalRecords& globals, Valu
     const double* const row = &loops[e->target].counter;
     const double* const col = &loops[e->alt].counter;
     const bool update = e->op == E_UPDATE_ELEMENT_LOOPS;
-    const ValueDescriptor* const var = element_matrix(
-        globals, stack, ctx->bounds,
-        (update ? e->operands >> 2 : e->operands) == OPERAND_GLOBAL, e->source);
-    // (The update's pass stored a plain scalar in its variable: only its
-    // number changes.)
-    double* const sum = update ? &element_matrix(globals, stack, ctx->bounds,
-                                                 (e->operands & 3) == OPERAND_GLOBAL, e->a.u)
-                                      ->inl.d
-                               : nullptr;
+    const ValueDescriptor* const var = element_source(globals, stack, ctx->bounds, e);
+    // (The update's pass stored a plain scalar in its sum: only its number
+    // changes.)
+    double* const sum = update ? &element_sum(globals, stack, ctx->bounds, e)->inl.d : nullptr;
     double* const data = static_cast<double*>(var->data);
     const uint64_t rows = uint64_t(var->rows), cols = uint64_t(var->cols);
     const double step = loop->step, stop = loop->stop;
