@@ -1739,6 +1739,49 @@ profiled_enter(ExecContext* ctx, const Block* d, const Entry* base, const Entry*
     return handlers[pe.dispatch];
 }
 
+// The passes of an accumulation that is its loop's whole body, after the
+// first (acc_steps): each pass the loop's step, its end test and the
+// accumulation's work, the counter and the sum kept in registers and stored
+// when the passes stop. The flags are read on the first pass and then once
+// in ACC_POLL_PASSES, a few microseconds apart at most: a pass is a few
+// instructions, and a test of two words each pass was half of them. Inner is
+// the inner operator (0 none, 1 plus k, 2 minus k, 3 and 4 times k), Minus the
+// outer one, Up the step's sign, Own whether the term is this loop's counter
+// (else an outer loop's, which these passes do not change). True when the
+// loop ended (the counter past its stop), false when a flag stopped it
+// before a pass's work; passes counts the passes made, where Count.
+constexpr uint32_t ACC_POLL_PASSES = 1024;
+template <int Inner, bool Minus, bool Up, bool Own, bool Count>
+[[gnu::always_inline]] inline bool accumulation_passes(ForLoopEntry* loop, const double* counter,
+                                                       double k, ValueDescriptor* v,
+                                                       int32_t* flag, uint64_t& passes) {
+    const double step = loop->step, stop = loop->stop;
+    const double outer = Own ? 0.0 : *counter;
+    double c = loop->counter, sum = v->inl.d;
+    uint32_t poll = 1;
+    bool ended = true;
+    for (;;) {
+        c += step;
+        if (Up ? c > stop : stop > c) break;
+        if (--poll == 0) [[unlikely]] {
+            poll = ACC_POLL_PASSES;
+            if (store_interrupted(flag)) {
+                ended = false;
+                break;
+            }
+        }
+        if constexpr (Count) ++passes;
+        double t = Own ? c : outer;
+        if constexpr (Inner == 1) t += k;
+        if constexpr (Inner == 2) t -= k;
+        if constexpr (Inner >= 3) t *= k;
+        sum = Minus ? sum - t : sum + t;
+    }
+    loop->counter = c;
+    v->inl.d = sum;
+    return ended;
+}
+
 template <class Hooks = NoHooks>
 ORVIK_SEPARATE_JUMPS inline const char*
 run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc, int& top_io,
@@ -3683,15 +3726,15 @@ acc_steps:
         goto* acc_loops[e->aux];
     }
     // The loop's step (the entry after the accumulation) as its handler runs
-    // it, with the jump's poll, then the accumulation's poll and its work,
-    // for as long as the loop goes on; the two polls read the flags once
-    // (the jump's way out first). The accumulation's other tests hold from
-    // the pass before: the stack top and the records have not moved, and
-    // the variable holds the plain scalar that the pass stored (its other
-    // fields as the store left them), so that only its number changes; the
-    // loop table and its level change only when the loop ends. The counter
-    // and the variable's number are kept in registers as well as stored, so
-    // that a pass waits on no load of its own stores.
+    // it, then the accumulation's work, for as long as the loop goes on
+    // (accumulation_passes). The accumulation's other tests hold from the
+    // pass before: the stack top and the records have not moved, and the
+    // variable holds the plain scalar that the pass stored (its other fields
+    // as the store left them), so that only its number changes; the loop
+    // table and its level change only when the loop ends.
+#define ORVIK_ACC_PASSES(inner, minus, up, own)                                                    \
+    accumulation_passes<inner, minus, up, own, Hooks::collect>(loop, counter, e->b.d, v, flag,    \
+                                                               passes)
 #define ORVIK_ACC_LOOP(inner, minus)                                                               \
     acc_steps_##inner##_##minus : {                                                                \
         /* The variable and the interrupt word as values of the loop's own */                      \
@@ -3703,39 +3746,24 @@ acc_steps:
         asm("" : "+r"(v), "+r"(flag));                                                             \
         ForLoopEntry* const loop = &ctx->for_table[ctx->for_level];                                \
         const double* const counter = &ctx->for_table[e->target].counter;                          \
-        const bool own = counter == &loop->counter;                                                \
-        const double step = loop->step, stop = loop->stop;                                         \
-        [[maybe_unused]] const double k = e->b.d;                                                  \
-        double c = loop->counter, sum = v->inl.d;                                                  \
         [[maybe_unused]] uint64_t passes = 0;                                                      \
-        for (;;) {                                                                                 \
-            c += step;                                                                             \
-            loop->counter = c;                                                                     \
-            /* (Two branches, as the step's handler tests them.) */                                \
-            if (step > 0) {                                                                        \
-                if (c > stop) goto acc_steps_##inner##_##minus##_ended;                            \
-            } else if (stop > c) {                                                                 \
-                goto acc_steps_##inner##_##minus##_ended;                                          \
+        const bool own = counter == &loop->counter;                                                \
+        const bool ended =                                                                         \
+            loop->step > 0                                                                         \
+                ? (own ? ORVIK_ACC_PASSES(inner, minus, true, true)                                \
+                       : ORVIK_ACC_PASSES(inner, minus, true, false))                              \
+                : (own ? ORVIK_ACC_PASSES(inner, minus, false, true)                               \
+                       : ORVIK_ACC_PASSES(inner, minus, false, false));                            \
+        if (!ended) [[unlikely]] {                                                                 \
+            if constexpr (Hooks::collect)                                                          \
+                profiled_passes<Hooks>(ctx, d, base, e + 1, way, passes);                          \
+            if (interrupt_flag_raised()) {                                                         \
+                interrupt_seen = true;                                                             \
+                if (e->has_line) set_markers(ctx, e);                                              \
+                pushed = nullptr;                                                                  \
             }                                                                                      \
-            if (store_interrupted(flag)) [[unlikely]] {                                            \
-                if constexpr (Hooks::collect)                                                      \
-                    profiled_passes<Hooks>(ctx, d, base, e + 1, way, passes);                      \
-                if (interrupt_flag_raised()) {                                                     \
-                    interrupt_seen = true;                                                         \
-                    if (e->has_line) set_markers(ctx, e);                                          \
-                    pushed = nullptr;                                                              \
-                }                                                                                  \
-                goto cold;                                                                         \
-            }                                                                                      \
-            if constexpr (Hooks::collect) ++passes;                                                \
-            double t = own ? c : *counter;                                                         \
-            if constexpr (inner == 1) t += k;                                                      \
-            if constexpr (inner == 2) t -= k;                                                      \
-            if constexpr (inner >= 3) t *= k;                                                      \
-            sum = minus ? sum - t : sum + t;                                                       \
-            v->inl.d = sum;                                                                        \
+            goto cold;                                                                             \
         }                                                                                          \
-    acc_steps_##inner##_##minus##_ended:                                                           \
         ++e;                                                                                       \
         --ctx->for_level;                                                                          \
         if constexpr (Hooks::collect) profiled_passes<Hooks>(ctx, d, base, e, way, passes);        \
@@ -3743,6 +3771,7 @@ acc_steps:
     }
     ORVIK_ACC_FORMS(ORVIK_ACC_LOOP)
 #undef ORVIK_ACC_LOOP
+#undef ORVIK_ACC_PASSES
 body_steps:
     __attribute__((unused));
     {

@@ -134,6 +134,34 @@ TEST_F(LoopInterrupt, ALoopOfTwoAccumulationsStopsBetweenPasses) {
     top_ = 0;
 }
 
+// for i (1, 1e15, 1); s = s + i * 0.5; endfor: a loop whose whole body is
+// one accumulation keeps its counter and sum in registers between its flag
+// tests; stopped, it leaves both as the passes made them: the sum of
+// i * 0.5 over 1 ... c - 1 (exact in doubles at these sizes), c the counter
+// of the pass that the flag stopped.
+TEST_F(LoopInterrupt, ALoopOfOneAccumulationStopsWithItsCounterAndSum) {
+    set_error_hook([](const char*) {});
+    const uint64_t s = global("s");
+    value_of(s).type = tw::SCALAR_WORD;
+    value_of(s).inl.d = 0;
+    global_symbol_record(&ws_, int64_t(s))->kind = SCALAR;
+    Code code;
+    code.line(1).integer(1).real(1e15).integer(1).u32(ITERINIT).u32(0);
+    code.align();
+    const size_t init_slot = code.size();
+    code.u64(0);
+    const size_t body = code.size();
+    code.line(2).operand(MAT + OP_TARGET, s).operand(MAT, s).u32(ITERVAL).u32(0).real(0.5);
+    code.u32(MULT).u32(PLUS).u32(ASSIGN);
+    const int r = run_counted_loop_interrupted(code, init_slot, body);
+    EXPECT_EQ(r, EXLOOP_INTERRUPTED);
+    ASSERT_NE(ctx_->for_table, nullptr);
+    const double c = ctx_->for_table[0].counter, sum = value_of(s).inl.d;
+    EXPECT_GT(c, 1e4);
+    EXPECT_EQ(sum, 0.25 * (c - 1) * c);
+    top_ = 0;
+}
+
 // x = { 0 0 }; for j (1, 1e15, 1e-9); x[j, j] = j; endfor: an element store
 // that runs with its loop's step stops between two passes, long before its
 // subscripts reach the second row (which would fail), with the element
