@@ -1749,12 +1749,13 @@ profiled_enter(ExecContext* ctx, const Block* d, const Entry* base, const Entry*
 // outer one, Up the step's sign, Own whether the term is this loop's counter
 // (else an outer loop's, which these passes do not change). True when the
 // loop ended (the counter past its stop), false when a flag stopped it
-// before a pass's work; passes counts the passes made, where Count.
+// before a pass's work; passes counts the passes made, where Count. A
+// function of its own, called once a loop, so that the runner's registers
+// do not crowd its few.
 constexpr uint32_t ACC_POLL_PASSES = 1024;
 template <int Inner, bool Minus, bool Up, bool Own, bool Count>
-[[gnu::always_inline]] inline bool accumulation_passes(ForLoopEntry* loop, const double* counter,
-                                                       double k, ValueDescriptor* v,
-                                                       int32_t* flag, uint64_t& passes) {
+[[gnu::noinline]] bool accumulation_passes(ForLoopEntry* loop, const double* counter, double k,
+                                           ValueDescriptor* v, int32_t* flag, uint64_t& passes) {
     const double step = loop->step, stop = loop->stop;
     const double outer = Own ? 0.0 : *counter;
     double c = loop->counter, sum = v->inl.d;
