@@ -249,6 +249,10 @@ leaf_result_global(const Entry* e, const ValueDescriptor* sp, const ValueDescrip
            v->cols == 1;
 }
 
+// The passes between two polls of the flags in the loops of accumulations
+// (run_body_steps, accumulation_passes).
+constexpr uint32_t ACC_POLL_PASSES = 1024;
+
 // One accumulation of a loop body that the body's last entry runs with the
 // loop's step (steps_loop): the variable's number, the loop variable that it
 // reads, and its term as counter * m + a, which for each operator is exactly
@@ -263,14 +267,17 @@ struct BodyLane {
 
 // The loop of a body of N accumulations (lanes, in the body's order; lane j
 // subtracts where bit j of MINUS is set) after a pass that made every test of
-// their entries: the step as its handler runs it, then one poll of the flags
-// (the jump's and the stores', read at once; a flag raised later in the pass
-// is seen at the next one, as if it had come a moment later), then the
-// accumulations, for as long as the loop goes on. The variables hold the
-// plain scalars that the pass stored, so that only their numbers change; the
-// sums are kept in registers as well as stored. True when the loop has
-// ended; false when a flag is up, with the step made and the body's first
-// accumulation next.
+// their entries: the step as its handler runs it, then the accumulations, for
+// as long as the loop goes on, the counter and the sums kept in registers and
+// stored when the passes stop. The flags (the jump's and the stores', read at
+// once) are polled on the first pass and then once in ACC_POLL_PASSES, as an
+// accumulation's loop polls them (accumulation_passes): a flag raised during
+// the passes is seen a few microseconds later at most, as if it had come a
+// moment later. A lane whose loop variable is an outer loop's reads it once:
+// these passes change only their own loop's counter. The variables hold the
+// plain scalars that the pass stored, so that only their numbers change.
+// True when the loop has ended; false when a flag is up, with the step made
+// and the body's first accumulation next.
 template <size_t N, unsigned MINUS>
 [[gnu::noinline]] bool run_body_steps(ForLoopEntry* loop, int32_t* flag, const BodyLane* in) {
     return [&]<size_t... J>(std::index_sequence<J...>) {
@@ -278,26 +285,36 @@ template <size_t N, unsigned MINUS>
         // the lanes and the sums live in registers and no lane branches.)
         BodyLane lanes[N] = {in[J]...};
         double sums[N] = {*in[J].value...};
+        const bool own[N] = {(in[J].counter == &loop->counter)...};
+        const double outer[N] = {(own[J] ? 0.0 : *in[J].counter)...};
         const double step = loop->step, stop = loop->stop;
         double c = loop->counter;
+        uint32_t poll = 1;
+        bool ended = true;
         for (;;) {
             c += step;
-            loop->counter = c;
             if (step > 0) {
-                if (c > stop) return true;
+                if (c > stop) break;
             } else if (stop > c) {
-                return true;
+                break;
             }
-            if (store_interrupted_here(flag)) [[unlikely]]
-                return false;
+            if (--poll == 0) [[unlikely]] {
+                poll = ACC_POLL_PASSES;
+                if (store_interrupted_here(flag)) {
+                    ended = false;
+                    break;
+                }
+            }
             (
                 [&] {
-                    const double t = *lanes[J].counter * lanes[J].m + lanes[J].a;
+                    const double t = (own[J] ? c : outer[J]) * lanes[J].m + lanes[J].a;
                     sums[J] = ((MINUS >> J) & 1) ? sums[J] - t : sums[J] + t;
-                    *lanes[J].value = sums[J];
                 }(),
                 ...);
         }
+        loop->counter = c;
+        ((*lanes[J].value = sums[J]), ...);
+        return ended;
     }(std::make_index_sequence<N>{});
 }
 
@@ -1744,7 +1761,7 @@ profiled_enter(ExecContext* ctx, const Block* d, const Entry* base, const Entry*
 // accumulation's work, the counter and the sum kept in registers and stored
 // when the passes stop. The flags are read on the first pass and then once
 // in ACC_POLL_PASSES, a few microseconds apart at most: a pass is a few
-// instructions, and a test of two words each pass was half of them. Inner is
+// instructions, about as many as the test of the two words. Inner is
 // the inner operator (0 none, 1 plus k, 2 minus k, 3 and 4 times k), Minus the
 // outer one, Up the step's sign, Own whether the term is this loop's counter
 // (else an outer loop's, which these passes do not change). True when the
@@ -1752,7 +1769,6 @@ profiled_enter(ExecContext* ctx, const Block* d, const Entry* base, const Entry*
 // before a pass's work; passes counts the passes made, where Count. A
 // function of its own, called once a loop, so that the runner's registers
 // do not crowd its few.
-constexpr uint32_t ACC_POLL_PASSES = 1024;
 template <int Inner, bool Minus, bool Up, bool Own, bool Count>
 [[gnu::noinline]] bool accumulation_passes(ForLoopEntry* loop, const double* counter, double k,
                                            ValueDescriptor* v, int32_t* flag, uint64_t& passes) {
