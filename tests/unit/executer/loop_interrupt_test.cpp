@@ -26,6 +26,24 @@ class LoopInterrupt : public ExecuterTest {
             raise_global_interrupt();
         });
     }
+    // A global scalar variable of the given name holding 0; its record offset.
+    uint64_t zero_scalar_global(const char* name) {
+        const uint64_t off = global(name);
+        value_of(off).type = tw::SCALAR_WORD;
+        value_of(off).inl.d = 0;
+        global_symbol_record(&ws_, int64_t(off))->kind = SCALAR;
+        return off;
+    }
+    // Line 1 of a loop that runs until it is stopped, for i (1, 1e15, 1):
+    // its ITERINIT, whose exit slot's offset goes to *init_slot; returns
+    // where the body starts.
+    static size_t endless_loop_head(Code& code, size_t* init_slot) {
+        code.line(1).integer(1).real(1e15).integer(1).u32(ITERINIT).u32(0);
+        code.align();
+        *init_slot = code.size();
+        code.u64(0);
+        return code.size();
+    }
     // Ends the counted loop of code, whose ITERINIT's exit slot stands at
     // init_slot and whose body starts at body: line 4 with the ITERATE and
     // its jump back to the body, then the exit (line 5, AUTOSTOP) written
@@ -110,18 +128,10 @@ TEST_F(LoopInterrupt, AnEndlessLoopOfInPlaceComparesStops) {
 // with both sums made by the same passes.
 TEST_F(LoopInterrupt, ALoopOfTwoAccumulationsStopsBetweenPasses) {
     set_error_hook([](const char*) {});
-    const uint64_t s = global("s"), u = global("u");
-    for (const uint64_t off : {s, u}) {
-        value_of(off).type = tw::SCALAR_WORD;
-        value_of(off).inl.d = 0;
-        global_symbol_record(&ws_, int64_t(off))->kind = SCALAR;
-    }
+    const uint64_t s = zero_scalar_global("s"), u = zero_scalar_global("u");
     Code code;
-    code.line(1).integer(1).real(1e15).integer(1).u32(ITERINIT).u32(0);
-    code.align();
-    const size_t init_slot = code.size();
-    code.u64(0);
-    const size_t body = code.size();
+    size_t init_slot = 0;
+    const size_t body = endless_loop_head(code, &init_slot);
     code.line(2).operand(MAT + OP_TARGET, s).operand(MAT, s).u32(ITERVAL).u32(0).real(0.5);
     code.u32(MULT).u32(PLUS).u32(ASSIGN);
     code.line(3).operand(MAT + OP_TARGET, u).operand(MAT, u).u32(ITERVAL).u32(0).u32(PLUS);
@@ -141,16 +151,10 @@ TEST_F(LoopInterrupt, ALoopOfTwoAccumulationsStopsBetweenPasses) {
 // of the pass that the flag stopped.
 TEST_F(LoopInterrupt, ALoopOfOneAccumulationStopsWithItsCounterAndSum) {
     set_error_hook([](const char*) {});
-    const uint64_t s = global("s");
-    value_of(s).type = tw::SCALAR_WORD;
-    value_of(s).inl.d = 0;
-    global_symbol_record(&ws_, int64_t(s))->kind = SCALAR;
+    const uint64_t s = zero_scalar_global("s");
     Code code;
-    code.line(1).integer(1).real(1e15).integer(1).u32(ITERINIT).u32(0);
-    code.align();
-    const size_t init_slot = code.size();
-    code.u64(0);
-    const size_t body = code.size();
+    size_t init_slot = 0;
+    const size_t body = endless_loop_head(code, &init_slot);
     code.line(2).operand(MAT + OP_TARGET, s).operand(MAT, s).u32(ITERVAL).u32(0).real(0.5);
     code.u32(MULT).u32(PLUS).u32(ASSIGN);
     const int r = run_counted_loop_interrupted(code, init_slot, body);
