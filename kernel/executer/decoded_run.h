@@ -3756,8 +3756,8 @@ acc_steps:
     acc_steps_##inner##_##minus : {                                                                \
         /* The variable and the interrupt word as values of the loop's own */                      \
         /* (the empty asm keeps the compiler from folding them back into */                        \
-        /* the run's, which it may keep in memory), so that they stay in */                        \
-        /* registers across the passes. */                                                         \
+        /* the run's, which it may keep in memory), handed to the passes */                        \
+        /* in registers. */                                                                         \
         ValueDescriptor* v = accumulated;                                                          \
         int32_t* flag = run_flag;                                                                  \
         asm("" : "+r"(v), "+r"(flag));                                                             \
