@@ -252,6 +252,15 @@ leaf_result_global(const Entry* e, const ValueDescriptor* sp, const ValueDescrip
 // The passes between two polls of the flags in the loops of accumulations
 // (run_body_steps, accumulation_passes).
 constexpr uint32_t ACC_POLL_PASSES = 1024;
+// The poll of those loops: whether the flags are up, read when poll (1
+// before the first pass) counts down to zero, so on the first pass and then
+// once in ACC_POLL_PASSES.
+[[gnu::always_inline]] inline bool flags_up_at_poll(uint32_t& poll, int32_t* flag) {
+    if (--poll != 0) [[likely]]
+        return false;
+    poll = ACC_POLL_PASSES;
+    return store_interrupted_here(flag);
+}
 
 // One accumulation of a loop body that the body's last entry runs with the
 // loop's step (steps_loop): the variable's number, the loop variable that it
@@ -298,12 +307,9 @@ template <size_t N, unsigned MINUS>
             } else if (stop > c) {
                 break;
             }
-            if (--poll == 0) [[unlikely]] {
-                poll = ACC_POLL_PASSES;
-                if (store_interrupted_here(flag)) {
-                    ended = false;
-                    break;
-                }
+            if (flags_up_at_poll(poll, flag)) [[unlikely]] {
+                ended = false;
+                break;
             }
             (
                 [&] {
@@ -1780,12 +1786,9 @@ template <int Inner, bool Minus, bool Up, bool Own, bool Count>
     for (;;) {
         c += step;
         if (Up ? c > stop : stop > c) break;
-        if (--poll == 0) [[unlikely]] {
-            poll = ACC_POLL_PASSES;
-            if (store_interrupted(flag)) {
-                ended = false;
-                break;
-            }
+        if (flags_up_at_poll(poll, flag)) [[unlikely]] {
+            ended = false;
+            break;
         }
         if constexpr (Count) ++passes;
         double t = Own ? c : outer;
