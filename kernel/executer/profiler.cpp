@@ -138,6 +138,8 @@ pthread_t g_ticker;
 void* ticker_main(void*) {
     // The period is short beside the default slack of a sleeping thread.
     prctl(PR_SET_TIMERSLACK, 1000UL, 0, 0, 0);
+    // (Named for the process's thread list: top, perf and the tests.)
+    prctl(PR_SET_NAME, "orvik-clock", 0, 0, 0);
     constexpr long PERIOD_NS = long(PROFILER_SESSION_CLOCK_PERIOD_US) * 1000;
     timespec next;
     clock_gettime(CLOCK_MONOTONIC, &next);
@@ -157,17 +159,46 @@ void* ticker_main(void*) {
     return nullptr;
 }
 
+// The processors the ticker may run on: one of the process's own other
+// than the one the session starts on, which the profiled thread then keeps
+// to itself. A real-time thread wakes where it last ran and preempts the
+// ordinary thread running there: a ticker that once ran on the profiled
+// thread's processor stayed there, and its ten thousand wake-ups a second
+// (two switches each, and the caches they disturb) took a quarter of a
+// loop's time. False when the process has no other processor (the ticker
+// then shares it).
+bool ticker_processor(cpu_set_t* set) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2)
+        return false;
+    const int here = sched_getcpu();
+    for (int cpu = CPU_SETSIZE - 1; cpu >= 0; --cpu)
+        if (CPU_ISSET(cpu, &allowed) && cpu != here) {
+            CPU_ZERO(set);
+            CPU_SET(cpu, set);
+            return true;
+        }
+    return false;
+}
+
 // Starts the ticker with the clock at the present reading: false when no
 // thread could be made (the session then reads the counter).
 bool ticker_start() {
     g_profiler_session_clock.ticks.store(ticks(), std::memory_order_relaxed);
     g_ticker_runs.store(true);
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    cpu_set_t processor;
+    if (ticker_processor(&processor))
+        pthread_attr_setaffinity_np(&attr, sizeof processor, &processor);
     // The ticker takes no signals: they stay the program's threads'.
     sigset_t all, old;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &old);
-    const bool made = pthread_create(&g_ticker, nullptr, ticker_main, nullptr) == 0;
+    const bool made = pthread_create(&g_ticker, &attr, ticker_main, nullptr) == 0;
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    pthread_attr_destroy(&attr);
     if (!made) {
         g_ticker_runs.store(false);
         return false;

@@ -6,9 +6,13 @@
 // the collector records' times, and the intrinsic names of opcodes.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sched.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -742,6 +746,51 @@ TEST(ProfilerSessionClock, TheSampledCostOfInlineHooksStaysWithinTheSession) {
     }
     profiler_free();
     EXPECT_GE(in_bounds, 2) << seen;
+}
+
+// The ticker keeps off the processor that the profiled thread runs on: on
+// one of the thread's own others alone. (It preempts what runs where it
+// wakes, and a ticker on the profiled thread's processor slowed its loops by
+// a quarter.)
+TEST(ProfilerSessionClock, TheTickerRunsOnAnotherProcessorThanTheSessions) {
+    cpu_set_t own;
+    CPU_ZERO(&own);
+    ASSERT_EQ(sched_getaffinity(0, sizeof own, &own), 0);
+    int two[2], found = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && found < 2; ++cpu)
+        if (CPU_ISSET(cpu, &own)) two[found++] = cpu;
+    if (found < 2) GTEST_SKIP() << "one processor";
+    cpu_set_t pair;
+    CPU_ZERO(&pair);
+    CPU_SET(two[0], &pair);
+    CPU_SET(two[1], &pair);
+    ASSERT_EQ(sched_setaffinity(0, sizeof pair, &pair), 0);
+    profiler_free();
+    ASSERT_EQ(profiler_start(SESSION_CLOCK_MODE), 0);
+    // The ticker's processors, from its entry in the process's thread list.
+    std::string allowed;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (const dirent* t = readdir(tasks)) {
+            const std::string dir = std::string("/proc/self/task/") + t->d_name;
+            std::ifstream comm(dir + "/comm");
+            std::string name;
+            if (!std::getline(comm, name) || name != "orvik-clock") continue;
+            std::ifstream status(dir + "/status");
+            for (std::string line; std::getline(status, line);)
+                if (line.rfind("Cpus_allowed_list:", 0) == 0)
+                    allowed = line.substr(line.find_first_not_of(" \t", 18));
+        }
+        closedir(tasks);
+    }
+    const int here = sched_getcpu();
+    ASSERT_EQ(profiler_stop(), 0);
+    profiler_free();
+    ASSERT_EQ(sched_setaffinity(0, sizeof own, &own), 0);
+    // One processor of the pair: the other one than the thread's at the start
+    // (the thread may have moved since, within the pair).
+    EXPECT_TRUE(allowed == std::to_string(two[0]) || allowed == std::to_string(two[1]))
+        << "the ticker's processors: '" << allowed << "'";
+    EXPECT_TRUE(here == two[0] || here == two[1]);
 }
 
 // The ticker runs only while its session does: after the stop the clock
