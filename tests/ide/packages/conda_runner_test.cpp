@@ -5,6 +5,7 @@
 // storage, and the channels' index files over a loopback HTTP server.
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
+#include <QtCore/QMutex>
 #include <QtCore/QRegularExpression>
 #include <QtNetwork/QSslCertificate>
 #include <QtNetwork/QSslConfiguration>
@@ -21,10 +22,20 @@
 
 namespace {
 
+// The messages logged since the test began. Qt calls the handler on the
+// thread that logs, and the runners log from their pool threads while the
+// dialogs log from the test's: the lines are kept under a lock.
+QMutex logMutex;
 QStringList logLines;
 
 void captureLog(QtMsgType, const QMessageLogContext&, const QString& text) {
+    const QMutexLocker lock(&logMutex);
     logLines << text;
+}
+
+QStringList loggedLines() {
+    const QMutexLocker lock(&logMutex);
+    return logLines;
 }
 
 QStringList words(const char* text) {
@@ -53,7 +64,10 @@ class CondaRunnerTest : public QObject {
         CondaUtils::setCredentials("ann", "pw");
         CondaUtils::setRunTimeLimit(600000);
         conda_test::Stand::setCondaHome(stand.prefix);
-        logLines.clear();
+        {
+            const QMutexLocker lock(&logMutex);
+            logLines.clear();
+        }
     }
 
     void pathsAndInstallation() {
@@ -127,7 +141,7 @@ class CondaRunnerTest : public QObject {
         QCOMPARE(stand.lastArgv(), words("search -q --json"));
         CondaUtils::installPackage("abc", nullptr);
         QCOMPARE(stand.lastArgv(), words("install abc -y"));
-        QVERIFY(logLines.contains(
+        QVERIFY(loggedLines().contains(
             QString("CondaExec: \"%1/bin/conda install abc -y \"").arg(stand.prefix)));
     }
 
@@ -277,7 +291,7 @@ class CondaRunnerTest : public QObject {
         QVERIFY(
             answerer.outputs.first().endsWith("The selected operation for the package failed."));
         QCOMPARE(answerer.reports.size(), 2);
-        QVERIFY(logLines.contains("conda could not start or did not finish in time"));
+        QVERIFY(loggedLines().contains("conda could not start or did not finish in time"));
     }
 
     // A conda that passes the time limit is killed and reported as timed
@@ -410,7 +424,7 @@ class CondaRunnerTest : public QObject {
         CondaUtils::installPackage("abc", nullptr);
         const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(secret));
         QVERIFY(stand.lastArgv().join(' ').contains(encoded));
-        const QString log = logLines.join('\n');
+        const QString log = loggedLines().join('\n');
         QVERIFY(log.contains("CondaExec: "));
         QVERIFY(log.contains("ann:********@repo.orvik.test"));
         QVERIFY(!log.contains(secret));
