@@ -129,6 +129,17 @@ inline uint64_t hook_ticks() {
     return ticks();
 }
 
+// Moves the session clock on to reading t, where it stands before it: the
+// ticker and the session's start both store readings, and a reading taken
+// before another one but stored after it would set the clock back, which a
+// hook between the two would see as a negative interval.
+void session_clock_advance(uint64_t t) {
+    uint64_t seen = g_profiler_session_clock.ticks.load(std::memory_order_relaxed);
+    while (seen < t && !g_profiler_session_clock.ticks.compare_exchange_weak(
+                           seen, t, std::memory_order_relaxed)) {
+    }
+}
+
 // The ticker of the session clock: it stores a reading of the counter every
 // period (a late wake-up stores one at once and goes on from then), until
 // the session stops it.
@@ -150,7 +161,7 @@ void* ticker_main(void*) {
             ++next.tv_sec;
         }
         clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
-        g_profiler_session_clock.ticks.store(ticks(), std::memory_order_relaxed);
+        session_clock_advance(ticks());
         timespec now;
         clock_gettime(CLOCK_MONOTONIC, &now);
         if (now.tv_sec > next.tv_sec || (now.tv_sec == next.tv_sec && now.tv_nsec > next.tv_nsec))
@@ -621,6 +632,10 @@ int profiler_start(uint32_t mode) {
     g_session_clock = (g_state.mode & PROFILE_SESSION_CLOCK) && ticker_start();
     g_state.start_clock = profiler_clock_ns();
     g_start_ticks = ticks();
+    // The clock's first reading (the ticker's start) comes before the
+    // thread is made, which a loaded machine may take milliseconds over:
+    // the session's lines start no earlier than the session.
+    if (g_session_clock) session_clock_advance(g_start_ticks);
     ++g_state.session;
     t_record = nullptr;
     // Without records the line hooks take their inline path: on the session
