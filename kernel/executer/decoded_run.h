@@ -262,6 +262,29 @@ constexpr uint32_t ACC_POLL_PASSES = 1024;
     return store_interrupted_here(flag);
 }
 
+// The number of passes left to a loop whose counter c, step and stop are
+// whole numbers (a stop with a fraction counts as the whole number on its
+// side) well inside the doubles' exact integers, where each step of the
+// counter is exact, so that the counter passes stop after exactly that many
+// steps: false for any other loop (a fraction in the counter or the step, a
+// step of the other sign or none, a NaN or a number past 2^51). Counting
+// the passes takes the compare of two doubles out of each pass, for an
+// integer's: a pass then leaves more of a shared core's floating-point
+// units to the thread beside it.
+template <bool Up>
+[[gnu::always_inline]] inline bool whole_passes(double c, double step, double stop, uint64_t& n) {
+    constexpr double LIMIT = 2251799813685248.0; // 2^51
+    if (!(Up ? step > 0 : step < 0) || !(std::fabs(c) <= LIMIT) ||
+        !(std::fabs(step) <= LIMIT) || !(std::fabs(stop) <= LIMIT) || c != std::trunc(c) ||
+        step != std::trunc(step))
+        return false;
+    const int64_t from = int64_t(c), by = int64_t(Up ? step : -step);
+    const int64_t to = int64_t(Up ? std::floor(stop) : std::ceil(stop));
+    const int64_t span = Up ? to - from : from - to;
+    n = span < by ? 0 : by == 1 ? uint64_t(span) : uint64_t(span / by);
+    return true;
+}
+
 // One accumulation of a loop body that the body's last entry runs with the
 // loop's step (steps_loop): the variable's number, the loop variable that it
 // reads, and its term as counter * m + a, which for each operator is exactly
@@ -300,23 +323,40 @@ template <size_t N, unsigned MINUS>
         double c = loop->counter;
         uint32_t poll = 1;
         bool ended = true;
-        for (;;) {
-            c += step;
-            if (step > 0) {
-                if (c > stop) break;
-            } else if (stop > c) {
-                break;
-            }
-            if (flags_up_at_poll(poll, flag)) [[unlikely]] {
-                ended = false;
-                break;
-            }
+        const auto pass = [&] {
             (
                 [&] {
                     const double t = (own[J] ? c : outer[J]) * lanes[J].m + lanes[J].a;
                     sums[J] = ((MINUS >> J) & 1) ? sums[J] - t : sums[J] + t;
                 }(),
                 ...);
+        };
+        if (uint64_t left; step > 0 ? whole_passes<true>(c, step, stop, left)
+                                    : whole_passes<false>(c, step, stop, left)) [[likely]] {
+            for (; left; --left) {
+                c += step;
+                if (flags_up_at_poll(poll, flag)) [[unlikely]] {
+                    ended = false;
+                    break;
+                }
+                pass();
+            }
+            // (The step past stop that ends the loop, as the end test makes it.)
+            if (ended) c += step;
+        } else {
+            for (;;) {
+                c += step;
+                if (step > 0) {
+                    if (c > stop) break;
+                } else if (stop > c) {
+                    break;
+                }
+                if (flags_up_at_poll(poll, flag)) [[unlikely]] {
+                    ended = false;
+                    break;
+                }
+                pass();
+            }
         }
         loop->counter = c;
         ((*lanes[J].value = sums[J]), ...);
@@ -1783,6 +1823,27 @@ template <int Inner, bool Minus, bool Up, bool Own, bool Count>
     double c = loop->counter, sum = v->inl.d;
     uint32_t poll = 1;
     bool ended = true;
+    if (uint64_t left; whole_passes<Up>(c, step, stop, left)) [[likely]] {
+        const uint64_t all = left;
+        for (; left; --left) {
+            c += step;
+            if (flags_up_at_poll(poll, flag)) [[unlikely]] {
+                ended = false;
+                break;
+            }
+            double t = Own ? c : outer;
+            if constexpr (Inner == 1) t += k;
+            if constexpr (Inner == 2) t -= k;
+            if constexpr (Inner >= 3) t *= k;
+            sum = Minus ? sum - t : sum + t;
+        }
+        // (The step past stop that ends the loop, as the end test makes it.)
+        if (ended) c += step;
+        if constexpr (Count) passes += all - left;
+        loop->counter = c;
+        v->inl.d = sum;
+        return ended;
+    }
     for (;;) {
         c += step;
         if (Up ? c > stop : stop > c) break;
