@@ -285,6 +285,44 @@ template <bool Up>
     return true;
 }
 
+// The passes of a counted loop from its counter c (left as the passes leave
+// it): each pass steps the counter, polls the flags (flags_up_at_poll) and
+// runs pass(c), the loop's work, for as long as the loop goes on; the passes
+// are counted ahead where whole_passes can count them, else each pass
+// compares the counter with stop. True when the loop ended (the counter
+// past its stop), false when a flag stopped it before a pass's work; made
+// counts the passes made.
+template <class Pass>
+[[gnu::always_inline]] inline bool loop_passes(double& c, double step, double stop, bool up,
+                                               int32_t* flag, uint64_t& made, Pass pass) {
+    uint32_t poll = 1;
+    if (uint64_t left; up ? whole_passes<true>(c, step, stop, left)
+                          : whole_passes<false>(c, step, stop, left)) [[likely]] {
+        const uint64_t all = left;
+        bool ended = true;
+        for (; left; --left) {
+            c += step;
+            if (flags_up_at_poll(poll, flag)) [[unlikely]] {
+                ended = false;
+                break;
+            }
+            pass(c);
+        }
+        // (The step past stop that ends the loop, as the end test makes it.)
+        if (ended) c += step;
+        made += all - left;
+        return ended;
+    }
+    for (;;) {
+        c += step;
+        if (up ? c > stop : stop > c) return true;
+        if (flags_up_at_poll(poll, flag)) [[unlikely]]
+            return false;
+        ++made;
+        pass(c);
+    }
+}
+
 // One accumulation of a loop body that the body's last entry runs with the
 // loop's step (steps_loop): the variable's number, the loop variable that it
 // reads, and its term as counter * m + a, which for each operator is exactly
@@ -319,45 +357,17 @@ template <size_t N, unsigned MINUS>
         double sums[N] = {*in[J].value...};
         const bool own[N] = {(in[J].counter == &loop->counter)...};
         const double outer[N] = {(own[J] ? 0.0 : *in[J].counter)...};
-        const double step = loop->step, stop = loop->stop;
+        const double step = loop->step;
         double c = loop->counter;
-        uint32_t poll = 1;
-        bool ended = true;
-        const auto pass = [&] {
+        uint64_t made = 0;
+        const bool ended = loop_passes(c, step, loop->stop, step > 0, flag, made, [&](double at) {
             (
                 [&] {
-                    const double t = (own[J] ? c : outer[J]) * lanes[J].m + lanes[J].a;
+                    const double t = (own[J] ? at : outer[J]) * lanes[J].m + lanes[J].a;
                     sums[J] = ((MINUS >> J) & 1) ? sums[J] - t : sums[J] + t;
                 }(),
                 ...);
-        };
-        if (uint64_t left; step > 0 ? whole_passes<true>(c, step, stop, left)
-                                    : whole_passes<false>(c, step, stop, left)) [[likely]] {
-            for (; left; --left) {
-                c += step;
-                if (flags_up_at_poll(poll, flag)) [[unlikely]] {
-                    ended = false;
-                    break;
-                }
-                pass();
-            }
-            // (The step past stop that ends the loop, as the end test makes it.)
-            if (ended) c += step;
-        } else {
-            for (;;) {
-                c += step;
-                if (step > 0) {
-                    if (c > stop) break;
-                } else if (stop > c) {
-                    break;
-                }
-                if (flags_up_at_poll(poll, flag)) [[unlikely]] {
-                    ended = false;
-                    break;
-                }
-                pass();
-            }
-        }
+        });
         loop->counter = c;
         ((*lanes[J].value = sums[J]), ...);
         return ended;
@@ -1818,46 +1828,17 @@ profiled_enter(ExecContext* ctx, const Block* d, const Entry* base, const Entry*
 template <int Inner, bool Minus, bool Up, bool Own, bool Count>
 [[gnu::noinline]] bool accumulation_passes(ForLoopEntry* loop, const double* counter, double k,
                                            ValueDescriptor* v, int32_t* flag, uint64_t& passes) {
-    const double step = loop->step, stop = loop->stop;
     const double outer = Own ? 0.0 : *counter;
     double c = loop->counter, sum = v->inl.d;
-    uint32_t poll = 1;
-    bool ended = true;
-    if (uint64_t left; whole_passes<Up>(c, step, stop, left)) [[likely]] {
-        const uint64_t all = left;
-        for (; left; --left) {
-            c += step;
-            if (flags_up_at_poll(poll, flag)) [[unlikely]] {
-                ended = false;
-                break;
-            }
-            double t = Own ? c : outer;
-            if constexpr (Inner == 1) t += k;
-            if constexpr (Inner == 2) t -= k;
-            if constexpr (Inner >= 3) t *= k;
-            sum = Minus ? sum - t : sum + t;
-        }
-        // (The step past stop that ends the loop, as the end test makes it.)
-        if (ended) c += step;
-        if constexpr (Count) passes += all - left;
-        loop->counter = c;
-        v->inl.d = sum;
-        return ended;
-    }
-    for (;;) {
-        c += step;
-        if (Up ? c > stop : stop > c) break;
-        if (flags_up_at_poll(poll, flag)) [[unlikely]] {
-            ended = false;
-            break;
-        }
-        if constexpr (Count) ++passes;
-        double t = Own ? c : outer;
+    uint64_t made = 0;
+    const bool ended = loop_passes(c, loop->step, loop->stop, Up, flag, made, [&](double at) {
+        double t = Own ? at : outer;
         if constexpr (Inner == 1) t += k;
         if constexpr (Inner == 2) t -= k;
         if constexpr (Inner >= 3) t *= k;
         sum = Minus ? sum - t : sum + t;
-    }
+    });
+    if constexpr (Count) passes += made;
     loop->counter = c;
     v->inl.d = sum;
     return ended;

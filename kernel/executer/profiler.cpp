@@ -193,10 +193,9 @@ bool ticker_processor(cpu_set_t* set) {
     return false;
 }
 
-// Starts the ticker with the clock at the present reading: false when no
-// thread could be made (the session then reads the counter).
+// Starts the ticker: false when no thread could be made (the session then
+// reads the counter). The session's start sets the clock's first reading.
 bool ticker_start() {
-    g_profiler_session_clock.ticks.store(ticks(), std::memory_order_relaxed);
     g_ticker_runs.store(true);
     pthread_attr_t attr;
     pthread_attr_init(&attr);
@@ -632,9 +631,10 @@ int profiler_start(uint32_t mode) {
     g_session_clock = (g_state.mode & PROFILE_SESSION_CLOCK) && ticker_start();
     g_state.start_clock = profiler_clock_ns();
     g_start_ticks = ticks();
-    // The clock's first reading (the ticker's start) comes before the
-    // thread is made, which a loaded machine may take milliseconds over:
-    // the session's lines start no earlier than the session.
+    // The clock's first reading is the session's start, taken once the
+    // ticker is made (which a loaded machine may take milliseconds over), so
+    // that the session's lines start no earlier than the session. (The
+    // clock holds an earlier session's last reading, or none, until then.)
     if (g_session_clock) session_clock_advance(g_start_ticks);
     ++g_state.session;
     t_record = nullptr;
