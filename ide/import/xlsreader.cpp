@@ -33,6 +33,7 @@ struct Workbook {
     int (*dateUnpack)(void*, double, int*, int*, int*, int*, int*, int*, int*) = nullptr;
     int (*lastRow)(void*) = nullptr;
     int (*lastCol)(void*) = nullptr;
+    void (*filledExtent)(void*, int, int, int*, int*) = nullptr;
     int (*cellType)(void*, int, int) = nullptr;
     double (*readNum)(void*, int, int, void**) = nullptr;
     int (*isDate)(void*, int, int) = nullptr;
@@ -44,7 +45,7 @@ struct Workbook {
     // they are used).
     bool complete() const {
         return load && release && sheetCount && getSheet && dateUnpack && lastRow && lastCol &&
-               cellType && readNum && isDate && readStr && readBool && sheetName;
+               filledExtent && cellType && readNum && isDate && readStr && readBool && sheetName;
     }
 };
 
@@ -73,6 +74,7 @@ const Workbook* workbook() {
         resolve(*library, w.dateUnpack, "xlBookDateUnpackA");
         resolve(*library, w.lastRow, "xlSheetLastRowA");
         resolve(*library, w.lastCol, "xlSheetLastColA");
+        resolve(*library, w.filledExtent, "xlSheetFilledExtentA");
         resolve(*library, w.cellType, "xlSheetCellTypeA");
         resolve(*library, w.readNum, "xlSheetReadNumA");
         resolve(*library, w.isDate, "xlSheetIsDateA");
@@ -88,7 +90,21 @@ QString decode(const char* text) {
     return text ? PreferencesData::instance().decode(text) : QString();
 }
 
-enum { NumberCell = 1, StringCell = 2, BooleanCell = 3, ErrorCell = 5 };
+enum { NumberCell = 1, StringCell = 2, BooleanCell = 3, BlankCell = 4, ErrorCell = 5 };
+
+// The rows and columns from A1 to the last cell that holds a value: blank
+// cells that only carry a style (a whole sheet formatted) do not count.
+QPair<int, int> usedSize(const Workbook* w, void* sheet) {
+    const int rows = w->lastRow(sheet), cols = w->lastCol(sheet);
+    if (rows <= 0 || cols <= 0) return {0, 0};
+    int row = 0, col = 0;
+    w->filledExtent(sheet, rows - 1, cols - 1, &row, &col);
+    if (row == 0 && col == 0) {
+        const int t = w->cellType(sheet, 0, 0);
+        if (t == 0 || t == BlankCell) return {0, 0};
+    }
+    return {row + 1, col + 1};
+}
 
 } // namespace
 
@@ -129,8 +145,7 @@ QList<SheetInfo> XLSReader::sheets(int* firstNonEmpty) {
     for (int i = 0; i < n; ++i) {
         void* sheet = w->getSheet(b, i);
         if (!sheet) continue;
-        const int rows = w->lastRow(sheet);
-        const int cols = w->lastCol(sheet);
+        const auto [rows, cols] = usedSize(w, sheet);
         if (firstNonEmpty && !found && rows != 0 && cols != 0) {
             *firstNonEmpty = i;
             found = true;
@@ -177,9 +192,8 @@ bool XLSReader::readSheet(const ImportHeaderColumnInfo& columns, int sheetIndex,
     const Workbook* w = workbook();
     void* sheet = w->getSheet(b, sheetIndex);
     if (!sheet) return true;
-    int rows = w->lastRow(sheet);
+    auto [rows, cols] = usedSize(w, sheet);
     if (last > 0 && rows > last) rows = last;
-    const int cols = w->lastCol(sheet);
 
     const int headerRow = columns.headerRow();
     if (headerRow >= 0 && rows > headerRow) {

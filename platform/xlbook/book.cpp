@@ -264,7 +264,14 @@ int xlBookSheetCountA(BookHandle* book) {
 
 SheetHandle* xlBookGetSheetA(BookHandle* book, int index) {
     if (!book || index < 0 || index >= int(book->sheets.size())) return nullptr;
-    return book->sheets[size_t(index)].get();
+    XlSheet* sheet = book->sheets[size_t(index)].get();
+    try {
+        if (sheet->pending && !xlbook::load_xlsx_sheet(*book, *sheet)) return nullptr;
+    } catch (const std::bad_alloc&) {
+        sheet->rows.clear();
+        return nullptr;
+    }
+    return sheet;
 }
 
 SheetHandle* xlBookInsertSheetA(BookHandle* book, int index, const char* name,

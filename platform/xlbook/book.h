@@ -27,6 +27,13 @@ constexpr int XML_COLS = 16384;
 constexpr int OLD_ROWS = 65536;
 constexpr int OLD_COLS = 256;
 
+// What the sheet parts of a loaded XML book refer to: the shared strings and
+// which cell formats show dates.
+struct XmlShared {
+    std::vector<std::string> strings;
+    std::vector<bool> date_styles;
+};
+
 } // namespace xlbook
 
 struct XlSheet {
@@ -47,6 +54,9 @@ struct XlSheet {
     // XML books: the sheet's part in the package ("xl/worksheets/sheet1.xml"),
     // empty for a sheet added since the load.
     std::string part;
+    // A loaded XML sheet whose part is parsed only when the sheet is first
+    // asked for: a book may list many sheets (or one part many times).
+    bool pending = false;
     // Cells written since the load, by (row, column).
     std::map<std::pair<int, int>, xlbook::Cell> written;
     std::string scratch;
@@ -65,8 +75,10 @@ struct XlBook {
     // drop.
     bool rewritable = true;
     std::vector<std::unique_ptr<XlSheet>> sheets;
-    // XML books loaded from a file: the package to copy untouched parts from.
+    // XML books loaded from a file: the package to copy untouched parts from
+    // and to parse pending sheets from, and what those sheets refer to.
     std::string source;
+    std::shared_ptr<const xlbook::XmlShared> shared;
 };
 
 namespace xlbook {
@@ -82,7 +94,11 @@ bool is_date_format_code(const std::string& code);
 // True for the built-in date and time formats.
 bool is_date_format_id(int id);
 
+// Loads the book's list of sheets, each pending; load_xlsx_sheet parses a
+// pending sheet's part (a copy of another sheet of the same part when that
+// one is parsed and unchanged).
 bool load_xlsx(XlBook& book, const char* path);
+bool load_xlsx_sheet(const XlBook& book, XlSheet& sheet);
 bool save_xlsx(const XlBook& book, const char* path);
 bool load_xls(XlBook& book, const char* path);
 bool save_xls(const XlBook& book, const char* path);

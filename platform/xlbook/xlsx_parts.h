@@ -6,6 +6,7 @@
 #include <zip.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace xlbook {
@@ -32,8 +33,20 @@ struct Package {
 // parser takes a part in one call, whose length is an int.
 constexpr size_t MAX_PART_BYTES = size_t(1) << 30;
 
-const char* local_name(const char* name);
+// An element's or attribute's name as the parser hands it over: its
+// namespace, local name and prefix, each empty when it has none.
+struct XmlName {
+    std::string_view uri, local, prefix;
+};
+XmlName split_name(const char* name);
+// True when the element is local in SpreadsheetML's namespace, or in that
+// of package relationships.
+bool sheet_element(const char* name, const char* local);
+bool package_element(const char* name, const char* local);
+// The value of an attribute without a namespace, or of one in the namespace
+// of relationship ids (r:id); null when the element has none.
 const char* attribute(const char** atts, const char* name);
+const char* relationship_attribute(const char** atts, const char* local);
 bool ends_with(const std::string& s, const char* tail);
 // A whole decimal number from 0 to limit, with nothing else in the text.
 bool parse_count(const char* text, int limit, int& out);

@@ -1,6 +1,8 @@
 // Reading XML books: the package is a zip archive of XML parts, read with
-// libzip and parsed with expat. Element and attribute names are compared
-// without their namespace prefix.
+// libzip and parsed with expat. Elements are matched by their namespace and
+// local name, whatever prefix the file gives them: an element of the same
+// local name in an extension's namespace (x14:workbookPr inside extLst) is
+// another element.
 #include <expat.h>
 #include <zip.h>
 
@@ -8,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <unordered_map>
 #include <vector>
@@ -17,14 +20,59 @@
 
 namespace xlbook {
 
-const char* local_name(const char* name) {
-    const char* colon = std::strrchr(name, ':');
-    return colon ? colon + 1 : name;
+namespace {
+
+constexpr char NAME_SEPARATOR = ' ';
+
+// The namespaces of SpreadsheetML, of package relationships and of the
+// relationship attributes, each in its transitional and its strict form.
+constexpr std::string_view SHEET_NS[] = {
+    "http://schemas.openxmlformats.org/spreadsheetml/2006/main",
+    "http://purl.oclc.org/ooxml/spreadsheetml/main"};
+constexpr std::string_view PACKAGE_NS[] = {
+    "http://schemas.openxmlformats.org/package/2006/relationships"};
+constexpr std::string_view RELATION_NS[] = {
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships",
+    "http://purl.oclc.org/ooxml/officeDocument/relationships"};
+
+template <size_t N>
+bool in_namespace(const char* name, const std::string_view (&uris)[N], const char* local) {
+    const XmlName n = split_name(name);
+    if (n.local != local) return false;
+    for (const std::string_view uri : uris)
+        if (n.uri == uri) return true;
+    return false;
+}
+
+} // namespace
+
+XmlName split_name(const char* name) {
+    const std::string_view all(name);
+    const size_t first = all.find(NAME_SEPARATOR);
+    if (first == std::string_view::npos) return {{}, all, {}};
+    const size_t second = all.find(NAME_SEPARATOR, first + 1);
+    if (second == std::string_view::npos) return {all.substr(0, first), all.substr(first + 1), {}};
+    return {all.substr(0, first), all.substr(first + 1, second - first - 1),
+            all.substr(second + 1)};
+}
+
+bool sheet_element(const char* name, const char* local) {
+    return in_namespace(name, SHEET_NS, local);
+}
+
+bool package_element(const char* name, const char* local) {
+    return in_namespace(name, PACKAGE_NS, local);
 }
 
 const char* attribute(const char** atts, const char* name) {
     for (int i = 0; atts[i]; i += 2)
-        if (std::strcmp(local_name(atts[i]), name) == 0) return atts[i + 1];
+        if (std::strcmp(atts[i], name) == 0) return atts[i + 1];
+    return nullptr;
+}
+
+const char* relationship_attribute(const char** atts, const char* local) {
+    for (int i = 0; atts[i]; i += 2)
+        if (in_namespace(atts[i], RELATION_NS, local)) return atts[i + 1];
     return nullptr;
 }
 
@@ -97,8 +145,10 @@ std::string resolve_target(const std::string& base_dir, const std::string& targe
 
 bool parse_xml(const std::string& text, void* user, XML_StartElementHandler start,
                XML_EndElementHandler end, XML_CharacterDataHandler chars, XML_Parser* keep) {
-    XML_Parser p = XML_ParserCreate(nullptr);
+    XML_Parser p = XML_ParserCreateNS(nullptr, NAME_SEPARATOR);
     if (!p) return false;
+    // Names come as "URI local prefix": the writer keeps a part's prefixes.
+    XML_SetReturnNSTriplet(p, 1);
     XML_SetUserData(p, user);
     XML_SetElementHandler(p, start, end);
     if (chars) XML_SetCharacterDataHandler(p, chars);
@@ -123,7 +173,7 @@ bool read_relationships(zip_t* z, const std::string& part, std::vector<Relations
         text, &ctx,
         [](void* u, const char* name, const char** atts) {
             auto* c = static_cast<Ctx*>(u);
-            if (std::strcmp(local_name(name), "Relationship") != 0) return;
+            if (!package_element(name, "Relationship")) return;
             const char* id = attribute(atts, "Id");
             const char* type = attribute(atts, "Type");
             const char* target = attribute(atts, "Target");
@@ -154,13 +204,12 @@ bool read_package(zip_t* z, Package& pkg) {
         pkg.workbook_xml, &ctx,
         [](void* u, const char* name, const char** atts) {
             auto* c = static_cast<Ctx*>(u);
-            const char* n = local_name(name);
-            if (std::strcmp(n, "workbookPr") == 0) {
+            if (sheet_element(name, "workbookPr")) {
                 const char* d = attribute(atts, "date1904");
                 c->pkg->date1904 = d && (std::strcmp(d, "1") == 0 || std::strcmp(d, "true") == 0);
-            } else if (std::strcmp(n, "sheet") == 0) {
+            } else if (sheet_element(name, "sheet")) {
                 const char* sheet_name = attribute(atts, "name");
-                const char* id = attribute(atts, "id");
+                const char* id = relationship_attribute(atts, "id");
                 const char* sheet_id = attribute(atts, "sheetId");
                 if (!sheet_name || !id) return;
                 int number = 0;
@@ -186,23 +235,21 @@ struct StringsCtx {
 
 void strings_start(void* u, const char* name, const char**) {
     auto* c = static_cast<StringsCtx*>(u);
-    const char* n = local_name(name);
-    if (std::strcmp(n, "si") == 0)
+    if (sheet_element(name, "si"))
         c->current.clear();
-    else if (std::strcmp(n, "rPh") == 0)
+    else if (sheet_element(name, "rPh"))
         ++c->phonetic;
-    else if (std::strcmp(n, "t") == 0 && !c->phonetic)
+    else if (sheet_element(name, "t") && !c->phonetic)
         c->in_t = true;
 }
 
 void strings_end(void* u, const char* name) {
     auto* c = static_cast<StringsCtx*>(u);
-    const char* n = local_name(name);
-    if (std::strcmp(n, "si") == 0)
+    if (sheet_element(name, "si"))
         c->out->push_back(c->current);
-    else if (std::strcmp(n, "rPh") == 0)
+    else if (sheet_element(name, "rPh"))
         --c->phonetic;
-    else if (std::strcmp(n, "t") == 0)
+    else if (sheet_element(name, "t"))
         c->in_t = false;
 }
 
@@ -220,16 +267,15 @@ struct StylesCtx {
 
 void styles_start(void* u, const char* name, const char** atts) {
     auto* c = static_cast<StylesCtx*>(u);
-    const char* n = local_name(name);
-    if (std::strcmp(n, "numFmt") == 0) {
+    if (sheet_element(name, "numFmt")) {
         const char* id = attribute(atts, "numFmtId");
         const char* code = attribute(atts, "formatCode");
         int number;
         if (code && parse_count(id, INT32_MAX, number))
             c->custom[number] = is_date_format_code(code);
-    } else if (std::strcmp(n, "cellXfs") == 0) {
+    } else if (sheet_element(name, "cellXfs")) {
         c->in_cell_xfs = true;
-    } else if (c->in_cell_xfs && std::strcmp(n, "xf") == 0) {
+    } else if (c->in_cell_xfs && sheet_element(name, "xf")) {
         const char* id = attribute(atts, "numFmtId");
         int number;
         c->xf_formats.push_back(parse_count(id, INT32_MAX, number) ? number : 0);
@@ -237,8 +283,7 @@ void styles_start(void* u, const char* name, const char** atts) {
 }
 
 void styles_end(void* u, const char* name) {
-    if (std::strcmp(local_name(name), "cellXfs") == 0)
-        static_cast<StylesCtx*>(u)->in_cell_xfs = false;
+    if (sheet_element(name, "cellXfs")) static_cast<StylesCtx*>(u)->in_cell_xfs = false;
 }
 
 // A sheet part's cells. The open cell's place is kept apart from the
@@ -259,8 +304,7 @@ struct SheetCtx {
 void sheet_start(void* u, const char* name, const char** atts) {
     auto* c = static_cast<SheetCtx*>(u);
     if (c->failed) return;
-    const char* n = local_name(name);
-    if (std::strcmp(n, "row") == 0) {
+    if (sheet_element(name, "row")) {
         // A row inside a cell is no sheet part this reader understands.
         const char* r = attribute(atts, "r");
         int row = c->row + 1;
@@ -270,7 +314,7 @@ void sheet_start(void* u, const char* name, const char** atts) {
         }
         c->row = row;
         c->col = -1;
-    } else if (std::strcmp(n, "c") == 0) {
+    } else if (sheet_element(name, "c")) {
         const char* ref = attribute(atts, "r");
         int row = c->row, col = c->col + 1;
         if (c->in_cell || (ref && !parse_ref(ref, row, col)) || row < 0 || row >= XML_ROWS ||
@@ -294,22 +338,21 @@ void sheet_start(void* u, const char* name, const char** atts) {
         c->has_value = false;
         c->text.clear();
     } else if (c->in_cell &&
-               (std::strcmp(n, "v") == 0 || (c->in_inline && std::strcmp(n, "t") == 0))) {
+               (sheet_element(name, "v") || (c->in_inline && sheet_element(name, "t")))) {
         c->in_value = true;
         c->has_value = true;
-    } else if (c->in_cell && std::strcmp(n, "is") == 0) {
+    } else if (c->in_cell && sheet_element(name, "is")) {
         c->in_inline = true;
     }
 }
 
 void sheet_end(void* u, const char* name) {
     auto* c = static_cast<SheetCtx*>(u);
-    const char* n = local_name(name);
-    if (std::strcmp(n, "v") == 0 || std::strcmp(n, "t") == 0) {
+    if (sheet_element(name, "v") || sheet_element(name, "t")) {
         c->in_value = false;
-    } else if (std::strcmp(n, "is") == 0) {
+    } else if (sheet_element(name, "is")) {
         c->in_inline = false;
-    } else if (std::strcmp(n, "c") == 0 && c->in_cell && !c->failed) {
+    } else if (sheet_element(name, "c") && c->in_cell && !c->failed) {
         c->in_cell = false;
         Cell* at = c->sheet->put(c->cell_row, c->cell_col);
         if (!at) {
@@ -358,24 +401,33 @@ void sheet_chars(void* u, const char* s, int len) {
 
 } // namespace
 
-bool load_xlsx(XlBook& book, const char* path) {
+namespace {
+
+zip_t* open_package(const char* path) {
     int err = 0;
-    zip_t* z = zip_open(path, ZIP_RDONLY, &err);
+    return zip_open(path, ZIP_RDONLY, &err);
+}
+
+struct Closer {
+    zip_t* z;
+    ~Closer() { zip_discard(z); }
+};
+
+} // namespace
+
+bool load_xlsx(XlBook& book, const char* path) {
+    zip_t* z = open_package(path);
     if (!z) return false;
-    struct Closer {
-        zip_t* z;
-        ~Closer() { zip_discard(z); }
-    } closer{z};
+    Closer closer{z};
     Package pkg;
     if (!read_package(z, pkg) || pkg.sheets.empty()) return false;
 
-    std::vector<std::string> strings;
-    std::vector<bool> date_styles;
+    auto shared = std::make_shared<XmlShared>();
     for (const auto& r : pkg.workbook_rels) {
         std::string text;
         if (ends_with(r.type, "/sharedStrings") && read_entry(z, r.target, text)) {
             StringsCtx ctx;
-            ctx.out = &strings;
+            ctx.out = &shared->strings;
             if (!parse_xml(text, &ctx, strings_start, strings_end, strings_chars, nullptr))
                 return false;
         } else if (ends_with(r.type, "/styles") && read_entry(z, r.target, text)) {
@@ -383,27 +435,51 @@ bool load_xlsx(XlBook& book, const char* path) {
             if (!parse_xml(text, &ctx, styles_start, styles_end, nullptr, nullptr)) return false;
             for (int id : ctx.xf_formats) {
                 const auto found = ctx.custom.find(id);
-                date_styles.push_back(found != ctx.custom.end() ? found->second
-                                                                : is_date_format_id(id));
+                shared->date_styles.push_back(found != ctx.custom.end() ? found->second
+                                                                        : is_date_format_id(id));
             }
         }
     }
     book.date1904 = pkg.date1904;
     for (const auto& e : pkg.sheets) {
-        std::string text;
-        if (e.part.empty() || !read_entry(z, e.part, text)) return false;
+        if (e.part.empty() || zip_name_locate(z, e.part.c_str(), 0) < 0) return false;
         auto sheet = std::make_unique<XlSheet>();
         sheet->name = e.name;
         sheet->part = e.part;
-        SheetCtx ctx;
-        ctx.sheet = sheet.get();
-        ctx.strings = &strings;
-        ctx.date_styles = &date_styles;
-        if (!parse_xml(text, &ctx, sheet_start, sheet_end, sheet_chars, nullptr) || ctx.failed)
-            return false;
+        sheet->pending = true;
         book.sheets.push_back(std::move(sheet));
     }
     book.source = path;
+    book.shared = std::move(shared);
+    return true;
+}
+
+bool load_xlsx_sheet(const XlBook& book, XlSheet& sheet) {
+    if (!sheet.pending) return true;
+    for (const auto& other : book.sheets)
+        if (other.get() != &sheet && !other->pending && other->part == sheet.part &&
+            other->written.empty()) {
+            sheet.rows = other->rows;
+            sheet.last_row = other->last_row;
+            sheet.last_col = other->last_col;
+            sheet.pending = false;
+            return true;
+        }
+    zip_t* z = open_package(book.source.c_str());
+    if (!z || !book.shared) return false;
+    Closer closer{z};
+    std::string text;
+    if (!read_entry(z, sheet.part, text)) return false;
+    SheetCtx ctx;
+    ctx.sheet = &sheet;
+    ctx.strings = &book.shared->strings;
+    ctx.date_styles = &book.shared->date_styles;
+    if (!parse_xml(text, &ctx, sheet_start, sheet_end, sheet_chars, nullptr) || ctx.failed) {
+        sheet.rows.clear();
+        sheet.last_row = sheet.last_col = 0;
+        return false;
+    }
+    sheet.pending = false;
     return true;
 }
 

@@ -196,17 +196,17 @@ void scan_start(void* u, const char* name, const char** atts) {
     const size_t end = at + size_t(XML_GetCurrentByteCount(s->parser));
     s->tag_start = at;
     s->tag_end = end;
-    const char* n = local_name(name);
-    if (std::strcmp(n, "sheetData") == 0) {
+    if (sheet_element(name, "sheetData")) {
         if (depth != 1 || s->data_seen) {
             s->failed = true;
             return;
         }
         s->data_seen = true;
-        s->prefix.assign(name, size_t(n - name));
+        const std::string_view prefix = split_name(name).prefix;
+        s->prefix = prefix.empty() ? std::string() : std::string(prefix) + ":";
         s->data_start = at;
         s->data_tag_end = end;
-    } else if (std::strcmp(n, "dimension") == 0) {
+    } else if (sheet_element(name, "dimension")) {
         if (depth != 1 || s->dim_seen || s->data_seen) {
             s->failed = true;
             return;
@@ -215,7 +215,7 @@ void scan_start(void* u, const char* name, const char** atts) {
         s->dim_seen = true;
         s->dim_start = at;
         if (ref) s->dim_ref = ref;
-    } else if (std::strcmp(n, "row") == 0) {
+    } else if (sheet_element(name, "row")) {
         const char* r = attribute(atts, "r");
         int row = s->row + 1;
         if (depth != 2 || !s->data_seen || s->data_closed || (r && !parse_row(r, row))) {
@@ -226,7 +226,7 @@ void scan_start(void* u, const char* name, const char** atts) {
         s->col = -1;
         s->in_row = true;
         s->rows.push_back({s->row, at, end, 0, false, {}});
-    } else if (std::strcmp(n, "c") == 0) {
+    } else if (sheet_element(name, "c")) {
         const char* ref = attribute(atts, "r");
         int row = s->row, col = s->col + 1;
         if (depth != 3 || !s->in_row || (ref && !parse_ref(ref, row, col)) || row != s->row) {
@@ -237,7 +237,7 @@ void scan_start(void* u, const char* name, const char** atts) {
         const char* style = attribute(atts, "s");
         s->rows.back().cells.push_back({col, at, 0, style ? style : "", false});
         s->in_cell = true;
-    } else if (s->in_cell && depth == 4 && std::strcmp(n, "f") == 0) {
+    } else if (s->in_cell && depth == 4 && sheet_element(name, "f")) {
         s->rows.back().cells.back().formula = true;
     }
 }
@@ -251,19 +251,18 @@ void scan_end(void* u, const char* name) {
     // An empty-element tag ends where its start tag ended.
     const bool empty = count == 0;
     const size_t end = empty ? s->tag_end : at + size_t(count);
-    const char* n = local_name(name);
-    if (depth == 1 && std::strcmp(n, "sheetData") == 0) {
+    if (depth == 1 && sheet_element(name, "sheetData")) {
         s->data_closed = true;
         s->data_empty = empty;
         s->data_end_start = empty ? s->data_start : at;
         s->data_end = end;
-    } else if (depth == 1 && std::strcmp(n, "dimension") == 0) {
+    } else if (depth == 1 && sheet_element(name, "dimension")) {
         s->dim_end = end;
-    } else if (depth == 2 && std::strcmp(n, "row") == 0) {
+    } else if (depth == 2 && sheet_element(name, "row")) {
         s->rows.back().end = end;
         s->rows.back().empty = empty;
         s->in_row = false;
-    } else if (depth == 3 && std::strcmp(n, "c") == 0) {
+    } else if (depth == 3 && sheet_element(name, "c")) {
         s->rows.back().cells.back().end = end;
         s->in_cell = false;
     }

@@ -114,11 +114,15 @@ BookHandle* book_of(const void* cell) {
     return tbbAddressHashExists(table, book) ? book : nullptr;
 }
 
-// A sheet number from 1; null when below 1 or past the book's sheets.
-SheetHandle* sheet_of(BookHandle* book, const void* cell) {
+// The sheet of a number from 1: NO_SHEET when below 1 or past the book's
+// sheets, LOAD_FAILED when the sheet's part (parsed when first asked for)
+// is damaged.
+int sheet_of(BookHandle* book, const void* cell, SheetHandle*& sheet) {
     const double s = std::trunc(get(cell));
-    if (!(s >= 1) || s > double(xlBookSheetCountA(book))) return nullptr;
-    return xlBookGetSheetA(book, int(s) - 1);
+    sheet = nullptr;
+    if (!(s >= 1) || s > double(xlBookSheetCountA(book))) return NO_SHEET;
+    sheet = xlBookGetSheetA(book, int(s) - 1);
+    return sheet ? OK : LOAD_FAILED;
 }
 
 // Parses an upper-cased address and checks it against the limits.
@@ -150,6 +154,25 @@ bool cell_count(int r0, int c0, int r1, int c1, uint64_t& rows, uint64_t& cols, 
     rows = uint64_t(r1 - r0) + 1;
     cols = uint64_t(c1 - c0) + 1;
     return !__builtin_mul_overflow(rows, cols, &n);
+}
+
+// The last row and column (from 0) of the cells that hold values, blank
+// cells with only a style left out: BAD_ADDRESS for a sheet without one, the
+// limit's status when values lie past the rows or columns a read reaches.
+int used_extent(SheetHandle* sheet, int row_limit, int col_limit, int& row, int& col) {
+    row = col = -1;
+    const int lr = xlSheetLastRowA(sheet) - 1, lc = xlSheetLastColA(sheet) - 1;
+    if (lr < 0 || lc < 0) return BAD_ADDRESS;
+    int tr, tc;
+    xlSheetFilledExtentA(sheet, lr, lc, &tr, &tc);
+    if (tr == 0 && tc == 0) {
+        const int t = xlSheetCellTypeA(sheet, 0, 0);
+        if (t == XL_CELLTYPE_EMPTY || t == XL_CELLTYPE_BLANK) return BAD_ADDRESS;
+    }
+    row = tr, col = tc;
+    if (tr >= row_limit) return ROW_LIMIT;
+    if (tc >= col_limit) return COLUMN_LIMIT;
+    return OK;
 }
 
 } // namespace
@@ -238,9 +261,7 @@ ORVIK_PROCEDURE int __oxlRangeToRowCol(SheetHandle* sheet, const char* range, in
         if ((status = parse_cell(sheet, first, row_limit, col_limit, r0, c0)) != OK) return status;
     } else {
         if (text.size() > 11) return RANGE_TOO_LONG;
-        const int lr = xlSheetLastRowA(sheet) - 1, lc = xlSheetLastColA(sheet) - 1;
-        if (lr < 0 || lc < 0 || lr >= row_limit || lc >= col_limit) return BAD_ADDRESS;
-        __oxlTrimEmptyRowsCols(sheet, lr, lc, &r1, &c1);
+        if ((status = used_extent(sheet, row_limit, col_limit, r1, c1)) != OK) return status;
         if ((status = parse_cell(sheet, text, row_limit, col_limit, r0, c0)) != OK) return status;
     }
     if (r0 > r1) std::swap(r0, r1);
@@ -330,33 +351,30 @@ ORVIK_PROCEDURE int32_t __xlsCpGetSheetCountF(void* handle, void* count) {
 namespace {
 
 int measure(BookHandle* book, const char* file, const void* sheet_cell, void* rows, void* cols) {
-    SheetHandle* sheet = sheet_of(book, sheet_cell);
-    if (!sheet) return NO_SHEET;
+    SheetHandle* sheet;
+    if (const int status = sheet_of(book, sheet_cell, sheet); status != OK) return status;
     int row_limit, col_limit;
     read_limits(file, row_limit, col_limit);
-    const int lr = xlSheetLastRowA(sheet) - 1, lc = xlSheetLastColA(sheet) - 1;
-    procs::set_double(rows, lr);
-    procs::set_double(cols, lc);
-    if (lr < 0 || lc < 0 || lr >= row_limit || lc >= col_limit) return BAD_ADDRESS;
     int tr, tc;
-    __oxlTrimEmptyRowsCols(sheet, lr, lc, &tr, &tc);
-    procs::set_double(rows, tr + 1);
-    procs::set_double(cols, tc + 1);
-    return OK;
+    const int status = used_extent(sheet, row_limit, col_limit, tr, tc);
+    // A sheet without values measures -1 by -1.
+    const int add = status == BAD_ADDRESS ? 0 : 1;
+    procs::set_double(rows, tr + add);
+    procs::set_double(cols, tc + add);
+    return status;
 }
 
 int row_types(BookHandle* book, const char* file, const void* sheet_cell, const void* row_cell,
               void* count, void* types) {
-    SheetHandle* sheet = sheet_of(book, sheet_cell);
-    if (!sheet) return NO_SHEET;
+    SheetHandle* sheet;
+    if (const int status = sheet_of(book, sheet_cell, sheet); status != OK) return status;
     int row_limit, col_limit;
     read_limits(file, row_limit, col_limit);
-    const int lr = xlSheetLastRowA(sheet) - 1, lc = xlSheetLastColA(sheet) - 1;
-    if (lr < 0 || lc < 0 || lr >= row_limit || lc >= col_limit) return BAD_ADDRESS;
-    const double row = std::trunc(get(row_cell));
-    if (!(row >= 1) || row > double(lr) + 1) return ROW_LIMIT;
     int tr, tc;
-    __oxlTrimEmptyRowsCols(sheet, lr, lc, &tr, &tc);
+    if (const int status = used_extent(sheet, row_limit, col_limit, tr, tc); status != OK)
+        return status;
+    const double row = std::trunc(get(row_cell));
+    if (!(row >= 1) || row > double(xlSheetLastRowA(sheet))) return ROW_LIMIT;
     const size_t n = size_t(tc) + 1;
     auto* block = static_cast<double*>(std::malloc(n * sizeof(double)));
     if (!block) return NO_MEMORY;
@@ -375,8 +393,7 @@ int row_types(BookHandle* book, const char* file, const void* sheet_cell, const 
 int read_setup(BookHandle* book, const char* file, const char* range, const void* sheet_cell,
                void* rows, void* cols, SheetHandle*& sheet, int& r0, int& c0, uint64_t& nr,
                uint64_t& nc, uint64_t& n) {
-    sheet = sheet_of(book, sheet_cell);
-    if (!sheet) return NO_SHEET;
+    if (const int status = sheet_of(book, sheet_cell, sheet); status != OK) return status;
     int row_limit, col_limit;
     read_limits(file, row_limit, col_limit);
     int r1, c1;
@@ -391,6 +408,8 @@ int read_setup(BookHandle* book, const char* file, const char* range, const void
 double date_number(BookHandle* book, double serial, bool& ok) {
     int y, mo, d, h, mi, s, ms;
     ok = xlBookDateUnpackA(book, serial, &y, &mo, &d, &h, &mi, &s, &ms) != 0;
+    // A serial outside the calendar leaves the parts unset.
+    if (!ok) return serial;
     return double(y) * 1e10 + mo * 1e8 + d * 1e6 + h * 1e4 + mi * 100 + s;
 }
 
@@ -634,7 +653,7 @@ int write_book(const char* file, const void* data, const char* start, double row
     SheetHandle* sheet = nullptr;
     if (sheet_number <= count) {
         sheet = xlBookGetSheetA(book, int(sheet_number) - 1);
-        if (!sheet) return NO_SHEET;
+        if (!sheet) return LOAD_FAILED;
     } else {
         if (sheet_number > double(count) + 65536) return ADD_SHEET_FAILED;
         for (int k = count + 1; k <= int(sheet_number); ++k) {

@@ -48,6 +48,13 @@ CASES = [
     ("workbook_sheet",
      'struct LoadFileControl c; c = LoadFileControlCreate(); c.xls.sheet = 9; x = loadd("books.xls", c);',
      ["error : ERROR: loadd: books.xls: the workbook has no sheet 9."], ENDED),
+    # Values in the last row or column of a sheet, past those a read reaches.
+    ("sheet_last_row", 'x = loadd("value_last_row.xlsx");',
+     ["error : ERROR: loadd: value_last_row.xlsx: sheet 1 holds values past row 1048575, "
+      "the last row a sheet can be read to."], ENDED),
+    ("sheet_last_col", 'x = loadd("value_last_col.xlsx");',
+     ["error : ERROR: loadd: value_last_col.xlsx: sheet 1 holds values past column 16383, "
+      "the last column a sheet can be read to."], ENDED),
     ("name_not_string", "x = loadd(3);", ["error : ERROR: loadd: the file name must be a string."], ENDED),
     ("formula_not_string", SET + 'x = loadd("set", 1);',
      ["error : ERROR: loadd: the formula must be a string."], ENDED),
@@ -105,6 +112,8 @@ def main():
     os.chdir(scratch)
     shutil.copy(os.path.join(STATFILES, "people.dta"), "people.dta")
     shutil.copy(os.path.join(HERE, "..", "..", "spreadsheets", "books.xls"), "books.xls")
+    for name in ("value_last_row.xlsx", "value_last_col.xlsx"):
+        shutil.copy(os.path.join(HERE, "..", "..", "spreadsheets", "faults", name), name)
     for name in ("notes.ov", "notes.csv", "notes.dat", "book.xlsx"):
         with open(name, "w") as f:
             f.write("a,b\n1,2\n")
