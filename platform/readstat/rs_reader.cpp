@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 #include <utility>
 
 namespace rs {
@@ -72,7 +73,11 @@ DateKind date_kind(Family family, const char* format_text, bool* datetime) {
         size_t i = f[0] == '%' ? 1 : 0;
         if (i < f.size() && f[i] == '-') ++i;
         const std::string rest = f.substr(i);
-        if (starts_with(rest, "tc") || rest.rfind("tC", 0) == 0) {
+        if (rest.rfind("tC", 0) == 0) {
+            *datetime = true;
+            return DateKind::Stata1960LeapMilliseconds;
+        }
+        if (rest.rfind("tc", 0) == 0) {
             *datetime = true;
             return DateKind::Stata1960Milliseconds;
         }
@@ -106,6 +111,27 @@ DateKind date_kind(Family family, const char* format_text, bool* datetime) {
     for (const char* p : sas_dates)
         if (starts_with(f, p)) return DateKind::Sas1960Days;
     return DateKind::None;
+}
+
+// The POSIX times at which each leap second so far had ended (00:00:00 UTC
+// of the day after the one that had 86401 seconds), from the IERS list.
+constexpr double LEAP_SECONDS_END[] = {
+    78796800,  94694400,   126230400,  157766400,  189302400,  220924800, 252460800,
+    283996800, 315532800,  362793600,  394329600,  425865600,  489024000, 567993600,
+    631152000, 662688000,  709948800,  741484800,  773020800,  820454400, 867715200,
+    915148800, 1136073600, 1230768000, 1341100800, 1435708800, 1483228800};
+
+// POSIX seconds of a time on a clock that counts leap seconds (from 1960):
+// the leap seconds begun before it taken out, so that a time inside a leap
+// second reads as the last second of its day.
+double without_leap_seconds(double t) {
+    int k = 0;
+    for (const double end : LEAP_SECONDS_END) {
+        // The (k+1)-th leap second begins at end + k - 1 on that clock.
+        if (t < end + k - 1) break;
+        ++k;
+    }
+    return t - k;
 }
 
 // The engine's missing value.
@@ -234,15 +260,39 @@ int on_variable(int index, readstat_variable_t* variable, const char* val_labels
     return READSTAT_HANDLER_OK;
 }
 
-// A cell as text: a string as it stands, the missing text, a date's text or
-// a number's shortest text.
+// The text without the blanks that pad it to its column's width.
+std::string_view unpadded(const char* text) {
+    std::string_view s(text ? text : "");
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
+// A string cell among the texts its variable declares missing (SPSS's
+// user-missing texts), which the library flags for numbers only.
+bool is_missing_text(readstat_value_t value, const readstat_variable_t* variable) {
+    const std::string_view s = unpadded(readstat_string_value(value));
+    const int n = readstat_variable_get_missing_ranges_count(variable);
+    for (int i = 0; i < n; ++i) {
+        const readstat_value_t lo = readstat_variable_get_missing_range_lo(variable, i);
+        const readstat_value_t hi = readstat_variable_get_missing_range_hi(variable, i);
+        if (readstat_value_type_class(lo) != READSTAT_TYPE_CLASS_STRING ||
+            readstat_value_type_class(hi) != READSTAT_TYPE_CLASS_STRING)
+            continue;
+        if (unpadded(readstat_string_value(lo)) <= s && s <= unpadded(readstat_string_value(hi)))
+            return true;
+    }
+    return false;
+}
+
+// A cell as text: a string as it stands, the missing text (for a missing
+// number or a user-missing text), a date's text or a number's shortest text.
 std::string cell_text(const Pass& p, const Column* column, readstat_value_t value, bool text,
                       bool missing) {
+    if (missing) return p.request->missing_text;
     if (text) {
         const char* s = readstat_string_value(value);
         return s ? s : "";
     }
-    if (missing) return p.request->missing_text;
     if (column && column->date != DateKind::None)
         return date_text(posix_seconds(column->date, readstat_double_value(value)),
                          column->datetime);
@@ -282,8 +332,9 @@ int on_value(int obs_index, readstat_variable_t* variable, readstat_value_t valu
     const int index = readstat_variable_get_index(variable);
     if (index < 0 || size_t(index) >= p.slots_of.size()) return READSTAT_HANDLER_OK;
     const Column* column = size_t(index) < r.columns.size() ? &r.columns[size_t(index)] : nullptr;
-    const bool missing = readstat_value_is_missing(value, variable) != 0;
     const bool text = readstat_value_type_class(value) == READSTAT_TYPE_CLASS_STRING;
+    const bool missing =
+        text ? is_missing_text(value, variable) : readstat_value_is_missing(value, variable) != 0;
     const bool mixed = p.request->mixed;
     const bool as_text = p.request->as_text && !mixed;
     const size_t row_cells = size_t((row + 1) * r.selected);
@@ -468,6 +519,8 @@ double posix_seconds(DateKind kind, double x) {
         return x + EPOCH_1960;
     case DateKind::Stata1960Milliseconds:
         return x / 1000.0 + EPOCH_1960;
+    case DateKind::Stata1960LeapMilliseconds:
+        return without_leap_seconds(x / 1000.0 + EPOCH_1960);
     case DateKind::Spss1582Seconds:
         return x + EPOCH_1582;
     case DateKind::None:

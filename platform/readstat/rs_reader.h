@@ -18,7 +18,15 @@ constexpr int TYPE_NUMBER = 1;
 constexpr int TYPE_DATE = 3;
 
 // How a date column's numbers count time.
-enum class DateKind { None, Sas1960Days, Sas1960Seconds, Stata1960Milliseconds, Spss1582Seconds };
+// Stata's %tC counts the leap seconds that %tc leaves out.
+enum class DateKind {
+    None,
+    Sas1960Days,
+    Sas1960Seconds,
+    Stata1960Milliseconds,
+    Stata1960LeapMilliseconds,
+    Spss1582Seconds
+};
 
 struct Column {
     std::string name;

@@ -39,6 +39,21 @@ pd.DataFrame({
                              "2000-02-29 12:00:00", "1970-01-01 00:00:01"]),
     "label": ["a", "b\u00e9", "", "d", "e"],
 }).to_stata("values.dta", write_index=False, convert_dates={"stamp": "tc"}, version=118)
+
+# Stata's %tC times count leap seconds (23 of them between 1972 and 2006):
+# leap.dta holds the %tC numbers of the times in "when" (one inside the leap
+# second that ended 2005), written as %tc numbers and the format changed to
+# %tC in the file.
+times = ["1965-01-01 00:00:00", "1972-07-01 00:00:00", "1999-06-15 12:00:00",
+         "2005-12-31 23:59:59.5", "2006-01-01 00:00:00", "2017-01-01 00:00:00"]
+leaps = [0, 1, 22, 23, 23, 27]
+stamps = [pd.Timestamp(t) + pd.Timedelta(seconds=k) for t, k in zip(times, leaps)]
+when = times[:3] + ["2005-12-31 23:59:60.5"] + times[4:]
+pd.DataFrame({"when": when, "stamp": stamps}).to_stata(
+    "leap.dta", write_index=False, convert_dates={"stamp": "tc"}, version=118)
+data = open("leap.dta", "rb").read()
+assert data.count(b"%tc") == 1
+open("leap.dta", "wb").write(data.replace(b"%tc", b"%tC"))
 PY
 
 cat >people.sps <<'SPS'
@@ -56,6 +71,23 @@ EXPORT OUTFILE='people_pspp.por'.
 SPS
 pspp -O format=txt -o /dev/null people.sps
 rm -f people.sps
+
+# strings.sav: a string column with value labels and one with user-missing
+# texts, beside a number column with user-missing numbers.
+cat >strings.sps <<'SPS'
+DATA LIST LIST /id (F4.0) grp (A4) code (A4) num (F4.0).
+BEGIN DATA
+1 a a 1
+2 b b 2
+3 c x 8
+4 a y 9
+END DATA.
+MISSING VALUES code ('a' 'b') /num (8 9).
+VALUE LABELS grp 'a' 'Apple' 'b' 'Berry'.
+SAVE OUTFILE='strings.sav'.
+SPS
+pspp -O format=txt -o /dev/null strings.sps
+rm -f strings.sps
 
 rm -f people.sas7bdat people.xpt
 readstat people.dta people.sas7bdat >/dev/null
