@@ -156,6 +156,7 @@ struct Pass {
     int64_t file_size = -1;   // the bytes of the file, -1 when unknown
     bool values = false;      // the pass delivers cells (else it may count rows)
     bool ended_early = false; // the pass ended the parse once it had all it needs
+    int64_t member_rows = -1; // the rows of a transport file's first member, -1 for all
 };
 
 void add_message(Result& r, const char* text) {
@@ -227,7 +228,7 @@ void reserve_cells(Pass& p) {
 
 int on_metadata(readstat_metadata_t* metadata, void* ctx) {
     Pass& p = *static_cast<Pass*>(ctx);
-    p.result->rows = readstat_get_row_count(metadata);
+    p.result->rows = p.member_rows >= 0 ? p.member_rows : readstat_get_row_count(metadata);
     const int columns = readstat_get_var_count(metadata);
     if (p.request->cells && columns >= 0 && !prepare_selection(p, columns)) {
         p.refused = true;
@@ -509,6 +510,86 @@ readstat_error_t run(readstat_error_t (*parse)(readstat_parser_t*, const char*, 
     return pass.ended_early ? READSTAT_OK : e;
 }
 
+// The rows of the first member of a SAS transport file that holds several,
+// or -1 for a file of one member (the library reads it whole) or one this
+// scan does not follow. The library reads on past the first member's rows
+// into the next member's headers as if they were data.
+int64_t first_member_rows(const char* path) {
+    constexpr size_t RECORD = 80;
+    const auto is_header = [](const char* r, const char* kind) {
+        return std::memcmp(r, "HEADER RECORD*******", 20) == 0 &&
+               std::memcmp(r + 20, kind, std::strlen(kind)) == 0;
+    };
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    std::vector<char> data;
+    char chunk[1 << 16];
+    ssize_t n;
+    int64_t data_start = -1, width = 0;
+    // Headers and descriptors come first: the file is read up to the first
+    // member's data, then record by record for the next member header.
+    while ((n = ::read(fd, chunk, sizeof chunk)) > 0) {
+        data.insert(data.end(), chunk, chunk + n);
+        if (data_start < 0) {
+            for (size_t at = 0; at + RECORD <= data.size(); at += RECORD)
+                if (is_header(&data[at], "OBS     HEADER RECORD")) {
+                    data_start = int64_t(at + RECORD);
+                    break;
+                }
+        }
+        if (data_start >= 0) break;
+    }
+    if (data_start < 0) {
+        ::close(fd);
+        return -1;
+    }
+    // The descriptors (one per column, of the size the member header gives)
+    // follow the NAMESTR header: a row is as wide as the last column ends.
+    for (size_t at = 0; at + RECORD <= size_t(data_start); at += RECORD) {
+        if (!is_header(&data[at], "NAMESTR HEADER RECORD")) continue;
+        int columns = 0, size = 140;
+        std::from_chars(&data[at + 54], &data[at + 58], columns);
+        if (at >= RECORD && is_header(&data[at - RECORD], "DSCRPTR HEADER RECORD"))
+            std::from_chars(&data[at - 2 * RECORD + 74], &data[at - 2 * RECORD + 78], size);
+        if (size != 140 && size != 136) break;
+        const size_t first = at + RECORD;
+        for (int c = 0; c < columns; ++c) {
+            const size_t d = first + size_t(c) * size_t(size);
+            if (d + 88 > data.size()) break;
+            const auto byte = [&](size_t i) { return int64_t(uint8_t(data[d + i])); };
+            const int64_t length = byte(4) << 8 | byte(5);
+            const int64_t position = byte(84) << 24 | byte(85) << 16 | byte(86) << 8 | byte(87);
+            width = std::max(width, position + length);
+        }
+        break;
+    }
+    // The next member header lies on a record boundary after the data.
+    int64_t next = -1;
+    for (size_t at = size_t(data_start);; at += RECORD) {
+        while (data.size() < at + RECORD && (n = ::read(fd, chunk, sizeof chunk)) > 0)
+            data.insert(data.end(), chunk, chunk + n);
+        if (data.size() < at + RECORD) break;
+        if (is_header(&data[at], "MEMBER  HEADER RECORD")) {
+            next = int64_t(at);
+            break;
+        }
+    }
+    ::close(fd);
+    if (next < 0 || width <= 0) return -1;
+    int64_t rows = (next - data_start) / width;
+    // The data end in blanks up to a record boundary: rows of blanks that
+    // start within that last record are that padding.
+    while (rows > 0) {
+        const int64_t start = data_start + (rows - 1) * width;
+        if (start < next - int64_t(RECORD)) break;
+        bool blank = true;
+        for (int64_t i = start; i < start + width && blank; ++i) blank = data[size_t(i)] == ' ';
+        if (!blank) break;
+        --rows;
+    }
+    return rows;
+}
+
 } // namespace
 
 double posix_seconds(DateKind kind, double x) {
@@ -577,6 +658,15 @@ int read_file(const char* path, const char* second_path, const char* encoding,
                     limit = long(std::fmin(l - f + 1, 2147483647.0));
             }
         }
+    }
+    // A transport file of several members: its first member's rows only.
+    if (format.parse == readstat_parse_xport) pass.member_rows = first_member_rows(path);
+    if (pass.member_rows >= 0) {
+        const long rows = long(std::min<int64_t>(pass.member_rows, 2147483647));
+        if (offset >= rows)
+            no_rows = true;
+        else
+            limit = limit > 0 ? std::min(limit, rows - offset) : rows - offset;
     }
     if (second_path && *second_path && format.family == Family::Sas) {
         BufferedFile file;
