@@ -29,10 +29,14 @@ template <class Cells> auto first_not_below(Cells& cells, int col) {
 } // namespace
 
 const Cell* XlSheet::at(int row, int col) const {
-    const auto r = rows.find(row);
-    if (r == rows.end()) return nullptr;
-    const auto c = first_not_below(r->second, col);
-    return c != r->second.end() && c->col == col ? &c->cell : nullptr;
+    if (!found || found->first != row) {
+        const auto r = rows.find(row);
+        if (r == rows.end()) return nullptr;
+        found = &*r;
+    }
+    const auto& cells = found->second;
+    const auto c = first_not_below(cells, col);
+    return c != cells.end() && c->col == col ? &c->cell : nullptr;
 }
 
 Cell* XlSheet::put(int row, int col) {
@@ -269,6 +273,7 @@ SheetHandle* xlBookGetSheetA(BookHandle* book, int index) {
         if (sheet->pending && !xlbook::load_xlsx_sheet(*book, *sheet)) return nullptr;
     } catch (const std::bad_alloc&) {
         sheet->rows.clear();
+        sheet->found = nullptr;
         return nullptr;
     }
     return sheet;

@@ -62,6 +62,10 @@ struct XlSheet {
     std::string scratch;
 
     const xlbook::Cell* at(int row, int col) const;
+    // The row that at() found last: reads go along a row, so the next cell
+    // is found without a search of the rows. Whoever empties or replaces
+    // the rows clears it.
+    mutable const std::pair<const int, std::vector<Placed>>* found = nullptr;
     // The cell at (row, column), made when it does not exist; null when the
     // place lies outside every format's sheet. Readers and writers check
     // their own format's limits too: this is the last guard before memory.

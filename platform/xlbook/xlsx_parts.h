@@ -42,6 +42,8 @@ XmlName split_name(const char* name);
 // True when the element is local in SpreadsheetML's namespace, or in that
 // of package relationships.
 bool sheet_element(const char* name, const char* local);
+// The local name of a SpreadsheetML element, empty for any other.
+std::string_view sheet_local(const char* name);
 bool package_element(const char* name, const char* local);
 // The value of an attribute without a namespace, or of one in the namespace
 // of relationship ids (r:id); null when the element has none.

@@ -56,8 +56,15 @@ XmlName split_name(const char* name) {
             all.substr(second + 1)};
 }
 
+std::string_view sheet_local(const char* name) {
+    const XmlName n = split_name(name);
+    for (const std::string_view uri : SHEET_NS)
+        if (n.uri == uri) return n.local;
+    return {};
+}
+
 bool sheet_element(const char* name, const char* local) {
-    return in_namespace(name, SHEET_NS, local);
+    return sheet_local(name) == local;
 }
 
 bool package_element(const char* name, const char* local) {
@@ -304,7 +311,8 @@ struct SheetCtx {
 void sheet_start(void* u, const char* name, const char** atts) {
     auto* c = static_cast<SheetCtx*>(u);
     if (c->failed) return;
-    if (sheet_element(name, "row")) {
+    const std::string_view n = sheet_local(name);
+    if (n == "row") {
         // A row inside a cell is no sheet part this reader understands.
         const char* r = attribute(atts, "r");
         int row = c->row + 1;
@@ -314,7 +322,7 @@ void sheet_start(void* u, const char* name, const char** atts) {
         }
         c->row = row;
         c->col = -1;
-    } else if (sheet_element(name, "c")) {
+    } else if (n == "c") {
         const char* ref = attribute(atts, "r");
         int row = c->row, col = c->col + 1;
         if (c->in_cell || (ref && !parse_ref(ref, row, col)) || row < 0 || row >= XML_ROWS ||
@@ -337,22 +345,22 @@ void sheet_start(void* u, const char* name, const char** atts) {
         c->in_cell = true;
         c->has_value = false;
         c->text.clear();
-    } else if (c->in_cell &&
-               (sheet_element(name, "v") || (c->in_inline && sheet_element(name, "t")))) {
+    } else if (c->in_cell && (n == "v" || (c->in_inline && n == "t"))) {
         c->in_value = true;
         c->has_value = true;
-    } else if (c->in_cell && sheet_element(name, "is")) {
+    } else if (c->in_cell && n == "is") {
         c->in_inline = true;
     }
 }
 
 void sheet_end(void* u, const char* name) {
     auto* c = static_cast<SheetCtx*>(u);
-    if (sheet_element(name, "v") || sheet_element(name, "t")) {
+    const std::string_view n = sheet_local(name);
+    if (n == "v" || n == "t") {
         c->in_value = false;
-    } else if (sheet_element(name, "is")) {
+    } else if (n == "is") {
         c->in_inline = false;
-    } else if (sheet_element(name, "c") && c->in_cell && !c->failed) {
+    } else if (n == "c" && c->in_cell && !c->failed) {
         c->in_cell = false;
         Cell* at = c->sheet->put(c->cell_row, c->cell_col);
         if (!at) {
@@ -460,6 +468,7 @@ bool load_xlsx_sheet(const XlBook& book, XlSheet& sheet) {
         if (other.get() != &sheet && !other->pending && other->part == sheet.part &&
             other->written.empty()) {
             sheet.rows = other->rows;
+            sheet.found = nullptr;
             sheet.last_row = other->last_row;
             sheet.last_col = other->last_col;
             sheet.pending = false;
@@ -476,6 +485,7 @@ bool load_xlsx_sheet(const XlBook& book, XlSheet& sheet) {
     ctx.date_styles = &book.shared->date_styles;
     if (!parse_xml(text, &ctx, sheet_start, sheet_end, sheet_chars, nullptr) || ctx.failed) {
         sheet.rows.clear();
+        sheet.found = nullptr;
         sheet.last_row = sheet.last_col = 0;
         return false;
     }
