@@ -399,6 +399,28 @@ class XLSReaderTest : public QObject {
         QCOMPARE(errors, (QList<QPair<int, int>>{{3, 3}}));
     }
 
+    // A 3x3 table with one styled blank cell far out (CV200000) or in the
+    // last cell of the sheet: the preview holds the table, not the blanks.
+    void styledBlanksTrimmed_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("CV200000") << "styled_far_blank.xlsx";
+        QTest::newRow("XFD1048576") << "styled_last_cell.xlsx";
+    }
+    void styledBlanksTrimmed() {
+        QFETCH(QString, file);
+        XLSReader reader(QStringLiteral(ORVIK_TEST_SOURCE_DIR "/../../lang/spreadsheets/faults/") +
+                         file);
+        const QList<SheetInfo> sheets = reader.sheets(nullptr);
+        QCOMPARE(sheets.size(), 1);
+        QCOMPARE(sheets[0].rows, 3);
+        QCOMPARE(sheets[0].cols, 3);
+        ImportHeaderColumnInfo columns(0);
+        columns.resetColumnTypes(3, 0);
+        QVERIFY(reader.readSheet(columns, 0, 0, 0));
+        QCOMPARE(texts(reader.stringArrayData()),
+                 (QList<QStringList>{{"a", "b", "c"}, {"1", "2", "3"}, {"4", "5", "6"}}));
+    }
+
     // A header row at or past the last row gives no header; a limit cuts
     // the rows; a sheet the book lacks reads as nothing.
     void limitsAndHeader() {
