@@ -516,74 +516,82 @@ readstat_error_t run(readstat_error_t (*parse)(readstat_parser_t*, const char*, 
 // into the next member's headers as if they were data.
 int64_t first_member_rows(const char* path) {
     constexpr size_t RECORD = 80;
+    // The headers before the first member's data: more than this is no
+    // transport file this scan follows.
+    constexpr size_t MAX_HEADERS = size_t(1) << 24;
     const auto is_header = [](const char* r, const char* kind) {
         return std::memcmp(r, "HEADER RECORD*******", 20) == 0 &&
                std::memcmp(r + 20, kind, std::strlen(kind)) == 0;
     };
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return -1;
-    std::vector<char> data;
-    char chunk[1 << 16];
-    ssize_t n;
-    int64_t data_start = -1, width = 0;
-    // Headers and descriptors come first: the file is read up to the first
-    // member's data, then record by record for the next member header.
-    while ((n = ::read(fd, chunk, sizeof chunk)) > 0) {
-        data.insert(data.end(), chunk, chunk + n);
-        if (data_start < 0) {
-            for (size_t at = 0; at + RECORD <= data.size(); at += RECORD)
-                if (is_header(&data[at], "OBS     HEADER RECORD")) {
-                    data_start = int64_t(at + RECORD);
-                    break;
-                }
-        }
-        if (data_start >= 0) break;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    // The library, file, member, descriptor and column records, up to the
+    // header of the first member's data.
+    std::vector<char> head;
+    size_t data_start = 0;
+    for (char record[RECORD]; data_start == 0 && head.size() < MAX_HEADERS;) {
+        if (::pread(fd, record, RECORD, off_t(head.size())) != ssize_t(RECORD)) return -1;
+        head.insert(head.end(), record, record + RECORD);
+        if (is_header(record, "OBS     HEADER RECORD")) data_start = head.size();
     }
-    if (data_start < 0) {
-        ::close(fd);
-        return -1;
-    }
-    // The descriptors (one per column, of the size the member header gives)
-    // follow the NAMESTR header: a row is as wide as the last column ends.
-    for (size_t at = 0; at + RECORD <= size_t(data_start); at += RECORD) {
-        if (!is_header(&data[at], "NAMESTR HEADER RECORD")) continue;
+    if (data_start == 0) return -1;
+    // The column descriptors follow the NAMESTR header, each of the size the
+    // member header (four records before it) gives: a row is as wide as the
+    // last column ends.
+    int64_t width = 0;
+    for (size_t at = 0; at + RECORD <= data_start; at += RECORD) {
+        if (!is_header(&head[at], "NAMESTR HEADER RECORD")) continue;
         int columns = 0, size = 140;
-        std::from_chars(&data[at + 54], &data[at + 58], columns);
-        if (at >= RECORD && is_header(&data[at - RECORD], "DSCRPTR HEADER RECORD"))
-            std::from_chars(&data[at - 2 * RECORD + 74], &data[at - 2 * RECORD + 78], size);
-        if (size != 140 && size != 136) break;
-        const size_t first = at + RECORD;
+        std::from_chars(&head[at + 54], &head[at + 58], columns);
+        if (at >= 4 * RECORD && is_header(&head[at - 4 * RECORD], "MEMBER  HEADER RECORD"))
+            std::from_chars(&head[at - 4 * RECORD + 74], &head[at - 4 * RECORD + 78], size);
+        if (size != 140 && size != 136) return -1;
         for (int c = 0; c < columns; ++c) {
-            const size_t d = first + size_t(c) * size_t(size);
-            if (d + 88 > data.size()) break;
-            const auto byte = [&](size_t i) { return int64_t(uint8_t(data[d + i])); };
+            const size_t d = at + RECORD + size_t(c) * size_t(size);
+            if (d + 88 > head.size()) break;
+            const auto byte = [&](size_t i) { return int64_t(uint8_t(head[d + i])); };
             const int64_t length = byte(4) << 8 | byte(5);
             const int64_t position = byte(84) << 24 | byte(85) << 16 | byte(86) << 8 | byte(87);
             width = std::max(width, position + length);
         }
         break;
     }
-    // The next member header lies on a record boundary after the data.
+    if (width <= 0) return -1;
+    // The next member header lies on a record boundary after the data; the
+    // record before it is kept for the padding below.
+    constexpr size_t CHUNK = 1024 * RECORD;
+    std::vector<char> chunk(CHUNK + RECORD, ' ');
     int64_t next = -1;
-    for (size_t at = size_t(data_start);; at += RECORD) {
-        while (data.size() < at + RECORD && (n = ::read(fd, chunk, sizeof chunk)) > 0)
-            data.insert(data.end(), chunk, chunk + n);
-        if (data.size() < at + RECORD) break;
-        if (is_header(&data[at], "MEMBER  HEADER RECORD")) {
-            next = int64_t(at);
-            break;
+    for (off_t at = off_t(data_start); next < 0;) {
+        const ssize_t n = ::pread(fd, chunk.data() + RECORD, CHUNK, at);
+        if (n < ssize_t(RECORD)) return -1;
+        for (size_t r = 0; r + RECORD <= size_t(n); r += RECORD)
+            if (is_header(chunk.data() + RECORD + r, "MEMBER  HEADER RECORD")) {
+                next = int64_t(at) + int64_t(r);
+                // The last data record, now just before the header.
+                if (r >= RECORD) std::memmove(chunk.data(), chunk.data() + r, RECORD);
+                break;
+            }
+        if (next < 0) {
+            const size_t whole = size_t(n) / RECORD * RECORD;
+            std::memmove(chunk.data(), chunk.data() + whole, RECORD);
+            at += off_t(whole);
         }
     }
-    ::close(fd);
-    if (next < 0 || width <= 0) return -1;
-    int64_t rows = (next - data_start) / width;
-    // The data end in blanks up to a record boundary: rows of blanks that
-    // start within that last record are that padding.
+    int64_t rows = (next - int64_t(data_start)) / width;
+    // The data end in blanks up to a record boundary: a row of blanks that
+    // starts within the last record before the header is that padding.
+    const int64_t last_record = next - int64_t(RECORD);
     while (rows > 0) {
-        const int64_t start = data_start + (rows - 1) * width;
-        if (start < next - int64_t(RECORD)) break;
+        const int64_t start = int64_t(data_start) + (rows - 1) * width;
+        if (start < last_record || start < int64_t(data_start)) break;
         bool blank = true;
-        for (int64_t i = start; i < start + width && blank; ++i) blank = data[size_t(i)] == ' ';
+        for (int64_t i = start; i < next && blank; ++i)
+            blank = chunk[size_t(i - last_record)] == ' ';
         if (!blank) break;
         --rows;
     }
