@@ -249,6 +249,7 @@ int on_variable(int index, readstat_variable_t* variable, const char* val_labels
         c.date = date_kind(p.family, readstat_variable_get_format(variable), &c.datetime);
         c.type = c.date == DateKind::None ? TYPE_NUMBER : TYPE_DATE;
     }
+    c.user_missing = readstat_variable_get_missing_ranges_count(variable) > 0;
     if (val_labels) {
         c.label_set = val_labels;
     } else if (p.family == Family::Sas) {
@@ -334,8 +335,13 @@ int on_value(int obs_index, readstat_variable_t* variable, readstat_value_t valu
     if (index < 0 || size_t(index) >= p.slots_of.size()) return READSTAT_HANDLER_OK;
     const Column* column = size_t(index) < r.columns.size() ? &r.columns[size_t(index)] : nullptr;
     const bool text = readstat_value_type_class(value) == READSTAT_TYPE_CLASS_STRING;
+    // The declared missing values are looked at only for a column that has
+    // them: most columns of most files have none.
+    const bool declared = !column || column->user_missing;
     const bool missing =
-        text ? is_missing_text(value, variable) : readstat_value_is_missing(value, variable) != 0;
+        text ? declared && is_missing_text(value, variable)
+             : readstat_value_is_system_missing(value) || readstat_value_is_tagged_missing(value) ||
+                   (declared && readstat_value_is_defined_missing(value, variable));
     const bool mixed = p.request->mixed;
     const bool as_text = p.request->as_text && !mixed;
     const size_t row_cells = size_t((row + 1) * r.selected);

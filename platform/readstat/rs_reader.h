@@ -32,8 +32,9 @@ struct Column {
     std::string name;
     int type = TYPE_NUMBER;
     DateKind date = DateKind::None;
-    bool datetime = false; // a date with a time of day
-    std::string label_set; // the name of its value labels, empty for none
+    bool datetime = false;     // a date with a time of day
+    std::string label_set;     // the name of its value labels, empty for none
+    bool user_missing = false; // declares values or texts missing (SPSS)
 };
 
 struct LabelSet {
