@@ -200,8 +200,11 @@ int rs_orvik_context_get_lookup_idxs(void* context, double** indices, int32_t* c
     if (!context) return 1;
     const Context& c = *static_cast<Context*>(context);
     std::vector<double> k;
+    // A string column's labels name texts, which the lookups' numbers cannot
+    // carry: the column keeps its texts.
     for (size_t i = 0; i < c.columns.size(); ++i)
-        if (labels_of(c, int32_t(i))) k.push_back(double(i));
+        if (c.columns[i].type != rs::TYPE_STRING && labels_of(c, int32_t(i)))
+            k.push_back(double(i));
     *indices = number_block(k);
     if (*indices) *count = int32_t(k.size());
     return 0;

@@ -41,7 +41,7 @@ int rs_orvik_context_get_headers(void* context, void** names, int32_t* count);
 // column without labels or outside the file.
 int rs_orvik_context_get_lookups(void* context, int32_t column, double** values,
                                  int32_t* value_count, void** labels, int32_t* label_count);
-// The numbers of the columns that have value labels.
+// The numbers of the number and date columns that have value labels.
 int rs_orvik_context_get_lookup_idxs(void* context, double** indices, int32_t* count);
 // The numbers of the date columns whose values have a time of day.
 int rs_orvik_context_get_datetime_idxs(void* context, double** indices, int32_t* count);
