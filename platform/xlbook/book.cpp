@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 #include <new>
 #include <string>
 
@@ -28,13 +29,35 @@ template <class Cells> auto first_not_below(Cells& cells, int col) {
 
 } // namespace
 
+namespace {
+
+// Stamps are never given twice, so that a sheet made where another lay is
+// no sheet a thread's last row belongs to.
+std::atomic<uint64_t> g_stamps{1};
+
+// The row of a sheet that this thread's last read found.
+struct FoundRow {
+    uint64_t stamp = 0;
+    const std::pair<const int, std::vector<XlSheet::Placed>>* row = nullptr;
+};
+thread_local FoundRow t_found;
+
+} // namespace
+
+XlSheet::XlSheet() : stamp(g_stamps.fetch_add(1)) {}
+
+void XlSheet::rows_replaced() {
+    stamp = g_stamps.fetch_add(1);
+}
+
 const Cell* XlSheet::at(int row, int col) const {
-    if (!found || found->first != row) {
+    FoundRow& found = t_found;
+    if (found.stamp != stamp || found.row->first != row) {
         const auto r = rows.find(row);
         if (r == rows.end()) return nullptr;
-        found = &*r;
+        found = {stamp, &*r};
     }
-    const auto& cells = found->second;
+    const auto& cells = found.row->second;
     const auto c = first_not_below(cells, col);
     return c != cells.end() && c->col == col ? &c->cell : nullptr;
 }
@@ -269,11 +292,14 @@ int xlBookSheetCountA(BookHandle* book) {
 SheetHandle* xlBookGetSheetA(BookHandle* book, int index) {
     if (!book || index < 0 || index >= int(book->sheets.size())) return nullptr;
     XlSheet* sheet = book->sheets[size_t(index)].get();
+    if (!sheet->pending) return sheet;
+    static std::mutex parsing;
+    const std::lock_guard<std::mutex> lock(parsing);
     try {
         if (sheet->pending && !xlbook::load_xlsx_sheet(*book, *sheet)) return nullptr;
     } catch (const std::bad_alloc&) {
         sheet->rows.clear();
-        sheet->found = nullptr;
+        sheet->rows_replaced();
         return nullptr;
     }
     return sheet;

@@ -2,6 +2,7 @@
 // writers that fill and save it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -56,16 +57,20 @@ struct XlSheet {
     std::string part;
     // A loaded XML sheet whose part is parsed only when the sheet is first
     // asked for: a book may list many sheets (or one part many times).
-    bool pending = false;
+    // Threads may share a book: the parse runs under one lock, and this flag
+    // is read without it.
+    std::atomic<bool> pending{false};
     // Cells written since the load, by (row, column).
     std::map<std::pair<int, int>, xlbook::Cell> written;
     std::string scratch;
 
     const xlbook::Cell* at(int row, int col) const;
-    // The row that at() found last: reads go along a row, so the next cell
-    // is found without a search of the rows. Whoever empties or replaces
-    // the rows clears it.
-    mutable const std::pair<const int, std::vector<Placed>>* found = nullptr;
+    // Whoever empties or replaces the rows calls this: at() keeps, for each
+    // thread, the row it found last (reads go along a row), known by the
+    // sheet's stamp.
+    void rows_replaced();
+    uint64_t stamp;
+    XlSheet();
     // The cell at (row, column), made when it does not exist; null when the
     // place lies outside every format's sheet. Readers and writers check
     // their own format's limits too: this is the last guard before memory.

@@ -468,7 +468,7 @@ bool load_xlsx_sheet(const XlBook& book, XlSheet& sheet) {
         if (other.get() != &sheet && !other->pending && other->part == sheet.part &&
             other->written.empty()) {
             sheet.rows = other->rows;
-            sheet.found = nullptr;
+            sheet.rows_replaced();
             sheet.last_row = other->last_row;
             sheet.last_col = other->last_col;
             sheet.pending = false;
@@ -485,7 +485,7 @@ bool load_xlsx_sheet(const XlBook& book, XlSheet& sheet) {
     ctx.date_styles = &book.shared->date_styles;
     if (!parse_xml(text, &ctx, sheet_start, sheet_end, sheet_chars, nullptr) || ctx.failed) {
         sheet.rows.clear();
-        sheet.found = nullptr;
+        sheet.rows_replaced();
         sheet.last_row = sheet.last_col = 0;
         return false;
     }
