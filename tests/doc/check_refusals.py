@@ -39,40 +39,41 @@ PAGE = "doc/reference/01-matrices.md"
 EXAMPLE = "\n```orvik\nprint 1;\n```\n\n```output\n       1.0000000\n```\n"
 CASES = [
     ("a page for a name that does not exist",
-     PAGE, lambda t: t + "\n## nosuchname\n\nNothing.\n" + EXAMPLE,
+     PAGE, lambda t, first: t + "\n## nosuchname\n\nNothing.\n" + EXAMPLE,
      "a page for nosuchname, which the system does not define"),
     ("a page without an example",
-     PAGE, lambda t: t + "\n## abs\n\nThe absolute value.\n",
-     "abs: no example"),
+     PAGE, lambda t, first: t + f"\n## {first}\n\nA page.\n",
+     "{first}: no example"),
     ("a link to a name that does not exist",
-     PAGE, lambda t: t.replace("See also: `eye`,", "See also: `nosuchlink`, `eye`,", 1),
+     PAGE, lambda t, first: t.replace("See also: `eye`,", "See also: `nosuchlink`, `eye`,", 1),
      "links to nosuchlink, which the system does not define"),
     ("a name with neither a page nor a line of the list",
-     "doc/reference/unwritten.txt", lambda t: re.sub(r"^abs\n", "", t, flags=re.M),
-     "abs has no page and is not in doc/reference/unwritten.txt"),
+     "doc/reference/unwritten.txt",
+     lambda t, first: re.sub("^" + re.escape(first) + "\n", "", t, flags=re.M),
+     "{first} has no page and is not in doc/reference/unwritten.txt"),
     ("a name with a page still on the list",
-     "doc/reference/unwritten.txt", lambda t: t + "inv\n",
+     "doc/reference/unwritten.txt", lambda t, first: t + "inv\n",
      "inv has a page now"),
     ("a name on the list that does not exist",
-     "doc/reference/unwritten.txt", lambda t: t + "nosuchlisted\n",
+     "doc/reference/unwritten.txt", lambda t, first: t + "nosuchlisted\n",
      "nosuchlisted is not defined by the system"),
     ("a defined name among the names not available",
-     "doc/not-available.txt", lambda t: t + "ones\n",
+     "doc/not-available.txt", lambda t, first: t + "ones\n",
      "ones is defined now"),
     ("a completion list that is not the pages'",
-     "graphics/resources/ORVIK.api", lambda t: t + "xlsReadM?1 (file)\n",
+     "graphics/resources/ORVIK.api", lambda t, first: t + "xlsReadM?1 (file)\n",
      "ORVIK.api is not what the pages give"),
     ("a call form the completion list lacks",
-     PAGE, lambda t: t.replace("y = cumsumc(x)\n", "y = cumsumc(x)\ny = cumsumc(x, n)\n", 1),
+     PAGE, lambda t, first: t.replace("y = cumsumc(x)\n", "y = cumsumc(x)\ny = cumsumc(x, n)\n", 1),
      "ORVIK.api is not what the pages give"),
 ]
 
 EXAMPLE_CASES = [
     ("an output the example does not print",
-     lambda t: t.replace("       9.0000000        12.000000", "       9.0000000        13.000000", 1),
+     lambda t, first: t.replace("       9.0000000        12.000000", "       9.0000000        13.000000", 1),
      "+       9.0000000        12.000000"),
     ("an error the example does not report",
-     lambda t: t.replace("error G0039 : Matrix must be square to invert",
+     lambda t, first: t.replace("error G0039 : Matrix must be square to invert",
                          "error G0048 : Matrix singular", 1),
      "+error G0039 : Matrix must be square to invert"),
 ]
@@ -90,12 +91,16 @@ def main():
     tree = os.path.join(scratch, "tree")
     failures = []
     fresh(src, tree)
+    # "{first}" stands for the first name still without a page.
+    with open(os.path.join(tree, "doc/reference/unwritten.txt"), encoding="utf-8") as f:
+        first = next(line.strip() for line in f if line.strip() and not line.startswith("# "))
     rc, out = run([helper, "--check", tree])
     if rc != 0:
         failures.append(f"the untouched copy fails the check:\n{out}")
     for title, path, change, want in CASES:
         fresh(src, tree)
-        edit(tree, path, change)
+        edit(tree, path, lambda t: change(t, first))
+        want = want.replace("{first}", first)
         rc, out = run([helper, "--check", tree])
         if rc == 0 or want not in out:
             failures.append(f"{title}: exit {rc}, no \"{want}\" in:\n{out}")
@@ -103,7 +108,7 @@ def main():
         for title, change, want in EXAMPLE_CASES:
             fresh(src, tree)
             for page in ("doc/reference/01-matrices.md", "doc/reference/02-linalg.md"):
-                edit(tree, page, change)
+                edit(tree, page, lambda t: change(t, first))
             rc, out = run([helper, "--examples", tree, torvik, os.path.join(scratch, "run")])
             if rc == 0 or want not in out:
                 failures.append(f"{title}: exit {rc}, no \"{want}\" in:\n{out}")
