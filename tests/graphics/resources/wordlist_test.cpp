@@ -1,7 +1,8 @@
 // The language's word list ":/ORVIK.api" in the graphics library's
 // resources: plain ASCII lines in the editor component's API format, the
-// preprocessor forms first, the constants, the statements with their
-// syntax, and the functions with balanced argument lists.
+// preprocessor forms first, then the structure types, the statements with
+// their syntax and the functions with balanced argument lists, none of a
+// name the system does not define.
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
@@ -48,13 +49,21 @@ class WordListTest : public QObject {
 
     void rowsByKind() {
         const QStringList lines = QString::fromLatin1(wordList()).split('\n', Qt::SkipEmptyParts);
-        QCOMPARE(lines.mid(0, 5), QStringList({"#include \"filename\"", "#include filename",
-                                               "#includedir [path]", "#linesoff", "#lineson"}));
+        QCOMPARE(lines.mid(0, 4), QStringList({"#include \"filename\"", "#include filename",
+                                               "#linesoff", "#lineson"}));
         const QRegularExpression row(QStringLiteral("^([^?]+)\\?([123]?)( .*)?$"));
-        QSet<QString> constants, statements, functions;
-        for (const QString& line : lines.mid(5)) {
+        QSet<QString> constants, statements, functions, names;
+        bool directives = true;
+        for (const QString& line : lines) {
+            // The directives come first, and only there.
+            if (line.startsWith('#')) {
+                QVERIFY2(directives, qPrintable(line));
+                continue;
+            }
+            directives = false;
             const QRegularExpressionMatch m = row.match(line);
             QVERIFY2(m.hasMatch(), qPrintable(line));
+            names << line.section(QRegularExpression(QStringLiteral("[ ?]")), 0, 0).toLower();
             const QString image = m.captured(2);
             if (image == "2")
                 constants << line;
@@ -64,21 +73,23 @@ class WordListTest : public QObject {
                 functions << line;
             QVERIFY2(balanced(line), qPrintable(line));
         }
-        QCOMPARE(constants.size(), 28);
-        for (const char* c :
-             {"__STDIN?2", "__FILE_DIR?2", "DB_TRANSACTIONS?2", "DB_LOW_PRECISION_DOUBLE?2"})
+        // The constants are the standard library's structure types.
+        for (const char* c : {"plotControl?2", "LoadFileControl?2"})
             QVERIFY2(constants.contains(c), c);
-        QCOMPARE(statements.size(), 48);
         for (const char* s :
-             {"for i ?3 (start, stop, step)", "extern  variable_list?3",
-              "library [[-l]] lib1[[, lib2, lib3, lib4]]?3", "library?3",
-              "proc?3 [[(nrets) =]] name(arglist)", "vector?3 [[#]] numeric_expression",
-              "do until expression?3", "threadStat?3 statement"})
+             {"for i ?3 (start, stop, step)", "library [[-l]] lib1[[, lib2, lib3, lib4]]?3",
+              "library?3", "proc?3 (n) = name(x, y)", "do until condition?3",
+              "threadstat statement?3"})
             QVERIFY2(statements.contains(s), s);
-        for (const char* f :
-             {"abs?1 (x)", "aggregate?1 (x, method [, column, skip_miss_check])",
-              "plotSetYPen?1 ( &myPlot, width [, color, style] )", "insertCols1? (X, idx, y)"})
+        // The argument texts of the reference pages' call forms, one line
+        // per form.
+        for (const char* f : {"abs?1 (x)", "inv?1 (x)", "cumsumc?1 (x)", "plotXY?1 (x, y)",
+                              "plotXY?1 (myPlot, x, y)", "loadd?1 (file, formula)"})
             QVERIFY2(functions.contains(f), f);
+        // Names that the system does not define are not offered.
+        for (const char* gone : {"xlsreadm", "xlsreadsa", "csvreadsa", "spreadsheetreadm",
+                                 "aggregate", "db_transactions", "__stdin", "extern", "vector"})
+            QVERIFY2(!names.contains(gone), gone);
     }
 };
 

@@ -181,7 +181,7 @@ class HelpTest : public QObject {
 
         QHelpSearchEngine* search = page->helpEngine()->searchEngine();
         QSignalSpy searched(search, &QHelpSearchEngine::searchingFinished);
-        search->queryWidget()->setSearchInput("interpreters");
+        search->queryWidget()->setSearchInput("semicolon");
         emit search->queryWidget()->search();
         QVERIFY(searched.wait(kIndexingWait));
         bool found = false;
@@ -334,64 +334,60 @@ class HelpTest : public QObject {
     void collectionOfTheBuild() {
         auto page = makePage(scratchFolder() + "/help");
         QHelpEngine* engine = page->helpEngine();
-        // The start page is the welcome page, which holds README.md's first
-        // paragraph.
+        // The start page is the welcome page, written for users from
+        // doc/welcome.md.
         QTRY_COMPARE_WITH_TIMEOUT(page->viewer()->url().toString(),
                                   QString("qthelp://com.tavmor.orvik.26/doc/welcome.html"), 10000);
-        QFile readme(QStringLiteral(ORVIK_SOURCE_DIR "/README.md"));
-        QVERIFY(readme.open(QIODevice::ReadOnly));
-        const QString text = QString::fromUtf8(readme.readAll());
-        const QString firstParagraph = text.section("\n\n", 1, 1).simplified();
         const QString welcome =
             QString::fromUtf8(
-                engine->fileData(page->urlForIdentifier("").isEmpty()
-                                     ? QUrl("qthelp://com.tavmor.orvik.26/doc/welcome.html")
-                                     : QUrl()))
+                engine->fileData(QUrl("qthelp://com.tavmor.orvik.26/doc/welcome.html")))
                 .simplified();
-        QVERIFY(welcome.contains(firstParagraph.section(' ', 0, 8)));
+        QVERIFY(welcome.contains("Orvik is a matrix programming language"));
+        QVERIFY(!welcome.contains("make test"));
 
-        // Every name that the list of what works writes in backticks and
-        // that the engine knows has a page holding the name.
-        const QString works = text.section("## What works now", 1).section("\n## ", 0, 0);
-        QRegularExpressionMatchIterator it =
-            QRegularExpression("`([A-Za-z_]\\w*)`").globalMatch(works);
-        QStringList checked;
-        while (it.hasNext()) {
-            const QString name = it.next().captured(1);
-            const QUrl url = page->urlForIdentifier("  " + name.toUpper() + " ");
-            if (url.isEmpty()) continue; // a program, a file or a setting
+        // F1 finds intrinsics, statements and the standard library's
+        // procedures whatever the case and the blanks around the word; each
+        // page holds its name in its heading and an example's output.
+        for (const char* name : {"meanc", "print", "sumc", "rndn", "inv", "strlen", "cumsumc",
+                                 "sortc", "plotXY", "loadd", "#include"}) {
+            const QUrl url = page->urlForIdentifier(QString("  %1 ").arg(QString(name).toUpper()));
+            QVERIFY2(!url.isEmpty(), name);
             const QString body = QString::fromUtf8(engine->fileData(url));
-            QVERIFY2(body.contains("<h1>" + name.toLower() + "</h1>"), qPrintable(name));
-            checked << name;
+            QVERIFY2(QRegularExpression("<h1>[^<]*(?<![\\w#])" + QRegularExpression::escape(name) +
+                                        "(?!\\w)")
+                         .match(body)
+                         .hasMatch(),
+                     name);
+            QVERIFY2(body.contains("<pre class=\"output\">"), name);
         }
-        for (const char* name : {"meanc", "print", "sumc", "rndn", "inv", "strlen"})
-            QVERIFY2(!page->urlForIdentifier(name).isEmpty(), name);
-        const QString meanc = QString::fromUtf8(engine->fileData(page->urlForIdentifier("meanc")));
-        QVERIFY(meanc.contains("<pre class=\"output\">"));
+        // A name whose page is still to come has a page that says so.
+        const QString lower = QString::fromUtf8(engine->fileData(page->urlForIdentifier("lower")));
+        QVERIFY(lower.contains("lower("));
+
+        // Internal names (a leading "_") have no page, in the index or not.
+        QVERIFY(page->urlForIdentifier("__plotxy").isEmpty());
+        QVERIFY(page->urlForIdentifier("_cdfme001").isEmpty());
 
         // The pages speak of what a user writes: none names a file or a
-        // folder of the project's sources, and a page lists only programs
-        // whose code (not a comment) uses its name.
+        // folder of the project's sources, nor an internal name.
         const QRegularExpression sourcePath("\\b(kernel|ide|graphics|tests|bench|scripts|platform|"
-                                            "tools|stdlib)/|\\b\\w+\\.(h|cpp)\\b");
+                                            "tools|stdlib)/|\\b\\w+\\.(h|cpp)\\b|\\b__\\w+");
         const QList<QUrl> files = engine->files("com.tavmor.orvik.26", QStringList());
         QVERIFY(files.size() > 100);
         for (const QUrl& url : files) {
             if (!url.path().endsWith(".html")) continue;
+            QVERIFY2(!url.fileName().startsWith('_'), qPrintable(url.path()));
             const QString body = QString::fromUtf8(engine->fileData(url));
             const QRegularExpressionMatch m = sourcePath.match(body);
             QVERIFY2(!m.hasMatch(), qPrintable(url.path() + ": " + m.captured(0)));
         }
-        const QString lower = QString::fromUtf8(engine->fileData(page->urlForIdentifier("lower")));
-        QVERIFY(lower.contains("lower("));
-        QVERIFY(!lower.contains("_cdfme001"));
 
-        // A word of README.md finds the welcome page in the full-text search.
+        // A word of the welcome page finds it in the full-text search.
         QHelpSearchEngine* search = engine->searchEngine();
         QSignalSpy indexed(search, &QHelpSearchEngine::indexingFinished);
         if (indexed.isEmpty()) QVERIFY(indexed.wait(kIndexingWait));
         QSignalSpy searched(search, &QHelpSearchEngine::searchingFinished);
-        search->search("interpreters");
+        search->search("semicolon");
         QVERIFY(searched.wait(10000));
         bool found = false;
         for (const QHelpSearchResult& result :

@@ -1,0 +1,122 @@
+#!/usr/bin/python3
+"""The help pages' checks refuse what they must: each case copies the files
+that scripts/help reads into a scratch tree, spoils one thing and expects the
+check to fail naming it; the untouched copy passes.
+
+check_refusals.py SOURCE_DIR SCRATCH_DIR [TORVIK]
+With TORVIK, an example whose page shows another output than it prints, and
+one whose error differs, fail the example run too.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+READ = ["kernel/values/name_tables.cpp", "kernel/values/name_tables_intrinsic.cpp",
+        "kernel/scanner/orvik.flex", "terminal/main_loop.cpp", "stdlib/orvik.lco",
+        "graphics/resources/ORVIK.api"]
+
+
+def fresh(src, tree):
+    shutil.rmtree(tree, ignore_errors=True)
+    for path in READ:
+        os.makedirs(os.path.dirname(os.path.join(tree, path)), exist_ok=True)
+        shutil.copy(os.path.join(src, path), os.path.join(tree, path))
+    shutil.copytree(os.path.join(src, "doc"), os.path.join(tree, "doc"))
+
+
+def edit(tree, path, change):
+    full = os.path.join(tree, path)
+    with open(full, encoding="utf-8") as f:
+        text = f.read()
+    with open(full, "w", encoding="utf-8") as f:
+        f.write(change(text))
+
+
+PAGE = "doc/reference/01-matrices.md"
+EXAMPLE = "\n```orvik\nprint 1;\n```\n\n```output\n       1.0000000\n```\n"
+CASES = [
+    ("a page for a name that does not exist",
+     PAGE, lambda t, first: t + "\n## nosuchname\n\nNothing.\n" + EXAMPLE,
+     "a page for nosuchname, which the system does not define"),
+    ("a page without an example",
+     PAGE, lambda t, first: t + f"\n## {first}\n\nA page.\n",
+     "{first}: no example"),
+    ("a link to a name that does not exist",
+     PAGE, lambda t, first: t.replace("See also: `eye`,", "See also: `nosuchlink`, `eye`,", 1),
+     "links to nosuchlink, which the system does not define"),
+    ("a name with neither a page nor a line of the list",
+     "doc/reference/unwritten.txt",
+     lambda t, first: re.sub("^" + re.escape(first) + "\n", "", t, flags=re.M),
+     "{first} has no page and is not in doc/reference/unwritten.txt"),
+    ("a name with a page still on the list",
+     "doc/reference/unwritten.txt", lambda t, first: t + "inv\n",
+     "inv has a page now"),
+    ("a name on the list that does not exist",
+     "doc/reference/unwritten.txt", lambda t, first: t + "nosuchlisted\n",
+     "nosuchlisted is not defined by the system"),
+    ("a defined name among the names not available",
+     "doc/not-available.txt", lambda t, first: t + "ones\n",
+     "ones is defined now"),
+    ("a completion list that is not the pages'",
+     "graphics/resources/ORVIK.api", lambda t, first: t + "xlsReadM?1 (file)\n",
+     "ORVIK.api is not what the pages give"),
+    ("a call form the completion list lacks",
+     PAGE, lambda t, first: t.replace("y = cumsumc(x)\n", "y = cumsumc(x)\ny = cumsumc(x, n)\n", 1),
+     "ORVIK.api is not what the pages give"),
+]
+
+EXAMPLE_CASES = [
+    ("an output the example does not print",
+     lambda t, first: t.replace("       9.0000000        12.000000", "       9.0000000        13.000000", 1),
+     "+       9.0000000        12.000000"),
+    ("an error the example does not report",
+     lambda t, first: t.replace("error G0039 : Matrix must be square to invert",
+                         "error G0048 : Matrix singular", 1),
+     "+error G0039 : Matrix must be square to invert"),
+]
+
+
+def run(args):
+    done = subprocess.run(["/usr/bin/python3"] + args, capture_output=True, text=True)
+    return done.returncode, done.stdout + done.stderr
+
+
+def main():
+    src, scratch = sys.argv[1], sys.argv[2]
+    torvik = sys.argv[3] if len(sys.argv) > 3 else None
+    helper = os.path.join(src, "scripts/help")
+    tree = os.path.join(scratch, "tree")
+    failures = []
+    fresh(src, tree)
+    # "{first}" stands for the first name still without a page.
+    with open(os.path.join(tree, "doc/reference/unwritten.txt"), encoding="utf-8") as f:
+        first = next(line.strip() for line in f if line.strip() and not line.startswith("# "))
+    rc, out = run([helper, "--check", tree])
+    if rc != 0:
+        failures.append(f"the untouched copy fails the check:\n{out}")
+    for title, path, change, want in CASES:
+        fresh(src, tree)
+        edit(tree, path, lambda t: change(t, first))
+        want = want.replace("{first}", first)
+        rc, out = run([helper, "--check", tree])
+        if rc == 0 or want not in out:
+            failures.append(f"{title}: exit {rc}, no \"{want}\" in:\n{out}")
+    if torvik:
+        for title, change, want in EXAMPLE_CASES:
+            fresh(src, tree)
+            for page in ("doc/reference/01-matrices.md", "doc/reference/02-linalg.md"):
+                edit(tree, page, lambda t: change(t, first))
+            rc, out = run([helper, "--examples", tree, torvik, os.path.join(scratch, "run")])
+            if rc == 0 or want not in out:
+                failures.append(f"{title}: exit {rc}, no \"{want}\" in:\n{out}")
+    shutil.rmtree(tree, ignore_errors=True)
+    for failure in failures:
+        print(failure)
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()
