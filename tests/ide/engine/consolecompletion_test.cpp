@@ -143,11 +143,13 @@ class ConsoleCompletionTest : public QObject {
     // Ctrl+Space opens the list at once, also for a word under the threshold.
     void ctrlSpaceOpensTheList() {
         P::instance().setValue(P::SrcAutocompleteSource, int(QsciScintilla::AcsAll));
-        QTest::keyClicks(console, QStringLiteral("cum"));
+        // "cu" starts several names, so the list opens rather than one
+        // name being written in at once.
+        QTest::keyClicks(console, QStringLiteral("cu"));
         QTest::keyClick(console, Qt::Key_Space, Qt::ControlModifier);
         const QStringList entries = openList();
         QVERIFY2(entries.contains(QStringLiteral("cumsumc")), qPrintable(entries.join(' ')));
-        QVERIFY(!console->text().contains(QStringLiteral("cum ")));
+        QVERIFY(!console->text().contains(QStringLiteral("cu ")));
         console->clearInputLine();
         // Without a source the key opens nothing.
         P::instance().setValue(P::SrcAutocompleteSource, 0);

@@ -296,13 +296,16 @@ long peak_kilobytes() {
 // Small packages that cost far more than their bytes when taken at their
 // word: a zip directory that states gigabytes, or hundreds of megabytes, for
 // a sheet part of a few hundred bytes (a damaged book), and cells in the last
-// column of 400 rows (4 KB that a row of cells each would make 300 MB). The
-// process's peak memory, measured in a child of its own, grows by little.
+// column of 400 rows (4 KB that a row of cells each would make 300 MB). A
+// sheet part is read when its sheet is first asked for, so the books open and
+// the damaged parts are refused there. The process's peak memory, measured in
+// a child of its own, grows by little.
 TEST_F(Workbooks, SmallPackagesCostLittleMemory) {
     const struct {
         const char* name;
-        int loads;
-    } cases[] = {{"stated_4gb.xlsx", 0}, {"stated_256mb.xlsx", 0}, {"far_cells.xlsx", 1}};
+        bool sheet_reads;
+    } cases[] = {
+        {"stated_4gb.xlsx", false}, {"stated_256mb.xlsx", false}, {"far_cells.xlsx", true}};
     for (const auto& c : cases) {
         const std::string path =
             std::string(ORVIK_TEST_SOURCE_DIR) + "/../../lang/spreadsheets/damaged/" + c.name;
@@ -313,15 +316,16 @@ TEST_F(Workbooks, SmallPackagesCostLittleMemory) {
             Book* book = L().xml();
             const long before = peak_kilobytes();
             const int loaded = L().load(book, path.c_str());
+            const bool sheet_read = loaded == 1 && L().sheet(book, 0) != nullptr;
             const long grown = peak_kilobytes() - before;
             L().release(book);
-            _exit(loaded != c.loads ? 1 : grown > 32 * 1024 ? 2 : 0);
+            _exit(loaded != 1 || sheet_read != c.sheet_reads ? 1 : grown > 32 * 1024 ? 2 : 0);
         }
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status)) << c.name;
         EXPECT_EQ(WEXITSTATUS(status), 0)
-            << c.name << ": 1 loaded other than expected, 2 grew by more than 32 MB";
+            << c.name << ": 1 loaded or read other than expected, 2 grew by more than 32 MB";
     }
 }
 
