@@ -357,6 +357,40 @@ int batched_pass(const Module& md, const double* ir, const double* ii, uint64_t 
 // the twiddles w^(n2 k1) on the way, into natural order back in place, the
 // rotation of the index map (e = 1, or e = P - 1: reversed) done by the
 // last writes, which also apply scale. 0, or 2.
+// The four-step buffer of the calling thread, kept from call to call while
+// it holds at most kKeptBufferBytes: a run of long transforms then does not
+// fault in a fresh block of pages at every call (a sixth of a 2^20-point
+// transform's time); a larger buffer is freed when its call ends.
+constexpr size_t kKeptBufferBytes = size_t(64) << 20;
+
+struct KeptBuffer {
+    double* words = nullptr;
+    size_t count = 0;
+    ~KeptBuffer() { std::free(words); }
+};
+
+KeptBuffer& kept_buffer() {
+    thread_local KeptBuffer kept;
+    return kept;
+}
+
+// A buffer of count words, or null without memory.
+double* take_buffer(size_t count) {
+    if (count * sizeof(double) > kKeptBufferBytes)
+        return static_cast<double*>(std::malloc(count * sizeof(double)));
+    KeptBuffer& kept = kept_buffer();
+    if (kept.count < count) {
+        std::free(kept.words);
+        kept.words = static_cast<double*>(std::malloc(count * sizeof(double)));
+        kept.count = kept.words ? count : 0;
+    }
+    return kept.words;
+}
+
+void give_back(double* buffer) {
+    if (buffer != kept_buffer().words) std::free(buffer);
+}
+
 int four_step_module(double* re, double* im, uint64_t P, int p, uint64_t e, double scale) {
     int s = 0;
     for (uint64_t q = P; q > 1; q /= uint64_t(p)) ++s;
@@ -364,9 +398,9 @@ int four_step_module(double* re, double* im, uint64_t P, int p, uint64_t e, doub
     for (int i = 0; i < s / 2; ++i) A *= uint64_t(p);
     const uint64_t B = P / A;
     Module ma, mb;
-    auto* buffer = static_cast<double*>(std::malloc(size_t(2 * P + 2 * B) * sizeof(double)));
+    double* buffer = take_buffer(size_t(2 * P + 2 * B));
     if (!buffer || module_open(ma, A, p) || module_open(mb, B, p)) {
-        std::free(buffer);
+        give_back(buffer);
         std::free(ma.table);
         std::free(mb.table);
         return 2;
@@ -382,7 +416,7 @@ int four_step_module(double* re, double* im, uint64_t P, int p, uint64_t e, doub
     int status = batched_pass(ma, re, im, B, 1, B, vr, vi, 1, B);
     // Y(k1 + A k2) = sum over n2 of Z(k1, n2) w^(n2 k1) w_B^(n2 k2).
     if (!status) status = batched_pass(mb, vr, vi, A, B, 1, re, im, 1, A, &tw, e != 1, scale);
-    std::free(buffer);
+    give_back(buffer);
     std::free(ma.table);
     std::free(mb.table);
     return status;
