@@ -503,10 +503,6 @@ int run_module(double* re0, double* im0, uint64_t count, uint64_t stride, uint64
                     lpos[k] = q ? P - q : 0;
                 }
             };
-            auto advance = [&] {
-                for (uint64_t k = 0; k < nb; ++k)
-                    if (++lpos[k] == P) lpos[k] = 0;
-            };
             start();
             if (m == 1 && step == 1) {
                 // Whole rows: each sequence is read straight along its row.
@@ -528,13 +524,18 @@ int run_module(double* re0, double* im0, uint64_t count, uint64_t stride, uint64
                         ai[l * nb + k] = si[l * step + k];
                     }
             } else {
+                // lpos[k] becomes the buffer offset of sequence k's element
+                // at t, stepped along with t (one loop over the block).
+                const uint64_t span = P * nb;
+                for (uint64_t k = 0; k < nb; ++k) lpos[k] = lpos[k] * nb + k;
                 for (uint64_t t = 0; t < P; ++t) {
                     const uint64_t at = t * m * step;
                     for (uint64_t k = 0; k < nb; ++k) {
-                        ar[lpos[k] * nb + k] = re0[base[k] + at];
-                        ai[lpos[k] * nb + k] = im0[base[k] + at];
+                        const uint64_t to = lpos[k];
+                        ar[to] = re0[base[k] + at];
+                        ai[to] = im0[base[k] + at];
+                        lpos[k] = to + nb >= span ? to + nb - span : to + nb;
                     }
-                    advance();
                 }
             }
             const bool in_b = module_transform(md, nb, ar, ai, br, bi);
@@ -569,10 +570,11 @@ int run_module(double* re0, double* im0, uint64_t count, uint64_t stride, uint64
                 for (uint64_t t = 0; t < P; ++t) {
                     const uint64_t at = t * m * step;
                     for (uint64_t k = 0; k < nb; ++k) {
-                        re0[base[k] + at] = yr[rotation[lpos[k]] * nb + k];
-                        im0[base[k] + at] = yi[rotation[lpos[k]] * nb + k];
+                        const uint64_t l = lpos[k], from = rotation[l] * nb + k;
+                        re0[base[k] + at] = yr[from];
+                        im0[base[k] + at] = yi[from];
+                        lpos[k] = l + 1 == P ? 0 : l + 1;
                     }
-                    advance();
                 }
             }
         }
