@@ -350,13 +350,6 @@ int batched_pass(const Module& md, const double* ir, const double* ii, uint64_t 
     return status.load();
 }
 
-// A module that is one long sequence (P = p^s, larger than a block) in
-// four steps, each over cache-sized blocks: with P = A B, the A-point
-// transforms of the B interleaved subsequences into a buffer, then from
-// there the B-point transforms along the other index, their inputs taking
-// the twiddles w^(n2 k1) on the way, into natural order back in place, the
-// rotation of the index map (e = 1, or e = P - 1: reversed) done by the
-// last writes, which also apply scale. 0, or 2.
 // The four-step buffer of the calling thread, kept from call to call while
 // it holds at most kKeptBufferBytes: a run of long transforms then does not
 // fault in a fresh block of pages at every call (a sixth of a 2^20-point
@@ -391,6 +384,13 @@ void give_back(double* buffer) {
     if (buffer != kept_buffer().words) std::free(buffer);
 }
 
+// A module that is one long sequence (P = p^s, larger than a block) in
+// four steps, each over cache-sized blocks: with P = A B, the A-point
+// transforms of the B interleaved subsequences into a buffer, then from
+// there the B-point transforms along the other index, their inputs taking
+// the twiddles w^(n2 k1) on the way, into natural order back in place, the
+// rotation of the index map (e = 1, or e = P - 1: reversed) done by the
+// last writes, which also apply scale. 0, or 2.
 int four_step_module(double* re, double* im, uint64_t P, int p, uint64_t e, double scale) {
     int s = 0;
     for (uint64_t q = P; q > 1; q /= uint64_t(p)) ++s;
