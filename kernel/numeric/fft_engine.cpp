@@ -19,6 +19,7 @@
 #include <cstdlib>
 
 #include "error_numbers.h"
+#include "huge_pages.h"
 #include "mkl.h"
 
 namespace {
@@ -376,6 +377,9 @@ double* take_buffer(size_t count) {
         std::free(kept.words);
         kept.words = static_cast<double*>(std::malloc(count * sizeof(double)));
         kept.count = kept.words ? count : 0;
+        // Both steps run through it by strides of many pages, call after
+        // call: huge pages spare them most page walks.
+        advise_huge_pages_for_reuse(kept.words, kept.count * sizeof(double));
     }
     return kept.words;
 }
