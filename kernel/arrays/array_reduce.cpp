@@ -4,7 +4,14 @@
 // no pairwise or compensated sums. Lines that lie side by side in storage
 // (every dimension but the last) are reduced together, element t of every
 // line before element t + 1, which keeps each line's order and reads the
-// storage once, front to back.
+// storage once, front to back. Large sums are split over the worker
+// threads by whole lines, so the bits stay those of one thread.
+#include <tbb/blocked_range2d.h>
+#include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
+#include <tbb/task_arena.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -14,6 +21,7 @@
 #include "arrays/array_operands.h"
 #include "arrays/array_ops.h"
 #include "df_metadata.h"
+#include "mkl.h"
 
 using namespace ndarray_detail;
 
@@ -123,46 +131,79 @@ void add_elements(double* __restrict acc, const double* __restrict row, uint64_t
     for (uint64_t s = 0; s < len; ++s) acc[s] += row[s];
 }
 
+// Sums that read at least this many elements run on the worker threads (as
+// many as the BLAS uses); a piece of the work reads at least kPieceElements.
+constexpr uint64_t kParallelElements = uint64_t(1) << 18;
+constexpr uint64_t kPieceElements = uint64_t(1) << 16;
+
+// Calls body(q0, q1, s0, s1) over pieces that cover the grid of lines
+// (outer blocks x inner positions) once each, on the worker threads when the
+// work is large: the line blocks are split first, so that each piece reads
+// whole runs of storage, and the positions of a block when there are too few
+// blocks to go round. Which thread sums a line never changes how it is summed.
+template <class Body> void over_lines(const Reduction& red, const Body& body) {
+    const uint64_t outer = red.outer, inner = red.inner, n = red.n;
+    const uint64_t work = outer * inner * n;
+    const int threads = work >= kParallelElements ? mkl::mkl_get_max_threads() : 1;
+    if (threads <= 1 || work == 0) {
+        body(uint64_t(0), outer, uint64_t(0), inner);
+        return;
+    }
+    const uint64_t pieces = 4 * uint64_t(threads);
+    uint64_t row_grain = 1, col_grain = inner;
+    if (outer >= pieces)
+        row_grain = std::max<uint64_t>(1, kPieceElements / std::max<uint64_t>(1, inner * n));
+    else
+        col_grain = std::max<uint64_t>(8, (inner + pieces - 1) / pieces);
+    tbb::task_arena arena(threads);
+    arena.execute([&] {
+        tbb::parallel_for(
+            tbb::blocked_range2d<uint64_t>(0, outer, row_grain, 0, inner, col_grain),
+            [&](const tbb::blocked_range2d<uint64_t>& part) {
+                body(part.rows().begin(), part.rows().end(), part.cols().begin(),
+                     part.cols().end());
+            },
+            tbb::simple_partitioner());
+    });
+}
+
 // The sums of every line into out (outer x inner values), each line added
 // in order from its first element.
 void line_sums(const Reduction& red, double* out) {
     const uint64_t n = red.n, S = red.inner;
     if (S == 1) {
-        // Contiguous lines: four at a time, each with its own running sum,
-        // so that the additions of different lines overlap.
-        const uint64_t m = red.outer;
-        uint64_t q = 0;
-        for (; q + 4 <= m; q += 4) {
-            const double* l = red.x + q * n;
-            double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-            for (uint64_t t = 0; t < n; ++t) {
-                s0 += l[t];
-                s1 += l[n + t];
-                s2 += l[2 * n + t];
-                s3 += l[3 * n + t];
+        // Contiguous lines: eight at a time, each with its own running sum,
+        // so that the additions of different lines overlap (four chains
+        // leave half of the adder's throughput to their latency).
+        over_lines(red, [&](uint64_t first, uint64_t last, uint64_t, uint64_t) {
+            uint64_t q = first;
+            for (; q + 8 <= last; q += 8) {
+                const double* l = red.x + q * n;
+                double s[8] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+                for (uint64_t t = 0; t < n; ++t)
+                    for (int j = 0; j < 8; ++j) s[j] += l[uint64_t(j) * n + t];
+                for (int j = 0; j < 8; ++j) out[q + uint64_t(j)] = s[j];
             }
-            out[q] = s0;
-            out[q + 1] = s1;
-            out[q + 2] = s2;
-            out[q + 3] = s3;
-        }
-        for (; q < m; ++q) {
-            const double* l = red.x + q * n;
-            double s0 = 0.0;
-            for (uint64_t t = 0; t < n; ++t) s0 += l[t];
-            out[q] = s0;
-        }
+            for (; q < last; ++q) {
+                const double* l = red.x + q * n;
+                double s0 = 0.0;
+                for (uint64_t t = 0; t < n; ++t) s0 += l[t];
+                out[q] = s0;
+            }
+        });
         return;
     }
-    for (uint64_t q = 0; q < red.outer; ++q) {
-        const double* block = red.x + q * n * S;
-        for (uint64_t from = 0; from < S; from += CHUNK) {
-            const uint64_t len = std::min(CHUNK, S - from);
-            double* acc = out + q * S + from;
-            std::fill(acc, acc + len, 0.0);
-            for (uint64_t t = 0; t < n; ++t) add_elements(acc, block + t * S + from, len);
+    over_lines(red, [&](uint64_t q0, uint64_t q1, uint64_t s0, uint64_t s1) {
+        for (uint64_t q = q0; q < q1; ++q) {
+            const double* block = red.x + q * n * S;
+            for (uint64_t from = s0; from < s1; from += CHUNK) {
+                const uint64_t len = std::min(CHUNK, s1 - from);
+                double* acc = out + q * S + from;
+                std::fill(acc, acc + len, 0.0);
+                for (uint64_t t = 0; t < n; ++t) add_elements(acc, block + t * S + from, len);
+            }
         }
-    }
+    });
 }
 
 // Lines of a one-dimensional array: the whole block as one line of n.

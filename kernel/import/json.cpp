@@ -1,6 +1,8 @@
 // __jsonparse and __jsondump: JSON text to scalars, strings and dataframes,
-// and dataframes or column vectors back to JSON text. The JSON library parses
-// and writes the text; this file maps its document tree to engine values.
+// and dataframes or column vectors back to JSON text. Arrays of flat records
+// go from simdjson's tape straight into columns; every other text is parsed
+// into nlohmann's document tree, which this file maps to engine values, and
+// nlohmann writes the texts.
 // Objects are visited and written in ascending byte order of their keys (the
 // library's default object is an ordered map), so column order never depends
 // on the order of the text.
@@ -12,7 +14,9 @@
 #include <new>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <simdjson.h>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -151,8 +155,10 @@ struct ColumnLayout {
     }
 };
 
-int name_columns(WorkspaceInfo* ws, metainfoRecord* m, const json& first, const std::string& name,
-                 ColumnLayout& layout) {
+// Names the columns: the first object's keys (first_keys, in ascending byte
+// order) for arrays of objects, else the array's name and a number.
+int name_columns(WorkspaceInfo* ws, metainfoRecord* m, const std::vector<std::string>& first_keys,
+                 const std::string& name, ColumnLayout& layout) {
     if (layout.single) {
         columnMetadata* c = name.empty() ? metadata_default_column_name(ws, m, 0)
                                          : metadata_named_column(ws, m, 0, name.c_str());
@@ -160,7 +166,7 @@ int name_columns(WorkspaceInfo* ws, metainfoRecord* m, const json& first, const 
     }
     uint64_t i = 0;
     if (layout.by_name) {
-        for (const auto& [key, v] : first.items()) {
+        for (const std::string& key : first_keys) {
             columnMetadata* c = key.empty() ? metadata_default_column_name(ws, m, i)
                                             : metadata_named_column(ws, m, i, key.c_str());
             if (!c) return ERR_NO_MEMORY;
@@ -253,6 +259,50 @@ int install_labels(WorkspaceInfo* ws, metainfoRecord* m, const std::vector<Kind>
     return 0;
 }
 
+// The cells of a rows x k dataframe, every one missing, and its columns'
+// metadata; false when memory runs out.
+struct FrameCells {
+    double* cells = nullptr;
+    metainfoRecord* m = nullptr;
+
+    bool open(WorkspaceInfo* ws, int64_t rows, uint64_t k) {
+        cells = static_cast<double*>(std::malloc(uint64_t(rows) * k * sizeof(double)));
+        m = cells ? metainfo_create(ws, k) : nullptr;
+        if (!m) {
+            std::free(cells);
+            cells = nullptr;
+            return false;
+        }
+        std::fill(cells, cells + uint64_t(rows) * k, missing_cell());
+        return true;
+    }
+
+    // The column kinds and labels set, the dataframe left in out (rc 0), or
+    // everything freed again (rc the error of the steps before, or of this).
+    int close(WorkspaceInfo* ws, int rc, const std::vector<Kind>& kind,
+              std::vector<std::vector<std::string>>& distinct, int64_t rows, ValueDescriptor* out) {
+        const uint64_t k = kind.size();
+        if (!rc) rc = install_labels(ws, m, kind, distinct, cells, rows);
+        if (!rc)
+            for (uint64_t j = 0; j < k; ++j)
+                if (kind[j] == Kind::Number)
+                    if (columnMetadata* c = column_lookup(ws, m->ids[j])) c->type = COLUMN_NUMBER;
+        if (rc) {
+            discard();
+            return rc;
+        }
+        value_set_dataframe(out, cells, rows, int64_t(k), m->key);
+        return 0;
+    }
+
+    void discard() {
+        std::free(cells);
+        metainfo_destroy(m);
+        cells = nullptr;
+        m = nullptr;
+    }
+};
+
 int array_to_dataframe(WorkspaceInfo* ws, const json& a, const std::string& name, int mode,
                        const KeySet* keys, ValueDescriptor* out) {
     const json& first = a.front();
@@ -272,18 +322,18 @@ int array_to_dataframe(WorkspaceInfo* ws, const json& a, const std::string& name
     layout.single = layout.columns == 1 && !first.is_object();
     const int64_t rows = int64_t(a.size());
     const uint64_t k = layout.columns;
-    auto* cells = static_cast<double*>(std::malloc(uint64_t(rows) * k * sizeof(double)));
-    metainfoRecord* m = cells ? metainfo_create(ws, k) : nullptr;
-    if (!m) {
-        std::free(cells);
-        return ERR_NO_MEMORY;
-    }
-    std::fill(cells, cells + uint64_t(rows) * k, missing_cell());
-    int rc = name_columns(ws, m, first, name, layout);
+    FrameCells frame;
+    if (!frame.open(ws, rows, k)) return ERR_NO_MEMORY;
+    double* cells = frame.cells;
+    std::vector<std::string> first_keys;
+    if (layout.by_name)
+        for (const auto& [key, v] : first.items()) first_keys.push_back(key);
+    int rc = name_columns(ws, frame.m, first_keys, name, layout);
+    std::vector<Kind> kind(k, Kind::Number);
+    // First-appearance indexes of each category column's texts.
+    std::vector<std::vector<std::string>> distinct(k);
     if (!rc) {
-        const std::vector<Kind> kind = decide_kinds(a, layout, name, mode, keys);
-        // First-appearance indexes of each category column's texts.
-        std::vector<std::vector<std::string>> distinct(k);
+        kind = decide_kinds(a, layout, name, mode, keys);
         std::vector<std::unordered_map<std::string, double>> index(k);
         for (int64_t r = 0; r < rows; ++r) {
             layout.entries(a[size_t(r)], [&](const Entry& e) {
@@ -307,19 +357,218 @@ int array_to_dataframe(WorkspaceInfo* ws, const json& a, const std::string& name
                 }
             });
         }
-        rc = install_labels(ws, m, kind, distinct, cells, rows);
-        if (!rc)
-            for (uint64_t j = 0; j < k; ++j)
-                if (kind[j] == Kind::Number)
-                    if (columnMetadata* c = column_lookup(ws, m->ids[j])) c->type = COLUMN_NUMBER;
     }
-    if (rc) {
-        std::free(cells);
-        metainfo_destroy(m);
-        return rc;
+    return frame.close(ws, rc, kind, distinct, rows, out);
+}
+
+// The reader of the common shape, an array of flat records: the text parsed
+// by simdjson into its compact tape (no tree of maps and strings), then the
+// columns filled straight from the tape. It gives what the document reader
+// gives, and declines (kDeclined) whatever it does not cover so that the
+// document reader takes the text: errors of the text (whose messages are
+// the document reader's), a first element that is not an object with
+// members, a member of a column that holds an object or an array (whose
+// cells are JSON texts), a key twice in one object, and the category mode.
+constexpr int kDeclined = -1;
+// The largest text (in bytes) whose parser buffers a thread keeps.
+constexpr size_t kKeptCapacity = size_t(16) << 20;
+
+// The columns of the records and the kinds of their cells as the rows come.
+class RecordColumns {
+  public:
+    RecordColumns(const ColumnLayout& layout, int mode, const KeySet* keys, double* cells,
+                  uint64_t k)
+        : layout_(layout), mode_(mode), keys_(keys), cells_(cells), k_(k), kind_(k),
+          strings_(k, false), index_(k), distinct_(k), seen_(k, -1), lookup_(k) {
+        for (const auto& [key, column] : layout.names) lookup_[column] = key;
     }
-    value_set_dataframe(out, cells, rows, int64_t(k), m->key);
-    return 0;
+
+    // The members of row r; false to decline.
+    bool row(int64_t r, simdjson::dom::object object) {
+        uint64_t at = 0;
+        for (simdjson::dom::key_value_pair member : object) {
+            const uint64_t column = column_of(at++, member.key);
+            if (column == kNone) continue;
+            if (seen_[column] == r) return false;
+            seen_[column] = r;
+            if (!cell(r, column, member.key, member.value)) return false;
+        }
+        return true;
+    }
+
+    // Columns that met only texts are category columns.
+    std::vector<Kind> kinds() const {
+        std::vector<Kind> kind = kind_;
+        for (Kind& x : kind)
+            if (x == Kind::Undecided) x = Kind::Category;
+        return kind;
+    }
+    std::vector<std::vector<std::string>>& distinct() { return distinct_; }
+
+  private:
+    static constexpr uint64_t kNone = ~uint64_t(0);
+
+    // The column of the member at position at of its object: the column the
+    // same position had in the row before when the key is the same, else the
+    // column of that name, if any.
+    uint64_t column_of(uint64_t at, std::string_view key) {
+        if (at < guess_.size() && guess_[at] != kNone && lookup_[guess_[at]] == key)
+            return guess_[at];
+        const auto it = layout_.names.find(std::string(key));
+        const uint64_t column = it == layout_.names.end() ? kNone : it->second;
+        if (at >= guess_.size()) guess_.resize(at + 1, kNone);
+        guess_[at] = column;
+        return column;
+    }
+
+    bool cell(int64_t r, uint64_t column, std::string_view key, simdjson::dom::element v) {
+        double& cell = cells_[uint64_t(r) * k_ + column];
+        switch (v.type()) {
+        case simdjson::dom::element_type::ARRAY:
+        case simdjson::dom::element_type::OBJECT:
+            return false;
+        case simdjson::dom::element_type::NULL_VALUE:
+            number(r, column);
+            return true;
+        case simdjson::dom::element_type::BOOL:
+            number(r, column);
+            cell = v.get_bool().value_unsafe() ? 1.0 : 0.0;
+            return true;
+        case simdjson::dom::element_type::INT64:
+            number(r, column);
+            cell = double(v.get_int64().value_unsafe());
+            return true;
+        case simdjson::dom::element_type::UINT64:
+            number(r, column);
+            cell = double(v.get_uint64().value_unsafe());
+            return true;
+        case simdjson::dom::element_type::DOUBLE:
+            number(r, column);
+            cell = v.get_double().value_unsafe();
+            return true;
+        case simdjson::dom::element_type::STRING:
+            break;
+        }
+        if (mode_ == kModeNumbers || (keys_ && keys_->count(std::string(key)))) {
+            number(r, column);
+            cell = text_to_number(v.get_c_str().value_unsafe());
+            return true;
+        }
+        // A text in a number column is missing; in a column still undecided
+        // it is kept as its first-appearance index.
+        if (kind_[column] == Kind::Number) return true;
+        const std::string_view text = v.get_string().value_unsafe();
+        auto [it, added] = index_[column].emplace(text, double(distinct_[column].size()));
+        if (added) distinct_[column].emplace_back(text);
+        cell = it->second;
+        strings_[column] = true;
+        return true;
+    }
+
+    // A value that makes its column a number column: the texts met before
+    // it in the column become missing cells.
+    void number(int64_t r, uint64_t column) {
+        if (kind_[column] == Kind::Number) return;
+        kind_[column] = Kind::Number;
+        if (!strings_[column]) return;
+        for (int64_t q = 0; q < r; ++q) cells_[uint64_t(q) * k_ + column] = missing_cell();
+        index_[column].clear();
+        distinct_[column].clear();
+    }
+
+    const ColumnLayout& layout_;
+    const int mode_;
+    const KeySet* keys_;
+    double* cells_;
+    const uint64_t k_;
+    std::vector<Kind> kind_;
+    std::vector<bool> strings_;
+    std::vector<std::unordered_map<std::string_view, double>> index_;
+    std::vector<std::vector<std::string>> distinct_;
+    std::vector<int64_t> seen_;
+    std::vector<std::string> lookup_;
+    std::vector<uint64_t> guess_;
+};
+
+int records_to_dataframe(WorkspaceInfo* ws, simdjson::dom::array a, int mode, const KeySet* keys,
+                         ValueDescriptor* out) {
+    const int64_t rows = int64_t(a.size());
+    simdjson::dom::object first;
+    if (rows == 0 || a.at(0).get(first) || first.size() == 0) return kDeclined;
+    std::vector<std::string> first_keys;
+    for (simdjson::dom::key_value_pair member : first) first_keys.emplace_back(member.key);
+    std::sort(first_keys.begin(), first_keys.end());
+    if (std::adjacent_find(first_keys.begin(), first_keys.end()) != first_keys.end())
+        return kDeclined;
+    ColumnLayout layout;
+    layout.by_name = true;
+    layout.columns = first_keys.size();
+    const uint64_t k = layout.columns;
+    FrameCells frame;
+    if (!frame.open(ws, rows, k)) return ERR_NO_MEMORY;
+    try {
+        int rc = name_columns(ws, frame.m, first_keys, "", layout);
+        RecordColumns columns(layout, mode, keys, frame.cells, k);
+        int64_t r = 0;
+        for (simdjson::dom::element element : a) {
+            if (rc) break;
+            simdjson::dom::object object;
+            if (!element.get(object) && !columns.row(r, object)) {
+                frame.discard();
+                return kDeclined;
+            }
+            ++r;
+        }
+        return frame.close(ws, rc, columns.kinds(), columns.distinct(), rows, out);
+    } catch (...) {
+        frame.discard();
+        throw;
+    }
+}
+
+// The value at the key path, or an error; a key met twice in one object
+// fails (the document reader takes the last of them).
+simdjson::error_code walk_keys(simdjson::dom::element& v, char** keys, uint64_t nkeys) {
+    for (uint64_t i = 0; i < nkeys; ++i) {
+        simdjson::dom::object object;
+        if (auto e = v.get(object)) return e;
+        const std::string_view key = keys[i];
+        bool found = false;
+        for (simdjson::dom::key_value_pair member : object) {
+            if (member.key != key) continue;
+            if (found) return simdjson::INCORRECT_TYPE;
+            v = member.value;
+            found = true;
+        }
+        if (!found) return simdjson::NO_SUCH_FIELD;
+    }
+    return simdjson::SUCCESS;
+}
+
+// __jsonparse of records: the array at the key path, or the one array of a
+// single-member object at its end (whose texts then are never numeric keys).
+int parse_records(const char* text, char** keys, uint64_t nkeys, int mode,
+                  const KeySet* numeric_keys, WorkspaceInfo* ws, ValueDescriptor* out) {
+    if (mode == kModeCategories) return kDeclined;
+    // One parser a thread, its buffers (a few times the text's size) kept
+    // for the next call after a text of at most kKeptCapacity bytes, which
+    // saves a fifth of a 7 MB text's parse; a larger text's are given back
+    // when the call ends.
+    thread_local simdjson::dom::parser parser;
+    struct Trim {
+        ~Trim() {
+            if (parser.capacity() > kKeptCapacity) parser = simdjson::dom::parser{};
+        }
+    } trim;
+    simdjson::dom::element v;
+    if (parser.parse(text, std::strlen(text)).get(v) || walk_keys(v, keys, nkeys)) return kDeclined;
+    simdjson::dom::array a;
+    if (!v.get(a)) return records_to_dataframe(ws, a, mode, numeric_keys, out);
+    simdjson::dom::object object;
+    if (v.get(object) || object.size() != 1) return kDeclined;
+    const simdjson::dom::key_value_pair member = *object.begin();
+    if (member.value.get(a)) return kDeclined;
+    return records_to_dataframe(ws, a, mode, nullptr, out);
 }
 
 int set_message(ValueDescriptor* out, const std::string& message) {
@@ -341,6 +590,8 @@ int json_array_to_value(const json& a, const std::string& name, int mode, const 
 int json_parse_to_value(const char* text, char** keys, uint64_t nkeys, int mode,
                         const KeySet* numeric_keys, WorkspaceInfo* ws, ValueDescriptor* out) {
     try {
+        const int rc = parse_records(text, keys, nkeys, mode, numeric_keys, ws, out);
+        if (rc != kDeclined) return rc;
         const json doc = json::parse(text, nullptr, true, false);
         const json* cur = &doc;
         std::string name;

@@ -19,6 +19,7 @@
 #include <cstdlib>
 
 #include "error_numbers.h"
+#include "huge_pages.h"
 #include "mkl.h"
 
 namespace {
@@ -350,6 +351,43 @@ int batched_pass(const Module& md, const double* ir, const double* ii, uint64_t 
     return status.load();
 }
 
+// The four-step buffer of the calling thread, kept from call to call while
+// it holds at most kKeptBufferBytes: a run of long transforms then does not
+// fault in a fresh block of pages at every call (a sixth of a 2^20-point
+// transform's time); a larger buffer is freed when its call ends.
+constexpr size_t kKeptBufferBytes = size_t(64) << 20;
+
+struct KeptBuffer {
+    double* words = nullptr;
+    size_t count = 0;
+    ~KeptBuffer() { std::free(words); }
+};
+
+KeptBuffer& kept_buffer() {
+    thread_local KeptBuffer kept;
+    return kept;
+}
+
+// A buffer of count words, or null without memory.
+double* take_buffer(size_t count) {
+    if (count * sizeof(double) > kKeptBufferBytes)
+        return static_cast<double*>(std::malloc(count * sizeof(double)));
+    KeptBuffer& kept = kept_buffer();
+    if (kept.count < count) {
+        std::free(kept.words);
+        kept.words = static_cast<double*>(std::malloc(count * sizeof(double)));
+        kept.count = kept.words ? count : 0;
+        // Both steps run through it by strides of many pages, call after
+        // call: huge pages spare them most page walks.
+        advise_huge_pages_for_reuse(kept.words, kept.count * sizeof(double));
+    }
+    return kept.words;
+}
+
+void give_back(double* buffer) {
+    if (buffer != kept_buffer().words) std::free(buffer);
+}
+
 // A module that is one long sequence (P = p^s, larger than a block) in
 // four steps, each over cache-sized blocks: with P = A B, the A-point
 // transforms of the B interleaved subsequences into a buffer, then from
@@ -364,9 +402,9 @@ int four_step_module(double* re, double* im, uint64_t P, int p, uint64_t e, doub
     for (int i = 0; i < s / 2; ++i) A *= uint64_t(p);
     const uint64_t B = P / A;
     Module ma, mb;
-    auto* buffer = static_cast<double*>(std::malloc(size_t(2 * P + 2 * B) * sizeof(double)));
+    double* buffer = take_buffer(size_t(2 * P + 2 * B));
     if (!buffer || module_open(ma, A, p) || module_open(mb, B, p)) {
-        std::free(buffer);
+        give_back(buffer);
         std::free(ma.table);
         std::free(mb.table);
         return 2;
@@ -382,7 +420,7 @@ int four_step_module(double* re, double* im, uint64_t P, int p, uint64_t e, doub
     int status = batched_pass(ma, re, im, B, 1, B, vr, vi, 1, B);
     // Y(k1 + A k2) = sum over n2 of Z(k1, n2) w^(n2 k1) w_B^(n2 k2).
     if (!status) status = batched_pass(mb, vr, vi, A, B, 1, re, im, 1, A, &tw, e != 1, scale);
-    std::free(buffer);
+    give_back(buffer);
     std::free(ma.table);
     std::free(mb.table);
     return status;
@@ -469,10 +507,6 @@ int run_module(double* re0, double* im0, uint64_t count, uint64_t stride, uint64
                     lpos[k] = q ? P - q : 0;
                 }
             };
-            auto advance = [&] {
-                for (uint64_t k = 0; k < nb; ++k)
-                    if (++lpos[k] == P) lpos[k] = 0;
-            };
             start();
             if (m == 1 && step == 1) {
                 // Whole rows: each sequence is read straight along its row.
@@ -494,13 +528,18 @@ int run_module(double* re0, double* im0, uint64_t count, uint64_t stride, uint64
                         ai[l * nb + k] = si[l * step + k];
                     }
             } else {
+                // lpos[k] becomes the buffer offset of sequence k's element
+                // at t, stepped along with t (one loop over the block).
+                const uint64_t span = P * nb;
+                for (uint64_t k = 0; k < nb; ++k) lpos[k] = lpos[k] * nb + k;
                 for (uint64_t t = 0; t < P; ++t) {
                     const uint64_t at = t * m * step;
                     for (uint64_t k = 0; k < nb; ++k) {
-                        ar[lpos[k] * nb + k] = re0[base[k] + at];
-                        ai[lpos[k] * nb + k] = im0[base[k] + at];
+                        const uint64_t to = lpos[k];
+                        ar[to] = re0[base[k] + at];
+                        ai[to] = im0[base[k] + at];
+                        lpos[k] = to + nb >= span ? to + nb - span : to + nb;
                     }
-                    advance();
                 }
             }
             const bool in_b = module_transform(md, nb, ar, ai, br, bi);
@@ -535,10 +574,11 @@ int run_module(double* re0, double* im0, uint64_t count, uint64_t stride, uint64
                 for (uint64_t t = 0; t < P; ++t) {
                     const uint64_t at = t * m * step;
                     for (uint64_t k = 0; k < nb; ++k) {
-                        re0[base[k] + at] = yr[rotation[lpos[k]] * nb + k];
-                        im0[base[k] + at] = yi[rotation[lpos[k]] * nb + k];
+                        const uint64_t l = lpos[k], from = rotation[l] * nb + k;
+                        re0[base[k] + at] = yr[from];
+                        im0[base[k] + at] = yi[from];
+                        lpos[k] = l + 1 == P ? 0 : l + 1;
                     }
-                    advance();
                 }
             }
         }

@@ -6,6 +6,7 @@
 
 #include "error_numbers.h"
 #include "errors.h"
+#include "huge_pages.h"
 #include "numeric/fft_engine.h"
 
 bool fft_is_smooth(uint64_t n) {
@@ -41,6 +42,8 @@ int fft_pad_operand(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* h
     // Every element is written below, the padding with zeros.
     auto* out = static_cast<double*>(std::malloc(size_t(2 * block) * sizeof(double)));
     if (!out) return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
+    // The long modules run through the block by strides of many pages.
+    advise_huge_pages(out, size_t(2 * block) * sizeof(double));
     const auto* src = static_cast<const double*>(slot->data);
     for (int half = 0; half < 2; ++half) {
         double* to = out + half * block;

@@ -35,10 +35,10 @@ double log_factorial(double k) {
     return lgamma_r(k + 1.0, &sign);
 }
 
-// Inversion of the binomial cdf from 0 for the small means; p <= 1/2.
-int binomial_inversion(OneAtATime& src, int n, double p) {
+// Inversion of the binomial cdf from 0 for the small means; p <= 1/2, qn =
+// (1 - p)^n.
+int binomial_inversion(OneAtATime& src, int n, double p, double qn) {
     const double q = 1.0 - p;
-    const double qn = std::exp(n * std::log1p(-p));
     const double ratio = p / q;
     for (;;) {
         double u = src.closed_open();
@@ -56,14 +56,14 @@ int binomial_inversion(OneAtATime& src, int n, double p) {
 }
 
 // The triangle-parallelogram-exponential hat around the mode m of a
-// discrete law; log_ratio(y) = ln f(y) - ln f(m) decides the rejections
-// outside the triangle, ratio_near(y) the same by products near the mode.
+// discrete law; outside the triangle accept(y, v) decides whether the point
+// (y, v) lies under the law: ln v <= ln f(y) - ln f(m).
 struct Hat {
     double m, xm, xl, xr, c, laml, lamr, p1, p2, p3, p4;
 };
 
-template <class Ratio>
-long long hat_draw(OneAtATime& src, const Hat& h, long long lo, long long hi, Ratio ratio) {
+template <class Accept>
+long long hat_draw(OneAtATime& src, const Hat& h, long long lo, long long hi, Accept accept) {
     while (src.status == VSL_STATUS_OK) {
         const double u = src.open() * h.p4;
         double v = src.open();
@@ -83,7 +83,7 @@ long long hat_draw(OneAtATime& src, const Hat& h, long long lo, long long hi, Ra
             if (y > hi) continue;
             v = v * (u - h.p3) * h.lamr;
         }
-        if (std::log(v) <= ratio(y)) return y;
+        if (accept(y, v)) return y;
     }
     return 0;
 }
@@ -110,25 +110,97 @@ Hat binomial_hat(int n, double r) {
     return h;
 }
 
-int binomial_one(OneAtATime& src, int n, double p) {
-    if (n == 0 || p == 0.0) return 0;
-    if (p == 1.0) return n;
-    const bool flip = p > 0.5;
-    const double r = flip ? 1.0 - p : p;
-    int y;
-    if (n * r < 30.0) {
-        y = binomial_inversion(src, n, r);
-    } else {
-        const Hat h = binomial_hat(n, r);
-        const double lr = std::log(r / (1.0 - r));
-        const double base = log_factorial(h.m) + log_factorial(n - h.m);
-        y = int(hat_draw(src, h, 0, n, [&](long long k) {
-            return base - log_factorial(double(k)) - log_factorial(double(n - k)) +
-                   double(k - (long long)h.m) * lr;
-        }));
+// The most counts to either side of the mode whose acceptance bounds a
+// binomial call keeps.
+constexpr long long kBinomialReach = 4096;
+
+// Everything of a binomial draw that depends on the parameters alone, made
+// once a call: the reduction to r = min(p, 1 - p), the inversion's first
+// mass or the hat with its log ratios, and, for a long call, the acceptance
+// test's squeeze for the counts near the mode.
+class BinomialPlan {
+  public:
+    BinomialPlan(int n, double p, int count) : n_(n) {
+        if (n == 0 || p == 0.0 || p == 1.0) {
+            constant_ = n == 0 || p == 0.0 ? 0 : n;
+            return;
+        }
+        flip_ = p > 0.5;
+        r_ = flip_ ? 1.0 - p : p;
+        inversion_ = n * r_ < 30.0;
+        if (inversion_) {
+            qn_ = std::exp(n * std::log1p(-r_));
+            return;
+        }
+        h_ = binomial_hat(n, r_);
+        lr_ = std::log(r_ / (1.0 - r_));
+        base_ = log_factorial(h_.m) + log_factorial(n - h_.m);
+        if (count >= 64)
+            squeeze(
+                std::min((long long)(10.0 * std::sqrt(n * r_ * (1.0 - r_))) + 16, kBinomialReach));
     }
-    return flip ? n - y : y;
-}
+
+    int draw(OneAtATime& src) const {
+        if (constant_ >= 0) return constant_;
+        const int y = inversion_ ? binomial_inversion(src, n_, r_, qn_)
+                                 : int(hat_draw(src, h_, 0, n_, [&](long long k, double v) {
+                                       return accept(k, v);
+                                   }));
+        return flip_ ? n_ - y : y;
+    }
+
+  private:
+    // ln f(k) - ln f(m).
+    double log_ratio(long long k) const {
+        return base_ - log_factorial(double(k)) - log_factorial(double(n_ - k)) +
+               double(k - (long long)h_.m) * lr_;
+    }
+
+    // ln v <= log_ratio(k), decided without a logarithm where v lies clearly
+    // below or above exp(log_ratio(k)): the bounds stand 1e-10 apart from it
+    // in relative terms, far beyond the rounding of log and exp (a few
+    // units in the last place of numbers of magnitude at most 745), so each
+    // decides as the logarithm would; between them, and for counts without
+    // bounds, the logarithm itself decides.
+    bool accept(long long k, double v) const {
+        const unsigned long long at = (unsigned long long)(k - lo_);
+        if (at < below_.size()) {
+            if (v <= below_[at]) return true;
+            if (v > above_[at]) return false;
+            return std::log(v) <= ratio_[at];
+        }
+        return std::log(v) <= log_ratio(k);
+    }
+
+    void squeeze(long long reach) {
+        const long long m = (long long)h_.m;
+        lo_ = std::max(0LL, m - reach);
+        const long long hi = std::min((long long)n_, m + reach);
+        try {
+            for (long long k = lo_; k <= hi; ++k) {
+                const double t = log_ratio(k);
+                ratio_.push_back(t);
+                // Below e^-700 the relative bounds would lose their meaning
+                // in subnormal numbers: no v is accepted by the bound there,
+                // and those above e^-699 are rejected by it.
+                below_.push_back(t < -700.0 ? 0.0 : std::exp(t) * (1.0 - 1e-10));
+                above_.push_back(t < -700.0 ? std::exp(-699.0) : std::exp(t) * (1.0 + 1e-10));
+            }
+        } catch (const std::bad_alloc&) {
+            ratio_.clear();
+            below_.clear();
+            above_.clear();
+        }
+    }
+
+    int n_;
+    int constant_ = -1;
+    bool flip_ = false, inversion_ = false;
+    double r_ = 0.0, qn_ = 0.0, lr_ = 0.0, base_ = 0.0;
+    Hat h_{};
+    long long lo_ = 0;
+    std::vector<double> ratio_, below_, above_;
+};
 
 // Inversion of the Poisson cdf from 0, for means below 10.
 // p0 = exp(-lambda), made once a call where the mean stays the same.
@@ -196,8 +268,8 @@ class LogFactorials {
 
 long long poisson_ptpe(OneAtATime& src, const PoissonHat& p, LogFactorials& lf) {
     const Hat& h = p.h;
-    return hat_draw(src, h, 0, LLONG_MAX / 4, [&](long long k) {
-        return p.base - lf(k) + double(k - (long long)h.m) * p.ll;
+    return hat_draw(src, h, 0, LLONG_MAX / 4, [&](long long k, double v) {
+        return std::log(v) <= p.base - lf(k) + double(k - (long long)h.m) * p.ll;
     });
 }
 
@@ -446,7 +518,8 @@ int viRngBinomial(int method, VslStream* stream, int n, int* r, int ntrial, doub
     if (int st = check(stream, n, r)) return st;
     if (method != VSL_RNG_METHOD_BINOMIAL_BTPE || ntrial < 0 || !probability(p))
         return VSL_ERROR_BADARGS;
-    return fill(stream, n, r, [&](OneAtATime& src) { return binomial_one(src, ntrial, p); });
+    const BinomialPlan plan(ntrial, p, n);
+    return fill(stream, n, r, [&](OneAtATime& src) { return plan.draw(src); });
 }
 
 int viRngPoisson(int method, VslStream* stream, int n, int* r, double lambda) {
@@ -511,8 +584,7 @@ constexpr int kNegBinomialRun = 32;
 // would cut, and a generator read number by number, go by negbinomial_one.
 int negbinomial_runs(OneAtATime& src, const vsl::GammaShape& shape, double scale, int n, int* r) {
     const double d = shape.d, c = shape.c;
-    double zs[kNegBinomialRun], lambdas[kNegBinomialRun], p0s[kNegBinomialRun],
-        us[kNegBinomialRun];
+    double zs[kNegBinomialRun], lambdas[kNegBinomialRun], p0s[kNegBinomialRun], us[kNegBinomialRun];
     int counts[kNegBinomialRun];
     const auto store = [&](int i, long long x) {
         if (x < INT_MIN || x > INT_MAX) return false;

@@ -74,9 +74,13 @@ TEST(ArrayReductions, ExtremesKeepTheEarlierOfEqualElements) {
 TEST(ArrayReductions, SumsAndDeviationsEqualAPlainLoopPerLine) {
     std::mt19937_64 gen(7);
     std::uniform_real_distribution<double> u(-1e3, 1e3);
-    // The second shape has more side-by-side lines than one chunk.
+    // The second shape has more side-by-side lines than one chunk; the
+    // third is large enough to be split over the worker threads, by line
+    // blocks (dim 1), by positions of few blocks (dims 2 and 4) and with an
+    // axis of length 1 (dim 3).
     for (const std::vector<double>& orders :
-         {std::vector<double>{5, 7, 3, 11}, std::vector<double>{3, 1, 9000, 1}}) {
+         {std::vector<double>{5, 7, 3, 11}, std::vector<double>{3, 1, 9000, 1},
+          std::vector<double>{2, 1, 300, 700}}) {
         std::vector<double> x(size_t(orders[0] * orders[1] * orders[2] * orders[3]));
         for (double& v : x) v = u(gen) / 3.0;
         for (int dim = 1; dim <= 4; ++dim) {

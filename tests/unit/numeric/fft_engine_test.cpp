@@ -87,6 +87,19 @@ TEST(FftEngine, SampledBinsOfLongLengths) {
     }
 }
 
+// Long transforms keep their work buffer from call to call: what an earlier
+// transform of another length left in it plays no part.
+TEST(FftEngine, LongTransformsAgainAfterOthers) {
+    const uint64_t n = uint64_t(1) << 17;
+    const Split x = random_rows(1, n, 5);
+    Split first = x, again = x;
+    ASSERT_EQ(fft_rows(first.data(), 1, n, 1, 0), 0);
+    Split other = random_rows(1, uint64_t(1) << 19, 6);
+    ASSERT_EQ(fft_rows(other.data(), 1, uint64_t(1) << 19, 0, 0), 0);
+    ASSERT_EQ(fft_rows(again.data(), 1, n, 1, 0), 0);
+    EXPECT_EQ(first, again);
+}
+
 TEST(FftEngine, BatchOfOneElementRowsIsOneSequence) {
     const Split x = random_rows(5, 1, 3);
     Split as_column = x, as_row = x;

@@ -254,6 +254,8 @@ TEST(VslDiscrete, BernoulliAndEdges) {
     for (int i = 0; i < 10; ++i) EXPECT_EQ(x[i], 7);
     ASSERT_EQ(viRngBinomial(0, s, 10, x.data(), 0, 0.5), 0);
     for (int i = 0; i < 10; ++i) EXPECT_EQ(x[i], 0);
+    ASSERT_EQ(viRngBinomial(0, s, 100, x.data(), 50, 0.0), 0);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(x[i], 0);
     // Refused parameters: NaN and outside the domain, before any draw.
     const double nan = std::nan("");
     EXPECT_NE(viRngBinomial(0, s, 1, x.data(), 5, nan), 0);
@@ -274,6 +276,12 @@ TEST(VslDiscrete, OneCallOfNEqualsNCallsOfOne) {
     const Draw draws[] = {
         [](VslStream* s, int n, int* r) { return viRngBinomial(0, s, n, r, 1000, 0.4); },
         [](VslStream* s, int n, int* r) { return viRngBinomial(0, s, n, r, 10, 0.4); },
+        // A long call decides the hat's candidates by bounds kept for the
+        // counts near the mode, a short one by logarithms: the same counts.
+        // Both sides of 1/2, and counts beyond the bounds' reach of 4096.
+        [](VslStream* s, int n, int* r) { return viRngBinomial(0, s, n, r, 100, 0.3); },
+        [](VslStream* s, int n, int* r) { return viRngBinomial(0, s, n, r, 100, 0.7); },
+        [](VslStream* s, int n, int* r) { return viRngBinomial(0, s, n, r, 1 << 30, 0.45); },
         [](VslStream* s, int n, int* r) { return viRngPoisson(0, s, n, r, 500.0); },
         [](VslStream* s, int n, int* r) { return viRngPoisson(0, s, n, r, 2.0); },
         [](VslStream* s, int n, int* r) { return viRngNegBinomial(0, s, n, r, 0.4, 0.2); },
@@ -283,9 +291,9 @@ TEST(VslDiscrete, OneCallOfNEqualsNCallsOfOne) {
         VslStream *a = nullptr, *b = nullptr;
         ASSERT_EQ(vslNewStream(&a, VSL_BRNG_MT19937, 9), 0);
         ASSERT_EQ(vslNewStream(&b, VSL_BRNG_MT19937, 9), 0);
-        std::vector<int> whole(200), single(200);
-        ASSERT_EQ(d(a, 200, whole.data()), 0);
-        for (int i = 0; i < 200; ++i) ASSERT_EQ(d(b, 1, &single[i]), 0);
+        std::vector<int> whole(2000), single(2000);
+        ASSERT_EQ(d(a, 2000, whole.data()), 0);
+        for (int i = 0; i < 2000; ++i) ASSERT_EQ(d(b, 1, &single[i]), 0);
         EXPECT_EQ(whole, single);
         vslDeleteStream(&a);
         vslDeleteStream(&b);
@@ -332,8 +340,8 @@ TEST(VslDiscrete, NegativeBinomialInRunsEqualsOneAtATime) {
         int before = mkl_get_max_threads();
         ~Threads() { mkl_set_num_threads(before); }
     } kept;
-    const std::pair<double, double> laws[] = {{2.5, 0.4}, {1.0, 0.05}, {30.0, 0.5},
-                                              {1.0, 0.999999}, {7.5, 0.8}, {1.0, 0.3}};
+    const std::pair<double, double> laws[] = {{2.5, 0.4},      {1.0, 0.05}, {30.0, 0.5},
+                                              {1.0, 0.999999}, {7.5, 0.8},  {1.0, 0.3}};
     constexpr int kDraws = 120011;
     const auto draw = [&](int brng, double a, double p, int threads, bool uneven) {
         mkl_set_num_threads(threads);
@@ -353,8 +361,8 @@ TEST(VslDiscrete, NegativeBinomialInRunsEqualsOneAtATime) {
     for (const int brng : {VSL_BRNG_SFMT19937, VSL_BRNG_MT19937, VSL_BRNG_MRG32K3A})
         for (const auto& [a, p] : laws)
             for (const bool uneven : {false, true}) {
-                SCOPED_TRACE(testing::Message() << brng << ": " << a << ", " << p
-                                                << (uneven ? ", uneven calls" : ""));
+                SCOPED_TRACE(testing::Message()
+                             << brng << ": " << a << ", " << p << (uneven ? ", uneven calls" : ""));
                 EXPECT_EQ(draw(brng, a, p, 1, uneven), draw(brng, a, p, 4, uneven));
             }
 }
