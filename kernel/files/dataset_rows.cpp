@@ -261,11 +261,26 @@ int intrinsic_writer(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
     if (bytes > 0 && file_handle_seek(ws, int(handle), int64_t(slot->position), SEEK_SET) >= 0)
         written = file_handle_write(ws, int(handle), block, int64_t(bytes));
     if (written < 0) written = 0;
+    const int write_errno = errno;
     const uint64_t row_bytes = uint64_t(es) * slot->columns * (file_complex ? 2 : 1);
-    slot->position += uint64_t(written);
+    // Only whole rows count: the next write starts where the last whole row
+    // ended, so a torn row never sits between two others.
+    const uint64_t start = slot->position;
+    const uint64_t whole = uint64_t(written) / row_bytes * row_bytes;
+    slot->position = start + whole;
     if (slot->position > slot->file_size) {
         slot->rows += (slot->position - slot->file_size) / row_bytes;
         slot->file_size = slot->position;
+    }
+    if (uint64_t(written) < bytes) {
+        // A full disk (or any write that stops short) is an error here, with
+        // the file cut back to its whole rows and its header's count made
+        // current, so that every row written so far reads back.
+        if (start + uint64_t(written) > slot->file_size)
+            (void)!ftruncate(slot->descriptor, off_t(slot->file_size));
+        dataset_write_row_count(slot);
+        if (write_errno) ctx->saved_errno = write_errno;
+        return raise_error(ws, stack, holder, top, ERR_WRITE_FAILED);
     }
     value_release(ws, x);
     value_release(ws, hv);
