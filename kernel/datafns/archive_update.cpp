@@ -85,15 +85,20 @@ int archive_add_variable(WorkspaceInfo* ws, ArchiveFile& a, const ValueDescripto
         return -ERR_NO_MEMORY;
     }
     const uint64_t old_at = a.dir_offset();
-    if (!archive_seek(a.fd, old_at)) return ARCHIVE_SHORT_WRITE;
-    if (int st = archive_write_value(ws, a, &e, x)) {
-        archive_write_directory_at(a, old_dir, old_at);
-        return st;
-    }
+    const int64_t bytes = archive_value_bytes(ws, x);
+    if (bytes < 0) return ARCHIVE_BAD_TYPE;
+    // The value goes where the directory lies: a copy of the directory
+    // moves out of its way first.
+    if (int st = archive_clear_behind_data(a, uint64_t(bytes), old_dir.size() + 1)) return st;
+    if (!archive_seek(a.fd, old_at))
+        return archive_restore(a, old_record, old_dir, ARCHIVE_SHORT_WRITE);
+    if (int st = archive_write_value(ws, a, &e, x))
+        return archive_restore(a, old_record, old_dir, st);
     a.dir.push_back(e);
     a.record.varCount = int64_t(a.dir.size());
     a.record.dataSize += e.dataBytes;
-    return archive_commit(a, old_record, old_dir);
+    if (int st = archive_commit(a, old_record, old_dir)) return st;
+    return archive_cut_behind_directory(a);
 }
 
 int archive_update_variable(WorkspaceInfo* ws, ArchiveFile& a, const ValueDescriptor* x,
