@@ -2,8 +2,10 @@
 // opened as one) read into doubles and written from them, in the file's
 // element size and byte order, the end-of-file test of every handle, and
 // lpos, the printer output's next column.
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +20,17 @@ namespace {
 
 bool is_matrix_file_kind(uint32_t kind) {
     return !is_dataset_kind(kind);
+}
+
+// A result block of many megabytes is touched first by the read: asking for
+// huge pages for its whole 2 MB spans (where the system grants them on
+// request) makes that one page fault per 2 MB instead of 512.
+void advise_huge_pages(void* block, uint64_t bytes) {
+    constexpr uint64_t HUGE_PAGE = uint64_t(2) << 20;
+    if (bytes < 2 * HUGE_PAGE) return;
+    const uint64_t start = (uint64_t(block) + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+    const uint64_t end = (uint64_t(block) + bytes) & ~(HUGE_PAGE - 1);
+    if (end > start) (void)madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
 
 // Reads count bytes at the slot's position (the descriptor is moved there
@@ -102,6 +115,82 @@ int read_real_rows(WorkspaceInfo* ws, int handle, fileHandleSlot* slot, uint64_t
     return 0;
 }
 
+// Where a whole block of converted rows waits for one write, the time of
+// its page faults passes the conversion's: rows are converted and written a
+// block of about this many bytes at a time.
+constexpr uint64_t WRITE_BLOCK_BYTES = 64 * 1024;
+
+// Writes the rows of a real matrix at the descriptor's offset, doubles as
+// they are, narrower elements (or reversed bytes) a block at a time. The
+// bytes written into *written (fewer than all when a write stopped short):
+// 0, or 30.
+int write_real_rows(WorkspaceInfo* ws, int handle, const fileHandleSlot* slot,
+                    const ValueDescriptor* x, int64_t* written) {
+    const uint32_t es = slot->element_size;
+    const uint64_t columns = slot->columns;
+    const uint64_t rows = uint64_t(x->rows);
+    const auto* values = static_cast<const double*>(x->data);
+    if (es == 8 && !slot->byte_swapped) {
+        *written = std::max<int64_t>(
+            0, file_handle_write(ws, handle, values, int64_t(8 * rows * columns)));
+        return 0;
+    }
+    const uint64_t row_bytes = uint64_t(es) * columns;
+    const uint64_t block_rows = row_bytes < WRITE_BLOCK_BYTES ? WRITE_BLOCK_BYTES / row_bytes : 1;
+    std::vector<unsigned char> buffer;
+    try {
+        buffer.resize(std::min(block_rows, rows) * row_bytes);
+    } catch (...) {
+        return ERR_NO_MEMORY;
+    }
+    *written = 0;
+    for (uint64_t r = 0; r < rows; r += block_rows) {
+        const uint64_t n = std::min(block_rows, rows - r);
+        const double* from = values + r * columns;
+        if (es == 8)
+            std::memcpy(buffer.data(), from, n * row_bytes);
+        else
+            dataset_narrow_elements(from, buffer.data(), n * columns, es);
+        if (slot->byte_swapped)
+            dataset_swap_elements(buffer.data(), n, columns, es, slot->character_flags);
+        const int64_t got = file_handle_write(ws, handle, buffer.data(), int64_t(n * row_bytes));
+        if (got > 0) *written += got;
+        if (got != int64_t(n * row_bytes)) break;
+    }
+    return 0;
+}
+
+// The same for a complex data set: (real, imaginary) pairs, a real matrix
+// with imaginary parts 0.
+int write_complex_rows(WorkspaceInfo* ws, ExecContext* ctx, int handle, fileHandleSlot* slot,
+                       const ValueDescriptor* x, int64_t* written) {
+    const uint32_t es = slot->element_size;
+    const uint64_t count = uint64_t(x->rows) * slot->columns;
+    const auto* values = static_cast<const double*>(x->data);
+    std::vector<unsigned char> own;
+    try {
+        own.resize(2 * count * es);
+    } catch (...) {
+        return ERR_NO_MEMORY;
+    }
+    const double* imag = value_is_complex(x) ? values + count : nullptr;
+    for (uint64_t i = 0; i < count; ++i) {
+        const double parts[2] = {values[i], imag ? imag[i] : 0.0};
+        unsigned char* pair = own.data() + 2 * es * i;
+        if (es == 8) {
+            std::memcpy(pair, parts, 16);
+        } else {
+            dataset_narrow_elements(&parts[0], pair, 1, es);
+            dataset_narrow_elements(&parts[1], pair + es, 1, es);
+        }
+    }
+    if (slot->byte_swapped)
+        dataset_swap_complex(ctx, own.data(), uint64_t(x->rows), slot->columns, es,
+                             slot->character_flags);
+    *written = std::max<int64_t>(0, file_handle_write(ws, handle, own.data(), int64_t(own.size())));
+    return 0;
+}
+
 } // namespace
 
 int intrinsic_readr(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
@@ -153,6 +242,7 @@ int intrinsic_readr(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     const uint64_t words = n * slot->columns * (complex ? 2 : 1);
     auto* data = static_cast<double*>(std::malloc(words * 8));
     if (!data) return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
+    advise_huge_pages(data, words * 8);
     uint64_t rows = 0;
     if (!complex)
         e = read_real_rows(ws, int(handle), slot, n, data, &rows);
@@ -216,51 +306,13 @@ int intrinsic_writer(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
         return raise_error(ws, stack, holder, top, ERR_COMPLEX_TO_REAL_DATA_SET);
 
     const uint32_t es = slot->element_size;
-    const uint64_t count = uint64_t(x->rows) * slot->columns;
-    const double* values = static_cast<const double*>(x->data);
-    std::vector<unsigned char> own;
-    const void* block = values;
-    uint64_t bytes = count * es * (file_complex ? 2 : 1);
-    try {
-        if (!file_complex) {
-            if (es != 8 || slot->byte_swapped) {
-                own.resize(bytes);
-                if (es == 8)
-                    std::memcpy(own.data(), values, bytes);
-                else
-                    dataset_narrow_elements(values, own.data(), count, es);
-                block = own.data();
-            }
-        } else {
-            own.resize(bytes);
-            const double* imag = value_is_complex(x) ? values + count : nullptr;
-            for (uint64_t i = 0; i < count; ++i) {
-                const double parts[2] = {values[i], imag ? imag[i] : 0.0};
-                unsigned char* pair = own.data() + 2 * es * i;
-                if (es == 8) {
-                    std::memcpy(pair, parts, 16);
-                } else {
-                    dataset_narrow_elements(&parts[0], pair, 1, es);
-                    dataset_narrow_elements(&parts[1], pair + es, 1, es);
-                }
-            }
-            block = own.data();
-        }
-    } catch (...) {
-        return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
-    }
-    if (slot->byte_swapped) {
-        if (file_complex)
-            dataset_swap_complex(ctx, own.data(), uint64_t(x->rows), slot->columns, es,
-                                 slot->character_flags);
-        else
-            dataset_swap_elements(own.data(), uint64_t(x->rows), slot->columns, es,
-                                  slot->character_flags);
-    }
+    const uint64_t bytes = uint64_t(x->rows) * slot->columns * es * (file_complex ? 2 : 1);
     int64_t written = 0;
-    if (bytes > 0 && file_handle_seek(ws, int(handle), int64_t(slot->position), SEEK_SET) >= 0)
-        written = file_handle_write(ws, int(handle), block, int64_t(bytes));
-    if (written < 0) written = 0;
+    if (bytes > 0 && file_handle_seek(ws, int(handle), int64_t(slot->position), SEEK_SET) >= 0) {
+        e = file_complex ? write_complex_rows(ws, ctx, int(handle), slot, x, &written)
+                         : write_real_rows(ws, int(handle), slot, x, &written);
+        if (e) return raise_error(ws, stack, holder, top, e);
+    }
     const int write_errno = errno;
     const uint64_t row_bytes = uint64_t(es) * slot->columns * (file_complex ? 2 : 1);
     // Only whole rows count: the next write starts where the last whole row
