@@ -5,7 +5,7 @@
 // the final row count written into the header.
 #include <unistd.h>
 #ifdef __SSE2__
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include <cmath>
@@ -46,6 +46,31 @@ bool holds_foreign_missing(const unsigned char* p, uint32_t size) {
     return p[0] == 0x80 && p[1] == 0x00;
 }
 
+#ifdef __SSE2__
+// The shorts of the narrowing below, eight at a time where the processor has
+// AVX2: floor(x + 1/2) in one rounding, the range test on the same lanes.
+__attribute__((target("avx2"), always_inline)) inline __m128i four_shorts_avx2(const double* p) {
+    const __m256d t = _mm256_add_pd(_mm256_loadu_pd(p), _mm256_set1_pd(0.5));
+    const __m256d fits = _mm256_and_pd(_mm256_cmp_pd(t, _mm256_set1_pd(-32767.0), _CMP_GE_OQ),
+                                       _mm256_cmp_pd(t, _mm256_set1_pd(32768.0), _CMP_LT_OQ));
+    const __m128i k = _mm256_cvttpd_epi32(
+        _mm256_round_pd(_mm256_and_pd(t, fits), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+    // The 64-bit lane masks as 32-bit lanes: -1.0 converts to all ones.
+    const __m128i fits32 = _mm256_cvtpd_epi32(_mm256_and_pd(fits, _mm256_set1_pd(-1.0)));
+    return _mm_blendv_epi8(_mm_set1_epi32(DATASET_SHORT_MISSING), k, fits32);
+}
+
+// The count done (a multiple of 8).
+__attribute__((target("avx2"))) uint64_t narrow_shorts_avx2(const double* x, unsigned char* out,
+                                                            uint64_t count) {
+    uint64_t i = 0;
+    for (; i + 8 <= count; i += 8)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i),
+                         _mm_packs_epi32(four_shorts_avx2(x + i), four_shorts_avx2(x + i + 4)));
+    return i;
+}
+#endif
+
 } // namespace
 
 void dataset_narrow_elements(const double* x, void* destination, uint64_t count,
@@ -74,6 +99,8 @@ void dataset_narrow_elements(const double* x, void* destination, uint64_t count,
     auto* out = static_cast<unsigned char*>(destination);
     uint64_t i = 0;
 #ifdef __SSE2__
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) i = narrow_shorts_avx2(x, out, count);
     const __m128d half = _mm_set1_pd(0.5), lo = _mm_set1_pd(-32767.0), hi = _mm_set1_pd(32768.0);
     const __m128i missing = _mm_set1_epi32(DATASET_SHORT_MISSING);
     // The low 32 bits of each 64-bit lane of a and of b, as four lanes.

@@ -2,7 +2,6 @@
 // opened as one) read into doubles and written from them, in the file's
 // element size and byte order, the end-of-file test of every handle, and
 // lpos, the printer output's next column.
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,26 +10,20 @@
 #include <cstring>
 #include <vector>
 
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
 #include "error_numbers.h"
 #include "errors.h"
 #include "files/datasets.h"
 #include "files/h5_files.h"
+#include "huge_pages.h"
+#include "mkl.h"
 
 namespace {
 
 bool is_matrix_file_kind(uint32_t kind) {
     return !is_dataset_kind(kind);
-}
-
-// A result block of many megabytes is touched first by the read: asking for
-// huge pages for its whole 2 MB spans (where the system grants them on
-// request) makes that one page fault per 2 MB instead of 512.
-void advise_huge_pages(void* block, uint64_t bytes) {
-    constexpr uint64_t HUGE_PAGE = uint64_t(2) << 20;
-    if (bytes < 2 * HUGE_PAGE) return;
-    const uint64_t start = (uint64_t(block) + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
-    const uint64_t end = (uint64_t(block) + bytes) & ~(HUGE_PAGE - 1);
-    if (end > start) (void)madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
 
 // Reads count bytes at the slot's position (the descriptor is moved there
@@ -96,21 +89,88 @@ int read_complex_dataset_rows(WorkspaceInfo* ws, ExecContext* ctx, int handle, f
     return 0;
 }
 
-// The rows of a real file, read into the tail of data and widened in place.
-int read_real_rows(WorkspaceInfo* ws, int handle, fileHandleSlot* slot, uint64_t n, double* data,
-                   uint64_t* rows_read) {
+// Reads and converts rows [first, first + count) of a real file at file
+// offset at into data (the rows' place in the result), narrower elements
+// through a buffer that stays in the cache a block at a time: the bytes
+// read, fewer than all when the file ended first.
+uint64_t read_part(int fd, const fileHandleSlot* slot, uint64_t at, uint64_t first, uint64_t count,
+                   double* data) {
     const uint32_t es = slot->element_size;
-    const uint64_t row_bytes = uint64_t(es) * slot->columns;
-    unsigned char* raw = reinterpret_cast<unsigned char*>(data) + n * slot->columns * (8 - es);
-    const int64_t got = read_rows_at(ws, handle, slot->position, raw, n * row_bytes);
-    if (got <= 0) return ERR_READ_PAST_END;
-    slot->position += uint64_t(got);
-    const uint64_t rows = uint64_t(got) / row_bytes;
+    const uint64_t columns = slot->columns;
+    const uint64_t row_bytes = uint64_t(es) * columns;
+    const unsigned char* flags = is_matrix_file_kind(slot->kind) ? nullptr : slot->character_flags;
+    constexpr uint64_t BUFFER_BYTES = 64 * 1024;
+    // Doubles go straight to their place, in one read.
+    const uint64_t block_rows = es == 8                    ? count
+                                : row_bytes < BUFFER_BYTES ? BUFFER_BYTES / row_bytes
+                                                           : 1;
+    unsigned char local[BUFFER_BYTES];
+    std::vector<unsigned char> wide_rows;
+    unsigned char* buffer = local;
+    if (es != 8 && row_bytes > BUFFER_BYTES) {
+        try {
+            wide_rows.resize(row_bytes);
+        } catch (...) {
+            return 0;
+        }
+        buffer = wide_rows.data();
+    }
+    uint64_t done = 0;
+    for (uint64_t r = 0; r < count;) {
+        const uint64_t n = std::min(block_rows, count - r);
+        double* to = data + (first + r) * columns;
+        void* into = es == 8 ? static_cast<void*>(to) : buffer;
+        int64_t got;
+        do {
+            got = pread(fd, into, n * row_bytes, off_t(at + done));
+        } while (got < 0 && errno == EINTR);
+        if (got <= 0) break;
+        done += uint64_t(got);
+        const uint64_t whole = uint64_t(got) / row_bytes;
+        if (slot->byte_swapped) dataset_swap_elements(into, whole, columns, es, flags);
+        if (es != 8) dataset_widen_elements(buffer, to, whole * columns, es);
+        r += whole;
+        if (uint64_t(got) < n * row_bytes) break;
+    }
+    return done;
+}
+
+// The rows of a real file. A read of many megabytes is split over the
+// worker threads, each reading and converting its share of the rows, so
+// that the page faults of the fresh result and the copies from the page
+// cache run side by side.
+int read_real_rows(fileHandleSlot* slot, uint64_t n, double* data, uint64_t* rows_read) {
+    const uint64_t row_bytes = uint64_t(slot->element_size) * slot->columns;
+    constexpr uint64_t PARALLEL_BYTES = uint64_t(8) << 20;
+    const uint64_t result_bytes = 8 * n * slot->columns;
+    const int threads = result_bytes >= PARALLEL_BYTES ? mkl::mkl_get_max_threads() : 1;
+    const uint64_t parts = std::max<uint64_t>(1, std::min<uint64_t>(uint64_t(threads), n));
+    std::vector<uint64_t> got;
+    try {
+        got.assign(parts, 0);
+    } catch (...) {
+        return ERR_NO_MEMORY;
+    }
+    const auto part = [&](uint64_t k) {
+        const uint64_t first = n * k / parts, last = n * (k + 1) / parts;
+        got[k] = read_part(slot->descriptor, slot, slot->position + first * row_bytes, first,
+                           last - first, data);
+    };
+    if (parts == 1) {
+        part(0);
+    } else {
+        tbb::task_arena arena(static_cast<int>(parts));
+        arena.execute([&] { tbb::parallel_for(uint64_t(0), parts, [&](uint64_t k) { part(k); }); });
+    }
+    // The rows count up to the first share that came short.
+    uint64_t bytes = 0;
+    for (uint64_t k = 0; k < parts; ++k) {
+        bytes += got[k];
+        if (got[k] < (n * (k + 1) / parts - n * k / parts) * row_bytes) break;
+    }
+    slot->position += bytes;
+    const uint64_t rows = bytes / row_bytes;
     if (rows == 0) return ERR_READ_PAST_END;
-    if (slot->byte_swapped)
-        dataset_swap_elements(raw, rows, slot->columns, es,
-                              is_matrix_file_kind(slot->kind) ? nullptr : slot->character_flags);
-    if (es != 8) dataset_widen_elements(raw, data, rows * slot->columns, es);
     *rows_read = rows;
     return 0;
 }
@@ -242,10 +302,12 @@ int intrinsic_readr(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     const uint64_t words = n * slot->columns * (complex ? 2 : 1);
     auto* data = static_cast<double*>(std::malloc(words * 8));
     if (!data) return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
+    // The read touches the block first: on huge pages that is one page fault
+    // per 2 MiB.
     advise_huge_pages(data, words * 8);
     uint64_t rows = 0;
     if (!complex)
-        e = read_real_rows(ws, int(handle), slot, n, data, &rows);
+        e = read_real_rows(slot, n, data, &rows);
     else if (is_matrix_file_kind(slot->kind))
         e = read_complex_matrix_rows(ws, int(handle), slot, n, data, &rows);
     else

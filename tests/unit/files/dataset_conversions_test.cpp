@@ -103,6 +103,33 @@ TEST(DataSetConversions, WideningInPlaceFromTheTail) {
     EXPECT_EQ(wide[2], -7.0);
 }
 
+// Long blocks, widened in place from the tail at every count up to 40 (the
+// vector loop and its tail), give what one element at a time gives.
+TEST(DataSetConversions, LongBlocksWidenInPlaceAsSingleElements) {
+    const int16_t shorts[] = {1, -2, 32767, -32768, 0, 123, -4567};
+    const float floats[] = {0.5f, NAN, -7.0f, 3e38f, -0.0f, INFINITY, 1e-40f};
+    for (uint64_t n = 1; n <= 40; ++n) {
+        for (uint32_t es : {2u, 4u}) {
+            std::vector<unsigned char> raw(n * es);
+            for (uint64_t i = 0; i < n; ++i) {
+                if (es == 2)
+                    std::memcpy(&raw[2 * i], &shorts[i % 7], 2);
+                else
+                    std::memcpy(&raw[4 * i], &floats[i % 7], 4);
+            }
+            std::vector<double> one(n), block(n);
+            for (uint64_t i = 0; i < n; ++i) dataset_widen_elements(&raw[es * i], &one[i], 1, es);
+            std::memcpy(reinterpret_cast<char*>(block.data()) + n * (8 - es), raw.data(),
+                        raw.size());
+            dataset_widen_elements(reinterpret_cast<char*>(block.data()) + n * (8 - es),
+                                   block.data(), n, es);
+            for (uint64_t i = 0; i < n; ++i)
+                EXPECT_EQ(bits_of(block[i]), bits_of(one[i]))
+                    << "n " << n << " size " << es << " at " << i;
+        }
+    }
+}
+
 TEST(DataSetConversions, SwappingKeepsCharacterColumnsUnlessMissing) {
     // One row: a number, characters, a missing value in a character column,
     // all as a big-endian writer stored them.
