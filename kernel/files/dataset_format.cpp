@@ -77,7 +77,23 @@ void dataset_narrow_elements(const double* x, void* destination, uint64_t count,
                              uint32_t element_size) {
     if (element_size == 4) {
         auto* out = static_cast<unsigned char*>(destination);
-        for (uint64_t i = 0; i < count; ++i) {
+        uint64_t i = 0;
+#ifdef __SSE2__
+        // Four at a time: the test of the top 16 bits is one of the high 32
+        // bits of each double, sign masked, above 0x7FF0FFFF.
+        const __m128i sign_off = _mm_set1_epi32(0x7FFFFFFF), bound = _mm_set1_epi32(0x7FF0FFFF);
+        const __m128i missing = _mm_set1_epi32(int32_t(DATASET_FLOAT_MISSING));
+        for (; i + 4 <= count; i += 4) {
+            const __m128d a = _mm_loadu_pd(x + i), b = _mm_loadu_pd(x + i + 2);
+            const __m128i f = _mm_castps_si128(_mm_movelh_ps(_mm_cvtpd_ps(a), _mm_cvtpd_ps(b)));
+            const __m128i high = _mm_castps_si128(
+                _mm_shuffle_ps(_mm_castpd_ps(a), _mm_castpd_ps(b), _MM_SHUFFLE(3, 1, 3, 1)));
+            const __m128i m = _mm_cmpgt_epi32(_mm_and_si128(high, sign_off), bound);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i),
+                             _mm_or_si128(_mm_and_si128(m, missing), _mm_andnot_si128(m, f)));
+        }
+#endif
+        for (; i < count; ++i) {
             float f;
             if (is_wide_missing(x[i])) {
                 const uint32_t bits = DATASET_FLOAT_MISSING;

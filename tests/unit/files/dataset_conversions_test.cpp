@@ -84,6 +84,27 @@ TEST(DataSetConversions, NarrowingToFloats) {
     EXPECT_EQ(out[2], DATASET_FLOAT_MISSING);
     // A quiet NaN has the top fraction bit set: stored as the missing value too.
     EXPECT_EQ(out[3], DATASET_FLOAT_MISSING);
+    // The same values and the edges of the test in one long call, at every
+    // offset of the vector loop, as one element at a time gives them.
+    const double edges[] = {1.25,
+                            -3e38,
+                            missing(),
+                            NAN,
+                            INFINITY,
+                            -INFINITY,
+                            1e300,
+                            -0.0,
+                            std::bit_cast<double>(0x7FF0FFFFFFFFFFFFull),
+                            std::bit_cast<double>(0xFFF1000000000000ull),
+                            1e-320};
+    for (size_t shift = 0; shift < 4; ++shift) {
+        std::vector<double> all(shift, 2.0);
+        for (int rep = 0; rep < 3; ++rep) all.insert(all.end(), std::begin(edges), std::end(edges));
+        std::vector<uint32_t> block(all.size()), one(all.size());
+        dataset_narrow_elements(all.data(), block.data(), all.size(), 4);
+        for (size_t i = 0; i < all.size(); ++i) dataset_narrow_elements(&all[i], &one[i], 1, 4);
+        EXPECT_EQ(block, one) << "shift " << shift;
+    }
 }
 
 TEST(DataSetConversions, WideningInPlaceFromTheTail) {
