@@ -2,7 +2,8 @@
 // trusts the type and layout messages of a file, and a damaged one (a
 // precision wider than its integer, a chunk of fewer dimensions than its
 // data set) makes its conversions and selection walks write past their
-// buffers or divide by zero. What it cannot read becomes the engine's error.
+// buffers or divide by zero, and a damaged data space asks for gigabytes.
+// What it cannot read becomes the engine's error.
 #include "errors.h"
 #include "files/h5_common.h"
 
@@ -49,7 +50,14 @@ bool h5_number_type_readable(hid_t type) {
     }
 }
 
-bool h5_dataset_readable(hid_t dataset, int rank, const hsize_t* dims) {
+bool h5_dataset_readable(hid_t dataset, hid_t space) {
+    const int rank = h5.Sget_simple_extent_ndims(space);
+    hsize_t dims[H5S_MAX_RANK], most[H5S_MAX_RANK];
+    if (rank < 0 || h5.Sget_simple_extent_dims(space, dims, most) < 0) return false;
+    // A size beyond the data set's own maximum is a damaged data space (a
+    // 4 KB file that asks for a read of gigabytes of fill values).
+    for (int i = 0; i < rank; ++i)
+        if (most[i] != H5S_UNLIMITED && dims[i] > most[i]) return false;
     H5Id type(h5.Tclose, h5.Dget_type(dataset));
     if (!type.ok() || !h5_number_type_readable(type.get())) return false;
     H5Id plist(h5.Pclose, h5.Dget_create_plist(dataset));

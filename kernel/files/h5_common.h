@@ -127,10 +127,11 @@ int h5_numeric_result(ValueDescriptor* v, int rank, const hsize_t* sizes, double
 // either byte order. A damaged type message (a 544-bit precision in a 4-byte
 // integer) would make the conversion write past its buffers.
 bool h5_number_type_readable(hid_t type);
-// True when the open data set (rank dimensions of sizes dims) can be read
-// as doubles: its type as above, chunks (if any) of its own rank and none of
-// size 0, and stored data (if any) that holds every element.
-bool h5_dataset_readable(hid_t dataset, int rank, const hsize_t* dims);
+// True when the open data set (of data space space) can be read as
+// doubles: sizes within its maximum sizes, its type as above, chunks (if
+// any) of its own rank and none of size 0, and stored data (if any) that
+// holds every element.
+bool h5_dataset_readable(hid_t dataset, hid_t space);
 // Posts that the data set cannot be read ("Error in '%s': dataset '%s' in
 // file '%s' is damaged or holds no numbers\n").
 void h5_post_unreadable(WorkspaceInfo* ws, const char* function, const char* dataset,

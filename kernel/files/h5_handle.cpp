@@ -111,7 +111,7 @@ int intrinsic_h5open(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
                          rank, name, path);
         return raise_error(ws, stack, holder, top, ERR_FILE_OPEN);
     }
-    if (!h5_dataset_readable(dataset.get(), rank, dims)) {
+    if (!h5_dataset_readable(dataset.get(), space.get())) {
         h5_post_unreadable(ws, name, dataset_name, path);
         return raise_error(ws, stack, holder, top, ERR_FILE_OPEN);
     }

@@ -112,6 +112,9 @@ CASES = [
     ("read_damaged_chunk", 'x = h5read("bad_chunk.h5", "d");',
      ["error : Error in 'h5read': dataset 'd' in file 'bad_chunk.h5' is damaged or holds no numbers",
       "error G0082 : Error reading file"], ""),
+    ("read_damaged_extent", 'x = h5read("bad_extent.h5", "d");',
+     ["error : Error in 'h5read': dataset 'd' in file 'bad_extent.h5' is damaged or holds no numbers",
+      "error G0082 : Error reading file"], ""),
     ("open_damaged_chunk", 'h = h5open("bad_chunk.h5", "d", "read");',
      ["error : Error in 'h5open': dataset 'd' in file 'bad_chunk.h5' is damaged or holds no numbers",
       "error G0720 : File open error"], ""),
@@ -178,6 +181,11 @@ def make_fixtures(source_dir):
     # a data set of two.
     damaged("bad_chunk.h5", lambda f: f.create_dataset("d", data=x, chunks=(5, 3)), bytes.fromhex("030203"),
             bytes.fromhex("030202"))
+    # A data space of 20 x 8388608 whose maximum is unlimited x 3: a 4 KB file
+    # that would read 1.3 GB of fill values.
+    u64 = lambda *v: b"".join(n.to_bytes(8, "little") for n in v)
+    damaged("bad_extent.h5", lambda f: f.create_dataset("d", data=x, chunks=(5, 3), maxshape=(None, 3)),
+            u64(20, 3, 2**64 - 1, 3), u64(20, 2**23, 2**64 - 1, 3))
     # An attribute of 4-byte integers whose precision says 544 bits.
     damaged("bad_attribute.h5", lambda f: f.create_dataset("d", data=x).attrs.create(
         "a", np.arange(3, dtype="<i4")), int_type, wide_int)
