@@ -29,11 +29,15 @@ struct Engine {
     ExecContext* ctx;
     tbbAddressHash* holder;
     ValueDescriptor stack[8];
+    // After each call: the operands released and the table of freed blocks
+    // emptied (a later block at an address it holds would be taken as freed).
     void clear() {
         for (ValueDescriptor& v : stack) {
             value_release(ws, &v);
             v = ValueDescriptor{};
         }
+        free_address_hash(&holder);
+        create_address_hash(&holder);
     }
     void column(int slot, std::initializer_list<double> x) {
         auto* data = static_cast<double*>(std::malloc(x.size() * 8));
