@@ -99,15 +99,32 @@ uint64_t read_part(int fd, const fileHandleSlot* slot, uint64_t at, uint64_t fir
     const uint64_t columns = slot->columns;
     const uint64_t row_bytes = uint64_t(es) * columns;
     const unsigned char* flags = is_matrix_file_kind(slot->kind) ? nullptr : slot->character_flags;
+    // bytes from offset into p, in as many reads as one call cannot move at
+    // once: the bytes that arrived before the end of the file.
+    const auto fill = [fd](void* p, uint64_t bytes, uint64_t offset) {
+        uint64_t done = 0;
+        while (done < bytes) {
+            const ssize_t got =
+                pread(fd, static_cast<char*>(p) + done, bytes - done, off_t(offset + done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            done += uint64_t(got);
+        }
+        return done;
+    };
+    double* to = data + first * columns;
+    if (es == 8) {
+        // Doubles go straight to their place.
+        const uint64_t done = fill(to, count * row_bytes, at);
+        if (slot->byte_swapped) dataset_swap_elements(to, done / row_bytes, columns, es, flags);
+        return done;
+    }
     constexpr uint64_t BUFFER_BYTES = 64 * 1024;
-    // Doubles go straight to their place, in one read.
-    const uint64_t block_rows = es == 8                    ? count
-                                : row_bytes < BUFFER_BYTES ? BUFFER_BYTES / row_bytes
-                                                           : 1;
+    const uint64_t block_rows = row_bytes < BUFFER_BYTES ? BUFFER_BYTES / row_bytes : 1;
     unsigned char local[BUFFER_BYTES];
     std::vector<unsigned char> wide_rows;
     unsigned char* buffer = local;
-    if (es != 8 && row_bytes > BUFFER_BYTES) {
+    if (row_bytes > BUFFER_BYTES) {
         try {
             wide_rows.resize(row_bytes);
         } catch (...) {
@@ -117,20 +134,14 @@ uint64_t read_part(int fd, const fileHandleSlot* slot, uint64_t at, uint64_t fir
     }
     uint64_t done = 0;
     for (uint64_t r = 0; r < count;) {
-        const uint64_t n = std::min(block_rows, count - r);
-        double* to = data + (first + r) * columns;
-        void* into = es == 8 ? static_cast<void*>(to) : buffer;
-        int64_t got;
-        do {
-            got = pread(fd, into, n * row_bytes, off_t(at + done));
-        } while (got < 0 && errno == EINTR);
-        if (got <= 0) break;
-        done += uint64_t(got);
-        const uint64_t whole = uint64_t(got) / row_bytes;
-        if (slot->byte_swapped) dataset_swap_elements(into, whole, columns, es, flags);
-        if (es != 8) dataset_widen_elements(buffer, to, whole * columns, es);
+        const uint64_t want = std::min(block_rows, count - r) * row_bytes;
+        const uint64_t got = fill(buffer, want, at + done);
+        done += got;
+        const uint64_t whole = got / row_bytes;
+        if (slot->byte_swapped) dataset_swap_elements(buffer, whole, columns, es, flags);
+        dataset_widen_elements(buffer, to + r * columns, whole * columns, es);
         r += whole;
-        if (uint64_t(got) < n * row_bytes) break;
+        if (got < want) break;
     }
     return done;
 }
