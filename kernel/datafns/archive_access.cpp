@@ -329,9 +329,10 @@ int archive_commit(ArchiveFile& a, const archiveRecord& old_record,
     return st;
 }
 
-int archive_clear_behind_data(ArchiveFile& a, uint64_t bytes, uint64_t entries) {
+int archive_clear_behind_data(ArchiveFile& a, const std::vector<archiveVarEntry>& dir,
+                              uint64_t bytes, uint64_t entries) {
     // An archive without variables has no directory for the change to cover.
-    if (a.dir.empty()) return 0;
+    if (dir.empty()) return 0;
     const uint64_t old_at = a.dir_offset();
     uint64_t region, copy_at;
     if (!archive_mul_ok(entries, ARCHIVE_ENTRY_SIZE, &region) || !add_ok(region, bytes, &region) ||
@@ -339,7 +340,7 @@ int archive_clear_behind_data(ArchiveFile& a, uint64_t bytes, uint64_t entries) 
         return ARCHIVE_SHORT_WRITE;
     archiveRecord moved = a.record;
     moved.dataSize = copy_at - a.record.dataBase;
-    int st = archive_write_directory_at(a, a.dir, copy_at);
+    int st = archive_write_directory_at(a, dir, copy_at);
     if (st == 0) {
         st = archive_write_record(a, moved);
         if (st != 0) archive_write_record(a, a.record);

@@ -1,5 +1,6 @@
-// An odawrite killed at any moment of its writes leaves the archive as it
-// was before the call, or with the new variable whole. The kill is made exact
+// An odawrite of a new variable, or an odaupdate that moves a variable
+// behind the others, killed at any moment of its writes leaves the archive
+// as it was before the call, or with the change whole. The kill is made exact
 // by this program's own write(): once armed (in a child process) it lets a
 // budget of bytes reach the archive's file and ends the process with SIGKILL
 // inside the write that would pass it. Where it cuts follows the kernel: a
@@ -60,6 +61,15 @@ extern "C" ssize_t write(int fd, const void* buffer, size_t n) {
 
 namespace {
 
+// A change of the archive, and the tests (Orvik expressions over f, the
+// archive's name, and n, its count of variables) that tell the archive
+// before it and with it whole.
+struct Change {
+    const char* program;
+    const char* before;
+    const char* after;
+};
+
 class ArchiveCut : public FlowTest {
   protected:
     void SetUp() override {
@@ -91,51 +101,65 @@ class ArchiveCut : public FlowTest {
         cutter.ino = st.st_ino;
     }
     // "before" or "after" when the archive reads as before the call or with
-    // the new variable whole, "bad" otherwise; then whether another variable
-    // can still be added.
-    std::string state() {
+    // the change whole (the variables it leaves alone as they were), "bad"
+    // otherwise; then whether another variable can still be added.
+    std::string state(const Change& c) {
         return run_text(
             "f = \"a.oda\"; ok = odaread(f, \"m\") == reshape(seqa(1, 1, 2500), 50, 50); "
-            "ok = ok and odaread(f, \"s\") $== \"hello\"; "
-            "ok = ok and odaread(f, \"sa\") $== (\"ab\" $| \"cde\"); n = rows(odagetnames(f)); "
-            "if ok and n == 3; print \"before\"; "
-            "elseif ok and n == 4 and odaread(f, \"n\") == 7 * ones(30, 30); print \"after\"; "
-            "else; print \"bad\"; endif; "
+            "ok = ok and odaread(f, \"sa\") $== (\"ab\" $| \"cde\"); "
+            "n = rows(odagetnames(f)); "
+            "if ok and " +
+            std::string(c.before) + "; print \"before\"; " + "elseif ok and " + c.after +
+            "; print \"after\"; else; print \"bad\"; endif; " +
             "print odawrite(f, 1, \"later\") (odaread(f, \"later\") == 1);");
     }
     std::string dir_;
     char home_[4096] = {};
 };
 
-const char* kWrite = "call odawrite(\"a.oda\", 7 * ones(30, 30), \"n\");";
+// A new variable behind the others, and a stored one (not the last) that
+// grows and moves behind them.
+const Change kChanges[] = {
+    {"call odawrite(\"a.oda\", 7 * ones(30, 30), \"n\");",
+     "n == 3 and odaread(f, \"s\") $== \"hello\"",
+     "n == 4 and odaread(f, \"s\") $== \"hello\" and odaread(f, \"n\") == 7 * ones(30, 30)"},
+    {"call odaupdate(\"a.oda\", \"a text far longer than the five letters it replaces\", \"s\");",
+     "n == 3 and odaread(f, \"s\") $== \"hello\"",
+     "n == 3 and odaread(f, \"s\") $== \"a text far longer than the five letters it replaces\""},
+};
 
-TEST_F(ArchiveCut, AKillAtAnyByteOfOdawriteLosesNoStoredVariable) {
-    make_archive();
-    cutter.logging = true;
-    run_text(kWrite);
-    cutter.logging = false;
-    const std::vector<std::pair<long, long>> calls = cutter.calls;
-    ASSERT_FALSE(calls.empty());
-    ASSERT_EQ(printed_words(state()), "after 0 1");
-
-    // Cuts at the start, one byte in, the middle and the last byte of every
-    // write of the call (each moved back to a page boundary inside it).
-    std::vector<long> cuts;
-    for (const auto& [at, n] : calls)
-        for (long c : {at, at + 1, at + n / 2, at + n - 1})
-            if (c >= at && c < at + n) cuts.push_back(c);
-    for (long cut : cuts) {
-        SCOPED_TRACE("cut at byte " + std::to_string(cut));
+TEST_F(ArchiveCut, AKillAtAnyMomentLosesNoStoredVariable) {
+    for (const Change& c : kChanges) {
+        SCOPED_TRACE(c.program);
         make_archive();
-        EXPECT_EXIT(
-            {
-                cutter.budget = cut;
-                run_text(kWrite);
-                _exit(0);
-            },
-            ::testing::KilledBySignal(SIGKILL), "");
-        const std::string got = printed_words(state());
-        EXPECT_TRUE(got == "before 0 1" || got == "after 0 1") << got;
+        cutter.logging = true;
+        cutter.calls.clear();
+        cutter.written = 0;
+        run_text(c.program);
+        cutter.logging = false;
+        const std::vector<std::pair<long, long>> calls = cutter.calls;
+        ASSERT_FALSE(calls.empty());
+        ASSERT_EQ(printed_words(state(c)), "after 0 1");
+
+        // Cuts at the start, one byte in, the middle and the last byte of every
+        // write of the call (each moved back to a page boundary inside it).
+        std::vector<long> cuts;
+        for (const auto& [at, n] : calls)
+            for (long c : {at, at + 1, at + n / 2, at + n - 1})
+                if (c >= at && c < at + n) cuts.push_back(c);
+        for (long cut : cuts) {
+            SCOPED_TRACE("cut at byte " + std::to_string(cut));
+            make_archive();
+            EXPECT_EXIT(
+                {
+                    cutter.budget = cut;
+                    run_text(c.program);
+                    _exit(0);
+                },
+                ::testing::KilledBySignal(SIGKILL), "");
+            const std::string got = printed_words(state(c));
+            EXPECT_TRUE(got == "before 0 1" || got == "after 0 1") << got;
+        }
     }
 }
 
