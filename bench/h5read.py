@@ -1,7 +1,9 @@
 # h5read: reading a 4000 x 4000 double data set, stored contiguously and in
 # chunks of 256 x 256, whole, as a 1000 x 1000 hyperslab, and in blocks of
 # 1000 rows, with h5py over the same Debian HDF5 (each read opens the file,
-# as Orvik's h5read does); three rounds, the total time of the reads.
+# as Orvik's h5read does); three rounds, the total time of the reads (h5read).
+# Then a table of 20,190 rows x 10 columns read whole 3200 times, each read
+# opening the file (h5read_table).
 import os
 import tempfile
 import time
@@ -31,5 +33,15 @@ for _ in range(3):
 t1 = time.perf_counter()
 os.unlink(plain)
 os.unlink(chunked)
-os.rmdir(folder)
 print("h5read %.6f" % (t1 - t0))
+table = os.path.join(folder, "table.h5")
+with h5py.File(table, "w") as f:
+    f.create_dataset("d", data=np.random.default_rng(2).random((20190, 10)))
+t0 = time.perf_counter()
+for _ in range(3200):
+    with h5py.File(table, "r") as f:
+        y = f["d"][...]
+t1 = time.perf_counter()
+os.unlink(table)
+os.rmdir(folder)
+print("h5read_table %.6f" % (t1 - t0))

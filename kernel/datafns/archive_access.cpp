@@ -329,6 +329,41 @@ int archive_commit(ArchiveFile& a, const archiveRecord& old_record,
     return st;
 }
 
+int archive_clear_behind_data(ArchiveFile& a, const std::vector<archiveVarEntry>& dir,
+                              uint64_t bytes, uint64_t entries) {
+    // An archive without variables has no directory for the change to cover.
+    if (dir.empty()) return 0;
+    const uint64_t old_at = a.dir_offset();
+    uint64_t region, copy_at;
+    if (!archive_mul_ok(entries, ARCHIVE_ENTRY_SIZE, &region) || !add_ok(region, bytes, &region) ||
+        !add_ok(old_at, region, &copy_at))
+        return ARCHIVE_SHORT_WRITE;
+    archiveRecord moved = a.record;
+    moved.dataSize = copy_at - a.record.dataBase;
+    int st = archive_write_directory_at(a, dir, copy_at);
+    if (st == 0) {
+        st = archive_write_record(a, moved);
+        if (st != 0) archive_write_record(a, a.record);
+    }
+    if (st != 0) fd_truncate(a.fd, int64_t(a.file_size));
+    return st;
+}
+
+int archive_restore(ArchiveFile& a, const archiveRecord& old_record,
+                    const std::vector<archiveVarEntry>& old_dir, int st) {
+    a.record = old_record;
+    a.dir = old_dir;
+    if (!old_dir.empty() && archive_write_directory_at(a, old_dir, a.dir_offset()) == 0 &&
+        archive_write_record(a, old_record) == 0)
+        fd_truncate(a.fd, int64_t(a.file_size));
+    return st;
+}
+
+int archive_cut_behind_directory(ArchiveFile& a) {
+    const uint64_t end = a.dir_offset() + a.dir.size() * ARCHIVE_ENTRY_SIZE;
+    return fd_truncate(a.fd, int64_t(end)) == 0 ? 0 : ARCHIVE_CANNOT_CUT;
+}
+
 // ---- Small services ----
 
 int archive_kind_type(uint32_t kind) {

@@ -121,6 +121,23 @@ int archive_write_record(ArchiveFile& a, const archiveRecord& r);
 // was: 0 or 3.
 int archive_commit(ArchiveFile& a, const archiveRecord& old_record,
                    const std::vector<archiveVarEntry>& old_dir);
+// Makes room for a change that writes bytes of data where the directory
+// lies and then a directory of entries entries behind them: a copy of the
+// directory as stored (dir, the one the record names now) goes past that
+// whole region, then the record names it (the region becomes unused data
+// space). A cut at any byte of the change then leaves an archive that reads
+// as before it or, once the change commits, with the change whole. 0, or 3
+// with the file as it was.
+int archive_clear_behind_data(ArchiveFile& a, const std::vector<archiveVarEntry>& dir,
+                              uint64_t bytes, uint64_t entries);
+// After a failed change that archive_clear_behind_data prepared: the old
+// directory and record back at their places and the file cut to its old
+// size (the copy reads as before should that fail too). Gives st.
+int archive_restore(ArchiveFile& a, const archiveRecord& old_record,
+                    const std::vector<archiveVarEntry>& old_dir, int st);
+// Cuts the file behind the committed directory (where the copy of
+// archive_clear_behind_data lay): 0, or 12.
+int archive_cut_behind_directory(ArchiveFile& a);
 
 // ---- Writing variables ----
 

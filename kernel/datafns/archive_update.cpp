@@ -85,15 +85,21 @@ int archive_add_variable(WorkspaceInfo* ws, ArchiveFile& a, const ValueDescripto
         return -ERR_NO_MEMORY;
     }
     const uint64_t old_at = a.dir_offset();
-    if (!archive_seek(a.fd, old_at)) return ARCHIVE_SHORT_WRITE;
-    if (int st = archive_write_value(ws, a, &e, x)) {
-        archive_write_directory_at(a, old_dir, old_at);
+    const int64_t bytes = archive_value_bytes(ws, x);
+    if (bytes < 0) return ARCHIVE_BAD_TYPE;
+    // The value goes where the directory lies: a copy of the directory
+    // moves out of its way first.
+    if (int st = archive_clear_behind_data(a, old_dir, uint64_t(bytes), old_dir.size() + 1))
         return st;
-    }
+    if (!archive_seek(a.fd, old_at))
+        return archive_restore(a, old_record, old_dir, ARCHIVE_SHORT_WRITE);
+    if (int st = archive_write_value(ws, a, &e, x))
+        return archive_restore(a, old_record, old_dir, st);
     a.dir.push_back(e);
     a.record.varCount = int64_t(a.dir.size());
     a.record.dataSize += e.dataBytes;
-    return archive_commit(a, old_record, old_dir);
+    if (int st = archive_commit(a, old_record, old_dir)) return st;
+    return archive_cut_behind_directory(a);
 }
 
 int archive_update_variable(WorkspaceInfo* ws, ArchiveFile& a, const ValueDescriptor* x,
@@ -144,18 +150,19 @@ int archive_update_variable(WorkspaceInfo* ws, ArchiveFile& a, const ValueDescri
         }
         const bool last = e.dataOffset + e.dataBytes == a.record.dataSize;
         if (!last) e.dataOffset = a.record.dataSize;
-        // The file gets its final length first, so that a full disk shows
-        // before any data is written.
-        const uint64_t end =
-            a.record.dataBase + e.dataOffset + uint64_t(needed) + a.dir.size() * ARCHIVE_ENTRY_SIZE;
-        const char one = 1;
-        if (!archive_seek(a.fd, end - 1) || !archive_write_exact(a.fd, &one, 1)) {
+        // The value reaches past the data where the directory lies: a copy of
+        // the directory moves out of its way first, which also gives the
+        // file its final length, so that a full disk shows before any data
+        // is written.
+        const uint64_t past = e.dataOffset + uint64_t(needed) - a.record.dataSize;
+        if (int st = archive_clear_behind_data(a, old_dir, past, a.dir.size())) {
             a.dir[size_t(k)] = saved;
-            return ARCHIVE_SHORT_WRITE;
+            return st;
         }
-        if (int st = write_here()) return put_back(st);
+        if (int st = write_here()) return archive_restore(a, old_record, old_dir, st);
         a.record.dataSize = e.dataOffset + e.dataBytes;
-        return archive_commit(a, old_record, old_dir);
+        if (int st = archive_commit(a, old_record, old_dir)) return st;
+        return archive_cut_behind_directory(a);
     }
 
     if (int64_t(old_bytes) == needed) {

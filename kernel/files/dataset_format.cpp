@@ -5,7 +5,7 @@
 // the final row count written into the header.
 #include <unistd.h>
 #ifdef __SSE2__
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include <cmath>
@@ -46,13 +46,54 @@ bool holds_foreign_missing(const unsigned char* p, uint32_t size) {
     return p[0] == 0x80 && p[1] == 0x00;
 }
 
+#ifdef __SSE2__
+// The shorts of the narrowing below, eight at a time where the processor has
+// AVX2: floor(x + 1/2) in one rounding, the range test on the same lanes.
+__attribute__((target("avx2"), always_inline)) inline __m128i four_shorts_avx2(const double* p) {
+    const __m256d t = _mm256_add_pd(_mm256_loadu_pd(p), _mm256_set1_pd(0.5));
+    const __m256d fits = _mm256_and_pd(_mm256_cmp_pd(t, _mm256_set1_pd(-32767.0), _CMP_GE_OQ),
+                                       _mm256_cmp_pd(t, _mm256_set1_pd(32768.0), _CMP_LT_OQ));
+    const __m128i k = _mm256_cvttpd_epi32(
+        _mm256_round_pd(_mm256_and_pd(t, fits), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+    // The 64-bit lane masks as 32-bit lanes: -1.0 converts to all ones.
+    const __m128i fits32 = _mm256_cvtpd_epi32(_mm256_and_pd(fits, _mm256_set1_pd(-1.0)));
+    return _mm_blendv_epi8(_mm_set1_epi32(DATASET_SHORT_MISSING), k, fits32);
+}
+
+// The count done (a multiple of 8).
+__attribute__((target("avx2"))) uint64_t narrow_shorts_avx2(const double* x, unsigned char* out,
+                                                            uint64_t count) {
+    uint64_t i = 0;
+    for (; i + 8 <= count; i += 8)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i),
+                         _mm_packs_epi32(four_shorts_avx2(x + i), four_shorts_avx2(x + i + 4)));
+    return i;
+}
+#endif
+
 } // namespace
 
 void dataset_narrow_elements(const double* x, void* destination, uint64_t count,
                              uint32_t element_size) {
     if (element_size == 4) {
         auto* out = static_cast<unsigned char*>(destination);
-        for (uint64_t i = 0; i < count; ++i) {
+        uint64_t i = 0;
+#ifdef __SSE2__
+        // Four at a time: the test of the top 16 bits is one of the high 32
+        // bits of each double, sign masked, above 0x7FF0FFFF.
+        const __m128i sign_off = _mm_set1_epi32(0x7FFFFFFF), bound = _mm_set1_epi32(0x7FF0FFFF);
+        const __m128i missing = _mm_set1_epi32(int32_t(DATASET_FLOAT_MISSING));
+        for (; i + 4 <= count; i += 4) {
+            const __m128d a = _mm_loadu_pd(x + i), b = _mm_loadu_pd(x + i + 2);
+            const __m128i f = _mm_castps_si128(_mm_movelh_ps(_mm_cvtpd_ps(a), _mm_cvtpd_ps(b)));
+            const __m128i high = _mm_castps_si128(
+                _mm_shuffle_ps(_mm_castpd_ps(a), _mm_castpd_ps(b), _MM_SHUFFLE(3, 1, 3, 1)));
+            const __m128i m = _mm_cmpgt_epi32(_mm_and_si128(high, sign_off), bound);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i),
+                             _mm_or_si128(_mm_and_si128(m, missing), _mm_andnot_si128(m, f)));
+        }
+#endif
+        for (; i < count; ++i) {
             float f;
             if (is_wide_missing(x[i])) {
                 const uint32_t bits = DATASET_FLOAT_MISSING;
@@ -69,26 +110,33 @@ void dataset_narrow_elements(const double* x, void* destination, uint64_t count,
     // bits, which would read back as an unrelated number. A missing value is
     // a NaN, so x + 1/2 fails both range tests as any NaN does. Inside the
     // range floor(t) is the truncation less one for a negative t with a
-    // fraction; two elements at a time in SSE2 registers, the same numbers
+    // fraction; four elements at a time in SSE2 registers, the same numbers
     // as the scalar loop of the tail.
     auto* out = static_cast<unsigned char*>(destination);
     uint64_t i = 0;
 #ifdef __SSE2__
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) i = narrow_shorts_avx2(x, out, count);
     const __m128d half = _mm_set1_pd(0.5), lo = _mm_set1_pd(-32767.0), hi = _mm_set1_pd(32768.0);
     const __m128i missing = _mm_set1_epi32(DATASET_SHORT_MISSING);
-    for (; i + 2 <= count; i += 2) {
-        const __m128d t = _mm_add_pd(_mm_loadu_pd(x + i), half);
-        const __m128d fits = _mm_and_pd(_mm_cmpge_pd(t, lo), _mm_cmplt_pd(t, hi));
-        const __m128d inside = _mm_and_pd(t, fits);
-        __m128i k = _mm_cvttpd_epi32(inside);
-        const __m128d above = _mm_cmpgt_pd(_mm_cvtepi32_pd(k), inside);
-        // The two 64-bit masks as the two low 32-bit lanes.
-        const __m128i above32 = _mm_shuffle_epi32(_mm_castpd_si128(above), _MM_SHUFFLE(3, 3, 2, 0));
-        const __m128i fits32 = _mm_shuffle_epi32(_mm_castpd_si128(fits), _MM_SHUFFLE(3, 3, 2, 0));
-        k = _mm_add_epi32(k, above32);
-        const __m128i r = _mm_or_si128(_mm_and_si128(fits32, k), _mm_andnot_si128(fits32, missing));
-        const int32_t both = _mm_cvtsi128_si32(_mm_packs_epi32(r, r));
-        std::memcpy(out + 2 * i, &both, 4);
+    // The low 32 bits of each 64-bit lane of a and of b, as four lanes.
+    const auto low_halves = [](__m128d a, __m128d b) {
+        return _mm_castps_si128(
+            _mm_shuffle_ps(_mm_castpd_ps(a), _mm_castpd_ps(b), _MM_SHUFFLE(2, 0, 2, 0)));
+    };
+    for (; i + 4 <= count; i += 4) {
+        const __m128d t0 = _mm_add_pd(_mm_loadu_pd(x + i), half);
+        const __m128d t1 = _mm_add_pd(_mm_loadu_pd(x + i + 2), half);
+        const __m128d f0 = _mm_and_pd(_mm_cmpge_pd(t0, lo), _mm_cmplt_pd(t0, hi));
+        const __m128d f1 = _mm_and_pd(_mm_cmpge_pd(t1, lo), _mm_cmplt_pd(t1, hi));
+        const __m128d in0 = _mm_and_pd(t0, f0), in1 = _mm_and_pd(t1, f1);
+        const __m128i k0 = _mm_cvttpd_epi32(in0), k1 = _mm_cvttpd_epi32(in1);
+        const __m128d a0 = _mm_cmpgt_pd(_mm_cvtepi32_pd(k0), in0);
+        const __m128d a1 = _mm_cmpgt_pd(_mm_cvtepi32_pd(k1), in1);
+        const __m128i fits = low_halves(f0, f1);
+        const __m128i k = _mm_add_epi32(_mm_unpacklo_epi64(k0, k1), low_halves(a0, a1));
+        const __m128i r = _mm_or_si128(_mm_and_si128(fits, k), _mm_andnot_si128(fits, missing));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * i), _mm_packs_epi32(r, r));
     }
 #endif
     for (; i < count; ++i) {
@@ -107,9 +155,24 @@ void dataset_widen_elements(const void* raw, double* destination, uint64_t count
     const auto* in = static_cast<const unsigned char*>(raw);
     // Front to back: element i's source lies at or after its destination
     // when the raw block sits in the tail of the result, so every source is
-    // read before it is overwritten.
+    // read before it is overwritten; four elements at a time in SSE2
+    // registers, each step's loads ahead of its stores, which end where the
+    // next step's sources begin at the earliest.
+    uint64_t i = 0;
     if (element_size == 4) {
-        for (uint64_t i = 0; i < count; ++i) {
+#ifdef __SSE2__
+        const __m128d missing = _mm_castsi128_pd(_mm_set1_epi64x(int64_t(DATASET_READ_MISSING)));
+        for (; i + 4 <= count; i += 4) {
+            const __m128 f = _mm_loadu_ps(reinterpret_cast<const float*>(in + 4 * i));
+            const __m128d a = _mm_cvtps_pd(f), b = _mm_cvtps_pd(_mm_movehl_ps(f, f));
+            const __m128d na = _mm_cmpunord_pd(a, a), nb = _mm_cmpunord_pd(b, b);
+            _mm_storeu_pd(destination + i,
+                          _mm_or_pd(_mm_and_pd(na, missing), _mm_andnot_pd(na, a)));
+            _mm_storeu_pd(destination + i + 2,
+                          _mm_or_pd(_mm_and_pd(nb, missing), _mm_andnot_pd(nb, b)));
+        }
+#endif
+        for (; i < count; ++i) {
             const float f = load<float>(in + 4 * i);
             if (std::isnan(f)) {
                 const uint64_t bits = DATASET_READ_MISSING;
@@ -120,7 +183,16 @@ void dataset_widen_elements(const void* raw, double* destination, uint64_t count
         }
         return;
     }
-    for (uint64_t i = 0; i < count; ++i) destination[i] = double(load<int16_t>(in + 2 * i));
+#ifdef __SSE2__
+    for (; i + 4 <= count; i += 4) {
+        const __m128i h = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + 2 * i));
+        const __m128i w = _mm_srai_epi32(_mm_unpacklo_epi16(h, h), 16);
+        const __m128d a = _mm_cvtepi32_pd(w), b = _mm_cvtepi32_pd(_mm_unpackhi_epi64(w, w));
+        _mm_storeu_pd(destination + i, a);
+        _mm_storeu_pd(destination + i + 2, b);
+    }
+#endif
+    for (; i < count; ++i) destination[i] = double(load<int16_t>(in + 2 * i));
 }
 
 void dataset_swap_elements(void* raw, uint64_t rows, uint64_t columns, uint32_t element_size,

@@ -291,11 +291,22 @@ int op_openf(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAdd
     // A matrix file's column count sizes the type vector: it must fit the file.
     if (!e && f.matrix_file && (f.columns == 0 || f.header_length > size || f.columns > size / 8))
         e = ERR_FILE_CORRUPTED;
+    // The extent of the rows: the file's end, or for a data set the end of
+    // its last whole row.
+    uint64_t data_end = size;
     if (!e) {
-        const uint64_t expected =
-            uint64_t(f.element_size) * f.columns * f.rows * (f.complex ? 2 : 1) + f.header_length;
-        if (f.kind != DATASET_KIND_OLDEST && expected != size)
+        const uint64_t row_size = uint64_t(f.element_size) * f.columns * (f.complex ? 2 : 1);
+        const uint64_t expected = row_size * f.rows + f.header_length;
+        if (f.kind != DATASET_KIND_OLDEST && expected != size) {
             intrinsic_errorf(ws, "WARNING: file may be corrupted:  '%s'\n", path);
+            // A data set whose writing was cut short (the header's count is
+            // written at the close) holds the whole rows that reached the
+            // file: they are its rows, and a torn last row is none of them.
+            if (dataset && f.header_length <= size) {
+                f.rows = (size - f.header_length) / row_size;
+                data_end = f.header_length + f.rows * row_size;
+            }
+        }
     }
     if (!e && dataset && indexed) e = define_index_variables(ws, fd, f, offset, &fail);
     unsigned char* flags = nullptr;
@@ -341,7 +352,7 @@ int op_openf(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAdd
     slot->byte_swapped = f.swapped ? 1 : 0;
     slot->file_size = f.kind == DATASET_KIND_OLDEST
                           ? f.rows * f.element_size * f.columns * (f.complex ? 2 : 1)
-                          : size;
+                          : data_end;
     slot->character_flags = flags;
     slot->flags = f.complex ? SLOT_COMPLEX : 0;
     if (mode == 1) {

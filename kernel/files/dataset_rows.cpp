@@ -4,15 +4,21 @@
 // lpos, the printer output's next column.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
 #include "error_numbers.h"
 #include "errors.h"
 #include "files/datasets.h"
 #include "files/h5_files.h"
+#include "huge_pages.h"
+#include "mkl.h"
 
 namespace {
 
@@ -83,22 +89,176 @@ int read_complex_dataset_rows(WorkspaceInfo* ws, ExecContext* ctx, int handle, f
     return 0;
 }
 
-// The rows of a real file, read into the tail of data and widened in place.
-int read_real_rows(WorkspaceInfo* ws, int handle, fileHandleSlot* slot, uint64_t n, double* data,
-                   uint64_t* rows_read) {
+// Reads and converts rows [first, first + count) of a real file at file
+// offset at into data (the rows' place in the result), narrower elements
+// through a buffer that stays in the cache a block at a time: the bytes
+// read, fewer than all when the file ended first.
+uint64_t read_part(int fd, const fileHandleSlot* slot, uint64_t at, uint64_t first, uint64_t count,
+                   double* data) {
     const uint32_t es = slot->element_size;
-    const uint64_t row_bytes = uint64_t(es) * slot->columns;
-    unsigned char* raw = reinterpret_cast<unsigned char*>(data) + n * slot->columns * (8 - es);
-    const int64_t got = read_rows_at(ws, handle, slot->position, raw, n * row_bytes);
-    if (got <= 0) return ERR_READ_PAST_END;
-    slot->position += uint64_t(got);
-    const uint64_t rows = uint64_t(got) / row_bytes;
+    const uint64_t columns = slot->columns;
+    const uint64_t row_bytes = uint64_t(es) * columns;
+    const unsigned char* flags = is_matrix_file_kind(slot->kind) ? nullptr : slot->character_flags;
+    // bytes from offset into p, in as many reads as one call cannot move at
+    // once: the bytes that arrived before the end of the file.
+    const auto fill = [fd](void* p, uint64_t bytes, uint64_t offset) {
+        uint64_t done = 0;
+        while (done < bytes) {
+            const ssize_t got =
+                pread(fd, static_cast<char*>(p) + done, bytes - done, off_t(offset + done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            done += uint64_t(got);
+        }
+        return done;
+    };
+    double* to = data + first * columns;
+    if (es == 8) {
+        // Doubles go straight to their place.
+        const uint64_t done = fill(to, count * row_bytes, at);
+        if (slot->byte_swapped) dataset_swap_elements(to, done / row_bytes, columns, es, flags);
+        return done;
+    }
+    constexpr uint64_t BUFFER_BYTES = 64 * 1024;
+    const uint64_t block_rows = row_bytes < BUFFER_BYTES ? BUFFER_BYTES / row_bytes : 1;
+    unsigned char local[BUFFER_BYTES];
+    std::vector<unsigned char> wide_rows;
+    unsigned char* buffer = local;
+    if (row_bytes > BUFFER_BYTES) {
+        try {
+            wide_rows.resize(row_bytes);
+        } catch (...) {
+            return 0;
+        }
+        buffer = wide_rows.data();
+    }
+    uint64_t done = 0;
+    for (uint64_t r = 0; r < count;) {
+        const uint64_t want = std::min(block_rows, count - r) * row_bytes;
+        const uint64_t got = fill(buffer, want, at + done);
+        done += got;
+        const uint64_t whole = got / row_bytes;
+        if (slot->byte_swapped) dataset_swap_elements(buffer, whole, columns, es, flags);
+        dataset_widen_elements(buffer, to + r * columns, whole * columns, es);
+        r += whole;
+        if (got < want) break;
+    }
+    return done;
+}
+
+// The rows of a real file. A read of many megabytes is split over the
+// worker threads, each reading and converting its share of the rows, so
+// that the page faults of the fresh result and the copies from the page
+// cache run side by side.
+int read_real_rows(fileHandleSlot* slot, uint64_t n, double* data, uint64_t* rows_read) {
+    const uint64_t row_bytes = uint64_t(slot->element_size) * slot->columns;
+    constexpr uint64_t PARALLEL_BYTES = uint64_t(8) << 20;
+    const uint64_t result_bytes = 8 * n * slot->columns;
+    const int threads = result_bytes >= PARALLEL_BYTES ? mkl::mkl_get_max_threads() : 1;
+    const uint64_t parts = std::max<uint64_t>(1, std::min<uint64_t>(uint64_t(threads), n));
+    std::vector<uint64_t> got;
+    try {
+        got.assign(parts, 0);
+    } catch (...) {
+        return ERR_NO_MEMORY;
+    }
+    const auto part = [&](uint64_t k) {
+        const uint64_t first = n * k / parts, last = n * (k + 1) / parts;
+        got[k] = read_part(slot->descriptor, slot, slot->position + first * row_bytes, first,
+                           last - first, data);
+    };
+    if (parts == 1) {
+        part(0);
+    } else {
+        tbb::task_arena arena(static_cast<int>(parts));
+        arena.execute([&] { tbb::parallel_for(uint64_t(0), parts, [&](uint64_t k) { part(k); }); });
+    }
+    // The rows count up to the first share that came short.
+    uint64_t bytes = 0;
+    for (uint64_t k = 0; k < parts; ++k) {
+        bytes += got[k];
+        if (got[k] < (n * (k + 1) / parts - n * k / parts) * row_bytes) break;
+    }
+    slot->position += bytes;
+    const uint64_t rows = bytes / row_bytes;
     if (rows == 0) return ERR_READ_PAST_END;
-    if (slot->byte_swapped)
-        dataset_swap_elements(raw, rows, slot->columns, es,
-                              is_matrix_file_kind(slot->kind) ? nullptr : slot->character_flags);
-    if (es != 8) dataset_widen_elements(raw, data, rows * slot->columns, es);
     *rows_read = rows;
+    return 0;
+}
+
+// Where a whole block of converted rows waits for one write, the time of
+// its page faults passes the conversion's: rows are converted and written a
+// block of about this many bytes at a time.
+constexpr uint64_t WRITE_BLOCK_BYTES = 64 * 1024;
+
+// Writes the rows of a real matrix at the descriptor's offset, doubles as
+// they are, narrower elements (or reversed bytes) a block at a time. The
+// bytes written into *written (fewer than all when a write stopped short):
+// 0, or 30.
+int write_real_rows(WorkspaceInfo* ws, int handle, const fileHandleSlot* slot,
+                    const ValueDescriptor* x, int64_t* written) {
+    const uint32_t es = slot->element_size;
+    const uint64_t columns = slot->columns;
+    const uint64_t rows = uint64_t(x->rows);
+    const auto* values = static_cast<const double*>(x->data);
+    if (es == 8 && !slot->byte_swapped) {
+        *written = std::max<int64_t>(
+            0, file_handle_write(ws, handle, values, int64_t(8 * rows * columns)));
+        return 0;
+    }
+    const uint64_t row_bytes = uint64_t(es) * columns;
+    const uint64_t block_rows = row_bytes < WRITE_BLOCK_BYTES ? WRITE_BLOCK_BYTES / row_bytes : 1;
+    std::vector<unsigned char> buffer;
+    try {
+        buffer.resize(std::min(block_rows, rows) * row_bytes);
+    } catch (...) {
+        return ERR_NO_MEMORY;
+    }
+    *written = 0;
+    for (uint64_t r = 0; r < rows; r += block_rows) {
+        const uint64_t n = std::min(block_rows, rows - r);
+        const double* from = values + r * columns;
+        if (es == 8)
+            std::memcpy(buffer.data(), from, n * row_bytes);
+        else
+            dataset_narrow_elements(from, buffer.data(), n * columns, es);
+        if (slot->byte_swapped)
+            dataset_swap_elements(buffer.data(), n, columns, es, slot->character_flags);
+        const int64_t got = file_handle_write(ws, handle, buffer.data(), int64_t(n * row_bytes));
+        if (got > 0) *written += got;
+        if (got != int64_t(n * row_bytes)) break;
+    }
+    return 0;
+}
+
+// The same for a complex data set: (real, imaginary) pairs, a real matrix
+// with imaginary parts 0.
+int write_complex_rows(WorkspaceInfo* ws, ExecContext* ctx, int handle, fileHandleSlot* slot,
+                       const ValueDescriptor* x, int64_t* written) {
+    const uint32_t es = slot->element_size;
+    const uint64_t count = uint64_t(x->rows) * slot->columns;
+    const auto* values = static_cast<const double*>(x->data);
+    std::vector<unsigned char> own;
+    try {
+        own.resize(2 * count * es);
+    } catch (...) {
+        return ERR_NO_MEMORY;
+    }
+    const double* imag = value_is_complex(x) ? values + count : nullptr;
+    for (uint64_t i = 0; i < count; ++i) {
+        const double parts[2] = {values[i], imag ? imag[i] : 0.0};
+        unsigned char* pair = own.data() + 2 * es * i;
+        if (es == 8) {
+            std::memcpy(pair, parts, 16);
+        } else {
+            dataset_narrow_elements(&parts[0], pair, 1, es);
+            dataset_narrow_elements(&parts[1], pair + es, 1, es);
+        }
+    }
+    if (slot->byte_swapped)
+        dataset_swap_complex(ctx, own.data(), uint64_t(x->rows), slot->columns, es,
+                             slot->character_flags);
+    *written = std::max<int64_t>(0, file_handle_write(ws, handle, own.data(), int64_t(own.size())));
     return 0;
 }
 
@@ -153,9 +313,12 @@ int intrinsic_readr(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     const uint64_t words = n * slot->columns * (complex ? 2 : 1);
     auto* data = static_cast<double*>(std::malloc(words * 8));
     if (!data) return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
+    // The read touches the block first: on huge pages that is one page fault
+    // per 2 MiB.
+    advise_huge_pages(data, words * 8);
     uint64_t rows = 0;
     if (!complex)
-        e = read_real_rows(ws, int(handle), slot, n, data, &rows);
+        e = read_real_rows(slot, n, data, &rows);
     else if (is_matrix_file_kind(slot->kind))
         e = read_complex_matrix_rows(ws, int(handle), slot, n, data, &rows);
     else
@@ -216,56 +379,33 @@ int intrinsic_writer(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
         return raise_error(ws, stack, holder, top, ERR_COMPLEX_TO_REAL_DATA_SET);
 
     const uint32_t es = slot->element_size;
-    const uint64_t count = uint64_t(x->rows) * slot->columns;
-    const double* values = static_cast<const double*>(x->data);
-    std::vector<unsigned char> own;
-    const void* block = values;
-    uint64_t bytes = count * es * (file_complex ? 2 : 1);
-    try {
-        if (!file_complex) {
-            if (es != 8 || slot->byte_swapped) {
-                own.resize(bytes);
-                if (es == 8)
-                    std::memcpy(own.data(), values, bytes);
-                else
-                    dataset_narrow_elements(values, own.data(), count, es);
-                block = own.data();
-            }
-        } else {
-            own.resize(bytes);
-            const double* imag = value_is_complex(x) ? values + count : nullptr;
-            for (uint64_t i = 0; i < count; ++i) {
-                const double parts[2] = {values[i], imag ? imag[i] : 0.0};
-                unsigned char* pair = own.data() + 2 * es * i;
-                if (es == 8) {
-                    std::memcpy(pair, parts, 16);
-                } else {
-                    dataset_narrow_elements(&parts[0], pair, 1, es);
-                    dataset_narrow_elements(&parts[1], pair + es, 1, es);
-                }
-            }
-            block = own.data();
-        }
-    } catch (...) {
-        return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
-    }
-    if (slot->byte_swapped) {
-        if (file_complex)
-            dataset_swap_complex(ctx, own.data(), uint64_t(x->rows), slot->columns, es,
-                                 slot->character_flags);
-        else
-            dataset_swap_elements(own.data(), uint64_t(x->rows), slot->columns, es,
-                                  slot->character_flags);
-    }
+    const uint64_t bytes = uint64_t(x->rows) * slot->columns * es * (file_complex ? 2 : 1);
     int64_t written = 0;
-    if (bytes > 0 && file_handle_seek(ws, int(handle), int64_t(slot->position), SEEK_SET) >= 0)
-        written = file_handle_write(ws, int(handle), block, int64_t(bytes));
-    if (written < 0) written = 0;
+    if (bytes > 0 && file_handle_seek(ws, int(handle), int64_t(slot->position), SEEK_SET) >= 0) {
+        e = file_complex ? write_complex_rows(ws, ctx, int(handle), slot, x, &written)
+                         : write_real_rows(ws, int(handle), slot, x, &written);
+        if (e) return raise_error(ws, stack, holder, top, e);
+    }
+    const int write_errno = errno;
     const uint64_t row_bytes = uint64_t(es) * slot->columns * (file_complex ? 2 : 1);
-    slot->position += uint64_t(written);
+    // Only whole rows count: the next write starts where the last whole row
+    // ended, so a torn row never sits between two others.
+    const uint64_t start = slot->position;
+    const uint64_t whole = uint64_t(written) / row_bytes * row_bytes;
+    slot->position = start + whole;
     if (slot->position > slot->file_size) {
         slot->rows += (slot->position - slot->file_size) / row_bytes;
         slot->file_size = slot->position;
+    }
+    if (uint64_t(written) < bytes) {
+        // A full disk (or any write that stops short) is an error here, with
+        // the file cut back to its whole rows and its header's count made
+        // current, so that every row written so far reads back.
+        if (start + uint64_t(written) > slot->file_size)
+            (void)!ftruncate(slot->descriptor, off_t(slot->file_size));
+        dataset_write_row_count(slot);
+        if (write_errno) ctx->saved_errno = write_errno;
+        return raise_error(ws, stack, holder, top, ERR_WRITE_FAILED);
     }
     value_release(ws, x);
     value_release(ws, hv);

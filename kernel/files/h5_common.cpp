@@ -197,7 +197,7 @@ int hdf5_read_numeric_attribute(hid_t dataset, const char* name, double** out, u
     hsize_t dims[H5S_MAX_RANK];
     if (h5.Sget_simple_extent_dims(space.get(), dims, nullptr) < 0) return ERR_FILE_READ;
     H5Id type(h5.Tclose, h5.Aget_type(attribute.get()));
-    if (!type.ok() || h5.Tget_class(type.get()) == H5T_NO_CLASS) return ERR_FILE_READ;
+    if (!type.ok() || !h5_number_type_readable(type.get())) return ERR_FILE_READ;
     uint64_t n = 1;
     for (int i = 0; i < rank; ++i) n *= dims[i];
     auto* data = static_cast<double*>(std::calloc(n ? n : 1, sizeof(double)));

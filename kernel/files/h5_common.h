@@ -120,3 +120,19 @@ int hdf5_read_numeric_attribute(hid_t dataset, const char* name, double** out, u
 // MAT, two a MAT of both, more an ARRAY of them; no element at all gives
 // the empty matrix and *elements null. 0, or 30 (v unchanged).
 int h5_numeric_result(ValueDescriptor* v, int rank, const hsize_t* sizes, double** elements);
+
+// True when type is a number that the library converts to doubles inside
+// its own bounds: an integer of 1, 2, 4 or 8 bytes whose bits lie inside
+// it, or an IEEE float of 2, 4 or 8 bytes with the standard fields, in
+// either byte order. A damaged type message (a 544-bit precision in a 4-byte
+// integer) would make the conversion write past its buffers.
+bool h5_number_type_readable(hid_t type);
+// True when the open data set (of data space space) can be read as
+// doubles: sizes within its maximum sizes, its type as above, chunks (if
+// any) of its own rank and none of size 0, and stored data (if any) that
+// holds every element.
+bool h5_dataset_readable(hid_t dataset, hid_t space);
+// Posts that the data set cannot be read ("Error in '%s': dataset '%s' in
+// file '%s' is damaged or holds no numbers\n").
+void h5_post_unreadable(WorkspaceInfo* ws, const char* function, const char* dataset,
+                        const char* file);

@@ -111,6 +111,10 @@ int intrinsic_h5open(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
                          rank, name, path);
         return raise_error(ws, stack, holder, top, ERR_FILE_OPEN);
     }
+    if (!h5_dataset_readable(dataset.get(), space.get())) {
+        h5_post_unreadable(ws, name, dataset_name, path);
+        return raise_error(ws, stack, holder, top, ERR_FILE_OPEN);
+    }
     H5Id memory(h5.Sclose, h5.Screate(H5S_SIMPLE));
     if (!memory.ok()) return raise_error(ws, stack, holder, top, ERR_FILE_OPEN);
 

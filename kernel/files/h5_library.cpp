@@ -61,7 +61,16 @@ bool load() {
         resolve(handle, "H5Tset_strpad", l.Tset_strpad) && resolve(handle, "H5Tclose", l.Tclose) &&
         resolve(handle, "H5Pcreate", l.Pcreate) && resolve(handle, "H5Pset_chunk", l.Pset_chunk) &&
         resolve(handle, "H5Pset_create_intermediate_group", l.Pset_create_intermediate_group) &&
-        resolve(handle, "H5Pclose", l.Pclose);
+        resolve(handle, "H5Pclose", l.Pclose) && resolve(handle, "H5Dget_type", l.Dget_type) &&
+        resolve(handle, "H5Dget_create_plist", l.Dget_create_plist) &&
+        resolve(handle, "H5Dget_storage_size", l.Dget_storage_size) &&
+        resolve(handle, "H5Pget_layout", l.Pget_layout) &&
+        resolve(handle, "H5Pget_chunk", l.Pget_chunk) &&
+        resolve(handle, "H5Tget_precision", l.Tget_precision) &&
+        resolve(handle, "H5Tget_offset", l.Tget_offset) &&
+        resolve(handle, "H5Tget_order", l.Tget_order) &&
+        resolve(handle, "H5Tget_sign", l.Tget_sign) &&
+        resolve(handle, "H5Tget_fields", l.Tget_fields);
     // The predefined identifiers are set when the library starts.
     if (!found || l.open() < 0) {
         dlclose(handle);

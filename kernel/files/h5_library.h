@@ -57,6 +57,17 @@ struct H5Library {
     herr_t (*Pset_chunk)(hid_t, int, const hsize_t*);
     herr_t (*Pset_create_intermediate_group)(hid_t, unsigned);
     herr_t (*Pclose)(hid_t);
+    // What the readers check before they read.
+    hid_t (*Dget_type)(hid_t);
+    hid_t (*Dget_create_plist)(hid_t);
+    hsize_t (*Dget_storage_size)(hid_t);
+    H5D_layout_t (*Pget_layout)(hid_t);
+    int (*Pget_chunk)(hid_t, int, hsize_t*);
+    size_t (*Tget_precision)(hid_t);
+    int (*Tget_offset)(hid_t);
+    H5T_order_t (*Tget_order)(hid_t);
+    H5T_sign_t (*Tget_sign)(hid_t);
+    herr_t (*Tget_fields)(hid_t, size_t*, size_t*, size_t*, size_t*, size_t*);
 
     hid_t native_double;
     hid_t native_float;

@@ -94,6 +94,10 @@ int intrinsic_h5read(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
         hdf5_post_open_error(ws, NAME, dataset_name, path, nullptr, H5OpenCase::Dataspace);
         return raise_error(ws, stack, holder, top, ERR_FILE_OPEN);
     }
+    if (!h5_dataset_readable(dataset.get(), space.get())) {
+        h5_post_unreadable(ws, NAME, dataset_name, path);
+        return raise_error(ws, stack, holder, top, ERR_FILE_READ);
+    }
 
     // The per-dimension counts of the selection and the result's k sizes.
     hsize_t selection[H5S_MAX_RANK];

@@ -103,7 +103,8 @@ int intrinsic_h5readattribute(WorkspaceInfo* ws, ExecContext* ctx, ValueDescript
     } else {
         double* elements = nullptr;
         if (h5_numeric_result(&result, rank, sizes, &elements)) return fail(ERR_NO_MEMORY);
-        if (elements && h5.Aread(attribute.get(), h5.native_double, elements) < 0) {
+        if (elements && (!h5_number_type_readable(type.get()) ||
+                         h5.Aread(attribute.get(), h5.native_double, elements) < 0)) {
             value_release(ws, &result);
             h5_post_attribute_error(ws, where, "failed to read data from attribute");
             return fail(ERR_FILE_READ);

@@ -101,6 +101,27 @@ CASES = [
     ("read_dataset", 'x = h5read("e.h5", "nope");',
      ["error : Error in 'h5read': Could not open dataset 'nope' in file 'e.h5'",
       "error G0720 : File open error"], ""),
+    # Damaged files: a type or layout that the library would read past its
+    # buffers with is refused before the read.
+    ("read_damaged_precision", 'x = h5read("bad_precision.h5", "d");',
+     ["error : Error in 'h5read': dataset 'd' in file 'bad_precision.h5' is damaged or holds no numbers",
+      "error G0082 : Error reading file"], ""),
+    ("read_damaged_exponent", 'x = h5read("bad_exponent.h5", "d", 2|3);',
+     ["error : Error in 'h5read': dataset 'd' in file 'bad_exponent.h5' is damaged or holds no numbers",
+      "error G0082 : Error reading file"], ""),
+    ("read_damaged_chunk", 'x = h5read("bad_chunk.h5", "d");',
+     ["error : Error in 'h5read': dataset 'd' in file 'bad_chunk.h5' is damaged or holds no numbers",
+      "error G0082 : Error reading file"], ""),
+    ("read_damaged_extent", 'x = h5read("bad_extent.h5", "d");',
+     ["error : Error in 'h5read': dataset 'd' in file 'bad_extent.h5' is damaged or holds no numbers",
+      "error G0082 : Error reading file"], ""),
+    ("open_damaged_chunk", 'h = h5open("bad_chunk.h5", "d", "read");',
+     ["error : Error in 'h5open': dataset 'd' in file 'bad_chunk.h5' is damaged or holds no numbers",
+      "error G0720 : File open error"], ""),
+    ("read_attribute_damaged", 'print h5read("bad_attribute.h5", "d", 1|1);\n'
+     'x = h5readAttribute("bad_attribute.h5", "d", "a");',
+     ["error : 'h5readAttribute' failed to read data from attribute 'a' in 'bad_attribute.h5' 'd'",
+      "error G0082 : Error reading file"], "       0.0000000 \n"),
     # h5write
     ("write_data_type", 'call h5write("e.h5", "fixed", "abc");',
      ["error : Error in 'h5write': data must be numeric matrix or array", "error G0642 : Input 3 of wrong type "],
@@ -148,3 +169,35 @@ def make_fixtures(source_dir):
         f.create_dataset("flathead", data=np.zeros((1, 2))).attrs["headers"] = np.array([b"a", b"b"])
     with open("notes.txt", "w") as f:
         f.write("not an HDF5 file\n")
+    x = np.arange(60.0).reshape(20, 3)
+    # A 4-byte integer type whose precision says 544 bits.
+    int_type = bytes.fromhex("1008000004000000 00002000")
+    wide_int = bytes.fromhex("1008000004000000 00002002")
+    damaged("bad_precision.h5", lambda f: f.create_dataset("d", data=x.astype("<i4")), int_type, wide_int)
+    # A double whose exponent says 96 bits.
+    damaged("bad_exponent.h5", lambda f: f.create_dataset("d", data=x), bytes.fromhex("340b0034"),
+            bytes.fromhex("34600034"))
+    # Chunks of one dimension (the layout counts the element as one more) in
+    # a data set of two.
+    damaged("bad_chunk.h5", lambda f: f.create_dataset("d", data=x, chunks=(5, 3)), bytes.fromhex("030203"),
+            bytes.fromhex("030202"))
+    # A data space of 20 x 8388608 whose maximum is unlimited x 3: a 4 KB file
+    # that would read 1.3 GB of fill values.
+    u64 = lambda *v: b"".join(n.to_bytes(8, "little") for n in v)
+    damaged("bad_extent.h5", lambda f: f.create_dataset("d", data=x, chunks=(5, 3), maxshape=(None, 3)),
+            u64(20, 3, 2**64 - 1, 3), u64(20, 2**23, 2**64 - 1, 3))
+    # An attribute of 4-byte integers whose precision says 544 bits.
+    damaged("bad_attribute.h5", lambda f: f.create_dataset("d", data=x).attrs.create(
+        "a", np.arange(3, dtype="<i4")), int_type, wide_int)
+
+
+def damaged(name, make, old, new):
+    """Writes a file with h5py, then replaces the one occurrence of the bytes
+    old (a type or layout message) by new."""
+    with h5py.File(name, "w") as f:
+        make(f)
+    with open(name, "rb") as f:
+        b = f.read()
+    assert b.count(old) == 1, (name, b.count(old))
+    with open(name, "wb") as f:
+        f.write(b.replace(old, new))

@@ -84,6 +84,27 @@ TEST(DataSetConversions, NarrowingToFloats) {
     EXPECT_EQ(out[2], DATASET_FLOAT_MISSING);
     // A quiet NaN has the top fraction bit set: stored as the missing value too.
     EXPECT_EQ(out[3], DATASET_FLOAT_MISSING);
+    // The same values and the edges of the test in one long call, at every
+    // offset of the vector loop, as one element at a time gives them.
+    const double edges[] = {1.25,
+                            -3e38,
+                            missing(),
+                            NAN,
+                            INFINITY,
+                            -INFINITY,
+                            1e300,
+                            -0.0,
+                            std::bit_cast<double>(0x7FF0FFFFFFFFFFFFull),
+                            std::bit_cast<double>(0xFFF1000000000000ull),
+                            1e-320};
+    for (size_t shift = 0; shift < 4; ++shift) {
+        std::vector<double> all(shift, 2.0);
+        for (int rep = 0; rep < 3; ++rep) all.insert(all.end(), std::begin(edges), std::end(edges));
+        std::vector<uint32_t> block(all.size()), one(all.size());
+        dataset_narrow_elements(all.data(), block.data(), all.size(), 4);
+        for (size_t i = 0; i < all.size(); ++i) dataset_narrow_elements(&all[i], &one[i], 1, 4);
+        EXPECT_EQ(block, one) << "shift " << shift;
+    }
 }
 
 TEST(DataSetConversions, WideningInPlaceFromTheTail) {
@@ -101,6 +122,33 @@ TEST(DataSetConversions, WideningInPlaceFromTheTail) {
     EXPECT_EQ(wide[0], 0.5);
     EXPECT_EQ(bits_of(wide[1]), DATASET_READ_MISSING);
     EXPECT_EQ(wide[2], -7.0);
+}
+
+// Long blocks, widened in place from the tail at every count up to 40 (the
+// vector loop and its tail), give what one element at a time gives.
+TEST(DataSetConversions, LongBlocksWidenInPlaceAsSingleElements) {
+    const int16_t shorts[] = {1, -2, 32767, -32768, 0, 123, -4567};
+    const float floats[] = {0.5f, NAN, -7.0f, 3e38f, -0.0f, INFINITY, 1e-40f};
+    for (uint64_t n = 1; n <= 40; ++n) {
+        for (uint32_t es : {2u, 4u}) {
+            std::vector<unsigned char> raw(n * es);
+            for (uint64_t i = 0; i < n; ++i) {
+                if (es == 2)
+                    std::memcpy(&raw[2 * i], &shorts[i % 7], 2);
+                else
+                    std::memcpy(&raw[4 * i], &floats[i % 7], 4);
+            }
+            std::vector<double> one(n), block(n);
+            for (uint64_t i = 0; i < n; ++i) dataset_widen_elements(&raw[es * i], &one[i], 1, es);
+            std::memcpy(reinterpret_cast<char*>(block.data()) + n * (8 - es), raw.data(),
+                        raw.size());
+            dataset_widen_elements(reinterpret_cast<char*>(block.data()) + n * (8 - es),
+                                   block.data(), n, es);
+            for (uint64_t i = 0; i < n; ++i)
+                EXPECT_EQ(bits_of(block[i]), bits_of(one[i]))
+                    << "n " << n << " size " << es << " at " << i;
+        }
+    }
 }
 
 TEST(DataSetConversions, SwappingKeepsCharacterColumnsUnlessMissing) {
