@@ -127,6 +127,53 @@ print "saved";
     assert len(set(shaded)) > 20, f"only {len(set(shaded))} colours"
 
 
+def case_polar_gaps(torvik, folder):
+    # Polar curves whose angles or radii are all missing, and a polar curve
+    # added to an XY graph, leave the program running: each graph is saved
+    # and no NaN range reaches the chart's axes.
+    rc, out, err = run(torvik, folder, """plotPolar(ones(3,1), miss(ones(3,1),1));
+plotSave("angles.png", 400|300, "px", 96);
+plotPolar(miss(ones(3,1),1), ones(3,1));
+plotSave("radii.png", 400|300, "px", 96);
+plotXY(1|2, 1|2);
+plotAddPolar(1|2, 1|2);
+plotSave("mixed.png", 400|300, "px", 96);
+print "saved";
+""")
+    assert rc == 0 and out.strip() == "saved", (rc, out, err)
+    assert "nan" not in err.lower(), err
+    for name in ("angles.png", "radii.png", "mixed.png"):
+        assert read_png(os.path.join(folder, name))[:2] == (400, 300), name
+
+
+def case_polar_symbols(torvik, folder):
+    # A polar curve with a symbol shows it at every point: the same circle
+    # with filled diamonds holds far more pixels of the curve's colour than
+    # the bare line.
+    rc, out, err = run(torvik, folder, """struct plotControl p;
+p = plotGetDefaults("polar");
+p.lineColors = "#0000ff";
+p.symbols = 2;
+p.symbolLineColors = "#0000ff";
+t = seqa(0, 0.5, 12);
+plotPolar(p, ones(12, 1), t);
+plotSave("symbols.png", 400|300, "px", 96);
+p.symbols = -1;
+plotPolar(p, ones(12, 1), t);
+plotSave("line.png", 400|300, "px", 96);
+print "saved";
+""")
+    assert rc == 0 and out.strip() == "saved", (rc, out, err)
+
+    def blue(name):
+        _, _, rows = read_png(os.path.join(folder, name))
+        return sum(1 for row in rows for r, g, b in row if b > 150 and r < 120 and g < 120)
+
+    with_symbols, line = blue("symbols.png"), blue("line.png")
+    assert line > 100, line
+    assert with_symbols > 2 * line, (with_symbols, line)
+
+
 def main():
     torvik, scratch, case = sys.argv[1:4]
     folder = os.path.join(scratch, f"{case}.{os.getpid()}")
