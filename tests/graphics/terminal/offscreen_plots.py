@@ -174,6 +174,32 @@ print "saved";
     assert with_symbols > 2 * line, (with_symbols, line)
 
 
+def case_unset_colors(torvik, folder):
+    # A plotControl made by struct holds empty colours: they are not set,
+    # so the graph shows the xy profile's colours (a white background, the
+    # first curve in the profile's first line colour), not black on black.
+    rc, out, err = run(torvik, folder, """struct plotControl b;
+b.lineStyles = 1;
+b.lineWidths = 3;
+x = seqa(1, 1, 10);
+plotXY(b, x, x .* x);
+plotSave("unset.png", 400|300, "px", 96);
+struct plotControl d;
+d = plotGetDefaults("xy");
+c = d.lineColors; print c[1];
+""")
+    assert rc == 0, (rc, out, err)
+    want = out.strip().lstrip("#")
+    assert len(want) == 6, out
+    colour = tuple(int(want[i:i + 2], 16) for i in (0, 2, 4))
+    width, height, rows = read_png(os.path.join(folder, "unset.png"))
+    pixels = [p for row in rows for p in row]
+    white = sum(1 for p in pixels if p == (255, 255, 255))
+    assert white > len(pixels) * 3 // 4, f"only {white} of {len(pixels)} pixels white"
+    near = sum(1 for p in pixels if max(abs(a - b) for a, b in zip(p, colour)) < 40)
+    assert near > 150, f"{near} pixels of the curve colour {colour}"
+
+
 def main():
     torvik, scratch, case = sys.argv[1:4]
     folder = os.path.join(scratch, f"{case}.{os.getpid()}")
