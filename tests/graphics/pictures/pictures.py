@@ -358,6 +358,36 @@ plotSave("quarters.svg", 640|400, "px", 96);
           "quarter labels %s" % quarters)
 
 
+def legend_outside(torvik):
+    # An outside legend stands in the room its graph gave up for it, also
+    # in pictures smaller than the canvas: its frame keeps clear of the
+    # curves and of the axes' tick labels.
+    program = ""
+    for place in ("bottom outside", "top left outside", "right outside"):
+        name = place.replace(" ", "_")
+        legend = LEGEND % (place, name, name)
+        program += legend.replace('"%s.png", 640|480' % name, '"%s.png", 400|300' % name) \
+                         .replace('"%s.svg", 640|480' % name, '"%s.svg", 400|300' % name)
+    run(torvik, program)
+    for place in ("bottom outside", "top left outside", "right outside"):
+        name = place.replace(" ", "_")
+        image = rgb(name + ".png")
+        # The frame's line shrinks with the legend to less than a pixel:
+        # it shows as a pale magenta.
+        f = box_of(mask(image, lambda r, g, b: r > 200 and b > 200 and min(r, b) - g > 40))
+        if not check(f is not None, "%s: no legend frame drawn" % name):
+            continue
+        curves = [p for test in (red, blue, green) for p in mask(image, test)
+                  if not inside(f, *p, margin=2)]
+        c = box_of(curves)
+        check(c and (f[0] > c[2] or f[2] < c[0] or f[1] > c[3] or f[3] < c[1]),
+              "%s: the legend frame %s overlaps the curves %s" % (name, f, c))
+        ticks = [t for t in svg_texts(name + ".svg") if re.fullmatch(r"\d+\.\d", t[0])]
+        check(len(ticks) >= 6, "%s: tick labels %s" % (name, ticks))
+        covered = [t for t in ticks if inside(f, t[1], t[2], margin=1)]
+        check(not covered, "%s: the legend frame %s covers the tick labels %s" % (name, f, covered))
+
+
 TICKS = """
 struct plotControl p;
 p = plotGetDefaults("xy");
@@ -416,7 +446,7 @@ plotSave("narrow.svg", 220|300, "px", 96);
     check("1000.0" in narrow and "8000.0" in narrow, "narrow: the x labels are %s" % narrow)
 
 
-CASES = {f.__name__: f for f in (line_symbols, legend_keys, legend_layout, date_axes,
+CASES = {f.__name__: f for f in (line_symbols, legend_keys, legend_layout, legend_outside, date_axes,
                                  ticks_position, short_value_axis)}
 
 
