@@ -388,6 +388,23 @@ def legend_outside(torvik):
         check(not covered, "%s: the legend frame %s covers the tick labels %s" % (name, f, covered))
 
 
+def contour_labels(torvik):
+    # Level lines that end at the plot's right edge carry their labels
+    # where they fit whole: no text runs past the picture's right edge
+    # (a digit is at least 6 pixels wide at the default size).
+    run(torvik, """
+x = seqa(0, 0.25, 17)';
+y = seqa(0, 0.25, 13);
+plotContour(x, y, y + 0 * x);
+plotSave("levels.svg", 640|400, "px", 96);
+""")
+    texts = [t for t in svg_texts("levels.svg") if re.fullmatch(r"[\d.]+", t[0])]
+    levels = [t for t in texts if t[1] > 480 and t[0] not in ("3.20", "4.00")]
+    check(len(levels) >= 5, "level labels at the right: %s" % levels)
+    past = [t for t in texts if t[1] + 6 * len(t[0]) > 640]
+    check(not past, "texts running past the right edge: %s" % past)
+
+
 TICKS = """
 struct plotControl p;
 p = plotGetDefaults("xy");
@@ -446,7 +463,7 @@ plotSave("narrow.svg", 220|300, "px", 96);
     check("1000.0" in narrow and "8000.0" in narrow, "narrow: the x labels are %s" % narrow)
 
 
-CASES = {f.__name__: f for f in (line_symbols, legend_keys, legend_layout, legend_outside, date_axes,
+CASES = {f.__name__: f for f in (line_symbols, legend_keys, legend_layout, legend_outside, contour_labels, date_axes,
                                  ticks_position, short_value_axis)}
 
 
