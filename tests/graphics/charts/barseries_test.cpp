@@ -357,11 +357,18 @@ class BarDrawingTest : public QObject {
             for (int k = 0; k < 3; ++k) made += BarSetExt::barRects(&series).size();
             return made == 3 * sets ? std::max<qint64>(1, clock.nsecsElapsed()) : qint64(-1);
         };
+        // The least of a few runs each, so that a busy machine does not
+        // decide: linear is 4, the square 16.
         cost(400);
-        const qint64 fewer = cost(800), more = cost(3200);
-        QVERIFY(fewer > 0 && more > 0);
+        qint64 fewer = -1, more = -1;
+        for (int run = 0; run < 5; ++run) {
+            const qint64 a = cost(800), b = cost(3200);
+            QVERIFY(a > 0 && b > 0);
+            fewer = fewer < 0 ? a : std::min(fewer, a);
+            more = more < 0 ? b : std::min(more, b);
+        }
         const double ratio = double(more) / double(fewer);
-        QVERIFY2(ratio < 8, qPrintable(QString("3200 sets cost %1 times 800").arg(ratio)));
+        QVERIFY2(ratio < 10, qPrintable(QString("3200 sets cost %1 times 800").arg(ratio)));
     }
 
     void histogramBarsOnAValueAxis() {
