@@ -3,7 +3,6 @@
 #include "graphicspage/gfxpage.h"
 
 #include <QtCore/QThread>
-#include <QtCore/QTimer>
 #include <QtWidgets/QActionGroup>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
@@ -11,8 +10,6 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTreeWidget>
-
-#include <algorithm>
 
 #include "canvas/gfx3dwindow.h"
 #include "canvas/gfxwindow.h"
@@ -25,7 +22,6 @@
 #include "engine/commandpage.h"
 #include "engine/ovprogramoutput.h"
 #include "graph_records.h"
-#include "pages/errorview.h"
 #include "pages/opmainwindow.h"
 #include "pages/ovdockwidget.h"
 #include "pages/ovpgmdockwidget.h"
@@ -36,18 +32,6 @@ GfxPage::GfxPage(QMainWindow* parent) : TabbedPage(parent) {
     qRegisterMetaType<qwtGraph*>("qwtGraph*");
     qRegisterMetaType<plotAnnotation*>("plotAnnotation*");
     connect(this, &TabbedPage::childTabChanged, this, &GfxPage::checkGraphSettingsOnTabChange);
-    // The Error Output opens at the height of its entries, so that a
-    // one-line error does not take half the canvas; laid out first.
-    // The entries of an error come after the dock opened for it (opened
-    // with its signals blocked): the first entries after the view was
-    // emptied, as every command empties it, fit the dock to them.
-    connect(errorDock(), &QDockWidget::visibilityChanged, this, [this](bool shown) {
-        if (shown) QTimer::singleShot(0, this, &GfxPage::fitErrorDock);
-    });
-    connect(errorView()->model(), &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex&, int first) {
-                if (first == 0) QTimer::singleShot(0, this, &GfxPage::fitErrorDock);
-            });
 
     m_emptyLabel = new QLabel(
         tr("<div style=\"color:#909090; font-size:14px; text-align:center\">"
@@ -140,32 +124,6 @@ GraphicsContainer* GfxPage::activeContainer() const {
 QWidget* GfxPage::consoleWidget() const {
     if (auto* commandPage = findRegisteredObject<CommandPage>()) return commandPage->console();
     return nullptr;
-}
-
-void GfxPage::fitErrorDock() {
-    OVDockWidget* dock = errorDock();
-    ErrorView* view = errorView();
-    if (!dock || !view || !innerWindow() || !dock->isVisible() || dock->isFloating()) return;
-    // The entries' own height (the first few are enough to fill the bound),
-    // at least one line's, at most a third of the page.
-    constexpr int MEASURED = 20;
-    const int line = view->fontMetrics().height() + 8;
-    int entries = 0;
-    const int rows = view->model() ? view->model()->rowCount() : 0;
-    for (int i = 0; i < rows && i < MEASURED; ++i) entries += std::max(view->sizeHintForRow(i), 0);
-    const int chrome = dock->height() - view->viewport()->height();
-    const int most = std::max(line + chrome, innerWindow()->height() / 3);
-    const int wanted = std::clamp(std::max(entries, line) + chrome, line + chrome, most);
-    // The Command Window shares the bottom area with it: it keeps its
-    // height, so that the room given back goes to the canvas.
-    QList<QDockWidget*> docks{dock};
-    QList<int> heights{wanted};
-    if (OVPGMDockWidget* console = pgmDock())
-        if (console->isVisible() && !console->isFloating()) {
-            docks << console;
-            heights << console->height();
-        }
-    innerWindow()->resizeDocks(docks, heights, Qt::Vertical);
 }
 
 int GfxPage::addGraph(qwtGraph* graph) {

@@ -133,9 +133,6 @@ class GfxPage : public TabbedPage, public GraphicsPageAccess {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    // Gives the Error Output the height of its entries, within a third of
-    // the page.
-    void fitErrorDock();
     // False, with the page's message, for a graph file of no or an unknown
     // version.
     bool acceptsGraphFile(const QJsonObject& obj);

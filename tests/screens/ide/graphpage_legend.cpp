@@ -23,51 +23,11 @@
 #include "graphicspage/gfxpage.h"
 #include "graphicspage/graphicsmode.h"
 #include "preferences/preferencesdata.h"
+#include "graphpage_screen.h"
 #include "screentest.h"
 #include "shell/mainwindow.h"
 
 namespace {
-
-QString work() {
-    return qEnvironmentVariable("ORVIK_SCREEN_WORK", QDir::tempPath());
-}
-
-bool waitIdle() {
-    return QTest::qWaitFor(
-        [] { return CommandAction::instance()->state() == CommandAction::ModeIdle; }, 20000);
-}
-
-// Two curves, red and blue, each with its legend text.
-struct Record {
-    Record() {
-        graph.curveCount = 2;
-        graph.curves = curves;
-        graph.layoutWidth = graph.layoutHeight = 1;
-        graph.legendEnabled = 1;
-        graph.legendOpacity = 100;
-        std::strcpy(graph.legendBgColor, "#ffffff");
-        const char* colours[2] = {"#ff0000", "#0000ff"};
-        const char* names[2] = {"first", "second"};
-        for (int k = 0; k < 2; ++k) {
-            qwtCurve& c = curves[k];
-            c.graphType = GRAPH_XY;
-            c.groupId = int16_t(k);
-            std::strcpy(c.lineColor, colours[k]);
-            std::strcpy(c.legText, names[k]);
-            c.lineThick = 4;
-            c.lineStyle = 1;
-            c.lineSymbol = -1;
-            c.xData = x.data();
-            c.yData = k == 0 ? y0.data() : y1.data();
-            c.xLength = c.yLength = x.size();
-        }
-    }
-    qwtGraph graph{};
-    qwtCurve curves[2]{};
-    std::vector<double> x{1, 2, 3, 4};
-    std::vector<double> y0{1, 4, 9, 16};
-    std::vector<double> y1{16, 9, 4, 1};
-};
 
 // The pixels of the area that are the colour exactly.
 QVector<QPoint> exactly(const QImage& image, const QRect& area, QRgb colour) {
@@ -83,27 +43,18 @@ QVector<QPoint> exactly(const QImage& image, const QRect& area, QRgb colour) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-    QCoreApplication::setOrganizationName(QStringLiteral("OrvikScreens"));
-    QCoreApplication::setApplicationName(QStringLiteral("orvik"));
-    screentest::prepareScratchEngine(QStringLiteral("user_lib = off\n"));
-    QDir().mkpath(work() + "/run");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(work() + "/config"));
-    QDir::setCurrent(work() + "/run");
     CommandAction* bridge = CommandAction::instance();
     {
-        auto window = std::make_unique<MainWindow>(QStringList{"orvik"});
-        window->initializeIde();
-        GfxPage* page = GfxPage::createAndRegister(window.get());
-        Core::ModeManager::instance()->addMode(new GraphicsMode(Core::ModeManager::instance()));
-        PreferencesData::instance().setValue(PreferencesData::GfxNewGraphNotification, 0);
-        window->resize(1300, 860);
-        if (!screentest::showAndWait(window.get())) return screentest::finish();
-        screentest::expect(waitIdle(), "the start-up did not end");
-        Core::ModeManager::activateMode(Core::Id("Graphics"));
-        QTest::qWait(200);
-
-        Record record;
+        GfxPage* page = nullptr;
+        std::unique_ptr<MainWindow> window = graphscreen::start(&page);
+        if (!window) return screentest::finish();
+        // Two curves, red and blue, each with its legend text.
+        graphscreen::XyRecord record({{1, 4, 9, 16}, {16, 9, 4, 1}}, {"#ff0000", "#0000ff"},
+                                     {"first", "second"});
+        record.graph.legendEnabled = 1;
+        record.graph.legendOpacity = 100;
+        std::strcpy(record.graph.legendBgColor, "#ffffff");
+        for (qwtCurve& c : record.curves) c.lineThick = 4;
         screentest::expect(page->addGraph(&record.graph) == 0, "the graph was not shown");
         auto* container = qobject_cast<GraphicsContainer*>(page->activeWidget());
         GfxWindow* graph = container ? container->lastWindow() : nullptr;

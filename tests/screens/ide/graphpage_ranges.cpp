@@ -29,41 +29,13 @@
 #include "graphicspage/settingroles.h"
 #include "pages/ovdockwidget.h"
 #include "preferences/preferencesdata.h"
+#include "graphpage_screen.h"
 #include "screentest.h"
 #include "shell/mainwindow.h"
 
 namespace {
 
-QString work() {
-    return qEnvironmentVariable("ORVIK_SCREEN_WORK", QDir::tempPath());
-}
-
-bool waitIdle() {
-    return QTest::qWaitFor(
-        [] { return CommandAction::instance()->state() == CommandAction::ModeIdle; }, 20000);
-}
-
-// One XY curve through the points (1, y1) .. (4, y4).
-struct Record {
-    explicit Record(std::vector<double> values) : y(std::move(values)) {
-        graph.curveCount = 1;
-        graph.curves = &curve;
-        graph.layoutWidth = graph.layoutHeight = 1;
-        curve.graphType = GRAPH_XY;
-        std::strcpy(curve.lineColor, "#ff0000");
-        curve.lineThick = 3;
-        curve.lineStyle = 1;
-        curve.lineSymbol = -1;
-        curve.xData = x.data();
-        curve.yData = y.data();
-        curve.xLength = x.size();
-        curve.yLength = y.size();
-    }
-    qwtGraph graph{};
-    qwtCurve curve{};
-    std::vector<double> x{1, 2, 3, 4};
-    std::vector<double> y;
-};
+using graphscreen::XyRecord;
 
 // The row of a field at an axis index (the rows of axis 1 carry index 1).
 QTreeWidgetItem* findRow(QTreeWidget* tree, int field, int index) {
@@ -113,28 +85,15 @@ void typeInto(QWidget* window, QTreeWidget* tree, QTreeWidgetItem* row, const QS
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-    QCoreApplication::setOrganizationName(QStringLiteral("OrvikScreens"));
-    QCoreApplication::setApplicationName(QStringLiteral("orvik"));
-    screentest::prepareScratchEngine(QStringLiteral("user_lib = off\n"));
-    QDir().mkpath(work() + "/run");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(work() + "/config"));
-    QDir::setCurrent(work() + "/run");
     CommandAction* bridge = CommandAction::instance();
     {
-        auto window = std::make_unique<MainWindow>(QStringList{"orvik"});
-        window->initializeIde();
-        GfxPage* page = GfxPage::createAndRegister(window.get());
-        Core::ModeManager::instance()->addMode(new GraphicsMode(Core::ModeManager::instance()));
-        PreferencesData::instance().setValue(PreferencesData::GfxNewGraphNotification, 0);
-        window->resize(1300, 860);
-        if (!screentest::showAndWait(window.get())) return screentest::finish();
-        screentest::expect(waitIdle(), "the start-up did not end");
-        Core::ModeManager::activateMode(Core::Id("Graphics"));
+        GfxPage* page = nullptr;
+        std::unique_ptr<MainWindow> window = graphscreen::start(&page);
+        if (!window) return screentest::finish();
         page->settingsDock()->show();
         QTest::qWait(200);
 
-        Record first({1, 4, 9, 16});
+        XyRecord first({{1, 4, 9, 16}}, {"#ff0000"});
         screentest::expect(page->addGraph(&first.graph) == 0, "the XY graph was not shown");
         auto* container = qobject_cast<GraphicsContainer*>(page->activeWidget());
         GfxWindow* graph = container ? container->lastWindow() : nullptr;
@@ -179,7 +138,7 @@ int main(int argc, char** argv) {
                            "the rows show " + minRow->text(1) + " .. " + maxRow->text(1));
 
         // Plotted again into the same tab: the rows show the new axis.
-        Record second({100, 200, 300, 400});
+        XyRecord second({{100, 200, 300, 400}}, {"#ff0000"});
         screentest::expect(page->addGraph(&second.graph) == 0, "the second graph was not shown");
         QTest::qWait(300);
         y = leftAxis(qobject_cast<GraphicsContainer*>(page->activeWidget()));
