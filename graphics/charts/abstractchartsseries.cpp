@@ -151,9 +151,13 @@ QBrush AbstractChartsSeries::symbolImage(bool legend) const {
 }
 
 void AbstractChartsSeries::setSymbolStyle(QXYSeries* line) const {
-    const qwtCurve* c = m_curve;
-    if (c->lineSymbol < 0) return;
+    if (m_curve->lineSymbol < 0) return;
     line->setBrush(symbolImage(false));
+    setSymbolProperties(line);
+}
+
+void AbstractChartsSeries::setSymbolProperties(QXYSeries* line) const {
+    const qwtCurve* c = m_curve;
     line->setProperty("orvikSymbolType", int(c->lineSymbol));
     const QColor lineColor = GraphicsUtil::getColor(c->lineColor, Qt::black);
     QColor fill = GraphicsUtil::getColor(c->fillColor, lineColor);

@@ -69,6 +69,9 @@ class AbstractChartsSeries : public QObject {
     // when the curve has a symbol; drawSymbols then puts the symbol on
     // every point of the line once it is in the chart.
     void setSymbolStyle(QtCharts::QXYSeries* line) const;
+    // The symbol's kind, fill, fill pattern and pen as the series' dynamic
+    // properties, which the symbol drawing reads.
+    void setSymbolProperties(QtCharts::QXYSeries* line) const;
     void drawSymbols(QtCharts::QXYSeries* line) const;
 
     void applyMarkerStyle(QtCharts::QLegendMarker* marker);

@@ -319,8 +319,8 @@ class BarDrawingTest : public QObject {
 
     // Stacked bars of many sets: each bar's base is the sum of the earlier
     // sets at its position (negative values stack downwards), found in one
-    // pass; four times the sets take about four times as long, not
-    // sixteen.
+    // pass; eight times the sets take about eight times as long, not
+    // sixty-four.
     void stackedBarsOfManySets() {
         auto build = [](QStackedBarSeries& series, int sets) {
             QList<QBarSet*> list;
@@ -358,17 +358,17 @@ class BarDrawingTest : public QObject {
             return made == 3 * sets ? std::max<qint64>(1, clock.nsecsElapsed()) : qint64(-1);
         };
         // The least of a few runs each, so that a busy machine does not
-        // decide: linear is 4, the square 16.
+        // decide: linear is 8, the square 64.
         cost(400);
         qint64 fewer = -1, more = -1;
         for (int run = 0; run < 5; ++run) {
-            const qint64 a = cost(800), b = cost(3200);
+            const qint64 a = cost(800), b = cost(6400);
             QVERIFY(a > 0 && b > 0);
             fewer = fewer < 0 ? a : std::min(fewer, a);
             more = more < 0 ? b : std::min(more, b);
         }
         const double ratio = double(more) / double(fewer);
-        QVERIFY2(ratio < 10, qPrintable(QString("3200 sets cost %1 times 800").arg(ratio)));
+        QVERIFY2(ratio < 24, qPrintable(QString("6400 sets cost %1 times 800").arg(ratio)));
     }
 
     void histogramBarsOnAValueAxis() {
