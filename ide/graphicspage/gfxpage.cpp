@@ -149,14 +149,13 @@ int GfxPage::addGraph(qwtGraph* graph) {
         if (newTab) closeSpecificWindow(container);
         return -1;
     }
-    // A re-plot into the tab whose graph the settings show: the rows show
-    // the new graph, not the values of the one it replaced.
-    if (showingGraph)
+    // A re-plot into the tab whose graph the settings showed, which it
+    // replaced: rows still in view show the new graph, not the old one's
+    // values (the Canvas tab, when the page went there, rebuilds the rows
+    // when it is left).
+    if (showingGraph && !m_settingsOwner && m_currentTree == m_graphTree)
         if (GfxWindow* last = container->lastWindow())
-            if (last->proxyItem()) {
-                m_settingsTabs->setCurrentIndex(0);
-                showGraphSettings(last->proxyItem(), false);
-            }
+            if (last->proxyItem()) showGraphSettings(last->proxyItem(), false);
     if (!pgmDock()->isHidden())
         if (QWidget* console = consoleWidget()) console->setFocus(Qt::OtherFocusReason);
     return 0;

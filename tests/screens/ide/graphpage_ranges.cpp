@@ -10,6 +10,8 @@
 #include <QtCore/QFile>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTreeWidget>
 
 #include <cmath>
@@ -141,6 +143,15 @@ int main(int argc, char** argv) {
         XyRecord second({{100, 200, 300, 400}}, {"#ff0000"});
         screentest::expect(page->addGraph(&second.graph) == 0, "the second graph was not shown");
         QTest::qWait(300);
+        // Back on "Graph Elements" (the page may have gone to the Canvas
+        // tab), clicked.
+        QTabBar* bar = page->settingsTabs()->tabBar();
+        if (page->settingsTabs()->currentIndex() != 0) {
+            screentest::click(window.get(), bar->mapTo(window.get(), bar->tabRect(0).center()));
+            QTest::qWait(300);
+        }
+        screentest::expect(page->settingsTabs()->currentIndex() == 0,
+                           "the Graph Elements tab does not show");
         y = leftAxis(qobject_cast<GraphicsContainer*>(page->activeWidget()));
         QTreeWidgetItem* newMax = findRow(tree, GfxWindow::YAxisRangeMax, 0);
         screentest::shot(window.get(), "graphpage_range_replot");
