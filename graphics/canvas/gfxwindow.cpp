@@ -43,6 +43,8 @@ void GfxWindow::processGraph(const qwtGraph* graph) {
     GraphicsUtil::copyGraph(record, graph);
     if (graph && graph->usePreferences)
         GraphPreferencesData::instance()->applyGraphPreferences(record, QString(), 0);
+    else if (graph)
+        fillUnsetColors();
     QString title =
         graph ? QString::fromUtf8(graph->title.text,
                                   int(strnlen(graph->title.text, sizeof graph->title.text)))
@@ -53,6 +55,24 @@ void GfxWindow::processGraph(const qwtGraph* graph) {
     loadGraph();
     setUpdatesEnabled(true);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void GfxWindow::fillUnsetColors() {
+    GraphPreferencesData* prefs = GraphPreferencesData::instance();
+    prefs->fillUnsetColors(record, 0);
+    if (!record || !record->curves || record->curveCount < 1) return;
+    for (QList<qwtCurve>& list : attributes) {
+        if (list.isEmpty()) continue;
+        QVector<qwtCurve> styles(list.begin(), list.end());
+        const int32_t kept = styles[0].graphType;
+        styles[0].graphType = record->curves[0].graphType;
+        qwtGraph view{};
+        view.curves = styles.data();
+        view.curveCount = styles.size();
+        prefs->fillUnsetColors(&view, 0);
+        styles[0].graphType = kept;
+        list = QList<qwtCurve>(styles.begin(), styles.end());
+    }
 }
 
 void GfxWindow::checkStoreCurveAttributes(const qwtGraph* graph) {
@@ -119,6 +139,7 @@ void GfxWindow::addCurves(qwtGraph* graph) {
     for (int i = 0; i < n; ++i)
         graph->curves[i].groupId = int16_t(graph->curves[i].groupId + shift);
     const int similar = similarGraphCount(graph->curves[0].graphType);
+    if (!graph->usePreferences) GraphPreferencesData::instance()->fillUnsetColors(graph, similar);
     if (similar == 0 || !graph->usePreferences) checkStoreCurveAttributes(graph);
     // Applying the profile to the caller's graph copies the profile's z
     // levels and colours into it. The window takes only the curves, and the

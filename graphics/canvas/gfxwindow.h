@@ -76,6 +76,10 @@ class GfxWindow : public QMainWindow, public GraphSettings {
     virtual void addCurvesExec(const qwtGraph* graph) = 0;
 
   private:
+    // A colour a program left empty is not set: the record and the stored
+    // style curves take the colours of the graph type's profile.
+    void fillUnsetColors();
+
     qwtGraph* record = nullptr;
     GfxWindowType type;
     QHash<int, QList<qwtCurve>> attributes;

@@ -2,6 +2,7 @@
 
 #include <QtGui/QImageWriter>
 
+#include "canvas/graphicsutil.h"
 #include "charts/iovchart.h"
 
 GfxWindow2D::GfxWindow2D(QWidget* parent) : GfxWindow(Gfx2DWin, parent) {}
@@ -17,6 +18,28 @@ void GfxWindow2D::setChart(IOVChart* chart) {
 }
 
 void GfxWindow2D::applySetting(GraphSettingsField setting, const QVariant& value, int index) {
+    // A range edit moves its own bound; the other stays where the axis
+    // shows it, also while the axis still finds its range from the data (a
+    // record range of equal bounds). Both go to the record, from which the
+    // refresh below rebuilds the axis.
+    const bool range = setting >= XAxisRangeMin && setting <= YAxisRangeMax;
+    if (range && graph() && (index == 0 || index == 1)) {
+        const bool x = setting <= XAxisRangeMax;
+        const bool low = setting == XAxisRangeMin || setting == YAxisRangeMin;
+        const plotAxis& held = x ? graph()->xAxis[index] : graph()->yAxis[index];
+        double lo = held.rangeMin, hi = held.rangeMax;
+        if (lo == hi) {
+            const Range shown = realAxisRange(
+                (x ? GraphicsUtil::X_AXIS_ALIGNMENTS : GraphicsUtil::Y_AXIS_ALIGNMENTS).at(index));
+            lo = shown.minValue();
+            hi = shown.maxValue();
+        }
+        (low ? lo : hi) = value.toDouble();
+        GfxWindow::applySetting(x ? XAxisRangeMin : YAxisRangeMin, lo, index);
+        GfxWindow::applySetting(x ? XAxisRangeMax : YAxisRangeMax, hi, index);
+        emit needRefresh(proxyItem());
+        return;
+    }
     GfxWindow::applySetting(setting, value, index);
     if (setting > StartFullRefreshSettings)
         emit needRefresh(proxyItem());

@@ -471,7 +471,7 @@ void GraphicsContainer::writeJson(QJsonObject& o) const {
     if (!items.isEmpty()) o["items"] = items;
 }
 
-void GraphicsContainer::readJson(const QJsonObject& o) {
+QStringList GraphicsContainer::readJson(const QJsonObject& o) {
     GraphFileContents contents;
     contents.document = o;
     contents.document.remove(QStringLiteral("graphs"));
@@ -480,10 +480,11 @@ void GraphicsContainer::readJson(const QJsonObject& o) {
         contents.graphs =
             loader->readGraphs(o.value("graphs").toArray(), o.value("version").toInt(0));
     }
-    readGraphFile(contents);
+    return readGraphFile(contents);
 }
 
-void GraphicsContainer::readGraphFile(GraphFileContents& contents) {
+QStringList GraphicsContainer::readGraphFile(GraphFileContents& contents) {
+    QStringList refused;
     const QJsonObject& o = contents.document;
     const int version = o.value("version").toInt(0);
     if (o.value("scene").isObject()) {
@@ -491,14 +492,21 @@ void GraphicsContainer::readGraphFile(GraphFileContents& contents) {
         if (!canvas) canvas = create2DView();
         canvas->readJson(o.value("scene").toObject(), version);
     }
+    int number = 0;
     for (const auto& [graph, settings] : contents.graphs) {
-        addGraph(graph, &settings);
+        ++number;
+        const QString reason = GraphJSONLoader::refusal(graph);
+        if (reason.isEmpty())
+            addGraph(graph, &settings);
+        else
+            refused << tr("graph %1: %2").arg(number).arg(reason);
         GraphicsUtil::clearGraph(graph);
     }
     contents.graphs.clear();
     if (view() && o.value("items").isObject())
         view()->graphicsScene()->readJsonItems(o.value("items").toObject(), version);
     renderNow();
+    return refused;
 }
 
 QString GraphicsContainer::saveToPlot(const QString& fileName) const {

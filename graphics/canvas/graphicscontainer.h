@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QtCore/QJsonObject>
+#include <QtCore/QStringList>
 #include <QtCore/QSizeF>
 #include <QtCore/QString>
 #include <QtGui/QImage>
@@ -85,12 +86,14 @@ class GraphicsContainer : public QMainWindow {
     // shapes and text boxes of a 2-D canvas (hidden items left out).
     void writeJson(QJsonObject& o) const;
     // Adds the document's canvas settings, graphs and items to the
-    // container, after what it holds. Keys of the wrong type are skipped.
-    void readJson(const QJsonObject& o);
+    // container, after what it holds. Keys of the wrong type are skipped,
+    // and so are the graphs that no chart can show: the reason for each,
+    // "graph N: ...", is returned.
+    QStringList readJson(const QJsonObject& o);
     // The same for a graph file read by GraphJSONLoader::readGraphFile: its
     // top level without "graphs" and the records of its graphs, which the
     // container takes and frees.
-    void readGraphFile(GraphFileContents& contents);
+    QStringList readGraphFile(GraphFileContents& contents);
     // Writes the document as compact JSON; the error text, empty when
     // written. The file is replaced only once it was written whole.
     QString saveToPlot(const QString& fileName) const;

@@ -4,6 +4,7 @@
 #include <QtCore/QSet>
 #include <QtGui/QFontDatabase>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +33,23 @@ template <typename T> T* copyArray(const void* data, uint64_t count) {
     if (!data || count == 0) return nullptr;
     T* copy = new T[count];
     memcpy(copy, data, count * sizeof(T));
+    return copy;
+}
+
+// A grid's x or y: the engine gives the first and last coordinate while
+// `length` counts its columns or rows; a graph file gives `length` numbers
+// (the two, then missing values). Only the first min(length, 2) are read,
+// and the copy holds max(length, 2): the two (one coordinate stands for
+// both ends), then NaN, so that a reader of two values and a reader of
+// `length` both stay inside it.
+double* copyGridAxis(const void* data, uint64_t length) {
+    if (!data || length == 0) return nullptr;
+    const auto* from = static_cast<const double*>(data);
+    const uint64_t size = std::max<uint64_t>(length, 2);
+    auto* copy = new double[size];
+    copy[0] = from[0];
+    copy[1] = length >= 2 ? from[1] : from[0];
+    std::fill(copy + 2, copy + size, std::nan(""));
     return copy;
 }
 
@@ -117,13 +135,13 @@ void GraphicsUtil::copyCurves(qwtGraph* dest, const qwtGraph* source, int start)
         if (from.useStringLabelsX)
             to.xData = copyLabels(from.xData, from.xLength);
         else if (isGrid(from.graphType))
-            to.xData = copyArray<double>(from.xData, 2);
+            to.xData = copyGridAxis(from.xData, from.xLength);
         else // also a surface-2D picture: xLength 8-byte words
             to.xData = copyArray<uint64_t>(from.xData, from.xLength);
         if (from.useStringLabelsY)
             to.yData = copyLabels(from.yData, from.yLength);
         else if (isGrid(from.graphType))
-            to.yData = copyArray<double>(from.yData, 2);
+            to.yData = copyGridAxis(from.yData, from.yLength);
         else
             to.yData = copyArray<double>(from.yData, from.yLength);
         to.zData = copyArray<double>(from.zData, from.zLength);

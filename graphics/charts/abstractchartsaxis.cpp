@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "canvas/graphicsutil.h"
 #include "charts/qtext/axisext.h"
@@ -139,8 +140,13 @@ void AbstractChartsAxis::updateRange(const Range& range) {
             hi = lo;
         }
         const double b = log->base();
-        const double e0 = std::floor(std::log(lo) / std::log(b));
-        double e1 = std::ceil(std::log(hi) / std::log(b));
+        // Whole powers of the base, within the powers a double holds: a
+        // bound rounded up past the largest double would be infinite, which
+        // the axis cannot take.
+        const double top = std::floor(std::log(std::numeric_limits<double>::max()) / std::log(b));
+        const double bottom = std::ceil(std::log(std::numeric_limits<double>::min()) / std::log(b));
+        const double e0 = std::clamp(std::floor(std::log(lo) / std::log(b)), bottom, top - 1.0);
+        double e1 = std::clamp(std::ceil(std::log(hi) / std::log(b)), bottom, top);
         if (e1 <= e0) e1 = e0 + 1.0;
         log->setRange(std::pow(b, e0), std::pow(b, e1));
         return;
@@ -154,10 +160,23 @@ void AbstractChartsAxis::updateRange(const Range& range) {
     }
     // An unset bound gives the axis nothing to show: it keeps its range.
     if (!std::isfinite(range.minValue()) || !std::isfinite(range.maxValue())) return;
-    if (GraphicsUtil::safeEquals(range.minValue(), range.maxValue()))
-        m_axis->setRange(range.minValue() - 0.5, range.maxValue() + 0.5);
-    else
-        m_axis->setRange(range.paddedMin(), range.paddedMax());
+    double lo = range.paddedMin(), hi = range.paddedMax();
+    if (GraphicsUtil::safeEquals(range.minValue(), range.maxValue())) {
+        lo = range.minValue() - 0.5;
+        hi = range.maxValue() + 0.5;
+    }
+    // Padding past the largest double, or a width beyond it, would give the
+    // axis an infinite range or tick step: the bounds stay within half the
+    // largest double, so that their difference is finite too.
+    const double limit = std::numeric_limits<double>::max() / 2;
+    if (!std::isfinite(lo) || !std::isfinite(hi)) {
+        lo = range.minValue();
+        hi = range.maxValue();
+    }
+    lo = std::clamp(lo, -limit, limit);
+    hi = std::clamp(hi, -limit, limit);
+    if (!(lo < hi)) return;
+    m_axis->setRange(lo, hi);
 }
 
 QVariant AbstractChartsAxis::axisValue(const QVariant& value) const {
@@ -192,7 +211,9 @@ void AbstractChartsAxis::setMax(const QVariant& value) {
 void AbstractChartsAxis::setFixedRange(const QVariant& min, const QVariant& max) {
     if (!m_axis || min == max) return;
     m_fixedRange = true;
-    updateRange(Range(min.toDouble(), max.toDouble(), -1));
+    // A range given high end first is the same range.
+    const double a = min.toDouble(), b = max.toDouble();
+    updateRange(Range(std::min(a, b), std::max(a, b), -1));
 }
 
 void AbstractChartsAxis::applyNiceNumbers() {

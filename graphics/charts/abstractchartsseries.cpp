@@ -16,6 +16,7 @@
 #include "charts/chartsaxisy.h"
 #include "charts/chartsmanager.h"
 #include "charts/qtext/legendext.h"
+#include "charts/qtext/seriesext.h"
 
 using namespace QtCharts;
 
@@ -147,6 +148,28 @@ QBrush AbstractChartsSeries::symbolImage(bool legend) const {
     drawSymbol(&painter, m_curve->lineSymbol, s, symbolPen.width());
     painter.end();
     return QBrush(image);
+}
+
+void AbstractChartsSeries::setSymbolStyle(QXYSeries* line) const {
+    if (m_curve->lineSymbol < 0) return;
+    line->setBrush(symbolImage(false));
+    setSymbolProperties(line);
+}
+
+void AbstractChartsSeries::setSymbolProperties(QXYSeries* line) const {
+    const qwtCurve* c = m_curve;
+    line->setProperty("orvikSymbolType", int(c->lineSymbol));
+    const QColor lineColor = GraphicsUtil::getColor(c->lineColor, Qt::black);
+    QColor fill = GraphicsUtil::getColor(c->fillColor, lineColor);
+    fill.setAlpha(std::clamp(GraphicsUtil::calculateOpacity(c->fillOpacity), 0, 255));
+    line->setProperty("orvikFillColor", fill);
+    line->setProperty("orvikFillPattern", int(c->fillPattern));
+    line->setProperty("orvikSymbolPen", defaultSymbolPen());
+}
+
+void AbstractChartsSeries::drawSymbols(QXYSeries* line) const {
+    const QPicture symbol = symbolPicture();
+    if (!symbol.isNull()) SeriesExt::setPointSymbol(m_chart->chart(), line, symbol, symbolSize());
 }
 
 QPicture AbstractChartsSeries::symbolPicture() const {

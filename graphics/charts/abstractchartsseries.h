@@ -5,6 +5,7 @@
 
 #include <QtCharts/QAbstractSeries>
 #include <QtCharts/QLegendMarker>
+#include <QtCharts/QXYSeries>
 #include <QtCore/QObject>
 #include <QtGui/QBrush>
 #include <QtGui/QPen>
@@ -64,6 +65,14 @@ class AbstractChartsSeries : public QObject {
     // The curve's symbol as a vector picture in a square of symbolSize(),
     // with its pen and fill; null when the curve has none.
     QPicture symbolPicture() const;
+    // Gives a line the curve's symbol settings (brush, kind, fill, pen),
+    // when the curve has a symbol; drawSymbols then puts the symbol on
+    // every point of the line once it is in the chart.
+    void setSymbolStyle(QtCharts::QXYSeries* line) const;
+    // The symbol's kind, fill, fill pattern and pen as the series' dynamic
+    // properties, which the symbol drawing reads.
+    void setSymbolProperties(QtCharts::QXYSeries* line) const;
+    void drawSymbols(QtCharts::QXYSeries* line) const;
 
     void applyMarkerStyle(QtCharts::QLegendMarker* marker);
     void updateLegendMarkerVisibility();

@@ -343,7 +343,13 @@ void AbstractGfxWindowCharts::renderPlot(QPainter* painter, const QRectF& target
         const double SW = canvas ? canvas->sceneRect().width() : legendView->width();
         const double SH = canvas ? canvas->sceneRect().height() : legendView->height();
         // A legend wider or taller than a small picture shrinks to fit it.
-        const double fit = std::min({1.0, sx * SW / (legendView->width() + LEGEND_ROOM),
+        // One outside the graph shrinks with the picture, as the room the
+        // graph gave up for it does: at its own size it would cover the
+        // graph.
+        const qwtGraph* own = graph();
+        const bool outside = own && int(own->legendPositionInside) == 1;
+        const double shrink = outside ? std::min(sx, sy) : 1.0;
+        const double fit = std::min({1.0, shrink, sx * SW / (legendView->width() + LEGEND_ROOM),
                                      sy * SH / (legendView->height() + LEGEND_ROOM)});
         const double W = legendView->width() * fit;
         const double H = legendView->height() * fit;

@@ -107,7 +107,7 @@ QAbstractAxis* ChartsAxisX::createAxis(const plotAxis* axis, const qwtCurve* cur
     m_labelFormat = dateFormat(m_labelFormat);
 
     const double first = axis ? axis->firstLabeled : 0.0;
-    QDateTime firstDate(QDate(1000, 1, 1), QTime(0, 0));
+    QDateTime firstDate(QDate(1000, 1, 1), QTime(0, 0), Qt::UTC);
     if (t == GRAPH_TIME_SERIES_HF && std::isfinite(first))
         firstDate = QDateTime::fromMSecsSinceEpoch(dateMsecs(first * 1000.0), Qt::UTC);
     else if (t != GRAPH_TIME_SERIES_HF && first > 0.0 && std::isfinite(first))

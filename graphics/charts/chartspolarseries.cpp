@@ -35,7 +35,7 @@ void ChartsPolarSeries::process() {
     if (angle && angle->isFixedRange()) period = angle->range().maxValue();
 
     line->setPen(defaultPen());
-    if (c->lineSymbol >= 0) line->setBrush(symbolImage(false));
+    setSymbolStyle(line);
 
     const uint64_t n = std::min(c->xLength, c->yLength);
     QVector<QPointF> points;
@@ -43,8 +43,12 @@ void ChartsPolarSeries::process() {
     for (uint64_t i = 0; i < n; ++i) {
         const double x = c->xData ? static_cast<const double*>(c->xData)[i] : double(i + 1);
         const double y = c->yData ? static_cast<const double*>(c->yData)[i] : double(i + 1);
+        // A point without a finite angle and radius has no place on the
+        // circle; left in, it would make the axes' ranges NaN.
+        if (!std::isfinite(x) || !std::isfinite(y)) continue;
         points.append(QPointF(foldAngle(x, period), y));
     }
     line->replace(points);
     setSeries(line);
+    drawSymbols(line);
 }

@@ -26,13 +26,7 @@ void ChartsScatterSeries::process() {
     series->setMarkerSize(symbolSize());
     series->setBrush(symbolImage(false));
 
-    series->setProperty("orvikSymbolType", int(c->lineSymbol));
-    const QColor line = GraphicsUtil::getColor(c->lineColor, Qt::black);
-    QColor fill = GraphicsUtil::getColor(c->fillColor, line);
-    fill.setAlpha(std::clamp(GraphicsUtil::calculateOpacity(c->fillOpacity), 0, 255));
-    series->setProperty("orvikFillColor", fill);
-    series->setProperty("orvikFillPattern", int(c->fillPattern));
-    series->setProperty("orvikSymbolPen", defaultSymbolPen());
+    setSymbolProperties(series);
 
     AbstractChartsAxis* x = xAxis();
     const int kind = x ? x->type() : AbstractChartsAxis::NoAxis;

@@ -12,6 +12,9 @@
 #include <QtCharts/QScatterSeries>
 
 #include <QtCore/QMap>
+#include <QtWidgets/QGraphicsProxyWidget>
+#include <QtWidgets/QGraphicsScene>
+#include <QtWidgets/QGraphicsView>
 
 #include <cmath>
 #include <memory>
@@ -274,6 +277,14 @@ void ChartsSeriesManager::handleMarkerClicked() {
             }
         }
     }
+    // A legend drawn by a view of its own (inside the canvas, or beside
+    // the chart) shows the new tint now, not at the next repaint.
+    legend->update();
+    if (legend->scene())
+        for (QGraphicsView* view : legend->scene()->views()) {
+            view->viewport()->update();
+            if (QGraphicsProxyWidget* item = view->graphicsProxyWidget()) item->update();
+        }
 }
 
 void ChartsSeriesManager::updateRange(RangeCalculator& calculator) const {

@@ -62,16 +62,7 @@ void ChartsXYSeries::createCurve(int start, int count) {
         line->setName(GraphPreferencesData::fromEncoding(c->legText));
     line->setPen(defaultPen());
     line->setProperty("orvikLineStyle", int(c->lineStyle));
-    if (c->lineSymbol >= 0) {
-        line->setBrush(symbolImage(false));
-        line->setProperty("orvikSymbolType", int(c->lineSymbol));
-        const QColor lineColor = GraphicsUtil::getColor(c->lineColor, Qt::black);
-        QColor fill = GraphicsUtil::getColor(c->fillColor, lineColor);
-        fill.setAlpha(std::clamp(GraphicsUtil::calculateOpacity(c->fillOpacity), 0, 255));
-        line->setProperty("orvikFillColor", fill);
-        line->setProperty("orvikFillPattern", int(c->fillPattern));
-        line->setProperty("orvikSymbolPen", defaultSymbolPen());
-    }
+    setSymbolStyle(line);
 
     AbstractChartsAxis* x = xAxis();
     const int kind = x ? x->type() : AbstractChartsAxis::NoAxis;
@@ -137,6 +128,5 @@ void ChartsXYSeries::createCurve(int start, int count) {
     // over it from then on.
     setSeries(line);
     if (!errors.isEmpty()) SeriesExt::setStandardError(chart()->chart(), line, errors);
-    const QPicture symbol = symbolPicture();
-    if (!symbol.isNull()) SeriesExt::setPointSymbol(chart()->chart(), line, symbol, symbolSize());
+    drawSymbols(line);
 }

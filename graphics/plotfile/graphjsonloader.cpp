@@ -35,9 +35,29 @@ int32_t truncated(double d) {
     return int32_t(std::trunc(d));
 }
 
+// Settings are bounded as they are read, so that no number a file holds
+// makes the charts lay out or paint without end: a font size outside
+// 1 .. MAX_FONT_SIZE points reads as unset (the default size), widths and
+// sizes of lines and symbols are held to MAX_LINE_SIZE.
+constexpr int MAX_FONT_SIZE = 500;
+constexpr int MAX_LINE_SIZE = 100;
+constexpr int MAX_Z_LEVELS = 1000;
+
+int boundedFontSize(int size) {
+    return size >= 1 && size <= MAX_FONT_SIZE ? size : 0;
+}
+
+double boundedWidth(double width) {
+    return std::isfinite(width) ? std::clamp(width, 0.0, double(MAX_LINE_SIZE)) : 0.0;
+}
+
+double finiteOr0(double value) {
+    return std::isfinite(value) ? value : 0.0;
+}
+
 template <class O> void readFontObject(fontType& font, const O& o) {
     if (o.contains(QLatin1String("font-size")))
-        font.size = o.value(QLatin1String("font-size")).toInt();
+        font.size = boundedFontSize(o.value(QLatin1String("font-size")).toInt());
     if (o.contains(QLatin1String("font-face")))
         readText(font.face, o.value(QLatin1String("font-face")));
 }
@@ -52,7 +72,8 @@ template <class O> void readTextObject(plotText& text, const O& o) {
 
 template <class O> void readLineObject(plotLine& line, const O& o) {
     if (o.contains(QLatin1String("style"))) line.style = o.value(QLatin1String("style")).toInt();
-    if (o.contains(QLatin1String("width"))) line.width = o.value(QLatin1String("width")).toDouble();
+    if (o.contains(QLatin1String("width")))
+        line.width = boundedWidth(o.value(QLatin1String("width")).toDouble());
     if (o.contains(QLatin1String("color"))) readText(line.color, o.value(QLatin1String("color")));
 }
 
@@ -64,12 +85,16 @@ template <class O> int16_t low16(const O& o, const char* key, int defaultValue =
     return int16_t(uint16_t(uint32_t(o.value(QLatin1String(key)).toInt(defaultValue))));
 }
 
+template <class O> int16_t bounded16(const O& o, const char* key, int lo, int hi) {
+    return int16_t(std::clamp(o.value(QLatin1String(key)).toInt(), lo, hi));
+}
+
 template <class O> void readAxis(plotAxis& axis, const O& x) {
     axis.showAxis = x.value(QLatin1String("showAxis")).toInt();
     axis.ticInterval = x.value(QLatin1String("ticInterval")).toDouble();
     axis.ticMajor = x.value(QLatin1String("ticMajor")).toInt();
     axis.ticMinor = x.value(QLatin1String("ticMinor")).toInt();
-    axis.ticLabelAngle = x.value(QLatin1String("ticLabelAngle")).toInt();
+    axis.ticLabelAngle = std::clamp(x.value(QLatin1String("ticLabelAngle")).toInt(), -360, 360);
     readText(axis.ticLabelFormat, x.value(QLatin1String("ticLabelFormat")));
     axis.firstLabeled = x.value(QLatin1String("firstLabeled")).toDouble();
     axis.rangeMin = x.value(QLatin1String("rangeMin")).toDouble();
@@ -228,19 +253,19 @@ template <class O> void readCurve(qwtCurve& c, const O& o) {
     c.groupId = low16(o, "groupId");
     readText(c.lineColor, o.value(QLatin1String("lineColor")));
     readText(c.fillColor, o.value(QLatin1String("fillColor")));
-    c.fillOpacity = low16(o, "fillOpacity");
+    c.fillOpacity = bounded16(o, "fillOpacity", 0, 100);
     c.fillPattern = low16(o, "fillPattern");
     readText(c.legText, o.value(QLatin1String("legText")));
-    c.lineThick = low16(o, "lineThick");
+    c.lineThick = bounded16(o, "lineThick", 0, MAX_LINE_SIZE);
     c.lineStyle = low16(o, "lineStyle");
     c.lineSymbol = low16(o, "lineSymbol");
     readText(c.symbolLineColor, o.value(QLatin1String("symbolLineColor")));
-    c.symbolSize = low16(o, "symbolSize");
-    c.symbolThick = low16(o, "symbolThick");
+    c.symbolSize = bounded16(o, "symbolSize", 0, MAX_LINE_SIZE);
+    c.symbolThick = bounded16(o, "symbolThick", 0, MAX_LINE_SIZE);
     c.barStacked = low16(o, "barStacked");
-    c.barWidth = o.value(QLatin1String("barWidth")).toDouble();
-    c.jitterRange = o.value(QLatin1String("jitterRange")).toDouble();
-    c.boxGroupSpacing = o.value(QLatin1String("boxGroupSpacing")).toDouble();
+    c.barWidth = finiteOr0(o.value(QLatin1String("barWidth")).toDouble());
+    c.jitterRange = finiteOr0(o.value(QLatin1String("jitterRange")).toDouble());
+    c.boxGroupSpacing = finiteOr0(o.value(QLatin1String("boxGroupSpacing")).toDouble());
     c.showMissGap = low16(o, "showMissGap", 1);
     c.tsTimeUnit = low16(o, "tsTimeUnit");
     c.whichXAxis = low16(o, "whichXAxis");
@@ -260,7 +285,7 @@ template <class O> void readCurve(qwtCurve& c, const O& o) {
 template <class O> qwtGraph* readGraph(const O& g, SceneSettings& scene) {
     auto* graph = new qwtGraph();
     readText(graph->bkgColor, g.value(QLatin1String("bkgColor")));
-    graph->zLevelCount = g.value(QLatin1String("zLevelCount")).toInt();
+    graph->zLevelCount = std::clamp(g.value(QLatin1String("zLevelCount")).toInt(), 0, MAX_Z_LEVELS);
 
     const O contour = objectAt(g, "contour");
     graph->contourLabelsShow = valueOr(contour, "contourLabelsShow", 1).toInt();
@@ -268,7 +293,8 @@ template <class O> qwtGraph* readGraph(const O& g, SceneSettings& scene) {
     // Latin-1 read as 0.
     const int format = valueOr(contour, "contourLabelsFormat", 103).toInt();
     graph->contourLabelsFormat = format >= 0 && format < 256 ? format : 0;
-    graph->contourLabelsPrecision = valueOr(contour, "contourLabelsPrecision", 3).toInt();
+    graph->contourLabelsPrecision =
+        std::clamp(valueOr(contour, "contourLabelsPrecision", 3).toInt(), 0, 17);
     if (contour.contains(QLatin1String("contourLabelsFont")))
         readFontObject(graph->contourLabelsFont, objectAt(contour, "contourLabelsFont"));
 
@@ -302,7 +328,8 @@ template <class O> qwtGraph* readGraph(const O& g, SceneSettings& scene) {
         if (l.contains(QLatin1String("background"))) {
             const O b = objectAt(l, "background");
             if (b.contains(QLatin1String("opacity")))
-                graph->legendOpacity = b.value(QLatin1String("opacity")).toInt();
+                graph->legendOpacity =
+                    std::clamp(b.value(QLatin1String("opacity")).toInt(), 0, 100);
             if (b.contains(QLatin1String("color")))
                 readText(graph->legendBgColor, b.value(QLatin1String("color")));
         }
@@ -364,6 +391,40 @@ template <class A> QList<QPair<qwtGraph*, SceneSettings>> readGraphArray(const A
 } // namespace
 
 GraphJSONLoader::GraphJSONLoader(QObject* owner) : QObject(owner) {}
+
+QString GraphJSONLoader::refusal(const qwtGraph* graph) {
+    if (!graph) return QString();
+    const plotAxis* axes[5] = {&graph->xAxis[0], &graph->xAxis[1], &graph->yAxis[0],
+                               &graph->yAxis[1], &graph->zAxis};
+    for (const plotAxis* a : axes)
+        if (!std::isfinite(a->rangeMin) || !std::isfinite(a->rangeMax))
+            return tr("an axis range is not a pair of finite numbers");
+    bool polar = false, secondAxis = false;
+    for (int i = 0; graph->curves && i < graph->curveCount; ++i) {
+        const qwtCurve& c = graph->curves[i];
+        if (c.graphType == GRAPH_POLAR)
+            polar = true;
+        else if (c.whichXAxis != 0 || c.whichYAxis != 0)
+            secondAxis = true;
+        // A grid's z values are one for every x and y: where it holds any,
+        // its lengths must agree, and its x and y hold at least their first
+        // coordinate.
+        if ((c.graphType == GRAPH_CONTOUR || c.graphType == GRAPH_SURFACE) && c.zLength > 0 &&
+            (c.useStringLabelsX || c.useStringLabelsY || !c.xData || !c.yData || !c.zData ||
+             c.xLength < 1 || c.yLength < 1 || c.zLength / c.xLength != c.yLength ||
+             c.zLength % c.xLength != 0))
+            return tr("curve %1 is a grid whose z values do not fill its x and y "
+                      "(%2 x values, %3 y values, %4 z values)")
+                .arg(i + 1)
+                .arg(c.xLength)
+                .arg(c.yLength)
+                .arg(c.zLength);
+    }
+    // The circle of a polar graph has one angle and one radius axis.
+    if (polar && secondAxis)
+        return tr("a polar curve cannot share its graph with a curve on a second axis");
+    return QString();
+}
 
 QVariant GraphJSONLoader::objectValue(const QJsonObject& object, const QString& key,
                                       const QVariant& defaultValue) {

@@ -1,9 +1,10 @@
 // Turns the "graphs" array of a graph file into graph records: one complete
 // qwtGraph (with its curves and data) and one SceneSettings per graph
 // object. The records belong to the caller, which releases each with
-// GraphicsUtil::clearGraph. The loader reports no errors: a value of the
-// wrong type reads as its default, and whatever the document holds, the
-// records stay consistent with what was allocated.
+// GraphicsUtil::clearGraph. A value of the wrong type reads as its default,
+// a number beyond a setting's bounds as the nearest bound (or the default),
+// and whatever the document holds, the records stay consistent with what
+// was allocated; refusal() names what no chart can show.
 //
 // The array comes either from a QJsonDocument (readGraphs) or, for a whole
 // file, from the graph file reader (readGraphFile, graphfilejson.h), which
@@ -53,6 +54,11 @@ class GraphJSONLoader : public QObject {
     // of the document's "graphs" array, several times faster on the long
     // number arrays that graph files hold.
     static GraphFileContents readGraphFile(const QByteArray& bytes);
+    // Why the charts cannot show a graph read from a file (an axis range
+    // that is not finite, a grid whose lengths do not fit each other, a
+    // polar curve beside a curve on a second axis), or an empty text. A
+    // refused graph is not shown.
+    static QString refusal(const qwtGraph* graph);
     // The whole file in one read; false with the file's error text when it
     // cannot be opened or read.
     static bool readFile(const QString& fileName, QByteArray* bytes, QString* errorString);

@@ -105,6 +105,31 @@ void copyCurveStyle(qwtCurve& to, const qwtCurve& from) {
     to.showMissGap = 1;
 }
 
+template <std::size_t N> void fillText(char (&to)[N], const char (&from)[N]) {
+    if (to[0] == '\0') copyText(to, from);
+}
+
+void fillAxisColors(plotAxis& to, const plotAxis& from) {
+    fillText(to.label.color, from.label.color);
+    fillText(to.numbers.color, from.numbers.color);
+    fillText(to.line.color, from.line.color);
+    fillText(to.gridLine.color, from.gridLine.color);
+    fillText(to.minorGridline.color, from.minorGridline.color);
+}
+
+void fillCurveColors(qwtCurve& to, const qwtCurve& from) {
+    // A curve given only a line or only a fill colour keeps it for both, as
+    // the engine's conversion does; one given neither takes the profile's.
+    if (to.lineColor[0] == '\0' && to.fillColor[0] == '\0') {
+        copyText(to.lineColor, from.lineColor);
+        copyText(to.fillColor, from.fillColor);
+    } else {
+        fillText(to.lineColor, to.fillColor);
+        fillText(to.fillColor, to.lineColor);
+    }
+    fillText(to.symbolLineColor, from.symbolLineColor);
+}
+
 QScopedPointer<QSettings> openSettings() {
     // The organisation and application names of the running application.
     return QScopedPointer<QSettings>(new QSettings());
@@ -241,6 +266,36 @@ void GraphPreferencesData::cleanup() {
     QWriteLocker locker(&lock);
     for (const GraphProfile& p : qAsConst(map)) GraphicsUtil::clearGraph(p.graph);
     map.clear();
+}
+
+int GraphPreferencesData::fillUnsetColors(qwtGraph* record, int offset) {
+    if (record == nullptr || record->curves == nullptr || record->curveCount < 1) return 1;
+    QReadLocker locker(&lock);
+    const QString theme = GraphicsUtil::graphProfileThemeFromType(record->curves[0].graphType);
+    if (theme.isEmpty()) return -1;
+    auto it = map.constFind(theme.toLower());
+    if (it == map.constEnd() || it->graph == nullptr) return -722;
+    const qwtGraph* t = it->graph;
+    fillText(record->bkgColor, t->bkgColor);
+    fillText(record->title.color, t->title.color);
+    fillText(record->legendItem.color, t->legendItem.color);
+    fillText(record->legendTitle.color, t->legendTitle.color);
+    fillText(record->legendBgColor, t->legendBgColor);
+    fillText(record->legendBorder.color, t->legendBorder.color);
+    fillAxisColors(record->xAxis[0], t->xAxis[0]);
+    fillAxisColors(record->xAxis[1], t->xAxis[0]);
+    fillAxisColors(record->yAxis[0], t->yAxis[0]);
+    fillAxisColors(record->yAxis[1], t->yAxis[0]);
+    fillAxisColors(record->zAxis, t->zAxis);
+    const int styles = t->curves ? qMin(t->curveCount, TEMPLATE_CURVES) : 0;
+    if (styles < 1) return 0;
+    auto style = [&](int i) -> const qwtCurve& {
+        return t->curves[((offset + i) % styles + styles) % styles];
+    };
+    for (int i = 0; i < record->curveCount; ++i) fillCurveColors(record->curves[i], style(i));
+    for (int i = 0; record->curveAttributes && i < record->curveAttributeCount; ++i)
+        fillCurveColors(record->curveAttributes[i], style(i));
+    return 0;
 }
 
 int GraphPreferencesData::applyGraphPreferences(qwtGraph* record, QString profile, int offset) {

@@ -59,6 +59,11 @@ class GraphPreferencesData : public QObject, public GraphTables {
     // or a theme the store lacks; the record is then unchanged. 1 for a
     // record without curves (or none at all), which is left alone.
     int applyGraphPreferences(qwtGraph* record, QString profile, int offset);
+    // Gives every colour of the record that is empty (not set) the colour
+    // of the graph type's profile, the curves theirs from the profile's
+    // style curves starting at `offset`; set colours stay. The same answers
+    // as applyGraphPreferences.
+    int fillUnsetColors(qwtGraph* record, int offset);
 
   public slots:
     // Writes the profiles, then releases every template.

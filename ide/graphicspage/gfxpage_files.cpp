@@ -160,8 +160,13 @@ void GfxPage::loadGraphFromFile(QString file) {
             continue;
         }
         GraphicsContainer* container = newGraphContainer();
-        container->readGraphFile(contents);
+        const QStringList refused = container->readGraphFile(contents);
         activatePageMode();
+        if (!refused.isEmpty())
+            showMessage(false,
+                        tr("Some graphs of %1 cannot be shown:\n%2.")
+                            .arg(name, refused.join(QStringLiteral(";\n"))),
+                        this);
     }
 }
 
@@ -180,7 +185,11 @@ bool GfxPage::acceptsGraphFile(const QJsonObject& obj) {
 GraphicsContainer* GfxPage::loadGraphJson(QJsonObject obj) {
     if (!acceptsGraphFile(obj)) return nullptr;
     GraphicsContainer* container = newGraphContainer();
-    container->readJson(obj);
+    const QStringList refused = container->readJson(obj);
+    if (!refused.isEmpty())
+        showMessage(
+            false, tr("Some graphs cannot be shown:\n%1.").arg(refused.join(QStringLiteral(";\n"))),
+            this);
     activatePageMode();
     return container;
 }

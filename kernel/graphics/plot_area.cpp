@@ -35,6 +35,7 @@ int plot_draw_area(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
             return c.fail(ERR_INPUT1_WRONG_TYPE);
         }
         const int at = control ? 1 : 0;
+        if (int e = c.refuse_empty(at)) return e;
         ValueDescriptor* xv = c.arg(at);
         ValueDescriptor* yv = c.arg(at + 1);
         const bool has_base = c.nargs - at == 3;
@@ -92,6 +93,7 @@ int plot_draw_xyfill(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
     const bool add = opcode == PLOTADDXYFILL;
     try {
         if (int e = c.count(3, 4)) return c.fail(e);
+        if (int e = c.refuse_empty(c.nargs - 3)) return e;
         ValueDescriptor* xv = c.arg(c.nargs - 3);
         ValueDescriptor* bottom = c.arg(c.nargs - 2);
         ValueDescriptor* upper = c.arg(c.nargs - 1);

@@ -38,6 +38,14 @@ int Call::fail(int number) const {
     return raise_error(ws, stack, hash, top, number);
 }
 
+int Call::refuse_empty(int from) const {
+    for (int i = from; i < nargs; ++i)
+        if (arg(i)->type & tw::EMPTY)
+            return report_arg_error(ctx, code, arg(i), nargs, 0, stack, hash, top,
+                                    ERR_EMPTY_MATRIX);
+    return 0;
+}
+
 int Call::failf(int number, const char* format, ...) const {
     char text[2048];
     va_list ap;

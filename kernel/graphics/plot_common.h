@@ -40,6 +40,9 @@ struct Call {
     // The arguments of an intrinsic without a marker: the top n slots.
     int fixed(int n);
     int fail(int number) const;
+    // G0436 naming the first empty one of arguments from .. nargs - 1 (its
+    // placeholder element must not reach a graph), else 0.
+    int refuse_empty(int from) const;
     // Posts the message as an error line, then fails with number.
     int failf(int number, const char* format, ...) const __attribute__((format(printf, 3, 4)));
     // A run-time warning (the program goes on) carrying number and text.

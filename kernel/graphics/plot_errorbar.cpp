@@ -26,6 +26,7 @@ int plot_draw_errorbar(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
             if (int e = check_plotcontrol(ws, control)) return c.fail(e);
         }
         const int at = control ? 1 : 0;
+        if (int e = c.refuse_empty(at)) return e;
         const bool two_sided = c.nargs - at == 4;
         ValueDescriptor* xv = c.arg(at);
         ValueDescriptor* yv = c.arg(at + 1);

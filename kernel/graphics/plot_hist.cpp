@@ -25,6 +25,7 @@ int plot_draw_hist(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
         const ValueDescriptor* control = c.nargs == 3 ? c.arg(0) : nullptr;
         if (control)
             if (int e = check_plotcontrol(ws, control)) return c.fail(e);
+        if (int e = c.refuse_empty(c.nargs - 2)) return e;
         ValueDescriptor* bins = c.arg(c.nargs - 1);
         ValueDescriptor* xv = c.arg(c.nargs - 2);
         const uint32_t bt = type_code(bins);

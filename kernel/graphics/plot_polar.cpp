@@ -23,6 +23,7 @@ int plot_draw_polar(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
         const ValueDescriptor* control = c.nargs == 3 ? c.arg(0) : nullptr;
         if (control)
             if (int e = check_plotcontrol(ws, control)) return c.fail(e);
+        if (int e = c.refuse_empty(control ? 1 : 0)) return e;
         ValueDescriptor* rv = c.arg(c.nargs - 2);
         ValueDescriptor* tv = c.arg(c.nargs - 1);
         if (int e = as_matrix(tv)) return c.fail(e > 0 ? e : ERR_INPUT2_TYPE);

@@ -72,6 +72,7 @@ int plot_draw_surface(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stac
         const ValueDescriptor* control = c.nargs == 4 ? c.arg(0) : nullptr;
         if (control)
             if (int e = check_plotcontrol(ws, control)) return c.fail(e);
+        if (int e = c.refuse_empty(c.nargs - 3)) return e;
         ValueDescriptor* xv = c.arg(c.nargs - 3);
         ValueDescriptor* yv = c.arg(c.nargs - 2);
         ValueDescriptor* zv = c.arg(c.nargs - 1);

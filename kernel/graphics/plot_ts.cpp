@@ -106,6 +106,7 @@ int plot_draw_ts(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tb
             control = c.arg(0);
             if (int e = check_plotcontrol(ws, control)) return c.fail(e);
         }
+        if (int e = c.refuse_empty(control ? 1 : 0)) return e;
         const int data_args = c.nargs - (control ? 1 : 0);
         ValueDescriptor* yv = c.arg(c.nargs - 1);
         ValueDescriptor* dates = c.arg(control ? 1 : 0);

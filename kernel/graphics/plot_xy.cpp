@@ -150,12 +150,7 @@ int plot_draw_xy(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tb
         if (e < 0) return c.fail(wrong);
         // An empty argument is refused as empty before its placeholder
         // element could be taken for a missing value.
-        if (x.v->type & tw::EMPTY)
-            return report_arg_error(ctx, opcode, x.v, c.nargs, 0, stack, hash, top,
-                                    ERR_EMPTY_MATRIX);
-        if (y.v->type & tw::EMPTY)
-            return report_arg_error(ctx, opcode, y.v, c.nargs, 0, stack, hash, top,
-                                    ERR_EMPTY_MATRIX);
+        if (int err = c.refuse_empty(c.nargs - 2)) return err;
         if (single_not_finite(x))
             return report_arg_error(ctx, opcode, x.v, c.nargs, 0, stack, hash, top,
                                     ERR_NAN_INF_MISSING);

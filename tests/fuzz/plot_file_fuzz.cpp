@@ -64,10 +64,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     const GraphFileContents file = GraphJSONLoader::readGraphFile(bytes);
     for (const auto& graph : file.graphs) GraphicsUtil::clearGraph(graph.first);
+    // Of a key given twice in an object of more than 16 members
+    // QJsonDocument keeps one that depends on its unstable sort, not the
+    // last as the reader does: the counts are compared where "graphs" is
+    // given once.
+    const bool oneGraphsKey = bytes.count("\"graphs\"") <= 1;
     if (file.error.error != error.error ||
         (error.error != QJsonParseError::NoError && file.error.offset != error.offset) ||
         file.isObject != doc.isObject() ||
-        file.graphs.size() != doc.object().value("graphs").toArray().size())
+        (oneGraphsKey && file.graphs.size() != doc.object().value("graphs").toArray().size()))
         abort();
     if (!doc.isObject()) return 0;
     const QJsonObject document = doc.object();

@@ -240,7 +240,11 @@ void AxisOverlayItem::fitValueTicks() {
     if (horizontal()) {
         // The widest of the end labels, at the decimals the step asks for.
         const double step = (v->max() - v->min()) / std::max(1, m_wantedTicks - 1);
-        const int decimals = step > 0 ? std::max(0, 1 - int(std::floor(std::log10(step)))) : 1;
+        // A step too wide to count (a range near the doubles' ends) or too
+        // fine to print takes the decimals of the nearest one that is not.
+        const int decimals = step > 0 && std::isfinite(step)
+                                 ? int(std::clamp(1.0 - std::floor(std::log10(step)), 0.0, 17.0))
+                                 : 1;
         extent = 0;
         for (double end : {v->min(), v->max()})
             extent = std::max(

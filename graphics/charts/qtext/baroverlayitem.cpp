@@ -60,12 +60,11 @@ void BarOverlayItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, Q
     painter->save();
     painter->setClipRect(m_chart->plotArea());
     const QList<QBarSet*> sets = m_series->barSets();
-    for (int s = 0; s < sets.size(); ++s) {
+    const QVector<QVector<QRectF>> rects = BarSetExt::barRects(m_series);
+    for (int s = 0; s < sets.size() && s < rects.size(); ++s) {
         painter->setPen(sets.at(s)->pen());
         painter->setBrush(sets.at(s)->brush());
-        const int n = BarSetExt::points(sets.at(s)).size();
-        for (int i = 0; i < n; ++i) {
-            const QRectF r = BarSetExt::barRect(m_series, s, i);
+        for (const QRectF& r : rects.at(s)) {
             if (!std::isfinite(r.left()) || !std::isfinite(r.top()) || !std::isfinite(r.right()) ||
                 !std::isfinite(r.bottom()))
                 continue;

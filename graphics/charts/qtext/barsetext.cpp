@@ -1,6 +1,7 @@
 #include "charts/qtext/barsetext.h"
 
 #include <QtCharts/QAbstractSeries>
+#include <QtCore/QHash>
 
 #include <cmath>
 
@@ -69,31 +70,47 @@ void BarSetExt::usePositions(QChart* chart, QAbstractBarSeries* series) {
 }
 
 QRectF BarSetExt::barRect(const QAbstractBarSeries* series, int set, int index) {
+    const QVector<QVector<QRectF>> all = barRects(series);
+    if (set < 0 || set >= all.size() || index < 0 || index >= all.at(set).size()) return QRectF();
+    return all.at(set).at(index);
+}
+
+QVector<QVector<QRectF>> BarSetExt::barRects(const QAbstractBarSeries* series) {
     const QList<QBarSet*> sets = series->barSets();
-    if (set < 0 || set >= sets.size()) return QRectF();
-    const QVector<QPointF> points = BarSetExt::points(sets.at(set));
-    if (index < 0 || index >= points.size()) return QRectF();
-    const QPointF p = points.at(index);
     const double width = series->barWidth();
-    double from = p.x() - width / 2;
-    double to = p.x() + width / 2;
-    double base = 0;
-    if (isStacked(series)) {
-        // Earlier sets' bars at the same position lie below (or, for
-        // negative values, above) this one.
-        for (int s = 0; s < set; ++s)
-            for (const QPointF& q : BarSetExt::points(sets.at(s)))
-                if (q.x() == p.x() && std::isfinite(q.y()) && (q.y() < 0) == (p.y() < 0))
-                    base += q.y();
-    } else {
-        const double share = width / sets.size();
-        from += set * share;
-        to = from + share;
+    const bool stacked = isStacked(series);
+    const bool horizontal = isHorizontal(series);
+    // The heights stacked so far at each position: earlier sets' bars lie
+    // below a bar (or, for negative values, above it).
+    QHash<double, double> above, below;
+    QVector<QVector<QRectF>> out;
+    out.reserve(sets.size());
+    for (int set = 0; set < sets.size(); ++set) {
+        const QVector<QPointF> points = BarSetExt::points(sets.at(set));
+        QVector<QRectF> rects;
+        rects.reserve(points.size());
+        for (const QPointF& p : points) {
+            double from = p.x() - width / 2;
+            double to = p.x() + width / 2;
+            double base = 0;
+            if (stacked) {
+                // -0.0 and 0.0 are one position.
+                const double at = p.x() == 0 ? 0.0 : p.x();
+                double& sum = p.y() < 0 ? below[at] : above[at];
+                base = sum;
+                if (std::isfinite(p.y())) sum += p.y();
+            } else {
+                const double share = width / sets.size();
+                from += set * share;
+                to = from + share;
+            }
+            const double top = base + p.y();
+            rects.append(
+                horizontal
+                    ? QRectF(QPointF(std::min(base, top), from), QPointF(std::max(base, top), to))
+                    : QRectF(QPointF(from, std::min(base, top)), QPointF(to, std::max(base, top))));
+        }
+        out.append(rects);
     }
-    const double top = base + p.y();
-    const QRectF r =
-        isHorizontal(series)
-            ? QRectF(QPointF(std::min(base, top), from), QPointF(std::max(base, top), to))
-            : QRectF(QPointF(from, std::min(base, top)), QPointF(to, std::max(base, top)));
-    return r;
+    return out;
 }

@@ -33,4 +33,8 @@ class BarSetExt {
     // The rectangle, in data coordinates (position along x for vertical
     // series, along y for horizontal ones), of bar `index` of set `set`.
     static QRectF barRect(const QtCharts::QAbstractBarSeries* series, int set, int index);
+    // Every bar's rectangle, set by set, in one pass over the sets: a
+    // stacked bar's base is the running sum of the earlier sets at its
+    // position, kept per position rather than summed again for each bar.
+    static QVector<QVector<QRectF>> barRects(const QtCharts::QAbstractBarSeries* series);
 };

@@ -1,7 +1,9 @@
 #include "charts/qtext/seriesoverlayitem.h"
 
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 using QtCharts::QChart;
@@ -88,7 +90,16 @@ void SeriesOverlayItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*
         painter->setPen(pen.color());
         // In the series' point-label font, which the curve's label font sets.
         painter->setFont(m_series->pointLabelsFont());
-        painter->drawText(at + QPointF(CAP * 2, -CAP), m_label);
+        // After the line's end, or before it where the text would run past
+        // the chart's edge: the label shows whole.
+        const QRectF box = QFontMetricsF(painter->font()).boundingRect(m_label);
+        const QRectF bounds = m_chart->rect();
+        QPointF origin = at + QPointF(CAP * 2, -CAP);
+        if (origin.x() + box.right() > bounds.right()) origin.setX(at.x() - CAP * 2 - box.right());
+        origin.setX(std::max(origin.x(), bounds.left() - box.left()));
+        origin.setY(std::clamp(origin.y(), bounds.top() - box.top(),
+                               std::max(bounds.top() - box.top(), bounds.bottom() - box.bottom())));
+        painter->drawText(origin, m_label);
     }
     painter->restore();
 }

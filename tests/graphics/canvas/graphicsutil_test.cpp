@@ -3,6 +3,7 @@
 // hand from the calendar.
 #include <QtGui/QFontDatabase>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -163,6 +164,43 @@ class GraphicsUtilTest : public QObject {
         QCOMPARE(static_cast<double*>(dest->curves[2].xData)[0], 42.0);
         QVERIFY(dest->curves[1].xData == nullptr);
         GraphicsUtil::copyZInfo(nullptr, source.get());
+    }
+
+    // A grid's x and y as the engine gives them (two coordinates for any
+    // count) and as a graph file gives them (as many numbers as the count,
+    // or a single one): the copy reads no more than the source holds and
+    // holds as many values as the count says, so that a reader of
+    // `length` values stays inside it (over-reads show under the address
+    // checker).
+    void gridAxesCopyTheirStoredLengths() {
+        GraphPtr source(newGraph(3));
+        qwtCurve& engine = source->curves[0];
+        engine.graphType = GRAPH_CONTOUR;
+        engine.xLength = 5;
+        engine.xData = doubles({1, 9});
+        engine.yLength = 1;
+        engine.yData = doubles({3, 3});
+        qwtCurve& file = source->curves[1];
+        file.graphType = GRAPH_SURFACE;
+        file.xLength = 1;
+        file.xData = doubles({7});
+        file.yLength = 4;
+        file.yData = doubles({2, 8, NAN, NAN});
+        source->curves[2].graphType = GRAPH_XY;
+
+        GraphPtr dest(newGraph(3));
+        GraphicsUtil::copyCurves(dest.get(), source.get(), 0);
+        const auto* x = static_cast<const double*>(dest->curves[0].xData);
+        QCOMPARE(dest->curves[0].xLength, uint64_t(5));
+        QCOMPARE(x[0], 1.0);
+        QCOMPARE(x[1], 9.0);
+        for (int i = 2; i < 5; ++i) QVERIFY(std::isnan(x[i]));
+        const auto* one = static_cast<const double*>(dest->curves[1].xData);
+        QCOMPARE(one[0], 7.0);
+        QCOMPARE(one[1], 7.0);
+        const auto* y = static_cast<const double*>(dest->curves[1].yData);
+        QCOMPARE(y[1], 8.0);
+        QVERIFY(std::isnan(y[3]));
     }
 
     void comparisons() {

@@ -317,6 +317,60 @@ class BarDrawingTest : public QObject {
         }
     }
 
+    // Stacked bars of many sets: each bar's base is the sum of the earlier
+    // sets at its position (negative values stack downwards), found in one
+    // pass; eight times the sets take about eight times as long, not
+    // sixty-four.
+    void stackedBarsOfManySets() {
+        auto build = [](QStackedBarSeries& series, int sets) {
+            QList<QBarSet*> list;
+            for (int s = 0; s < sets; ++s) {
+                auto* set = new QBarSet(QString::number(s));
+                BarSetExt::append(set, {QPointF(0, 1), QPointF(1, s % 2 ? -2 : 2), QPointF(2, 0.5),
+                                        QPointF(3, qQNaN())});
+                list.append(set);
+            }
+            series.append(list);
+        };
+        QStackedBarSeries small;
+        build(small, 5);
+        const QVector<QVector<QRectF>> r = BarSetExt::barRects(&small);
+        QCOMPARE(r.size(), 5);
+        // Set 4 at position 0 stands on four bars of 1; at position 1 on
+        // the positive bars of sets 0 and 2, the negative ones of 1 and 3
+        // lying below zero.
+        QCOMPARE(r[4][0].top(), 4.0);
+        QCOMPARE(r[4][0].bottom(), 5.0);
+        QCOMPARE(r[4][1].top(), 4.0);
+        QCOMPARE(r[4][1].bottom(), 6.0);
+        QCOMPARE(r[3][1].top(), -4.0);
+        QCOMPARE(r[3][1].bottom(), -2.0);
+        QCOMPARE(r[4][2].top(), 2.0);
+        QCOMPARE(BarSetExt::barRect(&small, 4, 1), r[4][1]);
+
+        auto cost = [&](int sets) {
+            QStackedBarSeries series;
+            build(series, sets);
+            QElapsedTimer clock;
+            clock.start();
+            int made = 0;
+            for (int k = 0; k < 3; ++k) made += BarSetExt::barRects(&series).size();
+            return made == 3 * sets ? std::max<qint64>(1, clock.nsecsElapsed()) : qint64(-1);
+        };
+        // The least of a few runs each, so that a busy machine does not
+        // decide: linear is 8, the square 64.
+        cost(400);
+        qint64 fewer = -1, more = -1;
+        for (int run = 0; run < 5; ++run) {
+            const qint64 a = cost(800), b = cost(6400);
+            QVERIFY(a > 0 && b > 0);
+            fewer = fewer < 0 ? a : std::min(fewer, a);
+            more = more < 0 ? b : std::min(more, b);
+        }
+        const double ratio = double(more) / double(fewer);
+        QVERIFY2(ratio < 24, qPrintable(QString("6400 sets cost %1 times 800").arg(ratio)));
+    }
+
     void histogramBarsOnAValueAxis() {
         ChartView v;
         GraphRecord g;

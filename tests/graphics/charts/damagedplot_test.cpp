@@ -4,11 +4,15 @@
 // fraction far off the canvas. Each graph file of fixtures/damaged/ opens,
 // renders within a bounded time and keeps what was sound.
 #include <QtCharts/QDateTimeAxis>
+#include <QtCharts/QLogValueAxis>
 #include <QtCharts/QValueAxis>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QRegularExpression>
+
+#include <cmath>
 
 #include "canvas/graphicscontainer.h"
 #include "canvas/graphicsutil.h"
@@ -18,6 +22,7 @@
 #include "charts/chartsaxisx.h"
 #include "charts/chartsaxisy.h"
 #include "charts/qtext/axisext.h"
+#include "plotfile/graphjsonloader.h"
 #include "qttest.h"
 
 using namespace QtCharts;
@@ -217,6 +222,125 @@ class DamagedPlotTest : public QObject {
         QVERIFY(date->min().isValid() && date->max().isValid());
         QVERIFY(date->min() < date->max());
         QVERIFY(date->tickCount() >= 2 && date->tickCount() <= 1000);
+    }
+
+    // Graphs that no chart can show are refused with their reason when the
+    // file is read, before anything reaches the charts; the file's other
+    // graphs are shown.
+    void refusedFiles_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("polar beside a right axis")
+            << "polar_second_axis.plot"
+            << "graph 1: a polar curve cannot share its graph with a curve on a second axis";
+        QTest::newRow("polar beside a top axis")
+            << "polar_top_axis.plot"
+            << "graph 1: a polar curve cannot share its graph with a curve on a second axis";
+        QTest::newRow("grid lengths")
+            << "grid_lengths.plot"
+            << "graph 1: curve 1 is a grid whose z values do not fill its x and y (1 x values, 3 "
+               "y values, 6 z values)";
+    }
+
+    void refusedFiles() {
+        QFETCH(QString, file);
+        QFETCH(QString, reason);
+        QJsonObject document = damaged(file.toUtf8().constData());
+        QVERIFY(!document.isEmpty());
+        // A sound graph after the refused one is still shown.
+        QJsonArray graphs = document.value("graphs").toArray();
+        graphs.append(damaged("tick_count.plot").value("graphs").toArray().at(0));
+        document["graphs"] = graphs;
+        GraphicsContainer c;
+        c.resize(800, 600);
+        const QStringList refused = c.readJson(document);
+        QCOMPARE(refused, QStringList{reason});
+        QCOMPARE(c.view()->proxyItems(OVProxyWidget::GraphItem).size(), 1);
+        c.renderImage(QSizeF(800, 600));
+    }
+
+    // JSON holds no infinity, but a record may: a range that is not finite
+    // is refused; a finite one, also reversed, is not.
+    void refusesNonFiniteRange() {
+        qwtCurve xy{};
+        xy.graphType = GRAPH_XY;
+        qwtGraph g{};
+        g.curves = &xy;
+        g.curveCount = 1;
+        QCOMPARE(GraphJSONLoader::refusal(&g), QString());
+        g.yAxis[1].rangeMax = 10;
+        g.yAxis[1].rangeMin = -10;
+        QCOMPARE(GraphJSONLoader::refusal(&g), QString());
+        for (double bad : {double(INFINITY), -double(INFINITY), double(NAN)}) {
+            g.zAxis.rangeMin = bad;
+            QCOMPARE(GraphJSONLoader::refusal(&g),
+                     QStringLiteral("an axis range is not a pair of finite numbers"));
+        }
+    }
+
+    // Values at the ends of the doubles: a log axis over 1e308 and a range
+    // from -1e308 to 1e308 are drawn within finite bounds, in bounded time.
+    void extremeRanges_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("alignment");
+        QTest::newRow("log y at 1e308") << "log_huge.plot" << int(Qt::AlignLeft);
+        QTest::newRow("x over all doubles") << "wide_range.plot" << int(Qt::AlignBottom);
+    }
+
+    void extremeRanges() {
+        QFETCH(QString, file);
+        QFETCH(int, alignment);
+        GraphicsContainer c;
+        QVERIFY(openAndRender(c, damaged(file.toUtf8().constData())) < 20000);
+        auto* window = qobject_cast<AbstractGfxWindowCharts*>(c.lastWindow());
+        QVERIFY(window && window->qchart());
+        QAbstractAxis* axis = nullptr;
+        for (QAbstractAxis* a : window->qchart()->axes())
+            if (int(a->alignment()) == alignment) axis = a;
+        QVERIFY(axis);
+        double lo = 0, hi = 0;
+        if (auto* v = qobject_cast<QValueAxis*>(axis)) {
+            lo = v->min();
+            hi = v->max();
+        } else if (auto* l = qobject_cast<QLogValueAxis*>(axis)) {
+            lo = l->min();
+            hi = l->max();
+            QVERIFY(hi >= 1e300);
+        }
+        QVERIFY(std::isfinite(lo) && std::isfinite(hi) && std::isfinite(hi - lo));
+        QVERIFY(lo < hi);
+    }
+
+    // Font sizes of a million points, of -5 and 0, line and symbol sizes of
+    // 30000 and a reversed range: each setting is bounded as it is read, and
+    // the file renders in bounded time.
+    void hugeSettingsFile() {
+        QFile f(QStringLiteral(ORVIK_TEST_SOURCE_DIR
+                               "/../plotfile/fixtures/damaged/huge_settings.plot"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        GraphFileContents file = GraphJSONLoader::readGraphFile(f.readAll());
+        QCOMPARE(file.graphs.size(), 1);
+        const qwtGraph* g = file.graphs[0].first;
+        QCOMPARE(g->title.font.size, 0);
+        QCOMPARE(g->legendItem.font.size, 0);
+        QCOMPARE(g->xAxis[0].label.font.size, 0);
+        QCOMPARE(g->contourLabelsFont.size, 0);
+        for (int i = 0; i < g->curveCount; ++i) {
+            QVERIFY(g->curves[i].lineThick <= 100);
+            QVERIFY(g->curves[i].symbolSize <= 100);
+            QVERIFY(g->curves[i].symbolThick <= 100);
+        }
+        GraphicsContainer c;
+        c.resize(800, 600);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(c.readGraphFile(file).isEmpty());
+        c.renderImage(QSizeF(800, 600));
+        QVERIFY2(clock.elapsed() < 10000, QByteArray::number(clock.elapsed()));
+        QValueAxis* y = valueAxis(c, Qt::AlignLeft);
+        QVERIFY(y);
+        QCOMPARE(y->min(), -10.0);
+        QCOMPARE(y->max(), 10.0);
     }
 
     // Places far off the canvas are held a few canvases away.

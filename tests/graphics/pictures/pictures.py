@@ -358,6 +358,53 @@ plotSave("quarters.svg", 640|400, "px", 96);
           "quarter labels %s" % quarters)
 
 
+def legend_outside(torvik):
+    # An outside legend stands in the room its graph gave up for it, also
+    # in pictures smaller than the canvas: its frame keeps clear of the
+    # curves and of the axes' tick labels.
+    program = ""
+    for place in ("bottom outside", "top left outside", "right outside"):
+        name = place.replace(" ", "_")
+        legend = LEGEND % (place, name, name)
+        program += legend.replace('"%s.png", 640|480' % name, '"%s.png", 400|300' % name) \
+                         .replace('"%s.svg", 640|480' % name, '"%s.svg", 400|300' % name)
+    run(torvik, program)
+    for place in ("bottom outside", "top left outside", "right outside"):
+        name = place.replace(" ", "_")
+        image = rgb(name + ".png")
+        # The frame's line shrinks with the legend to less than a pixel:
+        # it shows as a pale magenta.
+        f = box_of(mask(image, lambda r, g, b: r > 200 and b > 200 and min(r, b) - g > 40))
+        if not check(f is not None, "%s: no legend frame drawn" % name):
+            continue
+        curves = [p for test in (red, blue, green) for p in mask(image, test)
+                  if not inside(f, *p, margin=2)]
+        c = box_of(curves)
+        check(c and (f[0] > c[2] or f[2] < c[0] or f[1] > c[3] or f[3] < c[1]),
+              "%s: the legend frame %s overlaps the curves %s" % (name, f, c))
+        ticks = [t for t in svg_texts(name + ".svg") if re.fullmatch(r"\d+\.\d", t[0])]
+        check(len(ticks) >= 6, "%s: tick labels %s" % (name, ticks))
+        covered = [t for t in ticks if inside(f, t[1], t[2], margin=1)]
+        check(not covered, "%s: the legend frame %s covers the tick labels %s" % (name, f, covered))
+
+
+def contour_labels(torvik):
+    # Level lines that end at the plot's right edge carry their labels
+    # where they fit whole: no text runs past the picture's right edge
+    # (a digit is at least 6 pixels wide at the default size).
+    run(torvik, """
+x = seqa(0, 0.25, 17)';
+y = seqa(0, 0.25, 13);
+plotContour(x, y, y + 0 * x);
+plotSave("levels.svg", 640|400, "px", 96);
+""")
+    texts = [t for t in svg_texts("levels.svg") if re.fullmatch(r"[\d.]+", t[0])]
+    levels = [t for t in texts if t[1] > 480 and t[0] not in ("3.20", "4.00")]
+    check(len(levels) >= 5, "level labels at the right: %s" % levels)
+    past = [t for t in texts if t[1] + 6 * len(t[0]) > 640]
+    check(not past, "texts running past the right edge: %s" % past)
+
+
 TICKS = """
 struct plotControl p;
 p = plotGetDefaults("xy");
@@ -416,7 +463,7 @@ plotSave("narrow.svg", 220|300, "px", 96);
     check("1000.0" in narrow and "8000.0" in narrow, "narrow: the x labels are %s" % narrow)
 
 
-CASES = {f.__name__: f for f in (line_symbols, legend_keys, legend_layout, date_axes,
+CASES = {f.__name__: f for f in (line_symbols, legend_keys, legend_layout, legend_outside, contour_labels, date_axes,
                                  ticks_position, short_value_axis)}
 
 

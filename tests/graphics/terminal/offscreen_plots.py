@@ -127,6 +127,79 @@ print "saved";
     assert len(set(shaded)) > 20, f"only {len(set(shaded))} colours"
 
 
+def case_polar_gaps(torvik, folder):
+    # Polar curves whose angles or radii are all missing, and a polar curve
+    # added to an XY graph, leave the program running: each graph is saved
+    # and no NaN range reaches the chart's axes.
+    rc, out, err = run(torvik, folder, """plotPolar(ones(3,1), miss(ones(3,1),1));
+plotSave("angles.png", 400|300, "px", 96);
+plotPolar(miss(ones(3,1),1), ones(3,1));
+plotSave("radii.png", 400|300, "px", 96);
+plotXY(1|2, 1|2);
+plotAddPolar(1|2, 1|2);
+plotSave("mixed.png", 400|300, "px", 96);
+print "saved";
+""")
+    assert rc == 0 and out.strip() == "saved", (rc, out, err)
+    assert "nan" not in err.lower(), err
+    for name in ("angles.png", "radii.png", "mixed.png"):
+        assert read_png(os.path.join(folder, name))[:2] == (400, 300), name
+
+
+def case_polar_symbols(torvik, folder):
+    # A polar curve with a symbol shows it at every point: the same circle
+    # with filled diamonds holds far more pixels of the curve's colour than
+    # the bare line.
+    rc, out, err = run(torvik, folder, """struct plotControl p;
+p = plotGetDefaults("polar");
+p.lineColors = "#0000ff";
+p.symbols = 2;
+p.symbolLineColors = "#0000ff";
+t = seqa(0, 0.5, 12);
+plotPolar(p, ones(12, 1), t);
+plotSave("symbols.png", 400|300, "px", 96);
+p.symbols = -1;
+plotPolar(p, ones(12, 1), t);
+plotSave("line.png", 400|300, "px", 96);
+print "saved";
+""")
+    assert rc == 0 and out.strip() == "saved", (rc, out, err)
+
+    def blue(name):
+        _, _, rows = read_png(os.path.join(folder, name))
+        return sum(1 for row in rows for r, g, b in row if b > 150 and r < 120 and g < 120)
+
+    with_symbols, line = blue("symbols.png"), blue("line.png")
+    assert line > 100, line
+    assert with_symbols > 2 * line, (with_symbols, line)
+
+
+def case_unset_colors(torvik, folder):
+    # A plotControl made by struct holds empty colours: they are not set,
+    # so the graph shows the xy profile's colours (a white background, the
+    # first curve in the profile's first line colour), not black on black.
+    rc, out, err = run(torvik, folder, """struct plotControl b;
+b.lineStyles = 1;
+b.lineWidths = 3;
+x = seqa(1, 1, 10);
+plotXY(b, x, x .* x);
+plotSave("unset.png", 400|300, "px", 96);
+struct plotControl d;
+d = plotGetDefaults("xy");
+c = d.lineColors; print c[1];
+""")
+    assert rc == 0, (rc, out, err)
+    want = out.strip().lstrip("#")
+    assert len(want) == 6, out
+    colour = tuple(int(want[i:i + 2], 16) for i in (0, 2, 4))
+    width, height, rows = read_png(os.path.join(folder, "unset.png"))
+    pixels = [p for row in rows for p in row]
+    white = sum(1 for p in pixels if p == (255, 255, 255))
+    assert white > len(pixels) * 3 // 4, f"only {white} of {len(pixels)} pixels white"
+    near = sum(1 for p in pixels if max(abs(a - b) for a, b in zip(p, colour)) < 40)
+    assert near > 150, f"{near} pixels of the curve colour {colour}"
+
+
 def main():
     torvik, scratch, case = sys.argv[1:4]
     folder = os.path.join(scratch, f"{case}.{os.getpid()}")

@@ -116,12 +116,13 @@ class GfxPageSettingsTest : public QObject {
                 const int index = r->data(1, Qt::UserRole + 1).toInt();
                 if (field == 0 || field == GfxWindow::ZLevelColors) continue;
                 QVariant want = GPM::readSetting(graph, GPM::GraphicsProperty(field), index);
+                // The range rows show the range the axis shows.
                 if (field >= 115) {
                     const bool x = field <= 116, y = field == 117 || field == 118;
                     const Range range =
-                        window->axisRange(x   ? GraphicsUtil::X_AXIS_ALIGNMENTS[index]
-                                          : y ? GraphicsUtil::Y_AXIS_ALIGNMENTS[index]
-                                              : Qt::Alignment(Qt::AlignCenter));
+                        window->realAxisRange(x   ? GraphicsUtil::X_AXIS_ALIGNMENTS[index]
+                                              : y ? GraphicsUtil::Y_AXIS_ALIGNMENTS[index]
+                                                  : Qt::Alignment(Qt::AlignCenter));
                     want = field % 2 ? range.minValue() : range.maxValue();
                 }
                 const QString what =

@@ -113,6 +113,51 @@ CASES = [
      ["Graph WARNING: Linked to graphics stub library. No action possible."], "drawn\n"),
 ]
 
+# Every drawer refuses an empty data argument as empty, naming it by its
+# place among the arguments (a plotControl counts), before anything goes to
+# the graphics side: its placeholder element is no data to draw.
+DRAWERS = [
+    ("__plotxy", ["1|2", "3|4"]), ("plotaddxy", ["1|2", "3|4"]),
+    ("__plotscatter", ["1|2", "3|4"]), ("plotaddscatter", ["1|2", "3|4"]),
+    ("plotloglog", ["1|2", "3|4"]), ("plotlogx", ["1|2", "3|4"]), ("plotlogy", ["1|2", "3|4"]),
+    ("__plotbar", ["1|2", "3|4"]), ("plotaddbar", ["1|2", "3|4"]),
+    ("plotbarh", ["1|2", "3|4"]), ("plotaddbarh", ["1|2", "3|4"]),
+    ("__plotbox", ["1|2", "ones(3,2)"]), ("plotaddbox", ["1|2", "ones(3,2)"]),
+    ("plothist", ["1|2|3", "2"]), ("plothistp", ["1|2|3", "2"]),
+    ("plotaddhist", ["1|2|3", "2"]), ("plotaddhistp", ["1|2|3", "2"]),
+    ("plothistf", ["1|2", "0"]), ("plotaddhistf", ["1|2", "0"]),
+    ("plotts", ["2001", "12", "1|2"]), ("plotaddts", ["1|2", "3|4"]),
+    ("plottslog", ["2001", "12", "1|2"]), ("plotaddtslog", ["2001", "12", "1|2"]),
+    ("plottshf", ["1|2", '"seconds"', "1|2"]), ("plotaddtshf", ["1|2", '"seconds"', "1|2"]),
+    ("plotarea", ["1|2", "3|4"]), ("plotaddarea", ["1|2", "3|4"]),
+    ("plotxyfill", ["1|2", "3|4", "5|6"]), ("plotaddxyfill", ["1|2", "3|4", "5|6"]),
+    ("ploterrorbar", ["1|2", "3|4", "0.1|0.1"]), ("plotadderrorbar", ["1|2", "3|4", "0.1|0.1"]),
+    ("plotpolar", ["1|2", "1|2"]), ("plotaddpolar", ["1|2", "1|2"]),
+    ("plotsurface", ["1~2", "1|2", "ones(2,2)"]), ("plotcontour", ["1~2", "1|2", "ones(2,2)"]),
+    ("plotaddsurface", ["1~2", "1|2", "ones(2,2)"]),
+    ("__plotaddvbar", ["1", "2"]), ("__plotaddhbar", ["1", "2"]),
+    ("__plotaddvline", ["1", "2"]), ("__plotaddhline", ["1", "2"]),
+]
+ORDINALS = ["1st", "2nd", "3rd", "4th"]
+
+
+def empty_cases():
+    cases = []
+    for name, args in DRAWERS:
+        for k in range(len(args)):
+            given = args[:k] + ["{}"] + args[k + 1:]
+            cases.append((f"empty_{name.strip('_')}_{k + 1}", f"{name}({', '.join(given)});",
+                          [err(436, f"Matrix is empty : {name} : {ORDINALS[k]} input")], ""))
+        # With a plotControl first, the last data argument is one place on.
+        given = ["p"] + args[:-1] + ["{}"]
+        cases.append((f"empty_{name.strip('_')}_control",
+                      f"struct plotControl p;\n{name}({', '.join(given)});",
+                      [err(436, f"Matrix is empty : {name} : {ORDINALS[len(args)]} input")], ""))
+    return cases
+
+
+CASES += empty_cases()
+
 
 def make_fixtures(source_dir):
     pass

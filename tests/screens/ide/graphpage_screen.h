@@ -1,0 +1,88 @@
+// What the screen tests of the Graphics page share: the main window with
+// the page in its page table (so that a command's errors reach it, as in
+// the IDE's own start), on a scratch engine, shown and on the Graphics
+// page; and a graph record of one or more XY curves.
+#pragma once
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtTest/QTest>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "engine/commandaction.h"
+#include "framework/modemanager.h"
+#include "graph_records.h"
+#include "graphicspage/gfxpage.h"
+#include "graphicspage/graphicsmode.h"
+#include "preferences/preferencesdata.h"
+#include "screentest.h"
+#include "shell/mainwindow.h"
+
+namespace graphscreen {
+
+inline QString work() {
+    return qEnvironmentVariable("ORVIK_SCREEN_WORK", QDir::tempPath());
+}
+
+inline bool waitIdle() {
+    return QTest::qWaitFor(
+        [] { return CommandAction::instance()->state() == CommandAction::ModeIdle; }, 20000);
+}
+
+// The window and its Graphics page, or a null window when it could not be
+// shown. Call after the QApplication is made.
+inline std::unique_ptr<MainWindow> start(GfxPage** page) {
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    QCoreApplication::setOrganizationName(QStringLiteral("OrvikScreens"));
+    QCoreApplication::setApplicationName(QStringLiteral("orvik"));
+    screentest::prepareScratchEngine(QStringLiteral("user_lib = off\n"));
+    QDir().mkpath(work() + "/run");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(work() + "/config"));
+    QDir::setCurrent(work() + "/run");
+    auto window = std::make_unique<MainWindow>(QStringList{"orvik"});
+    window->initializeIde();
+    *page = new GfxPage(window.get());
+    window->insertPage(Core::Id("Graphics"), *page);
+    Core::ModeManager::instance()->addMode(new GraphicsMode(Core::ModeManager::instance()));
+    PreferencesData::instance().setValue(PreferencesData::GfxNewGraphNotification, 0);
+    window->resize(1300, 860);
+    if (!screentest::showAndWait(window.get())) return nullptr;
+    screentest::expect(waitIdle(), "the start-up did not end");
+    Core::ModeManager::activateMode(Core::Id("Graphics"));
+    QTest::qWait(200);
+    return window;
+}
+
+// XY curves over x = 1 .. 4, curve k through ys[k] in colours[k], named
+// names[k] in the legend where given.
+struct XyRecord {
+    XyRecord(std::vector<std::vector<double>> ys, std::vector<const char*> colours,
+             std::vector<const char*> names = {})
+        : y(std::move(ys)), curves(y.size()) {
+        graph.curveCount = int(curves.size());
+        graph.curves = curves.data();
+        graph.layoutWidth = graph.layoutHeight = 1;
+        for (size_t k = 0; k < curves.size(); ++k) {
+            qwtCurve& c = curves[k];
+            c.graphType = GRAPH_XY;
+            c.groupId = int16_t(k);
+            std::strcpy(c.lineColor, colours.at(k));
+            if (k < names.size()) std::strcpy(c.legText, names[k]);
+            c.lineThick = 3;
+            c.lineStyle = 1;
+            c.lineSymbol = -1;
+            c.xData = x.data();
+            c.yData = y[k].data();
+            c.xLength = c.yLength = x.size();
+        }
+    }
+    qwtGraph graph{};
+    std::vector<double> x{1, 2, 3, 4};
+    std::vector<std::vector<double>> y;
+    std::vector<qwtCurve> curves;
+};
+
+} // namespace graphscreen
