@@ -68,6 +68,13 @@ QString boxTitle() {
     return QStringLiteral("ORVIK %1.%2").arg(orvik::VERSION_MAJOR).arg(orvik::VERSION_MINOR);
 }
 
+// A save that failed (a full disk, a folder that is gone) says why; the
+// document keeps its edits and stays modified.
+bool saveFailed(QWidget* parent, const QString& error) {
+    QMessageBox::critical(parent, boxTitle(), error);
+    return false;
+}
+
 } // namespace
 
 SourceDocument::SourceDocument(QWidget* parent)
@@ -339,7 +346,7 @@ bool SourceDocument::save() {
                   tr(" has been changed outside of ORVIK. Would you like to overwrite it with "
                      "the editor's text?")))
         return false;
-    return saveFile(&d->lastErrorString, d->fileName);
+    return saveFile(&d->lastErrorString, d->fileName) || saveFailed(this, d->lastErrorString);
 }
 
 bool SourceDocument::saveAs() {
@@ -349,7 +356,7 @@ bool SourceDocument::saveAs() {
            "Source (*.src);;ORVIK Example (*.e);;ORVIK Source Definition (*.sdf);;ORVIK Library "
            "(*.lco);;ORVIK Procedure (*.o);;All Files (*)"));
     if (name.isEmpty()) return false;
-    return saveFile(&d->lastErrorString, name);
+    return saveFile(&d->lastErrorString, name) || saveFailed(this, d->lastErrorString);
 }
 
 bool SourceDocument::maybeSave() {

@@ -18,6 +18,7 @@
 #include "executer/hot_words.h"
 #include "executer/kept_blocks.h"
 #include "flow.h"
+#include "mkl.h"
 #include "opcodes.h"
 
 namespace {
@@ -170,10 +171,15 @@ ThreadTask* worker_thread_entry(ThreadTask* task) {
     const HostHookSet hooks = get_thread_hooks();
     const ThreadRunState keys = thread_run_state();
     install_thread_hooks(task->hooks);
+    // The task's BLAS calls run on the workspace's worker setting (one
+    // thread in a new workspace), not on the whole pool from every worker.
+    const WorkspaceInfo* ws = task->context ? task->context->ws : nullptr;
+    const int blas_before = mkl::mkl_set_num_threads_local(ws ? ws->blas_worker_threads : 1);
     int32_t top = task->stack_top;
     const int r = exloop_run(task->workspace, task->info, task->context, nullptr, task->code_base,
                              task->code_length, task->code_position, task->stack, task->hash, &top);
     task->result = r;
+    mkl::mkl_set_num_threads_local(blas_before);
     thread_run_state() = keys;
     install_thread_hooks(hooks);
     return task;

@@ -200,6 +200,10 @@ int source_path_add_directory(WorkspaceInfo_struct* ws, const char* directory, c
 int rebuild_source_path(WorkspaceInfo_struct* ws);
 // The effective extra library path from the configured `extra_lib_path`.
 int rebuild_extra_library_path(WorkspaceInfo_struct* ws);
+// An element of a configured path list with a leading "~" (alone or before
+// "/") standing for $HOME, so that one configuration serves every user;
+// other elements, and all when $HOME is unset or empty, come back as they are.
+std::string home_expanded_element(const std::string& element);
 // Wildcard expansion: every element with '*' is replaced by the directories
 // below root whose path matches it ('*' matches within one path component);
 // an element matching nothing disappears. 0, 1 (a bad pattern), 2 or 3 (a

@@ -226,10 +226,21 @@ char* path_list_prepend(const char* list, const char* directory, const char* bas
     return strdup(joined.c_str());
 }
 
+std::string home_expanded_element(const std::string& element) {
+    if (element.empty() || element[0] != '~' || (element.size() > 1 && element[1] != '/'))
+        return element;
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) return element;
+    std::string expanded = home;
+    while (expanded.size() > 1 && expanded.back() == '/') expanded.pop_back();
+    return expanded + element.substr(1);
+}
+
 namespace {
 
-// The effective form of a configured list: wildcard elements expanded under
-// the workspace's home directory, relative elements taken against it.
+// The effective form of a configured list: "~" taken as $HOME, wildcard
+// elements expanded under the workspace's home directory, relative elements
+// taken against it.
 int effective_list(WorkspaceInfo_struct* ws, const char* configured, std::string* out) {
     std::string list;
     std::string text = configured ? configured : "";
@@ -237,7 +248,7 @@ int effective_list(WorkspaceInfo_struct* ws, const char* configured, std::string
     while (start <= text.size()) {
         size_t end = text.find(';', start);
         if (end == std::string::npos) end = text.size();
-        std::string element = text.substr(start, end - start);
+        std::string element = home_expanded_element(text.substr(start, end - start));
         start = end + 1;
         if (element.empty()) continue;
         if (element[0] != '/') element = ws->engine_dir + element;

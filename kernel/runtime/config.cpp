@@ -253,8 +253,9 @@ bool count_value(const char* key, const char* value, long long max, long long* o
     return true;
 }
 
-// The written list and its effective form, in which relative entries are
-// taken from the engine directory. Null when out of memory.
+// The written list and its effective form, in which a leading "~" is $HOME
+// and relative entries are taken from the engine directory. Null when out of
+// memory.
 bool set_path_list(char** written, char** effective, const char* value, const char* engine_dir) {
     std::string list = as_path(value);
     std::string resolved;
@@ -262,7 +263,7 @@ bool set_path_list(char** written, char** effective, const char* value, const ch
     while (start <= list.size()) {
         size_t end = list.find(';', start);
         if (end == std::string::npos) end = list.size();
-        std::string entry = list.substr(start, end - start);
+        std::string entry = home_expanded_element(list.substr(start, end - start));
         if (!entry.empty()) {
             if (!resolved.empty()) resolved += ';';
             if (entry[0] != '/') resolved += engine_dir;

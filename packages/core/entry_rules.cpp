@@ -1,6 +1,8 @@
 #include "entry_rules.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QStringView>
 
 namespace ovpkg {
 
@@ -56,10 +58,24 @@ bool PlatformFilter::accept(QString& destination) const {
     return true;
 }
 
-bool isUsablePackageName(const QString& name) {
+bool isPlainFileName(const QString& name) {
     return !name.isEmpty() && !name.contains(QLatin1Char('/')) &&
            !name.contains(QLatin1Char('\\')) && name != QLatin1String(".") &&
            name != QLatin1String("..");
+}
+
+bool isUsablePackageName(const QString& name) {
+    // The longest file name, less the index file's ".lco".
+    constexpr int NAME_BYTES = 255 - 4;
+    if (!isPlainFileName(name) || name.startsWith(QLatin1Char('.')) ||
+        QFile::encodeName(name).size() > NAME_BYTES)
+        return false;
+    for (const QChar c : name)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line ||
+            c.category() == QChar::Separator_Paragraph ||
+            QStringView(u"\"[]*<>|+=;,?:").contains(c))
+            return false;
+    return true;
 }
 
 } // namespace ovpkg

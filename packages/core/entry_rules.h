@@ -41,7 +41,16 @@ class PlatformFilter {
     QRegularExpression tag_;
 };
 
-// A name usable as one directory name: not empty, no separator, not "." or "..".
+// The one rule for package names, which every step of an install, the scan
+// of installed packages and removal apply: a name that some later step
+// could not handle is refused before anything is written. A usable name is
+// one visible directory name (not empty, no separator, no leading "." that
+// would hide it from the scan) that the engine takes as part of a path
+// (no control character or line break, and none of "\"[]*<>|+=;,?:), and that leaves room
+// for the ".lco" of its library index within a file name's 255 bytes.
 bool isUsablePackageName(const QString& name);
+
+// A plain file name: not empty, no separator, not "." or "..".
+bool isPlainFileName(const QString& name);
 
 } // namespace ovpkg

@@ -532,22 +532,84 @@ QString Install::installArchive(const QString& path) {
 
     // Into place: the package folder in one step, then the dynamic
     // libraries; without metadata every staged file and folder below home.
+    // Each step is recorded, so that a failure of a later one (a move, or
+    // the caller's work on the placed package) puts everything back: files
+    // that a move replaces are kept in the staging folder until the end.
     const QString moveFailure =
         QStringLiteral("Could not move the files of the package '%1' into place").arg(path);
     if (!noMetadata && !swapIntoPlace(stagedRoot, root, replacing))
         return fail(WriteError, moveFailure);
+    const QString kept = QDir::toNativeSeparators(stage.filePath(QStringLiteral("replaced")));
+    struct Placed {
+        QString destination;
+        QString keptCopy; // the file it replaced, or empty
+        bool folder = false;
+    };
+    QList<Placed> placed;
+    auto undo = [&]() {
+        for (auto it = placed.crbegin(); it != placed.crend(); ++it) {
+            if (it->folder) {
+                QDir().rmdir(it->destination);
+                continue;
+            }
+            QFile::remove(it->destination);
+            if (!it->keptCopy.isEmpty()) moveFile(it->keptCopy, it->destination);
+        }
+        if (noMetadata) return;
+        if (replacing)
+            swapIntoPlace(stagedRoot, root, true);
+        else
+            ::rename(QFile::encodeName(root).constData(),
+                     QFile::encodeName(stagedRoot).constData());
+    };
+    auto failPlaced = [&](InstallStatus status, const QString& text) {
+        undo();
+        return fail(status, text);
+    };
     const QString from = noMetadata ? stagedRoot : stagedDlib;
     const QString into = noMetadata ? root : homeDlib;
     QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString source = it.next();
-        const QString destination = into + source.mid(from.size());
-        const bool ok =
-            it.fileInfo().isDir() && !it.fileInfo().isSymLink()
-                ? QDir().mkpath(destination)
-                : QDir().mkpath(QFileInfo(destination).path()) && moveFile(source, destination);
-        if (!ok) return fail(WriteError, moveFailure);
+        const QString relative = source.mid(from.size());
+        const QString destination = into + relative;
+        // The folders on the way that do not exist yet are made, and
+        // recorded for their removal.
+        QStringList missing;
+        const QString folder = it.fileInfo().isDir() && !it.fileInfo().isSymLink()
+                                   ? destination
+                                   : QFileInfo(destination).path();
+        for (QString at = folder; at.size() >= into.size() && !QFileInfo::exists(at);
+             at = QFileInfo(at).path())
+            missing.prepend(at);
+        for (const QString& made : missing) {
+            if (!QDir().mkpath(made)) return failPlaced(WriteError, moveFailure);
+            placed.append(Placed{made, QString(), true});
+        }
+        if (folder == destination) continue;
+        Placed file{destination, QString(), false};
+        if (QFileInfo(destination).isFile() || QFileInfo(destination).isSymLink()) {
+            file.keptCopy = kept + relative;
+            if (!QDir().mkpath(QFileInfo(file.keptCopy).path()) ||
+                !moveFile(destination, file.keptCopy))
+                return failPlaced(WriteError, moveFailure);
+        }
+        placed.append(file);
+        if (!moveFile(source, destination)) return failPlaced(WriteError, moveFailure);
+    }
+
+    // The caller's steps on the package in its place (its library build):
+    // a failure there removes the package again, and a replaced version
+    // comes back.
+    if (!noMetadata && placed_ && !placed_(package)) {
+        undo();
+        emit info(replacing
+                      ? QStringLiteral("The package '%1' was put back as it was before")
+                            .arg(package.name())
+                      : QStringLiteral("The package '%1' was removed again").arg(package.name()));
+        status_ = WriteError;
+        return QString();
     }
 
     // 10. Finish.

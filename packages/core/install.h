@@ -21,7 +21,8 @@ namespace ovpkg {
 // Nothing is written in place until the whole archive is: the entries go to
 // a hidden folder beside their target (in the package directory, or in the
 // home directory without metadata), are checked there, and are moved into
-// place last. A failure at any step leaves the installation as it was.
+// place last. A failure at any step, the caller's steps on the placed
+// package included, leaves the installation as it was.
 class Install : public QObject {
     Q_OBJECT
 
@@ -43,6 +44,11 @@ class Install : public QObject {
     using PrepareHook = std::function<bool(const Package& package, const QString& staged,
                                            const QString& destination)>;
 
+    // Runs on the package once it is in its place, before the installation
+    // is final: false removes it again (a replaced version comes back), and
+    // the hook has reported why.
+    using PlacedHook = std::function<bool(const Package& package)>;
+
     // The largest total uncompressed size that an archive may state, unless
     // the configuration sets another.
     static constexpr quint64 DEFAULT_SIZE_LIMIT = quint64(4) << 30;
@@ -51,6 +57,7 @@ class Install : public QObject {
             QObject* parent = nullptr);
 
     void setPrepareHook(PrepareHook hook) { prepare_ = std::move(hook); }
+    void setPlacedHook(PlacedHook hook) { placed_ = std::move(hook); }
     void setSizeLimit(quint64 bytes) { sizeLimit_ = bytes; }
 
     // Installs a ".zip" path (suffix in any case); a ".json" path does
@@ -76,6 +83,7 @@ class Install : public QObject {
     QString homeDirectory_;
     InstallStatus status_ = Idle;
     PrepareHook prepare_;
+    PlacedHook placed_;
     quint64 sizeLimit_ = DEFAULT_SIZE_LIMIT;
 };
 

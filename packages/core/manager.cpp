@@ -32,6 +32,7 @@ class ManagerData : public QSharedData {
     QString packageDirectory;
     QList<Package> packages;
     quint64 sizeLimit = Install::DEFAULT_SIZE_LIMIT;
+    int failedInstalls = 0; // of the last install
 };
 
 namespace {
@@ -264,7 +265,7 @@ bool Manager::remove(const QString& name) {
     for (const QString& file : package.dlibs()) {
         // A dynamic library is named by its file name alone; anything that
         // could reach outside dlib is not deleted.
-        const bool plain = isUsablePackageName(file);
+        const bool plain = isPlainFileName(file);
         if (plain && dlib.remove(file))
             emit info(
                 QStringLiteral("[2/2] Successfully removed dlibrary for package %1").arg(recorded));
@@ -357,33 +358,46 @@ QString Manager::installPackage(const QString& archivePath, bool build) {
         [this](const Package& package, const QString& staged, const QString& destination) {
             return writeLibraryIndex(package, staged, destination);
         });
+    // The scan and the library build are the install's last steps: when one
+    // fails, the installer takes the package out again.
+    installer.setPlacedHook([this, build](const Package& placed) {
+        rescan();
+        if (!findPackage(placed.name()).isValid()) {
+            emit error(QStringLiteral("Could not locate installed package %1").arg(placed.name()));
+            return false;
+        }
+        return !build || buildPackageLibrary(placed.name());
+    });
     connect(&installer, &Install::info, this, &Manager::info);
     connect(&installer, &Install::error, this, &Manager::error);
     const QString name = installer.install(archivePath);
-    if (name.isEmpty()) return QString();
-
-    rescan();
-    const Package package = findPackage(name);
-    if (!package.isValid()) {
-        emit error(QStringLiteral("Could not locate installed package %1").arg(name));
-        return QString();
+    if (installer.status() != Install::Success) {
+        ++d->failedInstalls;
+        // A package taken out again is no longer listed.
+        rescan();
     }
-    if (build) buildPackageLibrary(name);
     return name;
 }
 
 QStringList Manager::install(const QStringList& archivePaths) {
-    if (!requirePackageDirectory()) return QStringList();
+    d->failedInstalls = 0;
+    if (!requirePackageDirectory()) {
+        d->failedInstalls = archivePaths.size();
+        return QStringList();
+    }
+    // Each package is built as part of its own install, so that one whose
+    // library does not build is not left installed, nor keeps the others
+    // from being installed and built.
     QStringList installed;
     for (const QString& path : archivePaths) {
-        const QString name = installPackage(path, false);
+        const QString name = installPackage(path, true);
         if (!name.isEmpty()) installed.append(name);
     }
-    rescan();
-    // Each package is built on its own, so that one that fails does not
-    // leave the others unbuilt.
-    for (const QString& name : installed) buildPackageLibrary(name);
     return installed;
+}
+
+int Manager::failedInstalls() const {
+    return d->failedInstalls;
 }
 
 bool Manager::buildPackageLibraries(const QStringList& names) {

@@ -46,8 +46,16 @@ class Manager : public QObject {
     QList<Package> packageInfo(const QStringList& names) const;
     bool remove(const QString& name);
     bool remove(const QStringList& names);
+    // Installs one archive; with build set, its library is built as the
+    // install's last step, and a package whose library does not build is
+    // taken out again. The package's name, or empty (also after an archive
+    // without metadata, extracted below the home directory).
     QString installPackage(const QString& archivePath, bool build);
+    // Installs and builds each archive in turn; the names installed.
     QStringList install(const QStringList& archivePaths);
+    // How many archives of the last install did not install: an archive
+    // without metadata that was extracted counts as installed.
+    int failedInstalls() const;
     bool buildPackageLibraries(const QStringList& names);
     bool buildPackageLibrary(const QString& name);
     // The package directory, a package's directory or a subdirectory of it,

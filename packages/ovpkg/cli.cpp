@@ -129,7 +129,8 @@ int CLI::run() {
 
     bool ok = true;
     if (command == QLatin1String("install")) {
-        ok = !(manager.install(names).size() < names.size());
+        manager.install(names);
+        ok = manager.failedInstalls() == 0;
     } else if (command == QLatin1String("remove")) {
         ok = manager.remove(names);
     } else if (command == QLatin1String("list")) {

@@ -8,9 +8,16 @@ namespace mkl {
 
 using MKL_INT = int64_t;
 
-// Thread count of the numeric library.
+// Thread count of the numeric library: the process's setting, bounded by
+// what the address-space limit of the process holds.
 void mkl_set_num_threads(int n); // n < 1 is ignored
+// The calling thread's own count (its local count when it has one).
 int mkl_get_max_threads();
+// Gives the calling thread a count of its own (n < 1 drops it, so that the
+// process's setting applies again); returns the thread's own count as it was
+// (0 for none). While threads have counts of their own, the library runs on
+// the count of the first of them.
+int mkl_set_num_threads_local(int n);
 void mkl_set_dynamic(int on); // kept as state: the BLAS sizes its own teams
 int mkl_get_dynamic();
 

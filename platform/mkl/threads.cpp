@@ -1,26 +1,226 @@
 // Thread-count control and the vector-math mode of the mkl layer, over
 // OpenBLAS's thread setting.
+//
+// Two things OpenBLAS does not do for itself are done here:
+// - Each of its threads takes a work buffer of 128 MB as it starts (and the
+//   first large call takes one for the calling thread), and retries for
+//   ever when the address space has no room for it. Its threads start as
+//   the library is loaded, before any code of the program runs, so the
+//   count is fitted to the process's address-space limit (RLIMIT_AS and
+//   RLIMIT_DATA) in the program's pre-initialisation: the program starts
+//   again at once with the fitted count in the environment that the
+//   library reads at load, and the environment is put back as it was once
+//   the library is loaded. The fitted count also bounds every
+//   later setting, and under a limit the main thread's buffer is taken at
+//   load, while there is room for it.
+// - Its thread count is one setting for the whole process. A thread's own
+//   count (mkl_set_num_threads_local) is in force for the library while
+//   any thread has one: the first such thread sets it, the last one to
+//   drop its own puts the process's setting back. Meanwhile a change of the
+//   process's setting is kept and applied then.
+#include <sched.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
 
 #include "mkl.h"
 
 extern "C" {
 void openblas_set_num_threads(int n);
 int openblas_get_num_threads(void);
+// OpenBLAS's own work buffers (exported by the library, declared in its
+// internal header): a buffer given back stays mapped for the next caller.
+void* blas_memory_alloc(int procpos);
+void blas_memory_free(void* buffer);
 }
 
 namespace mkl {
 namespace {
 std::atomic<int> g_dynamic{1};
 std::atomic<unsigned> g_vml_mode{0};
+
+// What one BLAS thread takes of the address space besides its stack: the
+// work buffer of Debian's OpenBLAS for x86-64.
+constexpr uint64_t BLAS_BUFFER_BYTES = uint64_t(128) << 20;
+// The stack of a new thread when RLIMIT_STACK is unlimited (glibc's default
+// for x86-64).
+constexpr uint64_t UNLIMITED_STACK_BYTES = uint64_t(32) << 20;
+
+// Set in the pre-initialisation, before any constructor runs, so a plain
+// value that needs no construction.
+int g_thread_bound = INT_MAX; // the most BLAS threads the address space holds
+
+// The variable that tells the program started again with a fitted count
+// what OPENBLAS_NUM_THREADS held before ("-" for nothing).
+constexpr char FITTED_MARK[] = "ORVIK_BLAS_FITTED";
+
+std::mutex g_local_mutex;
+std::atomic<int> g_local_users{0};     // threads with a count of their own
+std::atomic<int> g_process_threads{0}; // the process's setting while they run
+thread_local int t_local_threads = 0;
+
+// The address space the process may use: the lower of the two soft limits,
+// UINT64_MAX when neither is set.
+uint64_t address_space_limit() {
+    uint64_t limit = UINT64_MAX;
+    for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+        rlimit r{};
+        if (getrlimit(resource, &r) == 0 && r.rlim_cur != RLIM_INFINITY)
+            limit = std::min<uint64_t>(limit, r.rlim_cur);
+    }
+    return limit;
+}
+
+uint64_t thread_stack_bytes() {
+    rlimit r{};
+    if (getrlimit(RLIMIT_STACK, &r) != 0 || r.rlim_cur == RLIM_INFINITY)
+        return UNLIMITED_STACK_BYTES;
+    return r.rlim_cur;
+}
+
+// The value of a variable in the environment the process was started with:
+// before the C library has started, getenv does not read it yet.
+const char* start_value(char** envp, const char* name) {
+    const size_t length = std::strlen(name);
+    for (char** e = envp; e && *e; ++e)
+        if (std::strncmp(*e, name, length) == 0 && (*e)[length] == '=') return *e + length + 1;
+    return nullptr;
+}
+
+// A positive count from the environment, else 0.
+int start_count(char** envp, const char* name) {
+    const char* text = start_value(envp, name);
+    if (!text) return 0;
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    return end != text && n > 0 && n < INT_MAX ? int(n) : 0;
+}
+
+// The count OpenBLAS takes at load: the first of its three variables that
+// holds one, else one thread per processor the process may run on.
+int count_at_load(char** envp) {
+    for (const char* name : {"OPENBLAS_NUM_THREADS", "GOTO_NUM_THREADS", "OMP_NUM_THREADS"})
+        if (const int n = start_count(envp, name)) return n;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? std::max(CPU_COUNT(&set), 1) : 1;
+}
+
+// Half of the address space for the BLAS threads, the other half for the
+// program's own data; at least one thread.
+int fitted_bound(uint64_t limit) {
+    const uint64_t per_thread = BLAS_BUFFER_BYTES + thread_stack_bytes();
+    return int(std::clamp<uint64_t>(limit / 2 / per_thread, 1, INT_MAX));
+}
+
+// OpenBLAS reads its count from the environment as it is loaded, and the C
+// library takes the environment as the process received it once more when
+// it starts, so a count too large for the address space is fitted by
+// starting the program again, at once, with the fitted count in its
+// environment (and the old value beside it, for after_load to put back).
+void fit_threads_to_address_space(int, char** argv, char** envp) {
+    const uint64_t limit = address_space_limit();
+    if (limit == UINT64_MAX) return;
+    g_thread_bound = fitted_bound(limit);
+    if (start_value(envp, FITTED_MARK) || count_at_load(envp) <= g_thread_bound) return;
+    size_t count = 0;
+    while (envp[count]) ++count;
+    char** fitted = static_cast<char**>(std::calloc(count + 3, sizeof(char*)));
+    if (!fitted) return;
+    const char* before = start_value(envp, "OPENBLAS_NUM_THREADS");
+    size_t n = 0;
+    for (size_t i = 0; i < count; ++i)
+        if (std::strncmp(envp[i], "OPENBLAS_NUM_THREADS=", 21) != 0) fitted[n++] = envp[i];
+    char threads[40];
+    std::snprintf(threads, sizeof threads, "OPENBLAS_NUM_THREADS=%d", g_thread_bound);
+    const size_t mark_size = sizeof FITTED_MARK + 1 + (before ? std::strlen(before) : 1);
+    char* mark = static_cast<char*>(std::malloc(mark_size));
+    if (!mark) return;
+    std::snprintf(mark, mark_size, "%s=%s", FITTED_MARK, before ? before : "-");
+    fitted[n++] = threads;
+    fitted[n++] = mark;
+    fitted[n] = nullptr;
+    execve("/proc/self/exe", argv, fitted);
+    // Not started again: the program goes on with the count it has.
+    std::free(mark);
+    std::free(fitted);
+}
+
+// Runs before the constructors of every library, OpenBLAS's included.
+[[gnu::used,
+  gnu::section(".preinit_array")]] void (*fit_at_start)(int, char**,
+                                                        char**) = fit_threads_to_address_space;
+
+// The calling thread's work buffer, taken while the address space has room
+// for it: OpenBLAS keeps a buffer it gave back for its next large call, so
+// that call never waits for room that a program's own data has taken (the
+// program then gets its own out-of-memory error instead). Nothing is taken
+// when the room is not there even now.
+void take_work_buffer() {
+    const size_t bytes = BLAS_BUFFER_BYTES + (uint64_t(1) << 20);
+    void* probe = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (probe == MAP_FAILED) return;
+    munmap(probe, bytes);
+    if (void* buffer = blas_memory_alloc(0)) blas_memory_free(buffer);
+}
+
+// Runs once the libraries are loaded: the programs that the process starts
+// see the environment it was given.
+[[gnu::constructor]] void after_load() {
+    if (address_space_limit() != UINT64_MAX) take_work_buffer();
+    const char* before = std::getenv(FITTED_MARK);
+    if (!before) return;
+    if (std::strcmp(before, "-") == 0)
+        unsetenv("OPENBLAS_NUM_THREADS");
+    else
+        setenv("OPENBLAS_NUM_THREADS", before, 1);
+    unsetenv(FITTED_MARK);
+}
+
+int bounded(int n) {
+    return std::min(n, g_thread_bound);
+}
 } // namespace
 
 void mkl_set_num_threads(int n) {
-    if (n >= 1) openblas_set_num_threads(n);
+    if (n < 1) return;
+    const std::lock_guard<std::mutex> lock(g_local_mutex);
+    if (g_local_users > 0)
+        g_process_threads = bounded(n);
+    else
+        openblas_set_num_threads(bounded(n));
 }
 
 int mkl_get_max_threads() {
+    if (t_local_threads > 0) return t_local_threads;
+    if (g_local_users > 0) return g_process_threads;
     return openblas_get_num_threads();
+}
+
+int mkl_set_num_threads_local(int n) {
+    const int before = t_local_threads;
+    const int wanted = n > 0 ? bounded(n) : 0;
+    const std::lock_guard<std::mutex> lock(g_local_mutex);
+    if (before == 0 && wanted > 0) {
+        if (g_local_users++ == 0) {
+            g_process_threads = openblas_get_num_threads();
+            openblas_set_num_threads(wanted);
+        }
+    } else if (before > 0 && wanted == 0) {
+        if (--g_local_users == 0) openblas_set_num_threads(g_process_threads);
+    }
+    t_local_threads = wanted;
+    return before;
 }
 
 void mkl_set_dynamic(int on) {

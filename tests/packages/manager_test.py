@@ -82,10 +82,10 @@ class Manager(unittest.TestCase):
         builds = [l for l in lines if l.startswith("info: Build")]
         self.assertEqual(builds, ["info: Building package greeter..."])
         self.assertIn("out: Resetting source paths", lines)
-        self.assertEqual(lines[-2], "info: Successfully built package greeter")
-        at = lines.index
-        self.assertLess(at("info: Package 'greeter' installed successfully (3 files)"),
-                        at("info: Building package greeter..."))
+        # The library build is the install's last step: the closing line
+        # comes after it.
+        self.assertEqual(lines[-3:-1], ["info: Successfully built package greeter",
+                                        "info: Package 'greeter' installed successfully (3 files)"])
 
         lib_dir = os.path.join(self.pkg, "greeter", "lib")
         src = os.path.join(self.pkg, "greeter", "src", "greet.src")

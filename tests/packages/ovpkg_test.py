@@ -4,7 +4,7 @@ home (its orvik.cfg names a package directory in the scratch folder, beside
 the built liborvik), without a display, and its exit status, standard output
 and standard error compared whole.
 
-    ovpkg_test.py OVPKG LIBORVIK SCRATCH SHIPPED_CFG
+    ovpkg_test.py OVPKG LIBORVIK SCRATCH SHIPPED_CFG [TORVIK]
 """
 import json
 import os
@@ -14,7 +14,7 @@ import sys
 import unittest
 import zipfile
 
-OVPKG = LIBORVIK = SCRATCH = SHIPPED_CFG = None
+OVPKG = LIBORVIK = SCRATCH = SHIPPED_CFG = TORVIK = None
 
 MISSING_NAME = "Missing package name or URL\n"
 NO_HOME = ("Could not determine home directory. ORVIK executable not found in PATH "
@@ -171,6 +171,42 @@ class CommandLine(Scratch):
         env.pop("XDG_DATA_HOME", None)
         self.assertRun(["list"], 0, "", "Found 0 installed packages\n", env=env)
         self.assertTrue(os.path.isdir(os.path.join(user, ".local", "share", "orvik", "packages")))
+        # An installed package loads by its name in a program that torvik
+        # runs with the same configuration.
+        archive = os.path.join(self.dir, "tally.zip")
+        with zipfile.ZipFile(archive, "w") as z:
+            z.writestr("package.json", json.dumps({"name": "tally", "version": "1.0",
+                                                   "src": ["tally.src"]}))
+            z.writestr("src/tally.src", 'proc (1) = tally(who);\n    retp("tallied " $+ who);\nendp;\n')
+        status, _, err = self.ovpkg("install", archive, env=env)
+        self.assertEqual(status, 0, err)
+        if TORVIK:
+            # The standard library that the build places beside the programs.
+            os.symlink(os.path.join(os.path.dirname(TORVIK), "lib"), os.path.join(shipped, "lib"))
+            with open(os.path.join(self.dir, "use.ov"), "w") as f:
+                f.write('library tally;\nprint tally("by name");\n')
+            run = subprocess.run([TORVIK, "-b", "use.ov"], capture_output=True, cwd=self.dir,
+                                 env=env, timeout=60)
+            out = run.stdout.decode()
+            self.assertEqual(run.returncode, 0, out + run.stderr.decode())
+            self.assertIn("tallied by name\n", out)
+            self.assertNotIn("G0290", out + run.stderr.decode())
+
+
+class ShippedPackages(Scratch):
+    def test_every_package_file_of_the_tree_installs(self):
+        # The package archives under the tests' seeds, each into a home of
+        # its own.
+        seeds = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fuzz", "seeds",
+                             "package")
+        archives = sorted(f for f in os.listdir(seeds) if f.endswith(".zip"))
+        self.assertTrue(archives)
+        for name in archives:
+            with self.subTest(archive=name):
+                home = make_home(os.path.join(self.dir, name[:-4]))
+                status, _, err = self.ovpkg("install", os.path.join(seeds, name),
+                                            env=clean_env(ORVIKHOME26=home))
+                self.assertEqual(status, 0, err)
 
 
 def package_archive(path, name, version="1.0.0", description="Greets people", deps=None,
@@ -204,8 +240,9 @@ class Packages(Scratch):
         lines = err.splitlines()
         self.assertTrue(any(l.startswith("Package 'greeter' installed successfully")
                             for l in lines), err)
-        self.assertEqual(lines[-2:], ["Building package greeter...",
-                                      "Successfully built package greeter"])
+        self.assertEqual(lines[-3:], ["Building package greeter...",
+                                      "Successfully built package greeter",
+                                      "Package 'greeter' installed successfully (3 files)"])
         with open(self.lco("greeter")) as f:
             self.assertRegex(f.read(), r"\n\s+greet\s+:\s*proc")
         self.assertTrue(os.path.exists(os.path.join(self.home, "dlib", "libgreeter.so")))
@@ -272,6 +309,18 @@ class Packages(Scratch):
         self.assertEqual(os.listdir(self.packages), ["good"])
 
 
+    def test_archive_without_metadata_is_a_success(self):
+        # Extracted below the home directory: the command has done its work.
+        plain = os.path.join(self.dir, "plain.zip")
+        with zipfile.ZipFile(plain, "w") as z:
+            z.writestr("examples/plain.ov", "print 1;\n")
+        status, out, err = self.ovpkg("install", plain)
+        self.assertEqual((status, out), (0, ""), err)
+        self.assertEqual(err.splitlines()[-1], f"Archive extracted '{plain}' successfully")
+        with open(os.path.join(self.home, "examples", "plain.ov")) as f:
+            self.assertEqual(f.read(), "print 1;\n")
+
+
 class Refusals(Scratch):
     """Archives and packages that ovpkg refuses: one line that says why, exit
     status 1, and nothing of the package left."""
@@ -319,13 +368,35 @@ class Refusals(Scratch):
         status, _, err = self.ovpkg("install", big)
         self.assertEqual(status, 0, err)
 
+    def test_names_a_later_step_cannot_handle(self):
+        # A hidden folder that the scan skips, and names that the library
+        # build refuses: each refused before anything is written, so that
+        # list and remove never meet half a package.
+        for name in (".hid", "*", "a;b", "line\nbreak", "c++"):
+            with self.subTest(name=name):
+                archive = os.path.join(self.dir, "named.zip")
+                with zipfile.ZipFile(archive, "w") as z:
+                    z.writestr("package.json", json.dumps({"name": name, "version": "1",
+                                                           "src": ["a.src"]}))
+                    z.writestr("src/a.src", "proc (1) = a(x);\n    retp(x);\nendp;\n")
+                self.assertRefused(["install", archive],
+                                   f"The package name '{name}' contains invalid characters\n")
+                self.assertEqual(os.listdir(self.packages), [])
+                self.assertRun(["list"], 0, "", "Found 0 installed packages\n")
+
     def test_build_failures_fail_the_command(self):
         broken = self.source_archive("broken", "proc (1) = broken(x);\n    retp(x +);\nendp;\n")
         status, _, err = self.ovpkg("install", broken)
         self.assertEqual(status, 1, err)
-        self.assertEqual(err.splitlines()[-1], "Could not refresh library for package 'broken': "
-                                               "the engine reported errors in its sources")
+        # The package whose library does not build is taken out again: it
+        # is not listed, and nothing of it is left.
+        self.assertEqual(err.splitlines()[-2:], [
+            "Could not refresh library for package 'broken': the engine reported errors in its "
+            "sources", "The package 'broken' was removed again"])
         self.assertNotIn("Successfully built", err)
+        self.assertNotIn("installed successfully", err)
+        self.assertEqual(os.listdir(self.packages), [])
+        self.assertRun(["list"], 0, "", "Found 0 installed packages\n")
         # A source that went missing after the install.
         good = self.source_archive("good", "proc (1) = good(x);\n    retp(x);\nendp;\n")
         self.assertEqual(self.ovpkg("install", good)[0], 0)
@@ -396,4 +467,5 @@ class Binding(unittest.TestCase):
 if __name__ == "__main__":
     OVPKG, LIBORVIK = sys.argv[1], os.path.realpath(sys.argv[2])
     SCRATCH, SHIPPED_CFG = os.path.abspath(sys.argv[3]), sys.argv[4]
+    TORVIK = sys.argv[5] if len(sys.argv) > 5 else None
     unittest.main(argv=sys.argv[:1], verbosity=1)

@@ -12,6 +12,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -244,6 +245,29 @@ class Statements(Case):
         out, _, rc = self.atok("input in.asc; output out; invar record=2 (1,1) a b; outvar b;", "1212")
         self.assertEqual((out, rc), ("IGNORING: outvar b\n", 0))
         self.assertEqual(self.names(), ["A", "B"])
+
+    def test_outvar_lookup_takes_linear_time(self):
+        # Each OUTVAR name is looked up among the input variables: four times
+        # the names may take about four times as long, a scan per name sixteen.
+        def seconds(inputs, outputs):
+            commands = "input in.asc; output out; invar $b[1:%d]; outvar v[01:%d];" % (inputs, outputs)
+            best = None
+            for _ in range(3):
+                start = time.monotonic()
+                out, _, rc = self.atok(commands, "")
+                elapsed = time.monotonic() - start
+                best = elapsed if best is None else min(best, elapsed)
+            lines = out.splitlines()
+            self.assertEqual((rc, len(lines), lines[0], lines[-2], lines[-1]),
+                             (255, outputs + 1, "ATOK - Undefined variable v01",
+                              "ATOK - Undefined variable v%02d" % outputs,
+                              "ATOK - Can't write variable names to header (2)"))
+            return best
+
+        small, large = seconds(62500, 6250), seconds(250000, 25000)
+        self.assertLess(large / small, 8.0, (small, large))
+        # The 99-byte command file of a million inputs and 99,999 outputs.
+        self.assertLess(seconds(1000000, 99999), 20.0)
 
     def test_outtyp_and_v96(self):
         out, _, rc = self.atok("input in.asc; output out; v96; outtyp X; invar a;", "1\n")

@@ -10,6 +10,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -190,6 +191,8 @@ class Reports(unittest.TestCase):
              [proc_row(380, 410, 1, "(main)"), proc_row(30, 30, 3, "f"),
               line_row(310, 1, 2, "/p/a.ov")]),
             ("empty.oco", "", []),
+            # Cut just after its first line: a run records at least its start.
+            ("table.oco", "! file 1 /p/a.ov\n", []),
         )
         for name, contents, rows in cases:
             self.write(name, contents)
@@ -204,15 +207,40 @@ class Reports(unittest.TestCase):
 
     def test_every_cut_of_a_file(self):
         # However a file is cut, no time is negative, and only the whole file
-        # reads as complete (and the file table alone, which holds no
-        # procedure records: a report without rows).
+        # reads as complete.
         for size in range(len(FAILED_INSIDE_TWO) + 1):
             contents = FAILED_INSIDE_TWO[:size]
             self.write("cut.oco", contents)
             out, err, rc = self.run_prof("cut.oco")
-            whole = contents in (FAILED_INSIDE_TWO, "! file 1 /p/f.ov\n")
+            whole = contents == FAILED_INSIDE_TWO
             self.assertEqual((rc, err), (0, "") if whole else (2, ENDED_EARLY % "cut.oco"), size)
             self.assertNotIn("-0.", out, size)
+
+    def test_exits_of_names_not_open_take_linear_time(self):
+        # N nested entries, then N exits of a name that is not open and the
+        # main program's exit: each exit must be found without a walk of the
+        # open entries. Four times the records may take about four times as
+        # long; a walk per exit takes sixteen.
+        def collector(n):
+            return ("! file 1 /p/deep.ov\n+ (main)  0\n" +
+                    "".join("+ p%d %d\n" % (i, i + 1) for i in range(n)) +
+                    "".join("- Nowhere %d\n" % (n + i + 1) for i in range(n)) +
+                    "- (main)  %d\n" % (2 * n + 1))
+
+        def seconds(n):
+            self.write("deep.oco", collector(n))
+            best = None
+            for _ in range(3):
+                start = time.monotonic()
+                out, err, rc = self.run_prof("-p", "-h", "deep.oco")
+                elapsed = time.monotonic() - start
+                best = elapsed if best is None else min(best, elapsed)
+            self.assertEqual((err, rc, len(out.splitlines())), ("", 0, n + 1), n)
+            return best
+
+        small, large = seconds(20000), seconds(80000)
+        self.assertLess(large, 10.0)
+        self.assertLess(large / small, 8.0, (small, large))
 
     def test_damaged_records(self):
         cases = (

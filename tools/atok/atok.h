@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace atok {
@@ -81,6 +82,10 @@ struct InputVariables {
     std::vector<std::string> names;
     std::vector<uint8_t> types; // 1 numeric, 0 character
     std::vector<PackedField> fields;
+    // The first of the names by their comparison key, filled as the names
+    // are looked up, so that an OUTVAR list costs no scan per name.
+    std::unordered_map<std::string, uint32_t> lookup;
+    size_t indexed = 0; // names[0, indexed) are in lookup
 };
 
 struct OutputVariables {

@@ -633,24 +633,32 @@ int parse_outvar_command() {
     return int(outputs.names.size());
 }
 
-bool names_equal(const std::string& a, const std::string& b) {
-    size_t n = std::min<size_t>(NAME_SIZE, std::max(a.size(), b.size()));
-    for (size_t i = 0; i < n; ++i) {
-        int x = i < a.size() ? upper((unsigned char)a[i]) : 0;
-        int y = i < b.size() ? upper((unsigned char)b[i]) : 0;
-        if (x != y) return false;
-        if (x == 0) return true;
-    }
-    return true;
+// Names compare without regard to case, over their first NAME_SIZE bytes
+// and up to a zero byte: the key holds just that.
+std::string name_key(const std::string& name) {
+    std::string key;
+    for (size_t i = 0; i < name.size() && i < NAME_SIZE && name[i]; ++i)
+        key += char(upper((unsigned char)name[i]));
+    return key;
 }
 
 } // namespace
 
 int find_input_variable(const std::string& name, size_t hint) {
-    if (hint < inputs.names.size() && names_equal(inputs.names[hint], name)) return int(hint);
-    for (size_t i = 0; i < inputs.names.size(); ++i)
-        if (names_equal(inputs.names[i], name)) return int(i);
-    return -1;
+    const std::string key = name_key(name);
+    if (hint < inputs.names.size() && name_key(inputs.names[hint]) == key) return int(hint);
+    if (inputs.indexed > inputs.names.size()) {
+        inputs.lookup.clear();
+        inputs.indexed = 0;
+    }
+    try {
+        for (; inputs.indexed < inputs.names.size(); ++inputs.indexed)
+            inputs.lookup.emplace(name_key(inputs.names[inputs.indexed]), uint32_t(inputs.indexed));
+    } catch (const std::bad_alloc&) {
+        fatal_exit("ATOK - Out of memory 770\n");
+    }
+    const auto it = inputs.lookup.find(key);
+    return it == inputs.lookup.end() ? -1 : int(it->second);
 }
 
 void open_command_file(const char* argument) {

@@ -40,8 +40,9 @@ struct Profile {
 
 enum class FileState {
     Complete,
-    // The records stop before the run's end: the file is empty, its last
-    // record is cut off, or procedures are still open after the last one.
+    // The records stop before the run's end: the file is empty or holds
+    // only its file table, its last record is cut off, or procedures are
+    // still open after the last one.
     EndedEarly,
     // The first line is none of the collector's records.
     NotCollector,

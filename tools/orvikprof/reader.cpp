@@ -21,6 +21,7 @@ namespace {
 
 struct StackEntry {
     std::string name;
+    std::string key; // the name in lower case
     double entry = 0;
     long file = 0;
     long line = 0;
@@ -78,6 +79,10 @@ class Reader {
         return open;
     }
 
+    // True once a record with a time stamp was read: a run records at least
+    // its start, so a file of the file table alone was cut.
+    bool timed() const { return have_time_; }
+
   private:
     Procedure& procedure(const std::string& name) {
         auto [it, added] = index_.emplace(folded(name), profile_.procedures.size());
@@ -110,6 +115,9 @@ class Reader {
     StackEntry pop(double t) {
         StackEntry e = std::move(stack_.back());
         stack_.pop_back();
+        // The popped entry is the topmost open one of its name.
+        std::vector<size_t>& open = is_main_name(e.name) ? open_main_ : open_by_key_[e.key];
+        open.pop_back();
         const double elapsed = t - e.entry;
         Procedure& p = procedure(e.name);
         p.exclusive += elapsed;
@@ -120,23 +128,27 @@ class Reader {
 
     void enter(const std::string& name, double t) {
         procedure(name).calls += 1;
-        stack_.push_back(StackEntry{name, t, current_file_, current_line_});
+        std::string key = folded(name);
+        (is_main_name(name) ? open_main_ : open_by_key_[key]).push_back(stack_.size());
+        stack_.push_back(StackEntry{name, std::move(key), t, current_file_, current_line_});
         just_entered_ = true;
     }
 
     // The exit of `name` closes the nearest open entry of that name (of any
     // main-program name for one in parentheses) and everything entered after
-    // it. An exit of a procedure that is not open closes nothing.
+    // it. An exit of a procedure that is not open closes nothing. The open
+    // entries of each name are kept by their places on the stack, so that an
+    // exit costs no scan of the stack.
     void leave(const std::string& name, double t) {
         const bool main_entry = is_main_name(name);
-        const std::string key = folded(name);
-        size_t target = stack_.size();
-        while (target > 0) {
-            const std::string& open = stack_[target - 1].name;
-            if (main_entry ? is_main_name(open) : folded(open) == key) break;
-            --target;
+        const std::vector<size_t>* open = &open_main_;
+        if (!main_entry) {
+            const auto it = open_by_key_.find(folded(name));
+            if (it == open_by_key_.end()) return;
+            open = &it->second;
         }
-        if (target == 0) return;
+        if (open->empty()) return;
+        const size_t target = open->back() + 1;
         while (stack_.size() > target) pop(t);
         StackEntry e = pop(t);
         has_return_site_ = true;
@@ -215,6 +227,10 @@ class Reader {
     Profile& profile_;
     std::unordered_map<std::string, size_t> index_; // by lower-case name
     std::vector<StackEntry> stack_;
+    // The stack places of the open entries, by lower-case name, and of the
+    // open main-program entries, innermost last.
+    std::unordered_map<std::string, std::vector<size_t>> open_by_key_;
+    std::vector<size_t> open_main_;
     long current_file_ = 0;
     long current_line_ = 0;
     LineRecord* current_ = nullptr;
@@ -268,7 +284,7 @@ FileState read_collector_file(FILE* file, Profile& profile) {
     if (failed) return FileState::ReadFailed;
     if (state == FileState::NotCollector) return state;
     const bool open = reader.close_open();
-    return empty || cut || open ? FileState::EndedEarly : FileState::Complete;
+    return empty || cut || open || !reader.timed() ? FileState::EndedEarly : FileState::Complete;
 }
 
 } // namespace orvikprof

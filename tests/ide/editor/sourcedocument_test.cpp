@@ -67,6 +67,21 @@ void answerNextBox(QMessageBox::StandardButton button, BoxAnswer* seen) {
     timer->start();
 }
 
+// Runs f with writes past `bytes` refused, as a full disk refuses them
+// (SIGXFSZ ignored, so that the write fails instead); the old file-size
+// limit is back afterwards.
+template <typename F> bool underFileSizeLimit(rlim_t bytes, F f) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const bool result = f();
+    setrlimit(RLIMIT_FSIZE, &old);
+    return result;
+}
+
 } // namespace
 
 class SourceDocumentTest : public QObject {
@@ -305,15 +320,8 @@ class SourceDocumentTest : public QObject {
         SourceDocument doc;
         QVERIFY(doc.loadFile(file));
         doc.append(QString(4096, QLatin1Char('a')) + ";\n");
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit old{};
-        getrlimit(RLIMIT_FSIZE, &old);
-        rlimit small = old;
-        small.rlim_cur = 1024;
-        setrlimit(RLIMIT_FSIZE, &small);
         QString error;
-        const bool ok = doc.saveFile(&error, QString());
-        setrlimit(RLIMIT_FSIZE, &old);
+        const bool ok = underFileSizeLimit(1024, [&] { return doc.saveFile(&error, QString()); });
         QVERIFY(!ok);
         QVERIFY(!error.isEmpty());
         QCOMPARE(readAll(file), QByteArray("x = 1;\n"));
@@ -322,6 +330,29 @@ class SourceDocumentTest : public QObject {
         // A directory that does not exist.
         QVERIFY(!doc.saveFile(&error, path("no/such/dir/x.oss")));
         QCOMPARE(doc.fileName(), QDir::toNativeSeparators(file));
+    }
+
+    // A save of the editor's own that the disk refuses (a full disk, taken
+    // here as the file-size limit) shows the error, and the document keeps
+    // its edits, modified, with the old file as it was.
+    void aFailedSaveSaysWhy() {
+        const QString file = path("full.oss");
+        writeAll(file, "x = 1;\n");
+        SourceDocument doc;
+        QVERIFY(doc.loadFile(file));
+        doc.append(QString(4096, QLatin1Char('b')) + ";\n");
+        const QString edited = doc.text();
+        BoxAnswer seen;
+        answerNextBox(QMessageBox::Ok, &seen);
+        const bool saved = underFileSizeLimit(1024, [&] { return doc.save(); });
+        QVERIFY(!saved);
+        QCOMPARE(seen.boxes, 1);
+        QVERIFY2(seen.text.startsWith("Cannot write file " + QDir::toNativeSeparators(file)),
+                 qPrintable(seen.text));
+        QCOMPARE(seen.text, doc.lastErrorString());
+        QVERIFY(doc.isModified());
+        QCOMPARE(doc.text(), edited);
+        QCOMPARE(readAll(file), QByteArray("x = 1;\n"));
     }
 
     void anUnreadableFileFailsToLoad() {

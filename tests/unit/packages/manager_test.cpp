@@ -284,11 +284,13 @@ TEST_F(ManagerTest, InstallWritesTheIndexAndRebuildsIt) {
     const auto at = [this](const std::string& m) {
         return std::find(messages_.begin(), messages_.end(), m) - messages_.begin();
     };
-    EXPECT_LT(at("info: Package 'solver' installed successfully (3 files)"),
-              at("info: Building package solver..."));
+    // The library build is the install's last step, before its closing line.
     EXPECT_LT(at("info: Building package solver..."),
               at("info: Successfully built package solver"));
-    EXPECT_LT(at("info: Successfully built package solver"), long(messages_.size()));
+    EXPECT_LT(at("info: Successfully built package solver"),
+              at("info: Package 'solver' installed successfully (3 files)"));
+    EXPECT_LT(at("info: Package 'solver' installed successfully (3 files)"),
+              long(messages_.size()));
     EXPECT_EQ(std::count(messages_.begin(), messages_.end(), outside1), 2);
     EXPECT_EQ(std::count(messages_.begin(), messages_.end(), outside2), 2);
     EXPECT_NE(t_output.find("Resetting source paths"), std::string::npos);
@@ -391,7 +393,8 @@ TEST_F(ManagerTest, FailedRebuildsRestoreTheWorkingDirectory) {
         {{"backslash", "after"},
          "error: Could not refresh (compile) library for package 'backslash'"},
         {{"control", "after"}, "error: Could not refresh (compile) library for package 'control'"},
-        {{"q\"x", "after"}, "error: Could not refresh (compile) library for package 'q\"x'"},
+        // A name with a quotation mark is no package name: not listed.
+        {{"q\"x", "after"}, "error: Could not locate installed package q\"x"},
         {{"ghost", "after"}, "error: Could not locate installed package ghost"},
     };
     Manager m;
@@ -421,7 +424,100 @@ TEST_F(ManagerTest, InstallOfTwoWhereTheFirstFails) {
     EXPECT_EQ(std::count_if(messages_.begin(), messages_.end(),
                             [](const std::string& s) { return s.rfind("info: Building", 0) == 0; }),
               1);
-    EXPECT_EQ(messages_.back(), "info: Successfully built package good");
+    EXPECT_EQ(messages_.back(), "info: Package 'good' installed successfully (1 files)");
+}
+
+// Every entry of a folder, hidden ones included.
+std::vector<std::string> entries(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        names.push_back(fs::relative(e.path(), dir).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(ManagerTest, NamesThatALaterStepRefusesAreRefusedFirst) {
+    // Hidden from the scan, or refused by the engine's library build: none
+    // may leave a folder behind. The names as package.json spells them.
+    struct Case {
+        const char* json;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {".hid", ".hid"}, {"*", "*"},     {"a;b", "a;b"}, {"a\\nb", "a\nb"},
+        {"c++", "c++"},   {"a?b", "a?b"}, {"...", "..."},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString zip = archive("name" + std::to_string(++n),
+                                    {{"package.json", json(c.json, R"(, "src": ["a.src"])")},
+                                     {"src/a.src", "proc (1) = a(x); retp(x); endp;\n"}});
+        Manager m;
+        listen(m);
+        EXPECT_EQ(m.install({zip}), QStringList{}) << c.shown;
+        EXPECT_EQ(m.failedInstalls(), 1) << c.shown;
+        EXPECT_NE(std::find(messages_.begin(), messages_.end(),
+                            std::string("error: The package name '") + c.shown +
+                                "' contains invalid characters"),
+                  messages_.end())
+            << c.shown;
+        EXPECT_EQ(entries(packages_), std::vector<std::string>{}) << c.shown;
+        EXPECT_TRUE(t_output.empty()) << t_output;
+    }
+}
+
+TEST_F(ManagerTest, ALibraryThatDoesNotBuildUndoesItsInstall) {
+    const std::string good = "proc (1) = twice(x);\n    retp(2*x);\nendp;\n";
+    const std::string bad = "proc (1) = twice(x);\n    retp(2*);\nendp;\n";
+    const auto version = [&](const std::string& v, const std::string& source,
+                             const std::string& extra) {
+        std::vector<std::pair<std::string, std::string>> files = {
+            {"package.json", "{\"name\": \"solver\", \"version\": \"" + v +
+                                 "\", \"src\": [\"solver.src\"], \"dlib\": [\"libsolver.so\"]}"},
+            {"src/solver.src", source},
+            {"dlib/libsolver.so", "so " + v}};
+        if (!extra.empty()) files.push_back({extra, v});
+        return archive("solver" + v, files);
+    };
+    Manager m;
+    listen(m);
+
+    // A new package: nothing of it stays, its dynamic library included.
+    EXPECT_EQ(m.install({version("0.9", bad, "")}), QStringList{});
+    EXPECT_EQ(m.failedInstalls(), 1);
+    EXPECT_EQ(messages_.back(), "info: The package 'solver' was removed again");
+    EXPECT_EQ(entries(packages_), std::vector<std::string>{});
+    EXPECT_EQ(entries(home_ / "dlib"), std::vector<std::string>{});
+    messages_.clear();
+    m.list();
+    EXPECT_EQ(messages_, std::vector<std::string>{"info: Found 0 installed packages"});
+
+    // A replacement: the version installed before comes back whole, its
+    // index, its dynamic library and its own files included.
+    EXPECT_EQ(m.install({version("1.0", good, "old.txt")}), QStringList{"solver"});
+    EXPECT_EQ(m.failedInstalls(), 0);
+    const std::string index = read(packages_ / "solver" / "lib" / "solver.lco");
+    const std::vector<std::string> before = entries(packages_);
+    EXPECT_NE(index.find("twice"), std::string::npos) << index;
+    EXPECT_EQ(m.install({version("2.0", bad, "new.txt")}), QStringList{});
+    EXPECT_EQ(m.failedInstalls(), 1);
+    EXPECT_EQ(messages_.back(), "info: The package 'solver' was put back as it was before");
+    EXPECT_EQ(entries(packages_), before);
+    EXPECT_EQ(read(packages_ / "solver" / "lib" / "solver.lco"), index);
+    EXPECT_EQ(read(packages_ / "solver" / "old.txt"), "1.0");
+    EXPECT_EQ(read(home_ / "dlib" / "libsolver.so"), "so 1.0");
+    EXPECT_EQ(entries(home_ / "dlib"), std::vector<std::string>{"libsolver.so"});
+    EXPECT_EQ(m.findPackage("solver").version(), "1.0");
+}
+
+TEST_F(ManagerTest, AnArchiveWithoutMetadataIsAnInstall) {
+    const QString zip = archive("plain", {{"examples/plain.ov", "print 1;\n"}});
+    Manager m;
+    listen(m);
+    EXPECT_EQ(m.install({zip}), QStringList{});
+    EXPECT_EQ(m.failedInstalls(), 0);
+    EXPECT_EQ(read(home_ / "examples" / "plain.ov"), "print 1;\n");
+    EXPECT_EQ(messages_.back(), "info: Archive extracted '" + zip.toStdString() + "' successfully");
 }
 
 } // namespace

@@ -305,8 +305,21 @@ TEST(EntryRules, PlatformFilter) {
 }
 
 TEST(EntryRules, UsablePackageNames) {
-    for (const char* good : {"solver", "my package", "\xc3\xa9tude", "a.b", "...", "-x"})
-        EXPECT_TRUE(ovpkg::isUsablePackageName(QString::fromUtf8(good))) << good;
-    for (const char* bad : {"", ".", "..", "a/b", "a\\b", "/", "a/../.."})
-        EXPECT_FALSE(ovpkg::isUsablePackageName(bad)) << bad;
+    // A name is refused when any later step could not handle it: the scan
+    // skips hidden folders, the engine refuses paths with wildcards,
+    // separators of its lists and control characters, and the index file
+    // "NAME.lco" must fit a file name's 255 bytes.
+    const std::string longest(251, 'a');
+    const std::vector<std::string> good = {"solver", "my package", "\xc3\xa9tude", "a.b",
+                                           "-x",     "a-b_c~d",    longest};
+    for (const std::string& name : good)
+        EXPECT_TRUE(ovpkg::isUsablePackageName(QString::fromStdString(name))) << name;
+    // clang-format off
+    const std::vector<std::string> bad = {
+        "", ".", "..", "...", ".hid", "a/b", "a\\b", "/", "a/../..", "*", "a;b", "a\nb", "a\rb",
+        "a\tb", "a\x7f" "b", "a\xc2\x85" "b", "a\xe2\x80\xa8" "b", "q\"x", "a?", "a:b", "a,b",
+        "a|b", "a<b", "a>b", "c++", "a=b", "[a]", std::string("a\0b", 3), longest + "a"};
+    // clang-format on
+    for (const std::string& name : bad)
+        EXPECT_FALSE(ovpkg::isUsablePackageName(QString::fromStdString(name))) << name;
 }

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -233,6 +234,28 @@ TEST_F(Config, SettingsFromKeys) {
             EXPECT_EQ(t_messages, "");
         ORVIK_FreeWorkspace(wh);
     }
+}
+
+TEST_F(Config, HomeInLibraryPaths) {
+    // A leading "~" of an element is $HOME, also before a wildcard element
+    // that lists the lib folders of installed packages; "~name" is no home.
+    const std::string home = rt::scratch() + "/home";
+    std::filesystem::create_directories(home + "/pk/tally/lib");
+    std::filesystem::create_directories(home + "/pk/.hidden/lib");
+    const char* saved = getenv("HOME");
+    const std::string before = saved ? saved : "";
+    setenv("HOME", (home + "/").c_str(), 1);
+    rt::use_config("ORVIKDIR = /opt/orv\nextra_lib_path = ~/pk/*/lib;~;~other/x;/abs\n");
+    WorkspaceHandle_struct* wh = ORVIK_NewWorkspace("cfg");
+    if (saved)
+        setenv("HOME", before.c_str(), 1);
+    else
+        unsetenv("HOME");
+    ASSERT_NE(wh, nullptr) << get_thread_error();
+    EXPECT_STREQ(wh->info->extra_lib_path, "~/pk/*/lib;~;~other/x;/abs");
+    EXPECT_EQ(std::string(wh->info->extra_lib_path_effective),
+              home + "/pk/tally/lib;" + home + ";/opt/orv/~other/x;/abs");
+    ORVIK_FreeWorkspace(wh);
 }
 
 TEST_F(Config, ErrorsStopWorkspaceCreation) {

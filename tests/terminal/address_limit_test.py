@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""torvik under an address-space limit that the test sets (RLIMIT_AS, as
+`ulimit -v` does): the BLAS threads fit the limit, so an empty program starts
+and a 300x300 product ends, the programs it starts see the environment it was
+given, and memory that still runs out is the engine's out-of-memory error.
+Each run has a time bound: a hang is a failure, not a stuck test.
+
+    address_limit_test.py TORVIK
+"""
+import os
+import resource
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+TORVIK = None
+LIMITS_MB = (2048, 1024, 512)
+
+
+def run(cwd, program, limit_mb):
+    with open(os.path.join(cwd, "prog.ov"), "w") as f:
+        f.write(program)
+    limit = limit_mb << 20
+
+    def limited():
+        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+    # None of the shell's BLAS counts: the library's own count is one
+    # thread per processor.
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("OPENBLAS_NUM_THREADS", "GOTO_NUM_THREADS", "OMP_NUM_THREADS")}
+    return subprocess.run([TORVIK, "-nj", "-b", "prog.ov"], cwd=cwd, capture_output=True,
+                          text=True, timeout=30, preexec_fn=limited, env=env,
+                          stdin=subprocess.DEVNULL)
+
+
+class AddressLimit(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="address_limit.")
+
+    def tearDown(self):
+        shutil.rmtree(self.dir)
+
+    def test_programs_end_under_each_limit(self):
+        product = "a = rndu(300, 300);\nb = a * a';\nprint rows(b) ~ cols(b);\n"
+        for limit in LIMITS_MB:
+            with self.subTest(limit=limit):
+                empty = run(self.dir, "", limit)
+                self.assertEqual(empty.returncode, 0, empty.stderr)
+                done = run(self.dir, product, limit)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertIn("300.00000        300.00000", done.stdout)
+                # The count that was fitted at start is not handed on.
+                env = run(self.dir, 'print envget("OPENBLAS_NUM_THREADS") $== "";\n', limit)
+                self.assertIn("1.0000000", env.stdout, env.stderr)
+
+    def test_memory_that_runs_out_is_an_engine_error(self):
+        # Half of what is left taken by data, then a product (whose BLAS work
+        # buffer was taken at start), then a matrix that cannot fit.
+        program = ("y = zeros(1500, 10000);\na = rndu(300, 300);\nb = a * a;\n"
+                   "print rows(b);\nx = zeros(40000, 40000);\nprint \"not reached\";\n")
+        r = run(self.dir, program, 512)
+        self.assertIn("300.00000", r.stdout)
+        self.assertIn("G0030 : Insufficient memory", r.stdout + r.stderr)
+        self.assertNotIn("not reached", r.stdout)
+
+
+if __name__ == "__main__":
+    TORVIK = sys.argv.pop(1)
+    unittest.main(verbosity=1)
