@@ -1,4 +1,4 @@
-#include "common/filedownloader.h"
+#include "downloader/filedownloader.h"
 
 #include "common/idehelpers.h"
 #include "preferences/preferencesdata.h"

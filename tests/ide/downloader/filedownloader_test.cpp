@@ -13,7 +13,7 @@
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
-#include "common/filedownloader.h"
+#include "downloader/filedownloader.h"
 #include "preferences/preferencesdata.h"
 #include "qttest.h"
 
