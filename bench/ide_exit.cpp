@@ -24,12 +24,12 @@
 #include "editor/editorwindow.h"
 #include "engine/debugmode.h"
 #include "engine/debugpage.h"
+#include "finddrawer/ovfindwindow.h"
 #include "framework/modemanager.h"
 #include "graphicspage/gfxpage.h"
 #include "graphicspage/graphicsmode.h"
 #include "help/helpmode.h"
 #include "help/helppage.h"
-#include "pages/ovfindwindow.h"
 #include "search/sourcebrowser.h"
 #include "shell/mainwindow.h"
 

@@ -16,10 +16,10 @@
 #include "editor/abstractqsciscintilla.h"
 #include "engine/commandaction.h"
 #include "engine/ovprogramoutput.h"
+#include "finddrawer/ovfindwindow.h"
 #include "framework/utils/theme/theme.h"
 #include "framework/utils/theme/themeentry.h"
 #include "pages/errorview.h"
-#include "pages/ovfindwindow.h"
 #include "preferences/preferencesdata.h"
 #include "qsci/qscilexerorvik.h"
 

@@ -26,7 +26,7 @@
 #include "graphicspage/graphicsmode.h"
 #include "help/helpmode.h"
 #include "help/helppage.h"
-#include "pages/ovfindwindow.h"
+#include "finddrawer/ovfindwindow.h"
 #include "search/sourcebrowser.h"
 #include "qsimpleupdater.h"
 #include "qxtlogger.h"

@@ -8,8 +8,8 @@
 
 #include "../editor/editor_env.h"
 #include "editor/abstractqsciscintilla.h"
+#include "finddrawer/ovfindwindow.h"
 #include "pages/orvikpage.h"
-#include "pages/ovfindwindow.h"
 #include "qttest.h"
 #include "shell/mainwindow.h"
 
@@ -76,7 +76,7 @@ class PageKeysTest : public QObject {
         editor->setFocus();
         QTRY_VERIFY(editor->hasFocus());
         editor->setCursorPosition(0, 2);
-        QCOMPARE(OrvikPage::focusedFindWindow(), &window);
+        QCOMPARE(OrvikPage::focusedFindWindow(), static_cast<FindDrawerAccess*>(&window));
         page.doFindNext();
         QCOMPARE(find->text(), QStringLiteral("alpha"));
         if (drawer) QVERIFY(drawer->isVisible());

@@ -8,24 +8,26 @@
 #include <QtGui/QColor>
 #include <QtWidgets/QMainWindow>
 
+#include "pages/finddraweraccess.h"
+
 class AbstractQsciScintilla;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QSplitter;
 
-class OVFindWindow : public QMainWindow {
+class OVFindWindow : public QMainWindow, public FindDrawerAccess {
     Q_OBJECT
 
   public:
     OVFindWindow(AbstractQsciScintilla* editor, bool findOnly, QWidget* parent = nullptr);
 
     // Opens the drawer, seeded with the selection or the word at the caret.
-    void showFind();
+    void showFind() override;
     AbstractQsciScintilla* editor() const { return m_editor; }
     // Gives the focus back to the editor the drawer searches.
-    void focusEditor();
-    QString findText() const;
+    void focusEditor() override;
+    QString findText() const override;
     // True when the window, the find field or the replace field has the focus.
     virtual bool hasDrawerFocus() const;
     // What hides the search-in-files browser, which lives in a library above
@@ -36,7 +38,7 @@ class OVFindWindow : public QMainWindow {
   public slots:
     void hideFindAction();
     bool findPrevAction();
-    bool findNextAction(bool wrap = true);
+    bool findNextAction(bool wrap = true) override;
     void replacePrevAction();
     void replaceNextAction();
     bool performDynamicSearch(QString searchTxt);

@@ -1,4 +1,4 @@
-#include "pages/ovfindwindow.h"
+#include "finddrawer/ovfindwindow.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QCheckBox>

@@ -9,8 +9,8 @@
 
 #include "../editor/editor_env.h"
 #include "editor/abstractqsciscintilla.h"
+#include "finddrawer/ovfindwindow.h"
 #include "pages/globalstatus.h"
-#include "pages/ovfindwindow.h"
 #include "qttest.h"
 
 static const bool environmentReady = editor_test::prepareEnvironment();
