@@ -22,8 +22,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "data/matrixeditor.h"
-#include "data/orviksymbolwindow.h"
 #include "data/orviktablemodel.h"
 #include "editor/abstractqsciscintilla.h"
 #include "engine/commandaction.h"
@@ -31,6 +29,8 @@
 #include "import/abstractfilemodel.h"
 #include "import/importfiletypes.h"
 #include "shell/mainwindow.h"
+#include "symbolwindow/matrixeditor.h"
+#include "symbolwindow/orviksymbolwindow.h"
 
 namespace {
 

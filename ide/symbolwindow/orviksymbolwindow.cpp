@@ -1,7 +1,7 @@
 // The engine's header first: engine headers use a word Qt defines as a macro.
 #include "import_sniff.h"
 
-#include "data/orviksymbolwindow.h"
+#include "symbolwindow/orviksymbolwindow.h"
 
 #include <QtCore/QAbstractProxyModel>
 #include <QtCore/QFileInfo>

@@ -13,7 +13,6 @@
 
 #include "data/datatransformation.h"
 #include "data/filterdatamodel.h"
-#include "data/orviksymbolwindow.h"
 #include "data/orviktablemodel.h"
 #include "data/symbolfiltermodel.h"
 #include "data/transformationdatamodel.h"
@@ -21,6 +20,7 @@
 #include "filters/dateformatdialog.h"
 #include "filters/numericsettingsdialog.h"
 #include "qttest.h"
+#include "symbolwindow/orviksymbolwindow.h"
 #include "symwin_fixture.h"
 
 namespace {

@@ -3,8 +3,6 @@
 
 #include "canvas/iconfactory.h"
 #include "common/idehelpers.h"
-#include "data/matrixeditor.h"
-#include "data/orviksymbolwindow.h"
 #include "data/orviktablemodel.h"
 #include "data/orviktableview.h"
 #include "data/symboltreefilter.h"
@@ -19,6 +17,8 @@
 #include "pages/opmainwindow.h"
 #include "pages/ovdockwidget.h"
 #include "pages/ovtabwidget.h"
+#include "symbolwindow/matrixeditor.h"
+#include "symbolwindow/orviksymbolwindow.h"
 
 #include <QtGui/QHelpEvent>
 #include <QtGui/QScreen>

@@ -13,7 +13,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSplitter>
 
-#include "data/orviksymbolwindow.h"
+#include "symbolwindow/orviksymbolwindow.h"
 #include "filters/applymenubutton.h"
 #include "data/orviktablemodel.h"
 #include "data/orviktableview.h"

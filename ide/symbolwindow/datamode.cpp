@@ -1,9 +1,9 @@
-#include "data/datamode.h"
+#include "symbolwindow/datamode.h"
 
 #include "common/idehelpers.h"
-#include "data/matrixeditor.h"
 #include "framework/icons/icon.h"
 #include "framework/utils/theme/theme.h"
+#include "symbolwindow/matrixeditor.h"
 
 namespace {
 
