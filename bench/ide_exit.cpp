@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "common/idehelpers.h"
+#include "debugger/debugmode.h"
+#include "debugger/debugpage.h"
 #include "editor/editmode.h"
 #include "editor/editorwindow.h"
-#include "engine/debugmode.h"
-#include "engine/debugpage.h"
 #include "finddrawer/ovfindwindow.h"
 #include "framework/modemanager.h"
 #include "graphicspage/gfxpage.h"

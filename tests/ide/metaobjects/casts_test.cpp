@@ -11,7 +11,7 @@
 #include "data/orviktableview.h"
 #include "data/modeldimensioninterface.h"
 #include "data/orviktablemodel.h"
-#include "engine/debugmode.h"
+#include "debugger/debugmode.h"
 #include "framework/actionmanager/actioncontainer_p.h"
 #include "editor/abstractqsciscintilla.h"
 #include "framework/animation.h"

@@ -30,7 +30,7 @@
 #include "editor/smartreader.h"
 #include "engine/commandaction.h"
 #include "engine/commandhistoryfilter.h"
-#include "engine/watchvarslist.h"
+#include "debugger/watchvarslist.h"
 #include "filters/applymenubutton.h"
 #include "filters/filterdatacombobox.h"
 #include "framework/animation.h"

@@ -25,13 +25,13 @@
 
 #include "../editor/editor_env.h"
 #include "common/idehelpers.h"
+#include "debugger/debugmode.h"
+#include "debugger/debugpage.h"
 #include "editor/editmode.h"
 #include "editor/editorwindow.h"
 #include "editor/sourcedocument.h"
 #include "editor/sourcewindow.h"
 #include "engine/commandaction.h"
-#include "engine/debugmode.h"
-#include "engine/debugpage.h"
 #include "engine/ovprogramoutput.h"
 #include "framework/imode.h"
 #include "framework/modemanager.h"
@@ -39,7 +39,7 @@
 #include "pages/ovdockwidget.h"
 #include "preferences/preferencesdata.h"
 #include "qttest.h"
-#include "scratch_engine.h"
+#include "../engine/scratch_engine.h"
 
 using engine_test::writeFile;
 #include "shell/mainwindow.h"

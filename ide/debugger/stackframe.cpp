@@ -1,7 +1,7 @@
 // The engine's headers come before any Qt header (see CMakeLists.txt).
 #include "call_stack.h"
 
-#include "engine/stackframe.h"
+#include "debugger/stackframe.h"
 
 #include <QtCore/QRegularExpression>
 

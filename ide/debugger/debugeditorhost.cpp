@@ -1,4 +1,4 @@
-#include "engine/debugeditorhost.h"
+#include "debugger/debugeditorhost.h"
 
 #include "editor/editorwindow.h"
 #include "editor/sourcewindow.h"

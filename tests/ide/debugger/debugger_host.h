@@ -10,10 +10,10 @@
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QTabWidget>
 
+#include "debugger/debugpage.h"
+#include "debugger/debugpagehost.h"
 #include "editor/sourcedocument.h"
 #include "editor/sourcewindow.h"
-#include "engine/debugpage.h"
-#include "engine/debugpagehost.h"
 
 // The editor page as the debugger sees it: tabs of source windows, the
 // page actions' enabled states and the status messages.

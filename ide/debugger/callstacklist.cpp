@@ -2,7 +2,7 @@
 #include "call_stack.h"
 #include "uidebug/ide_session.h"
 
-#include "engine/callstacklist.h"
+#include "debugger/callstacklist.h"
 
 #include <QtCore/QFileInfo>
 #include <QtWidgets/QHeaderView>

@@ -3,7 +3,7 @@
 
 #include <QtCore/QPointer>
 
-#include "engine/debugpagehost.h"
+#include "debugger/debugpagehost.h"
 
 class EditorWindow;
 

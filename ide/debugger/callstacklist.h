@@ -5,7 +5,7 @@
 
 #include <QtCore/QList>
 
-#include "engine/stackframe.h"
+#include "debugger/stackframe.h"
 
 class QTreeWidget;
 struct CallStackSnapshot;

@@ -2,7 +2,7 @@
 #include "enorvik.h"
 #include "uidebug/ide_session.h"
 
-#include "engine/debugeventthread.h"
+#include "debugger/debugeventthread.h"
 
 #include <QtCore/QMutexLocker>
 

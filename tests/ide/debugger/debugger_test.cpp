@@ -34,16 +34,16 @@
 #include "editor/sourcedocument.h"
 #include "editor/sourcewindow.h"
 #include "engine/commandaction.h"
-#include "engine/debugpage.h"
+#include "debugger/debugpage.h"
 #include "debugger_host.h"
 #include "editor/margintree.h"
 #include "pages/ovdockwidget.h"
 #include "engine/ovprogramoutput.h"
-#include "engine/watchvarslist.h"
+#include "debugger/watchvarslist.h"
 #include "common/idehelpers.h"
 #include "preferences/preferencesdata.h"
 #include "qttest.h"
-#include "scratch_engine.h"
+#include "../engine/scratch_engine.h"
 
 using engine_test::writeFile;
 

@@ -1,4 +1,4 @@
-#include "engine/watchvarslist.h"
+#include "debugger/watchvarslist.h"
 
 #include <QtCore/QMimeData>
 #include <QtGui/QDragEnterEvent>

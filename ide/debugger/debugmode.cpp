@@ -1,4 +1,4 @@
-#include "engine/debugmode.h"
+#include "debugger/debugmode.h"
 
 #include "common/idehelpers.h"
 #include "editor/editormanagerplaceholder.h"

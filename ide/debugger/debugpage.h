@@ -18,11 +18,11 @@
 #include <memory>
 
 #include "data/localsymbolprovider.h"
+#include "debugger/callstacklist.h"
+#include "debugger/debugeventthread.h"
 #include "editor/bookmark.h"
 #include "editor/editordebugger.h"
 #include "editor/marginmanager.h"
-#include "engine/callstacklist.h"
-#include "engine/debugeventthread.h"
 #include "pages/iorvikpage.h"
 
 class QDockWidget;

@@ -3,7 +3,7 @@
 #include "uidebug/ide_session.h"
 #include "value.h"
 
-#include "engine/debugpage.h"
+#include "debugger/debugpage.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
@@ -27,12 +27,12 @@
 #include "common/idehelpers.h"
 #include "data/symbolutil.h"
 #include "data/symbolview.h"
+#include "debugger/debugeditorhost.h"
+#include "debugger/debugpagehost.h"
+#include "debugger/watchvarslist.h"
 #include "editor/sourcedocument.h"
 #include "editor/sourcewindow.h"
 #include "engine/commandaction.h"
-#include "engine/debugeditorhost.h"
-#include "engine/debugpagehost.h"
-#include "engine/watchvarslist.h"
 #include "framework/modemanager.h"
 #include "pages/orvikpage.h"
 #include "pages/ovdockwidget.h"
