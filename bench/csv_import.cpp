@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "data/orviktablemodel.h"
-#include "editor/abstractqsciscintilla.h"
+#include "editorbase/abstractqsciscintilla.h"
 #include "engine/commandaction.h"
 #include "import/abstractfileimportdialog.h"
 #include "import/abstractfilemodel.h"

@@ -18,8 +18,8 @@
 
 #include "debugger/debugmode.h"
 #include "debugger/debugpage.h"
-#include "editor/editmode.h"
-#include "editor/editorwindow.h"
+#include "editorpage/editmode.h"
+#include "editorpage/editorwindow.h"
 #include "engine/commandaction.h"
 #include "framework/modemanager.h"
 #include "framework/utils/theme/theme.h"

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "editor/abstractqsciscintilla.h"
+#include "editorbase/abstractqsciscintilla.h"
 #include "engine/commandaction.h"
 #include "engine/ovprogramoutput.h"
 #include "finddrawer/ovfindwindow.h"

@@ -1,7 +1,7 @@
 #include "debugger/debugeditorhost.h"
 
-#include "editor/editorwindow.h"
 #include "editor/sourcewindow.h"
+#include "editorpage/editorwindow.h"
 
 DebugEditorHost::DebugEditorHost(EditorWindow* editor) : m_editor(editor) {}
 

@@ -1,8 +1,8 @@
 #include "debugger/debugmode.h"
 
 #include "common/idehelpers.h"
-#include "editor/editormanagerplaceholder.h"
-#include "editor/editorwindow.h"
+#include "editorpage/editormanagerplaceholder.h"
+#include "editorpage/editorwindow.h"
 #include "framework/icons/icon.h"
 #include "framework/icore.h"
 #include "framework/modemanager.h"

@@ -12,7 +12,7 @@
 #include <algorithm>
 
 #include "canvas/iconfactory.h"
-#include "editor/abstractqsciscintilla.h"
+#include "editorbase/abstractqsciscintilla.h"
 #include "pages/globalstatus.h"
 
 namespace {

@@ -20,12 +20,12 @@
 #include <memory>
 
 #include "common/idehelpers.h"
-#include "editor/editmode.h"
 #include "editor/editordebugger.h"
-#include "editor/editorwindow.h"
 #include "editor/sourcedocument.h"
 #include "editor/sourcewindow.h"
 #include "editor_env.h"
+#include "editorpage/editmode.h"
+#include "editorpage/editorwindow.h"
 #include "engine/commandaction.h"
 #include "engine/ovprogramoutput.h"
 #include "framework/modemanager.h"

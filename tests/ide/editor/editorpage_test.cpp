@@ -19,7 +19,7 @@
 
 #include "editorpage_env.h"
 #include "framework/utils/widgets.h"
-#include "editor/editormanagerplaceholder.h"
+#include "editorpage/editormanagerplaceholder.h"
 #include "pages/opmainwindow.h"
 #include "profiler/profilertreemodel.h"
 #include "profiler/profilerwidget.h"

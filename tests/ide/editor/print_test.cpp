@@ -7,8 +7,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 
-#include "editor/abstractqsciscintilla.h"
 #include "editor_env.h"
+#include "editorbase/abstractqsciscintilla.h"
 #include "pages/orvikpage.h"
 #include "qttest.h"
 #include "shell/mainwindow.h"

@@ -8,7 +8,7 @@
 #include <QtWidgets/QPushButton>
 
 #include "../editor/editor_env.h"
-#include "editor/abstractqsciscintilla.h"
+#include "editorbase/abstractqsciscintilla.h"
 #include "finddrawer/ovfindwindow.h"
 #include "pages/globalstatus.h"
 #include "qttest.h"

@@ -13,7 +13,7 @@
 #include "data/orviktablemodel.h"
 #include "debugger/debugmode.h"
 #include "framework/actionmanager/actioncontainer_p.h"
-#include "editor/abstractqsciscintilla.h"
+#include "editorbase/abstractqsciscintilla.h"
 #include "framework/animation.h"
 #include "framework/fancytab.h"
 #include "framework/fancytabbar.h"

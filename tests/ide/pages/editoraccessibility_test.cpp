@@ -7,7 +7,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
-#include "editor/abstractqsciscintilla.h"
+#include "editorbase/abstractqsciscintilla.h"
 #include "qttest.h"
 
 class EditorAccessibilityTest : public QObject {

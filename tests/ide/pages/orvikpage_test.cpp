@@ -18,7 +18,7 @@
 
 #include "../editor/editor_env.h"
 #include "canvas/iconfactory.h"
-#include "editor/abstractqsciscintilla.h"
+#include "editorbase/abstractqsciscintilla.h"
 #include "common/idehelpers.h"
 #include "framework/imode.h"
 #include "framework/modemanager.h"

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "../editor/editor_env.h"
-#include "editor/abstractqsciscintilla.h"
+#include "editorbase/abstractqsciscintilla.h"
 #include "finddrawer/ovfindwindow.h"
 #include "pages/orvikpage.h"
 #include "qttest.h"

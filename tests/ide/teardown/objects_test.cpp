@@ -26,7 +26,7 @@
 #include "data/orviktableview.h"
 #include "data/symboltreefilter.h"
 #include "data/symboltreewidget.h"
-#include "editor/abstractqsciscintilla.h"
+#include "editorbase/abstractqsciscintilla.h"
 #include "editor/smartreader.h"
 #include "engine/commandaction.h"
 #include "engine/commandhistoryfilter.h"

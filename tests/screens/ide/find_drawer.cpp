@@ -7,7 +7,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 
-#include "editor/abstractqsciscintilla.h"
+#include "editorbase/abstractqsciscintilla.h"
 #include "finddrawer/ovfindwindow.h"
 #include "framework/utils/theme/theme.h"
 #include "framework/utils/theme/themeentry.h"

@@ -1,10 +1,10 @@
-#include "editor/editormanagerplaceholder.h"
+#include "editorpage/editormanagerplaceholder.h"
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
 
 #include "common/idehelpers.h"
-#include "editor/editorwindow.h"
+#include "editorpage/editorwindow.h"
 #include "framework/icore.h"
 
 EditorManagerPlaceHolder::EditorManagerPlaceHolder(QWidget* parent) : QWidget(parent) {

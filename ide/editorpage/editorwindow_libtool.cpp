@@ -14,9 +14,9 @@
 #include <QtWidgets/QTreeWidget>
 
 #include "common/idehelpers.h"
-#include "editor/editorwindow.h"
 #include "editor/sourcedocument.h"
 #include "editor/sourcewindow.h"
+#include "editorpage/editorwindow.h"
 #include "engine/commandaction.h"
 #include "pages/htmldelegate.h"
 #include "pages/opmainwindow.h"

@@ -5,9 +5,9 @@
 #include <QtCore/QFileInfo>
 #include <QtWidgets/QMenu>
 
-#include "editor/editorwindow.h"
 #include "editor/sourcedocument.h"
 #include "editor/sourcewindow.h"
+#include "editorpage/editorwindow.h"
 #include "engine/bridgeutils.h"
 #include "engine/commandaction.h"
 #include "pages/editorpagehost.h"

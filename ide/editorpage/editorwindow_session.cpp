@@ -10,9 +10,9 @@
 #include <memory>
 
 #include "common/idehelpers.h"
-#include "editor/editorwindow.h"
 #include "editor/sourcedocument.h"
 #include "editor/sourcewindow.h"
+#include "editorpage/editorwindow.h"
 #include "engine/commandaction.h"
 #include "engine/ovprogramoutput.h"
 #include "framework/icore.h"

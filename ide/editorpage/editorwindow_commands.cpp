@@ -15,9 +15,9 @@
 
 #include "common/idehelpers.h"
 #include "editor/editordebugger.h"
-#include "editor/editorwindow.h"
 #include "editor/sourcedocument.h"
 #include "editor/sourcewindow.h"
+#include "editorpage/editorwindow.h"
 #include "framework/utils/widgets.h"
 #include "pages/editorpagehost.h"
 #include "pages/helppageaccess.h"

@@ -1,16 +1,13 @@
-// The bridge's operations that read editors: the bridge's library stands
-// without the editor's, so they are defined here, beside the editors.
+// The bridge's operations that read the editor base: the word at an
+// editor's caret opened in the data page.
 #include <QtCore/QUrl>
 #include <QtWidgets/QMessageBox>
 
 #include "common/idehelpers.h"
-#include "editor/abstractqsciscintilla.h"
-#include "editor/builtinapilist.h"
-#include "editor/sourcedocument.h"
+#include "editorbase/abstractqsciscintilla.h"
+#include "editorbase/builtinapilist.h"
 #include "engine/commandaction.h"
-#include "pages/editorpageaccess.h"
 #include "pages/helppageaccess.h"
-#include "preferences/preferencesdata.h"
 
 void CommandAction::openSymbolAtCursor(AbstractQsciScintilla* editor) {
     if (!editor) return;
@@ -34,14 +31,4 @@ void CommandAction::openSymbolAtCursor(AbstractQsciScintilla* editor) {
     // Without the data page there is nothing to show the variable in.
     if (QObject* data = registeredObjectNamed("MatrixEditor"))
         QMetaObject::invokeMethod(data, "openSymbol", Q_ARG(QString, word), Q_ARG(bool, true));
-}
-
-bool CommandAction::openDocumentText(const QString& fileName, QByteArray* out) {
-    const auto* editorPage =
-        dynamic_cast<const EditorPageAccess*>(registeredObjectNamed("EditorWindow"));
-    if (!editorPage || !out) return false;
-    SourceDocument* document = editorPage->findSourceDocument(fileName);
-    if (!document) return false;
-    *out = PreferencesData::instance().encode(static_cast<QsciScintilla*>(document)->text());
-    return true;
 }

@@ -1,4 +1,4 @@
-#include "editor/editorwindow.h"
+#include "editorpage/editorwindow.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>

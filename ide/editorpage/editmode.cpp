@@ -1,9 +1,9 @@
-#include "editor/editmode.h"
+#include "editorpage/editmode.h"
 
 #include "common/idehelpers.h"
-#include "editor/editormanagerplaceholder.h"
-#include "editor/editorwindow.h"
 #include "editor/sourcedocument.h"
+#include "editorpage/editormanagerplaceholder.h"
+#include "editorpage/editorwindow.h"
 #include "framework/icore.h"
 #include "framework/modemanager.h"
 

@@ -6,10 +6,10 @@
 #include <QtWidgets/QMenu>
 
 #include "editor/editordebugger.h"
-#include "editor/editorwindow.h"
 #include "editor/sourcedocument.h"
 #include "editor/sourcenav.h"
 #include "editor/sourcewindow.h"
+#include "editorpage/editorwindow.h"
 #include "engine/commandaction.h"
 #include "pages/opmainwindow.h"
 #include "pages/ovdockwidget.h"

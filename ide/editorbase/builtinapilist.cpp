@@ -1,4 +1,4 @@
-#include "editor/builtinapilist.h"
+#include "editorbase/builtinapilist.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QSet>

@@ -1,4 +1,4 @@
-#include "editor/abstractqsciscintilla.h"
+#include "editorbase/abstractqsciscintilla.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
@@ -12,8 +12,8 @@
 
 #include "canvas/iconfactory.h"
 #include "common/idehelpers.h"
-#include "editor/abstractqsciscintilla_p.h"
-#include "editor/builtinapilist.h"
+#include "editorbase/abstractqsciscintilla_p.h"
+#include "editorbase/builtinapilist.h"
 #include "framework/icons/icon.h"
 #include "framework/utils/theme/theme.h"
 #include "pages/pagebridgeaccess.h"
