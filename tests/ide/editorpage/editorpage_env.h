@@ -23,7 +23,7 @@
 #include "editor/editordebugger.h"
 #include "editor/sourcedocument.h"
 #include "editor/sourcewindow.h"
-#include "editor_env.h"
+#include "../editor/editor_env.h"
 #include "editorpage/editmode.h"
 #include "editorpage/editorwindow.h"
 #include "engine/commandaction.h"

@@ -7,7 +7,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 
-#include "editor_env.h"
+#include "../editor/editor_env.h"
 #include "editorbase/abstractqsciscintilla.h"
 #include "pages/orvikpage.h"
 #include "qttest.h"
