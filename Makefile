@@ -44,7 +44,7 @@ $(TSAN)/build.ninja:
 # preview evaluator, the search and project scan threads, the import
 # previews) under ThreadSanitizer; oneTBB's own reports are suppressed by
 # tests/tsan.supp, and Qt's by tests/tsan_qt.supp, each with its reason.
-QT_THREAD_TESTS = ide\.(engine\.(Bridge|Evaluator|InputAnswers|ScreenCallbacks|SleepThread)Test|debugger\.Debugger(Editor)?Test|search\.Search(Worker|Browser)Test|projectview\.(ScanWorker|ProjectView)Test|import\.[A-Za-z]+FileModelTest)\.
+QT_THREAD_TESTS = ide\.(engine\.(Bridge|Evaluator|InputAnswers|ScreenCallbacks|SleepThread)Test|debugger\.Debugger(Editor)?Test|search\.(SearchWorker|SearchBrowser|ProjectView)Test|projectview\.ScanWorkerTest|import\.[A-Za-z]+FileModelTest)\.
 # Left out: the tests whose hand-over Qt makes where the detector cannot be
 # told of it: the end of a QThread that runs a function (the bridge's two
 # and the sleeping thread's).

@@ -18,7 +18,7 @@
 #include "engine/commandaction.h"
 #include "engine/ovprogramoutput.h"
 #include "preferences/preferencesdata.h"
-#include "projectfixture.h"
+#include "../projectview/projectfixture.h"
 #include "projectview/filetreemodel.h"
 #include "projectview/locatetreemodel.h"
 #include "projectview/ovlibutil.h"
