@@ -44,7 +44,7 @@ $(TSAN)/build.ninja:
 # preview evaluator, the search and project scan threads, the import
 # previews) under ThreadSanitizer; oneTBB's own reports are suppressed by
 # tests/tsan.supp, and Qt's by tests/tsan_qt.supp, each with its reason.
-QT_THREAD_TESTS = ide\.(engine\.(Bridge|Debugger|DebuggerEditor|Evaluator|InputAnswers|ScreenCallbacks|SleepThread)Test|search\.Search(Worker|Browser)Test|projectview\.(ScanWorker|ProjectView)Test|import\.[A-Za-z]+FileModelTest)\.
+QT_THREAD_TESTS = ide\.(engine\.(Bridge|Evaluator|InputAnswers|ScreenCallbacks|SleepThread)Test|debugger\.Debugger(Editor)?Test|search\.(SearchWorker|SearchBrowser|ProjectView)Test|projectview\.ScanWorkerTest|import\.[A-Za-z]+FileModelTest)\.
 # Left out: the tests whose hand-over Qt makes where the detector cannot be
 # told of it: the end of a QThread that runs a function (the bridge's two
 # and the sleeping thread's).
@@ -53,7 +53,7 @@ THREAD_TESTS = ^($(QT_THREAD_TESTS)|lang\.threads\.|lang\.procedures\.threadfor_
 test-tsan: deps $(TSAN)/build.ninja
 	@scripts/stage "build (ThreadSanitizer)" \
 	  cmake --build $(TSAN) -j$(JOBS) --target torvik torvik_graphstubs unit_executer unit_compiler unit_threads unit_embed unit_uidebug unit_graphics unit_hrx \
-	  qt_ide_engine qt_ide_search qt_ide_projectview qt_ide_import
+	  qt_ide_engine qt_ide_debugger qt_ide_search qt_ide_projectview qt_ide_import
 # libtbb is not built with the detector: the hand-over of work between its
 # threads is invisible to it. The suppressions name oneTBB's frames, which a
 # report shows only when the other access's stack can be restored: the

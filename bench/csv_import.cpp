@@ -22,15 +22,15 @@
 #include <cstdio>
 #include <vector>
 
-#include "data/matrixeditor.h"
-#include "data/orviksymbolwindow.h"
 #include "data/orviktablemodel.h"
-#include "editor/abstractqsciscintilla.h"
+#include "editorbase/abstractqsciscintilla.h"
 #include "engine/commandaction.h"
 #include "import/abstractfileimportdialog.h"
 #include "import/abstractfilemodel.h"
 #include "import/importfiletypes.h"
 #include "shell/mainwindow.h"
+#include "symbolwindow/matrixeditor.h"
+#include "symbolwindow/orviksymbolwindow.h"
 
 namespace {
 

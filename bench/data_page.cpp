@@ -13,10 +13,10 @@
 
 #include <cstdio>
 
-#include "data/matrixeditor.h"
 #include "data/symboltreewidget.h"
 #include "engine/commandaction.h"
 #include "median_time.h"
+#include "symbolwindow/matrixeditor.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-#include "common/filedownloader.h"
+#include "downloader/filedownloader.h"
 
 int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName(QStringLiteral("OrvikBench"));

@@ -16,11 +16,11 @@
 
 #include <cstdio>
 
-#include "editor/editmode.h"
-#include "editor/editorwindow.h"
+#include "debugger/debugmode.h"
+#include "debugger/debugpage.h"
+#include "editorpage/editmode.h"
+#include "editorpage/editorwindow.h"
 #include "engine/commandaction.h"
-#include "engine/debugmode.h"
-#include "engine/debugpage.h"
 #include "framework/modemanager.h"
 #include "framework/utils/theme/theme.h"
 #include "framework/utils/theme/themeentry.h"

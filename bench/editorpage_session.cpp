@@ -20,8 +20,8 @@
 
 #include "common/idehelpers.h"
 #include "pages/documentstate.h"
-#include "editor/editmode.h"
-#include "editor/editorwindow.h"
+#include "editorpage/editmode.h"
+#include "editorpage/editorwindow.h"
 #include "editor/sourcedocument.h"
 #include "editor/sourcewindow.h"
 #include "engine/commandaction.h"

@@ -20,16 +20,16 @@
 #include <vector>
 
 #include "common/idehelpers.h"
-#include "editor/editmode.h"
-#include "editor/editorwindow.h"
-#include "engine/debugmode.h"
-#include "engine/debugpage.h"
+#include "debugger/debugmode.h"
+#include "debugger/debugpage.h"
+#include "editorpage/editmode.h"
+#include "editorpage/editorwindow.h"
+#include "finddrawer/ovfindwindow.h"
 #include "framework/modemanager.h"
 #include "graphicspage/gfxpage.h"
 #include "graphicspage/graphicsmode.h"
 #include "help/helpmode.h"
 #include "help/helppage.h"
-#include "pages/ovfindwindow.h"
 #include "search/sourcebrowser.h"
 #include "shell/mainwindow.h"
 

@@ -13,13 +13,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "editor/abstractqsciscintilla.h"
+#include "editorbase/abstractqsciscintilla.h"
 #include "engine/commandaction.h"
 #include "engine/ovprogramoutput.h"
+#include "finddrawer/ovfindwindow.h"
 #include "framework/utils/theme/theme.h"
 #include "framework/utils/theme/themeentry.h"
 #include "pages/errorview.h"
-#include "pages/ovfindwindow.h"
 #include "preferences/preferencesdata.h"
 #include "qsci/qscilexerorvik.h"
 

@@ -44,7 +44,7 @@
 #include <QtHelp/QHelpSearchEngine>
 #include <QtWebKitWidgets/QWebView>
 
-#include "editor/abstractqsciscintilla.h"
+#include "editorbase/abstractqsciscintilla.h"
 #include "help/helppage.h"
 #include "help/helpviewer.h"
 #include "help/ovtooltip.h"

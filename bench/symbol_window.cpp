@@ -16,7 +16,6 @@
 #include <functional>
 #include <vector>
 
-#include "data/orviksymbolwindow.h"
 #include "data/orviktablemodel.h"
 #include "data/orviktableview.h"
 #include "data/symbolutil.h"
@@ -25,6 +24,7 @@
 #include "filters/categorysettingsmodel.h"
 #include "filters/categorysettingsview.h"
 #include "ide_engine.h"
+#include "symbolwindow/orviksymbolwindow.h"
 
 namespace {
 

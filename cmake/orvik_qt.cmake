@@ -36,7 +36,7 @@ endif()
 # thread and the debugger, the preview evaluator, the search and project
 # scan threads, the import previews): the only Qt Tests of the
 # ThreadSanitizer build.
-set(ORVIK_TSAN_QT_AREAS engine search projectview import)
+set(ORVIK_TSAN_QT_AREAS engine debugger search projectview import)
 
 # What the Qt Tests' environment adds: under LeakSanitizer, the suppressions
 # of the one-time allocations of Qt and the system libraries under it. Qt is

@@ -15,8 +15,8 @@
 #include <QtCore/QMap>
 #include <QtCore/QUrl>
 
-#include "editor/abstractqsciscintilla.h"
 #include "editor/markermessage.h"
+#include "editorbase/abstractqsciscintilla.h"
 #include "framework/utils/fileutils.h"
 #include "framework/utils/textfileformat.h"
 

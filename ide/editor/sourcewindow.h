@@ -11,7 +11,7 @@
 
 #include <QtWidgets/QToolButton>
 
-#include "pages/ovfindwindow.h"
+#include "finddrawer/ovfindwindow.h"
 
 class QAction;
 class QMenu;

@@ -8,7 +8,7 @@
 #include "data/symbolfiltermodel.h"
 #include "data/transformationdatamodel.h"
 #include "data/transformationlistdelegate.h"
-#include "editor/abstractqsciscintilla.h"
+#include "editorbase/abstractqsciscintilla.h"
 #include "filters/transformationformwidget.h"
 #include "filters/transformationlistview.h"
 #include "preferences/preferencesdata.h"

@@ -30,7 +30,7 @@
 
 #include "canvas/iconfactory.h"
 #include "common/idehelpers.h"
-#include "editor/abstractqsciscintilla.h"
+#include "editorbase/abstractqsciscintilla.h"
 #include "engine/bridgeutils.h"
 #include "help/helpviewer.h"
 #include "help/ovtooltip.h"

@@ -26,7 +26,7 @@
 #include "data/filterdatamodel.h"
 #include "data/symbolfiltermodel.h"
 #include "data/symbolfiltersortfilterproxymodel.h"
-#include "editor/abstractqsciscintilla.h"
+#include "editorbase/abstractqsciscintilla.h"
 #include "filters/categorysettingsdialog.h"
 #include "filters/columntypestyledelegate.h"
 #include "filters/dateformatdialog.h"

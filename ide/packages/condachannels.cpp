@@ -6,7 +6,7 @@
 #include <QtCore/QSettings>
 #include <QtCore/QUrl>
 
-#include "common/filedownloader.h"
+#include "downloader/filedownloader.h"
 #include "packages/condautils.h"
 #include "packages/packageaddresses.h"
 #include "packages/protectedsecret.h"

@@ -25,8 +25,8 @@
 
 #include <cmath>
 
-#include "common/filedownloader.h"
 #include "common/idehelpers.h"
+#include "downloader/filedownloader.h"
 #include "engine/bridgeutils.h"
 #include "packages/condautils.h"
 #include "packages/packageaddresses.h"

@@ -15,10 +15,10 @@
 #include "pages/caretwordaccess.h"
 #include "pages/editorpageaccess.h"
 #include "pages/errorview.h"
+#include "pages/finddraweraccess.h"
 #include "pages/helppageaccess.h"
 #include "pages/opmainwindow.h"
 #include "pages/ovdockwidget.h"
-#include "pages/ovfindwindow.h"
 #include "pages/ovpgmdockwidget.h"
 #include "pages/ovpushbutton.h"
 #include "qxtlogger.h"
@@ -158,19 +158,19 @@ bool OrvikPage::isDocked() const {
     return !m_dockButton->isChecked();
 }
 
-OVFindWindow* OrvikPage::focusedFindWindow() {
+FindDrawerAccess* OrvikPage::focusedFindWindow() {
     QWidget* focus = QApplication::focusWidget();
     for (QWidget* w = focus ? focus->parentWidget() : nullptr; w; w = w->parentWidget())
-        if (auto* window = qobject_cast<OVFindWindow*>(w)) return window;
+        if (auto* window = dynamic_cast<FindDrawerAccess*>(w)) return window;
     return nullptr;
 }
 
 void OrvikPage::doFind() {
-    if (OVFindWindow* window = focusedFindWindow()) window->showFind();
+    if (FindDrawerAccess* window = focusedFindWindow()) window->showFind();
 }
 
 void OrvikPage::doFindNext() {
-    OVFindWindow* window = focusedFindWindow();
+    FindDrawerAccess* window = focusedFindWindow();
     if (!window) return;
     if (window->findText().isEmpty()) window->showFind();
     if (window->findNextAction(true)) window->focusEditor();

@@ -20,7 +20,7 @@
 #include "pages/iorvikpage.h"
 #include "pages/opmainwindow.h"
 
-class OVFindWindow;
+class FindDrawerAccess;
 
 class QSignalMapper;
 class ErrorView;
@@ -193,7 +193,7 @@ class OrvikPage : public QMainWindow, public IOrvikPage {
     static QString messageToHtml(const QString& text, bool nonBreakingSpaces);
     // The find window around the focus widget (its parents walked upwards,
     // the focus widget itself not tested), or null.
-    static OVFindWindow* focusedFindWindow();
+    static FindDrawerAccess* focusedFindWindow();
 
     virtual void clearErrorView();
     virtual void applyPreferences();

@@ -29,7 +29,7 @@
 
 #include "canvas/iconfactory.h"
 #include "common/idehelpers.h"
-#include "editor/abstractqsciscintilla.h"
+#include "editorbase/abstractqsciscintilla.h"
 #include "pages/htmldelegate.h"
 #include "pages/iorvikpage.h"
 #include "pages/pagehost.h"

@@ -19,11 +19,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "../symwin/symwin_fixture.h"
+#include "../symbolwindow/symwin_fixture.h"
 #include "common/idehelpers.h"
-#include "data/datamode.h"
-#include "data/matrixeditor.h"
-#include "data/orviksymbolwindow.h"
+#include "symbolwindow/datamode.h"
+#include "symbolwindow/matrixeditor.h"
+#include "symbolwindow/orviksymbolwindow.h"
 #include "data/orviktablemodel.h"
 #include "data/orviktableview.h"
 #include "data/symboltreewidget.h"

@@ -3,8 +3,8 @@
 // (or a find-and-replace), and not without a completion source.
 #include <QtWidgets/QApplication>
 
-#include "editor/abstractqsciscintilla.h"
 #include "editor_env.h"
+#include "editorbase/abstractqsciscintilla.h"
 #include "engine/commandaction.h"
 #include "engine/ovprogramoutput.h"
 #include "preferences/preferencesdata.h"

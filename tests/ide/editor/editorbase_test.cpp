@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "editor/abstractqsciscintilla.h"
 #include "editor/abstractworker.h"
-#include "editor/builtinapilist.h"
 #include "editor_env.h"
+#include "editorbase/abstractqsciscintilla.h"
+#include "editorbase/builtinapilist.h"
 #include "preferences/preferencesdata.h"
 #include "qsci/qscilexerorvik.h"
 #include "qttest.h"

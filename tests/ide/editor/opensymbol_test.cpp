@@ -7,7 +7,7 @@
 #include <QtWidgets/QMessageBox>
 
 #include "common/idehelpers.h"
-#include "editor/abstractqsciscintilla.h"
+#include "editorbase/abstractqsciscintilla.h"
 #include "editor_env.h"
 #include "engine/commandaction.h"
 #include "pages/pagebridgeaccess.h"

@@ -11,8 +11,8 @@
 #include "scan.h"
 #define slots Q_SLOTS
 
-#include "editor/abstractqsciscintilla.h"
 #include "editor_env.h"
+#include "editorbase/abstractqsciscintilla.h"
 #include "engine/commandaction.h"
 #include "engine/ovprogramoutput.h"
 #include "qsci/qscilexerorvik.h"

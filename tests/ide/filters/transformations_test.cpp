@@ -15,7 +15,7 @@
 #include "data/transformationdatamodel.h"
 #include "data/transformationlistdelegate.h"
 #include "data/transformationoperations.h"
-#include "editor/abstractqsciscintilla.h"
+#include "editorbase/abstractqsciscintilla.h"
 #include "filters/symboltransformations.h"
 #include "filters/transformationformwidget.h"
 #include "filters/transformationlistview.h"

@@ -27,9 +27,9 @@
 
 #include "../editor/editor_env.h"
 #include "common/idehelpers.h"
-#include "editor/abstractqsciscintilla.h"
 #include "editor/sourcedocument.h"
 #include "editor/sourcewindow.h"
+#include "editorbase/abstractqsciscintilla.h"
 #include "engine/commandaction.h"
 #include "help/helpnetworkaccessmanager.h"
 #include "help/helppage.h"

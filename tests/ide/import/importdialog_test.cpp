@@ -17,7 +17,7 @@
 
 #include "data/filterdatamodel.h"
 #include "data/symbolfiltermodel.h"
-#include "editor/abstractqsciscintilla.h"
+#include "editorbase/abstractqsciscintilla.h"
 #include "filters/categorysettingsdialog.h"
 #include "filters/dateformatdialog.h"
 #include "import/csvfileimportdialog.h"

@@ -4,8 +4,8 @@
 #include "common/alerttabbar.h"
 #include "common/doubleslider.h"
 #include "common/expandinglineedit.h"
-#include "common/filedownloader.h"
 #include "common/notificationwindow.h"
+#include "downloader/filedownloader.h"
 
 void addMetaObjects_common(QHash<QString, const QMetaObject*>& all) {
     all.insert(QStringLiteral("AlertTabBar"), &AlertTabBar::staticMetaObject);

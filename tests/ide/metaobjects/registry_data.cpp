@@ -3,9 +3,9 @@
 
 #include "data/abstractsymbolmodel.h"
 #include "data/arraytraverse.h"
-#include "data/datamode.h"
+#include "symbolwindow/datamode.h"
 #include "data/filterdatamodel.h"
-#include "data/matrixeditor.h"
+#include "symbolwindow/matrixeditor.h"
 #include "data/orviktableheaderview.h"
 #include "data/orviktablemodel.h"
 #include "data/orviktableview.h"
@@ -17,7 +17,7 @@
 #include "data/symbolutil.h"
 #include "data/transformationdatamodel.h"
 #include "data/transformationlistdelegate.h"
-#include "data/orviksymbolwindow.h"
+#include "symbolwindow/orviksymbolwindow.h"
 
 void addMetaObjects_data(QHash<QString, const QMetaObject*>& all) {
     all.insert(QStringLiteral("AbstractSymbolModel"), &AbstractSymbolModel::staticMetaObject);

@@ -1,11 +1,11 @@
 // The meta-objects of the editor/ classes that the tables describe.
 #include "classregistry.h"
 
-#include "editor/abstractqsciscintilla.h"
+#include "editorbase/abstractqsciscintilla.h"
 #include "editor/codecselector.h"
-#include "editor/editmode.h"
-#include "editor/editormanagerplaceholder.h"
-#include "editor/editorwindow.h"
+#include "editorpage/editmode.h"
+#include "editorpage/editormanagerplaceholder.h"
+#include "editorpage/editorwindow.h"
 #include "editor/smartreader.h"
 #include "editor/sourceparser.h"
 #include "editor/sourcedocument.h"

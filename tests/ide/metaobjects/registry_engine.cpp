@@ -1,17 +1,17 @@
 // The meta-objects of the engine/ classes that the tables describe.
 #include "classregistry.h"
 
+#include "debugger/debugeventthread.h"
+#include "debugger/debugmode.h"
+#include "debugger/debugpage.h"
+#include "debugger/watchvarslist.h"
 #include "engine/commandaction.h"
 #include "engine/commandhistoryfilter.h"
 #include "engine/commandmode.h"
 #include "engine/commandpage.h"
-#include "engine/debugeventthread.h"
-#include "engine/debugmode.h"
-#include "engine/debugpage.h"
 #include "engine/orvikthread.h"
 #include "engine/ovprogramoutput.h"
 #include "engine/sleepthread.h"
-#include "engine/watchvarslist.h"
 
 void addMetaObjects_engine(QHash<QString, const QMetaObject*>& all) {
     all.insert(QStringLiteral("CommandAction"), &CommandAction::staticMetaObject);

@@ -1,12 +1,12 @@
 // The meta-objects of the pages/ classes that the tables describe.
 #include "classregistry.h"
 
+#include "finddrawer/ovfindwindow.h"
 #include "pages/errorview.h"
 #include "pages/htmldelegate.h"
 #include "pages/opmainwindow.h"
 #include "pages/orvikpage.h"
 #include "pages/ovdockwidget.h"
-#include "pages/ovfindwindow.h"
 #include "pages/ovpgmdockwidget.h"
 #include "pages/ovpushbutton.h"
 #include "pages/ovtabbar.h"

@@ -25,7 +25,7 @@
 #include <unistd.h>
 #include <utime.h>
 
-#include "editor/abstractqsciscintilla.h"
+#include "editorbase/abstractqsciscintilla.h"
 #include "qttest.h"
 #include "search/searcheditoraccess.h"
 #include "search/sourcebrowser.h"

@@ -14,9 +14,6 @@
 #include <memory>
 
 #include "common/idehelpers.h"
-#include "data/datamode.h"
-#include "data/matrixeditor.h"
-#include "data/orviksymbolwindow.h"
 #include "data/symboltreewidget.h"
 #include "engine/commandaction.h"
 #include "engine/ovprogramoutput.h"
@@ -25,6 +22,9 @@
 #include "pages/ovtabwidget.h"
 #include "screentest.h"
 #include "shell/mainwindow.h"
+#include "symbolwindow/datamode.h"
+#include "symbolwindow/matrixeditor.h"
+#include "symbolwindow/orviksymbolwindow.h"
 
 namespace {
 

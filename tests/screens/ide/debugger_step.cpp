@@ -12,12 +12,12 @@
 #include <QtWidgets/QTreeWidget>
 
 #include "common/idehelpers.h"
-#include "editor/editmode.h"
-#include "editor/editorwindow.h"
+#include "debugger/debugmode.h"
+#include "debugger/debugpage.h"
 #include "editor/sourcedocument.h"
+#include "editorpage/editmode.h"
+#include "editorpage/editorwindow.h"
 #include "engine/commandaction.h"
-#include "engine/debugmode.h"
-#include "engine/debugpage.h"
 #include "engine/ovprogramoutput.h"
 #include "framework/modemanager.h"
 #include "framework/utils/theme/theme.h"

@@ -26,7 +26,7 @@
 #include "data/symbolfiltermodel.h"
 #include "data/symbolfiltersortfilterproxymodel.h"
 #include "data/symbolutil.h"
-#include "editor/abstractqsciscintilla.h"
+#include "editorbase/abstractqsciscintilla.h"
 #include "engine/commandaction.h"
 #include "filters/filterdatavaluewidget.h"
 #include "filters/filterdataview.h"

@@ -7,11 +7,11 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 
-#include "editor/abstractqsciscintilla.h"
+#include "editorbase/abstractqsciscintilla.h"
+#include "finddrawer/ovfindwindow.h"
 #include "framework/utils/theme/theme.h"
 #include "framework/utils/theme/themeentry.h"
 #include "pages/globalstatus.h"
-#include "pages/ovfindwindow.h"
 #include "preferences/preferencesdata.h"
 #include "qsci/qscilexerorvik.h"
 #include "screentest.h"

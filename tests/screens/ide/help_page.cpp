@@ -12,7 +12,7 @@
 #include <QtWebKitWidgets/QWebFrame>
 #include <QtWidgets/QTabWidget>
 
-#include "editor/abstractqsciscintilla.h"
+#include "editorbase/abstractqsciscintilla.h"
 #include "framework/utils/theme/theme.h"
 #include "framework/utils/theme/themeentry.h"
 #include "help/helppage.h"

@@ -13,7 +13,7 @@
 
 #include "data/filterdatamodel.h"
 #include "data/symbolfiltermodel.h"
-#include "editor/abstractqsciscintilla.h"
+#include "editorbase/abstractqsciscintilla.h"
 #include "filters/symbolfilterdatafilter.h"
 #include "filters/symbolfilterview.h"
 #include "import/filesymbolview.h"

@@ -20,7 +20,6 @@
 #include <functional>
 #include <memory>
 
-#include "data/orviksymbolwindow.h"
 #include "data/orviktablemodel.h"
 #include "data/symbolfiltermodel.h"
 #include "data/symbolutil.h"
@@ -29,6 +28,7 @@
 #include "filters/applymenubutton.h"
 #include "filters/numericsettingsdialog.h"
 #include "screentest.h"
+#include "symbolwindow/orviksymbolwindow.h"
 
 namespace {
 
