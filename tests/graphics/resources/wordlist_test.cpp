@@ -77,9 +77,8 @@ class WordListTest : public QObject {
         for (const char* c : {"plotControl?2", "LoadFileControl?2"})
             QVERIFY2(constants.contains(c), c);
         for (const char* s :
-             {"for i ?3 (start, stop, step)", "library [[-l]] lib1[[, lib2, lib3, lib4]]?3",
-              "library?3", "proc?3 (n) = name(x, y)", "do until condition?3",
-              "threadstat statement?3"})
+             {"for i ?3 (start, stop, step)", "library name1, name2?3", "library?3",
+              "proc?3 (n) = name(x, y)", "do until condition?3", "threadstat statement?3"})
             QVERIFY2(statements.contains(s), s);
         // The argument texts of the reference pages' call forms, one line
         // per form.
