@@ -20,8 +20,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "common/procedures.h"
 #include "plain_decimal.h"
@@ -141,6 +145,47 @@ void* resize(void* p, uint64_t count, uint64_t elem) {
     if (__builtin_mul_overflow(count ? count : 1, elem, &bytes)) return nullptr;
     return std::realloc(p, bytes);
 }
+
+// The distinct texts of one field position in the order first met, each
+// one's code its place there: a few are searched in turn, more through a
+// hash table.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+struct Coder {
+    static constexpr size_t SCAN = 8;
+    std::vector<std::string> labels;
+    std::unordered_map<std::string, uint32_t, TextHash, std::equal_to<>> index;
+
+    // The code of a text, which is added when new; false when memory runs
+    // out or the codes (32-bit keys) do.
+    bool code(std::string_view text, uint32_t* out) {
+        if (labels.size() <= SCAN) {
+            for (size_t i = 0; i < labels.size(); ++i)
+                if (labels[i] == text) {
+                    *out = uint32_t(i);
+                    return true;
+                }
+        } else if (auto it = index.find(text); it != index.end()) {
+            *out = it->second;
+            return true;
+        }
+        if (labels.size() >= size_t(INT32_MAX)) return false;
+        try {
+            labels.emplace_back(text);
+            if (labels.size() == SCAN + 1)
+                for (size_t i = 0; i < labels.size(); ++i) index.emplace(labels[i], uint32_t(i));
+            else if (labels.size() > SCAN + 1)
+                index.emplace(labels.back(), uint32_t(labels.size() - 1));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        *out = uint32_t(labels.size() - 1);
+        return true;
+    }
+};
 
 // One record's counts: fields sent to the string result, to the matrix, all
 // selected fields, and whether the line ended with a separator not followed
@@ -463,7 +508,7 @@ struct TextGrowth : Growth<char> {
 
 class Loader {
   public:
-    explicit Loader(void** a) : args_(a) {}
+    Loader(void** a, bool coded) : args_(a), coded_(coded) {}
     ~Loader() {
         std::free(kinds_);
         release_input();
@@ -504,8 +549,10 @@ class Loader {
     // failed for want of memory (the reading ends).
     bool parse_record(bool header);
     bool fast_record();
-    int store_field(int kind, const char* text, uint64_t length, bool collapse, bool numeric,
-                    bool header);
+    int store_field(int kind, int64_t position, const char* text, uint64_t length, bool collapse,
+                    bool numeric, bool header);
+    bool code_text(int64_t position, const char* text, uint64_t length, bool collapse,
+                   uint64_t* bits);
     bool store_text(const char* text, uint64_t length, bool collapse, bool header);
     uint64_t char_element(const char* text, uint64_t length, bool collapse) const;
     bool convert(const char* text, uint64_t length, bool collapse, double* x);
@@ -515,6 +562,7 @@ class Loader {
     void build_field_table(uint64_t string_cols, uint64_t matrix_cols, int64_t* matrix_kinds);
     void build_strings(uint64_t rows, uint64_t cols);
     void build_matrix(uint64_t rows, uint64_t cols, const int64_t* matrix_kinds);
+    void build_labels(uint64_t rows, uint64_t cols, const int64_t* matrix_kinds);
     void build_header();
     void final_check();
     void publish();
@@ -522,9 +570,15 @@ class Loader {
         return position < kind_count_ ? kinds_[position] : default_kind_;
     }
     // Where a selected field of a kind goes.
-    bool to_matrix(int kind) const { return kind == 0 ? mode_ == 1 : mode_ != 0; }
+    bool to_matrix(int kind) const { return coded_ || (kind == 0 ? mode_ == 1 : mode_ != 0); }
 
     void** args_;
+    // Texts coded into the matrix (__dlcsvloadcoded), by their field
+    // positions; coded_texts_ when a text field is selected.
+    bool coded_ = false, coded_texts_ = false;
+    std::vector<std::unique_ptr<Coder>> coders_;
+    std::vector<int64_t> matrix_positions_;
+    uint64_t* matrix_ = nullptr;
     Report report_;
     int mode_ = 2, default_kind_ = -1;
     FieldList lists_[3];
@@ -688,6 +742,7 @@ bool Loader::make_kind_table() {
         for (int64_t i = 0; i < kind_count_; ++i) {
             const int kind = kinds_[i];
             if (kind < 0) continue;
+            coded_texts_ |= coded_ && kind == 0;
             ++(to_matrix(kind) ? max_cells_ : max_strings_);
             ++max_total_;
         }
@@ -695,6 +750,7 @@ bool Loader::make_kind_table() {
         ++(to_matrix(default_kind_) ? max_cells_ : max_strings_);
         max_total_ = 1;
     }
+    coded_texts_ |= coded_ && default_kind_ == 0;
     return true;
 }
 
@@ -850,8 +906,8 @@ bool Loader::convert(const char* text, uint64_t length, bool collapse, double* x
 // Stores a selected field by its kind and the output mode: 0 when it went
 // to the string result (or the header names), 1 to the matrix, -1 when
 // memory ran out.
-int Loader::store_field(int kind, const char* text, uint64_t length, bool collapse, bool numeric,
-                        bool header) {
+int Loader::store_field(int kind, int64_t position, const char* text, uint64_t length,
+                        bool collapse, bool numeric, bool header) {
     // A header name counts toward the result that its field's data goes to.
     if (header) {
         if (!store_text(text, length, collapse, true)) return -1;
@@ -861,7 +917,9 @@ int Loader::store_field(int kind, const char* text, uint64_t length, bool collap
     if (!cells_.reserve(cells_.count + 1)) return -1;
     uint64_t bits;
     double x;
-    if (kind == 0) {
+    if (kind == 0 && coded_) {
+        if (!code_text(position, text, length, collapse, &bits)) return -1;
+    } else if (kind == 0) {
         bits = char_element(text, length, collapse);
     } else if (numeric && convert(text, length, collapse, &x)) {
         bits = procs::bits_of(x);
@@ -872,6 +930,38 @@ int Loader::store_field(int kind, const char* text, uint64_t length, bool collap
     return 1;
 }
 
+// The code of a text field among its position's texts, as the bits of a
+// double; an empty text is a missing value. A text reads to its first NUL,
+// as the readers of a string result see it.
+bool Loader::code_text(int64_t position, const char* text, uint64_t length, bool collapse,
+                       uint64_t* bits) {
+    if (collapse) {
+        scratch_.clear();
+        for (uint64_t i = 0; i < length; ++i) {
+            scratch_.push_back(text[i]);
+            if (text[i] == quote_) ++i;
+        }
+        text = scratch_.data();
+        length = scratch_.size();
+    }
+    if (const void* nul = std::memchr(text, '\0', length))
+        length = uint64_t(static_cast<const char*>(nul) - text);
+    if (length == 0) {
+        *bits = procs::MISSING_BITS;
+        return true;
+    }
+    try {
+        if (uint64_t(position) >= coders_.size()) coders_.resize(uint64_t(position) + 1);
+        if (!coders_[size_t(position)]) coders_[size_t(position)] = std::make_unique<Coder>();
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    uint32_t code;
+    if (!coders_[size_t(position)]->code(std::string_view(text, length), &code)) return false;
+    *bits = procs::bits_of(double(code));
+    return true;
+}
+
 // A data line of plain numbers that all go to the matrix, read straight from
 // the input buffer, without a search for its end first: taken only when it
 // ends in a line feed (or a carriage return and a line feed) inside the
@@ -879,7 +969,7 @@ int Loader::store_field(int kind, const char* text, uint64_t length, bool collap
 // would read it; otherwise nothing changes and the line is read as any
 // other. Such a line has no error to report.
 bool Loader::fast_record() {
-    if (records_.count == 0 || separator_ == ' ' || mode_ == 0) return false;
+    if (records_.count == 0 || separator_ == ' ' || mode_ == 0 || coded_texts_) return false;
     RecordRun& last = records_.data[records_.count - 1];
     const RecordEntry& prev = last.entry;
     const int64_t fields = prev.cells;
@@ -1038,7 +1128,7 @@ bool Loader::parse_record(bool header) {
             if (kind >= 0) {
                 cells_.count = cell_count;
                 const int where =
-                    store_field(kind, s + begin, end - begin, collapse, numeric, header);
+                    store_field(kind, position, s + begin, end - begin, collapse, numeric, header);
                 reload_cells();
                 if (where < 0) {
                     error(CSV_ERR_MALLOC_FAILED, line_no_, 0, record_no, field_no, line,
@@ -1175,6 +1265,13 @@ void Loader::build_field_table(uint64_t string_cols, uint64_t matrix_cols, int64
         return;
     }
     uint64_t s = 0, m = 0;
+    try {
+        matrix_positions_.assign(matrix_cols, 0);
+    } catch (const std::bad_alloc&) {
+        std::free(table);
+        error(CSV_ERR_MALLOC_FAILED, 0, 0, 0, 0, "", AT_RESULTS);
+        return;
+    }
     // The widest record is a run of field positions from the first; it holds
     // both result widths, within the positions read or the kind table.
     const int64_t limit = std::max(largest_position_, kind_count_);
@@ -1185,6 +1282,7 @@ void Loader::build_field_table(uint64_t string_cols, uint64_t matrix_cols, int64
         if (to_matrix(kind)) {
             if (m == matrix_cols) continue;
             matrix_kinds[m] = kind;
+            matrix_positions_[m] = position;
             column = ++m;
         } else {
             if (s == string_cols) continue;
@@ -1305,17 +1403,95 @@ void Loader::build_matrix(uint64_t rows, uint64_t cols, const int64_t* matrix_ki
             c -= k;
             std::memmove(cells + r * cols, cells + c, k * sizeof(uint64_t));
             for (uint64_t j = k; j < cols; ++j)
-                cells[r * cols + j] = matrix_kinds[j] == 0 ? 0 : procs::MISSING_BITS;
+                cells[r * cols + j] = matrix_kinds[j] == 0 && !coded_ ? 0 : procs::MISSING_BITS;
         }
     }
     void* block = resize(cells, elements, sizeof(uint64_t));
     if (!block) block = cells; // a shrink that fails leaves the larger block
     cells_.data = nullptr;
     cells_.capacity = 0;
+    matrix_ = static_cast<uint64_t*>(block);
     procs::set_address(args_[A_MATRIX], block);
     made(block, elements * sizeof(uint64_t));
     procs::set_double(args_[A_MATRIX_ROWS], double(rows));
     procs::set_double(args_[A_MATRIX_COLS], double(cols));
+}
+
+// The coded fields' texts sorted in byte order, their cells recoded to
+// their places (from 0), and the string result a column of them for each
+// text field in the matrix's order, the shorter columns padded with empty
+// texts.
+void Loader::build_labels(uint64_t rows, uint64_t cols, const int64_t* matrix_kinds) {
+    if (!matrix_ || matrix_positions_.size() != cols) return;
+    std::vector<uint64_t> columns;
+    std::vector<const Coder*> coders;
+    std::vector<std::vector<uint32_t>> place, sorted;
+    uint64_t longest = 0, text_bytes = 0;
+    try {
+        for (uint64_t j = 0; j < cols; ++j) {
+            if (matrix_kinds[j] != 0) continue;
+            const uint64_t position = uint64_t(matrix_positions_[j]);
+            const Coder* c = position < coders_.size() ? coders_[position].get() : nullptr;
+            const uint64_t n = c ? c->labels.size() : 0;
+            std::vector<uint32_t> order(n);
+            for (uint32_t i = 0; i < n; ++i) order[i] = i;
+            std::sort(order.begin(), order.end(),
+                      [&](uint32_t a, uint32_t b) { return c->labels[a] < c->labels[b]; });
+            std::vector<uint32_t> at(n);
+            for (uint32_t i = 0; i < n; ++i) {
+                at[order[i]] = i;
+                text_bytes += c->labels[order[i]].size() + 1;
+            }
+            columns.push_back(j);
+            coders.push_back(c);
+            place.push_back(std::move(at));
+            sorted.push_back(std::move(order));
+            longest = std::max(longest, n);
+        }
+    } catch (const std::bad_alloc&) {
+        error(CSV_ERR_MALLOC_FAILED, 0, 0, 0, 0, "", AT_RESULTS);
+        return;
+    }
+    const uint64_t k = columns.size();
+    if (k == 0) return;
+    for (uint64_t r = 0; r < rows; ++r) {
+        uint64_t* row = matrix_ + r * cols;
+        for (uint64_t q = 0; q < k; ++q) {
+            uint64_t& cell = row[columns[q]];
+            if (cell != procs::MISSING_BITS)
+                cell = procs::bits_of(double(place[q][uint32_t(procs::from_bits(cell))]));
+        }
+    }
+    if (longest == 0) return;
+    const uint64_t elements = longest * k;
+    // An empty text (its NUL) for each pad.
+    uint64_t total_text = text_bytes;
+    for (uint64_t q = 0; q < k; ++q) total_text += longest - sorted[q].size();
+    const uint64_t table = elements * sizeof(SaEntry);
+    const uint64_t bytes = procs::sa_block_bytes(elements, total_text);
+    char* block = static_cast<char*>(std::malloc(bytes));
+    if (!block) {
+        error(CSV_ERR_MALLOC_FAILED, 0, 0, 0, 0, "", AT_RESULTS);
+        return;
+    }
+    auto* entries = reinterpret_cast<SaEntry*>(block);
+    char* texts = block + table;
+    uint64_t used = 0;
+    for (uint64_t r = 0; r < longest; ++r)
+        for (uint64_t q = 0; q < k; ++q) {
+            const bool has = r < sorted[q].size();
+            const std::string* t = has ? &coders[q]->labels[sorted[q][r]] : nullptr;
+            const uint64_t size = (t ? t->size() : 0) + 1;
+            if (t) std::memcpy(texts + used, t->data(), t->size());
+            texts[used + size - 1] = '\0';
+            entries[r * k + q] = {used, size};
+            used += size;
+        }
+    std::memset(block + table + used, 0, bytes - table - used);
+    procs::set_address(args_[A_STRINGS], block);
+    made(block, bytes);
+    procs::set_double(args_[A_STRINGS_ROWS], double(longest));
+    procs::set_double(args_[A_STRINGS_COLS], double(k));
 }
 
 void Loader::build_header() {
@@ -1382,6 +1558,7 @@ void Loader::finish_results() {
                 build_field_table(string_cols, matrix_cols, matrix_kinds);
             if (string_cols > 0) build_strings(rows, string_cols);
             if (matrix_cols > 0) build_matrix(rows, matrix_cols, matrix_kinds);
+            if (coded_texts_) build_labels(rows, matrix_cols, matrix_kinds);
             std::free(matrix_kinds);
         }
     }
@@ -1435,6 +1612,23 @@ void Loader::run() {
 
 } // namespace
 
+namespace {
+int load(void** args, bool coded) {
+    for (Arg a :
+         {A_REPORT_CODES, A_REPORT_TEXTS, A_REPORT_ROWS, A_HEADER, A_TABLE, A_STRINGS, A_MATRIX})
+        if (args[a]) procs::set_double(args[a], 0);
+    if (!args[A_STATUS]) return CSV_ERR_NULL_ARG_PTR;
+    procs::set_double(args[A_STATUS], CSV_OK);
+    if (!args[A_REPORT_CODES] || !args[A_REPORT_TEXTS] || !args[A_REPORT_ROWS]) {
+        procs::set_double(args[A_STATUS], CSV_ERR_NULL_ARG_PTR);
+        return CSV_OK;
+    }
+    Loader loader(args, coded);
+    loader.run();
+    return CSV_OK;
+}
+} // namespace
+
 ORVIK_PROCEDURE int dlcsvload(void* a1, void* a2, void* a3, void* a4, void* a5, void* a6, void* a7,
                               void* a8, void* a9, void* a10, void* a11, void* a12, void* a13,
                               void* a14, void* a15, void* a16, void* a17, void* a18, void* a19,
@@ -1443,16 +1637,23 @@ ORVIK_PROCEDURE int dlcsvload(void* a1, void* a2, void* a3, void* a4, void* a5, 
     void* args[ARG_COUNT] = {a1,  a2,  a3,  a4,  a5,  a6,  a7,  a8,  a9,  a10,
                              a11, a12, a13, a14, a15, a16, a17, a18, a19, a20,
                              a21, a22, a23, a24, a25, a26, a27, a28, a29};
-    for (Arg a :
-         {A_REPORT_CODES, A_REPORT_TEXTS, A_REPORT_ROWS, A_HEADER, A_TABLE, A_STRINGS, A_MATRIX})
-        if (args[a]) procs::set_double(args[a], 0);
-    if (!a1) return CSV_ERR_NULL_ARG_PTR;
-    procs::set_double(a1, CSV_OK);
-    if (!a2 || !a3 || !a4) {
-        procs::set_double(a1, CSV_ERR_NULL_ARG_PTR);
-        return CSV_OK;
-    }
-    Loader loader(args);
-    loader.run();
-    return CSV_OK;
+    return load(args, false);
+}
+
+// dlcsvload with its texts coded: every selected field goes to the matrix,
+// a text field as the code of its text among the distinct texts of its
+// field (sorted in byte order, from 0; an empty text is a missing value),
+// and the string result holds those texts, a column for each text field in
+// the matrix's order, the shorter columns padded with empty texts. The
+// loader builds a dataframe's category columns so in the same pass.
+ORVIK_PROCEDURE int __dlcsvloadcoded(void* a1, void* a2, void* a3, void* a4, void* a5, void* a6,
+                                     void* a7, void* a8, void* a9, void* a10, void* a11, void* a12,
+                                     void* a13, void* a14, void* a15, void* a16, void* a17,
+                                     void* a18, void* a19, void* a20, void* a21, void* a22,
+                                     void* a23, void* a24, void* a25, void* a26, void* a27,
+                                     void* a28, void* a29) {
+    void* args[ARG_COUNT] = {a1,  a2,  a3,  a4,  a5,  a6,  a7,  a8,  a9,  a10,
+                             a11, a12, a13, a14, a15, a16, a17, a18, a19, a20,
+                             a21, a22, a23, a24, a25, a26, a27, a28, a29};
+    return load(args, true);
 }
