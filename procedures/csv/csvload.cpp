@@ -24,6 +24,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -304,6 +305,8 @@ struct LineBuffer {
     uint64_t capacity = 0; // one byte more is allocated, for a terminating NUL
     uint64_t begin = 0, end = 0;
     bool at_end = false;
+    // The bytes of the stream that may still be read (a part of the file).
+    uint64_t limit = UINT64_MAX;
     // Standard input is read a line at a time, so that what follows the
     // lines the loader reads stays in the stream for whoever reads next.
     bool by_line = false;
@@ -345,8 +348,10 @@ int refill(LineBuffer* b, FILE* stream) {
         b->end += uint64_t(got);
         return CSV_OK;
     }
-    const size_t n = std::fread(b->data + b->end, 1, b->capacity - b->end, stream);
+    const size_t n =
+        std::fread(b->data + b->end, 1, std::min(b->capacity - b->end, b->limit), stream);
     b->end += n;
+    b->limit -= n;
     if (n == 0) {
         if (std::ferror(stream)) return CSV_ERR_FGETS_FAILED;
         b->at_end = true;
@@ -510,6 +515,10 @@ class Loader {
   public:
     Loader(void** a, bool coded) : args_(a), coded_(coded) {}
     ~Loader() {
+        if (args_ == part_args_) {
+            std::free(report_.codes);
+            std::free(report_.texts);
+        }
         std::free(kinds_);
         release_input();
         std::free(header_texts_);
@@ -545,6 +554,11 @@ class Loader {
     int read_line();
     bool read_leading_lines();
     void read_rows();
+    void read_data();
+    bool read_in_parts();
+    bool open_part(const Loader& whole, const char* name, uint64_t begin, uint64_t length);
+    using Recoding = std::vector<std::pair<uint64_t, std::vector<uint32_t>>>;
+    bool merge_part(Loader& part, Recoding* recode);
     // Parses the line in line_ as the next record; false when storing
     // failed for want of memory (the reading ends).
     bool parse_record(bool header);
@@ -576,6 +590,10 @@ class Loader {
     // Texts coded into the matrix (__dlcsvloadcoded), by their field
     // positions; coded_texts_ when a text field is selected.
     bool coded_ = false, coded_texts_ = false;
+    // A part of the file read beside others: it starts on a line of its own.
+    bool at_file_start_ = true;
+    double part_cells_[4] = {};
+    void* part_args_[ARG_COUNT] = {};
     std::vector<std::unique_ptr<Coder>> coders_;
     std::vector<int64_t> matrix_positions_;
     uint64_t* matrix_ = nullptr;
@@ -775,7 +793,8 @@ bool Loader::open_input() {
 // passed over, so that the input reads as it would without it.
 int Loader::read_line() {
     const int r = csv_read_line(&line_no_, &input_, stream_, &line_, &len_);
-    if (r != CSV_OK || line_no_ != 1 || len_ < 3 || std::memcmp(line_, "\xEF\xBB\xBF", 3) != 0)
+    if (r != CSV_OK || line_no_ != 1 || !at_file_start_ || len_ < 3 ||
+        std::memcmp(line_, "\xEF\xBB\xBF", 3) != 0)
         return r;
     line_ += 3;
     len_ -= 3;
@@ -1237,6 +1256,10 @@ void Loader::read_rows() {
         const long at = ftell(stream_) - long(input_.end - input_.begin);
         if (at >= 0 && st.st_size >= at) bytes_left_ = double(st.st_size - at);
     }
+    if (!read_in_parts()) read_data();
+}
+
+void Loader::read_data() {
     while (row_count_ < 0 || data_lines_ < row_count_) {
         // The first lines size the buffers ahead and fix the record's shape.
         if (cells_.count >= populated_) populate_ahead();
@@ -1255,6 +1278,206 @@ void Loader::read_rows() {
         if (data_lines_ <= 5) five_bytes_ += len_ + 1;
         if (data_lines_ == 5 && (row_count_ < 0 || row_count_ > 5)) size_ahead();
     }
+}
+
+// A large file whose texts are coded is read in parts on several threads,
+// each part from a line start to the start of the line after its share: the
+// parts' records, cells and texts are joined in their order afterwards. This
+// holds only where every part reads without an error and all of them make
+// one shape of record, the one the file's first data line makes; otherwise
+// the data is read on this thread from where it starts, as if no part had
+// been read.
+constexpr uint64_t PART_BYTES = uint64_t{8} << 20;
+
+// The threads for the parts: OMP_NUM_THREADS when set (as for the engine),
+// else the machine's processors.
+unsigned part_threads() {
+    if (const char* env = std::getenv("OMP_NUM_THREADS")) {
+        const long n = std::strtol(env, nullptr, 10);
+        if (n >= 1) return unsigned(std::min(n, 64L));
+    }
+    const unsigned hw = std::thread::hardware_concurrency();
+    return hw ? std::min(hw, 64u) : 1;
+}
+
+bool Loader::open_part(const Loader& whole, const char* name, uint64_t begin, uint64_t length) {
+    for (int a = 0; a < 4; ++a) part_args_[a] = &part_cells_[a];
+    args_ = part_args_;
+    coded_ = whole.coded_;
+    coded_texts_ = whole.coded_texts_;
+    at_file_start_ = begin == 0;
+    mode_ = whole.mode_;
+    default_kind_ = whole.default_kind_;
+    separator_ = whole.separator_;
+    quote_ = whole.quote_;
+    max_strings_ = whole.max_strings_;
+    max_cells_ = whole.max_cells_;
+    max_total_ = whole.max_total_;
+    report_.rows = 1;
+    if (whole.kind_count_ > 0) {
+        kinds_ = static_cast<int32_t*>(resize(nullptr, uint64_t(whole.kind_count_), 4));
+        if (!kinds_) return false;
+        std::memcpy(kinds_, whole.kinds_, size_t(whole.kind_count_) * 4);
+        kind_count_ = whole.kind_count_;
+    }
+    stream_ = fopen(name, "r");
+    if (!stream_ || fseeko(stream_, off_t(begin), SEEK_SET) != 0) return false;
+    setvbuf(stream_, nullptr, _IONBF, 0);
+    input_.data = static_cast<char*>(std::malloc(LINE_BUFFER + 1));
+    if (!input_.data) return false;
+    input_.capacity = LINE_BUFFER;
+    input_.limit = length;
+    bytes_left_ = double(length);
+    return true;
+}
+
+bool Loader::read_in_parts() {
+    if (!coded_texts_ || row_count_ >= 0 || header_mode_ < 0 || input_.by_line ||
+        !(bytes_left_ >= double(2 * PART_BYTES)) || status() != CSV_OK)
+        return false;
+    const uint64_t at = uint64_t(ftell(stream_)) - (input_.end - input_.begin);
+    const uint64_t size = at + uint64_t(bytes_left_);
+    const unsigned n = std::min<uint64_t>(part_threads(), uint64_t(bytes_left_) / PART_BYTES);
+    if (n < 2) return false;
+    // Each part ends after the first line feed at or past its share's end.
+    std::vector<uint64_t> cuts{at};
+    const int fd = fileno(stream_);
+    char probe[4096];
+    for (unsigned i = 1; i < n; ++i) {
+        uint64_t from = std::max(cuts.back(), at + (size - at) / n * i);
+        for (;;) {
+            const ssize_t got = pread(fd, probe, sizeof probe, off_t(from));
+            if (got <= 0) return false;
+            if (const void* lf = std::memchr(probe, '\n', size_t(got))) {
+                from += uint64_t(static_cast<const char*>(lf) - probe) + 1;
+                break;
+            }
+            from += uint64_t(got);
+            if (from - cuts.back() > 4 * PART_BYTES) return false;
+        }
+        if (from >= size) break;
+        cuts.push_back(from);
+    }
+    cuts.push_back(size);
+    const size_t parts = cuts.size() - 1;
+    if (parts < 2) return false;
+    std::vector<std::unique_ptr<Loader>> loaders;
+    std::vector<std::thread> threads;
+    bool opened = true;
+    try {
+        for (size_t i = 0; i < parts; ++i) {
+            loaders.push_back(std::make_unique<Loader>(nullptr, coded_));
+            opened =
+                opened && loaders.back()->open_part(*this, static_cast<const char*>(args_[A_FILE]),
+                                                    cuts[i], cuts[i + 1] - cuts[i]);
+        }
+        if (!opened) return false;
+        for (size_t i = 1; i < parts; ++i)
+            threads.emplace_back([&loaders, i] { loaders[i]->read_data(); });
+    } catch (const std::exception&) {
+        for (std::thread& t : threads) t.join();
+        return false;
+    }
+    loaders[0]->read_data();
+    for (std::thread& t : threads) t.join();
+    // Every part without an error, each one run of records of the shape
+    // the first makes, that one data line of the file would make as well.
+    const RecordEntry& shape = loaders[0]->records_.data[0].entry;
+    for (const auto& part : loaders) {
+        if (part->report_.rows > 1 || part->status() != CSV_OK || part->records_.count != 1 ||
+            std::memcmp(&part->records_.data[0].entry, &shape, sizeof shape) != 0)
+            return false;
+    }
+    if (shape.trailing != 0 || shape.strings != 0 || shape.total != shape.cells ||
+        shape.total != max_total_)
+        return false;
+    if (records_.count > 0) {
+        const RecordEntry& prev = records_.data[records_.count - 1].entry;
+        if (shape.total > prev.total + prev.trailing || shape.total < prev.total) return false;
+    }
+    uint64_t cells = cells_.count;
+    for (const auto& part : loaders) cells += part->cells_.count;
+    if (!cells_.reserve(cells)) return false;
+    std::vector<Recoding> recodes(parts);
+    std::vector<uint64_t> offsets(parts);
+    for (size_t i = 0; i < parts; ++i) {
+        offsets[i] = cells_.count;
+        // The whole has taken parts before: it cannot be read again.
+        if (!merge_part(*loaders[i], &recodes[i])) {
+            error(CSV_ERR_MALLOC_FAILED, 0, 0, 0, 0, "", AT_RESULTS);
+            return true;
+        }
+    }
+    // The parts' cells go to their places in the whole, their codes changed
+    // to the whole's, each part on a thread of its own.
+    auto place = [&](size_t i) {
+        const Loader& part = *loaders[i];
+        const uint64_t width = uint64_t(part.records_.data[0].entry.cells);
+        uint64_t* out = cells_.data + offsets[i];
+        std::memcpy(out, part.cells_.data, part.cells_.count * sizeof(uint64_t));
+        for (uint64_t c = 0; c < part.cells_.count; c += width)
+            for (const auto& [j, to] : recodes[i])
+                if (out[c + j] != procs::MISSING_BITS)
+                    out[c + j] = procs::bits_of(double(to[uint32_t(procs::from_bits(out[c + j]))]));
+    };
+    threads.clear();
+    size_t started = 1;
+    try {
+        for (; started < parts; ++started) threads.emplace_back(place, started);
+    } catch (const std::exception&) {
+    }
+    place(0);
+    for (size_t i = started; i < parts; ++i) place(i);
+    for (std::thread& t : threads) t.join();
+    return status() == CSV_OK;
+}
+
+// A part's records and coded texts after those read so far, the codes of
+// its texts among the whole file's in *recode (by matrix column); its cells
+// take the place the whole's count of cells grows by. False when memory
+// runs out.
+bool Loader::merge_part(Loader& part, Recoding* recode) {
+    const uint64_t width = uint64_t(part.records_.data[0].entry.cells);
+    try {
+        if (coders_.size() < part.coders_.size()) coders_.resize(part.coders_.size());
+        uint64_t column = 0;
+        for (int64_t position = 0; column < width && position < part.largest_position_;
+             ++position) {
+            const int kind = part.kind_at(position);
+            if (kind < 0) continue;
+            const uint64_t j = column++;
+            if (kind != 0 || uint64_t(position) >= part.coders_.size() || !part.coders_[position])
+                continue;
+            if (!coders_[position]) coders_[position] = std::make_unique<Coder>();
+            std::vector<uint32_t> to;
+            for (const std::string& label : part.coders_[position]->labels) {
+                uint32_t code;
+                if (!coders_[position]->code(label, &code)) throw std::bad_alloc();
+                to.push_back(code);
+            }
+            recode->emplace_back(j, std::move(to));
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    cells_.count += part.cells_.count;
+    const RecordRun& run = part.records_.data[0];
+    if (records_.count > 0 &&
+        std::memcmp(&records_.data[records_.count - 1].entry, &run.entry, sizeof run.entry) == 0) {
+        records_.data[records_.count - 1].count += run.count;
+    } else if (records_.reserve(records_.count + 1)) {
+        records_.data[records_.count++] = run;
+    } else {
+        return false;
+    }
+    record_count_ += run.count;
+    data_lines_ += part.data_lines_;
+    line_no_ += part.line_no_;
+    max_cells_ = std::max(max_cells_, part.max_cells_);
+    max_total_ = std::max(max_total_, part.max_total_);
+    min_total_ = std::min(min_total_, part.min_total_);
+    largest_position_ = std::max(largest_position_, part.largest_position_);
+    return true;
 }
 
 void Loader::build_field_table(uint64_t string_cols, uint64_t matrix_cols, int64_t* matrix_kinds) {
