@@ -164,8 +164,12 @@ struct Coder {
     // out or the codes (32-bit keys) do.
     bool code(std::string_view text, uint32_t* out) {
         if (labels.size() <= SCAN) {
+            // The length and the first byte tell most texts apart.
             for (size_t i = 0; i < labels.size(); ++i)
-                if (labels[i] == text) {
+                if (labels[i].size() == text.size() &&
+                    (text.empty() ||
+                     (labels[i][0] == text[0] &&
+                      std::memcmp(labels[i].data(), text.data(), text.size()) == 0))) {
                     *out = uint32_t(i);
                     return true;
                 }
@@ -567,6 +571,7 @@ class Loader {
                     bool numeric, bool header);
     bool code_text(int64_t position, const char* text, uint64_t length, bool collapse,
                    uint64_t* bits);
+    bool code_plain(int64_t position, const char* text, uint64_t length, uint64_t* bits);
     bool store_text(const char* text, uint64_t length, bool collapse, bool header);
     uint64_t char_element(const char* text, uint64_t length, bool collapse) const;
     bool convert(const char* text, uint64_t length, bool collapse, double* x);
@@ -965,6 +970,11 @@ bool Loader::code_text(int64_t position, const char* text, uint64_t length, bool
     }
     if (const void* nul = std::memchr(text, '\0', length))
         length = uint64_t(static_cast<const char*>(nul) - text);
+    return code_plain(position, text, length, bits);
+}
+
+// The code of a text without a NUL, as code_text.
+bool Loader::code_plain(int64_t position, const char* text, uint64_t length, uint64_t* bits) {
     if (length == 0) {
         *bits = procs::MISSING_BITS;
         return true;
@@ -981,14 +991,15 @@ bool Loader::code_text(int64_t position, const char* text, uint64_t length, bool
     return true;
 }
 
-// A data line of plain numbers that all go to the matrix, read straight from
-// the input buffer, without a search for its end first: taken only when it
-// ends in a line feed (or a carriage return and a line feed) inside the
-// buffer and makes a record equal to the one before it, as parse_record
-// would read it; otherwise nothing changes and the line is read as any
-// other. Such a line has no error to report.
+// A data line of plain numbers and coded texts that all go to the matrix,
+// read straight from the input buffer, without a search for its end first:
+// taken only when it ends in a line feed (or a carriage return and a line
+// feed) inside the buffer and makes a record equal to the one before it, as
+// parse_record would read it; otherwise the line is read as any other
+// (texts it coded before it gave up are among those parse_record stores).
+// Such a line has no error to report.
 bool Loader::fast_record() {
-    if (records_.count == 0 || separator_ == ' ' || mode_ == 0 || coded_texts_) return false;
+    if (records_.count == 0 || separator_ == ' ' || mode_ == 0) return false;
     RecordRun& last = records_.data[records_.count - 1];
     const RecordEntry& prev = last.entry;
     const int64_t fields = prev.cells;
@@ -1001,12 +1012,27 @@ bool Loader::fast_record() {
     uint64_t* out = cells_.data + cells_.count;
     const char sep = separator_, quote = quote_;
     for (int64_t position = 0; position < fields; ++position) {
-        if (kind_at(position) < 1 || s == end || *s == quote) return false;
+        const int kind = kind_at(position);
+        if (kind < 0 || (kind == 0 && !coded_) || s == end || *s == quote) return false;
+        const bool last_field = position + 1 == fields;
+        if (kind == 0) {
+            // A coded text without quotes, carriage returns or NULs, which ends
+            // where parse_record would end it; the last one is not empty,
+            // so that no trailing separator is in question.
+            const char* t = s;
+            while (t < end && *t != sep && *t != quote && *t != '\n' && *t != '\r' && *t != '\0')
+                ++t;
+            if (t == end || *t == quote || *t == '\0' ||
+                (last_field ? *t == sep || t == s : *t != sep))
+                return false;
+            if (!code_plain(position, s, uint64_t(t - s), &out[position])) return false;
+            s = last_field ? t : t + 1;
+            continue;
+        }
         double x;
         const char* stop;
         if (!plain_decimal::parse(s, end, readable, &x, &stop) || stop == end) return false;
         out[position] = procs::bits_of(x);
-        const bool last_field = position + 1 == fields;
         if (!last_field && *stop != sep) return false;
         s = last_field ? stop : stop + 1;
     }

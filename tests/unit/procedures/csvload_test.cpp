@@ -1175,6 +1175,43 @@ TEST(CsvLoad, CodedTexts) {
                 << i << "," << j;
 }
 
+// A coded line after the first five, which the loader may read straight
+// from its buffer, reads as the same line does first in the file, where it
+// never is: its cells, the labels, the error it raises.
+TEST(CsvLoad, CodedLinesAfterTheFirstFive) {
+    const std::string regular = "1,ab,y\n";
+    const std::string cases[] = {
+        "7,a\"b,x\n",  "7,ab,x\r\n", "7,,x\n",    "7,ab,\n",     std::string("7,a\0b,x\n", 8),
+        "7,\"q\",x\n", "7, ab,x\n",  "7,ab,x,\n", "7,ab\rc,x\n", "7,ab,x"};
+    Args a;
+    a.coded = true;
+    a.lists[0] = {2, 3};
+    a.lists[1] = {1};
+    for (const std::string& line : cases) {
+        std::string later, first = line.back() == '\n' ? line : line + "\n";
+        for (int i = 0; i < 6; ++i) {
+            later += regular;
+            first += regular;
+        }
+        later += line;
+        const Result f = run(a, first), l = run(a, later);
+        ASSERT_EQ(l.matrix_rows, 7u) << line;
+        ASSERT_EQ(l.matrix_cols, f.matrix_cols) << line;
+        const uint64_t k = l.matrix_cols;
+        EXPECT_EQ(std::vector<uint64_t>(l.matrix.end() - long(k), l.matrix.end()),
+                  std::vector<uint64_t>(f.matrix.begin(), f.matrix.begin() + long(k)))
+            << line;
+        EXPECT_EQ(l.strings, f.strings) << line;
+        // The line's own error first (the records after it may differ from
+        // it in the one file only).
+        ASSERT_EQ(l.report.empty(), f.report.empty()) << line;
+        if (!l.report.empty()) {
+            EXPECT_EQ(l.report[0].code, f.report[0].code) << line;
+            EXPECT_EQ(l.report[0].message, f.report[0].message) << line;
+        }
+    }
+}
+
 // A file of some megabytes read in parts on four threads gives what one
 // thread gives, byte for byte: the codes of texts first met in later parts,
 // a byte-order mark before the first record, and a damaged line deep in the
