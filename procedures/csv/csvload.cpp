@@ -190,7 +190,33 @@ struct Coder {
         *out = uint32_t(labels.size() - 1);
         return true;
     }
+
+    // Puts the texts in byte order: the new code of each old one, which is
+    // its own where the texts were in order already. Throws bad_alloc.
+    std::vector<uint32_t> sort_labels() {
+        const size_t n = labels.size();
+        std::vector<uint32_t> order(n), rank(n);
+        for (size_t i = 0; i < n; ++i) order[i] = uint32_t(i);
+        std::sort(order.begin(), order.end(),
+                  [&](uint32_t a, uint32_t b) { return labels[a] < labels[b]; });
+        std::vector<std::string> sorted(n);
+        for (size_t i = 0; i < n; ++i) {
+            rank[order[i]] = uint32_t(i);
+            sorted[i] = std::move(labels[order[i]]);
+        }
+        labels = std::move(sorted);
+        index.clear();
+        if (n > SCAN)
+            for (size_t i = 0; i < n; ++i) index.emplace(labels[i], uint32_t(i));
+        return rank;
+    }
 };
+
+bool in_order(const std::vector<uint32_t>& rank) {
+    for (size_t i = 0; i < rank.size(); ++i)
+        if (rank[i] != i) return false;
+    return true;
+}
 
 // One record's counts: fields sent to the string result, to the matrix, all
 // selected fields, and whether the line ended with a separator not followed
@@ -561,7 +587,14 @@ class Loader {
     void read_data();
     bool read_in_parts();
     bool open_part(const Loader& whole, const char* name, uint64_t begin, uint64_t length);
-    using Recoding = std::vector<std::pair<uint64_t, std::vector<uint32_t>>>;
+    // The codes of a part's texts in the whole, by matrix column and field
+    // position.
+    struct Recode {
+        uint64_t column;
+        int64_t position;
+        std::vector<uint32_t> to;
+    };
+    using Recoding = std::vector<Recode>;
     bool merge_part(Loader& part, Recoding* recode);
     // Parses the line in line_ as the next record; false when storing
     // failed for want of memory (the reading ends).
@@ -1434,6 +1467,21 @@ bool Loader::read_in_parts() {
             return true;
         }
     }
+    // The whole's texts in order now, so that the cells take their final
+    // codes as they move and need no pass of their own afterwards.
+    try {
+        for (size_t position = 0; position < coders_.size(); ++position) {
+            if (!coders_[position]) continue;
+            const std::vector<uint32_t> rank = coders_[position]->sort_labels();
+            for (Recoding& recoding : recodes)
+                for (Recode& r : recoding)
+                    if (uint64_t(r.position) == position)
+                        for (uint32_t& code : r.to) code = rank[code];
+        }
+    } catch (const std::bad_alloc&) {
+        error(CSV_ERR_MALLOC_FAILED, 0, 0, 0, 0, "", AT_RESULTS);
+        return true;
+    }
     // The parts' cells go to their places in the whole, their codes changed
     // to the whole's, each part on a thread of its own.
     auto place = [&](size_t i) {
@@ -1442,9 +1490,10 @@ bool Loader::read_in_parts() {
         uint64_t* out = cells_.data + offsets[i];
         std::memcpy(out, part.cells_.data, part.cells_.count * sizeof(uint64_t));
         for (uint64_t c = 0; c < part.cells_.count; c += width)
-            for (const auto& [j, to] : recodes[i])
-                if (out[c + j] != procs::MISSING_BITS)
-                    out[c + j] = procs::bits_of(double(to[uint32_t(procs::from_bits(out[c + j]))]));
+            for (const Recode& r : recodes[i])
+                if (out[c + r.column] != procs::MISSING_BITS)
+                    out[c + r.column] =
+                        procs::bits_of(double(r.to[uint32_t(procs::from_bits(out[c + r.column]))]));
     };
     threads.clear();
     size_t started = 1;
@@ -1481,7 +1530,7 @@ bool Loader::merge_part(Loader& part, Recoding* recode) {
                 if (!coders_[position]->code(label, &code)) throw std::bad_alloc();
                 to.push_back(code);
             }
-            recode->emplace_back(j, std::move(to));
+            recode->push_back({j, position, std::move(to)});
         }
     } catch (const std::bad_alloc&) {
         return false;
@@ -1667,55 +1716,45 @@ void Loader::build_matrix(uint64_t rows, uint64_t cols, const int64_t* matrix_ki
 }
 
 // The coded fields' texts sorted in byte order, their cells recoded to
-// their places (from 0), and the string result a column of them for each
-// text field in the matrix's order, the shorter columns padded with empty
-// texts.
+// their places (from 0) where they were out of order, and the string result
+// a column of them for each text field in the matrix's order, the shorter
+// columns padded with empty texts.
 void Loader::build_labels(uint64_t rows, uint64_t cols, const int64_t* matrix_kinds) {
     if (!matrix_ || matrix_positions_.size() != cols) return;
-    std::vector<uint64_t> columns;
     std::vector<const Coder*> coders;
-    std::vector<std::vector<uint32_t>> place, sorted;
+    std::vector<std::pair<uint64_t, std::vector<uint32_t>>> moved;
     uint64_t longest = 0, text_bytes = 0;
     try {
         for (uint64_t j = 0; j < cols; ++j) {
             if (matrix_kinds[j] != 0) continue;
             const uint64_t position = uint64_t(matrix_positions_[j]);
-            const Coder* c = position < coders_.size() ? coders_[position].get() : nullptr;
-            const uint64_t n = c ? c->labels.size() : 0;
-            std::vector<uint32_t> order(n);
-            for (uint32_t i = 0; i < n; ++i) order[i] = i;
-            std::sort(order.begin(), order.end(),
-                      [&](uint32_t a, uint32_t b) { return c->labels[a] < c->labels[b]; });
-            std::vector<uint32_t> at(n);
-            for (uint32_t i = 0; i < n; ++i) {
-                at[order[i]] = i;
-                text_bytes += c->labels[order[i]].size() + 1;
-            }
-            columns.push_back(j);
+            Coder* c = position < coders_.size() ? coders_[position].get() : nullptr;
             coders.push_back(c);
-            place.push_back(std::move(at));
-            sorted.push_back(std::move(order));
-            longest = std::max(longest, n);
+            if (!c) continue;
+            std::vector<uint32_t> rank = c->sort_labels();
+            if (!in_order(rank)) moved.emplace_back(j, std::move(rank));
+            for (const std::string& label : c->labels) text_bytes += label.size() + 1;
+            longest = std::max<uint64_t>(longest, c->labels.size());
         }
     } catch (const std::bad_alloc&) {
         error(CSV_ERR_MALLOC_FAILED, 0, 0, 0, 0, "", AT_RESULTS);
         return;
     }
-    const uint64_t k = columns.size();
-    if (k == 0) return;
-    for (uint64_t r = 0; r < rows; ++r) {
-        uint64_t* row = matrix_ + r * cols;
-        for (uint64_t q = 0; q < k; ++q) {
-            uint64_t& cell = row[columns[q]];
-            if (cell != procs::MISSING_BITS)
-                cell = procs::bits_of(double(place[q][uint32_t(procs::from_bits(cell))]));
+    if (!moved.empty())
+        for (uint64_t r = 0; r < rows; ++r) {
+            uint64_t* row = matrix_ + r * cols;
+            for (const auto& [j, rank] : moved) {
+                uint64_t& cell = row[j];
+                if (cell != procs::MISSING_BITS)
+                    cell = procs::bits_of(double(rank[uint32_t(procs::from_bits(cell))]));
+            }
         }
-    }
-    if (longest == 0) return;
+    const uint64_t k = coders.size();
+    if (k == 0 || longest == 0) return;
     const uint64_t elements = longest * k;
     // An empty text (its NUL) for each pad.
     uint64_t total_text = text_bytes;
-    for (uint64_t q = 0; q < k; ++q) total_text += longest - sorted[q].size();
+    for (const Coder* c : coders) total_text += longest - (c ? c->labels.size() : 0);
     const uint64_t table = elements * sizeof(SaEntry);
     const uint64_t bytes = procs::sa_block_bytes(elements, total_text);
     char* block = static_cast<char*>(std::malloc(bytes));
@@ -1728,8 +1767,8 @@ void Loader::build_labels(uint64_t rows, uint64_t cols, const int64_t* matrix_ki
     uint64_t used = 0;
     for (uint64_t r = 0; r < longest; ++r)
         for (uint64_t q = 0; q < k; ++q) {
-            const bool has = r < sorted[q].size();
-            const std::string* t = has ? &coders[q]->labels[sorted[q][r]] : nullptr;
+            const bool has = coders[q] && r < coders[q]->labels.size();
+            const std::string* t = has ? &coders[q]->labels[r] : nullptr;
             const uint64_t size = (t ? t->size() : 0) + 1;
             if (t) std::memcpy(texts + used, t->data(), t->size());
             texts[used + size - 1] = '\0';
