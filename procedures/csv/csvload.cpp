@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <chrono>
 #include <unordered_map>
 #include <vector>
 
@@ -607,6 +608,7 @@ class Loader {
     bool code_plain(int64_t position, const char* text, uint64_t length, uint64_t* bits);
     bool store_text(const char* text, uint64_t length, bool collapse, bool header);
     uint64_t char_element(const char* text, uint64_t length, bool collapse) const;
+    void collapse_quotes(const char** text, uint64_t* length);
     bool convert(const char* text, uint64_t length, bool collapse, double* x);
     void size_ahead();
     void populate_ahead();
@@ -910,21 +912,24 @@ uint64_t Loader::char_element(const char* text, uint64_t length, bool collapse) 
     return b;
 }
 
+// A field's text with each doubled quote made one, in scratch_.
+void Loader::collapse_quotes(const char** text, uint64_t* length) {
+    scratch_.clear();
+    for (uint64_t i = 0; i < *length; ++i) {
+        scratch_.push_back((*text)[i]);
+        if ((*text)[i] == quote_) ++i;
+    }
+    *text = scratch_.data();
+    *length = scratch_.size();
+}
+
 // A number as the C library's strtod in the "C" locale converts it: the
 // short plain decimals exactly by plain_decimal, the other decimal forms
 // through from_chars (the same correctly rounded
 // double, several times faster), the rest (hexadecimal forms, values out of
 // range) through strtod_l. False when the text is not a number.
 bool Loader::convert(const char* text, uint64_t length, bool collapse, double* x) {
-    if (collapse) {
-        scratch_.clear();
-        for (uint64_t i = 0; i < length; ++i) {
-            scratch_.push_back(text[i]);
-            if (text[i] == quote_) ++i;
-        }
-        text = scratch_.data();
-        length = scratch_.size();
-    }
+    if (collapse) collapse_quotes(&text, &length);
     const auto* t = reinterpret_cast<const unsigned char*>(text);
     if (length == 0 || (length == 1 && t[0] == '.') ||
         (length == 2 && t[0] == 'N' && t[1] == 'A') ||
@@ -992,15 +997,7 @@ int Loader::store_field(int kind, int64_t position, const char* text, uint64_t l
 // as the readers of a string result see it.
 bool Loader::code_text(int64_t position, const char* text, uint64_t length, bool collapse,
                        uint64_t* bits) {
-    if (collapse) {
-        scratch_.clear();
-        for (uint64_t i = 0; i < length; ++i) {
-            scratch_.push_back(text[i]);
-            if (text[i] == quote_) ++i;
-        }
-        text = scratch_.data();
-        length = scratch_.size();
-    }
+    if (collapse) collapse_quotes(&text, &length);
     if (const void* nul = std::memchr(text, '\0', length))
         length = uint64_t(static_cast<const char*>(nul) - text);
     return code_plain(position, text, length, bits);
@@ -1437,8 +1434,14 @@ bool Loader::read_in_parts() {
         for (std::thread& t : threads) t.join();
         return false;
     }
+    auto T0 = std::chrono::steady_clock::now();
     loaders[0]->read_data();
+    auto T1 = std::chrono::steady_clock::now();
     for (std::thread& t : threads) t.join();
+    auto T2 = std::chrono::steady_clock::now();
+    fprintf(stderr, "parts %zu first %.3f all %.3f\n", parts,
+            std::chrono::duration<double>(T1 - T0).count(),
+            std::chrono::duration<double>(T2 - T0).count());
     // Every part without an error, each one run of records of the shape
     // the first makes, that one data line of the file would make as well.
     const RecordEntry& shape = loaders[0]->records_.data[0].entry;
@@ -1504,6 +1507,8 @@ bool Loader::read_in_parts() {
     place(0);
     for (size_t i = started; i < parts; ++i) place(i);
     for (std::thread& t : threads) t.join();
+    fprintf(stderr, "merged %.3f\n",
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - T2).count());
     return status() == CSV_OK;
 }
 
@@ -1876,6 +1881,14 @@ void Loader::publish() {
 }
 
 void Loader::run() {
+    auto S0 = std::chrono::steady_clock::now();
+    struct P {
+        std::chrono::steady_clock::time_point s;
+        ~P() {
+            fprintf(stderr, "run %.3f\n",
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - s).count());
+        }
+    } pp{S0};
     // The input row of the report: five zeros and the file name twice.
     const char* name = args_[A_FILE] ? static_cast<const char*>(args_[A_FILE]) : nullptr;
     const char* shown = name ? name : "NO FILE SPECIFIED";
