@@ -25,7 +25,6 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <chrono>
 #include <unordered_map>
 #include <vector>
 
@@ -1434,14 +1433,8 @@ bool Loader::read_in_parts() {
         for (std::thread& t : threads) t.join();
         return false;
     }
-    auto T0 = std::chrono::steady_clock::now();
     loaders[0]->read_data();
-    auto T1 = std::chrono::steady_clock::now();
     for (std::thread& t : threads) t.join();
-    auto T2 = std::chrono::steady_clock::now();
-    fprintf(stderr, "parts %zu first %.3f all %.3f\n", parts,
-            std::chrono::duration<double>(T1 - T0).count(),
-            std::chrono::duration<double>(T2 - T0).count());
     // Every part without an error, each one run of records of the shape
     // the first makes, that one data line of the file would make as well.
     const RecordEntry& shape = loaders[0]->records_.data[0].entry;
@@ -1507,8 +1500,6 @@ bool Loader::read_in_parts() {
     place(0);
     for (size_t i = started; i < parts; ++i) place(i);
     for (std::thread& t : threads) t.join();
-    fprintf(stderr, "merged %.3f\n",
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - T2).count());
     return status() == CSV_OK;
 }
 
@@ -1881,14 +1872,6 @@ void Loader::publish() {
 }
 
 void Loader::run() {
-    auto S0 = std::chrono::steady_clock::now();
-    struct P {
-        std::chrono::steady_clock::time_point s;
-        ~P() {
-            fprintf(stderr, "run %.3f\n",
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - s).count());
-        }
-    } pp{S0};
     // The input row of the report: five zeros and the file name twice.
     const char* name = args_[A_FILE] ? static_cast<const char*>(args_[A_FILE]) : nullptr;
     const char* shown = name ? name : "NO FILE SPECIFIED";
