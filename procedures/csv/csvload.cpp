@@ -20,8 +20,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <vector>
 
 #include "common/procedures.h"
 #include "plain_decimal.h"
@@ -142,6 +147,77 @@ void* resize(void* p, uint64_t count, uint64_t elem) {
     return std::realloc(p, bytes);
 }
 
+// The distinct texts of one field position in the order first met, each
+// one's code its place there: a few are searched in turn, more through a
+// hash table.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+struct Coder {
+    static constexpr size_t SCAN = 8;
+    std::vector<std::string> labels;
+    std::unordered_map<std::string, uint32_t, TextHash, std::equal_to<>> index;
+
+    // The code of a text, which is added when new; false when memory runs
+    // out or the codes (32-bit keys) do.
+    bool code(std::string_view text, uint32_t* out) {
+        if (labels.size() <= SCAN) {
+            // The length and the first byte tell most texts apart.
+            for (size_t i = 0; i < labels.size(); ++i)
+                if (labels[i].size() == text.size() &&
+                    (text.empty() ||
+                     (labels[i][0] == text[0] &&
+                      std::memcmp(labels[i].data(), text.data(), text.size()) == 0))) {
+                    *out = uint32_t(i);
+                    return true;
+                }
+        } else if (auto it = index.find(text); it != index.end()) {
+            *out = it->second;
+            return true;
+        }
+        if (labels.size() >= size_t(INT32_MAX)) return false;
+        try {
+            labels.emplace_back(text);
+            if (labels.size() == SCAN + 1)
+                for (size_t i = 0; i < labels.size(); ++i) index.emplace(labels[i], uint32_t(i));
+            else if (labels.size() > SCAN + 1)
+                index.emplace(labels.back(), uint32_t(labels.size() - 1));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        *out = uint32_t(labels.size() - 1);
+        return true;
+    }
+
+    // Puts the texts in byte order: the new code of each old one, which is
+    // its own where the texts were in order already. Throws bad_alloc.
+    std::vector<uint32_t> sort_labels() {
+        const size_t n = labels.size();
+        std::vector<uint32_t> order(n), rank(n);
+        for (size_t i = 0; i < n; ++i) order[i] = uint32_t(i);
+        std::sort(order.begin(), order.end(),
+                  [&](uint32_t a, uint32_t b) { return labels[a] < labels[b]; });
+        std::vector<std::string> sorted(n);
+        for (size_t i = 0; i < n; ++i) {
+            rank[order[i]] = uint32_t(i);
+            sorted[i] = std::move(labels[order[i]]);
+        }
+        labels = std::move(sorted);
+        index.clear();
+        if (n > SCAN)
+            for (size_t i = 0; i < n; ++i) index.emplace(labels[i], uint32_t(i));
+        return rank;
+    }
+};
+
+bool in_order(const std::vector<uint32_t>& rank) {
+    for (size_t i = 0; i < rank.size(); ++i)
+        if (rank[i] != i) return false;
+    return true;
+}
+
 // One record's counts: fields sent to the string result, to the matrix, all
 // selected fields, and whether the line ended with a separator not followed
 // by a field.
@@ -259,6 +335,8 @@ struct LineBuffer {
     uint64_t capacity = 0; // one byte more is allocated, for a terminating NUL
     uint64_t begin = 0, end = 0;
     bool at_end = false;
+    // The bytes of the stream that may still be read (a part of the file).
+    uint64_t limit = UINT64_MAX;
     // Standard input is read a line at a time, so that what follows the
     // lines the loader reads stays in the stream for whoever reads next.
     bool by_line = false;
@@ -300,8 +378,10 @@ int refill(LineBuffer* b, FILE* stream) {
         b->end += uint64_t(got);
         return CSV_OK;
     }
-    const size_t n = std::fread(b->data + b->end, 1, b->capacity - b->end, stream);
+    const size_t n =
+        std::fread(b->data + b->end, 1, std::min(b->capacity - b->end, b->limit), stream);
     b->end += n;
+    b->limit -= n;
     if (n == 0) {
         if (std::ferror(stream)) return CSV_ERR_FGETS_FAILED;
         b->at_end = true;
@@ -463,8 +543,12 @@ struct TextGrowth : Growth<char> {
 
 class Loader {
   public:
-    explicit Loader(void** a) : args_(a) {}
+    Loader(void** a, bool coded) : args_(a), coded_(coded) {}
     ~Loader() {
+        if (args_ == part_args_) {
+            std::free(report_.codes);
+            std::free(report_.texts);
+        }
         std::free(kinds_);
         release_input();
         std::free(header_texts_);
@@ -500,14 +584,30 @@ class Loader {
     int read_line();
     bool read_leading_lines();
     void read_rows();
+    void read_data();
+    bool read_in_parts();
+    bool open_part(const Loader& whole, const char* name, uint64_t begin, uint64_t length);
+    // The codes of a part's texts in the whole, by matrix column and field
+    // position.
+    struct Recode {
+        uint64_t column;
+        int64_t position;
+        std::vector<uint32_t> to;
+    };
+    using Recoding = std::vector<Recode>;
+    bool merge_part(Loader& part, Recoding* recode);
     // Parses the line in line_ as the next record; false when storing
     // failed for want of memory (the reading ends).
     bool parse_record(bool header);
     bool fast_record();
-    int store_field(int kind, const char* text, uint64_t length, bool collapse, bool numeric,
-                    bool header);
+    int store_field(int kind, int64_t position, const char* text, uint64_t length, bool collapse,
+                    bool numeric, bool header);
+    bool code_text(int64_t position, const char* text, uint64_t length, bool collapse,
+                   uint64_t* bits);
+    bool code_plain(int64_t position, const char* text, uint64_t length, uint64_t* bits);
     bool store_text(const char* text, uint64_t length, bool collapse, bool header);
     uint64_t char_element(const char* text, uint64_t length, bool collapse) const;
+    void collapse_quotes(const char** text, uint64_t* length);
     bool convert(const char* text, uint64_t length, bool collapse, double* x);
     void size_ahead();
     void populate_ahead();
@@ -515,6 +615,7 @@ class Loader {
     void build_field_table(uint64_t string_cols, uint64_t matrix_cols, int64_t* matrix_kinds);
     void build_strings(uint64_t rows, uint64_t cols);
     void build_matrix(uint64_t rows, uint64_t cols, const int64_t* matrix_kinds);
+    void build_labels(uint64_t rows, uint64_t cols, const int64_t* matrix_kinds);
     void build_header();
     void final_check();
     void publish();
@@ -522,9 +623,19 @@ class Loader {
         return position < kind_count_ ? kinds_[position] : default_kind_;
     }
     // Where a selected field of a kind goes.
-    bool to_matrix(int kind) const { return kind == 0 ? mode_ == 1 : mode_ != 0; }
+    bool to_matrix(int kind) const { return coded_ || (kind == 0 ? mode_ == 1 : mode_ != 0); }
 
     void** args_;
+    // Texts coded into the matrix (__dlcsvloadcoded), by their field
+    // positions; coded_texts_ when a text field is selected.
+    bool coded_ = false, coded_texts_ = false;
+    // A part of the file read beside others: it starts on a line of its own.
+    bool at_file_start_ = true;
+    double part_cells_[4] = {};
+    void* part_args_[ARG_COUNT] = {};
+    std::vector<std::unique_ptr<Coder>> coders_;
+    std::vector<int64_t> matrix_positions_;
+    uint64_t* matrix_ = nullptr;
     Report report_;
     int mode_ = 2, default_kind_ = -1;
     FieldList lists_[3];
@@ -688,6 +799,7 @@ bool Loader::make_kind_table() {
         for (int64_t i = 0; i < kind_count_; ++i) {
             const int kind = kinds_[i];
             if (kind < 0) continue;
+            coded_texts_ |= coded_ && kind == 0;
             ++(to_matrix(kind) ? max_cells_ : max_strings_);
             ++max_total_;
         }
@@ -695,6 +807,7 @@ bool Loader::make_kind_table() {
         ++(to_matrix(default_kind_) ? max_cells_ : max_strings_);
         max_total_ = 1;
     }
+    coded_texts_ |= coded_ && default_kind_ == 0;
     return true;
 }
 
@@ -719,7 +832,8 @@ bool Loader::open_input() {
 // passed over, so that the input reads as it would without it.
 int Loader::read_line() {
     const int r = csv_read_line(&line_no_, &input_, stream_, &line_, &len_);
-    if (r != CSV_OK || line_no_ != 1 || len_ < 3 || std::memcmp(line_, "\xEF\xBB\xBF", 3) != 0)
+    if (r != CSV_OK || line_no_ != 1 || !at_file_start_ || len_ < 3 ||
+        std::memcmp(line_, "\xEF\xBB\xBF", 3) != 0)
         return r;
     line_ += 3;
     len_ -= 3;
@@ -797,21 +911,24 @@ uint64_t Loader::char_element(const char* text, uint64_t length, bool collapse) 
     return b;
 }
 
+// A field's text with each doubled quote made one, in scratch_.
+void Loader::collapse_quotes(const char** text, uint64_t* length) {
+    scratch_.clear();
+    for (uint64_t i = 0; i < *length; ++i) {
+        scratch_.push_back((*text)[i]);
+        if ((*text)[i] == quote_) ++i;
+    }
+    *text = scratch_.data();
+    *length = scratch_.size();
+}
+
 // A number as the C library's strtod in the "C" locale converts it: the
 // short plain decimals exactly by plain_decimal, the other decimal forms
 // through from_chars (the same correctly rounded
 // double, several times faster), the rest (hexadecimal forms, values out of
 // range) through strtod_l. False when the text is not a number.
 bool Loader::convert(const char* text, uint64_t length, bool collapse, double* x) {
-    if (collapse) {
-        scratch_.clear();
-        for (uint64_t i = 0; i < length; ++i) {
-            scratch_.push_back(text[i]);
-            if (text[i] == quote_) ++i;
-        }
-        text = scratch_.data();
-        length = scratch_.size();
-    }
+    if (collapse) collapse_quotes(&text, &length);
     const auto* t = reinterpret_cast<const unsigned char*>(text);
     if (length == 0 || (length == 1 && t[0] == '.') ||
         (length == 2 && t[0] == 'N' && t[1] == 'A') ||
@@ -850,8 +967,8 @@ bool Loader::convert(const char* text, uint64_t length, bool collapse, double* x
 // Stores a selected field by its kind and the output mode: 0 when it went
 // to the string result (or the header names), 1 to the matrix, -1 when
 // memory ran out.
-int Loader::store_field(int kind, const char* text, uint64_t length, bool collapse, bool numeric,
-                        bool header) {
+int Loader::store_field(int kind, int64_t position, const char* text, uint64_t length,
+                        bool collapse, bool numeric, bool header) {
     // A header name counts toward the result that its field's data goes to.
     if (header) {
         if (!store_text(text, length, collapse, true)) return -1;
@@ -861,7 +978,9 @@ int Loader::store_field(int kind, const char* text, uint64_t length, bool collap
     if (!cells_.reserve(cells_.count + 1)) return -1;
     uint64_t bits;
     double x;
-    if (kind == 0) {
+    if (kind == 0 && coded_) {
+        if (!code_text(position, text, length, collapse, &bits)) return -1;
+    } else if (kind == 0) {
         bits = char_element(text, length, collapse);
     } else if (numeric && convert(text, length, collapse, &x)) {
         bits = procs::bits_of(x);
@@ -872,12 +991,42 @@ int Loader::store_field(int kind, const char* text, uint64_t length, bool collap
     return 1;
 }
 
-// A data line of plain numbers that all go to the matrix, read straight from
-// the input buffer, without a search for its end first: taken only when it
-// ends in a line feed (or a carriage return and a line feed) inside the
-// buffer and makes a record equal to the one before it, as parse_record
-// would read it; otherwise nothing changes and the line is read as any
-// other. Such a line has no error to report.
+// The code of a text field among its position's texts, as the bits of a
+// double; an empty text is a missing value. A text reads to its first NUL,
+// as the readers of a string result see it.
+bool Loader::code_text(int64_t position, const char* text, uint64_t length, bool collapse,
+                       uint64_t* bits) {
+    if (collapse) collapse_quotes(&text, &length);
+    if (const void* nul = std::memchr(text, '\0', length))
+        length = uint64_t(static_cast<const char*>(nul) - text);
+    return code_plain(position, text, length, bits);
+}
+
+// The code of a text without a NUL, as code_text.
+bool Loader::code_plain(int64_t position, const char* text, uint64_t length, uint64_t* bits) {
+    if (length == 0) {
+        *bits = procs::MISSING_BITS;
+        return true;
+    }
+    try {
+        if (uint64_t(position) >= coders_.size()) coders_.resize(uint64_t(position) + 1);
+        if (!coders_[size_t(position)]) coders_[size_t(position)] = std::make_unique<Coder>();
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    uint32_t code;
+    if (!coders_[size_t(position)]->code(std::string_view(text, length), &code)) return false;
+    *bits = procs::bits_of(double(code));
+    return true;
+}
+
+// A data line of plain numbers and coded texts that all go to the matrix,
+// read straight from the input buffer, without a search for its end first:
+// taken only when it ends in a line feed (or a carriage return and a line
+// feed) inside the buffer and makes a record equal to the one before it, as
+// parse_record would read it; otherwise the line is read as any other
+// (texts it coded before it gave up are among those parse_record stores).
+// Such a line has no error to report.
 bool Loader::fast_record() {
     if (records_.count == 0 || separator_ == ' ' || mode_ == 0) return false;
     RecordRun& last = records_.data[records_.count - 1];
@@ -892,12 +1041,27 @@ bool Loader::fast_record() {
     uint64_t* out = cells_.data + cells_.count;
     const char sep = separator_, quote = quote_;
     for (int64_t position = 0; position < fields; ++position) {
-        if (kind_at(position) < 1 || s == end || *s == quote) return false;
+        const int kind = kind_at(position);
+        if (kind < 0 || (kind == 0 && !coded_) || s == end || *s == quote) return false;
+        const bool last_field = position + 1 == fields;
+        if (kind == 0) {
+            // A coded text without quotes, carriage returns or NULs, which ends
+            // where parse_record would end it; the last one is not empty,
+            // so that no trailing separator is in question.
+            const char* t = s;
+            while (t < end && *t != sep && *t != quote && *t != '\n' && *t != '\r' && *t != '\0')
+                ++t;
+            if (t == end || *t == quote || *t == '\0' ||
+                (last_field ? *t == sep || t == s : *t != sep))
+                return false;
+            if (!code_plain(position, s, uint64_t(t - s), &out[position])) return false;
+            s = last_field ? t : t + 1;
+            continue;
+        }
         double x;
         const char* stop;
         if (!plain_decimal::parse(s, end, readable, &x, &stop) || stop == end) return false;
         out[position] = procs::bits_of(x);
-        const bool last_field = position + 1 == fields;
         if (!last_field && *stop != sep) return false;
         s = last_field ? stop : stop + 1;
     }
@@ -1038,7 +1202,7 @@ bool Loader::parse_record(bool header) {
             if (kind >= 0) {
                 cells_.count = cell_count;
                 const int where =
-                    store_field(kind, s + begin, end - begin, collapse, numeric, header);
+                    store_field(kind, position, s + begin, end - begin, collapse, numeric, header);
                 reload_cells();
                 if (where < 0) {
                     error(CSV_ERR_MALLOC_FAILED, line_no_, 0, record_no, field_no, line,
@@ -1147,6 +1311,10 @@ void Loader::read_rows() {
         const long at = ftell(stream_) - long(input_.end - input_.begin);
         if (at >= 0 && st.st_size >= at) bytes_left_ = double(st.st_size - at);
     }
+    if (!read_in_parts()) read_data();
+}
+
+void Loader::read_data() {
     while (row_count_ < 0 || data_lines_ < row_count_) {
         // The first lines size the buffers ahead and fix the record's shape.
         if (cells_.count >= populated_) populate_ahead();
@@ -1167,6 +1335,222 @@ void Loader::read_rows() {
     }
 }
 
+// A large file whose texts are coded is read in parts on several threads,
+// each part from a line start to the start of the line after its share: the
+// parts' records, cells and texts are joined in their order afterwards. This
+// holds only where every part reads without an error and all of them make
+// one shape of record, the one the file's first data line makes; otherwise
+// the data is read on this thread from where it starts, as if no part had
+// been read.
+constexpr uint64_t PART_BYTES = uint64_t{8} << 20;
+
+// The threads for the parts: OMP_NUM_THREADS when set (as for the engine),
+// else the machine's processors.
+unsigned part_threads() {
+    if (const char* env = std::getenv("OMP_NUM_THREADS")) {
+        const long n = std::strtol(env, nullptr, 10);
+        if (n >= 1) return unsigned(std::min(n, 64L));
+    }
+    const unsigned hw = std::thread::hardware_concurrency();
+    return hw ? std::min(hw, 64u) : 1;
+}
+
+bool Loader::open_part(const Loader& whole, const char* name, uint64_t begin, uint64_t length) {
+    for (int a = 0; a < 4; ++a) part_args_[a] = &part_cells_[a];
+    args_ = part_args_;
+    coded_ = whole.coded_;
+    coded_texts_ = whole.coded_texts_;
+    at_file_start_ = begin == 0;
+    mode_ = whole.mode_;
+    default_kind_ = whole.default_kind_;
+    separator_ = whole.separator_;
+    quote_ = whole.quote_;
+    max_strings_ = whole.max_strings_;
+    max_cells_ = whole.max_cells_;
+    max_total_ = whole.max_total_;
+    report_.rows = 1;
+    if (whole.kind_count_ > 0) {
+        kinds_ = static_cast<int32_t*>(resize(nullptr, uint64_t(whole.kind_count_), 4));
+        if (!kinds_) return false;
+        std::memcpy(kinds_, whole.kinds_, size_t(whole.kind_count_) * 4);
+        kind_count_ = whole.kind_count_;
+    }
+    stream_ = fopen(name, "r");
+    if (!stream_ || fseeko(stream_, off_t(begin), SEEK_SET) != 0) return false;
+    setvbuf(stream_, nullptr, _IONBF, 0);
+    input_.data = static_cast<char*>(std::malloc(LINE_BUFFER + 1));
+    if (!input_.data) return false;
+    input_.capacity = LINE_BUFFER;
+    input_.limit = length;
+    bytes_left_ = double(length);
+    return true;
+}
+
+bool Loader::read_in_parts() {
+    if (!coded_texts_ || row_count_ >= 0 || header_mode_ < 0 || input_.by_line ||
+        !(bytes_left_ >= double(2 * PART_BYTES)) || status() != CSV_OK)
+        return false;
+    const uint64_t at = uint64_t(ftell(stream_)) - (input_.end - input_.begin);
+    const uint64_t size = at + uint64_t(bytes_left_);
+    const unsigned n = std::min<uint64_t>(part_threads(), uint64_t(bytes_left_) / PART_BYTES);
+    if (n < 2) return false;
+    // Each part ends after the first line feed at or past its share's end.
+    std::vector<uint64_t> cuts{at};
+    const int fd = fileno(stream_);
+    char probe[4096];
+    for (unsigned i = 1; i < n; ++i) {
+        uint64_t from = std::max(cuts.back(), at + (size - at) / n * i);
+        for (;;) {
+            const ssize_t got = pread(fd, probe, sizeof probe, off_t(from));
+            if (got <= 0) return false;
+            if (const void* lf = std::memchr(probe, '\n', size_t(got))) {
+                from += uint64_t(static_cast<const char*>(lf) - probe) + 1;
+                break;
+            }
+            from += uint64_t(got);
+            if (from - cuts.back() > 4 * PART_BYTES) return false;
+        }
+        if (from >= size) break;
+        cuts.push_back(from);
+    }
+    cuts.push_back(size);
+    const size_t parts = cuts.size() - 1;
+    if (parts < 2) return false;
+    std::vector<std::unique_ptr<Loader>> loaders;
+    std::vector<std::thread> threads;
+    bool opened = true;
+    try {
+        for (size_t i = 0; i < parts; ++i) {
+            loaders.push_back(std::make_unique<Loader>(nullptr, coded_));
+            opened =
+                opened && loaders.back()->open_part(*this, static_cast<const char*>(args_[A_FILE]),
+                                                    cuts[i], cuts[i + 1] - cuts[i]);
+        }
+        if (!opened) return false;
+        for (size_t i = 1; i < parts; ++i)
+            threads.emplace_back([&loaders, i] { loaders[i]->read_data(); });
+    } catch (const std::exception&) {
+        for (std::thread& t : threads) t.join();
+        return false;
+    }
+    loaders[0]->read_data();
+    for (std::thread& t : threads) t.join();
+    // Every part without an error, each one run of records of the shape
+    // the first makes, that one data line of the file would make as well.
+    const RecordEntry& shape = loaders[0]->records_.data[0].entry;
+    for (const auto& part : loaders) {
+        if (part->report_.rows > 1 || part->status() != CSV_OK || part->records_.count != 1 ||
+            std::memcmp(&part->records_.data[0].entry, &shape, sizeof shape) != 0)
+            return false;
+    }
+    if (shape.trailing != 0 || shape.strings != 0 || shape.total != shape.cells ||
+        shape.total != max_total_)
+        return false;
+    if (records_.count > 0) {
+        const RecordEntry& prev = records_.data[records_.count - 1].entry;
+        if (shape.total > prev.total + prev.trailing || shape.total < prev.total) return false;
+    }
+    uint64_t cells = cells_.count;
+    for (const auto& part : loaders) cells += part->cells_.count;
+    if (!cells_.reserve(cells)) return false;
+    std::vector<Recoding> recodes(parts);
+    std::vector<uint64_t> offsets(parts);
+    for (size_t i = 0; i < parts; ++i) {
+        offsets[i] = cells_.count;
+        // The whole has taken parts before: it cannot be read again.
+        if (!merge_part(*loaders[i], &recodes[i])) {
+            error(CSV_ERR_MALLOC_FAILED, 0, 0, 0, 0, "", AT_RESULTS);
+            return true;
+        }
+    }
+    // The whole's texts in order now, so that the cells take their final
+    // codes as they move and need no pass of their own afterwards.
+    try {
+        for (size_t position = 0; position < coders_.size(); ++position) {
+            if (!coders_[position]) continue;
+            const std::vector<uint32_t> rank = coders_[position]->sort_labels();
+            for (Recoding& recoding : recodes)
+                for (Recode& r : recoding)
+                    if (uint64_t(r.position) == position)
+                        for (uint32_t& code : r.to) code = rank[code];
+        }
+    } catch (const std::bad_alloc&) {
+        error(CSV_ERR_MALLOC_FAILED, 0, 0, 0, 0, "", AT_RESULTS);
+        return true;
+    }
+    // The parts' cells go to their places in the whole, their codes changed
+    // to the whole's, each part on a thread of its own.
+    auto place = [&](size_t i) {
+        const Loader& part = *loaders[i];
+        const uint64_t width = uint64_t(part.records_.data[0].entry.cells);
+        uint64_t* out = cells_.data + offsets[i];
+        std::memcpy(out, part.cells_.data, part.cells_.count * sizeof(uint64_t));
+        for (uint64_t c = 0; c < part.cells_.count; c += width)
+            for (const Recode& r : recodes[i])
+                if (out[c + r.column] != procs::MISSING_BITS)
+                    out[c + r.column] =
+                        procs::bits_of(double(r.to[uint32_t(procs::from_bits(out[c + r.column]))]));
+    };
+    threads.clear();
+    size_t started = 1;
+    try {
+        for (; started < parts; ++started) threads.emplace_back(place, started);
+    } catch (const std::exception&) {
+    }
+    place(0);
+    for (size_t i = started; i < parts; ++i) place(i);
+    for (std::thread& t : threads) t.join();
+    return status() == CSV_OK;
+}
+
+// A part's records and coded texts after those read so far, the codes of
+// its texts among the whole file's in *recode (by matrix column); its cells
+// take the place the whole's count of cells grows by. False when memory
+// runs out.
+bool Loader::merge_part(Loader& part, Recoding* recode) {
+    const uint64_t width = uint64_t(part.records_.data[0].entry.cells);
+    try {
+        if (coders_.size() < part.coders_.size()) coders_.resize(part.coders_.size());
+        uint64_t column = 0;
+        for (int64_t position = 0; column < width && position < part.largest_position_;
+             ++position) {
+            const int kind = part.kind_at(position);
+            if (kind < 0) continue;
+            const uint64_t j = column++;
+            if (kind != 0 || uint64_t(position) >= part.coders_.size() || !part.coders_[position])
+                continue;
+            if (!coders_[position]) coders_[position] = std::make_unique<Coder>();
+            std::vector<uint32_t> to;
+            for (const std::string& label : part.coders_[position]->labels) {
+                uint32_t code;
+                if (!coders_[position]->code(label, &code)) throw std::bad_alloc();
+                to.push_back(code);
+            }
+            recode->push_back({j, position, std::move(to)});
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    cells_.count += part.cells_.count;
+    const RecordRun& run = part.records_.data[0];
+    if (records_.count > 0 &&
+        std::memcmp(&records_.data[records_.count - 1].entry, &run.entry, sizeof run.entry) == 0) {
+        records_.data[records_.count - 1].count += run.count;
+    } else if (records_.reserve(records_.count + 1)) {
+        records_.data[records_.count++] = run;
+    } else {
+        return false;
+    }
+    record_count_ += run.count;
+    data_lines_ += part.data_lines_;
+    line_no_ += part.line_no_;
+    max_cells_ = std::max(max_cells_, part.max_cells_);
+    max_total_ = std::max(max_total_, part.max_total_);
+    min_total_ = std::min(min_total_, part.min_total_);
+    largest_position_ = std::max(largest_position_, part.largest_position_);
+    return true;
+}
+
 void Loader::build_field_table(uint64_t string_cols, uint64_t matrix_cols, int64_t* matrix_kinds) {
     const uint64_t n = string_cols + matrix_cols;
     auto* table = static_cast<double*>(std::calloc(3 * n, sizeof(double)));
@@ -1175,6 +1559,13 @@ void Loader::build_field_table(uint64_t string_cols, uint64_t matrix_cols, int64
         return;
     }
     uint64_t s = 0, m = 0;
+    try {
+        matrix_positions_.assign(matrix_cols, 0);
+    } catch (const std::bad_alloc&) {
+        std::free(table);
+        error(CSV_ERR_MALLOC_FAILED, 0, 0, 0, 0, "", AT_RESULTS);
+        return;
+    }
     // The widest record is a run of field positions from the first; it holds
     // both result widths, within the positions read or the kind table.
     const int64_t limit = std::max(largest_position_, kind_count_);
@@ -1185,6 +1576,7 @@ void Loader::build_field_table(uint64_t string_cols, uint64_t matrix_cols, int64
         if (to_matrix(kind)) {
             if (m == matrix_cols) continue;
             matrix_kinds[m] = kind;
+            matrix_positions_[m] = position;
             column = ++m;
         } else {
             if (s == string_cols) continue;
@@ -1305,17 +1697,85 @@ void Loader::build_matrix(uint64_t rows, uint64_t cols, const int64_t* matrix_ki
             c -= k;
             std::memmove(cells + r * cols, cells + c, k * sizeof(uint64_t));
             for (uint64_t j = k; j < cols; ++j)
-                cells[r * cols + j] = matrix_kinds[j] == 0 ? 0 : procs::MISSING_BITS;
+                cells[r * cols + j] = matrix_kinds[j] == 0 && !coded_ ? 0 : procs::MISSING_BITS;
         }
     }
     void* block = resize(cells, elements, sizeof(uint64_t));
     if (!block) block = cells; // a shrink that fails leaves the larger block
     cells_.data = nullptr;
     cells_.capacity = 0;
+    matrix_ = static_cast<uint64_t*>(block);
     procs::set_address(args_[A_MATRIX], block);
     made(block, elements * sizeof(uint64_t));
     procs::set_double(args_[A_MATRIX_ROWS], double(rows));
     procs::set_double(args_[A_MATRIX_COLS], double(cols));
+}
+
+// The coded fields' texts sorted in byte order, their cells recoded to
+// their places (from 0) where they were out of order, and the string result
+// a column of them for each text field in the matrix's order, the shorter
+// columns padded with empty texts.
+void Loader::build_labels(uint64_t rows, uint64_t cols, const int64_t* matrix_kinds) {
+    if (!matrix_ || matrix_positions_.size() != cols) return;
+    std::vector<const Coder*> coders;
+    std::vector<std::pair<uint64_t, std::vector<uint32_t>>> moved;
+    uint64_t longest = 0, text_bytes = 0;
+    try {
+        for (uint64_t j = 0; j < cols; ++j) {
+            if (matrix_kinds[j] != 0) continue;
+            const uint64_t position = uint64_t(matrix_positions_[j]);
+            Coder* c = position < coders_.size() ? coders_[position].get() : nullptr;
+            coders.push_back(c);
+            if (!c) continue;
+            std::vector<uint32_t> rank = c->sort_labels();
+            if (!in_order(rank)) moved.emplace_back(j, std::move(rank));
+            for (const std::string& label : c->labels) text_bytes += label.size() + 1;
+            longest = std::max<uint64_t>(longest, c->labels.size());
+        }
+    } catch (const std::bad_alloc&) {
+        error(CSV_ERR_MALLOC_FAILED, 0, 0, 0, 0, "", AT_RESULTS);
+        return;
+    }
+    if (!moved.empty())
+        for (uint64_t r = 0; r < rows; ++r) {
+            uint64_t* row = matrix_ + r * cols;
+            for (const auto& [j, rank] : moved) {
+                uint64_t& cell = row[j];
+                if (cell != procs::MISSING_BITS)
+                    cell = procs::bits_of(double(rank[uint32_t(procs::from_bits(cell))]));
+            }
+        }
+    const uint64_t k = coders.size();
+    if (k == 0 || longest == 0) return;
+    const uint64_t elements = longest * k;
+    // An empty text (its NUL) for each pad.
+    uint64_t total_text = text_bytes;
+    for (const Coder* c : coders) total_text += longest - (c ? c->labels.size() : 0);
+    const uint64_t table = elements * sizeof(SaEntry);
+    const uint64_t bytes = procs::sa_block_bytes(elements, total_text);
+    char* block = static_cast<char*>(std::malloc(bytes));
+    if (!block) {
+        error(CSV_ERR_MALLOC_FAILED, 0, 0, 0, 0, "", AT_RESULTS);
+        return;
+    }
+    auto* entries = reinterpret_cast<SaEntry*>(block);
+    char* texts = block + table;
+    uint64_t used = 0;
+    for (uint64_t r = 0; r < longest; ++r)
+        for (uint64_t q = 0; q < k; ++q) {
+            const bool has = coders[q] && r < coders[q]->labels.size();
+            const std::string* t = has ? &coders[q]->labels[r] : nullptr;
+            const uint64_t size = (t ? t->size() : 0) + 1;
+            if (t) std::memcpy(texts + used, t->data(), t->size());
+            texts[used + size - 1] = '\0';
+            entries[r * k + q] = {used, size};
+            used += size;
+        }
+    std::memset(block + table + used, 0, bytes - table - used);
+    procs::set_address(args_[A_STRINGS], block);
+    made(block, bytes);
+    procs::set_double(args_[A_STRINGS_ROWS], double(longest));
+    procs::set_double(args_[A_STRINGS_COLS], double(k));
 }
 
 void Loader::build_header() {
@@ -1382,6 +1842,7 @@ void Loader::finish_results() {
                 build_field_table(string_cols, matrix_cols, matrix_kinds);
             if (string_cols > 0) build_strings(rows, string_cols);
             if (matrix_cols > 0) build_matrix(rows, matrix_cols, matrix_kinds);
+            if (coded_texts_) build_labels(rows, matrix_cols, matrix_kinds);
             std::free(matrix_kinds);
         }
     }
@@ -1435,6 +1896,23 @@ void Loader::run() {
 
 } // namespace
 
+namespace {
+int load(void** args, bool coded) {
+    for (Arg a :
+         {A_REPORT_CODES, A_REPORT_TEXTS, A_REPORT_ROWS, A_HEADER, A_TABLE, A_STRINGS, A_MATRIX})
+        if (args[a]) procs::set_double(args[a], 0);
+    if (!args[A_STATUS]) return CSV_ERR_NULL_ARG_PTR;
+    procs::set_double(args[A_STATUS], CSV_OK);
+    if (!args[A_REPORT_CODES] || !args[A_REPORT_TEXTS] || !args[A_REPORT_ROWS]) {
+        procs::set_double(args[A_STATUS], CSV_ERR_NULL_ARG_PTR);
+        return CSV_OK;
+    }
+    Loader loader(args, coded);
+    loader.run();
+    return CSV_OK;
+}
+} // namespace
+
 ORVIK_PROCEDURE int dlcsvload(void* a1, void* a2, void* a3, void* a4, void* a5, void* a6, void* a7,
                               void* a8, void* a9, void* a10, void* a11, void* a12, void* a13,
                               void* a14, void* a15, void* a16, void* a17, void* a18, void* a19,
@@ -1443,16 +1921,23 @@ ORVIK_PROCEDURE int dlcsvload(void* a1, void* a2, void* a3, void* a4, void* a5, 
     void* args[ARG_COUNT] = {a1,  a2,  a3,  a4,  a5,  a6,  a7,  a8,  a9,  a10,
                              a11, a12, a13, a14, a15, a16, a17, a18, a19, a20,
                              a21, a22, a23, a24, a25, a26, a27, a28, a29};
-    for (Arg a :
-         {A_REPORT_CODES, A_REPORT_TEXTS, A_REPORT_ROWS, A_HEADER, A_TABLE, A_STRINGS, A_MATRIX})
-        if (args[a]) procs::set_double(args[a], 0);
-    if (!a1) return CSV_ERR_NULL_ARG_PTR;
-    procs::set_double(a1, CSV_OK);
-    if (!a2 || !a3 || !a4) {
-        procs::set_double(a1, CSV_ERR_NULL_ARG_PTR);
-        return CSV_OK;
-    }
-    Loader loader(args);
-    loader.run();
-    return CSV_OK;
+    return load(args, false);
+}
+
+// dlcsvload with its texts coded: every selected field goes to the matrix,
+// a text field as the code of its text among the distinct texts of its
+// field (sorted in byte order, from 0; an empty text is a missing value),
+// and the string result holds those texts, a column for each text field in
+// the matrix's order, the shorter columns padded with empty texts. The
+// loader builds a dataframe's category columns so in the same pass.
+ORVIK_PROCEDURE int __dlcsvloadcoded(void* a1, void* a2, void* a3, void* a4, void* a5, void* a6,
+                                     void* a7, void* a8, void* a9, void* a10, void* a11, void* a12,
+                                     void* a13, void* a14, void* a15, void* a16, void* a17,
+                                     void* a18, void* a19, void* a20, void* a21, void* a22,
+                                     void* a23, void* a24, void* a25, void* a26, void* a27,
+                                     void* a28, void* a29) {
+    void* args[ARG_COUNT] = {a1,  a2,  a3,  a4,  a5,  a6,  a7,  a8,  a9,  a10,
+                             a11, a12, a13, a14, a15, a16, a17, a18, a19, a20,
+                             a21, a22, a23, a24, a25, a26, a27, a28, a29};
+    return load(args, true);
 }

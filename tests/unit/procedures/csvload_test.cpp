@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -27,6 +28,7 @@ using BlockClaim = uint64_t (*)(const void*, int);
 struct Library {
     void* handle = dlopen(LIBORVIK_PATH, RTLD_LAZY | RTLD_LOCAL);
     CsvLoad load = handle ? reinterpret_cast<CsvLoad>(dlsym(handle, "dlcsvload")) : nullptr;
+    CsvLoad coded = handle ? reinterpret_cast<CsvLoad>(dlsym(handle, "__dlcsvloadcoded")) : nullptr;
     BlockClaim claim =
         handle ? reinterpret_cast<BlockClaim>(dlsym(handle, "orvik_block_claim")) : nullptr;
 };
@@ -60,6 +62,7 @@ struct Args {
     double header = 0;
     double first = 0;
     double rows = -1;
+    bool coded = false; // __dlcsvloadcoded
 };
 
 struct ReportRow {
@@ -127,11 +130,11 @@ Result run(const Args& a, const std::string& input, bool with_file = true) {
     std::memcpy(quote, a.quote.data(), std::min<size_t>(a.quote.size(), 7));
     double skip = a.skip, header = a.header, first = a.first, rows = a.rows;
     double out[10] = {};
-    r.returned = library().load(&status, &codes, &texts, &report_rows,
-                                with_file ? const_cast<char*>(path.c_str()) : nullptr, &mode, &kind,
-                                list[0], &length[0], list[1], &length[1], list[2], &length[2], sep,
-                                quote, &skip, &header, &first, &rows, &out[0], &out[1], &out[2],
-                                &out[3], &out[4], &out[5], &out[6], &out[7], &out[8], &out[9]);
+    r.returned = (a.coded ? library().coded : library().load)(
+        &status, &codes, &texts, &report_rows,
+        with_file ? const_cast<char*>(path.c_str()) : nullptr, &mode, &kind, list[0], &length[0],
+        list[1], &length[1], list[2], &length[2], sep, quote, &skip, &header, &first, &rows,
+        &out[0], &out[1], &out[2], &out[3], &out[4], &out[5], &out[6], &out[7], &out[8], &out[9]);
     if (a.file.empty()) std::remove(path.c_str());
     r.status = status;
     const uint64_t n = uint64_t(report_rows);
@@ -1137,6 +1140,135 @@ TEST(CsvLoad, LargeMatrixAsStrtodReadsIt) {
     if (r.matrix == want) return;
     for (size_t k = 0; k < want.size(); ++k)
         ASSERT_EQ(r.matrix[k], want[k]) << "line " << k / 4 + 1 << " field " << k % 4 + 1;
+}
+
+// The coded loader: texts as the codes of their field's distinct texts in
+// byte order (an empty text missing), numbers as numbers, one column of
+// labels for each text field, the shorter padded with empty texts. Eleven
+// grades take the hash table past the first eight.
+TEST(CsvLoad, CodedTexts) {
+    Args a;
+    a.coded = true;
+    a.lists[0] = {2, 3};
+    a.lists[1] = {1};
+    const Result r =
+        run(a, "1,k,\"say \"\"hi\"\"\"\n"
+               "2,j,plain\n3,i,\n4,h,plain\n5,g,plain\n6,f,plain\n7,e,plain\n"
+               "8,d,plain\n9,c,plain\n10,B,plain\n11,b,plain\n12,,plain\n13,k,plain\n");
+    ASSERT_EQ(r.status, 0);
+    ASSERT_EQ(r.matrix_rows, 13u);
+    ASSERT_EQ(r.matrix_cols, 3u);
+    ASSERT_EQ(r.string_rows, 11u);
+    ASSERT_EQ(r.string_cols, 2u);
+    const char* grades[] = {"B", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k"};
+    for (size_t i = 0; i < 11; ++i) {
+        EXPECT_EQ(r.strings[2 * i], grades[i]) << i;
+        EXPECT_EQ(r.strings[2 * i + 1], i == 0 ? "plain" : i == 1 ? "say \"hi\"" : "") << i;
+    }
+    const double M = -1;
+    const double want[13][3] = {{1, 10, 1}, {2, 9, 0},  {3, 8, M},  {4, 7, 0}, {5, 6, 0},
+                                {6, 5, 0},  {7, 4, 0},  {8, 3, 0},  {9, 2, 0}, {10, 0, 0},
+                                {11, 1, 0}, {12, M, 0}, {13, 10, 0}};
+    for (size_t i = 0; i < 13; ++i)
+        for (size_t j = 0; j < 3; ++j)
+            EXPECT_EQ(r.matrix[3 * i + j], want[i][j] == M ? MISSING : bits(want[i][j]))
+                << i << "," << j;
+}
+
+// A coded line after the first five, which the loader may read straight
+// from its buffer, reads as the same line does first in the file, where it
+// never is: its cells, the labels, the error it raises.
+TEST(CsvLoad, CodedLinesAfterTheFirstFive) {
+    const std::string regular = "1,ab,y\n";
+    const std::string cases[] = {
+        "7,a\"b,x\n",  "7,ab,x\r\n", "7,,x\n",    "7,ab,\n",     std::string("7,a\0b,x\n", 8),
+        "7,\"q\",x\n", "7, ab,x\n",  "7,ab,x,\n", "7,ab\rc,x\n", "7,ab,x"};
+    Args a;
+    a.coded = true;
+    a.lists[0] = {2, 3};
+    a.lists[1] = {1};
+    for (const std::string& line : cases) {
+        std::string later, first = line.back() == '\n' ? line : line + "\n";
+        for (int i = 0; i < 6; ++i) {
+            later += regular;
+            first += regular;
+        }
+        later += line;
+        const Result f = run(a, first), l = run(a, later);
+        ASSERT_EQ(l.matrix_rows, 7u) << line;
+        ASSERT_EQ(l.matrix_cols, f.matrix_cols) << line;
+        const uint64_t k = l.matrix_cols;
+        EXPECT_EQ(std::vector<uint64_t>(l.matrix.end() - long(k), l.matrix.end()),
+                  std::vector<uint64_t>(f.matrix.begin(), f.matrix.begin() + long(k)))
+            << line;
+        EXPECT_EQ(l.strings, f.strings) << line;
+        // The line's own error first (the records after it may differ from
+        // it in the one file only).
+        ASSERT_EQ(l.report.empty(), f.report.empty()) << line;
+        if (!l.report.empty()) {
+            EXPECT_EQ(l.report[0].code, f.report[0].code) << line;
+            EXPECT_EQ(l.report[0].message, f.report[0].message) << line;
+        }
+    }
+}
+
+// A file of some megabytes read in parts on four threads gives what one
+// thread gives, byte for byte: the codes of texts first met in later parts,
+// a byte-order mark before the first record, and a damaged line deep in the
+// file, which is reported as one thread reports it.
+TEST(CsvLoad, CodedInPartsAsOnOneThread) {
+    const char* grades[] = {"Fair", "Good", "Very Good", "Premium", "Ideal", "Z", "a"};
+    std::string text = "\xEF\xBB\xBF";
+    const int rows = 900000;
+    for (int i = 0; i < rows; ++i) {
+        // The last grades come only in the file's second half.
+        const int g = i < rows / 2 ? i % 5 : i % 7;
+        text += std::to_string(i) + "," + grades[g] + "," +
+                (i % 97 == 0 ? std::string() : "x" + std::to_string(i % 3)) + ",0.25\n";
+    }
+    ASSERT_GT(text.size(), size_t(16) << 20);
+    Args a;
+    a.coded = true;
+    a.lists[0] = {2, 3};
+    a.lists[1] = {1, 4};
+    auto with_threads = [&](const char* n, const std::string& input) {
+        setenv("OMP_NUM_THREADS", n, 1);
+        Result r = run(a, input);
+        unsetenv("OMP_NUM_THREADS");
+        return r;
+    };
+    const Result one = with_threads("1", text);
+    const Result four = with_threads("4", text);
+    ASSERT_EQ(one.status, 0);
+    ASSERT_EQ(four.status, 0);
+    ASSERT_EQ(four.matrix_rows, uint64_t(rows));
+    EXPECT_EQ(four.matrix, one.matrix);
+    EXPECT_EQ(four.strings, one.strings);
+    const std::vector<std::string> labels = {"Fair", "x0",      "Good", "x1",        "Ideal",
+                                             "x2",   "Premium", "",     "Very Good", "",
+                                             "Z",    "",        "a",    ""};
+    EXPECT_EQ(four.strings, labels);
+    // Row 0 read through the mark; the grade of row 899999 (899999 % 7 = 2,
+    // Very Good).
+    EXPECT_EQ(four.matrix[0], bits(0));
+    EXPECT_EQ(four.matrix[4 * (rows - 1) + 1], bits(4));
+    EXPECT_EQ(four.matrix[4 * 97 + 2], MISSING);
+
+    const size_t at = text.size() / 8 * 7;
+    const size_t line = text.find('\n', at) + 1;
+    text.insert(line, "5,\"Fair,x1,0.25\n");
+    const Result bad_one = with_threads("1", text);
+    const Result bad_four = with_threads("4", text);
+    ASSERT_FALSE(bad_one.report.empty());
+    EXPECT_EQ(bad_one.report[0].line,
+              double(std::count(text.begin(), text.begin() + line, '\n') + 1));
+    ASSERT_EQ(bad_four.report.size(), bad_one.report.size());
+    for (size_t i = 0; i < bad_one.report.size(); ++i) {
+        EXPECT_EQ(bad_four.report[i].code, bad_one.report[i].code) << i;
+        EXPECT_EQ(bad_four.report[i].line, bad_one.report[i].line) << i;
+        EXPECT_EQ(bad_four.report[i].message, bad_one.report[i].message) << i;
+    }
+    EXPECT_EQ(bad_four.matrix, bad_one.matrix);
 }
 
 } // namespace
