@@ -27,7 +27,11 @@ graph_command() {
     screen_key "$GRAPH_WINDOW" Return
 }
 
+# Back in the console first: a row editor or a message of the page would
+# take the Quit keys.
 graph_quit() {
+    screen_key "$GRAPH_WINDOW" Escape
+    screen_click "$GRAPH_WINDOW" 800 "$GRAPH_CONSOLE_Y"
     screen_key "$GRAPH_WINDOW" ctrl+q
     screen_wait_exit "$GRAPH_IDE" 20
 }
