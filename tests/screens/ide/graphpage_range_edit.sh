@@ -32,12 +32,27 @@ png="$ORVIK_SCREENS_DIR/graphpage_range_dates.png"
 screen_expect_region "$png" 120 385 90 14 "#000000" 45 0.05
 screen_expect_region "$png" 250 385 70 14 "#000000" 45 0.05
 screen_expect_region "$png" 250 409 70 14 "#000000" 45 0.05
-# The values as dates: "2001-Q1" is seven letters, about 55 px wide, where
-# the milliseconds since 1970 (978307200000) would fill the 70 px cell.
-cell=$(convert "$png" -crop 70x14+252+385 +repage -colorspace gray -threshold 50% -negate \
-    -format %@ info:)
-[[ $cell =~ ^([0-9]+)x ]] && ((BASH_REMATCH[1] >= 40 && BASH_REMATCH[1] <= 62)) ||
-    screen_fail "$(basename "$png"): the Range Min text is $cell, not a quarter's width"
+# The values as dates, "2001-Q1" and "2002-Q4": each has the hyphen of a
+# date, ink in a few columns only between the tops and the feet of the
+# letters. The milliseconds since 1970 that the rows showed before
+# ("978307…") have none: digits reach from top to foot, the dots of the
+# ellipsis lie at the foot.
+has_hyphen() {
+    convert "$1" -crop "70x14+252+$2" +repage -colorspace gray -depth 8 txt:- |
+        awk -F'[ ,:()]+' 'NR > 1 && $3 < 128 {
+                x = $1; y = $2
+                if (!(x in lo) || y < lo[x]) lo[x] = y
+                if (!(x in hi) || y > hi[x]) hi[x] = y
+                if (top == "" || y < top) top = y
+                if (foot == "" || y > foot) foot = y
+            }
+            END {
+                for (x in lo) if (lo[x] > top + 2 && hi[x] < foot - 2) n++
+                exit !(n >= 2)
+            }'
+}
+has_hyphen "$png" 385 || screen_fail "$(basename "$png"): Range Min shows no date"
+has_hyphen "$png" 409 || screen_fail "$(basename "$png"): Range Max shows no date"
 
 # edit ROW_Y TEXT: a double click on the row's value, its text replaced.
 edit() {
