@@ -340,8 +340,10 @@ bool AbstractGfxWindowCharts::axisValueFromText(Qt::Alignment alignment, const Q
     for (const char* f : DATE_INPUT_FORMATS) formats << QString::fromLatin1(f);
     for (int i = 0; i < formats.size() && !when.isValid(); ++i) {
         if (formats[i].trimmed().isEmpty() || formats[i].contains(QLatin1String("QQ"))) continue;
-        when = QDateTime::fromString(typed, formats[i]);
-        when.setTimeSpec(Qt::UTC);
+        // Read as a UTC time, so that an hour the local clocks skip is a
+        // date too.
+        when = QDateTime::fromString(typed + QStringLiteral(" UTC"),
+                                     formats[i] + QStringLiteral(" t"));
     }
     if (!when.isValid()) return false;
     *value = recordAxisValue(alignment, double(when.toMSecsSinceEpoch()));

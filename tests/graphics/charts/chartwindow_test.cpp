@@ -226,6 +226,10 @@ class ChartWindowTest : public QObject {
                                      << "17.05.2001" << 20010517000000.0 << "17.05.2001";
         QTest::newRow("time") << ts << "YYYY-MO-DD HH:MI"
                               << "2001-05-17 13:45" << 20010517134500.0 << "2001-05-17 13:45";
+        // An hour that Berlin's clocks skip in spring is a date all the same.
+        QTest::newRow("summer time gap")
+            << ts << "YYYY-MO-DD HH:MI"
+            << "2001-03-25 02:30" << 20010325023000.0 << "2001-03-25 02:30";
         QTest::newRow("seconds") << hf << "YYYY-MO-DD"
                                  << "2001-01-02" << 978393600.0 << "2001-01-02";
     }
