@@ -53,6 +53,15 @@ class GfxWindow : public QMainWindow, public GraphSettings {
     // the range the axis shows now, where the window's kind can tell.
     virtual Range axisRange(Qt::Alignment alignment) const = 0;
     virtual Range realAxisRange(Qt::Alignment alignment) const { return axisRange(alignment); }
+    // A value of the axis at an alignment as the axis shows it, for an axis
+    // of dates (a date in its label format); empty for other axes.
+    virtual QString axisValueText(Qt::Alignment, double) const { return QString(); }
+    // Text typed for a bound of a date axis, read as a date, in the units of
+    // the graph record's range (false for other axes or text that is no date).
+    virtual bool axisValueFromText(Qt::Alignment, const QString&, double*) const { return false; }
+    // A value in the axis' own units (milliseconds on a date axis) in the
+    // units of the graph record's range.
+    virtual double recordAxisValue(Qt::Alignment, double value) const { return value; }
     void applySingleGraphSetting(GraphSettingsField setting, int index,
                                  const qwtGraph* graph = nullptr);
     int similarGraphCount(int graphType) const;

@@ -29,10 +29,11 @@ void GfxWindow2D::applySetting(GraphSettingsField setting, const QVariant& value
         const plotAxis& held = x ? graph()->xAxis[index] : graph()->yAxis[index];
         double lo = held.rangeMin, hi = held.rangeMax;
         if (lo == hi) {
-            const Range shown = realAxisRange(
-                (x ? GraphicsUtil::X_AXIS_ALIGNMENTS : GraphicsUtil::Y_AXIS_ALIGNMENTS).at(index));
-            lo = shown.minValue();
-            hi = shown.maxValue();
+            const Qt::Alignment at =
+                (x ? GraphicsUtil::X_AXIS_ALIGNMENTS : GraphicsUtil::Y_AXIS_ALIGNMENTS).at(index);
+            const Range shown = realAxisRange(at);
+            lo = recordAxisValue(at, shown.minValue());
+            hi = recordAxisValue(at, shown.maxValue());
         }
         (low ? lo : hi) = value.toDouble();
         GfxWindow::applySetting(x ? XAxisRangeMin : YAxisRangeMin, lo, index);

@@ -1,8 +1,10 @@
 #include "charts/abstractgfxwindowcharts.h"
 
 #include <QtCharts/QLegend>
+#include <QtCharts/QDateTimeAxis>
 #include <QtCharts/QValueAxis>
 #include <QtCore/QCoreApplication>
+#include <QtCore/QRegularExpression>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QGraphicsLayout>
@@ -20,6 +22,7 @@
 #include "canvas/ovproxywidget.h"
 #include "charts/chartsaxismanager.h"
 #include "charts/chartsmanager.h"
+#include "charts/qtext/axisext.h"
 #include "charts/qtext/legendext.h"
 #include "charts/qtext/linedecimator.h"
 #include "preferences/graphpreferencesdata.h"
@@ -287,6 +290,79 @@ Range AbstractGfxWindowCharts::realAxisRange(Qt::Alignment alignment) const {
             if (auto* value = qobject_cast<QValueAxis*>(axis->axis()))
                 return Range(value->min(), value->max(), -1);
     return axisRange(alignment);
+}
+
+namespace {
+
+// The date axis of the manager at an alignment, or null.
+const QDateTimeAxis* dateAxisAt(const ChartsManager* manager, Qt::Alignment alignment) {
+    if (!manager) return nullptr;
+    AbstractChartsAxis* axis = manager->axisManager()->axis(alignment);
+    return axis ? qobject_cast<const QDateTimeAxis*>(axis->axis()) : nullptr;
+}
+
+// Formats a date is read in besides the axis' own: ISO dates and times,
+// down to the year alone.
+const char* const DATE_INPUT_FORMATS[] = {"yyyy-MM-dd hh:mm:ss",
+                                          "yyyy-MM-ddThh:mm:ss",
+                                          "yyyy-MM-dd hh:mm",
+                                          "yyyy-MM-dd",
+                                          "yyyy-MM",
+                                          "yyyy"};
+
+} // namespace
+
+QString AbstractGfxWindowCharts::axisValueText(Qt::Alignment alignment, double value) const {
+    const QDateTimeAxis* date = dateAxisAt(manager(), alignment);
+    if (!date || !std::isfinite(value) || std::abs(value) > 8.64e15) return QString();
+    QString format = AxisExt::dateFormat(date);
+    if (format.trimmed().isEmpty()) format = QString::fromLatin1(DATE_INPUT_FORMATS[0]);
+    return AxisExt::formatDate(QDateTime::fromMSecsSinceEpoch(qint64(std::llround(value)), Qt::UTC),
+                               format);
+}
+
+bool AbstractGfxWindowCharts::axisValueFromText(Qt::Alignment alignment, const QString& text,
+                                                double* value) const {
+    const QDateTimeAxis* date = dateAxisAt(manager(), alignment);
+    if (!date || !value) return false;
+    const QString typed = text.trimmed();
+    QDateTime when;
+    // A quarter as the labels show it: "2001-Q3" or "Q3 2001".
+    static const QRegularExpression quarter(
+        QStringLiteral("^(?:(\\d{4})\\D*Q([1-4])|Q([1-4])\\D*(\\d{4}))$"));
+    const QRegularExpressionMatch q = quarter.match(typed);
+    if (q.hasMatch()) {
+        const int year = (q.captured(1).isEmpty() ? q.captured(4) : q.captured(1)).toInt();
+        const int n = (q.captured(2).isEmpty() ? q.captured(3) : q.captured(2)).toInt();
+        when = QDateTime(QDate(year, 3 * (n - 1) + 1, 1), QTime(0, 0), Qt::UTC);
+    }
+    QStringList formats{AxisExt::dateFormat(date)};
+    for (const char* f : DATE_INPUT_FORMATS) formats << QString::fromLatin1(f);
+    for (int i = 0; i < formats.size() && !when.isValid(); ++i) {
+        if (formats[i].trimmed().isEmpty() || formats[i].contains(QLatin1String("QQ"))) continue;
+        // Read as a UTC time, so that an hour the local clocks skip is a
+        // date too.
+        when = QDateTime::fromString(typed + QStringLiteral(" UTC"),
+                                     formats[i] + QStringLiteral(" t"));
+    }
+    if (!when.isValid()) return false;
+    *value = recordAxisValue(alignment, double(when.toMSecsSinceEpoch()));
+    return true;
+}
+
+double AbstractGfxWindowCharts::recordAxisValue(Qt::Alignment alignment, double value) const {
+    if (!dateAxisAt(manager(), alignment) || !std::isfinite(value)) return value;
+    // High-frequency series keep seconds since the epoch; the others dates
+    // written as the number YYYYMMDDHHMISS.
+    const qwtGraph* g = graph();
+    if (g && g->curves && g->curveCount > 0 && g->curves[0].graphType == GRAPH_TIME_SERIES_HF)
+        return value / 1000.0;
+    const QDateTime when = QDateTime::fromMSecsSinceEpoch(
+        qint64(std::llround(std::clamp(value, -8.64e15, 8.64e15))), Qt::UTC);
+    const QDate d = when.date();
+    const QTime t = when.time();
+    return d.year() * 1e10 + d.month() * 1e8 + d.day() * 1e6 + t.hour() * 1e4 + t.minute() * 100.0 +
+           t.second();
 }
 
 void AbstractGfxWindowCharts::renderPlot(QPainter* painter, const QRectF& target, double sx,

@@ -36,6 +36,10 @@ class AbstractGfxWindowCharts : public GfxWindow2D {
     void loadGraph() override;
     Range axisRange(Qt::Alignment alignment) const override;
     Range realAxisRange(Qt::Alignment alignment) const override;
+    QString axisValueText(Qt::Alignment alignment, double value) const override;
+    bool axisValueFromText(Qt::Alignment alignment, const QString& text,
+                           double* value) const override;
+    double recordAxisValue(Qt::Alignment alignment, double value) const override;
     void renderPlot(QPainter* painter, const QRectF& target, double xFactor,
                     double yFactor) override;
 

@@ -329,11 +329,17 @@ void GfxPage::populateSettingsTree(const GfxWindow* win) {
     };
     GPM::apply(showAt(0), GPM::GraphicsApplyTargets(63), 0);
     GPM::apply(showAt(1), GPM::ApplyTargetXAxis | GPM::ApplyTargetYAxis, 0);
-    // The range rows show the range the axis shows.
+    // The range rows show the range the axis shows, a date axis' bounds as
+    // dates in its label format.
+    const auto shownValue = [win](Qt::Alignment at, double value) -> QVariant {
+        const QString date = win->axisValueText(at, value);
+        return date.isEmpty() ? QVariant(value) : QVariant(date);
+    };
     for (int k = 0; k < 2; ++k) {
-        const Range x = win->realAxisRange(GraphicsUtil::X_AXIS_ALIGNMENTS.at(k));
-        setSettingValue(Field::XAxisRangeMin, x.minValue(), &k);
-        setSettingValue(Field::XAxisRangeMax, x.maxValue(), &k);
+        const Qt::Alignment xAt = GraphicsUtil::X_AXIS_ALIGNMENTS.at(k);
+        const Range x = win->realAxisRange(xAt);
+        setSettingValue(Field::XAxisRangeMin, shownValue(xAt, x.minValue()), &k);
+        setSettingValue(Field::XAxisRangeMax, shownValue(xAt, x.maxValue()), &k);
         const Range y = win->realAxisRange(GraphicsUtil::Y_AXIS_ALIGNMENTS.at(k));
         setSettingValue(Field::YAxisRangeMin, y.minValue(), &k);
         setSettingValue(Field::YAxisRangeMax, y.maxValue(), &k);

@@ -18,6 +18,7 @@
 
 #include "canvas/gfx3dwindow.h"
 #include "canvas/gfxwindow2d.h"
+#include "canvas/graphicsutil.h"
 #include "canvas/graphicscontainer.h"
 #include "canvas/iconfactory.h"
 #include "canvas/ovgraphicsscene.h"
@@ -497,6 +498,24 @@ void GfxPage::finishGraphSettingsEdit() {
     if (tree) tree->closePersistentEditor(row, 1);
     const int field = row->data(0, SettingFieldRole).toInt();
     const QString text = row->text(1);
+    // A bound of a date axis is typed as a date and reaches the graph in
+    // the record's units.
+    if (field == GfxWindow::XAxisRangeMin || field == GfxWindow::XAxisRangeMax) {
+        const int k = row->data(1, SettingIndexRole).toInt();
+        double date = 0;
+        GfxWindow* window = activeGfxWindow();
+        if (window && (k == 0 || k == 1) &&
+            !window->axisValueText(GraphicsUtil::X_AXIS_ALIGNMENTS.at(k), 0).isEmpty()) {
+            if (!window->axisValueFromText(GraphicsUtil::X_AXIS_ALIGNMENTS.at(k), text, &date)) {
+                row->setText(1, m_editedPreviousText);
+                showMessage(true, tr("Invalid date"));
+                return;
+            }
+            row->setToolTip(1, text);
+            applyGraphSetting(field, date, &k);
+            return;
+        }
+    }
     if (!validateSettingText(field, text)) {
         row->setText(1, m_editedPreviousText);
         showMessage(true, tr("Invalid value"));

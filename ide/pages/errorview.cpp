@@ -84,6 +84,9 @@ ErrorView::ErrorView(QWidget* parent)
     viewport()->setBackgroundRole(QPalette::Base);
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, m_delegate,
             &ErrorEntryDelegate::clearDocuments);
+    // The height asked for follows the entries.
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { updateGeometry(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { updateGeometry(); });
     installEventFilter(this);
 }
 
@@ -161,7 +164,16 @@ void ErrorView::resetZoom() {
 }
 
 QSize ErrorView::sizeHint() const {
-    return QSize(600, 200);
+    // As high as the first entries (the dock opens at this height), within
+    // one line's height and the height of a few entries: a one-line error
+    // leaves the page beside it most of its room.
+    constexpr int MEASURED = 8;
+    constexpr int MOST = 200;
+    const int line = fontMetrics().height() + 8;
+    int entries = 0;
+    const int rows = m_model->rowCount();
+    for (int i = 0; i < rows && i < MEASURED; ++i) entries += std::max(sizeHintForRow(i), 0);
+    return QSize(600, std::clamp(entries, line, MOST) + 2 * frameWidth());
 }
 
 bool ErrorView::eventFilter(QObject* watched, QEvent* event) {

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "canvas/graphicscontainer.h"
+#include "canvas/graphicsutil.h"
 #include "canvas/legendgraphicsview.h"
 #include "canvas/ovgraphicsscene.h"
 #include "canvas/ovgraphicsview.h"
@@ -203,6 +204,66 @@ class ChartWindowTest : public QObject {
         QVERIFY(!w->canResetZoom());
         QCOMPARE(w->realAxisRange(Qt::AlignBottom).minValue(), shown.minValue());
         QCOMPARE(w->realAxisRange(Qt::AlignBottom).maxValue(), shown.maxValue());
+    }
+
+    // A date axis' bounds as dates in its label format, and dates typed
+    // back in the record's units: YYYYMMDDHHMISS numbers for a time series,
+    // seconds since 1970 for a high-frequency one; a value axis has none.
+    void dateAxisValuesAsText_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("record");
+        QTest::addColumn<QString>("shown");
+        const int ts = GRAPH_TIME_SERIES, hf = GRAPH_TIME_SERIES_HF;
+        QTest::newRow("quarter") << ts << "YYYY-QQ"
+                                 << "2001-Q3" << 20010701000000.0 << "2001-Q3";
+        QTest::newRow("quarter first") << ts << "YYYY-QQ"
+                                       << "Q4 2002" << 20021001000000.0 << "2002-Q4";
+        QTest::newRow("iso date") << ts << "YYYY-QQ"
+                                  << "2001-05-17" << 20010517000000.0 << "2001-Q2";
+        QTest::newRow("axis format") << ts << "DD.MO.YYYY"
+                                     << "17.05.2001" << 20010517000000.0 << "17.05.2001";
+        QTest::newRow("time") << ts << "YYYY-MO-DD HH:MI"
+                              << "2001-05-17 13:45" << 20010517134500.0 << "2001-05-17 13:45";
+        // An hour that Berlin's clocks skip in spring is a date all the same.
+        QTest::newRow("summer time gap")
+            << ts << "YYYY-MO-DD HH:MI"
+            << "2001-03-25 02:30" << 20010325023000.0 << "2001-03-25 02:30";
+        QTest::newRow("seconds") << hf << "YYYY-MO-DD"
+                                 << "2001-01-02" << 978393600.0 << "2001-01-02";
+    }
+    void dateAxisValuesAsText() {
+        QFETCH(int, type);
+        QFETCH(QString, format);
+        QFETCH(QString, typed);
+        QFETCH(double, record);
+        QFETCH(QString, shown);
+        GraphRecord g;
+        if (type == GRAPH_TIME_SERIES_HF)
+            g.xy(0, type, {978307200, 1009843200}, {1, 2});
+        else
+            g.xy(0, type, {20010101000000.0, 20021231000000.0}, {1, 2});
+        std::strcpy(g.graph()->xAxis[0].ticLabelFormat, format.toLatin1().constData());
+        GraphicsContainer c;
+        c.resize(800, 600);
+        auto* w = qobject_cast<AbstractGfxWindowCharts*>(c.addGraph(g.graph()));
+        QVERIFY(w);
+        double value = 0;
+        QVERIFY(w->axisValueFromText(Qt::AlignBottom, typed, &value));
+        QCOMPARE(value, record);
+        const double ms = type == GRAPH_TIME_SERIES_HF
+                              ? record * 1000
+                              : GraphicsUtil::filterCurveValue(record, &g.graph()->curves[0]);
+        QCOMPARE(w->axisValueText(Qt::AlignBottom, ms), shown);
+        QCOMPARE(w->recordAxisValue(Qt::AlignBottom, ms), record);
+        // No date: refused; the value axis beside it shows numbers.
+        QVERIFY(!w->axisValueFromText(Qt::AlignBottom, QStringLiteral("soon"), &value));
+        QVERIFY(!w->axisValueFromText(Qt::AlignBottom, QStringLiteral("2001-Q5"), &value));
+        QCOMPARE(value, record);
+        QVERIFY(w->axisValueText(Qt::AlignLeft, 1.5).isEmpty());
+        QVERIFY(!w->axisValueFromText(Qt::AlignLeft, QStringLiteral("2001-05-17"), &value));
+        QCOMPARE(w->recordAxisValue(Qt::AlignLeft, 1.5), 1.5);
     }
 
     void polarWindowDoesNotPan() {

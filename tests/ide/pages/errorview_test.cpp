@@ -100,7 +100,18 @@ class ErrorViewTest : public QObject {
         QVERIFY(view.toPlainText().isEmpty());
         view.appendErrorHtml(QStringLiteral("again"));
         QCOMPARE(view.toPlainText(), QStringLiteral("again\n"));
-        QCOMPARE(view.sizeHint(), QSize(600, 200));
+        // The view asks for the height of its entries, within a bound:
+        // one short entry less than many, many no more than the bound.
+        view.resize(600, 300);
+        const int one = view.sizeHint().height();
+        QVERIFY2(one >= view.fontMetrics().height() && one < 100, qPrintable(QString::number(one)));
+        QStringList many;
+        for (int i = 0; i < 40; ++i) many << QStringLiteral("line %1").arg(i);
+        view.appendErrorEntries(many);
+        const int most = view.sizeHint().height();
+        QVERIFY2(most > one && most <= 200 + 2 * view.frameWidth(),
+                 qPrintable(QString::number(most)));
+        QCOMPARE(view.sizeHint().width(), 600);
     }
 
     // The laid-out documents are the view's: a clearing, a change of the

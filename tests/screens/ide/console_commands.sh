@@ -5,7 +5,7 @@
 # in the Error Output, whole and as wide as the page (not squeezed beside the
 # Command Window), and the next one that succeeds says "Program Finished."
 # again.
-source "$ORVIK_SCREEN_LIB"
+source "${ORVIK_SCREEN_LIB:?the screen tests run through ctest}"
 
 export HOME="$ORVIK_SCREEN_WORK/home" XDG_CONFIG_HOME="$ORVIK_SCREEN_WORK/home/.config"
 export TMPDIR="$ORVIK_SCREEN_WORK/tmp"

@@ -4,7 +4,7 @@
 # output reaches the console and its marker file), Ctrl+Q quits; the next
 # start opens the same two files again with the same one active, which
 # Ctrl+R runs once more.
-source "$ORVIK_SCREEN_LIB"
+source "${ORVIK_SCREEN_LIB:?the screen tests run through ctest}"
 
 export HOME="$ORVIK_SCREEN_WORK/home" XDG_CONFIG_HOME="$ORVIK_SCREEN_WORK/home/.config"
 export TMPDIR="$ORVIK_SCREEN_WORK/tmp"

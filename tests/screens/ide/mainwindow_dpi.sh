@@ -5,7 +5,7 @@
 # Import Data dialog of a CSV file all lie inside the screen, so that their
 # buttons can be reached, and the window is drawn at its own size (a screen
 # of a little over 96 dots per inch once doubled everything, menus included).
-source "$ORVIK_SCREEN_LIB"
+source "${ORVIK_SCREEN_LIB:?the screen tests run through ctest}"
 
 dpi=${ORVIK_SCREEN_DPI:-96}
 export HOME="$ORVIK_SCREEN_WORK/home" XDG_CONFIG_HOME="$ORVIK_SCREEN_WORK/home/.config"

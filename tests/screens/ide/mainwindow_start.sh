@@ -5,7 +5,7 @@
 # with the console's banner in its Command Window dock; the Command mode
 # chosen by a click and by Ctrl+1; a second orvik opens a
 # second full window; Ctrl+Q ends each normally.
-source "$ORVIK_SCREEN_LIB"
+source "${ORVIK_SCREEN_LIB:?the screen tests run through ctest}"
 
 export HOME="$ORVIK_SCREEN_WORK/home" XDG_CONFIG_HOME="$ORVIK_SCREEN_WORK/home/.config"
 export TMPDIR="$ORVIK_SCREEN_WORK/tmp"

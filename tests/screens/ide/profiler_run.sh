@@ -5,7 +5,7 @@
 # runs, and the Profiler dock comes up with the run's summary and its Hot
 # Spots in front: the rows with their blue time bars, not the Output page
 # of a failed run.
-source "$ORVIK_SCREEN_LIB"
+source "${ORVIK_SCREEN_LIB:?the screen tests run through ctest}"
 
 unset ORVIKHOME26
 # A home of a fixed path length, so that the working folder's box, and with

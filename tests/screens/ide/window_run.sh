@@ -5,7 +5,7 @@
 # opens with a real click, and after Ctrl+Q the settings hold the program in
 # the run list; "orvik -b prog.oss" ends by itself; "-bl run.log" starts the
 # system log there; "-bL" deletes an old log first; "-b --edit" stays open.
-source "$ORVIK_SCREEN_LIB"
+source "${ORVIK_SCREEN_LIB:?the screen tests run through ctest}"
 
 export HOME="$ORVIK_SCREEN_WORK/home" XDG_CONFIG_HOME="$ORVIK_SCREEN_WORK/home/.config"
 export TMPDIR="$ORVIK_SCREEN_WORK/tmp"
