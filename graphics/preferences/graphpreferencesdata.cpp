@@ -117,7 +117,53 @@ void fillAxisColors(plotAxis& to, const plotAxis& from) {
     fillText(to.minorGridline.color, from.minorGridline.color);
 }
 
+// A record zero-filled by a host and given only its type and data: no
+// colour, no line, no symbol size, no fill. Drawn as it stands it is an
+// invisible picture (hidden axes, curves without pen or opaque fill).
+bool lineUnset(const plotLine& line) {
+    return line.style == 0 && line.width == 0.0 && line.color[0] == '\0';
+}
+
+bool axisStyleUnset(const plotAxis& axis) {
+    return axis.showAxis == 0 && axis.ticsPosition == 0 && axis.label.color[0] == '\0' &&
+           axis.numbers.color[0] == '\0' && lineUnset(axis.line) && lineUnset(axis.gridLine) &&
+           lineUnset(axis.minorGridline);
+}
+
+bool curveStyleUnset(const qwtCurve& c) {
+    return c.lineColor[0] == '\0' && c.fillColor[0] == '\0' && c.symbolLineColor[0] == '\0' &&
+           c.fillOpacity == 0 && c.fillPattern == 0 && c.lineThick == 0 && c.lineStyle == 0 &&
+           c.lineSymbol == 0 && c.symbolSize == 0 && c.symbolThick == 0;
+}
+
+// An axis left wholly unset takes the profile's style; its label text and
+// range stay the caller's.
+void fillAxis(plotAxis& to, const plotAxis& from) {
+    if (axisStyleUnset(to)) {
+        to.showAxis = from.showAxis;
+        copyTextStyle(to.label, from.label);
+        copyTextStyle(to.numbers, from.numbers);
+        copyLine(to.line, from.line);
+        copyLine(to.gridLine, from.gridLine);
+        copyLine(to.minorGridline, from.minorGridline);
+        to.ticsPosition = from.ticsPosition;
+        return;
+    }
+    fillAxisColors(to, from);
+}
+
 void fillCurveColors(qwtCurve& to, const qwtCurve& from) {
+    // A curve left wholly unset takes the profile's whole style, keeping its
+    // legend text and its gaps at missing values.
+    if (curveStyleUnset(to)) {
+        const int16_t gaps = to.showMissGap;
+        char legend[sizeof to.legText];
+        std::memcpy(legend, to.legText, sizeof legend);
+        copyCurveStyle(to, from);
+        std::memcpy(to.legText, legend, sizeof legend);
+        to.showMissGap = gaps;
+        return;
+    }
     // A curve given only a line or only a fill colour keeps it for both, as
     // the engine's conversion does; one given neither takes the profile's.
     if (to.lineColor[0] == '\0' && to.fillColor[0] == '\0') {
@@ -282,11 +328,11 @@ int GraphPreferencesData::fillUnsetColors(qwtGraph* record, int offset) {
     fillText(record->legendTitle.color, t->legendTitle.color);
     fillText(record->legendBgColor, t->legendBgColor);
     fillText(record->legendBorder.color, t->legendBorder.color);
-    fillAxisColors(record->xAxis[0], t->xAxis[0]);
-    fillAxisColors(record->xAxis[1], t->xAxis[0]);
-    fillAxisColors(record->yAxis[0], t->yAxis[0]);
-    fillAxisColors(record->yAxis[1], t->yAxis[0]);
-    fillAxisColors(record->zAxis, t->zAxis);
+    fillAxis(record->xAxis[0], t->xAxis[0]);
+    fillAxis(record->xAxis[1], t->xAxis[0]);
+    fillAxis(record->yAxis[0], t->yAxis[0]);
+    fillAxis(record->yAxis[1], t->yAxis[0]);
+    fillAxis(record->zAxis, t->zAxis);
     const int styles = t->curves ? qMin(t->curveCount, TEMPLATE_CURVES) : 0;
     if (styles < 1) return 0;
     auto style = [&](int i) -> const qwtCurve& {

@@ -217,6 +217,9 @@ void screenApp(int argc, char** argv) {
     for (int y = 0; y < xy.height(); ++y)
         for (int x = 0; x < xy.width(); ++x) ink += qGray(xy.pixel(x, y)) < 160;
     expectTrue("xy picture drawn", ink > 100);
+    // Lines on a light background, not a dark (unpainted) one: an unset
+    // colour or style in the host's record is the graph type's own.
+    expectTrue("xy background light", ink < xy.width() * xy.height() / 4);
 
     // A surface replaces the canvas and draws its shaded cells: many more
     // colours in the middle of the picture than the background's one.

@@ -123,6 +123,50 @@ class ApplyGraphPreferencesTest : public QObject {
         }
     }
 
+    // A host zero-fills its record and sets only the type and data: what it
+    // left wholly unset takes the profile's style, what it styled keeps its
+    // own settings and gains only the colours it left empty.
+    void fillsWhatAHostLeftUnset() {
+        Record r(GRAPH_XY, 2);
+        std::strcpy(r->curves[0].legText, "mine");
+        r->curves[1].lineThick = 3; // styled: no line colour given
+        r->curves[1].lineSymbol = -1;
+        r->yAxis[0].line.width = 2; // styled: kept hidden
+        r->xAxis[0].rangeMax = 7;
+        const qwtGraph* t = nullptr;
+        for (const GraphProfile& p : store->profiles())
+            if (p.name.compare("XY", Qt::CaseInsensitive) == 0) t = p.graph;
+        QVERIFY(t != nullptr);
+        QCOMPARE(store->fillUnsetColors(r.g, 0), 0);
+
+        const qwtCurve& plain = r->curves[0];
+        QCOMPARE(QByteArray(plain.lineColor), QByteArray("#000000"));
+        QCOMPARE(plain.lineThick, t->curves[0].lineThick);
+        QCOMPARE(plain.lineStyle, t->curves[0].lineStyle);
+        QCOMPARE(plain.symbolSize, int16_t(10));
+        QCOMPARE(plain.fillOpacity, t->curves[0].fillOpacity);
+        QCOMPARE(QByteArray(plain.legText), QByteArray("mine"));
+        QVERIFY(plain.lineThick > 0);
+        const qwtCurve& styled = r->curves[1];
+        QCOMPARE(QByteArray(styled.lineColor), QByteArray("#000001"));
+        QCOMPARE(styled.lineThick, int16_t(3));
+        QCOMPARE(styled.lineSymbol, int16_t(-1));
+        QCOMPARE(styled.symbolThick, int16_t(0));
+
+        const plotAxis& bottom = r->xAxis[0];
+        QCOMPARE(bottom.showAxis, t->xAxis[0].showAxis);
+        QVERIFY(bottom.showAxis != 0);
+        QCOMPARE(bottom.ticsPosition, 2);
+        QCOMPARE(bottom.line.width, t->xAxis[0].line.width);
+        QCOMPARE(QByteArray(bottom.label.text), QByteArray());
+        QCOMPARE(bottom.rangeMax, 7.0);
+        const plotAxis& left = r->yAxis[0];
+        QCOMPARE(left.showAxis, 0);
+        QCOMPARE(left.line.width, 2.0);
+        QCOMPARE(QByteArray(left.line.color), QByteArray(t->yAxis[0].line.color));
+        QCOMPARE(QByteArray(r->bkgColor), QByteArray("#123456"));
+    }
+
     void profileByNameOrType_data() {
         QTest::addColumn<QString>("profile");
         QTest::addColumn<int>("type");
