@@ -61,6 +61,10 @@ int intrinsic_move(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
         if (var->data != arg->data || !can_give_up(var->type, ctx->call_depth)) return top;
         value_metainfo_decrement(ws, var);
         var->type = tw::NOT_OWNED | MAT;
+        // The emptied slot keeps no pointer to the block it gave up: an
+        // assignment of the moved value back into the same variable would
+        // take the two for one and drop the block.
+        var->data = nullptr;
         var->count = 0;
         var->rows = 0;
         var->cols = 0;
