@@ -1148,9 +1148,30 @@ class Translator {
         }
     }
 
+    // Whether an entry of kind k jumps (or may): its destinations are
+    // resolved to entries.
+    static bool jumps(Op k) {
+        switch (k) {
+        case E_ITERATE:
+        case E_GOTO:
+        case E_IF:
+        case E_WHILE:
+        case E_UNTIL:
+        case E_COMPARE_BRANCH:
+        case E_COMPARE_K_BRANCH:
+        case E_MOD_K_EQ_K_BRANCH:
+        case E_OPERANDS_COMPARE_BRANCH:
+        case E_OPERAND_MOD_K_EQ_K_BRANCH:
+            return true;
+        default:
+            return false;
+        }
+    }
+
     // Whether the stack is back at its frame's floor after the entry: it
     // ends a statement (a store, a jump, a branch, a return).
     static bool ends_statement(const Entry& e) {
+        if (jumps(kind_of(e))) return true;
         switch (kind_of(e)) {
         case E_ASSIGN:
         case E_PLUS_ASSIGN:
@@ -1164,16 +1185,6 @@ class Translator {
         case E_STORE_ELEMENT_LOOPS:
         case E_STORE_ELEMENT_LOOPS_VALUE:
         case E_STRING_APPEND_ASSIGN:
-        case E_ITERATE:
-        case E_GOTO:
-        case E_IF:
-        case E_WHILE:
-        case E_UNTIL:
-        case E_COMPARE_BRANCH:
-        case E_COMPARE_K_BRANCH:
-        case E_MOD_K_EQ_K_BRANCH:
-        case E_OPERANDS_COMPARE_BRANCH:
-        case E_OPERAND_MOD_K_EQ_K_BRANCH:
         case E_RETURN:
         case E_RETURN_WITH:
             return true;
@@ -1190,24 +1201,10 @@ class Translator {
     static void mark_plain_calls(std::vector<Entry>& entries) {
         std::vector<bool> landing(entries.size() + 1, false);
         for (const Entry& e : entries) {
-            switch (kind_of(e)) {
-            case E_ITERATE:
-            case E_GOTO:
-            case E_IF:
-            case E_WHILE:
-            case E_UNTIL:
-            case E_COMPARE_BRANCH:
-            case E_COMPARE_K_BRANCH:
-            case E_MOD_K_EQ_K_BRANCH:
-            case E_OPERANDS_COMPARE_BRANCH:
-            case E_OPERAND_MOD_K_EQ_K_BRANCH:
-                if (e.target >= 0 && size_t(e.target) < landing.size())
-                    landing[size_t(e.target)] = true;
-                if (e.alt >= 0 && size_t(e.alt) < landing.size()) landing[size_t(e.alt)] = true;
-                break;
-            default:
-                break;
-            }
+            if (!jumps(kind_of(e))) continue;
+            if (e.target >= 0 && size_t(e.target) < landing.size())
+                landing[size_t(e.target)] = true;
+            if (e.alt >= 0 && size_t(e.alt) < landing.size()) landing[size_t(e.alt)] = true;
         }
         for (size_t k = 0; k < entries.size(); ++k) {
             if (entries[k].op != E_CALL_ARGS) continue;
