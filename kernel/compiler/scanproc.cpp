@@ -315,6 +315,9 @@ int read_parameters(cpd* cp, char** cursor, std::vector<Parameter>* params, bool
         if (*p == '=' && p[1] != '=' && par.kind == MAT) {
             ++p;
             while (*p == ' ' || *p == '\t') ++p;
+            // Nothing before the list goes on: an empty default, near no text.
+            if (*p == ',' || *p == ')' || *p == '\0')
+                return report_invalid_keyword_default_in_file(cp, name, p, p, 1, "", line);
             const char *end = nullptr, *es = nullptr, *ee = nullptr;
             uint32_t reason = 0;
             int ok = check_keyword_default(p, 1, &end, &es, &ee, &reason);
