@@ -417,6 +417,21 @@ void CommandAction::executeDone(bool notification) {
     }
     setState(ModeIdle);
     rememberSourcePath();
+    // A system statement ends the process with its status once the window
+    // has closed (in batch mode too). The close alone would end it with 0,
+    // and not at all while another window stays open.
+    int32_t status = 0;
+    if (m_ideSession && ide_session_quit_requested(m_ideSession, &status) == 1) {
+        const bool quits = QGuiApplication::quitOnLastWindowClosed();
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        closeMainWindow();
+        auto* window = qobject_cast<QWidget*>(registeredObjectNamed("MainWindow"));
+        if (!window || !window->isVisible())
+            QCoreApplication::exit(status);
+        else
+            QGuiApplication::setQuitOnLastWindowClosed(quits);
+        return;
+    }
     if (testFlags(FlagBatchMode) && !testFlags(FlagStartupFile) && m_commandQueue.isEmpty()) {
         closeMainWindow();
         return;
@@ -435,11 +450,6 @@ void CommandAction::executeDone(bool notification) {
     // A command that posted an error did not finish as asked: the status
     // says so instead of reporting a plain finish.
     globalStatusMsg(testFlags(FlagErrorPosted) ? errorStatusText() : tr("Program Finished."), 5000);
-    int32_t status = 0;
-    if (m_ideSession && ide_session_quit_requested(m_ideSession, &status) == 1) {
-        closeMainWindow();
-        return;
-    }
     if (m_console) m_console->setEndStyled();
     runQueuedCommand();
     if (testFlags(FlagErrorPosted)) {
