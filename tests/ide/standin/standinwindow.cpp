@@ -356,6 +356,15 @@ void MainWindow::debugMainFile(const QString& filePath, bool echoCommand) {
     if (debugger) QMetaObject::invokeMethod(debugger, "debugFile", Q_ARG(QString, file));
 }
 
+void MainWindow::editMainFile(const QString& filePath) {
+    const QString file = filePath.isEmpty() ? m_runList.value(0) : filePath;
+    if (file.isEmpty()) return;
+    addFileToActionList(file);
+    if (QObject* editor = registeredObjectNamed("EditorWindow"))
+        QMetaObject::invokeMethod(editor, "open", Qt::DirectConnection, Q_ARG(QString, file),
+                                  Q_ARG(bool, true));
+}
+
 void MainWindow::stopProgram() {
     CommandAction::instance()->setFlags(CommandAction::FlagStopRequested);
     for (OrvikPage* page : qAsConst(m_pages))

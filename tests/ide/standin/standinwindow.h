@@ -117,6 +117,8 @@ class MainWindow : public QMainWindow,
     void setWorkingDirectory(const QString& path = QString()) override;
     void runMainFile(const QString& filePath = QString()) override;
     void debugMainFile(const QString& filePath = QString(), bool echoCommand = true) override;
+    // The file joins the run list and opens in the editor page.
+    void editMainFile(const QString& filePath = QString());
     void stopProgram();
     void clearOrvikPageErrorList() override;
     void updateOrvikPageErrorList(formatted_error* record);
