@@ -276,10 +276,6 @@ void MainWindow::followWorkingDirectory(QObject* receiver,
     connect(this, &MainWindow::currentWorkingDirectoryUpdated, receiver, std::move(handler));
 }
 
-void MainWindow::buildMenuBar(Core::Id pageId, QMainWindow*) {
-    menuBarPages << pageId;
-}
-
 void MainWindow::genericCut() {
     if (m_activePage) m_activePage->genericCut();
 }
@@ -350,7 +346,6 @@ void MainWindow::debugMainFile(const QString& filePath, bool echoCommand) {
     if (CommandAction::instance()->state() != CommandAction::ModeIdle) return;
     const QString file = nativeFilePath(filePath.isEmpty() ? m_runList.value(0) : filePath);
     if (file.isEmpty()) return;
-    debugged << file;
     if (echoCommand)
         CommandAction::instance()->OrvikProgramOutput(QStringLiteral("debug %1\n").arg(file));
     if (debugger) QMetaObject::invokeMethod(debugger, "debugFile", Q_ARG(QString, file));

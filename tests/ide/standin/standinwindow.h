@@ -9,9 +9,9 @@
 // implements what the pages ask of the main window through the interfaces
 // of the layers below (Core::IMainWindow, PageHost, EditorPageHost) and the
 // slots the page base connects to by name; it keeps the run list, the recent
-// files and the working directory as plain lists, records the menu bars and
-// printing asked of it, runs and debugs files on the engine bridge as the
-// main window does, and builds no menus, tool bars or history widgets.
+// files and the working directory as plain lists, runs, edits and debugs
+// files on the engine bridge as the main window does, and builds no menus,
+// tool bars, history widgets or print dialogs.
 //
 // The constructor makes the window alone (contexts, the command registry,
 // the hidden mode stack); initializeIde() starts the engine bridge with the
@@ -70,7 +70,6 @@ class MainWindow : public QMainWindow,
     static QSettings* createSettings();
 
     Core::Internal::FancyTabWidget* modeStack() const { return m_modeStack; }
-    QMap<Core::Id, OrvikPage*> pages() const { return m_pages; }
     OrvikPage* pageForId(Core::Id id) const;
 
     // Core::IMainWindow: the current context follows the focus, as in the
@@ -85,7 +84,9 @@ class MainWindow : public QMainWindow,
     // PageHost.
     Core::Id nextDockedPageId(Core::Id mode) const override;
     QSignalMapper* menuUpdateMapper(int) const override { return nullptr; }
-    void printTextView(QsciScintilla* view) override { printed << view; }
+    // The stand-in prints nothing and builds no menus or tool bars: the
+    // shell's tests check those.
+    void printTextView(QsciScintilla*) override {}
     void setRunActionsEnabled(bool enabled) override;
     void followWorkingDirectory(QObject* receiver,
                                 std::function<void(const QString&)> handler) override;
@@ -93,19 +94,13 @@ class MainWindow : public QMainWindow,
     // EditorPageHost.
     void insertPage(Core::Id id, OrvikPage* page) override;
     OrvikPage* activePage() const override { return m_activePage; }
-    void buildMenuBar(Core::Id pageId, QMainWindow* target = nullptr) override;
-    void updateToolBars(Core::Id pageId) override { toolBarPages << pageId; }
+    void buildMenuBar(Core::Id, QMainWindow* = nullptr) override {}
+    void updateToolBars(Core::Id) override {}
     void updateRunDebugTooltips() override {}
     QStringList runList() const override { return m_runList; }
     QStringList recentFiles() const { return m_recentFiles; }
     QString currentWorkingDirectory() const override { return m_workingDirectory; }
     QString runStatement(const QString& path) const override;
-
-    // What the pages asked for, in order.
-    QList<QsciScintilla*> printed;
-    QList<Core::Id> menuBarPages;
-    QList<Core::Id> toolBarPages;
-    QStringList debugged;
 
   signals:
     void currentWorkingDirectoryUpdated(const QString& path);
