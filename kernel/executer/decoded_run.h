@@ -1691,12 +1691,18 @@ profiled_leaf(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way, const Entry
         // on after the return, as the line the counting started with, up to
         // the caller's next marker. A callee whose markers end in another
         // file than the counting's ends the counting after the call.
-        if (way.counts)
-            way.record->pending_record =
-                way.marker >= 0 ? counted_record(way, uint32_t(way.marker)) : way.start_line;
-        if (const ProfilerLeafSite* const s =
-                profiler_leaf_call_fast(way.record, e, generation_now(), start_file, next))
-            [[likely]] {
+        // (Where the session clock has not moved since the running line
+        // started, the call only counts: profiler_leaf_call_deferred.)
+        const uint64_t generation = generation_now();
+        const ProfilerLeafSite* s =
+            profiler_leaf_call_deferred(way.record, e, generation, start_file);
+        if (!s) {
+            if (way.counts)
+                way.record->pending_record =
+                    way.marker >= 0 ? counted_record(way, uint32_t(way.marker)) : way.start_line;
+            s = profiler_leaf_call_fast(way.record, e, generation, start_file, next);
+        }
+        if (s) [[likely]] {
             ctx->file_id = s->end_file;
             ctx->line = s->lines[s->count - 1]->line;
             if (way.counts) {

@@ -688,6 +688,7 @@ int profiler_stop() {
     for (auto& slot : g_state.threads) {
         ProfilerThreadRecord* r = slot.load();
         if (!r) continue;
+        for (ProfilerLeafSite& s : r->leaf_sites) profiler_leaf_site_fold(s);
         if (r->pending_record) {
             const uint64_t dt = stop_ticks - r->pending_start;
             r->pending_record->cumulative_ns += dt;
@@ -978,10 +979,23 @@ void profiler_leaf_site_keep(ProfilerThreadRecord* r, const void* site, uint64_t
     current_caller(r, &caller_hash, &caller);
     if (!c.proc || !c.edge || c.caller_hash != caller_hash || !same_name(c.proc->name, name))
         return;
-    ProfilerLeafSite s{site, generation, caller_hash, file_id, end_file, count, c.proc, c.edge, {}};
+    ProfilerLeafSite s{site,  generation, caller_hash, file_id, end_file,
+                       count, c.proc,     c.edge,      {},      0};
     for (uint32_t k = 0; k < count; ++k)
         if (!(s.lines[k] = lines[k])) return;
-    r->leaf_sites[profiler_site_slot(site)] = s;
+    ProfilerLeafSite& slot = r->leaf_sites[profiler_site_slot(site)];
+    profiler_leaf_site_fold(slot);
+    slot = s;
+}
+
+void profiler_leaf_site_fold(ProfilerLeafSite& s) {
+    const uint64_t n = s.deferred;
+    if (!n) return;
+    s.deferred = 0;
+    s.proc->calls += n;
+    if (s.proc->deepest_nesting < 1) s.proc->deepest_nesting = 1;
+    s.edge->calls += n;
+    for (uint32_t k = 0; k < s.count; ++k) s.lines[k]->hits += n;
 }
 
 void profiler_call_site_keep(const void* site, uint64_t generation, uint64_t record,

@@ -171,6 +171,9 @@ struct ProfilerLeafSite {
     ProfileProcRecord* proc;
     ProfileEdgeRecord* edge;
     ProfileLineRecord* lines[PROFILER_LEAF_LINES];
+    // Calls taken by profiler_leaf_call_deferred whose counts are not yet
+    // in the records (profiler_leaf_site_fold adds them).
+    uint64_t deferred;
 };
 constexpr int PROFILER_LEAF_SITES = 64;
 // The slot of a thread record's leaf sites, and of its call sites, where
@@ -696,6 +699,38 @@ profiler_leaf_call_fast(ProfilerThreadRecord* r, const void* site, uint64_t gene
     if (depth > 0) r->stack[depth - 1].child_ns += elapsed;
     return &s;
 }
+// The same call where the session times its calls by the session clock
+// (profiler_call_now) and that clock still reads the running line's start:
+// every reading of profiler_leaf_call_fast would then be that one, so that
+// the call adds no time to its procedure, its edge, its caller or a line,
+// and its hooks only count, and make the callee's last line the running
+// one (as the line switch of its markers does). That much is done here; the
+// counts wait in the site until profiler_leaf_site_fold adds them. Such a
+// call is not counted among the hooks whose sampled cost the profile
+// reports: it costs a few loads and stores, far less than the samples'
+// mean. Null when it took nothing (as profiler_leaf_call_fast, or another
+// reading of the clock): the caller then takes profiler_leaf_call_fast.
+[[gnu::always_inline]] inline const ProfilerLeafSite*
+profiler_leaf_call_deferred(ProfilerThreadRecord* r, const void* site, uint64_t generation,
+                            uint32_t file_id) {
+    ProfilerLeafSite& s = r->leaf_sites[profiler_site_slot(site)];
+    const int32_t depth = r->depth;
+    const uint64_t tick = g_profiler_session_clock.ticks.load(std::memory_order_relaxed);
+    if (s.site != site || s.generation != generation || s.file_id != file_id ||
+        tick != r->pending_start || r->overflow > 0 || depth >= PROFILER_STACK_DEPTH ||
+        s.caller_hash != (depth > 0 ? r->stack[depth - 1].callee_hash : 0) ||
+        tick < g_profiler_ticked_from.load(std::memory_order_relaxed)) [[unlikely]]
+        return nullptr;
+    ++s.deferred;
+    r->pending_record = s.lines[s.count - 1];
+    return &s;
+}
+// Adds the calls that profiler_leaf_call_deferred left in site s to its
+// records: the procedure's and the edge's calls (a leaf call's nesting is
+// 1: it makes no call, so no other of its calls is open), the hits of the
+// callee's markers.
+void profiler_leaf_site_fold(ProfilerLeafSite& s);
+
 // Keeps the records of the leaf call at site (generation and file_id as
 // above) that has just run through the general hooks, a call of name whose
 // callee's markers it passed have the line records lines (count of them,
