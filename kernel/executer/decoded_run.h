@@ -1771,6 +1771,32 @@ returned:
         way.last = e;
 }
 
+// profiled_leaf's common way, inline at the call entry: a counting run's
+// leaf call whose site keeps its records, while the session clock still
+// reads the running line's start (profiler_leaf_call_deferred: the call only
+// counts) and the callee's markers end in the counting's file. The run
+// counts on as profiled_leaf's counting way leaves it. False when it took
+// nothing: the caller then takes profiled_leaf. (The site is kept only by
+// profiled_leaf's way for a callee whose records it may keep, and only for
+// the cache generation it was kept in.)
+[[gnu::always_inline]] inline bool profiled_leaf_deferred(ExecContext* ctx, ProfiledWay& way,
+                                                          const Block* d, const Entry* e) {
+    ProfilerThreadRecord* const r = way.record;
+    if (!way.counts || r->leaf_sites[profiler_site_slot(e)].end_file != way.file) return false;
+    const ProfilerLeafSite* const s =
+        profiler_leaf_call_deferred(r, e, generation_now(), ctx->file_id);
+    if (!s) [[unlikely]]
+        return false;
+    way.from = nullptr;
+    ctx->file_id = s->end_file;
+    ctx->line = s->lines[s->count - 1]->line;
+    way.marker = -1;
+    way.start_line = r->pending_record;
+    way.start = r->pending_start;
+    way.last = d->profiled[size_t(e + 1 - d->entries.data())].same_runs ? e : nullptr;
+    return true;
+}
+
 // A profiled run's way into entry e, before its handler: the entry's loop
 // values counted, then the markers that the words' loop would pass on the
 // way to the entry's word: from the end of the entry before when the run
@@ -3948,7 +3974,8 @@ call_leaf_pair_plain : {
     // makes it, after the assignment's loop values and markers as its
     // dispatch would count and run them.
     if constexpr (Hooks::collect) {
-        profiled_leaf<Hooks>(ws, ctx, way, c, int64_t(e->a.u), d, e);
+        if (!profiled_leaf_deferred(ctx, way, d, e)) [[unlikely]]
+            profiled_leaf<Hooks>(ws, ctx, way, c, int64_t(e->a.u), d, e);
         leaf_call_left(ctx, e, r);
         if (way.last == e) {
             if (GlobalSymbolRecord* const rec =
