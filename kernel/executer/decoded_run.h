@@ -1615,7 +1615,9 @@ template <class Hooks>
     ProfileLineRecord** lines = way.lines;
     if (callee != d) {
         if (callee->markers.empty() || callee->markers.size() > UINT32_MAX) return;
-        lines = profiler_block_lines(way.record, callee, generation_now(),
+        // (The generation read in place, as in profiled_leaf_deferred.)
+        lines = profiler_block_lines(way.record, callee,
+                                     cache_generation.load(std::memory_order_acquire),
                                      uint32_t(callee->markers.size()));
         if (!lines) return;
     }
@@ -1783,8 +1785,10 @@ returned:
                                                           const Block* d, const Entry* e) {
     ProfilerThreadRecord* const r = way.record;
     if (!way.counts || r->leaf_sites[profiler_site_slot(e)].end_file != way.file) return false;
-    const ProfilerLeafSite* const s =
-        profiler_leaf_call_deferred(r, e, generation_now(), ctx->file_id);
+    // (The generation is read in place: GCC makes generation_now a call in
+    // the profiled runner, which cost more than the load.)
+    const ProfilerLeafSite* const s = profiler_leaf_call_deferred(
+        r, e, cache_generation.load(std::memory_order_acquire), ctx->file_id);
     if (!s) [[unlikely]]
         return false;
     way.from = nullptr;
