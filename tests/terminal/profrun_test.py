@@ -736,17 +736,27 @@ class Profrun(unittest.TestCase):
         "endfor;\n"                                          # 18
         "print s f;\n")                                      # 19
 
-    def test_calls_late_in_a_long_session_count_as_early_ones(self):
-        profiles, outputs = self.four_profiles(self.LONG_SESSION_PROGRAM)
+    def long_session_counts(self, source, output):
+        """The counts of source's four profiles (four_profiles), their outputs
+        matching output, or those of a failed run when output is None, the
+        same in all four but for the wait's line 10 and its clock reads."""
+        profiles, outputs = self.four_profiles(source)
         counts = []
         for out, p in zip(outputs, profiles):
-            self.assertRegex(out, r"\b2\.0001000e\+08 +2880\.0+")
-            # (The wait's line and its clock reads vary from run to run.)
+            if output is None:
+                self.assertIn("Program execute failed", out)
+            else:
+                self.assertRegex(out, output)
             lines, procs, edges = self.profile_counts(p)
             counts.append(([l for l in lines if l[1] != 10], [q for q in procs if q[0] != "hsec"],
                            [e for e in edges if e[1] != "hsec"]))
         for c in counts[1:]:
             self.assertEqual(c, counts[0])
+        return profiles, counts
+
+    def test_calls_late_in_a_long_session_count_as_early_ones(self):
+        profiles, counts = self.long_session_counts(self.LONG_SESSION_PROGRAM,
+                                                    r"\b2\.0001000e\+08 +2880\.0+")
         hits = {line: calls for _, line, calls in counts[0][0]}
         # fib(12) makes 2 * fib(13) - 1 = 465 calls, fib(13) = 233 of them
         # with n < 2; the leaf call's line again after its return.
@@ -764,6 +774,23 @@ class Profrun(unittest.TestCase):
             self.assertEqual(procs["fib"]["max_depth"], 12)
             self.assertLessEqual(procs["fib"]["self_ms"], procs["fib"]["cumulative_ms"])
             self.assertLessEqual(procs["add2"]["cumulative_ms"], p["session"]["duration_ms"])
+
+    def test_a_long_session_that_fails_keeps_its_deferred_calls(self):
+        # The leaf calls of the loop's passes before the error at pass 15000
+        # (a product of two row vectors, made after both of them) are counted in their site when the
+        # run stops.
+        source = self.LONG_SESSION_PROGRAM.replace(
+            "    s = add2(s, i);\n",
+            "    s = add2(s, i);\n    if i == 15000; y = ones(1, 2) * ones(1, 2); endif;\n")
+        _, counts = self.long_session_counts(source, None)
+        hits = {line: calls for _, line, calls in counts[0][0]}
+        # The loop's head at its start and each pass begun, its endfor at
+        # each pass ended.
+        self.assertEqual({line: hits.get(line) for line in (2, 12, 13, 15)},
+                         {2: 15000, 12: 15001, 13: 30000, 15: 14999})
+        # (i is read twice a pass, by the call and by the test.)
+        self.assertEqual({name: calls for name, calls in counts[0][1]},
+                         {"add2": 15000, "vfor": 30000, "ones": 2})
 
     def test_a_recursion_that_fails_charges_its_open_calls_nothing(self):
         profiles, counts, hits = self.agreeing_counts(self.FAILING_CALLS_PROGRAM)
