@@ -1615,7 +1615,9 @@ template <class Hooks>
     ProfileLineRecord** lines = way.lines;
     if (callee != d) {
         if (callee->markers.empty() || callee->markers.size() > UINT32_MAX) return;
-        lines = profiler_block_lines(way.record, callee, generation_now(),
+        // (The generation read in place, as in profiled_leaf_deferred.)
+        lines = profiler_block_lines(way.record, callee,
+                                     cache_generation.load(std::memory_order_acquire),
                                      uint32_t(callee->markers.size()));
         if (!lines) return;
     }
@@ -1691,12 +1693,18 @@ profiled_leaf(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way, const Entry
         // on after the return, as the line the counting started with, up to
         // the caller's next marker. A callee whose markers end in another
         // file than the counting's ends the counting after the call.
-        if (way.counts)
-            way.record->pending_record =
-                way.marker >= 0 ? counted_record(way, uint32_t(way.marker)) : way.start_line;
-        if (const ProfilerLeafSite* const s =
-                profiler_leaf_call_fast(way.record, e, generation_now(), start_file, next))
-            [[likely]] {
+        // (Where the session clock has not moved since the running line
+        // started, the call only counts: profiler_leaf_call_deferred.)
+        const uint64_t generation = generation_now();
+        const ProfilerLeafSite* s =
+            profiler_leaf_call_deferred(way.record, e, generation, start_file);
+        if (!s) {
+            if (way.counts)
+                way.record->pending_record =
+                    way.marker >= 0 ? counted_record(way, uint32_t(way.marker)) : way.start_line;
+            s = profiler_leaf_call_fast(way.record, e, generation, start_file, next);
+        }
+        if (s) [[likely]] {
             ctx->file_id = s->end_file;
             ctx->line = s->lines[s->count - 1]->line;
             if (way.counts) {
@@ -1763,6 +1771,34 @@ returned:
     if (d->counted_leaves && !way.counts) counted_start(ctx, d, way);
     if (after.same_runs)
         way.last = e;
+}
+
+// profiled_leaf's common way, inline at the call entry: a counting run's
+// leaf call whose site keeps its records, while the session clock still
+// reads the running line's start (profiler_leaf_call_deferred: the call only
+// counts) and the callee's markers end in the counting's file. The run
+// counts on as profiled_leaf's counting way leaves it. False when it took
+// nothing: the caller then takes profiled_leaf. (The site is kept only by
+// profiled_leaf's way for a callee whose records it may keep, and only for
+// the cache generation it was kept in.)
+[[gnu::always_inline]] inline bool profiled_leaf_deferred(ExecContext* ctx, ProfiledWay& way,
+                                                          const Block* d, const Entry* e) {
+    ProfilerThreadRecord* const r = way.record;
+    if (!way.counts || r->leaf_sites[profiler_site_slot(e)].end_file != way.file) return false;
+    // (The generation is read in place: GCC makes generation_now a call in
+    // the profiled runner, which cost more than the load.)
+    const ProfilerLeafSite* const s = profiler_leaf_call_deferred(
+        r, e, cache_generation.load(std::memory_order_acquire), ctx->file_id);
+    if (!s) [[unlikely]]
+        return false;
+    way.from = nullptr;
+    ctx->file_id = s->end_file;
+    ctx->line = s->lines[s->count - 1]->line;
+    way.marker = -1;
+    way.start_line = r->pending_record;
+    way.start = r->pending_start;
+    way.last = d->profiled[size_t(e + 1 - d->entries.data())].same_runs ? e : nullptr;
+    return true;
 }
 
 // A profiled run's way into entry e, before its handler: the entry's loop
@@ -3942,7 +3978,8 @@ call_leaf_pair_plain : {
     // makes it, after the assignment's loop values and markers as its
     // dispatch would count and run them.
     if constexpr (Hooks::collect) {
-        profiled_leaf<Hooks>(ws, ctx, way, c, int64_t(e->a.u), d, e);
+        if (!profiled_leaf_deferred(ctx, way, d, e)) [[unlikely]]
+            profiled_leaf<Hooks>(ws, ctx, way, c, int64_t(e->a.u), d, e);
         leaf_call_left(ctx, e, r);
         if (way.last == e) {
             if (GlobalSymbolRecord* const rec =

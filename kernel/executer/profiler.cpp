@@ -35,7 +35,11 @@
 // added up over many hits come to its share of the ticks. Procedure and
 // intrinsic hooks read the counter itself on every clock: on the ticks a
 // short call would take 0 or a whole period, which the profiler view's call
-// tree shows. A line's hook reads no clock when its line is already running,
+// tree shows. Only the procedure hooks' inline paths of a session that has
+// run for PROFILER_EXACT_CALLS_MS read the session clock (profiler_call_now):
+// by then the calls are many, and their sums are the ticks' shares as the
+// lines' are, where two readings of the counter took more than a short call
+// itself. A line's hook reads no clock when its line is already running,
 // and a loop that the executer runs in one handler counts its markers' hits
 // at its end (profiler_line_hits) without reading any.
 #include "profiler.h"
@@ -72,6 +76,7 @@ bool g_profiler_fast_counter = false;
 thread_local constinit ProfilerThreadRecord* t_profiler_fast_record = nullptr;
 thread_local constinit uint64_t t_profiler_fast_session = 0;
 bool g_profiler_counter_ticks = false;
+std::atomic<uint64_t> g_profiler_ticked_from{UINT64_MAX};
 thread_local constinit const char* t_profiler_handoff_word = nullptr;
 thread_local constinit uint64_t t_profiler_handoff_ticks = 0;
 
@@ -154,6 +159,11 @@ void* ticker_main(void*) {
     constexpr long PERIOD_NS = long(PROFILER_SESSION_CLOCK_PERIOD_US) * 1000;
     timespec next;
     clock_gettime(CLOCK_MONOTONIC, &next);
+    // From this time on the procedure hooks read the session clock too
+    // (profiler_call_now): the first reading stored after it.
+    const int64_t ticked_at_ns = int64_t(next.tv_sec) * 1000000000 + next.tv_nsec +
+                                 int64_t(PROFILER_EXACT_CALLS_MS) * 1000000;
+    bool ticked = false;
     while (g_ticker_runs.load(std::memory_order_relaxed)) {
         next.tv_nsec += PERIOD_NS;
         if (next.tv_nsec >= 1000000000L) {
@@ -164,6 +174,12 @@ void* ticker_main(void*) {
         session_clock_advance(ticks());
         timespec now;
         clock_gettime(CLOCK_MONOTONIC, &now);
+        if (!ticked && int64_t(now.tv_sec) * 1000000000 + now.tv_nsec >= ticked_at_ns) {
+            g_profiler_ticked_from.store(
+                g_profiler_session_clock.ticks.load(std::memory_order_relaxed),
+                std::memory_order_relaxed);
+            ticked = true;
+        }
         if (now.tv_sec > next.tv_sec || (now.tv_sec == next.tv_sec && now.tv_nsec > next.tv_nsec))
             next = now;
     }
@@ -628,6 +644,7 @@ int profiler_start(uint32_t mode) {
     g_state.mode = mode ? mode : PROFILE_PROCEDURES;
     choose_ticks();
     reading_cost();
+    g_profiler_ticked_from.store(UINT64_MAX, std::memory_order_relaxed);
     g_session_clock = (g_state.mode & PROFILE_SESSION_CLOCK) && ticker_start();
     g_state.start_clock = profiler_clock_ns();
     g_start_ticks = ticks();
@@ -660,6 +677,7 @@ int profiler_stop() {
     g_state.stop_clock = profiler_clock_ns();
     g_state.active = 0;
     ticker_stop();
+    g_profiler_ticked_from.store(UINT64_MAX, std::memory_order_relaxed);
     g_session_clock = false;
     const uint64_t session_ticks = stop_ticks - g_start_ticks;
     const double rate =
@@ -670,6 +688,7 @@ int profiler_stop() {
     for (auto& slot : g_state.threads) {
         ProfilerThreadRecord* r = slot.load();
         if (!r) continue;
+        for (ProfilerLeafSite& s : r->leaf_sites) profiler_leaf_site_fold(s);
         if (r->pending_record) {
             const uint64_t dt = stop_ticks - r->pending_start;
             r->pending_record->cumulative_ns += dt;
@@ -808,7 +827,7 @@ ProfileLineRecord* line_record(ProfilerThreadRecord* r, uint32_t file_id, uint32
     if (++p->current_nesting > p->deepest_nesting) p->deepest_nesting = p->current_nesting;
     if (e) ++e->calls;
     if (r->depth < PROFILER_STACK_DEPTH)
-        r->stack[r->depth++] = ProfilerFrame{h, p, e, t0, 0, file_id, line};
+        r->stack[r->depth++] = ProfilerFrame{h, 0, p, e, t0, 0, file_id, line};
     else
         ++r->overflow;
     sample_end(r, sample);
@@ -935,10 +954,10 @@ uint64_t profiler_proc_leave() {
         // Read in place, field by field: a copy of the frame that its entry
         // wrote just before stalls on the stores.
         const ProfilerFrame& f = r->stack[--r->depth];
-        const uint64_t elapsed = t - f.start;
+        const uint64_t elapsed = (f.ticked ? profiler_call_end_now(1) : t) - f.start;
         if (f.proc) {
             f.proc->cumulative_ns += elapsed;
-            f.proc->self_ns += elapsed - f.child_ns;
+            f.proc->self_ns += profiler_self_ticks(elapsed, f.child_ns);
             --f.proc->current_nesting;
         }
         if (f.edge) f.edge->cumulative_ns += elapsed;
@@ -960,10 +979,23 @@ void profiler_leaf_site_keep(ProfilerThreadRecord* r, const void* site, uint64_t
     current_caller(r, &caller_hash, &caller);
     if (!c.proc || !c.edge || c.caller_hash != caller_hash || !same_name(c.proc->name, name))
         return;
-    ProfilerLeafSite s{site, generation, caller_hash, file_id, end_file, count, c.proc, c.edge, {}};
+    ProfilerLeafSite s{site,  generation, caller_hash, file_id, end_file,
+                       count, c.proc,     c.edge,      {},      0};
     for (uint32_t k = 0; k < count; ++k)
         if (!(s.lines[k] = lines[k])) return;
-    r->leaf_sites[profiler_site_slot(site)] = s;
+    ProfilerLeafSite& slot = r->leaf_sites[profiler_site_slot(site)];
+    profiler_leaf_site_fold(slot);
+    slot = s;
+}
+
+void profiler_leaf_site_fold(ProfilerLeafSite& s) {
+    const uint64_t n = s.deferred;
+    if (!n) return;
+    s.deferred = 0;
+    s.proc->calls += n;
+    if (s.proc->deepest_nesting < 1) s.proc->deepest_nesting = 1;
+    s.edge->calls += n;
+    for (uint32_t k = 0; k < s.count; ++k) s.lines[k]->hits += n;
 }
 
 void profiler_call_site_keep(const void* site, uint64_t generation, uint64_t record,

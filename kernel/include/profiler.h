@@ -92,6 +92,9 @@ struct ProfileEdgeRecord {
 
 struct ProfilerFrame {
     uint32_t callee_hash;
+    // Whether start is a reading of the session clock (else the counter's),
+    // which the frame's leave then reads too (see profiler_call_now).
+    uint32_t ticked;
     ProfileProcRecord* proc;
     ProfileEdgeRecord* edge;
     uint64_t start;
@@ -168,6 +171,9 @@ struct ProfilerLeafSite {
     ProfileProcRecord* proc;
     ProfileEdgeRecord* edge;
     ProfileLineRecord* lines[PROFILER_LEAF_LINES];
+    // Calls taken by profiler_leaf_call_deferred whose counts are not yet
+    // in the records (profiler_leaf_site_fold adds them).
+    uint64_t deferred;
 };
 constexpr int PROFILER_LEAF_SITES = 64;
 // The slot of a thread record's leaf sites, and of its call sites, where
@@ -493,6 +499,42 @@ extern thread_local constinit uint64_t t_profiler_handoff_ticks;
 #endif
     return profiler_clock_ns();
 }
+// The session clock's first reading from which the procedure hooks' inline
+// paths time their calls by that clock (all bits set: never; see
+// profiler_call_now).
+extern std::atomic<uint64_t> g_profiler_ticked_from;
+// A session on the session clock times its first PROFILER_EXACT_CALLS_MS
+// milliseconds of calls by the counter.
+constexpr uint32_t PROFILER_EXACT_CALLS_MS = 50;
+// The clock reading of a procedure hook on the inline path, and in *ticked
+// whether it is the session clock's. A reading of the counter costs about
+// as much as a whole short call (10 to 12 ns on a virtual machine), and a
+// call reads it twice; a session on the session clock reads that clock
+// instead (a load) once it has run for PROFILER_EXACT_CALLS_MS: a short
+// run's calls keep their own times, which the profiler view's call tree
+// shows, and a long run's many calls share the ticks, each procedure's
+// sums within a period of the counter's at both ends. A frame keeps the
+// clock of its start, so that its leave reads the same one.
+[[gnu::always_inline]] inline uint64_t profiler_call_now(uint32_t* ticked) {
+    const uint64_t tick = g_profiler_session_clock.ticks.load(std::memory_order_relaxed);
+    if (tick >= g_profiler_ticked_from.load(std::memory_order_relaxed)) [[likely]] {
+        *ticked = 1;
+        return tick;
+    }
+    *ticked = 0;
+    return profiler_hook_now();
+}
+// The reading that ends a frame started on the clock ticked names.
+[[gnu::always_inline]] inline uint64_t profiler_call_end_now(uint32_t ticked) {
+    return ticked ? g_profiler_session_clock.ticks.load(std::memory_order_relaxed)
+                  : profiler_hook_now();
+}
+// The self time of a frame of elapsed ticks whose completed calls took
+// child: a frame of the counter whose calls took the session clock may find
+// them a period longer than itself, which counts as none.
+[[gnu::always_inline]] inline uint64_t profiler_self_ticks(uint64_t elapsed, uint64_t child) {
+    return elapsed > child ? elapsed - child : 0;
+}
 // The thread's record where the procedure hooks may take their inline path:
 // a session on the inline path that records procedures, and a hook that is
 // not one of the overhead's sample (the next hook count not a multiple of
@@ -524,12 +566,12 @@ profiler_proc_fast_record(ProfilerThreadRecord* held) {
 // and the reading handed to the callee's first marker (whose word is next).
 [[gnu::always_inline]] inline void
 profiler_enter_records(ProfilerThreadRecord* r, int32_t depth, ProfileProcRecord* p,
-                       ProfileEdgeRecord* e, uint32_t callee_hash, uint64_t t0, uint32_t file_id,
-                       uint32_t line, const char* next) {
+                       ProfileEdgeRecord* e, uint32_t callee_hash, uint64_t t0, uint32_t ticked,
+                       uint32_t file_id, uint32_t line, const char* next) {
     ++p->calls;
     if (++p->current_nesting > p->deepest_nesting) p->deepest_nesting = p->current_nesting;
     ++e->calls;
-    r->stack[depth] = ProfilerFrame{callee_hash, p, e, t0, 0, file_id, line};
+    r->stack[depth] = ProfilerFrame{callee_hash, ticked, p, e, t0, 0, file_id, line};
     r->depth = depth + 1;
     t_profiler_handoff_ticks = t0;
     t_profiler_handoff_word = next;
@@ -566,13 +608,15 @@ profiler_enter_records(ProfilerThreadRecord* r, int32_t depth, ProfileProcRecord
         cache.name_key = name_key;
         cache.name_serial = name_serial;
     }
-    const uint64_t t0 = profiler_hook_now();
+    uint32_t ticked;
+    const uint64_t t0 = profiler_call_now(&ticked);
     ++r->hooks;
     if (p->calls == 0) [[unlikely]] {
         p->file_id = file_id;
         p->line = line;
     }
-    profiler_enter_records(r, depth, p, cache.edge, cache.callee_hash, t0, file_id, line, next);
+    profiler_enter_records(r, depth, p, cache.edge, cache.callee_hash, t0, ticked, file_id, line,
+                           next);
     *t = t0;
     return true;
 }
@@ -585,15 +629,15 @@ profiler_enter_records(ProfilerThreadRecord* r, int32_t depth, ProfileProcRecord
     ProfilerThreadRecord* const r = profiler_proc_fast_record(held);
     if (!r || r->overflow > 0 || r->depth <= 0) [[unlikely]]
         return false;
-    const uint64_t now = *t = profiler_hook_now();
-    ++r->hooks;
     const int32_t depth = r->depth - 1;
-    r->depth = depth;
     const ProfilerFrame& f = r->stack[depth];
+    const uint64_t now = *t = profiler_call_end_now(f.ticked);
+    ++r->hooks;
+    r->depth = depth;
     const uint64_t elapsed = now - f.start;
     if (ProfileProcRecord* const p = f.proc) {
         p->cumulative_ns += elapsed;
-        p->self_ns += elapsed - f.child_ns;
+        p->self_ns += profiler_self_ticks(elapsed, f.child_ns);
         --p->current_nesting;
     }
     if (f.edge) f.edge->cumulative_ns += elapsed;
@@ -616,9 +660,9 @@ profiler_enter_records(ProfilerThreadRecord* r, int32_t depth, ProfileProcRecord
 // another caller or file, a stack with no room, or an entry or return that
 // is one of the overhead's sample): the caller then takes the general
 // hooks.
-[[gnu::always_inline]] inline const ProfilerLeafSite* profiler_leaf_call_fast(
-    ProfilerThreadRecord* r, const void* site, uint64_t generation, uint32_t file_id,
-    const char* next) {
+[[gnu::always_inline]] inline const ProfilerLeafSite*
+profiler_leaf_call_fast(ProfilerThreadRecord* r, const void* site, uint64_t generation,
+                        uint32_t file_id, const char* next) {
     const ProfilerLeafSite& s = r->leaf_sites[profiler_site_slot(site)];
     const int32_t depth = r->depth;
     const uint64_t hooks = r->hooks;
@@ -630,7 +674,8 @@ profiler_enter_records(ProfilerThreadRecord* r, int32_t depth, ProfileProcRecord
         ((hooks + 1) & (PROFILER_OVERHEAD_SAMPLE - 1)) == 0 ||
         ((hooks + n + 2) & (PROFILER_OVERHEAD_SAMPLE - 1)) == 0) [[unlikely]]
         return nullptr;
-    const uint64_t t0 = profiler_hook_now();
+    uint32_t ticked;
+    const uint64_t t0 = profiler_call_now(&ticked);
     ProfileProcRecord* const p = s.proc;
     ProfileEdgeRecord* const e = s.edge;
     r->hooks = hooks + 1;
@@ -646,7 +691,7 @@ profiler_enter_records(ProfilerThreadRecord* r, int32_t depth, ProfileProcRecord
     if (n > 1) ++(last = s.lines[1])->hits;
     if (n > 2) ++(last = s.lines[2])->hits;
     profiler_line_run_end(r, last, n);
-    const uint64_t elapsed = profiler_hook_now() - t0;
+    const uint64_t elapsed = profiler_call_end_now(ticked) - t0;
     ++r->hooks;
     p->cumulative_ns += elapsed;
     p->self_ns += elapsed;
@@ -654,6 +699,38 @@ profiler_enter_records(ProfilerThreadRecord* r, int32_t depth, ProfileProcRecord
     if (depth > 0) r->stack[depth - 1].child_ns += elapsed;
     return &s;
 }
+// The same call where the session times its calls by the session clock
+// (profiler_call_now) and that clock still reads the running line's start:
+// every reading of profiler_leaf_call_fast would then be that one, so that
+// the call adds no time to its procedure, its edge, its caller or a line,
+// and its hooks only count, and make the callee's last line the running
+// one (as the line switch of its markers does). That much is done here; the
+// counts wait in the site until profiler_leaf_site_fold adds them. Such a
+// call is not counted among the hooks whose sampled cost the profile
+// reports: it costs a few loads and stores, far less than the samples'
+// mean. Null when it took nothing (as profiler_leaf_call_fast, or another
+// reading of the clock): the caller then takes profiler_leaf_call_fast.
+[[gnu::always_inline]] inline const ProfilerLeafSite*
+profiler_leaf_call_deferred(ProfilerThreadRecord* r, const void* site, uint64_t generation,
+                            uint32_t file_id) {
+    ProfilerLeafSite& s = r->leaf_sites[profiler_site_slot(site)];
+    const int32_t depth = r->depth;
+    const uint64_t tick = g_profiler_session_clock.ticks.load(std::memory_order_relaxed);
+    if (s.site != site || s.generation != generation || s.file_id != file_id ||
+        tick != r->pending_start || r->overflow > 0 || depth >= PROFILER_STACK_DEPTH ||
+        s.caller_hash != (depth > 0 ? r->stack[depth - 1].callee_hash : 0) ||
+        tick < g_profiler_ticked_from.load(std::memory_order_relaxed)) [[unlikely]]
+        return nullptr;
+    ++s.deferred;
+    r->pending_record = s.lines[s.count - 1];
+    return &s;
+}
+// Adds the calls that profiler_leaf_call_deferred left in site s to its
+// records: the procedure's and the edge's calls (a leaf call's nesting is
+// 1: it makes no call, so no other of its calls is open), the hits of the
+// callee's markers.
+void profiler_leaf_site_fold(ProfilerLeafSite& s);
+
 // Keeps the records of the leaf call at site (generation and file_id as
 // above) that has just run through the general hooks, a call of name whose
 // callee's markers it passed have the line records lines (count of them,
@@ -686,9 +763,11 @@ void profiler_leaf_site_keep(ProfilerThreadRecord* r, const void* site, uint64_t
         depth >= PROFILER_STACK_DEPTH ||
         s.caller_hash != (depth > 0 ? r->stack[depth - 1].callee_hash : 0)) [[unlikely]]
         return false;
-    const uint64_t t0 = profiler_hook_now();
+    uint32_t ticked;
+    const uint64_t t0 = profiler_call_now(&ticked);
     ++r->hooks;
-    profiler_enter_records(r, depth, s.proc, s.edge, s.callee_hash, t0, file_id, line, next);
+    profiler_enter_records(r, depth, s.proc, s.edge, s.callee_hash, t0, ticked, file_id, line,
+                           next);
     return true;
 }
 // Keeps the records of the call at site (generation and record as above)

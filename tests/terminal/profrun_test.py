@@ -710,6 +710,88 @@ class Profrun(unittest.TestCase):
         calls = [l for l in records if l[0] in "+-" and l.split()[1] in ("find", "inverse11")]
         self.assertEqual(calls, ["+ find", "- find"] * 4 + ["+ inverse11", "- inverse11"] * 4)
 
+    # Calls made after the session has run a while (a wait of at least 0.12
+    # s on line 10 first): a JSON-only session then times its calls by the
+    # session clock, and a leaf call while that clock stands still only
+    # counts, its counts added to the records later. Leaf calls of a loop and
+    # a recursion of frame calls.
+    LONG_SESSION_PROGRAM = (
+        "proc (1) = add2(a, b);\n"                           # 1
+        "    retp(a + b);\n"                                 # 2
+        "endp;\n"                                            # 3
+        "proc (1) = fib(n);\n"                               # 4
+        "    if n < 2;\n"                                    # 5
+        "        retp(n);\n"                                 # 6
+        "    endif;\n"                                       # 7
+        "    retp(fib(n - 1) + fib(n - 2));\n"               # 8
+        "endp;\n"                                            # 9
+        "t0 = hsec; do until hsec >= t0 + 12; endo;\n"       # 10
+        "s = 0;\n"                                           # 11
+        "for i (1, 20000, 1);\n"                             # 12
+        "    s = add2(s, i);\n"                              # 13
+        "endfor;\n"                                          # 14
+        "f = 0;\n"                                           # 15
+        "for r (1, 20, 1);\n"                                # 16
+        "    f = f + fib(12);\n"                             # 17
+        "endfor;\n"                                          # 18
+        "print s f;\n")                                      # 19
+
+    def long_session_counts(self, source, output):
+        """The counts of source's four profiles (four_profiles), their outputs
+        matching output, or those of a failed run when output is None, the
+        same in all four but for the wait's line 10 and its clock reads."""
+        profiles, outputs = self.four_profiles(source)
+        counts = []
+        for out, p in zip(outputs, profiles):
+            if output is None:
+                self.assertIn("Program execute failed", out)
+            else:
+                self.assertRegex(out, output)
+            lines, procs, edges = self.profile_counts(p)
+            counts.append(([l for l in lines if l[1] != 10], [q for q in procs if q[0] != "hsec"],
+                           [e for e in edges if e[1] != "hsec"]))
+        for c in counts[1:]:
+            self.assertEqual(c, counts[0])
+        return profiles, counts
+
+    def test_calls_late_in_a_long_session_count_as_early_ones(self):
+        profiles, counts = self.long_session_counts(self.LONG_SESSION_PROGRAM,
+                                                    r"\b2\.0001000e\+08 +2880\.0+")
+        hits = {line: calls for _, line, calls in counts[0][0]}
+        # fib(12) makes 2 * fib(13) - 1 = 465 calls, fib(13) = 233 of them
+        # with n < 2; the leaf call's line again after its return.
+        self.assertEqual({line: hits.get(line) for line in (2, 5, 6, 12, 13, 14, 16, 17)},
+                         {2: 20000, 5: 9300, 6: 4660, 12: 20001,
+                          13: 40000, 14: 20000, 16: 21, 17: 40})
+        self.assertEqual({name: calls for name, calls in counts[0][1]},
+                         {"add2": 20000, "fib": 9300, "vfor": 20000})
+        edges = {(caller, callee): calls for caller, callee, calls in counts[0][2]}
+        # (The loop value i, read once a pass, counts as a call of vfor.)
+        self.assertEqual(edges, {("None", "add2"): 20000, ("None", "fib"): 20,
+                                 ("fib", "fib"): 9280, ("None", "vfor"): 20000})
+        for p in profiles:
+            procs = {q["name"]: q for q in p["procedures"]}
+            self.assertEqual(procs["fib"]["max_depth"], 12)
+            self.assertLessEqual(procs["fib"]["self_ms"], procs["fib"]["cumulative_ms"])
+            self.assertLessEqual(procs["add2"]["cumulative_ms"], p["session"]["duration_ms"])
+
+    def test_a_long_session_that_fails_keeps_its_deferred_calls(self):
+        # The leaf calls of the loop's passes before the error at pass 15000
+        # (a product of two row vectors, made after both of them) are counted in their site when the
+        # run stops.
+        source = self.LONG_SESSION_PROGRAM.replace(
+            "    s = add2(s, i);\n",
+            "    s = add2(s, i);\n    if i == 15000; y = ones(1, 2) * ones(1, 2); endif;\n")
+        _, counts = self.long_session_counts(source, None)
+        hits = {line: calls for _, line, calls in counts[0][0]}
+        # The loop's head at its start and each pass begun, its endfor at
+        # each pass ended.
+        self.assertEqual({line: hits.get(line) for line in (2, 12, 13, 15)},
+                         {2: 15000, 12: 15001, 13: 30000, 15: 14999})
+        # (i is read twice a pass, by the call and by the test.)
+        self.assertEqual({name: calls for name, calls in counts[0][1]},
+                         {"add2": 15000, "vfor": 30000, "ones": 2})
+
     def test_a_recursion_that_fails_charges_its_open_calls_nothing(self):
         profiles, counts, hits = self.agreeing_counts(self.FAILING_CALLS_PROGRAM)
         self.assertEqual({line: hits.get(line) for line in (2, 3, 5, 7, 8)},

@@ -814,6 +814,71 @@ TEST(ProfilerSessionClock, TheTickerStopsWithItsSession) {
     profiler_free();
 }
 
+// After its first PROFILER_EXACT_CALLS_MS a session on the session clock
+// times the calls of the procedure hooks' inline path by that clock: a
+// frame opened before then keeps the counter, its callees after then take
+// the ticks, and the mix still gives sound sums (no own time above its
+// whole, none wrapped below zero, the callees' time within the caller's).
+// outer is opened on the counter; then 400 calls of leaf, each a spin of 50
+// us, 20 ms in all, from inside it.
+TEST(ProfilerSessionClock, ALongSessionsCallsTakeTheTicksAndKeepTheirSums) {
+    alignas(8) static const char code[16] = {};
+    profiler_free();
+    ASSERT_EQ(profiler_start(SESSION_CLOCK_MODE | PROFILE_NO_RECORDS), 0);
+    EXPECT_EQ(g_profiler_ticked_from.load(), UINT64_MAX);
+    uint64_t fast = 0;
+    auto enter = [&](const char* name) {
+        uint64_t t;
+        if (profiler_proc_enter_fast(name, 1, 2, code + 8, &t))
+            ++fast;
+        else
+            profiler_proc_enter_word(name, 1, 2, code + 8);
+    };
+    auto leave = [&] {
+        uint64_t t;
+        if (!profiler_proc_leave_fast(&t)) profiler_proc_leave();
+    };
+    marker(1, 1, code);
+    enter("outer");
+    ASSERT_GE(profiler_thread_record()->depth, 1);
+    EXPECT_EQ(profiler_thread_record()->stack[0].ticked, 0u);
+    // Until the ticker has passed the exact start (a second at most).
+    const uint64_t give_up = profiler_clock_ns() + 1000 * MS;
+    while (g_profiler_session_clock.ticks.load() < g_profiler_ticked_from.load() &&
+           profiler_clock_ns() < give_up) {
+    }
+    ASSERT_LT(g_profiler_ticked_from.load(), UINT64_MAX);
+    uint32_t ticked = 0;
+    for (int i = 0; i < 400; ++i) {
+        enter("leaf");
+        ticked += profiler_thread_record()->stack[1].ticked;
+        const uint64_t end = profiler_clock_ns() + 50000;
+        while (profiler_clock_ns() < end) {
+        }
+        leave();
+    }
+    leave();
+    ASSERT_EQ(profiler_stop(), 0);
+    EXPECT_EQ(g_profiler_ticked_from.load(), UINT64_MAX);
+    // (The first entry of a name takes the general hooks, as does the
+    // overhead's sample.)
+    EXPECT_GE(ticked, 390u);
+    EXPECT_GE(fast, 390u);
+    const ProfileProcRecord* outer = merged_procedure("outer");
+    const ProfileProcRecord* leaf = merged_procedure("leaf");
+    ASSERT_TRUE(outer && leaf);
+    EXPECT_EQ(leaf->calls, 400u);
+    EXPECT_EQ(leaf->self_ns, leaf->cumulative_ns);
+    constexpr uint64_t LAG = 5 * MS; // two periods, and a loaded machine's delays
+    EXPECT_GE(leaf->cumulative_ns + LAG, 20 * MS);
+    EXPECT_LE(leaf->cumulative_ns, outer->cumulative_ns + LAG);
+    EXPECT_LE(outer->self_ns, outer->cumulative_ns);
+    EXPECT_GE(outer->cumulative_ns, 20 * MS);
+    EXPECT_LE(outer->cumulative_ns, profiler_state().stop_clock - profiler_state().start_clock);
+    EXPECT_NEAR(double(outer->self_ns + leaf->self_ns), double(outer->cumulative_ns), double(LAG));
+    profiler_free();
+}
+
 TEST(CollectorRecords, ADiscardedStreamGetsNoRecords) {
     char* text = nullptr;
     size_t size = 0;
