@@ -300,10 +300,11 @@ void AbstractQsciScintilla::applyPreferences() {
         function.setWeight(functionWeight());
         lex->setFont(function, 16);
     }
-    setIndicatorForegroundColor(preferenceColor(P::SrcColorWordHighlight), WordHighlightIndicator);
-    setIndicatorForegroundColor(preferenceColor(P::SrcColorFindHighlight), FindRangeIndicator);
-    setIndicatorForegroundColor(preferenceColor(P::SrcColorFindMatchBackground),
-                                FindMatchIndicator);
+    // The component's own indicator colour call leaves indicators above
+    // its container range unchanged: these are set directly.
+    setIndicatorColour(WordHighlightIndicator, preferenceColor(P::SrcColorWordHighlight));
+    setIndicatorColour(FindRangeIndicator, preferenceColor(P::SrcColorFindHighlight));
+    setIndicatorColour(FindMatchIndicator, preferenceColor(P::SrcColorFindMatchBackground));
 }
 
 void AbstractQsciScintilla::setEditorFont(const QFont& font) {
