@@ -32,7 +32,7 @@
 #include "pages/ovtabwidget.h"
 #include "framework/modemanager.h"
 #include "qttest.h"
-#include "shell/mainwindow.h"
+#include "standin/standinwindow.h"
 
 namespace {
 
@@ -99,7 +99,7 @@ class DataPageTest : public QObject {
     }
 
   private slots:
-    // The IDE's main window with the data page and its mode, over an
+    // The stand-in main window with the data page and its mode, over an
     // engine with the standard library.
     void initTestCase() {
         dir = orvik_qttest::scratchPath(QStringLiteral("page.%1")).arg(getpid());

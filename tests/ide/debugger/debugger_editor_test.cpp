@@ -1,9 +1,9 @@
-// The debugger page inside the real editor page and main window: made by the
+// The debugger page inside the real editor page in the stand-in main window: made by the
 // editor page's debugger maker, found in the registry, its docks in the
 // editor page's inner window shown by the Debug mode; a session started by
 // the editor page's Debug command, stepped by the page actions' keys,
-// breakpoints toggled through the editor's margin, stopped by the main
-// window's Stop Program; the console's edit and debug commands, and a
+// breakpoints toggled through the editor's margin, stopped by the window's
+// Stop Program; the console's edit and debug commands, and a
 // debugged program waiting for input.
 #undef slots
 #include "uidebug/ide_session.h"
@@ -42,7 +42,7 @@
 #include "../engine/scratch_engine.h"
 
 using engine_test::writeFile;
-#include "shell/mainwindow.h"
+#include "standin/standinwindow.h"
 
 static const bool environmentReady = editor_test::prepareEnvironment();
 

@@ -6,7 +6,6 @@
 // left as it was.
 #include <QtCore/QDir>
 #include <QtWidgets/QAction>
-#include <QtWidgets/QComboBox>
 #include <QtWidgets/QMenu>
 
 #include "editorpage_env.h"
@@ -23,7 +22,7 @@ class EditorPageHostTest : public QObject {
 
     Environment env;
 
-    QString workingDirectory() const { return env.window->workDirCombo()->currentText(); }
+    QString workingDirectory() const { return env.window->currentWorkingDirectory(); }
 
   private slots:
     void initTestCase() {

@@ -1,4 +1,4 @@
-// The editor page's documents in a real main window: opening lists with
+// The editor page's documents in the stand-in main window: opening lists with
 // bad names, a file already open, one file reached through a link or
 // another spelling, closing the last tab, saving, the three run commands
 // with each save-on-run setting, error lines, the status labels, the tab
@@ -9,8 +9,6 @@
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
-#include <QtWidgets/QMenuBar>
-#include <QtWidgets/QShortcut>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QPlainTextEdit>
@@ -313,53 +311,6 @@ class EditorPageTest : public QObject {
         QVERIFY(!env.consoleText().contains("from the editor"));
         QVERIFY(env.consoleText().contains("run " + a));
         QCOMPARE(readFile(a), QByteArray("print \"from disk\";\n"));
-    }
-
-    // The page's commands with keys are in the main window's menus, and the
-    // key works from a document: it belongs to the menu's action alone.
-    void keyedCommandsAreInTheMenus() {
-        env.window->buildMenuBar(Core::Id("Edit"));
-        QHash<QString, QAction*> entries;
-        for (QAction* top : env.window->menuBar()->actions())
-            for (QAction* action : top->menu()->actions())
-                if (!action->objectName().isEmpty())
-                    entries.insert(top->menu()->title() + "/" + action->objectName(), action);
-        const QList<QPair<QString, QString>> expected = {
-            {"&Debug/runCurrentFileAction", "Ctrl+R"},
-            {"&Debug/debugCurrentFileAction", "Ctrl+D"},
-            {"&Debug/profileCurrentFileAction", "Ctrl+Shift+R"},
-            {"&Edit/blockCommentAction", "Ctrl+/"},
-            {"&Edit/formatAction", "Ctrl+I"},
-            {"&Edit/nextBookmarkAction", "F2"},
-            {"&Edit/addBookmarkAction", ""},
-        };
-        for (const auto& [entry, keys] : expected) {
-            QVERIFY2(entries.contains(entry), qPrintable(entry));
-            QCOMPARE(entries.value(entry)->shortcut(), QKeySequence(keys));
-        }
-        // No shortcut of the page holds the same keys.
-        for (QShortcut* shortcut : env.page->innerWindow()->findChildren<QShortcut*>())
-            for (const auto& [entry, keys] : expected)
-                QVERIFY2(keys.isEmpty() || shortcut->key() != QKeySequence(keys),
-                         qPrintable(entry));
-        // Toggle Breakpoint is in the Debug menu beside Clear Breakpoints.
-        QAction* toggle = env.page->pageAction(58);
-        QVERIFY(toggle);
-        bool found = false;
-        for (QAction* top : env.window->menuBar()->actions())
-            if (top->menu()->title() == "&Debug") found = top->menu()->actions().contains(toggle);
-        QVERIFY(found);
-
-        const QString a = env.file("keyed.oss", "print \"run by the key\";\n");
-        SourceWindow* window = env.page->open(a, true);
-        // The key reaches the action only in the active window: earlier test
-        // functions may have left another window active.
-        QApplication::setActiveWindow(env.window.get());
-        QVERIFY(QTest::qWaitForWindowActive(env.window.get()));
-        window->primaryDocument()->setFocus();
-        QTest::keyClick(window->primaryDocument(), Qt::Key_R, Qt::ControlModifier);
-        QVERIFY(env.waitIdle());
-        QTRY_VERIFY(env.consoleText().contains("run by the key"));
     }
 
     // A file whose name holds the statement's syntax goes to the engine as

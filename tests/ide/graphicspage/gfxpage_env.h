@@ -1,4 +1,4 @@
-// The graphics page's test set-up: a real main window over a real engine in
+// The graphics page's test set-up: the stand-in main window (standin/) over a real engine in
 // a scratch folder, the page made and registered as the main window will,
 // its Graphics mode added; graph records built by hand; and a driver that
 // answers the modal dialogs and boxes a call opens.
@@ -36,7 +36,7 @@
 #include "pages/ovtabwidget.h"
 #include "preferences/preferencesdata.h"
 #include "qttest.h"
-#include "shell/mainwindow.h"
+#include "standin/standinwindow.h"
 
 namespace gfxtest {
 

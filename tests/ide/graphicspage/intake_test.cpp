@@ -1,4 +1,4 @@
-// Graph intake of the graphics page over a real main window and engine:
+// Graph intake of the graphics page over the stand-in main window and a real engine:
 // which tab each graph, curve set and annotation goes to, the results the
 // bridge gets, the mode switch, the keyboard focus, tabs closed, the
 // similar-curve count from another thread, and plot commands typed into the

@@ -18,7 +18,7 @@
 #include "pages/ovdockwidget.h"
 #include "pages/ovpushbutton.h"
 #include "qttest.h"
-#include "shell/mainwindow.h"
+#include "standin/standinwindow.h"
 
 namespace {
 

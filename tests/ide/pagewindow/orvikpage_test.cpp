@@ -1,4 +1,4 @@
-// The page base class inside a real main window, with test pages: the page
+// The page base class inside the stand-in main window (standin/), with test pages: the page
 // action table and its identity rules, the page menus, the generic edit
 // operations with the exact clipboard texts, undocking and docking between
 // two pages in their modes, and the page layout in a scratch settings
@@ -29,7 +29,7 @@
 #include "pages/ovpgmdockwidget.h"
 #include "pages/ovpushbutton.h"
 #include "qttest.h"
-#include "shell/mainwindow.h"
+#include "standin/standinwindow.h"
 
 namespace {
 

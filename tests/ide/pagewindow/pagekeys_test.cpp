@@ -11,7 +11,7 @@
 #include "finddrawer/ovfindwindow.h"
 #include "pages/orvikpage.h"
 #include "qttest.h"
-#include "shell/mainwindow.h"
+#include "standin/standinwindow.h"
 
 namespace {
 

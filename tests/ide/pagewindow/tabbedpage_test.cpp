@@ -17,7 +17,7 @@
 #include "pages/ovtabwidget.h"
 #include "pages/tabbedpage.h"
 #include "qttest.h"
-#include "shell/mainwindow.h"
+#include "standin/standinwindow.h"
 
 namespace {
 
