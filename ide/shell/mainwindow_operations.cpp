@@ -54,6 +54,7 @@
 #include "engine/ovprogramoutput.h"
 #include "framework/fancytabwidget.h"
 #include "framework/modemanager.h"
+#include "framework/utils/stylehelper.h"
 #include "framework/version.h"
 #include "packages/appinstallwizard.h"
 #include "packages/packagemaindialog.h"
@@ -707,7 +708,7 @@ void MainWindow::updateToolBars(Core::Id pageId) {
     const auto fill = [page](QToolBar* bar, const QVector<int>& ids) {
         if (!bar) return;
         bar->clear();
-        bar->setIconSize(QSize(16, 16));
+        bar->setIconSize(QSize(StyleHelper::textScaled(16), StyleHelper::textScaled(16)));
         if (!page) return;
         for (int id : ids) {
             if (id == OrvikPage::ActionSeparator)
