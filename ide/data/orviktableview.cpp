@@ -270,7 +270,13 @@ void OrvikTableView::currentChanged(const QModelIndex& current, const QModelInde
     closePersistentEditor(previous);
     if (current.isValid()) {
         const QVariant value = current.data(Qt::EditRole);
-        const QString text = m_sourceModel && m_sourceModel->isStringSymbol()
+        const QModelIndex source = toSource(current);
+        // A date cell holds seconds since 1970: it is named as the grid
+        // shows it, in its column's format.
+        const bool date = m_sourceModel && source.isValid() &&
+                          m_sourceModel->columnType(source.column()) == DateColumn;
+        const QString text = date ? current.data(Qt::DisplayRole).toString()
+                             : m_sourceModel && m_sourceModel->isStringSymbol()
                                  ? value.toString()
                                  : QString::number(value.toDouble(), 'g', 15);
         emit showStatusMessage(QStringLiteral("[%1]").arg(text));

@@ -118,9 +118,11 @@ void SymbolTreeWidget::changeSymItemCollapsed(QTreeWidgetItem* item) {
     if (!name.isEmpty() && !expandedNames.isEmpty()) expandedNames.remove(name);
 }
 
-QTreeWidgetItem* SymbolTreeWidget::makeSymbolItem(const QString& name, bool showType) {
+QTreeWidgetItem* SymbolTreeWidget::makeSymbolItem(const QString& name, bool showType,
+                                                  bool* dataframe) {
     std::unique_ptr<SymbolView> view(SymbolUtil::symbolView(name));
     const int type = int(view->type);
+    if (dataframe) *dataframe = view->isDataframe;
     // Uninitialised symbols are not listed.
     if (!view->data && !isStruct(type)) return nullptr;
     const SymbolInfo info = SymbolUtil::symbolInfo(view.get());
@@ -190,9 +192,13 @@ void SymbolTreeWidget::addStructMembers(QTreeWidgetItem* item,
 
 QTreeWidgetItem* SymbolTreeWidget::group(Group which) {
     if (groups.isEmpty()) {
-        const QStringList titles{tr("Numeric"), tr("String"), tr("Structure"), tr("Control Var")};
-        for (int g = 0; g < titles.size(); ++g) {
-            auto* item = new QTreeWidgetItem(this, {titles[g]});
+        const QList<QPair<Group, QString>> titles{{NumericGroup, tr("Numeric")},
+                                                  {StringGroup, tr("String")},
+                                                  {StructureGroup, tr("Structure")},
+                                                  {DataframeGroup, tr("Dataframe")},
+                                                  {ControlGroup, tr("Control Var")}};
+        for (const auto& [g, title] : titles) {
+            auto* item = new QTreeWidgetItem(this, {title});
             groups.insert(g, item);
             item->setExpanded(g != ControlGroup);
         }
@@ -228,7 +234,9 @@ QStringList SymbolTreeWidget::populateSymbolTree(SymbolTreeFilter* filter) {
         completions << SymbolUtil::completionEntry(name, int(kind));
         if (kind == GSTRUCT || kind == PGSTRUCT)
             structures.insert(SymbolUtil::structTypeName(global.index), name);
-        if (QTreeWidgetItem* item = makeSymbolItem(name, control)) newRows[target] << item;
+        bool dataframe = false;
+        if (QTreeWidgetItem* item = makeSymbolItem(name, control, &dataframe))
+            newRows[dataframe && !control ? DataframeGroup : target] << item;
     }
     for (auto it = newRows.cbegin(); it != newRows.cend(); ++it)
         groups.value(it.key())->addChildren(it.value());

@@ -1,5 +1,5 @@
 // The Symbols tree: every global symbol of the IDE's workspace under the
-// groups "Numeric", "String", "Structure" and "Control Var", each with its
+// groups "Numeric", "String", "Structure", "Dataframe" and "Control Var", each with its
 // one-line value or size, structures unfolded into their elements "[r,c]"
 // and members. Rows carry the symbol's name or path (role 256) and type code
 // (role 257); expanded rows are remembered by name and come back expanded
@@ -25,7 +25,14 @@ class SymbolTreeWidget : public QTreeWidget {
     Q_OBJECT
 
   public:
-    enum Group { NumericGroup = 0, StringGroup = 1, StructureGroup = 2, ControlGroup = 3 };
+    // Dataframes have a group of their own, shown before "Control Var".
+    enum Group {
+        NumericGroup = 0,
+        StringGroup = 1,
+        StructureGroup = 2,
+        ControlGroup = 3,
+        DataframeGroup = 4
+    };
     static constexpr int NameRole = Qt::UserRole;
     static constexpr int KindRole = Qt::UserRole + 1;
 
@@ -44,14 +51,15 @@ class SymbolTreeWidget : public QTreeWidget {
     QTreeWidgetItem* currentSymbolItem() const;
     void restoreExpandedItems(QTreeWidgetItem* start = nullptr);
 
-    // A row for a symbol or member path, or null for a name without data.
-    QTreeWidgetItem* makeSymbolItem(const QString& name, bool showType);
+    // A row for a symbol or member path, or null for a name without data;
+    // `dataframe`, when given, tells whether the value is a dataframe.
+    QTreeWidgetItem* makeSymbolItem(const QString& name, bool showType, bool* dataframe = nullptr);
     void addStructChildren(const QString& name, QTreeWidgetItem* item);
     void addStructElements(const ValueDescriptor* structure, QTreeWidgetItem* item);
     void addStructMembers(QTreeWidgetItem* item,
                           const QVector<WorkspaceAccess::StructMember>& members);
 
-    // The four group rows, made once ("Control Var" starts collapsed).
+    // The five group rows, made once ("Control Var" starts collapsed).
     QTreeWidgetItem* group(Group which);
     // Refills the groups from the main workspace and gives the completion
     // entries of its symbols and their structure members; the filter, when

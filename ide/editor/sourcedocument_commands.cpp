@@ -102,23 +102,23 @@ void SourceDocument::buildContextMenu() {
         !QGuiApplication::clipboard()->text().isEmpty(), &SourceDocument::paste);
     add(tr("&Delete"), 0, selected, &SourceDocument::removeSelectedText);
     menu.addSeparator();
-    add(tr("Select &All\t") + shortcutText(QKeySequence::SelectAll), 0, length() > 0,
+    add(tr("Select &All\t") + shortcutText(QKeySequence::SelectAll), 83, length() > 0,
         [this] { selectAll(); });
     menu.addSeparator();
     add(tr("Find &Usages"), 0, true, &SourceDocument::findUsages);
     menu.addSeparator();
-    add(tr("&Run %1\tF4").arg(selected ? tr("Selected Text") : tr("Current Line")), 0, true,
+    add(tr("&Run %1\tF4").arg(selected ? tr("Selected Text") : tr("Current Line")), 93, true,
         &SourceDocument::runSelectedText);
     add(tr("&Format ") + (selected ? tr("Selected ") : QString()) + tr("Text\t") +
             keyText("Ctrl+I"),
-        0, true, &SourceDocument::formatText);
-    add(tr("&Toggle Block Comment\t") + keyText("Ctrl+/"), 0, true,
+        98, true, &SourceDocument::formatText);
+    add(tr("&Toggle Block Comment\t") + keyText("Ctrl+/"), 97, true,
         &SourceDocument::toggleBlockComment);
     menu.addSeparator();
-    add(tr("&Help on Selected Text\tF1"), 0, true, &SourceDocument::findHelpIntrinsic);
-    add(tr("&Inline Help on Selected Text\tShift+F1"), 0, true, &SourceDocument::findInlineHelp);
+    add(tr("&Help on Selected Text\tF1"), 94, true, &SourceDocument::findHelpIntrinsic);
+    add(tr("&Inline Help on Selected Text\tShift+F1"), 95, true, &SourceDocument::findInlineHelp);
     menu.addSeparator();
-    add(tr("&Open function definition\t") + keyText("Ctrl+F1"), 0, true,
+    add(tr("&Open function definition\t") + keyText("Ctrl+F1"), 84, true,
         &SourceDocument::requestCtrlF1);
 }
 

@@ -300,10 +300,11 @@ void AbstractQsciScintilla::applyPreferences() {
         function.setWeight(functionWeight());
         lex->setFont(function, 16);
     }
-    setIndicatorForegroundColor(preferenceColor(P::SrcColorWordHighlight), WordHighlightIndicator);
-    setIndicatorForegroundColor(preferenceColor(P::SrcColorFindHighlight), FindRangeIndicator);
-    setIndicatorForegroundColor(preferenceColor(P::SrcColorFindMatchBackground),
-                                FindMatchIndicator);
+    // The component's own indicator colour call leaves indicators above
+    // its container range unchanged: these are set directly.
+    setIndicatorColour(WordHighlightIndicator, preferenceColor(P::SrcColorWordHighlight));
+    setIndicatorColour(FindRangeIndicator, preferenceColor(P::SrcColorFindHighlight));
+    setIndicatorColour(FindMatchIndicator, preferenceColor(P::SrcColorFindMatchBackground));
 }
 
 void AbstractQsciScintilla::setEditorFont(const QFont& font) {
@@ -624,6 +625,7 @@ void AbstractQsciScintilla::carryMarksThroughUndo(int pos, int mtype, int len, i
     if (carried.position != pos || carried.lines != added) return;
     const long firstLine = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos));
     restoreLineMarks(firstLine, firstLine + carried.lines, carried.marks);
+    emit lineMarksRestored();
 }
 
 int AbstractQsciScintilla::replaceAllMatches(const QString& replacement) {
@@ -669,13 +671,19 @@ int AbstractQsciScintilla::replaceAllMatches(const QString& replacement) {
     const long lastLine = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(last));
     const LineMarks marks = lineMarks(firstLine, lastLine);
     beginUndoAction();
+    // The replacement deletes the span and inserts the new text, each step
+    // changing the number of lines: the markers are held until they are
+    // back on their lines.
+    m_holdingLineMarks = true;
     SendScintilla(SCI_SETTARGETSTART, static_cast<unsigned long>(first));
     SendScintilla(SCI_SETTARGETEND, static_cast<unsigned long>(last));
     SendScintilla(SCI_REPLACETARGET, static_cast<uintptr_t>(rebuilt.size()), rebuilt.constData());
     const long end = first + rebuilt.size();
     if (SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(end)) == lastLine)
         restoreLineMarks(firstLine, lastLine, marks);
+    m_holdingLineMarks = false;
     endUndoAction();
+    emit lineMarksRestored();
 
     SendScintilla(SCI_SETSEL, static_cast<unsigned long>(end), end);
     m_search.initialEnd += end - last;

@@ -67,6 +67,9 @@ class AbstractQsciScintilla : public QsciScintillaExt, public CaretWordAccess {
     // bound (no wrap) by `replacement`, as one change of the text in one undo
     // step; markers stay on their lines. Returns the number of matches.
     int replaceAllMatches(const QString& replacement);
+    // True while a change of many lines is under way whose markers sit
+    // folded on one line until they are put back (see lineMarksRestored).
+    bool holdingLineMarks() const { return m_holdingLineMarks; }
     SearchState& searchState() { return m_search; }
 
     virtual void setEditorFont(const QFont& font);
@@ -110,6 +113,9 @@ class AbstractQsciScintilla : public QsciScintillaExt, public CaretWordAccess {
     void updatingParser();
     void requestMarginMarkers();
     void userModification(int type);
+    // The markers of a change of many lines are back on their own lines:
+    // whoever copies the markers elsewhere reads them again.
+    void lineMarksRestored();
 
   public slots:
     // While lists open by themselves, a typed character opens one at once
@@ -156,5 +162,6 @@ class AbstractQsciScintilla : public QsciScintillaExt, public CaretWordAccess {
     int m_storedIndex = 0;
     SearchState m_search;
     CarriedMarks m_carriedMarks;
+    bool m_holdingLineMarks = false;
     QStringList m_apiEntries;
 };

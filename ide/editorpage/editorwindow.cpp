@@ -364,6 +364,8 @@ SourceWindow* EditorWindow::createDocument() {
         connect(view, &SourceDocument::bookmarkRequested, this,
                 &EditorWindow::handleDocMarginModClicked);
         connect(view, &QsciScintilla::linesChanged, this, &EditorWindow::updateDocumentMarkers);
+        connect(view, &AbstractQsciScintilla::lineMarksRestored, this,
+                &EditorWindow::updateDocumentMarkers);
     }
     addTab(window);
     return window;

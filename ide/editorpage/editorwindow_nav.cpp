@@ -206,7 +206,7 @@ void EditorWindow::endFileRead(SourceWindow* window) {
 
 void EditorWindow::updateDocumentMarkers() {
     SourceDocument* view = activeDocument(false);
-    if (!view || view->filePath().toString().isEmpty()) return;
+    if (!view || view->filePath().toString().isEmpty() || view->holdingLineMarks()) return;
     if (readingDocuments.contains(view->sourceWindow() ? view->sourceWindow()->primaryDocument()
                                                        : view))
         return;

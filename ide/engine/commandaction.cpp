@@ -31,9 +31,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 #include "common/idehelpers.h"
 #include "engine/bridgeutils.h"
+#include "engine/workspaceaccess.h"
 #include "engine/commandpage.h"
 #include "engine/inputanswer.h"
 #include "engine/orvikthread.h"
@@ -263,7 +265,7 @@ void CommandAction::executeCommand(QString command, bool skipPrefixCommands, boo
                                    const QString& sourceDir) {
     command = command.trimmed();
     if (m_state != ModeIdle) {
-        m_commandQueue.append({command, sourceDir});
+        m_commandQueue.append({command, sourceDir, {}});
         return;
     }
     bool execute = true;
@@ -370,11 +372,21 @@ bool CommandAction::debugPrefixFile(const QString& name) {
            m_state != ModeIdle;
 }
 
+void CommandAction::executeGeneratedCode(const QString& code, const QStringList& temporaries) {
+    if (m_state != ModeIdle) {
+        m_commandQueue.append({code.trimmed(), QString(), temporaries});
+        return;
+    }
+    m_runTemporaries = temporaries;
+    executeCommand(code, true, false);
+}
+
 bool CommandAction::runQueuedCommand() {
     if (m_console) m_console->addPromptMarker(-1);
     if (m_commandQueue.isEmpty()) return false;
     clearRunFlags();
     const QueuedCommand next = m_commandQueue.takeFirst();
+    m_runTemporaries = next.temporaries;
     executeCommand(next.text, false, false, next.sourceDir);
     return true;
 }
@@ -417,6 +429,8 @@ void CommandAction::executeDone(bool notification) {
     }
     setState(ModeIdle);
     rememberSourcePath();
+    for (const QString& name : std::exchange(m_runTemporaries, {}))
+        WorkspaceAccess::deleteGlobals(name);
     // A system statement ends the process with its status once the window
     // has closed (in batch mode too). The close alone would end it with 0,
     // and not at all while another window stays open.

@@ -64,11 +64,14 @@ class CommandAction : public QObject, public ExecuteCallbackInterface, public Pa
     // commands typed in the console carry none.
     void executeCommand(QString command, bool skipPrefixCommands, bool fromConsole,
                         const QString& sourceDir = QString());
+    // Code the IDE wrote (an import, a transformation) whose temporaries
+    // leave the workspace once it has run, whether it failed or not.
+    void executeGeneratedCode(const QString& code, const QStringList& temporaries);
     bool runQueuedCommand();
     QStringList commandQueue() const;
     // Appends a command for runQueuedCommand to start.
     void enqueueCommand(const QString& command, const QString& sourceDir = QString()) {
-        m_commandQueue.append({command, sourceDir});
+        m_commandQueue.append({command, sourceDir, {}});
     }
 
     void setFlags(int mask);
@@ -225,8 +228,11 @@ class CommandAction : public QObject, public ExecuteCallbackInterface, public Pa
     struct QueuedCommand {
         QString text;
         QString sourceDir;
+        QStringList temporaries;
     };
     QList<QueuedCommand> m_commandQueue;
+    // The temporaries of the generated code that runs.
+    QStringList m_runTemporaries;
     QPointer<OVProgramOutput> m_console;
     bool m_flushing = false;
     QString m_errorText;

@@ -97,6 +97,10 @@ QFont CommandPage::consoleFont() const {
     return m_console->font();
 }
 
+void CommandPage::applyPreferences() {
+    m_console->applyPreferences();
+}
+
 void CommandPage::setPageFont(const QFont& font) {
     if (QsciLexer* lexer = m_console->lexer()) lexer->setFont(font);
     m_console->setFont(font);

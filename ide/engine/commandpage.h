@@ -83,6 +83,9 @@ class CommandPage : public OrvikPage {
 
   public slots:
     void setPageFont(const QFont& font) override;
+    // The console takes the preferences at once (its buffer size, colours
+    // and completion threshold).
+    void applyPreferences() override;
 
   private slots:
     void writeCustomSettings();

@@ -89,7 +89,7 @@ QSize FancyTabBar::tabSizeHint(bool minimum) const {
     int maxLabelwidth = 0;
     for (const FancyTab* tab : m_tabs)
         maxLabelwidth = qMax(maxLabelwidth, fm.horizontalAdvance(tab->text));
-    const int iconHeight = minimum ? 0 : 32;
+    const int iconHeight = minimum ? 0 : StyleHelper::textScaled(32);
     return QSize(qMax(78, maxLabelwidth + 4), iconHeight + spacing * 2 + fm.height());
 }
 
@@ -191,7 +191,7 @@ void FancyTabBar::paintTab(QPainter* painter, int tabIndex) const {
     }
 
     const QString tabText = tab->text;
-    const bool drawIcon = rect.height() - 1 > 35;
+    const bool drawIcon = rect.height() - 1 > StyleHelper::textScaled(35);
     const QRect tabTextRect = rect.translated(0, drawIcon ? -2 : 1);
     painter->setFont(tabFont(painter->font()));
 
@@ -214,12 +214,16 @@ void FancyTabBar::paintTab(QPainter* painter, int tabIndex) const {
                 .boundingRect(QRect(0, 0, width(), height()), Qt::TextWordWrap, tabText)
                 .height();
         const QRect tabIconRect = rect.adjusted(0, 4, 0, -textHeight);
-        QRect iconRect(0, 0, 34, 34);
+        const int side = StyleHelper::textScaled(34);
+        QRect iconRect(0, 0, side, side);
         iconRect.moveCenter(tabIconRect.center());
         iconRect = iconRect.intersected(tabIconRect);
         const QIcon::Mode iconMode =
             enabled ? (selected ? QIcon::Active : QIcon::Normal) : QIcon::Disabled;
-        StyleHelper::drawIconWithShadow(tab->icon, iconRect, painter, iconMode);
+        const int picture = StyleHelper::textScaled(32);
+        StyleHelper::drawIconWithShadow(
+            StyleHelper::iconAtLeast(tab->icon, QSize(picture, picture)), iconRect, painter,
+            iconMode);
     }
 
     painter->setOpacity(1.0);

@@ -486,6 +486,19 @@ void ManhattanStyle::drawPrimitive(PrimitiveElement element, const QStyleOption*
 
 void ManhattanStyle::drawControl(ControlElement element, const QStyleOption* option,
                                  QPainter* painter, const QWidget* widget) const {
+    if (element == CE_ToolButtonLabel) {
+        // A tool button's picture fills its icon size, which grows with the
+        // text on screens of more dots per inch.
+        if (const auto* button = qstyleoption_cast<const QStyleOptionToolButton*>(option)) {
+            const QIcon grown = StyleHelper::iconAtLeast(button->icon, button->iconSize);
+            if (grown.cacheKey() != button->icon.cacheKey()) {
+                QStyleOptionToolButton label = *button;
+                label.icon = grown;
+                drawControl(element, &label, painter, widget);
+                return;
+            }
+        }
+    }
     if (!isPanelWidget(widget) && !qobject_cast<const QMenu*>(widget)) {
         QProxyStyle::drawControl(element, option, painter, widget);
         return;

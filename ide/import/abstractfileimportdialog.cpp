@@ -554,8 +554,12 @@ void AbstractFileImportDialog::importData() {
         return;
     }
     accept();
+    // The file control options pass through a temporary structure that
+    // goes once the import has run.
+    const QString control = QStringLiteral("_ctl");
     if (CommandAction* bridge = CommandAction::instance())
-        bridge->executeCommand(code, true, false);
+        bridge->executeGeneratedCode(code,
+                                     code.contains(control) ? QStringList{control} : QStringList());
 }
 
 void AbstractFileImportDialog::onUserChangedType(QModelIndex index, int newType) {

@@ -1,8 +1,11 @@
 // The page actions and page menus: one table gives each action's text,
 // status tip, shortcut, icon, receiver and further setup; actions are made
 // on their first request and kept until they are destroyed.
+#include <QtCore/QPointer>
 #include <QtCore/QSignalMapper>
+#include <QtGui/QShortcutEvent>
 #include <QtWidgets/QAction>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QShortcut>
 
@@ -155,6 +158,56 @@ QString keyHint(const QKeySequence& keys) {
     return QLatin1Char('\t') + keys.toString(QKeySequence::NativeText);
 }
 
+// Whether the keyboard focus is in a widget that shows the action (a tool
+// button, or the menu bar above one of its menus), where the action's own
+// shortcut answers its keys.
+bool focusShowsAction(const QAction* action) {
+    const QWidget* focus = QApplication::focusWidget();
+    if (!focus) return false;
+    for (const QWidget* widget : action->associatedWidgets()) {
+        if (const auto* menu = qobject_cast<const QMenu*>(widget)) {
+            if (focusShowsAction(menu->menuAction())) return true;
+        } else if (widget == focus || widget->isAncestorOf(focus)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// An action's keys have two owners: the action itself, where it is shown,
+// and a shortcut of its page's window, so that they work wherever the page
+// has the focus. Where both answer at once (the focus in the menu bar after
+// a menu was closed with Escape), Qt calls the keys ambiguous and runs
+// neither; they are one command, so it runs once.
+class TwinKeys : public QObject {
+  public:
+    TwinKeys(QAction* action, QShortcut* windowKey)
+        : QObject(action), m_action(action), m_windowKey(windowKey) {
+        action->installEventFilter(this);
+        connect(windowKey, &QShortcut::activatedAmbiguously, this, [this] { runIfTwins(); });
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_action && event->type() == QEvent::Shortcut &&
+            static_cast<QShortcutEvent*>(event)->isAmbiguous() && runIfTwins())
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    bool runIfTwins() {
+        const QWidget* page = m_windowKey ? m_windowKey->parentWidget() : nullptr;
+        if (!page || !page->isVisible() || page->window() != QApplication::activeWindow() ||
+            !m_action->isEnabled() || !focusShowsAction(m_action))
+            return false;
+        m_action->trigger();
+        return true;
+    }
+
+    QAction* m_action;
+    QPointer<QShortcut> m_windowKey;
+};
+
 } // namespace
 
 void OrvikPage::setupAction(QAction* action, const QString& text, const QString& statusTip,
@@ -168,6 +221,7 @@ void OrvikPage::setupAction(QAction* action, const QString& text, const QString&
         auto* window_key = new QShortcut(shortcut, widget);
         window_key->setContext(Qt::WindowShortcut);
         connect(window_key, &QShortcut::activated, action, &QAction::trigger);
+        new TwinKeys(action, window_key);
     }
 }
 

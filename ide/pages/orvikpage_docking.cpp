@@ -11,6 +11,7 @@
 
 #include "common/idehelpers.h"
 #include "framework/icore.h"
+#include "framework/utils/stylehelper.h"
 #include "pages/opmainwindow.h"
 #include "pages/orvikpage.h"
 #include "pages/ovdockwidget.h"
@@ -77,14 +78,15 @@ void OrvikPage::setupUndockedToolBars(bool undocked) {
             m_pageToolBar =
                 m_innerWindow->addToolBar(m_innerWindow->windowTitle() + tr(" Tool Bar"));
             m_pageToolBar->setObjectName(QStringLiteral("pageToolbar"));
-            m_pageToolBar->setIconSize(QSize(16, 16));
+            m_pageToolBar->setIconSize(
+                QSize(StyleHelper::textScaled(16), StyleHelper::textScaled(16)));
         }
         for (int id : ids) m_pageToolBar->addAction(pageAction(id));
     }
     if (!m_runToolBar) {
         m_runToolBar = m_innerWindow->addToolBar(tr("Run Tool Bar"));
         m_runToolBar->setObjectName(QStringLiteral("actionToolbar"));
-        m_runToolBar->setIconSize(QSize(16, 16));
+        m_runToolBar->setIconSize(QSize(StyleHelper::textScaled(16), StyleHelper::textScaled(16)));
     }
     for (int id : {ActionRunMainFile, ActionDebugMainFile, ActionEditMainFile, ActionStopProgram})
         m_runToolBar->addAction(pageAction(id));

@@ -226,7 +226,7 @@ QPushButton* OrvikPreferences::makeColorButton(P::PreferenceProperty key) {
     return button;
 }
 
-QComboBox* OrvikPreferences::encodingList() {
+QWidget* OrvikPreferences::encodingList() {
     auto* combo = new QComboBox;
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->setMinimumContentsLength(20);
@@ -241,7 +241,16 @@ QComboBox* OrvikPreferences::encodingList() {
         combo->insertItem(0, QStringLiteral("System"));
     m_editors.insert(P::SrcDefaultTextEncoding, combo);
     m_kinds.insert(P::SrcDefaultTextEncoding, Kind::Encoding);
-    return combo;
+    // The store resolves the encoding once and keeps it for the run: the
+    // row says that a change waits for the next start.
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(combo);
+    auto* note = new QLabel(tr("(applies after a restart)"));
+    note->setObjectName(QStringLiteral("restartNote"));
+    layout->addWidget(note);
+    return row;
 }
 
 // ---- pages ----

@@ -139,7 +139,8 @@ class OrvikPreferences : public QDialog {
     QComboBox* dataList(PreferencesData::PreferenceProperty key,
                         const QList<QPair<QString, int>>& items);
     QPushButton* makeColorButton(PreferencesData::PreferenceProperty key);
-    QComboBox* encodingList();
+    // The encoding list in a row with its restart note.
+    QWidget* encodingList();
     QWidget* profilesGroup();
     QWidget* graphSettingsGroup();
     void clearProfiles();

@@ -171,6 +171,8 @@ class MainWindow : public QMainWindow,
     void printTextView(QsciScintilla* view) override;
 
     void handleUpdateCheckResult(const QString& url);
+    // The answer to a check the user asked for.
+    void showUpdateCheckAnswer(const QString& url);
     void showDownloadCompleted(const QString& url, const QString& filepath);
     void updateNews();
     Core::InfoBar* infoBar() { return &m_infoBar; }

@@ -54,6 +54,7 @@
 #include "engine/ovprogramoutput.h"
 #include "framework/fancytabwidget.h"
 #include "framework/modemanager.h"
+#include "framework/utils/stylehelper.h"
 #include "framework/version.h"
 #include "packages/appinstallwizard.h"
 #include "packages/packagemaindialog.h"
@@ -707,7 +708,7 @@ void MainWindow::updateToolBars(Core::Id pageId) {
     const auto fill = [page](QToolBar* bar, const QVector<int>& ids) {
         if (!bar) return;
         bar->clear();
-        bar->setIconSize(QSize(16, 16));
+        bar->setIconSize(QSize(StyleHelper::textScaled(16), StyleHelper::textScaled(16)));
         if (!page) return;
         for (int id : ids) {
             if (id == OrvikPage::ActionSeparator)
@@ -1369,10 +1370,41 @@ void MainWindow::openWebAddress(const QString& address) {
         QDesktopServices::openUrl(url);
 }
 
+// Asked for, a check always answers: a server it could not reach, no newer
+// release, or the release notice (in a box when the notice is hidden).
 void MainWindow::checkForUpdates() {
     QSimpleUpdater* updater = QSimpleUpdater::getInstance();
     updater->setNotifyOnUpdate(m_updateUrl, true);
+    auto answer = std::make_shared<QMetaObject::Connection>();
+    *answer = connect(updater, &QSimpleUpdater::checkingFinished, this,
+                      [this, answer](const QString& url) {
+                          if (url != m_updateUrl) return;
+                          disconnect(*answer);
+                          showUpdateCheckAnswer(url);
+                      });
     updater->checkForUpdates(m_updateUrl);
+}
+
+void MainWindow::showUpdateCheckAnswer(const QString& url) {
+    QSimpleUpdater* updater = QSimpleUpdater::getInstance();
+    const QString error = updater->getCheckError(url);
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::Information;
+    if (!error.isEmpty()) {
+        icon = QMessageBox::Warning;
+        text = tr("Could not reach the update server to check for updates.\n\n%1").arg(error);
+    } else if (!updater->getUpdateAvailable(url)) {
+        text = tr("You are running the latest version of %1.").arg(applicationTitle());
+    } else {
+        handleUpdateCheckResult(url);
+        if (m_infoBar.containsInfo(Core::Id("Main.UpdateNotification"))) return;
+        text = tr("Version %1 of %2 has been released!")
+                   .arg(updater->getLatestVersion(url), applicationTitle());
+    }
+    auto* box = new QMessageBox(icon, applicationTitle(), text, QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("updateCheckAnswer"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void MainWindow::handleUpdateCheckResult(const QString& url) {

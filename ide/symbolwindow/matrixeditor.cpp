@@ -82,7 +82,7 @@ MatrixEditor::MatrixEditor(QMainWindow* parent) : TabbedPage(parent) {
     auto* dock = new OVDockWidget(tr("Symbols"), inner);
     dock->setObjectName(QStringLiteral("symbolDock"));
     tree = new SymbolTreeWidget;
-    for (int g = SymbolTreeWidget::NumericGroup; g <= SymbolTreeWidget::ControlGroup; ++g)
+    for (int g = SymbolTreeWidget::NumericGroup; g <= SymbolTreeWidget::DataframeGroup; ++g)
         groups.insert(g, tree->group(SymbolTreeWidget::Group(g)));
     tree->expandAll();
     groups.value(SymbolTreeWidget::ControlGroup)->setExpanded(false);

@@ -741,8 +741,14 @@ void OrvikSymbolWindow::resetManagePanel() {
 }
 
 void OrvikSymbolWindow::runCode(const QString& code) {
-    QTimer::singleShot(0, this,
-                       [code] { CommandAction::instance()->executeCommand(code, true, false); });
+    // A new column's values pass through a temporary that the run leaves
+    // behind: it goes once the code has run.
+    const QStringList temporaries = code.contains(QLatin1String("__new_col"))
+                                        ? QStringList{QStringLiteral("__new_col")}
+                                        : QStringList();
+    QTimer::singleShot(0, this, [code, temporaries] {
+        CommandAction::instance()->executeGeneratedCode(code, temporaries);
+    });
 }
 
 void OrvikSymbolWindow::applyWithTarget(const QString& target) {

@@ -44,6 +44,9 @@ QString QSimpleUpdater::getDownloadUrl(const QString& url) const {
 QString QSimpleUpdater::getChangelog(const QString& url) const {
     return m_feeds.value(url).changelog;
 }
+QString QSimpleUpdater::getCheckError(const QString& url) const {
+    return m_feeds.value(url).checkError;
+}
 
 int QSimpleUpdater::compareVersions(const QString& a, const QString& b) {
     const QStringList left = a.split(QLatin1Char('.'));
@@ -91,9 +94,12 @@ void QSimpleUpdater::checkForUpdates(const QString& url) {
 
 void QSimpleUpdater::replyFinished(const QString& url, QNetworkReply* reply) {
     reply->deleteLater();
-    if (reply->error() == QNetworkReply::NoError)
+    if (reply->error() == QNetworkReply::NoError) {
         readFeed(url, reply->readAll());
-    else
+        m_feeds[url].checkError.clear();
+    } else {
         readFeed(url, QByteArray());
+        m_feeds[url].checkError = reply->errorString();
+    }
     emit checkingFinished(url);
 }

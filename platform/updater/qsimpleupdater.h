@@ -40,6 +40,9 @@ class QSimpleUpdater : public QObject {
     QString getLatestVersion(const QString& url) const;
     QString getDownloadUrl(const QString& url) const;
     QString getChangelog(const QString& url) const;
+    // Why the last check of a feed could not read it (the network's error
+    // text); empty when the feed was read.
+    QString getCheckError(const QString& url) const;
 
     // Negative, 0 or positive as a is older than, equal to or newer than b.
     static int compareVersions(const QString& a, const QString& b);
@@ -59,6 +62,7 @@ class QSimpleUpdater : public QObject {
         QString latestVersion;
         QString downloadUrl;
         QString changelog;
+        QString checkError;
     };
 
     explicit QSimpleUpdater(QObject* parent = nullptr);

@@ -1,8 +1,11 @@
 #include "framework/utils/stylehelper.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
+#include <QtCore/QtMath>
 #include <QtGui/QPainter>
 #include <QtGui/QPixmapCache>
+#include <QtGui/QScreen>
 #include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCommonStyle>
@@ -474,4 +477,33 @@ QList<int> StyleHelper::availableImageResolutions(const QString& fileName) {
     for (int n = 1; n <= maximum; ++n)
         if (QFileInfo::exists(imageFileForResolution(fileName, n))) result << n;
     return result;
+}
+
+int StyleHelper::textScaled(int pixels) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+    // In quarter steps: a screen of a few dots more than 96 (an offscreen
+    // one reports 100) keeps the pictures at their own sizes.
+    const qreal scale = qMax<qreal>(1.0, qFloor(dpi / 96.0 * 4.0 + 0.01) / 4.0);
+    return qRound(pixels * scale);
+}
+
+QIcon StyleHelper::iconAtLeast(const QIcon& icon, const QSize& size) {
+    if (icon.isNull()) return icon;
+    const QSize actual = icon.actualSize(size);
+    if (actual.width() >= size.width() || actual.height() >= size.height()) return icon;
+    // Kept, so that the painters' pixmap caches, keyed by the icon, hold one
+    // picture per icon and size.
+    static QHash<QPair<qint64, int>, QIcon> made;
+    const QPair<qint64, int> key(icon.cacheKey(), size.width() << 16 | size.height());
+    if (const auto found = made.constFind(key); found != made.constEnd()) return *found;
+    // The disabled and active pictures follow from these as for any icon.
+    QIcon& grown = made[key];
+    for (const QIcon::State state : {QIcon::Off, QIcon::On}) {
+        const QPixmap picture = icon.pixmap(actual, QIcon::Normal, state);
+        if (!picture.isNull())
+            grown.addPixmap(picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation),
+                            QIcon::Normal, state);
+    }
+    return grown;
 }

@@ -56,4 +56,12 @@ class StyleHelper {
     static QString imageFileForResolution(const QString& fileName, int ratio);
     static QString imageFileForScreen(const QString& fileName);
     static QList<int> availableImageResolutions(const QString& fileName);
+
+    // A size in pixels at 96 dots per inch, grown as the text grows on a
+    // screen of more (fonts are sized in points, pixmaps in pixels), so
+    // that tool bar and mode bar icons keep their size beside their labels.
+    static int textScaled(int pixels);
+    // The icon with its pictures grown to the size asked for, where they
+    // are smaller (a picture file is never drawn larger than it is).
+    static QIcon iconAtLeast(const QIcon& icon, const QSize& size);
 };

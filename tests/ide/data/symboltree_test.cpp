@@ -61,23 +61,31 @@ class SymbolTreeTest : public QObject {
     void cleanup() { window.reset(); }
 
     void groups() {
-        QCOMPARE(tree->topLevelItemCount(), 4);
+        QCOMPARE(tree->topLevelItemCount(), 5);
         QStringList titles;
-        for (int g = 0; g < 4; ++g) titles << tree->topLevelItem(g)->text(0);
-        QCOMPARE(titles, QStringList({"Numeric", "String", "Structure", "Control Var"}));
+        for (int g = 0; g < 5; ++g) titles << tree->topLevelItem(g)->text(0);
+        QCOMPARE(titles,
+                 QStringList({"Numeric", "String", "Structure", "Dataframe", "Control Var"}));
         QCOMPARE(tree->headerItem()->text(0), QStringLiteral("Name"));
         QCOMPARE(tree->headerItem()->text(1), QStringLiteral("Value"));
         QVERIFY(tree->topLevelItem(0)->isExpanded());
-        QVERIFY(!tree->topLevelItem(3)->isExpanded());
+        QVERIFY(tree->topLevelItem(3)->isExpanded());
+        QVERIFY(!tree->topLevelItem(4)->isExpanded());
         // Names come in the engine's sorted order, upper-cased by it or not.
         const QStringList numeric = childTexts(tree->topLevelItem(0));
-        for (const char* n : {"x", "cx", "sc", "a3", "a4", "sp5", "sp250", "spc", "df", "emp"})
+        for (const char* n : {"x", "cx", "sc", "a3", "a4", "sp5", "sp250", "spc", "emp"})
             QVERIFY2(numeric.contains(n, Qt::CaseInsensitive), n);
+        // Dataframes, of numbers or of text, have a group of their own.
+        const QStringList frames = childTexts(tree->topLevelItem(3));
+        for (const char* n : {"df", "dff", "dfs"}) {
+            QVERIFY2(frames.contains(n, Qt::CaseInsensitive), n);
+            QVERIFY2(!numeric.contains(n, Qt::CaseInsensitive), n);
+        }
         // A sparse matrix without nonzeros has no cells, so no row.
         QVERIFY(!numeric.contains("spz", Qt::CaseInsensitive));
         QVERIFY(childTexts(tree->topLevelItem(1)).contains("sa", Qt::CaseInsensitive));
         QVERIFY(childTexts(tree->topLevelItem(2)).contains("pp", Qt::CaseInsensitive));
-        QCOMPARE(tree->topLevelItem(3)->childCount(), 2);
+        QCOMPARE(tree->topLevelItem(4)->childCount(), 2);
         // Procedures and keywords are neither rows nor completions.
         QVERIFY(!item("twice"));
         QVERIFY(!item("shout"));
@@ -180,7 +188,8 @@ class SymbolTreeTest : public QObject {
         QVERIFY(tree->topLevelItem(0)->isHidden());
         QVERIFY(!item("sa")->isHidden());
         filter->clearFilter();
-        for (int g = 0; g < 4; ++g) QVERIFY(!tree->topLevelItem(g)->isHidden());
+        for (int g = 0; g < tree->topLevelItemCount(); ++g)
+            QVERIFY(!tree->topLevelItem(g)->isHidden());
         QVERIFY(!item("sc")->isHidden());
     }
 

@@ -281,6 +281,37 @@ class TableViewTest : public QObject {
         QVERIFY(qobject_cast<ExpandingLineEdit*>(line.get()));
     }
 
+    // The status of the current cell names a date as the grid shows it,
+    // in UTC whatever the local zone; a number keeps its digits.
+    void currentCellStatus_data() {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("status");
+        for (const char* zone : {"America/Los_Angeles", "Asia/Tokyo"}) {
+            QTest::addRow("%s date", zone) << QByteArray(zone) << 0 << "[2024-01-05]";
+            QTest::addRow("%s date-time", zone) << QByteArray(zone) << 1 << "[2024-01-05 13:30:00]";
+            QTest::addRow("%s number", zone) << QByteArray(zone) << 2 << "[1704412800.5]";
+        }
+    }
+
+    void currentCellStatus() {
+        QFETCH(QByteArray, zone);
+        QFETCH(int, column);
+        QFETCH(QString, status);
+        const QByteArray before = qgetenv("TZ");
+        qputenv("TZ", zone);
+        QVERIFY(fixture::run(
+            "tmst = setcoltypes(asdf({ 1704412800 1704461400 1704412800.5 }, \"d\", \"t\", "
+            "\"n\"), \"date\" $| \"date\", \"d\" $| \"t\");"
+            "tmst = setcoldateformats(tmst, \"%Y-%m-%d %H:%M:%S\", \"t\");"));
+        Table t("tmst");
+        QSignalSpy shown(t.grid.get(), &OrvikTableView::showStatusMessage);
+        t.grid->setCurrentIndex(t.proxy.index(0, column));
+        qputenv("TZ", before);
+        QVERIFY(!shown.isEmpty());
+        QCOMPARE(shown.last().at(0).toString(), status);
+    }
+
     void delegateEdits() {
         QVERIFY(fixture::run(
             "tmde = setcollabels(asdf({ 1.5 1, 0 9 }, \"t\", \"g\"), "

@@ -193,6 +193,45 @@ class CommandsTest : public QObject {
         QVERIFY(texts.contains("&Run Selected Text"));
         QVERIFY(texts.contains("&Format Selected Text"));
     }
+
+    // Each entry of the context menu with its image; "&Delete" and
+    // "Find &Usages" have none.
+    void theContextMenuEntriesCarryTheirImages() {
+        const QList<QPair<QString, QString>> entries = {
+            {"U&ndo", "undo"},
+            {"&Redo", "redo"},
+            {"Cu&t", "cut"},
+            {"&Copy", "copy"},
+            {"&Paste", "paste"},
+            {"&Delete", ""},
+            {"Select &All", "selectall"},
+            {"Find &Usages", ""},
+            {"&Run Current Line", "runselectedtext"},
+            {"&Format Text", "beautifycode"},
+            {"&Toggle Block Comment", "commentcode"},
+            {"&Help on Selected Text", "f1help"},
+            {"&Inline Help on Selected Text", "inlinehelp"},
+            {"&Open function definition", "gotodefinition"},
+        };
+        SourceDocument doc;
+        doc.setText("a = 1;\n");
+        doc.buildContextMenu();
+        QList<QAction*> actions;
+        for (QAction* a : doc.contextMenu()->actions())
+            if (!a->isSeparator()) actions << a;
+        QCOMPARE(actions.size(), entries.size());
+        for (int i = 0; i < entries.size(); ++i) {
+            const auto& [text, image] = entries.at(i);
+            QCOMPARE(actions.at(i)->text().section('\t', 0, 0), text);
+            if (image.isEmpty()) {
+                QVERIFY2(actions.at(i)->icon().isNull(), qPrintable(text));
+                continue;
+            }
+            const QImage want = QIcon(":/images/" + image + ".png").pixmap(16).toImage();
+            QVERIFY2(!want.isNull(), qPrintable(image));
+            QVERIFY2(actions.at(i)->icon().pixmap(16).toImage() == want, qPrintable(text));
+        }
+    }
 };
 
 ORVIK_QT_TEST(CommandsTest)

@@ -30,6 +30,7 @@
 #include "engine/commandaction.h"
 #include "engine/orvikthread.h"
 #include "engine/ovprogramoutput.h"
+#include "engine/workspaceaccess.h"
 // The engine's record header uses the word that Qt defines as a macro.
 #undef slots
 #include "errors.h"
@@ -279,6 +280,42 @@ class BridgeTest : public QObject {
         QVERIFY(bridge->commandQueue().isEmpty());
         QVERIFY(!console->text().contains(QStringLiteral("queued")));
         QCOMPARE(history().size(), 1);
+    }
+
+    // Generated code loses its temporaries once it has run: after a clean
+    // run, after an error, and when it waited in the queue; the same name
+    // set by a typed command stays.
+    void generatedCodeLeavesNoTemporaries() {
+        const auto globals = [] {
+            QStringList names;
+            for (const WorkspaceAccess::Global& g : WorkspaceAccess().globals())
+                names << g.name.toLower();
+            return names;
+        };
+        const QStringList temporaries{QStringLiteral("__new_col")};
+        bridge->executeGeneratedCode(QStringLiteral("__new_col = 5; y = __new_col + 1;"),
+                                     temporaries);
+        QTRY_COMPARE_WITH_TIMEOUT(bridge->state(), CommandAction::ModeIdle, 20000);
+        QVERIFY(globals().contains("y"));
+        QVERIFY(!globals().contains("__new_col"));
+
+        bridge->executeGeneratedCode(
+            QStringLiteral("__new_col = 5; bad = ones(2, 2) * ones(3, 3);"), temporaries);
+        QTRY_COMPARE_WITH_TIMEOUT(bridge->state(), CommandAction::ModeIdle, 20000);
+        QVERIFY(!globals().contains("__new_col"));
+
+        whenWaiting(CommandAction::ModeWaitKey, [&] {
+            bridge->executeGeneratedCode(QStringLiteral("__new_col = 7; z = __new_col;"),
+                                         temporaries);
+            bridge->setInputReply(QStringLiteral("a"));
+        });
+        run(QStringLiteral("k = keyw; __new_col = 1;"));
+        QTRY_VERIFY_WITH_TIMEOUT(globals().contains("z"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(bridge->state(), CommandAction::ModeIdle, 20000);
+        QVERIFY(!globals().contains("__new_col"));
+
+        run(QStringLiteral("__new_col = 3;"));
+        QVERIFY(globals().contains("__new_col"));
     }
 
     // A queued command is echoed and enters the history when it starts.

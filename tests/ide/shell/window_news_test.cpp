@@ -13,6 +13,7 @@
 #include <QtGui/QDesktopServices>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -215,6 +216,57 @@ class MainWindowNewsTest : public QObject {
         next.handleUpdateCheckResult(feed);
         QVERIFY(next.infoBar()->containsInfo(id));
         Core::InfoBar::clearGloballySuppressed();
+    }
+
+    // Check for Updates always answers: a server it cannot reach, a feed
+    // with no newer release, and a newer release whose notice the user hid.
+    void checkAskedForAnswers_data() {
+        QTest::addColumn<QString>("feed");
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("no server") << "http://127.0.0.1:1/appcast.json" << QByteArray()
+                                   << "Could not reach the update server to check for updates.";
+        QTest::newRow("missing feed") << "/missing.json" << QByteArray()
+                                      << "Could not reach the update server to check for updates.";
+        QTest::newRow("same version")
+            << "/appcast.json"
+            << QByteArray(R"({"updates": {"linux": {"latest-version": "26.1.4.5614"}}})")
+            << "You are running the latest version of ORVIK 26.1.";
+        QTest::newRow("hidden release")
+            << "/appcast.json"
+            << QByteArray(R"({"updates": {"linux": {"latest-version": "26.1.4.5630"}}})")
+            << "Version 26.1.4.5630 of ORVIK 26.1 has been released!";
+    }
+    void checkAskedForAnswers() {
+        QFETCH(QString, feed);
+        QFETCH(QByteArray, document);
+        QFETCH(QString, answer);
+        if (feed.startsWith('/')) feed = m_base + feed;
+        if (!document.isEmpty()) {
+            QFile file(m_dir->filePath("www/appcast.json"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(document);
+        }
+        // The user closed this release's notice and hid it for good.
+        const Core::Id id("Main.UpdateNotification");
+        Core::InfoBar::globallySuppressInfo(id);
+        std::unique_ptr<QSettings> settings(MainWindow::createSettings());
+        settings->setValue("26/x64/Main/UpdateCheckLatestVersion", QByteArray("26.1.4.5630"));
+        QSimpleUpdater::getInstance()->setModuleVersion(feed, "26.1.4.5614");
+        m_window->setUpdateUrl(feed);
+        QVERIFY(QMetaObject::invokeMethod(m_window.get(), "checkForUpdates"));
+        QMessageBox* box = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((box = m_window->findChild<QMessageBox*>("updateCheckAnswer")) &&
+                                     box->isVisible(),
+                                 10000);
+        QVERIFY2(box->text().startsWith(answer), qPrintable(box->text()));
+        QCOMPARE(box->windowTitle(), QStringLiteral("ORVIK 26.1"));
+        box->close();
+        QTRY_VERIFY(!m_window->findChild<QMessageBox*>("updateCheckAnswer"));
+        QVERIFY(!m_window->infoBar()->containsInfo(id));
+        Core::InfoBar::clearGloballySuppressed();
+        settings->remove("26/x64/Main/UpdateCheckLatestVersion");
+        QFile::remove(m_dir->filePath("www/appcast.json"));
     }
 
     // No server: nothing shows.

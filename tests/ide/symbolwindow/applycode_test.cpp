@@ -16,6 +16,7 @@
 #include "data/orviktablemodel.h"
 #include "data/symbolfiltermodel.h"
 #include "data/transformationdatamodel.h"
+#include "engine/workspaceaccess.h"
 #include "filters/applymenubutton.h"
 #include "filters/dateformatdialog.h"
 #include "filters/numericsettingsdialog.h"
@@ -286,6 +287,22 @@ class ApplyCodeTest : public QObject {
         QCOMPARE(found, error);
         QCOMPARE(text.isEmpty(), !error.isEmpty());
         QCOMPARE(window->isWindowModified(), error.isEmpty());
+    }
+
+    // Applied from the panel, a transformation into a new column leaves no
+    // temporary behind in the workspace.
+    void newColumnLeavesNoTemporary() {
+        window->transformationModel()->addTransformation(
+            transformation(1, 19, {{"N", 1}}, "qty_lag"));
+        QVERIFY(code().contains("__new_col"));
+        window->applyOverwrite();
+        QVERIFY(symwin::idle());
+        QVERIFY(symwin::columnNames("df").contains("qty_lag"));
+        QStringList names;
+        for (const WorkspaceAccess::Global& global : WorkspaceAccess().globals())
+            names << global.name.toLower();
+        QVERIFY(names.contains("df"));
+        QVERIFY(!names.contains("__new_col"));
     }
 
     void applyResetsAndRuns() {
