@@ -80,12 +80,13 @@ class CommandPage : public OrvikPage {
     QMenu* historyMenu() const { return m_historyMenu; }
     // The clock the age groups are computed from (the system's by default).
     void setHistoryClock(std::function<QDateTime()> clock);
+    // The console takes the preferences at once (its buffer size, colours
+    // and completion threshold). An override of the page's slot, not a
+    // slot of the command page's own.
+    void applyPreferences() override;
 
   public slots:
     void setPageFont(const QFont& font) override;
-    // The console takes the preferences at once (its buffer size, colours
-    // and completion threshold).
-    void applyPreferences() override;
 
   private slots:
     void writeCustomSettings();
