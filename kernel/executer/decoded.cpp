@@ -644,6 +644,19 @@ class Translator {
                     e->op = E_PLUS_K_ASSIGN;
                     return 3;
                 }
+                if (n == MODOP) {
+                    const double k = e->a.d;
+                    e->op = E_MOD_K;
+                    e->aux = k > -REMAINDER_LIMIT && k < REMAINDER_LIMIT && k != 0 &&
+                                     double(int64_t(k)) == k
+                                 ? MOD_WHOLE
+                                 : 0;
+                    return 2;
+                }
+                if (n == DIV) {
+                    e->op = E_DIV_K;
+                    return 2;
+                }
                 if (relation_of(n, &rel)) {
                     e->op = E_COMPARE_K;
                     e->aux = rel;
@@ -834,6 +847,28 @@ class Translator {
         case MULT:
             e->op = E_MULT;
             return 1;
+        case MODOP:
+            e->op = E_MOD;
+            return 1;
+        case DIV:
+            e->op = E_DIV;
+            return 1;
+        case CONSTINDEX: {
+            // The kind, the zero-based index, then the variable's slot or
+            // record offset in the aligned word after them.
+            const bool local = u32_at(b_, it.at + 4) == LMAT;
+            const uint64_t where = u64_at(b_, align8(it.at + 12));
+            if (where > UINT32_MAX || (!local && (where & 63))) break;
+            e->op = E_CONST_INDEX;
+            e->aux = local;
+            e->a.u = where;
+            e->b.u = uint64_t(int64_t(int32_t(u32_at(b_, it.at + 8))));
+            return 1;
+        }
+        case RBRK:
+            e->op = E_SUBSCRIPT;
+            e->aux = stores_plainly(i + 1) ? SUBSCRIPT_DEFERRED : 0;
+            return 1;
         case ASSIGN:
             e->op = E_ASSIGN;
             return 1;
@@ -868,6 +903,45 @@ class Translator {
         }
         e->op = E_GENERIC;
         return 1;
+    }
+
+    // Whether the items from i on, up to the statement's ASSIGN, are pushes
+    // of variables, constants and loop variables, subscripts and operators
+    // only: nothing among them can change a variable (no call, no
+    // intrinsic), so that an indexed target's position found before them
+    // still names the element that the store's words would find.
+    bool stores_plainly(size_t i) const {
+        constexpr size_t MOST = 32;
+        for (size_t j = i; j < items_.size() && j < i + MOST; ++j) {
+            if (j > i && !foldable(j - 1, 1)) return false;
+            uint16_t rel;
+            switch (word_of(j)) {
+            case ASSIGN:
+                return true;
+            case MAT:
+            case LMAT:
+            case SCAL:
+            case INTSCAL:
+            case ITERVAL:
+            case CONSTINDEX:
+            case MAT + OP_INDEXED:
+            case LMAT + OP_INDEXED:
+            case RBRK:
+            case COMMAOP:
+            case PLUS:
+            case MINUS:
+            case DOTMULT:
+            case MULT:
+            case MODOP:
+            case DIV:
+            case T_LINE:
+                break;
+            default:
+                if (!relation_of(word_of(j), &rel)) return false;
+                break;
+            }
+        }
+        return false;
     }
 
     // The argument that items j... push, when it is one an entry can make:

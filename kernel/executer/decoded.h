@@ -129,6 +129,21 @@ enum Op : uint8_t {
     // operand slot as an offset from the block's first byte; text k's kind
     // in operands' bits 2k and 2k + 1), the appends and the store.
     E_STRING_APPEND_ASSIGN,
+    // The remainder (%) and the division (/) of two plain scalars on the
+    // stack, and their forms with a constant (a) pushed as the right operand
+    // (E_MOD_K's aux: MOD_WHOLE for a whole divisor below 2^52).
+    E_MOD,
+    E_DIV,
+    E_MOD_K,
+    E_DIV_K,
+    // CONSTINDEX: x[k] of a constant k (zero-based in b) of a variable (a
+    // local's slot, aux 1, or a global's whole record offset, aux 0, in a)
+    // pushed as a scalar.
+    E_CONST_INDEX,
+    // RBRK of one scalar subscript: the element of a real vector variable
+    // read, or for a target with aux SUBSCRIPT_DEFERRED the position kept in
+    // the subscript slot for the store (set_deferred_position).
+    E_SUBSCRIPT,
     // The push of a scalar global (record offset source) or local (slot
     // source), then the entry of kind then on the pushed value: an operator,
     // a compare or a compare with its branch. One op per kind of THEN_KINDS,
@@ -169,6 +184,11 @@ inline int then_index(Op kind) {
 // 2^52 in magnitude (MOD_WHOLE), and also one of 1 to 2^31 - 1 with a whole
 // constant of 32 bits to compare with (MOD_INT32).
 constexpr uint16_t MOD_WHOLE = 1, MOD_INT32 = 2;
+
+// The flag in an E_SUBSCRIPT's aux: the words from the subscript on to the
+// statement's store cannot change a variable (no call among them), so that
+// a target's position may wait in its slot for the store.
+constexpr uint16_t SUBSCRIPT_DEFERRED = 1;
 
 // The bound below which whole numbers are exact in a double's fraction.
 constexpr double REMAINDER_LIMIT = 4503599627370496.0; // 2^52

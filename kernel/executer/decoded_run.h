@@ -105,6 +105,16 @@ inline double remainder_of(double x, double k, bool whole_k) {
     return mod_rounded(&x, &k);
 }
 
+// The remainder's rule (mod_rounded) for x % k of any two numbers: for a
+// whole x of 32 bits and a whole k from 1 to 2^31 - 1 the integers' own
+// remainder, which is the same number (the rule's roundings change nothing,
+// its fmod is exact, and a zero comes out as +0 from both).
+inline double remainder_any(double x, double k) {
+    const int32_t xi = _mm_cvttsd_si32(_mm_set_sd(x)), ki = _mm_cvttsd_si32(_mm_set_sd(k));
+    if (double(xi) == x && double(ki) == k && ki > 0) return double(xi % ki);
+    return mod_rounded(&x, &k);
+}
+
 // The value of an entry's in-place operand of kind (a global's record
 // offset or a local's slot source) when it is a plain scalar, else null.
 [[gnu::always_inline]] inline const ValueDescriptor*
@@ -543,9 +553,40 @@ inline const ValueDescriptor* element_variable(const hot::GlobalRecords& globals
 // the plain scalar value into the element that the deferred subscript below
 // it names, of the real matrix variable that the target below that names.
 // False, with nothing changed, when the general store must take it.
+// The store of the plain scalar value into the element of a real vector
+// variable (no dataframe) at the one position that the deferred subscript
+// below it holds (set_deferred_position), as store_deferred_element stores
+// an element of two positions: false, with nothing changed, when the
+// general store must take it.
+[[gnu::always_inline]] inline bool store_position(const hot::GlobalRecords& globals,
+                                                  ValueDescriptor* stack, const FrameBounds* fb,
+                                                  int call_depth, const ValueDescriptor* value) {
+    const ValueDescriptor* index = value - 1;
+    const ValueDescriptor* target = value - 2;
+    if (target <= stack + int64_t(fb->floor) || value->type != tw::SCALAR_WORD) return false;
+    ValueDescriptor* var;
+    if (target->type == (tw::NOT_OWNED | tw::TARGET | tw::REFERENCE | MAT)) {
+        GlobalSymbolRecord* rec = globals.at(uint64_t(target->rows));
+        if (!rec) return false;
+        var = &rec->value;
+    } else if (target->type == (tw::NOT_OWNED | tw::TARGET | tw::REFERENCE | LMAT)) {
+        var = &stack[fb->local_base + target->rows];
+        if (ixi::shared_for_write(var->type, call_depth)) return false;
+    } else {
+        return false;
+    }
+    if (!plain_real_matrix(var) || (var->rows != 1 && var->cols != 1) ||
+        uint64_t(index->rows) - 1 >= uint64_t(var->rows * var->cols))
+        return false;
+    static_cast<double*>(var->data)[index->rows - 1] = value->inl.d;
+    return true;
+}
+
 [[gnu::always_inline]] inline bool store_element(const hot::GlobalRecords& globals,
                                                  ValueDescriptor* stack, const FrameBounds* fb,
                                                  int call_depth, const ValueDescriptor* value) {
+    if (is_deferred_position(value - 1))
+        return store_position(globals, stack, fb, call_depth, value);
     return ixi::store_deferred_element_with(
         [&globals](uint64_t offset) { return globals.at(offset); }, stack, fb, call_depth,
         value - stack);
@@ -1926,6 +1967,12 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
         &&store_element_loops,
         &&store_element_loops_value,
         &&string_append_assign,
+        &&mod,
+        &&div,
+        &&mod_k,
+        &&div_k,
+        &&const_index,
+        &&subscript,
 #define ORVIK_GLOBAL_THEN_LABEL(kind) &&global_then_##kind,
 #define ORVIK_LOCAL_THEN_LABEL(kind) &&local_then_##kind,
         ORVIK_THEN_KINDS(ORVIK_GLOBAL_THEN_LABEL) ORVIK_THEN_KINDS(ORVIK_LOCAL_THEN_LABEL)
@@ -2782,6 +2829,78 @@ iterval_pair : {
         sp->inl.d = x * y;
         break;
     }
+    ORVIK_NEXT();
+}
+mod:
+    // % and / of two plain real scalars (the words' scalar cases: the
+    // remainder's rule, the quotient), with the words' test that the left
+    // operand lies above the unwinding floor.
+    if (sp - 1 <= unwinding || sp - 1 <= floor || sp->type != tw::SCALAR_WORD ||
+        sp[-1].type != tw::SCALAR_WORD)
+        goto cold;
+    sp[-1].inl.d = remainder_any(sp[-1].inl.d, sp->inl.d);
+    --sp;
+    ORVIK_NEXT();
+div:
+    if (sp - 1 <= unwinding || sp - 1 <= floor || sp->type != tw::SCALAR_WORD ||
+        sp[-1].type != tw::SCALAR_WORD)
+        goto cold;
+    sp[-1].inl.d /= sp->inl.d;
+    --sp;
+    ORVIK_NEXT();
+mod_k:
+    // The constant's push (room for it), then % or / on a plain scalar.
+    if (sp >= full || sp <= floor || sp <= unwinding || sp->type != tw::SCALAR_WORD) goto cold;
+    sp->inl.d = remainder_of(sp->inl.d, e->a.d, (e->aux & MOD_WHOLE) != 0);
+    ORVIK_NEXT();
+div_k:
+    if (sp >= full || sp <= floor || sp <= unwinding || sp->type != tw::SCALAR_WORD) goto cold;
+    sp->inl.d /= e->a.d;
+    ORVIK_NEXT();
+const_index : {
+    // x[k] of a constant k: a scalar's one element or a real vector's k-th,
+    // pushed as a scalar; an index out of range, a matrix, a complex or a
+    // string value and every error are the word's own.
+    const ValueDescriptor* src = e->aux ? locals + e->a.u : globals.record_value(e->a.u);
+    if (sp >= full || !src) goto cold;
+    const uint64_t k = e->b.u;
+    double x;
+    if (type_code(src) == SCALAR && k == 0) {
+        x = src->inl.d;
+    } else if ((src->type & (tw::TYPE_MASK | tw::COMPLEX)) == MAT && src->data &&
+               (src->rows == 1 || src->cols == 1) && src->rows != 0 &&
+               k < uint64_t(src->rows * src->cols)) {
+        x = static_cast<const double*>(src->data)[k];
+    } else {
+        goto cold;
+    }
+    ++sp;
+    sp->type = tw::SCALAR_WORD;
+    sp->inl.d = x;
+    ORVIK_NEXT();
+}
+subscript : {
+    // RBRK of one whole scalar subscript p of at least 1: the p-th element
+    // of a real vector variable (no dataframe) read in place of its
+    // reference; for a target whose store follows plainly (aux), the
+    // position kept in the subscript slot for the store. Anything else (a
+    // position out of range or 0, a fraction, a matrix, a string, a sparse
+    // or an N-d value, a temporary) takes the word.
+    if (sp - 1 <= stack + int64_t(ctx->bounds->floor) || sp->type != tw::SCALAR_WORD) goto cold;
+    const int64_t p = position_of(sp->inl.d);
+    if (p < 1 || double(p) != sp->inl.d) goto cold;
+    ValueDescriptor* ref = sp - 1;
+    if (ref->type == (tw::NOT_OWNED | tw::TARGET | tw::REFERENCE | MAT) ||
+        ref->type == (tw::NOT_OWNED | tw::TARGET | tw::REFERENCE | LMAT)) {
+        if (!(e->aux & SUBSCRIPT_DEFERRED)) goto cold;
+        set_deferred_position(sp, p);
+        ORVIK_NEXT();
+    }
+    const ValueDescriptor* var = element_variable(globals, stack, ctx->bounds, ref);
+    if (!var || (var->rows != 1 && var->cols != 1) || uint64_t(p) > uint64_t(var->rows * var->cols))
+        goto cold;
+    store_scalar(ref, static_cast<const double*>(var->data)[p - 1]);
+    --sp;
     ORVIK_NEXT();
 }
 // The push-then entries: the push, then straight on to the handler of
