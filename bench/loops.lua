@@ -65,16 +65,17 @@ show("locals", t0)
 assert(s == 0.25 * n * (n + 1) + n)
 
 local function global_loop(n)
-  g = 0
+  g, gc = 0, 0
   for i = 1, n do
     g = g + i * 0.5
+    gc = gc + 1
   end
 end
 n = 5e7
 t0 = clock()
 global_loop(n)
 show("globals", t0)
-assert(g == 0.25 * n * (n + 1))
+assert(g == 0.25 * n * (n + 1) and gc == n)
 
 n = 1e8
 x = {}

@@ -115,6 +115,19 @@ inline double remainder_any(double x, double k) {
     return mod_rounded(&x, &k);
 }
 
+// a + b and a * b as the scalar operators' words compute them: when both
+// are NaNs (two missing values) the result is a's, as the instruction with
+// a as its destination gives it; the compiler, free to swap the operands of
+// a sum or a product, could otherwise give b's.
+[[gnu::always_inline]] inline double sum_left(double a, double b) {
+    asm("addsd %1, %0" : "+x"(a) : "x"(b));
+    return a;
+}
+[[gnu::always_inline]] inline double product_left(double a, double b) {
+    asm("mulsd %1, %0" : "+x"(a) : "x"(b));
+    return a;
+}
+
 // The value of an entry's in-place operand of kind (a global's record
 // offset or a local's slot source) when it is a plain scalar, else null.
 [[gnu::always_inline]] inline const ValueDescriptor*
@@ -739,7 +752,7 @@ profiled_element_steps(ExecContext* ctx, const hot::GlobalRecords& globals, Valu
         ++passes;
         double* const at = data + offset;
         if (update) {
-            *sum = e->aux ? *sum - *at : *sum + *at;
+            *sum = e->aux ? *sum - *at : sum_left(*sum, *at);
         } else if (e->op == E_STORE_ELEMENT_LOOPS_VALUE) {
             *at = e->aux ? e->b.d : loops[e->a.u].counter;
         } else {
@@ -1973,6 +1986,7 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
         &&div_k,
         &&const_index,
         &&subscript,
+        &&scalar_statement,
 #define ORVIK_GLOBAL_THEN_LABEL(kind) &&global_then_##kind,
 #define ORVIK_LOCAL_THEN_LABEL(kind) &&local_then_##kind,
         ORVIK_THEN_KINDS(ORVIK_GLOBAL_THEN_LABEL) ORVIK_THEN_KINDS(ORVIK_LOCAL_THEN_LABEL)
@@ -2486,7 +2500,7 @@ go_to:
     ORVIK_JUMP_BY(int64_t(e->b.u));
 plus:
     if (!scalar_pair(sp, floor)) goto cold;
-    sp[-1].inl.d += sp->inl.d;
+    sp[-1].inl.d = sum_left(sp[-1].inl.d, sp->inl.d);
     --sp;
     ORVIK_NEXT();
 minus:
@@ -2496,14 +2510,14 @@ minus:
     ORVIK_NEXT();
 dotmult:
     if (!scalar_pair(sp, floor)) goto cold;
-    sp[-1].inl.d *= sp->inl.d;
+    sp[-1].inl.d = product_left(sp[-1].inl.d, sp->inl.d);
     --sp;
     ORVIK_NEXT();
 mult:
     // The product also keeps its left operand above the unwinding floor
     // that the executer holds in slot 0.
     if (sp - 1 <= stack + int32_t(uint32_t(stack[0].count)) || !scalar_pair(sp, floor)) goto cold;
-    sp[-1].inl.d *= sp->inl.d;
+    sp[-1].inl.d = product_left(sp[-1].inl.d, sp->inl.d);
     --sp;
     ORVIK_NEXT();
     // The constant forms: the constant's push, then the operator with the
@@ -2545,7 +2559,7 @@ marked_plus_assign:
 plus_assign:
     if (store_interrupted(run_flag) || !scalar_pair(sp, floor)) goto cold;
     saved = sp[-1].inl.d;
-    sp[-1].inl.d += sp->inl.d;
+    sp[-1].inl.d = sum_left(sp[-1].inl.d, sp->inl.d);
     if (!hot::assign_scalar(globals, stack, ctx->bounds, sp - 1)) {
         if (!store_element(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp - 1)) {
             sp[-1].inl.d = saved;
@@ -2802,7 +2816,7 @@ update_element_loops : {
     const int64_t c = position_of(loops[e->alt].counter);
     if (type_code(v) != SCALAR || !plain_real_matrix(var) || !within(var, r, c)) goto cold;
     const double x = static_cast<const double*>(var->data)[(r - 1) * var->cols + (c - 1)];
-    store_scalar(v, e->aux ? old->inl.d - x : old->inl.d + x);
+    store_scalar(v, e->aux ? old->inl.d - x : sum_left(old->inl.d, x));
     if (rec) rec->kind = SCALAR;
     // (The loop only where v's number is read where it is stored.)
     ORVIK_NEXT_OR_ELEMENT_STEPS(old == v);
@@ -2901,6 +2915,117 @@ subscript : {
         goto cold;
     store_scalar(ref, static_cast<const double*>(var->data)[p - 1]);
     --sp;
+    ORVIK_NEXT();
+}
+scalar_statement : {
+    // v = expression of plain scalars: the words' pushes, operators and
+    // store, their conditions tested before anything changes (room for the
+    // pushes above the statement's floor, every operand a plain scalar, the
+    // target a global record or a local that holds a scalar). The operators
+    // as their scalar handlers run them; anything else takes the words from
+    // the statement's start.
+    if (store_interrupted(run_flag) || full - sp <= int64_t(e->target) + 1 ||
+        (!ORVIK_STATEMENT_START() && (sp + 1 <= stack + int64_t(ctx->bounds->floor) ||
+                                      sp + 2 <= floor || sp + 2 <= unwinding)))
+        goto cold;
+    const ForLoopEntry* const loops = ctx->for_table;
+    const ExprStep* step = d->steps.data() + e->b.u;
+    const ExprStep* const last = step + e->aux;
+    // The top value in a register, the values under it in below (its
+    // first slot takes the empty top of the first push); one jump per step,
+    // by its operand's kind and its operation together.
+    double acc = 0.0;
+    double below[MAX_STEP_VALUES + 1];
+    double* under = below;
+    for (; step < last; ++step) {
+        double x;
+        switch (unsigned(step->kind) * STEP_OPS + unsigned(step->op)) {
+#define ORVIK_FETCH_STEP_CONSTANT x = step->k;
+#define ORVIK_FETCH_STEP_GLOBAL                                                                    \
+    {                                                                                              \
+        const ValueDescriptor* v = globals.record_value(step->source);                            \
+        if (!v || v->type != tw::SCALAR_WORD) goto cold;                                           \
+        x = v->inl.d;                                                                              \
+    }
+#define ORVIK_FETCH_STEP_LOCAL                                                                     \
+    {                                                                                              \
+        const ValueDescriptor* v = locals + step->source;                                          \
+        if (v->type != tw::SCALAR_WORD) goto cold;                                                 \
+        x = v->inl.d;                                                                              \
+    }
+#define ORVIK_FETCH_STEP_LOOP                                                                      \
+    if (!loops) goto cold;                                                                         \
+    x = loops[step->source].counter;
+#define ORVIK_FETCH_STEP_TOP                                                                       \
+    x = acc;                                                                                       \
+    acc = *--under;
+#define ORVIK_APPLY_STEP_PUSH                                                                      \
+    *under++ = acc;                                                                                \
+    acc = x;
+#define ORVIK_APPLY_STEP_PLUS acc = sum_left(acc, x);
+#define ORVIK_APPLY_STEP_MINUS acc -= x;
+#define ORVIK_APPLY_STEP_TIMES acc = product_left(acc, x);
+#define ORVIK_APPLY_STEP_DIV acc /= x;
+#define ORVIK_APPLY_STEP_MOD acc = remainder_any(acc, x);
+#define ORVIK_APPLY_STEP_RPLUS acc = sum_left(x, acc);
+#define ORVIK_APPLY_STEP_RMINUS acc = x - acc;
+#define ORVIK_APPLY_STEP_RTIMES acc = product_left(x, acc);
+#define ORVIK_APPLY_STEP_RDIV acc = x / acc;
+#define ORVIK_APPLY_STEP_RMOD acc = remainder_any(x, acc);
+#define ORVIK_STEP_CASE(kind, op)                                                                  \
+    case unsigned(kind) * STEP_OPS + unsigned(op): {                                               \
+        ORVIK_FETCH_##kind ORVIK_APPLY_##op                                                        \
+    } break;
+#define ORVIK_STEP_CASES(kind)                                                                     \
+    ORVIK_STEP_CASE(kind, STEP_PUSH)                                                               \
+    ORVIK_STEP_CASE(kind, STEP_PLUS)                                                               \
+    ORVIK_STEP_CASE(kind, STEP_MINUS)                                                              \
+    ORVIK_STEP_CASE(kind, STEP_TIMES)                                                              \
+    ORVIK_STEP_CASE(kind, STEP_DIV)                                                                \
+    ORVIK_STEP_CASE(kind, STEP_MOD)                                                                \
+    ORVIK_STEP_CASE(kind, STEP_RPLUS)                                                              \
+    ORVIK_STEP_CASE(kind, STEP_RMINUS)                                                             \
+    ORVIK_STEP_CASE(kind, STEP_RTIMES)                                                             \
+    ORVIK_STEP_CASE(kind, STEP_RDIV)                                                               \
+    ORVIK_STEP_CASE(kind, STEP_RMOD)
+            ORVIK_STEP_CASES(STEP_CONSTANT)
+            ORVIK_STEP_CASES(STEP_GLOBAL)
+            ORVIK_STEP_CASES(STEP_LOCAL)
+            ORVIK_STEP_CASES(STEP_LOOP)
+            ORVIK_STEP_CASES(STEP_TOP)
+#undef ORVIK_STEP_CASES
+#undef ORVIK_STEP_CASE
+#undef ORVIK_FETCH_STEP_CONSTANT
+#undef ORVIK_FETCH_STEP_GLOBAL
+#undef ORVIK_FETCH_STEP_LOCAL
+#undef ORVIK_FETCH_STEP_LOOP
+#undef ORVIK_FETCH_STEP_TOP
+#undef ORVIK_APPLY_STEP_PUSH
+#undef ORVIK_APPLY_STEP_PLUS
+#undef ORVIK_APPLY_STEP_MINUS
+#undef ORVIK_APPLY_STEP_TIMES
+#undef ORVIK_APPLY_STEP_DIV
+#undef ORVIK_APPLY_STEP_MOD
+#undef ORVIK_APPLY_STEP_RPLUS
+#undef ORVIK_APPLY_STEP_RMINUS
+#undef ORVIK_APPLY_STEP_RTIMES
+#undef ORVIK_APPLY_STEP_RDIV
+#undef ORVIK_APPLY_STEP_RMOD
+        default:
+            __builtin_unreachable();
+        }
+    }
+    ValueDescriptor* v;
+    GlobalSymbolRecord* rec = nullptr;
+    if (e->operands == OPERAND_GLOBAL) {
+        if (!(rec = globals.at(e->a.u)) || type_code(&rec->value) != SCALAR) goto cold;
+        v = &rec->value;
+    } else {
+        v = &stack[ctx->bounds->local_base + e->a.u];
+        if (type_code(v) != SCALAR) goto cold;
+    }
+    update_scalar(v, acc);
+    if (rec) rec->kind = SCALAR;
     ORVIK_NEXT();
 }
 // The push-then entries: the push, then straight on to the handler of
