@@ -928,7 +928,7 @@ class Translator {
             if (!foldable(i, j - i) || steps_.size() - first > MAX_STEPS) return give_up();
             const uint32_t w = word_of(j);
             if (w == ASSIGN) break;
-            ExprStep s{STEP_TOP, STEP_PUSH, 0, 0};
+            ExprStep s{STEP_TOP, STEP_PUSH, 0, 0, 0};
             StepOp op = STEP_PUSH;
             switch (w) {
             case PLUS:
@@ -995,6 +995,8 @@ class Translator {
             if (most > MAX_STEP_VALUES) return give_up();
         }
         if (depth != 1 || steps_.size() - first > MAX_STEPS) return give_up();
+        for (size_t k = first; k < steps_.size(); ++k)
+            steps_[k].code = uint8_t(unsigned(steps_[k].kind) * STEP_OPS + unsigned(steps_[k].op));
         e->op = E_SCALAR_STATEMENT;
         e->operands = global ? OPERAND_GLOBAL : OPERAND_LOCAL;
         e->b.u = first;

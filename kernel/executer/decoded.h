@@ -240,6 +240,7 @@ constexpr StepOp reversed(StepOp op) {
 struct ExprStep {
     StepKind kind;
     StepOp op;
+    uint8_t code; // kind * STEP_OPS + op: the runner's case
     uint32_t source;
     double k;
 };

@@ -108,10 +108,17 @@ inline double remainder_of(double x, double k, bool whole_k) {
 // The remainder's rule (mod_rounded) for x % k of any two numbers: for a
 // whole x of 32 bits and a whole k from 1 to 2^31 - 1 the integers' own
 // remainder, which is the same number (the rule's roundings change nothing,
-// its fmod is exact, and a zero comes out as +0 from both).
+// its fmod is exact, and a zero comes out as +0 from both); so too for a
+// whole x below 2^52 in magnitude, by the 64-bit division.
 inline double remainder_any(double x, double k) {
     const int32_t xi = _mm_cvttsd_si32(_mm_set_sd(x)), ki = _mm_cvttsd_si32(_mm_set_sd(k));
-    if (double(xi) == x && double(ki) == k && ki > 0) return double(xi % ki);
+    if (double(ki) == k && ki > 0) {
+        if (double(xi) == x) return double(xi % ki);
+        if (x > -REMAINDER_LIMIT && x < REMAINDER_LIMIT) {
+            const int64_t xl = static_cast<int64_t>(x);
+            if (static_cast<double>(xl) == x) return static_cast<double>(xl % ki);
+        }
+    }
     return mod_rounded(&x, &k);
 }
 
@@ -2939,7 +2946,7 @@ scalar_statement : {
     double* under = below;
     for (; step < last; ++step) {
         double x;
-        switch (unsigned(step->kind) * STEP_OPS + unsigned(step->op)) {
+        switch (step->code) {
 #define ORVIK_FETCH_STEP_CONSTANT x = step->k;
 #define ORVIK_FETCH_STEP_GLOBAL                                                                    \
     {                                                                                              \
@@ -3018,14 +3025,24 @@ scalar_statement : {
     ValueDescriptor* v;
     GlobalSymbolRecord* rec = nullptr;
     if (e->operands == OPERAND_GLOBAL) {
-        if (!(rec = globals.at(e->a.u)) || type_code(&rec->value) != SCALAR) goto cold;
+        if (!(rec = globals.at(e->a.u))) goto cold;
         v = &rec->value;
     } else {
         v = &stack[ctx->bounds->local_base + e->a.u];
-        if (type_code(v) != SCALAR) goto cold;
     }
-    update_scalar(v, acc);
-    if (rec) rec->kind = SCALAR;
+    if (type_code(v) == SCALAR) [[likely]] {
+        update_scalar(v, acc);
+        if (rec) rec->kind = SCALAR;
+        ORVIK_NEXT();
+    }
+    // A real 1 x 1 matrix of its own (the words' remainder and the
+    // operators on it give one; a pass of the words leaves it there) takes
+    // the number in its one element: the value that the words' store of
+    // their 1 x 1 result leaves.
+    if (!plain_real_matrix(v) || v->rows != 1 || v->cols != 1 ||
+        (!rec && ixi::shared_for_write(v->type, ORVIK_CALL_DEPTH())))
+        goto cold;
+    *static_cast<double*>(v->data) = acc;
     ORVIK_NEXT();
 }
 // The push-then entries: the push, then straight on to the handler of
