@@ -3035,14 +3035,22 @@ scalar_statement : {
         if (rec) rec->kind = SCALAR;
         ORVIK_NEXT();
     }
-    // A real 1 x 1 matrix of its own (the words' remainder and the
-    // operators on it give one; a pass of the words leaves it there) takes
-    // the number in its one element: the value that the words' store of
-    // their 1 x 1 result leaves.
+    // A real 1 x 1 matrix (the words' remainder and the operators on it
+    // give one; the pass of the words that first assigns the variable
+    // leaves it there) takes the scalar as the words' store gives it: its
+    // block freed where the variable holds it (a global's with its borrowed
+    // bit alone, a local's of the running frame), the slot a plain scalar.
+    // As a matrix it would send every later pass to the words, and every
+    // subscript that it is, too.
     if (!plain_real_matrix(v) || v->rows != 1 || v->cols != 1 ||
-        (!rec && ixi::shared_for_write(v->type, ORVIK_CALL_DEPTH())))
+        (v->type & (tw::REFERENCE | tw::TARGET)))
         goto cold;
-    *static_cast<double*>(v->data) = acc;
+    if (rec ? (v->type & tw::NOT_OWNED) == tw::BORROWED
+            : (v->type & tw::NOT_OWNED) == tw::FRAME_OWNED &&
+                  ixi::owner_depth(v->type) == ORVIK_CALL_DEPTH())
+        free(v->data);
+    store_scalar(v, acc);
+    if (rec) rec->kind = SCALAR;
     ORVIK_NEXT();
 }
 // The push-then entries: the push, then straight on to the handler of
