@@ -129,6 +129,27 @@ enum Op : uint8_t {
     // operand slot as an offset from the block's first byte; text k's kind
     // in operands' bits 2k and 2k + 1), the appends and the store.
     E_STRING_APPEND_ASSIGN,
+    // The remainder (%) and the division (/) of two plain scalars on the
+    // stack, and their forms with a constant (a) pushed as the right operand
+    // (E_MOD_K's aux: MOD_WHOLE for a whole divisor below 2^52).
+    E_MOD,
+    E_DIV,
+    E_MOD_K,
+    E_DIV_K,
+    // CONSTINDEX: x[k] of a constant k (zero-based in b) of a variable (a
+    // local's slot, aux 1, or a global's whole record offset, aux 0, in a)
+    // pushed as a scalar.
+    E_CONST_INDEX,
+    // RBRK of one scalar subscript: the element of a real vector variable
+    // read, or for a target with aux SUBSCRIPT_DEFERRED the position kept in
+    // the subscript slot for the store (set_deferred_position).
+    E_SUBSCRIPT,
+    // v = x op y ... of a scalar global (a whole record's offset in a,
+    // operands OPERAND_GLOBAL) or local (slot a, OPERAND_LOCAL): the target's
+    // push, an expression of plain scalars that its steps make (Block::steps
+    // from b, aux of them; target the most values they hold at once) and the
+    // store, in one.
+    E_SCALAR_STATEMENT,
     // The push of a scalar global (record offset source) or local (slot
     // source), then the entry of kind then on the pushed value: an operator,
     // a compare or a compare with its branch. One op per kind of THEN_KINDS,
@@ -170,6 +191,11 @@ inline int then_index(Op kind) {
 // constant of 32 bits to compare with (MOD_INT32).
 constexpr uint16_t MOD_WHOLE = 1, MOD_INT32 = 2;
 
+// The flag in an E_SUBSCRIPT's aux: the words from the subscript on to the
+// statement's store cannot change a variable (no call among them), so that
+// a target's position may wait in its slot for the store.
+constexpr uint16_t SUBSCRIPT_DEFERRED = 1;
+
 // The bound below which whole numbers are exact in a double's fraction.
 constexpr double REMAINDER_LIMIT = 4503599627370496.0; // 2^52
 
@@ -184,6 +210,43 @@ struct ArgPush {
     uint32_t source;
     double k;
 };
+
+// A step of an E_SCALAR_STATEMENT's expression: its operand (a constant k,
+// a scalar global by its whole record's offset, a scalar local by its slot,
+// the loop variable of level source, or the value on top of the step's
+// stack, taken off it), then what the step does with it: pushes it, makes
+// the top value the top op the operand, or (the reversed ops) the operand
+// op the top, for a left operand that the translator reads only where its
+// operator needs it.
+enum StepKind : uint8_t { STEP_CONSTANT, STEP_GLOBAL, STEP_LOCAL, STEP_LOOP, STEP_TOP };
+enum StepOp : uint8_t {
+    STEP_PUSH,
+    STEP_PLUS,
+    STEP_MINUS,
+    STEP_TIMES,
+    STEP_DIV,
+    STEP_MOD,
+    STEP_RPLUS,
+    STEP_RMINUS,
+    STEP_RTIMES,
+    STEP_RDIV,
+    STEP_RMOD
+};
+constexpr unsigned STEP_OPS = 11;
+// The reversed form of op.
+constexpr StepOp reversed(StepOp op) {
+    return StepOp(op - STEP_PLUS + STEP_RPLUS);
+}
+struct ExprStep {
+    StepKind kind;
+    StepOp op;
+    uint8_t code; // kind * STEP_OPS + op: the runner's case
+    uint32_t source;
+    double k;
+};
+// The most steps of a statement's expression, and the most values it holds
+// at once.
+constexpr size_t MAX_STEPS = 12, MAX_STEP_VALUES = 6;
 
 // The forms of E_RETURN_WITH: its result from one argument, from two by an
 // operator, or from the stack by an operator.
@@ -443,6 +506,7 @@ struct Block {
     std::vector<Entry> entries;
     std::vector<int32_t> starts;
     std::vector<ArgPush> args; // the call entries' arguments
+    std::vector<ExprStep> steps; // the scalar statements' expressions
     std::vector<char> code;    // a copy of the region, to recognise the block
     // What a profiled run reads per entry: the offset of its first line or
     // file marker (of its word when it has none), where a jump to it starts

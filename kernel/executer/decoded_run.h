@@ -105,6 +105,36 @@ inline double remainder_of(double x, double k, bool whole_k) {
     return mod_rounded(&x, &k);
 }
 
+// The remainder's rule (mod_rounded) for x % k of any two numbers: for a
+// whole x of 32 bits and a whole k from 1 to 2^31 - 1 the integers' own
+// remainder, which is the same number (the rule's roundings change nothing,
+// its fmod is exact, and a zero comes out as +0 from both); so too for a
+// whole x below 2^52 in magnitude, by the 64-bit division.
+inline double remainder_any(double x, double k) {
+    const int32_t xi = _mm_cvttsd_si32(_mm_set_sd(x)), ki = _mm_cvttsd_si32(_mm_set_sd(k));
+    if (double(ki) == k && ki > 0) {
+        if (double(xi) == x) return double(xi % ki);
+        if (x > -REMAINDER_LIMIT && x < REMAINDER_LIMIT) {
+            const int64_t xl = static_cast<int64_t>(x);
+            if (static_cast<double>(xl) == x) return static_cast<double>(xl % ki);
+        }
+    }
+    return mod_rounded(&x, &k);
+}
+
+// a + b and a * b as the scalar operators' words compute them: when both
+// are NaNs (two missing values) the result is a's, as the instruction with
+// a as its destination gives it; the compiler, free to swap the operands of
+// a sum or a product, could otherwise give b's.
+[[gnu::always_inline]] inline double sum_left(double a, double b) {
+    asm("addsd %1, %0" : "+x"(a) : "x"(b));
+    return a;
+}
+[[gnu::always_inline]] inline double product_left(double a, double b) {
+    asm("mulsd %1, %0" : "+x"(a) : "x"(b));
+    return a;
+}
+
 // The value of an entry's in-place operand of kind (a global's record
 // offset or a local's slot source) when it is a plain scalar, else null.
 [[gnu::always_inline]] inline const ValueDescriptor*
@@ -543,9 +573,40 @@ inline const ValueDescriptor* element_variable(const hot::GlobalRecords& globals
 // the plain scalar value into the element that the deferred subscript below
 // it names, of the real matrix variable that the target below that names.
 // False, with nothing changed, when the general store must take it.
+// The store of the plain scalar value into the element of a real vector
+// variable (no dataframe) at the one position that the deferred subscript
+// below it holds (set_deferred_position), as store_deferred_element stores
+// an element of two positions: false, with nothing changed, when the
+// general store must take it.
+[[gnu::always_inline]] inline bool store_position(const hot::GlobalRecords& globals,
+                                                  ValueDescriptor* stack, const FrameBounds* fb,
+                                                  int call_depth, const ValueDescriptor* value) {
+    const ValueDescriptor* index = value - 1;
+    const ValueDescriptor* target = value - 2;
+    if (target <= stack + int64_t(fb->floor) || value->type != tw::SCALAR_WORD) return false;
+    ValueDescriptor* var;
+    if (target->type == (tw::NOT_OWNED | tw::TARGET | tw::REFERENCE | MAT)) {
+        GlobalSymbolRecord* rec = globals.at(uint64_t(target->rows));
+        if (!rec) return false;
+        var = &rec->value;
+    } else if (target->type == (tw::NOT_OWNED | tw::TARGET | tw::REFERENCE | LMAT)) {
+        var = &stack[fb->local_base + target->rows];
+        if (ixi::shared_for_write(var->type, call_depth)) return false;
+    } else {
+        return false;
+    }
+    if (!plain_real_matrix(var) || (var->rows != 1 && var->cols != 1) ||
+        uint64_t(index->rows) - 1 >= uint64_t(var->rows * var->cols))
+        return false;
+    static_cast<double*>(var->data)[index->rows - 1] = value->inl.d;
+    return true;
+}
+
 [[gnu::always_inline]] inline bool store_element(const hot::GlobalRecords& globals,
                                                  ValueDescriptor* stack, const FrameBounds* fb,
                                                  int call_depth, const ValueDescriptor* value) {
+    if (is_deferred_position(value - 1))
+        return store_position(globals, stack, fb, call_depth, value);
     return ixi::store_deferred_element_with(
         [&globals](uint64_t offset) { return globals.at(offset); }, stack, fb, call_depth,
         value - stack);
@@ -698,7 +759,7 @@ profiled_element_steps(ExecContext* ctx, const hot::GlobalRecords& globals, Valu
         ++passes;
         double* const at = data + offset;
         if (update) {
-            *sum = e->aux ? *sum - *at : *sum + *at;
+            *sum = e->aux ? *sum - *at : sum_left(*sum, *at);
         } else if (e->op == E_STORE_ELEMENT_LOOPS_VALUE) {
             *at = e->aux ? e->b.d : loops[e->a.u].counter;
         } else {
@@ -1962,6 +2023,13 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
         &&store_element_loops,
         &&store_element_loops_value,
         &&string_append_assign,
+        &&mod,
+        &&div,
+        &&mod_k,
+        &&div_k,
+        &&const_index,
+        &&subscript,
+        &&scalar_statement,
 #define ORVIK_GLOBAL_THEN_LABEL(kind) &&global_then_##kind,
 #define ORVIK_LOCAL_THEN_LABEL(kind) &&local_then_##kind,
         ORVIK_THEN_KINDS(ORVIK_GLOBAL_THEN_LABEL) ORVIK_THEN_KINDS(ORVIK_LOCAL_THEN_LABEL)
@@ -2475,7 +2543,7 @@ go_to:
     ORVIK_JUMP_BY(int64_t(e->b.u));
 plus:
     if (!scalar_pair(sp, floor)) goto cold;
-    sp[-1].inl.d += sp->inl.d;
+    sp[-1].inl.d = sum_left(sp[-1].inl.d, sp->inl.d);
     --sp;
     ORVIK_NEXT();
 minus:
@@ -2485,14 +2553,14 @@ minus:
     ORVIK_NEXT();
 dotmult:
     if (!scalar_pair(sp, floor)) goto cold;
-    sp[-1].inl.d *= sp->inl.d;
+    sp[-1].inl.d = product_left(sp[-1].inl.d, sp->inl.d);
     --sp;
     ORVIK_NEXT();
 mult:
     // The product also keeps its left operand above the unwinding floor
     // that the executer holds in slot 0.
     if (sp - 1 <= stack + int32_t(uint32_t(stack[0].count)) || !scalar_pair(sp, floor)) goto cold;
-    sp[-1].inl.d *= sp->inl.d;
+    sp[-1].inl.d = product_left(sp[-1].inl.d, sp->inl.d);
     --sp;
     ORVIK_NEXT();
     // The constant forms: the constant's push, then the operator with the
@@ -2534,7 +2602,7 @@ marked_plus_assign:
 plus_assign:
     if (store_interrupted(run_flag) || !scalar_pair(sp, floor)) goto cold;
     saved = sp[-1].inl.d;
-    sp[-1].inl.d += sp->inl.d;
+    sp[-1].inl.d = sum_left(sp[-1].inl.d, sp->inl.d);
     if (!hot::assign_scalar(globals, stack, ctx->bounds, sp - 1)) {
         if (!store_element(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp - 1)) {
             sp[-1].inl.d = saved;
@@ -2791,7 +2859,7 @@ update_element_loops : {
     const int64_t c = position_of(loops[e->alt].counter);
     if (type_code(v) != SCALAR || !plain_real_matrix(var) || !within(var, r, c)) goto cold;
     const double x = static_cast<const double*>(var->data)[(r - 1) * var->cols + (c - 1)];
-    store_scalar(v, e->aux ? old->inl.d - x : old->inl.d + x);
+    store_scalar(v, e->aux ? old->inl.d - x : sum_left(old->inl.d, x));
     if (rec) rec->kind = SCALAR;
     // (The loop only where v's number is read where it is stored.)
     ORVIK_NEXT_OR_ELEMENT_STEPS(old == v);
@@ -2818,6 +2886,78 @@ iterval_pair : {
         sp->inl.d = x * y;
         break;
     }
+    ORVIK_NEXT();
+}
+mod:
+    // % and / of two plain real scalars (the words' scalar cases: the
+    // remainder's rule, the quotient), with the words' test that the left
+    // operand lies above the unwinding floor.
+    if (sp - 1 <= unwinding || sp - 1 <= floor || sp->type != tw::SCALAR_WORD ||
+        sp[-1].type != tw::SCALAR_WORD)
+        goto cold;
+    sp[-1].inl.d = remainder_any(sp[-1].inl.d, sp->inl.d);
+    --sp;
+    ORVIK_NEXT();
+div:
+    if (sp - 1 <= unwinding || sp - 1 <= floor || sp->type != tw::SCALAR_WORD ||
+        sp[-1].type != tw::SCALAR_WORD)
+        goto cold;
+    sp[-1].inl.d /= sp->inl.d;
+    --sp;
+    ORVIK_NEXT();
+mod_k:
+    // The constant's push (room for it), then % or / on a plain scalar.
+    if (sp >= full || sp <= floor || sp <= unwinding || sp->type != tw::SCALAR_WORD) goto cold;
+    sp->inl.d = remainder_of(sp->inl.d, e->a.d, (e->aux & MOD_WHOLE) != 0);
+    ORVIK_NEXT();
+div_k:
+    if (sp >= full || sp <= floor || sp <= unwinding || sp->type != tw::SCALAR_WORD) goto cold;
+    sp->inl.d /= e->a.d;
+    ORVIK_NEXT();
+const_index : {
+    // x[k] of a constant k: a scalar's one element or a real vector's k-th,
+    // pushed as a scalar; an index out of range, a matrix, a complex or a
+    // string value and every error are the word's own.
+    const ValueDescriptor* src = e->aux ? locals + e->a.u : globals.record_value(e->a.u);
+    if (sp >= full || !src) goto cold;
+    const uint64_t k = e->b.u;
+    double x;
+    if (type_code(src) == SCALAR && k == 0) {
+        x = src->inl.d;
+    } else if ((src->type & (tw::TYPE_MASK | tw::COMPLEX)) == MAT && src->data &&
+               (src->rows == 1 || src->cols == 1) && src->rows != 0 &&
+               k < uint64_t(src->rows * src->cols)) {
+        x = static_cast<const double*>(src->data)[k];
+    } else {
+        goto cold;
+    }
+    ++sp;
+    sp->type = tw::SCALAR_WORD;
+    sp->inl.d = x;
+    ORVIK_NEXT();
+}
+subscript : {
+    // RBRK of one whole scalar subscript p of at least 1: the p-th element
+    // of a real vector variable (no dataframe) read in place of its
+    // reference; for a target whose store follows plainly (aux), the
+    // position kept in the subscript slot for the store. Anything else (a
+    // position out of range or 0, a fraction, a matrix, a string, a sparse
+    // or an N-d value, a temporary) takes the word.
+    if (sp - 1 <= stack + int64_t(ctx->bounds->floor) || sp->type != tw::SCALAR_WORD) goto cold;
+    const int64_t p = position_of(sp->inl.d);
+    if (p < 1 || double(p) != sp->inl.d) goto cold;
+    ValueDescriptor* ref = sp - 1;
+    if (ref->type == (tw::NOT_OWNED | tw::TARGET | tw::REFERENCE | MAT) ||
+        ref->type == (tw::NOT_OWNED | tw::TARGET | tw::REFERENCE | LMAT)) {
+        if (!(e->aux & SUBSCRIPT_DEFERRED)) goto cold;
+        set_deferred_position(sp, p);
+        ORVIK_NEXT();
+    }
+    const ValueDescriptor* var = element_variable(globals, stack, ctx->bounds, ref);
+    if (!var || (var->rows != 1 && var->cols != 1) || uint64_t(p) > uint64_t(var->rows * var->cols))
+        goto cold;
+    store_scalar(ref, static_cast<const double*>(var->data)[p - 1]);
+    --sp;
     ORVIK_NEXT();
 }
 // The push-then entries: the push, then straight on to the handler of
@@ -4007,6 +4147,137 @@ call_leaf_pair_plain : {
     leaf_call_left(ctx, e, r);
     ORVIK_LEAF_PAIR_ASSIGN();
     ORVIK_LEAF_PAIR_PUSH();
+}
+// (The scalar statements' handler lies after the others, so that its size
+// moves none of theirs.)
+scalar_statement : {
+    // v = expression of plain scalars: the words' pushes, operators and
+    // store, their conditions tested before anything changes (room for the
+    // pushes above the statement's floor, every operand a plain scalar, the
+    // target a global record or a local that holds a scalar). The operators
+    // as their scalar handlers run them; anything else takes the words from
+    // the statement's start.
+    if (store_interrupted(run_flag) || full - sp <= int64_t(e->target) + 1 ||
+        (!ORVIK_STATEMENT_START() && (sp + 1 <= stack + int64_t(ctx->bounds->floor) ||
+                                      sp + 2 <= floor || sp + 2 <= unwinding)))
+        goto cold;
+    const ForLoopEntry* const loops = ctx->for_table;
+    const ExprStep* step = d->steps.data() + e->b.u;
+    const ExprStep* const last = step + e->aux;
+    // The top value in a register, the values under it in below (its
+    // first slot takes the empty top of the first push); one jump per step,
+    // by its operand's kind and its operation together.
+    double acc = 0.0;
+    double below[MAX_STEP_VALUES + 1];
+    double* under = below;
+    for (; step < last; ++step) {
+        double x;
+        switch (step->code) {
+#define ORVIK_FETCH_STEP_CONSTANT x = step->k;
+#define ORVIK_FETCH_STEP_GLOBAL                                                                    \
+    {                                                                                              \
+        const ValueDescriptor* v = globals.record_value(step->source);                            \
+        if (!v || v->type != tw::SCALAR_WORD) goto cold;                                           \
+        x = v->inl.d;                                                                              \
+    }
+#define ORVIK_FETCH_STEP_LOCAL                                                                     \
+    {                                                                                              \
+        const ValueDescriptor* v = locals + step->source;                                          \
+        if (v->type != tw::SCALAR_WORD) goto cold;                                                 \
+        x = v->inl.d;                                                                              \
+    }
+#define ORVIK_FETCH_STEP_LOOP                                                                      \
+    if (!loops) goto cold;                                                                         \
+    x = loops[step->source].counter;
+#define ORVIK_FETCH_STEP_TOP                                                                       \
+    x = acc;                                                                                       \
+    acc = *--under;
+#define ORVIK_APPLY_STEP_PUSH                                                                      \
+    *under++ = acc;                                                                                \
+    acc = x;
+#define ORVIK_APPLY_STEP_PLUS acc = sum_left(acc, x);
+#define ORVIK_APPLY_STEP_MINUS acc -= x;
+#define ORVIK_APPLY_STEP_TIMES acc = product_left(acc, x);
+#define ORVIK_APPLY_STEP_DIV acc /= x;
+#define ORVIK_APPLY_STEP_MOD acc = remainder_any(acc, x);
+#define ORVIK_APPLY_STEP_RPLUS acc = sum_left(x, acc);
+#define ORVIK_APPLY_STEP_RMINUS acc = x - acc;
+#define ORVIK_APPLY_STEP_RTIMES acc = product_left(x, acc);
+#define ORVIK_APPLY_STEP_RDIV acc = x / acc;
+#define ORVIK_APPLY_STEP_RMOD acc = remainder_any(x, acc);
+#define ORVIK_STEP_CASE(kind, op)                                                                  \
+    case unsigned(kind) * STEP_OPS + unsigned(op): {                                               \
+        ORVIK_FETCH_##kind ORVIK_APPLY_##op                                                        \
+    } break;
+#define ORVIK_STEP_CASES(kind)                                                                     \
+    ORVIK_STEP_CASE(kind, STEP_PUSH)                                                               \
+    ORVIK_STEP_CASE(kind, STEP_PLUS)                                                               \
+    ORVIK_STEP_CASE(kind, STEP_MINUS)                                                              \
+    ORVIK_STEP_CASE(kind, STEP_TIMES)                                                              \
+    ORVIK_STEP_CASE(kind, STEP_DIV)                                                                \
+    ORVIK_STEP_CASE(kind, STEP_MOD)                                                                \
+    ORVIK_STEP_CASE(kind, STEP_RPLUS)                                                              \
+    ORVIK_STEP_CASE(kind, STEP_RMINUS)                                                             \
+    ORVIK_STEP_CASE(kind, STEP_RTIMES)                                                             \
+    ORVIK_STEP_CASE(kind, STEP_RDIV)                                                               \
+    ORVIK_STEP_CASE(kind, STEP_RMOD)
+            ORVIK_STEP_CASES(STEP_CONSTANT)
+            ORVIK_STEP_CASES(STEP_GLOBAL)
+            ORVIK_STEP_CASES(STEP_LOCAL)
+            ORVIK_STEP_CASES(STEP_LOOP)
+            ORVIK_STEP_CASES(STEP_TOP)
+#undef ORVIK_STEP_CASES
+#undef ORVIK_STEP_CASE
+#undef ORVIK_FETCH_STEP_CONSTANT
+#undef ORVIK_FETCH_STEP_GLOBAL
+#undef ORVIK_FETCH_STEP_LOCAL
+#undef ORVIK_FETCH_STEP_LOOP
+#undef ORVIK_FETCH_STEP_TOP
+#undef ORVIK_APPLY_STEP_PUSH
+#undef ORVIK_APPLY_STEP_PLUS
+#undef ORVIK_APPLY_STEP_MINUS
+#undef ORVIK_APPLY_STEP_TIMES
+#undef ORVIK_APPLY_STEP_DIV
+#undef ORVIK_APPLY_STEP_MOD
+#undef ORVIK_APPLY_STEP_RPLUS
+#undef ORVIK_APPLY_STEP_RMINUS
+#undef ORVIK_APPLY_STEP_RTIMES
+#undef ORVIK_APPLY_STEP_RDIV
+#undef ORVIK_APPLY_STEP_RMOD
+        default:
+            __builtin_unreachable();
+        }
+    }
+    ValueDescriptor* v;
+    GlobalSymbolRecord* rec = nullptr;
+    if (e->operands == OPERAND_GLOBAL) {
+        if (!(rec = globals.at(e->a.u))) goto cold;
+        v = &rec->value;
+    } else {
+        v = &stack[ctx->bounds->local_base + e->a.u];
+    }
+    if (type_code(v) == SCALAR) [[likely]] {
+        update_scalar(v, acc);
+        if (rec) rec->kind = SCALAR;
+        ORVIK_NEXT();
+    }
+    // A real 1 x 1 matrix (the words' remainder and the operators on it
+    // give one; the pass of the words that first assigns the variable
+    // leaves it there) takes the scalar as the words' store gives it: its
+    // block freed where the variable holds it (a global's with its borrowed
+    // bit alone, a local's of the running frame), the slot a plain scalar.
+    // As a matrix it would send every later pass to the words, and every
+    // subscript that it is, too.
+    if (!plain_real_matrix(v) || v->rows != 1 || v->cols != 1 ||
+        (v->type & (tw::REFERENCE | tw::TARGET)))
+        goto cold;
+    if (rec ? (v->type & tw::NOT_OWNED) == tw::BORROWED
+            : (v->type & tw::NOT_OWNED) == tw::FRAME_OWNED &&
+                  ixi::owner_depth(v->type) == ORVIK_CALL_DEPTH())
+        free(v->data);
+    store_scalar(v, acc);
+    if (rec) rec->kind = SCALAR;
+    ORVIK_NEXT();
 }
 #undef ORVIK_LEAF_PAIR_ASSIGN
 #undef ORVIK_LEAF_PAIR_PUSH

@@ -169,8 +169,17 @@ inline void set_deferred_element_index(ValueDescriptor* v, int64_t r, int64_t c)
 inline bool is_deferred_element_index(const ValueDescriptor* v) {
     return type_code(v) == IND && v->data == nullptr;
 }
-// Gives a deferred element subscript the record that COMMAOP would have made:
-// 0, or an engine error number.
+// The same for x[p] = v of one whole subscript p of at least 1: p in rows,
+// cols 0 (which no element of two positions has).
+inline void set_deferred_position(ValueDescriptor* v, int64_t p) {
+    set_deferred_element_index(v, p, 0);
+}
+inline bool is_deferred_position(const ValueDescriptor* v) {
+    return is_deferred_element_index(v) && v->cols == 0;
+}
+// Gives a deferred element subscript the record that COMMAOP would have made
+// (RBRK's of its one subscript for a deferred position): 0, or an engine
+// error number.
 int settle_element_index(ValueDescriptor* v);
 // target, deferred subscript, value on top: the store of a plain scalar into
 // an element of a real matrix variable (no dataframe) that holds the position

@@ -173,7 +173,9 @@ int settle_element_index(ValueDescriptor* v) {
     value_set_scalar(&r, static_cast<double>(v->rows));
     value_set_scalar(&c, static_cast<double>(v->cols));
     int err = 0;
-    int64_t* rec = join_subscripts(&r, &c, &err);
+    // (A deferred position is one subscript, which RBRK reads alone.)
+    int64_t* rec =
+        is_deferred_position(v) ? subscript_record(&r, &err) : join_subscripts(&r, &c, &err);
     if (!rec) return err;
     set_index_operand(v, rec);
     v->rows = v->cols = 1;
