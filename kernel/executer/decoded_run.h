@@ -2854,6 +2854,12 @@ call : {
     // tests of the depth and its frame).
     ORVIK_WRITE_PENDING();
     if (!hot::fast_call_allowed(ctx) || returns_depth >= RETURN_SLOTS) goto cold;
+    // What the caller's expression holds and the arguments stop borrowing
+    // from variables that the callee may change (a failed copy is the
+    // handler's to report).
+    const bool marked = hot::any_marked(floor + 1, sp);
+    if (marked && !keep_pending_operands(ws, const_cast<ValueDescriptor*>(floor) + 1, sp))
+        goto cold;
     CallFrame* f = &ctx->frames[ctx->frame_index];
     const uint64_t now = generation_now();
     site = &call_site(sites, f->record);
@@ -2866,7 +2872,7 @@ call : {
     place_return(returns[returns_depth], d, e, floor, {site->results, false, false},
                  e[1].handler, locals, running, hot::loop_state(ctx));
     ORVIK_PROFILED_PLACE();
-    next_top = hot::enter_target(ws, ctx, stack, pc, int(sp - stack), f, site->target);
+    next_top = hot::enter_target(ws, ctx, stack, pc, int(sp - stack), f, site->target, marked);
     synced = ++returns_depth;
     sp = stack + next_top;
     running = f;
@@ -2932,6 +2938,11 @@ call_args : {
     // refuse it as they would.)
     if (returns_depth >= call_room || ctx->frame_index + returns_depth > MAX_FRAME_INDEX ||
         sp < floor)
+        goto cold;
+    // The caller's pending operands stop borrowing from variables that the
+    // callee may change (the arguments made here are scalars), unless the
+    // translator found that they cannot.
+    if (e->branch_at != CALL_NOTHING_BORROWED && sp != floor && !hot::keep_for_call(ws, floor, sp))
         goto cold;
     // The site's check changes nothing that the words see: it comes before
     // the pushes, which a leaf makes its own way (call_leaf_pair none), and

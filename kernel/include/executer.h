@@ -63,6 +63,58 @@ int exloop_debug(uint32_t word, WorkspaceHandle_struct* workspace, ProgramInfo_s
 // sparse or column-metadata parts; the slot then owns nothing.
 void release_level_slot(WorkspaceInfo* ws, ValueDescriptor* v, bool owned);
 
+// ---- Operands that outlive a call. An operand the running expression has
+// pushed from a variable borrows the variable's data; anything that may
+// replace or change a variable while the expression still holds such an
+// operand (the call of a procedure, keyword or function, varput, varputl)
+// first makes each pending operand own a copy of its data, so that the
+// expression goes on with the value it read (kernel/executer/README.md).
+
+// Whether slot v borrows a variable's data that a call could free or change:
+// a matrix, string, string array, N-d array, structure or sparse matrix held
+// through a global's, member's or some call level's mark. Scalars are inline;
+// references, targets and structure pointers name variables rather than hold
+// a value; constants belong to code.
+inline bool borrows_variable_data(const ValueDescriptor* v) {
+    const uint32_t t = v->type;
+    const uint32_t marks = t & tw::NOT_OWNED;
+    if (marks != tw::BORROWED && marks != tw::FRAME_OWNED) return false;
+    if (t & (tw::REFERENCE | tw::TARGET)) return false;
+    switch (t & tw::TYPE_MASK) {
+    case MAT:
+    case STRING:
+    case STRARRAY:
+    case ARRAY:
+    case GSTRUCT:
+    case SPARSEMAT:
+    case LSPARSEMAT:
+        return v->data != nullptr;
+    default:
+        return false;
+    }
+}
+
+// Makes slot v, which borrows its data, own a copy of it (a column metadata
+// key it carries is left to the caller): 0, or 30 when memory ran out (slot
+// unchanged).
+int value_take_own_copy(WorkspaceInfo* ws, ValueDescriptor* v);
+
+// value_take_own_copy for every slot of first ... last that
+// borrows_variable_data, each copy with its own hold on a dataframe's column
+// metadata; false when memory ran out (the slots before the failing one are
+// copied, which changes no value).
+bool own_pending_operands(WorkspaceInfo* ws, ValueDescriptor* first, ValueDescriptor* last);
+
+// The common case inline: nothing pending borrows (an expression that holds
+// only scalars and temporaries, or nothing, at its call).
+[[gnu::always_inline]] inline bool keep_pending_operands(WorkspaceInfo* ws, ValueDescriptor* first,
+                                                         ValueDescriptor* last) {
+    for (ValueDescriptor* v = first; v <= last; ++v)
+        if (borrows_variable_data(v)) [[unlikely]]
+            return own_pending_operands(ws, v, last);
+    return true;
+}
+
 // ---- Reading the code stream. The code base is 8-byte aligned, so aligned
 // items sit at 8-byte aligned addresses.
 inline const char* code_align8(const char* pc) {
