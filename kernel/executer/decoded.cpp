@@ -1225,8 +1225,7 @@ class Translator {
     static void defer_markers(Block* out) {
         std::vector<Entry>& entries = out->entries;
         auto marked = [&](int64_t k) {
-            return k >= 0 && size_t(k) < entries.size() &&
-                   (entries[size_t(k)].has_line & MARK_LINE);
+            return k >= 0 && size_t(k) < entries.size() && (entries[size_t(k)].has_line & MARK_LINE);
         };
         for (size_t k = 0; k < entries.size(); ++k) {
             Entry& e = entries[k];

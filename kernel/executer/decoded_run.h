@@ -2854,13 +2854,11 @@ call : {
     // tests of the depth and its frame).
     ORVIK_WRITE_PENDING();
     if (!hot::fast_call_allowed(ctx) || returns_depth >= RETURN_SLOTS) goto cold;
-    // What the caller's expression holds and the arguments stop borrowing
-    // from variables that the callee may change (a failed copy is the
-    // handler's to report).
-    const bool marked = hot::any_marked(floor + 1, sp);
-    if (marked && !keep_pending_operands(ws, const_cast<ValueDescriptor*>(floor) + 1, sp))
-        goto cold;
     CallFrame* f = &ctx->frames[ctx->frame_index];
+    // What the caller's expression holds below the arguments stops
+    // borrowing from variables that the callee may change (a failed copy is
+    // the handler's to report); the arguments stay borrowed.
+    if (!hot::keep_for_call(ws, floor, stack + f->base)) goto cold;
     const uint64_t now = generation_now();
     site = &call_site(sites, f->record);
     if (!call_site_current(*site, ws, globals, f->record, now) ||
@@ -2872,7 +2870,7 @@ call : {
     place_return(returns[returns_depth], d, e, floor, {site->results, false, false},
                  e[1].handler, locals, running, hot::loop_state(ctx));
     ORVIK_PROFILED_PLACE();
-    next_top = hot::enter_target(ws, ctx, stack, pc, int(sp - stack), f, site->target, marked);
+    next_top = hot::enter_target(ws, ctx, stack, pc, int(sp - stack), f, site->target);
     synced = ++returns_depth;
     sp = stack + next_top;
     running = f;
@@ -3722,7 +3720,9 @@ string_append_assign : {
     } else {
         V = locals + e->a.u;
     }
-    if (count < 2 || count > STRING_PARTS ||
+    // A global's block that an argument of a running procedure borrows is
+    // the store's to hand over (hand_block_to_borrower), not to grow here.
+    if (count < 2 || count > STRING_PARTS || (rec && block_borrowed(stack, sp, V->data)) ||
         !append_into(V, rec != nullptr, ORVIK_CALL_DEPTH(), texts, count))
         goto cold;
     if (rec) rec->kind = SymbolKind(STRING);

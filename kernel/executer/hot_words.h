@@ -332,8 +332,8 @@ inline bool call_target(WorkspaceInfo* ws, uint64_t offset, CallTarget* t) {
 }
 
 // Whether a slot of first ... last has an ownership mark other than "owns
-// nothing" (the mark of scalars and markers): one that owns its data, which
-// a call hands down, or one that borrows a variable's, which a call copies.
+// nothing" (the mark of scalars and markers): one that owns its data or one
+// that borrows a variable's.
 [[gnu::always_inline]] inline bool any_marked(const ValueDescriptor* first,
                                               const ValueDescriptor* last) {
     bool marked = false;
@@ -343,9 +343,9 @@ inline bool call_target(WorkspaceInfo* ws, uint64_t offset, CallTarget* t) {
 }
 
 // The operands that the calling expression holds above its frame's top
-// (floor) and the arguments up to sp, ready for a call: none borrows a
-// variable's data any more (keep_pending_operands). Most calls hold only
-// scalars and temporaries there. False when memory ran out.
+// (floor) up to sp, below a call's arguments: none borrows a variable's
+// data any more (keep_pending_operands). Most calls hold only scalars and
+// temporaries there. False when memory ran out.
 // (floor points into the operand stack, which is the caller's to change: no
 // pointer difference, which would cost a division by the slot's size.)
 [[gnu::always_inline]] inline bool keep_for_call(WorkspaceInfo* ws, const ValueDescriptor* floor,
@@ -364,18 +364,19 @@ inline bool fast_call_allowed(const ExecContext* ctx) {
 // callee's frame f at call depth d gets its arguments' marks, its locals and
 // its top, and the bounds become the callee's (set_bounds, or
 // set_frame_bounds with Frame). Returns the new stack top.
-// marked false: the caller found no argument with an ownership mark
-// (any_marked), so that none needs its hand-over.
 template <bool PlainArguments, bool Frame = false>
-[[gnu::always_inline]] inline int
-start_frame(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, int top, CallFrame* f,
-            const CallTarget& t, int d, int base, bool marked = true) {
+[[gnu::always_inline]] inline int start_frame(WorkspaceInfo* ws, ExecContext* ctx,
+                                              ValueDescriptor* stack, int top, CallFrame* f,
+                                              const CallTarget& t, int d, int base) {
     // Arguments (the declared ones and any extras) that own their data pass
     // to the callee's level by their mark: nothing is copied. Scalars and
     // borrowed values, the usual arguments, need nothing.
-    if constexpr (!PlainArguments)
-        if (marked && any_marked(stack + base + 1, stack + top))
-            hand_arguments_down(ws, stack + base + 1, stack + top, d);
+    if constexpr (!PlainArguments) {
+        bool owning = false;
+        for (const ValueDescriptor *arg = stack + base + 1, *end = stack + top; arg <= end; ++arg)
+            owning |= value_owns_data(arg);
+        if (owning) hand_arguments_down(ws, stack + base + 1, stack + top, d);
+    }
     if (t.locals) {
         ValueDescriptor* first_local = &stack[base + t.args + 1];
         if (top - base > t.args)
@@ -398,9 +399,9 @@ start_frame(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, int top
 // PlainArguments: the caller pushed every argument itself as a value that
 // owns nothing (a scalar), so that no argument needs its ownership mark.
 template <bool PlainArguments = false>
-[[gnu::always_inline]] inline int
-enter_target(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char*& pc, int top,
-             CallFrame* f, const CallTarget& t, bool marked = true) {
+[[gnu::always_inline]] inline int enter_target(WorkspaceInfo* ws, ExecContext* ctx,
+                                               ValueDescriptor* stack, const char*& pc, int top,
+                                               CallFrame* f, const CallTarget& t) {
     const int d = ctx->call_depth + 1;
     const int base = f->base;
     ctx->call_depth = d;
@@ -408,7 +409,7 @@ enter_target(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const 
     f->return_offset =
         uint64_t(reinterpret_cast<uintptr_t>(pc) - reinterpret_cast<uintptr_t>(caller_block));
     pc = reinterpret_cast<const char*>(t.block) + COMPILED_PROCEDURE_CODE;
-    return start_frame<PlainArguments>(ws, ctx, stack, top, f, t, d, base, marked);
+    return start_frame<PlainArguments>(ws, ctx, stack, top, f, t, d, base);
 }
 
 // The levels above level_high up to call depth d, reached: a level no call
@@ -464,10 +465,10 @@ enter_target(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const 
 // (the caller works the callee's state out with level_loop_state when it
 // writes the call, which makes its level ready then).
 template <bool PlainArguments = false>
-[[gnu::always_inline]] inline int enter_frame(WorkspaceInfo* ws, ExecContext* ctx,
-                                              ValueDescriptor* stack, int top, CallFrame* f,
-                                              const CallTarget& t, CallFrame* caller,
-                                              __m128i caller_loops, int d, bool loops = true) {
+[[gnu::always_inline]] inline int
+enter_frame(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, int top, CallFrame* f,
+            const CallTarget& t, CallFrame* caller, __m128i caller_loops, int d,
+            bool loops = true) {
     const int base = f->base;
     if (loops) set_loop_state(ctx, level_loop_state(ctx, d, caller_loops));
     // (Field by field: a marked call has just stored the line alone, and
@@ -531,12 +532,11 @@ inline void count_calls(ExecContext* ctx, int n) {
     CallFrame* f = &ctx->frames[ctx->frame_index];
     CallTarget t;
     if (!call_target(ws, f->record, &t) || !arguments_fit(ws, stack, t, f->base, top)) return -1;
-    // The caller's pending operands and the arguments stop borrowing from
-    // variables that the callee may change.
-    ValueDescriptor* const first = stack + ctx->frame->top + 1;
-    const bool marked = any_marked(first, stack + top);
-    if (marked && !keep_pending_operands(ws, first, stack + top)) return -1;
-    return enter_target(ws, ctx, stack, pc, top, f, t, marked);
+    // What the caller's expression holds below the arguments stops
+    // borrowing from variables that the callee may change; the arguments
+    // stay borrowed (hand_block_to_borrower keeps their blocks alive).
+    if (!keep_for_call(ws, stack + ctx->frame->top, stack + f->base)) return -1;
+    return enter_target(ws, ctx, stack, pc, top, f, t);
 }
 
 // A result slot moved down to its place, word by word: the compiler makes a

@@ -183,7 +183,11 @@ int op_callproc(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbb
     const int sp = top;
     if (ctx->call_depth >= MAX_CALL_DEPTH)
         return raise_error(ws, stack, hash, top, ERR_CALLS_TOO_DEEP);
-    if (!keep_pending_operands(ws, stack + ctx->frame->top + 1, stack + top))
+    // What the caller's expression holds below the arguments stops borrowing
+    // from variables that the callee may change; the arguments stay borrowed
+    // (hand_block_to_borrower keeps their blocks alive).
+    if (!keep_pending_operands(ws, stack + ctx->frame->top + 1,
+                               stack + ctx->frames[ctx->frame_index].base))
         return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
     const int d = ++ctx->call_depth;
     hot::save_caller_level(ctx, d);

@@ -63,12 +63,15 @@ int exloop_debug(uint32_t word, WorkspaceHandle_struct* workspace, ProgramInfo_s
 // sparse or column-metadata parts; the slot then owns nothing.
 void release_level_slot(WorkspaceInfo* ws, ValueDescriptor* v, bool owned);
 
-// ---- Operands that outlive a call. An operand the running expression has
-// pushed from a variable borrows the variable's data; anything that may
-// replace or change a variable while the expression still holds such an
-// operand (the call of a procedure, keyword or function, varput, varputl)
-// first makes each pending operand own a copy of its data, so that the
-// expression goes on with the value it read (kernel/executer/README.md).
+// ---- Operands that outlive a call (kernel/executer/README.md). An operand
+// the running expression has pushed from a variable borrows the variable's
+// data. Anything that may replace or change a variable while an expression
+// still holds such an operand below it (the call of a procedure, keyword or
+// function, varput, varputl) first makes each of those pending operands own
+// a copy of its data, so that the expression goes on with the value it read.
+// The arguments of a call are not copied: a variable that lets go of a block
+// that a live slot still borrows hands the block to that slot
+// (hand_block_to_borrower) instead of freeing or reusing it.
 
 // Whether slot v borrows a variable's data that a call could free or change:
 // a matrix, string, string array, N-d array, structure or sparse matrix held
@@ -113,6 +116,32 @@ bool own_pending_operands(WorkspaceInfo* ws, ValueDescriptor* first, ValueDescri
         if (borrows_variable_data(v)) [[unlikely]]
             return own_pending_operands(ws, v, last);
     return true;
+}
+
+// Called before a variable's heap block (v's data) is freed, resized or
+// overwritten whole, with the handler's stack and top: when a slot of
+// stack[0 .. top] still borrows the block (an argument of a running
+// procedure, or an operand that a handler calling procedures holds), the
+// block passes to the lowest such slot, which lives longest: it becomes an
+// argument of its frame's level (freed by that frame's return) or an owned
+// operand, with its own hold on a dataframe's column metadata. True then:
+// the variable must neither free nor reuse the block (it keeps its own
+// metadata hold to release as usual). False when nothing borrows it. A null
+// ctx stands for the context that the executer loop of this thread runs.
+bool hand_block_to_borrower(WorkspaceInfo* ws, const ExecContext* ctx, ValueDescriptor* stack,
+                            int top, const ValueDescriptor* v);
+
+// Whether a slot of first ... last holds block without owning it (the
+// test of hand_block_to_borrower, for a fast path that leaves such a
+// variable's store to the handlers).
+inline bool block_borrowed(const ValueDescriptor* first, const ValueDescriptor* last,
+                           const void* block) {
+    for (const ValueDescriptor* s = first; s <= last; ++s)
+        if (s->data == block && (s->type & tw::NOT_OWNED) &&
+            !(s->type & (tw::REFERENCE | tw::TARGET)) && (s->type & tw::TYPE_MASK) != SCALAR)
+            [[unlikely]]
+            return true;
+    return false;
 }
 
 // ---- Reading the code stream. The code base is 8-byte aligned, so aligned
