@@ -6,6 +6,7 @@
 #include "engine_global.h"
 #include "executer.h"
 #include "executer/hot_words.h"
+#include "strucsup.h"
 
 namespace {
 
@@ -40,4 +41,26 @@ bool hand_block_to_borrower(WorkspaceInfo* ws, const ExecContext* ctx, ValueDesc
         return true;
     }
     return false;
+}
+
+void hand_member_blocks_to_borrowers(WorkspaceInfo* ws, const ExecContext* ctx,
+                                     ValueDescriptor* stack, int top, ValueDescriptor* v) {
+    if (type_code(v) != GSTRUCT || !v->data) return;
+    auto* slots = static_cast<StructMemberSlot*>(v->data);
+    const uint64_t n = v->count / STRUCT_SLOT_WORDS;
+    for (uint64_t i = 0; i < n; ++i) {
+        ValueDescriptor* m = &slots[i].value;
+        if (slots[i].type == SCALAR || !m->data) continue;
+        if (slots[i].type == GSTRUCT) {
+            if (!hand_block_to_borrower(ws, ctx, stack, top, m))
+                hand_member_blocks_to_borrowers(ws, ctx, stack, top, m);
+            else
+                m->data = nullptr;
+            continue;
+        }
+        if (!hand_block_to_borrower(ws, ctx, stack, top, m)) continue;
+        // The borrower holds the column metadata now: the member's hold goes.
+        if (value_has_metadata(m)) metainfo_release(ws, value_metainfo_key(m));
+        m->data = nullptr;
+    }
 }

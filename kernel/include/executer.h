@@ -131,6 +131,12 @@ bool own_pending_operands(WorkspaceInfo* ws, ValueDescriptor* first, ValueDescri
 bool hand_block_to_borrower(WorkspaceInfo* ws, const ExecContext* ctx, ValueDescriptor* stack,
                             int top, const ValueDescriptor* v);
 
+// Before structure v is freed whole (it is not borrowed itself): each member
+// block (at any depth) that a slot of stack[0 .. top] borrows passes to that
+// slot as hand_block_to_borrower does, and leaves the structure.
+void hand_member_blocks_to_borrowers(WorkspaceInfo* ws, const ExecContext* ctx,
+                                     ValueDescriptor* stack, int top, ValueDescriptor* v);
+
 // Whether a slot of first ... last holds block without owning it (the
 // test of hand_block_to_borrower, for a fast path that leaves such a
 // variable's store to the handlers).

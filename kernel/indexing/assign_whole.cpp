@@ -254,7 +254,10 @@ int adopt_structure(const Store& s, ValueDescriptor* R, ValueDescriptor* S, bool
         return 0;
     }
     if (copy_borrowed && !value_owns_data(S) && struct_value_copy(s.ws, S)) return ERR_NO_MEMORY;
-    if (R->data && !s.lent(R)) struct_value_free(s.ws, R);
+    if (R->data && !s.lent(R)) {
+        hand_member_blocks_to_borrowers(s.ws, s.ctx, s.stack, s.top, R);
+        struct_value_free(s.ws, R);
+    }
     *R = *S;
     S->type |= tw::NOT_OWNED;
     return 0;

@@ -4,11 +4,13 @@
 // expressions read: as operators' operands, in concatenations, through
 // indexing, as arguments of procedures and intrinsics, with $+ and through
 // structure members, at the top level and inside a called procedure (the
-// executer's translated form). The program runs twice, as generated and
-// with every such read taken through a fresh copy first (an operator's
-// result, made before any call can run); the two outputs, errors included,
-// must be the same. AddressSanitizer watches the reads of the first. Run it
-// for a fixed time, outside CI:
+// executer's translated form); and procedures that change those globals
+// while the arguments they were given, read from them, are still to be used
+// (via, via2, viatext). The program runs twice, as generated and with every
+// such read taken through a fresh copy first (an operator's result, made
+// before any call can run); the two outputs, errors included, must be the
+// same. AddressSanitizer watches the reads of the first. Run it for a fixed
+// time, outside CI:
 //   fuzz_lifetime -max_total_time=300 CORPUS tests/fuzz/seeds/lifetime
 #include <sys/stat.h>
 
@@ -87,11 +89,20 @@ std::string text_call(Choices& c) {
 }
 
 // A row (or scalar) expression over matrix reads and calls, both forms.
+// A read handed to a procedure that changes the globals before it returns
+// the argument (via), or hands it on to one that does (via2).
+Read argument_read(Read r, Choices& c) {
+    const std::string f = c.pick(2) ? "via(" : "via2(";
+    return {f + r.plain + ")", f + r.fresh + ")"};
+}
+
 Read number_expression(Choices& c, int depth) {
-    const unsigned k = depth > 2 ? c.pick(2) : c.pick(7);
+    const unsigned k = depth > 2 ? c.pick(2) : c.pick(8);
     switch (k) {
     case 0:
         return matrix_read(c);
+    case 7:
+        return argument_read(matrix_read(c), c);
     case 1: {
         const std::string call = number_call(c);
         return {call, call};
@@ -120,11 +131,15 @@ Read number_expression(Choices& c, int depth) {
 }
 
 Read text_expression(Choices& c, int depth) {
-    const unsigned k = depth > 2 ? 0 : c.pick(4);
+    const unsigned k = depth > 2 ? 0 : c.pick(5);
     Read a = text_read(c);
     switch (k) {
     case 0:
         return a;
+    case 4: {
+        const std::string f = c.pick(2) ? "via(" : "viatext(";
+        return {f + a.plain + ")", f + a.fresh + ")"};
+    }
     case 1: {
         const std::string call = text_call(c);
         return {"(" + a.plain + " $+ " + call + ")", "(" + a.fresh + " $+ " + call + ")"};
@@ -195,6 +210,11 @@ Program generate(Choices& c) {
         }
         p.both("    retp(" + std::to_string(c.pick(5)) + ");\nendp;\n");
     }
+    // The procedures whose arguments outlive the changes they make.
+    const std::string changer = "    call p" + std::to_string(c.pick(4)) + "();\n";
+    p.both("proc (1) = via(v);\n" + changer + "    retp(v);\nendp;\n");
+    p.both("proc (1) = via2(v);\n    retp(via(v) ~ v);\nendp;\n");
+    p.both("proc (1) = viatext(v);\n    retp(via(v) $+ v);\nendp;\n");
     std::string body_plain, body_fresh;
     const unsigned statements = 1 + c.pick(6);
     for (unsigned i = 0; i < statements; ++i) {
