@@ -86,6 +86,7 @@ int _dbIsOpen(int64_t owner, int64_t id);
 int _dbIsOpenError(int64_t owner, int64_t id);
 int _dbIsValid(int64_t owner, int64_t id);
 int _dbGetConnectOptions(int64_t owner, int64_t id, char** text, int* length);
+int _dbGetConnectionName(int64_t owner, int64_t id, char** text, int* length);
 int _dbGetDatabaseName(int64_t owner, int64_t id, char** text, int* length);
 int _dbGetDriverName(int64_t owner, int64_t id, char** text, int* length);
 int _dbGetHostName(int64_t owner, int64_t id, char** text, int* length);

@@ -157,6 +157,9 @@ int _dbIsValid(int64_t owner, int64_t id) {
 int _dbGetConnectOptions(int64_t owner, int64_t id, char** text, int* length) {
     return get_setting(owner, id, text, length, &QSqlDatabase::connectOptions);
 }
+int _dbGetConnectionName(int64_t owner, int64_t id, char** text, int* length) {
+    return get_setting(owner, id, text, length, &QSqlDatabase::connectionName);
+}
 int _dbGetDatabaseName(int64_t owner, int64_t id, char** text, int* length) {
     return get_setting(owner, id, text, length, &QSqlDatabase::databaseName);
 }

@@ -63,6 +63,10 @@ int _dbGetConnectOptions(int64_t, int64_t, char**, int*) {
     return DB_DISABLED;
 }
 
+int _dbGetConnectionName(int64_t, int64_t, char**, int*) {
+    return DB_DISABLED;
+}
+
 int _dbGetDatabaseName(int64_t, int64_t, char**, int*) {
     return DB_DISABLED;
 }

@@ -222,6 +222,26 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
         if (!starts_with_nocase(p, "MATRIX ")) return post(cp, ERR_SYNTAX, p, file_id, line);
         p += 7;
         d.type = SPARSEMAT;
+        // A list of names declares each of them as a declaration of that name
+        // alone would.
+        const char* eq = std::strchr(p, '=');
+        const char* comma = std::strchr(p, ',');
+        if (comma && (!eq || comma < eq)) {
+            for (char* name = p;;) {
+                char* end = std::strchr(name, ',');
+                if (skip_blanks(name) == end || !*skip_blanks(name))
+                    return post(cp, ERR_SYNTAX, name, file_id, line);
+                std::string one =
+                    "MATRIX " + std::string(name, end ? size_t(end - name) : std::strlen(name));
+                char* text = one.data();
+                const int r = compile_declaration(cp, &text, pos, opcode, file_id, line);
+                if (r != 1) return r;
+                if (!end) break;
+                name = end + 1;
+            }
+            *cursor = p + std::strlen(p);
+            return 1;
+        }
     }
     p = skip_blanks(p);
     if (!*p) return post(cp, ERR_SYNTAX, *cursor, file_id, line);

@@ -234,6 +234,8 @@ DB_TEXT_RESULT(intrinsic_dbgethostname, _dbGetHostName)
 DB_TEXT_RESULT(intrinsic_dbgetconnectoptions, _dbGetConnectOptions)
 DB_TEXT_RESULT(intrinsic_dbgetusername, _dbGetUserName)
 DB_TEXT_RESULT(intrinsic_dbquerygetlastquery, _dbQueryGetExecutedQuery)
+DB_TEXT_RESULT(intrinsic_dbgetexecutedquery, _dbQueryGetExecutedQuery)
+DB_TEXT_RESULT(intrinsic_dbgetconnectionname, _dbGetConnectionName)
 
 #define DB_SET_TEXT(intrinsic, fn)                                                                 \
     int intrinsic(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,                     \
@@ -408,10 +410,4 @@ int intrinsic_dbquerygetlasterrortext(WorkspaceInfo* ws, ExecContext* ctx, Value
     sqlError e{};
     const int st = _dbQueryGetLastError(db::owner(ws), &e, 0);
     return error_texts(c, st, e);
-}
-
-int intrinsic_dbgetconnectionname(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
-                                  tbbAddressHash* hash, int top) {
-    DB_FIXED(1);
-    return c.trap(ERR_DB_UNSPECIFIED);
 }

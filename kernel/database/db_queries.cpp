@@ -206,12 +206,6 @@ int intrinsic_dbquerygetlastinsertid(WorkspaceInfo* ws, ExecContext* ctx, ValueD
     return c.adopt_text(text);
 }
 
-int intrinsic_dbgetexecutedquery(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
-                                 tbbAddressHash* hash, int top) {
-    DB_FIXED(1);
-    return c.trap(ERR_DB_UNSPECIFIED);
-}
-
 int intrinsic_dbqueryseek(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                           tbbAddressHash* hash, int top) {
     Call c;

@@ -1,12 +1,16 @@
 // Conversion of matrices, scalars, strings and string arrays into dataframes,
 // the header callbacks that name their columns, the resolution of column
 // selectors, and the helpers the dataframe intrinsics share.
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "df_internal.h"
@@ -208,41 +212,55 @@ int make_from_string(WorkspaceInfo* ws, ValueDescriptor* v, const ValueDescripto
 }
 
 // One column of a string array: labels in the byte order of the distinct
-// texts, cells their keys.
+// texts, cells their keys. The texts are looked up once each: a cell first
+// takes the number of its text's first sighting, renumbered in byte order
+// once every distinct text is known.
 int string_column(WorkspaceInfo* ws, metainfoRecord* m, const ValueDescriptor* v, uint64_t j,
                   double* cells) {
     const int64_t rows = v->rows, cols = v->cols;
     columnMetadata* c = column_lookup(ws, m->ids[j]);
     if (!c || label_table_create_default(c) != 0) return ERR_NO_MEMORY;
     c->type = COLUMN_CATEGORY;
-    tbbGenericStrIntHash seen = tbbGenericStrIntHashCreate();
-    if (!seen) return ERR_NO_MEMORY;
-    int rc = 0;
-    for (int64_t r = 0; r < rows && !rc; ++r)
-        if (const char* t = string_at(v, r * cols + static_cast<int64_t>(j)))
-            if (tbbGenericStrIntHashInsert(seen, t, 0) < 0) rc = ERR_NO_MEMORY;
-    const long n = rc ? 0 : tbbGenericStrIntHashSize(seen);
-    char** keys = n ? tbbGenericStrIntHashKeysList(seen, 1) : nullptr;
-    if (n && !keys) rc = ERR_NO_MEMORY;
-    tbbIntStrHash labels = column_labels(c);
-    if (!rc) tbbIntStrHashIncrease(labels, n);
-    for (long k = 0; k < n; ++k) {
-        if (rc) {
-            free(keys[k]);
-            continue;
+    try {
+        std::unordered_map<std::string_view, int32_t> seen;
+        std::vector<std::string_view> distinct;
+        for (int64_t r = 0; r < rows; ++r) {
+            double& cell = cells[r * cols + static_cast<int64_t>(j)];
+            const char* t = string_at(v, r * cols + static_cast<int64_t>(j));
+            if (!t) {
+                cell = missing_cell();
+                continue;
+            }
+            const auto [at, added] =
+                seen.try_emplace(std::string_view(t), int32_t(distinct.size()));
+            if (added) distinct.push_back(at->first);
+            cell = static_cast<double>(at->second);
         }
-        if (tbbGenericStrIntHashInsert(seen, keys[k], static_cast<int32_t>(k)) < 0 ||
-            tbbIntStrHashInsert(labels, static_cast<int32_t>(k), keys[k]) < 0)
-            rc = ERR_NO_MEMORY;
+        std::vector<int32_t> order(distinct.size());
+        for (size_t k = 0; k < order.size(); ++k) order[k] = int32_t(k);
+        std::sort(order.begin(), order.end(),
+                  [&](int32_t a, int32_t b) { return distinct[size_t(a)] < distinct[size_t(b)]; });
+        std::vector<double> key_of(distinct.size());
+        tbbIntStrHash labels = column_labels(c);
+        tbbIntStrHashIncrease(labels, long(distinct.size()));
+        for (size_t k = 0; k < order.size(); ++k) {
+            const std::string_view text = distinct[size_t(order[k])];
+            char* copy = strndup(text.data(), text.size());
+            if (!copy) return ERR_NO_MEMORY;
+            if (tbbIntStrHashInsert(labels, static_cast<int32_t>(k), copy) < 0) {
+                free(copy);
+                return ERR_NO_MEMORY;
+            }
+            key_of[size_t(order[k])] = static_cast<double>(k);
+        }
+        for (int64_t r = 0; r < rows; ++r) {
+            double& cell = cells[r * cols + static_cast<int64_t>(j)];
+            if (!std::isnan(cell)) cell = key_of[size_t(cell)];
+        }
+    } catch (const std::bad_alloc&) {
+        return ERR_NO_MEMORY;
     }
-    free(keys);
-    for (int64_t r = 0; r < rows && !rc; ++r) {
-        const char* t = string_at(v, r * cols + static_cast<int64_t>(j));
-        cells[r * cols + static_cast<int64_t>(j)] =
-            t ? static_cast<double>(tbbGenericStrIntHashValue(seen, t)) : missing_cell();
-    }
-    tbbGenericStrIntHashFree(seen);
-    return rc;
+    return 0;
 }
 
 int make_from_string_array(WorkspaceInfo* ws, ValueDescriptor* v, const ValueDescriptor* headers,

@@ -207,8 +207,8 @@ double laplace_inv_kernel(double p, double mu, double b) {
 }
 
 double genpareto_cdf_kernel(double x, double mu, double sigma, double xi) {
+    // At x = mu both forms give 0, the start of the distribution's support.
     const double y = x - mu;
-    if (y == 0) return coded_missing(2);
     if (xi == 0) return 1 - std::exp(-y / sigma);
     return 1 - std::pow(1 + xi * y / sigma, -1 / xi);
 }

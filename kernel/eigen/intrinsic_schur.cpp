@@ -158,6 +158,18 @@ int intrinsic_schur(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     if (type_code(x) != MAT) return c.fail(ERR_TYPE_OR_ARGS);
     if (x->type & tw::EMPTY) return c.fail(ERR_EMPTY_MATRIX);
     if (x->rows != x->cols) return c.fail(ERR_NOT_SQUARE);
+    // Neither the own QR iteration nor LAPACK gives a Schur form of a matrix
+    // holding NaNs, infinities or missing values (the own kernel would hand
+    // the input back as its form), so such a matrix is refused as eig refuses
+    // it; with trapping on both results are missing values.
+    const uint64_t words = uint64_t(x->rows) * uint64_t(x->cols) * (value_is_complex(x) ? 2 : 1);
+    if (eigen::any_nonfinite(static_cast<const double*>(x->data), words)) {
+        if (!trap_enabled(ctx)) return c.fail(ERR_NAN_INF_MISSING);
+        value_release(ws, x);
+        store_missing_result(&stack[base], eigen::CODE_NONFINITE);
+        store_missing_result(x, eigen::CODE_NONFINITE);
+        return base + 1;
+    }
     value_drop_metadata(ws, x);
     // S takes x's value; x's slot only shares it until Z replaces it.
     *s = *x;

@@ -83,13 +83,17 @@ void op_screen(WorkspaceInfo* ws, const char** code) {
 
 void close_all_files(WorkspaceInfo* ws, ExecContext* ctx) {
     for (int handle = FIRST_FILE_SLOT; handle <= LAST_FILE_SLOT; ++handle) {
-        if (!file_handle_slot_kind(ws, handle)) continue;
+        const int state = file_handle_slot_kind(ws, handle);
+        if (!state) continue;
         // The output file belongs to the output statement, which writes its
         // pending line when it closes it; closing it here would leave the run
         // writing through a slot that a later open may reuse.
         if (ctx && ctx->output_handle == uint32_t(handle)) continue;
         errno = 0;
-        if (file_handle_close(ws, ctx, handle) != 0 && errno != 0 && ctx) ctx->saved_errno = errno;
+        // A file of fopen is a stream, which only fclose writes out and frees.
+        const int result = state == int(SLOT_STREAM) ? file_handle_fclose(ws, ctx, handle)
+                                                     : file_handle_close(ws, ctx, handle);
+        if (result != 0 && errno != 0 && ctx) ctx->saved_errno = errno;
     }
 }
 

@@ -205,9 +205,15 @@ int intrinsic_getnamef(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
         if (fd < 0) return post_named(ws, ctx, stack, holder, top, ERR_FILE_NOT_FOUND, dht);
         got = dataset_read_at(fd, 128, fields.data(), fields.size());
         fd_close(fd);
-    } else {
+    } else if (slot->flags & SLOT_READABLE) {
         // pread leaves the handle's position where it is.
         got = dataset_read_at(slot->descriptor, 128, fields.data(), fields.size());
+    } else {
+        // A data set made by create is open for writing only; its header is
+        // on disk from the start, so the names are read from the file.
+        const int fd = fd_open_locked(slot->path, FD_READ);
+        got = fd < 0 ? -1 : dataset_read_at(fd, 128, fields.data(), fields.size());
+        if (fd >= 0) fd_close(fd);
     }
     if (got != int64_t(fields.size()))
         return raise_error(ws, stack, holder, top, ERR_FILE_CORRUPTED);

@@ -308,7 +308,19 @@ void sniff_csv_text(CSVDialect* out, const char* text) {
     csv_dialect_defaults(out);
     if (!text) return;
     try {
-        *out = CSVSniffer().sniff(text, {});
+        // The quote patterns find a delimiter only next to a quoted field; a
+        // sample without quotes (a;b;c) takes the delimiter its lines' counts
+        // show, as a file's sample does.
+        const CSVSniffer sniffer;
+        *out = sniffer.sniff(text, {});
+        if (out->delimiter == 0) {
+            const CSVDialect f = sniffer.guessDelimiter(text, kPreferredDelimiters);
+            if (f.delimiter != 0) {
+                out->delimiter = f.delimiter;
+                out->skipInitialSpace = f.skipInitialSpace;
+                out->doubleQuote = 0;
+            }
+        }
     } catch (const std::exception&) {
         csv_dialect_defaults(out);
     }

@@ -985,7 +985,8 @@ constexpr int LAST_NAMED_OPCODE = 1862;
     X(COLONSTEPVEC, 2097)                                                                          \
     X(COLONSTEPOP, 2098)                                                                           \
     X(MATRIX_LITERAL, 2099)                                                                        \
-    X(STRING_ARRAY_LITERAL, 2100)
+    X(STRING_ARRAY_LITERAL, 2100)                                                                  \
+    X(RSREADMS, 2101)
 
 enum Opcode : int {
 #define ORVIK_OPCODE_ENUM(name, number) name = number,

@@ -35,11 +35,13 @@ void install(const Call& c, double* data, int64_t rows, int64_t cols, bool compl
 
 } // namespace
 
-// Rows and columns of pivots under tol are zeroed; the others are swept.
+// Rows and columns of pivots under tol are zeroed; the others are swept. A
+// pivot of exactly zero is zeroed whatever tol is: dividing by it would fill
+// the generalised inverse with infinities and NaNs.
 void sweep_inverse(double* a, int64_t n, double tol) {
     for (int64_t k = 0; k < n; ++k) {
         const double d = a[k * n + k];
-        if (tol > std::fabs(d)) {
+        if (tol > std::fabs(d) || d == 0.0) {
             for (int64_t j = 0; j < n; ++j) a[k * n + j] = 0.0;
             for (int64_t i = 0; i < n; ++i) a[i * n + k] = 0.0;
             continue;

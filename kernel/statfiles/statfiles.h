@@ -21,6 +21,9 @@ int intrinsic_rsheaders(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* st
 // __rsreadm and __rsreadsa: the opcode chooses numbers or texts.
 int intrinsic_rsread(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                      tbbAddressHash* holder, int top, int opcode);
+// __rsreadms: number and text columns in one pass, as two results.
+int intrinsic_rsreadms(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                       tbbAddressHash* holder, int top);
 int intrinsic_rslookupf(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                         tbbAddressHash* holder, int top);
 int intrinsic_rslookupindicesf(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,

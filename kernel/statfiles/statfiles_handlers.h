@@ -9,5 +9,6 @@
     X(RSHEADERS, intrinsic_rsheaders, WithContext)                                                 \
     X(RSREADM, intrinsic_rsread, WithContextOpcode)                                                \
     X(RSREADSA, intrinsic_rsread, WithContextOpcode)                                               \
+    X(RSREADMS, intrinsic_rsreadms, WithContext)                                                   \
     X(RSLOOKUPF, intrinsic_rslookupf, WithContext)                                                 \
     X(RSLOOKUPINDICESF, intrinsic_rslookupindicesf, WithContext)

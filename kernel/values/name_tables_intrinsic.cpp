@@ -125,6 +125,7 @@ const NameCodeEntry IntrinsicTable[] = {
     {"__rslookupindicesf", entry(90, 2007)},
     {"__rsopen", entry(90, 2001)},
     {"__rsreadm", entry(90, 2005)},
+    {"__rsreadms", entry(90, 2101)},
     {"__rsreadsa", entry(90, 2006)},
     {"__sniffdata", entry(90, 2088)},
     {"__sortc", entry(90, 1324)},

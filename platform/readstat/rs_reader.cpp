@@ -259,6 +259,10 @@ int on_variable(int index, readstat_variable_t* variable, const char* val_labels
     }
     if (size_t(index) >= p.result->columns.size()) p.result->columns.resize(size_t(index) + 1);
     p.result->columns[size_t(index)] = c;
+    // A Stata file counts its rows in its header: a pass without cells
+    // needs none of its values, and the library converts none it skips.
+    if (!p.values && p.family == Family::Stata && p.result->rows >= 0)
+        return READSTAT_HANDLER_SKIP_VARIABLE;
     return READSTAT_HANDLER_OK;
 }
 

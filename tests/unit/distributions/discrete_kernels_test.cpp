@@ -102,7 +102,7 @@ TEST(LaplaceAndPareto, ClosedFormsAndInverse) {
         EXPECT_NEAR(laplace_cdf_kernel(laplace_inv_kernel(p, -1, 0.5), -1, 0.5), p,
                     1e-15 + 1e-15 * p)
             << p;
-    EXPECT_EQ(bits(genpareto_cdf_kernel(2, 2, 1, 0.5)), missing_bits(2));
+    EXPECT_EQ(genpareto_cdf_kernel(2, 2, 1, 0.5), 0.0);
     EXPECT_EQ(genpareto_cdf_kernel(3, 1, 2, 0), 1 - std::exp(-1.0));
     EXPECT_NEAR(genpareto_cdf_kernel(3, 1, 2, 0.5), 1 - std::pow(1.5, -2.0), 1e-16);
 }

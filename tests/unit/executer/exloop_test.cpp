@@ -23,7 +23,7 @@ TEST_F(Loop, AutostopAloneFinishesWithTheTopUnchanged) {
 
 TEST_F(Loop, UndefinedWordsAreLoggedAndFailTheRun) {
     for (uint32_t word :
-         {0u, 1u, 5u, 11u, 16u, 18u, 27u, 40u, 257u, 279u, 552u, 769u, 791u, 808u, 1127u, 2101u}) {
+         {0u, 1u, 5u, 11u, 16u, 18u, 27u, 40u, 257u, 279u, 552u, 769u, 791u, 808u, 1127u, 2102u}) {
         Code c;
         c.integer(3).u32(word).u32(AUTOSTOP);
         EXPECT_EQ(run(c), EXLOOP_FAILED) << word;

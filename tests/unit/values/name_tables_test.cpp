@@ -26,7 +26,7 @@ int opcode_of(int index) {
 } // namespace
 
 TEST(NameTables, TablesAreOrderedForTheirSearches) {
-    EXPECT_EQ(IntrinsicTableCount, 832u);
+    EXPECT_EQ(IntrinsicTableCount, 833u);
     EXPECT_EQ(StatementKeywordTableCount, 114u);
     EXPECT_EQ(OpcodeNameTableCount, 855u);
     expect_sorted_ignoring_case(IntrinsicTable, IntrinsicTableCount, "IntrinsicTable");
