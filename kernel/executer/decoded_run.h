@@ -3721,8 +3721,10 @@ string_append_assign : {
         V = locals + e->a.u;
     }
     // A global's block that an argument of a running procedure borrows is
-    // the store's to hand over (hand_block_to_borrower), not to grow here.
-    if (count < 2 || count > STRING_PARTS || (rec && block_borrowed(stack, sp, V->data)) ||
+    // the store's to hand over (hand_block_to_borrower), not to grow here;
+    // the main level runs no procedure.
+    if (count < 2 || count > STRING_PARTS ||
+        (rec && ORVIK_CALL_DEPTH() > 0 && block_borrowed(stack, sp, V->data)) ||
         !append_into(V, rec != nullptr, ORVIK_CALL_DEPTH(), texts, count))
         goto cold;
     if (rec) rec->kind = SymbolKind(STRING);

@@ -342,16 +342,22 @@ inline bool call_target(WorkspaceInfo* ws, uint64_t offset, CallTarget* t) {
     return marked;
 }
 
+// keep_for_call's look at a range of operands that is not empty: out of
+// line, so that the runner's loops keep their registers.
+[[gnu::noinline]] inline bool keep_operands_below(WorkspaceInfo* ws, ValueDescriptor* first,
+                                                  ValueDescriptor* last) {
+    return !any_marked(first, last) || keep_pending_operands(ws, first, last);
+}
+
 // The operands that the calling expression holds above its frame's top
 // (floor) up to sp, below a call's arguments: none borrows a variable's
-// data any more (keep_pending_operands). Most calls hold only scalars and
-// temporaries there. False when memory ran out.
+// data any more (keep_pending_operands). Most calls hold nothing there, or
+// only scalars and temporaries. False when memory ran out.
 // (floor points into the operand stack, which is the caller's to change: no
 // pointer difference, which would cost a division by the slot's size.)
 [[gnu::always_inline]] inline bool keep_for_call(WorkspaceInfo* ws, const ValueDescriptor* floor,
                                                  ValueDescriptor* sp) {
-    return !any_marked(floor + 1, sp) ||
-           keep_pending_operands(ws, const_cast<ValueDescriptor*>(floor) + 1, sp);
+    return sp <= floor || keep_operands_below(ws, const_cast<ValueDescriptor*>(floor) + 1, sp);
 }
 
 // Whether the call of a procedure may take the fast path at all: no call

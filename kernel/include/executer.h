@@ -137,18 +137,18 @@ bool hand_block_to_borrower(WorkspaceInfo* ws, const ExecContext* ctx, ValueDesc
 void hand_member_blocks_to_borrowers(WorkspaceInfo* ws, const ExecContext* ctx,
                                      ValueDescriptor* stack, int top, ValueDescriptor* v);
 
+// Before an element store into global structure v, which frees or
+// overwrites member blocks in place: when a slot of stack[0 .. top] other
+// than skip borrows v's slot array or one of its member blocks, v goes on
+// in a deep copy of its own and its old data passes to the borrowers as
+// above (the rest of it is freed). False when memory ran out.
+bool unshare_borrowed_structure(WorkspaceInfo* ws, const ExecContext* ctx, ValueDescriptor* stack,
+                                int top, ValueDescriptor* v, const ValueDescriptor* skip);
+
 // Whether a slot of first ... last holds block without owning it (the
 // test of hand_block_to_borrower, for a fast path that leaves such a
-// variable's store to the handlers).
-inline bool block_borrowed(const ValueDescriptor* first, const ValueDescriptor* last,
-                           const void* block) {
-    for (const ValueDescriptor* s = first; s <= last; ++s)
-        if (s->data == block && (s->type & tw::NOT_OWNED) &&
-            !(s->type & (tw::REFERENCE | tw::TARGET)) && (s->type & tw::TYPE_MASK) != SCALAR)
-            [[unlikely]]
-            return true;
-    return false;
-}
+// variable's store to the handlers); out of line.
+bool block_borrowed(const ValueDescriptor* first, const ValueDescriptor* last, const void* block);
 
 // ---- Reading the code stream. The code base is 8-byte aligned, so aligned
 // items sit at 8-byte aligned addresses.

@@ -1,6 +1,7 @@
 // libFuzzer target: the input's bytes choose a small program in which
 // procedures reassign, grow, shrink and clear the globals (matrices, a
-// string, a string array, a structure's members) that the calling
+// string, a string array, a structure's members), or store into elements
+// of the string, the string array and the structure, that the calling
 // expressions read: as operators' operands, in concatenations, through
 // indexing, as arguments of procedures and intrinsics, with $+ and through
 // structure members, at the top level and inside a called procedure (the
@@ -157,9 +158,12 @@ Read text_expression(Choices& c, int depth) {
 
 // One change of a global, as a procedure's statement; its values stay of
 // the global's kind (rows for g0, g1 and st.m, texts for s0, st.t and a0).
+// Element stores only where they rebuild the variable's block (a string, a
+// string array, a structure): a matrix's element store writes in place,
+// which an argument that borrows the matrix sees.
 std::string change(Choices& c) {
     const std::string n = std::to_string(1 + c.pick(40));
-    switch (c.pick(12)) {
+    switch (c.pick(15)) {
     case 0:
         return "g0 = seqa(" + n + ", 1, " + n + ")';";
     case 1:
@@ -182,6 +186,12 @@ std::string change(Choices& c) {
         return "st.t = \"" + std::string(1 + c.pick(50), 'y') + "\";";
     case 10:
         return "swap();";
+    case 11:
+        return "a0[1] = \"" + std::string(1 + c.pick(40), 'e') + "\";";
+    case 12:
+        return "s0[1] = \"" + n + "\";";
+    case 13:
+        return "swapelement();";
     default:
         return "call varput(seqa(" + n + ", 1, 5)', \"g0\");";
     }
@@ -196,7 +206,9 @@ Program generate(Choices& c) {
            "proc (1) = tag(v);\n    retp(\"t\");\nendp;\n"
            "proc (1) = join2(a, b);\n    retp(a ~ b);\nendp;\n"
            "proc (0) = swap();\n    struct lt other;\n    other.m = seqa(7, 1, 9)';\n"
-           "    other.t = \"whole\";\n    st = other;\nendp;\n");
+           "    other.t = \"whole\";\n    st = other;\nendp;\n"
+           "proc (0) = swapelement();\n    struct lt other;\n    other.m = seqa(3, 1, 6)';\n"
+           "    other.t = \"element\";\n    st[1] = other;\nendp;\n");
     // p3 changes only; each other one may call those after it.
     for (int k = 3; k >= 0; --k) {
         p.both("proc (1) = p" + std::to_string(k) + "();\n");
