@@ -3720,15 +3720,9 @@ string_append_assign : {
     } else {
         V = locals + e->a.u;
     }
-    // A global's block that an argument of a running procedure borrows is
-    // the store's to hand over (hand_block_to_borrower), not to grow here;
-    // the main level runs no procedure.
-    if (count < 2 || count > STRING_PARTS) goto cold;
-    const int depth = ORVIK_CALL_DEPTH();
-    if (rec && depth > 0) [[unlikely]] {
-        if (block_borrowed(stack, sp, V->data)) goto cold;
-    }
-    if (!append_into(V, rec != nullptr, depth, texts, count)) goto cold;
+    if (count < 2 || count > STRING_PARTS ||
+        !append_into(V, rec != nullptr, ORVIK_CALL_DEPTH(), texts, count, stack, sp))
+        goto cold;
     if (rec) rec->kind = SymbolKind(STRING);
     ORVIK_NEXT();
 }
