@@ -1277,6 +1277,7 @@ class Translator {
             }
             if (e.target < 0 || e.alt < 0 || size_t(e.alt) >= out->entries.size()) e.op = E_GENERIC;
         }
+        mark_plain_calls(out->entries);
         defer_markers(out);
         for (size_t k = 0; k < out->entries.size(); ++k)
             if (steps_loop(out->entries, k) || steps_element(out->entries, k))
@@ -1285,6 +1286,109 @@ class Translator {
         for (Entry& e : out->entries) {
             e.dispatch = dispatch_of(e);
             e.handler = handlers ? handlers[e.dispatch] : nullptr;
+        }
+    }
+
+    // Whether an entry leaves on the stack nothing that borrows a variable's
+    // data: constants, targets and loop variables, and operators and calls
+    // of the fused kinds, whose results are their own (a call's return copies
+    // a result that borrows). A scalar variable's push is not: it is taken by
+    // the words when the variable holds something else.
+    static bool leaves_nothing_borrowed(const Entry& e) {
+        if (e.op >= E_GLOBAL_THEN) return true; // the pushed scalar is the operator's operand
+        switch (e.op) {
+        case E_REAL:
+        case E_INTEGER:
+        case E_GLOBAL_TARGET:
+        case E_LOCAL_TARGET:
+        case E_ITERVAL:
+        case E_ITERVAL_K:
+        case E_ITERVAL_PAIR:
+        case E_PLUS:
+        case E_MINUS:
+        case E_DOTMULT:
+        case E_MULT:
+        case E_PLUS_K:
+        case E_MINUS_K:
+        case E_MULT_K:
+        case E_DOTMULT_K:
+        case E_COMPARE:
+        case E_COMPARE_K:
+        case E_MOD_K_EQ_K:
+        case E_CALL_ARGS:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // Whether an entry of kind k jumps (or may): its destinations are
+    // resolved to entries.
+    static bool jumps(Op k) {
+        switch (k) {
+        case E_ITERATE:
+        case E_GOTO:
+        case E_IF:
+        case E_WHILE:
+        case E_UNTIL:
+        case E_COMPARE_BRANCH:
+        case E_COMPARE_K_BRANCH:
+        case E_MOD_K_EQ_K_BRANCH:
+        case E_OPERANDS_COMPARE_BRANCH:
+        case E_OPERAND_MOD_K_EQ_K_BRANCH:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // Whether the stack is back at its frame's floor after the entry: it
+    // ends a statement (a store, a jump, a branch, a return).
+    static bool ends_statement(const Entry& e) {
+        if (jumps(kind_of(e))) return true;
+        switch (kind_of(e)) {
+        case E_ASSIGN:
+        case E_PLUS_ASSIGN:
+        case E_MINUS_ASSIGN:
+        case E_PLUS_K_ASSIGN:
+        case E_GLOBAL_ADD_K:
+        case E_LOCAL_ADD_K:
+        case E_GLOBAL_ACC:
+        case E_LOCAL_ACC:
+        case E_UPDATE_ELEMENT_LOOPS:
+        case E_STORE_ELEMENT_LOOPS:
+        case E_STORE_ELEMENT_LOOPS_VALUE:
+        case E_STRING_APPEND_ASSIGN:
+        case E_RETURN:
+        case E_RETURN_WITH:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // Marks each E_CALL_ARGS before which its statement holds nothing that
+    // could borrow a variable's data (CALL_NOTHING_BORROWED): back from the
+    // call, every entry leaves nothing borrowed, up to the block's first
+    // entry, a statement's first (a line marker or a jump's destination)
+    // or the entry after one that ends a statement. Jumps are resolved.
+    static void mark_plain_calls(std::vector<Entry>& entries) {
+        std::vector<bool> landing(entries.size() + 1, false);
+        for (const Entry& e : entries) {
+            if (!jumps(kind_of(e))) continue;
+            if (e.target >= 0 && size_t(e.target) < landing.size())
+                landing[size_t(e.target)] = true;
+            if (e.alt >= 0 && size_t(e.alt) < landing.size()) landing[size_t(e.alt)] = true;
+        }
+        for (size_t k = 0; k < entries.size(); ++k) {
+            if (entries[k].op != E_CALL_ARGS) continue;
+            size_t p = k;
+            while (p > 0 && !landing[p] && !(entries[p].has_line & MARK_LINE) &&
+                   !ends_statement(entries[p - 1]) && leaves_nothing_borrowed(entries[p - 1]))
+                --p;
+            const bool start = p == 0 || landing[p] || (entries[p].has_line & MARK_LINE) ||
+                               ends_statement(entries[p - 1]);
+            if (start) entries[k].branch_at = CALL_NOTHING_BORROWED;
         }
     }
 

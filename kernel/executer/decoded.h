@@ -268,6 +268,12 @@ constexpr uint64_t COMPARE_ALT_NEXT = 1;
 // plus a constant that alt holds.
 constexpr uint8_t CALL_LOCAL_MINUS_K = 1, CALL_LOCAL_PLUS_K = 2;
 
+// The branch_at of an E_CALL_ARGS (which has no branch) when the translator
+// found that nothing its statement pushed before the call can borrow a
+// variable's data (only constants, targets, loop variables, operators' and
+// calls' results): the call then needs no look at its pending operands.
+constexpr uint16_t CALL_NOTHING_BORROWED = 1;
+
 // A thread's table of the call entries' sites (the runner's EntrySite):
 // ENTRY_SITES slots of ENTRY_SITE_BYTES. A call entry's source is the byte
 // offset of its slot in the table.

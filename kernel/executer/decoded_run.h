@@ -3031,6 +3031,10 @@ call : {
     ORVIK_WRITE_PENDING();
     if (!hot::fast_call_allowed(ctx) || returns_depth >= RETURN_SLOTS) goto cold;
     CallFrame* f = &ctx->frames[ctx->frame_index];
+    // What the caller's expression holds below the arguments stops
+    // borrowing from variables that the callee may change (a failed copy is
+    // the handler's to report); the arguments stay borrowed.
+    if (!hot::keep_for_call(ws, floor, stack + f->base)) goto cold;
     const uint64_t now = generation_now();
     site = &call_site(sites, f->record);
     if (!call_site_current(*site, ws, globals, f->record, now) ||
@@ -3108,6 +3112,11 @@ call_args : {
     // refuse it as they would.)
     if (returns_depth >= call_room || ctx->frame_index + returns_depth > MAX_FRAME_INDEX ||
         sp < floor)
+        goto cold;
+    // The caller's pending operands stop borrowing from variables that the
+    // callee may change (the arguments made here are scalars), unless the
+    // translator found that they cannot.
+    if (e->branch_at != CALL_NOTHING_BORROWED && sp != floor && !hot::keep_for_call(ws, floor, sp))
         goto cold;
     // The site's check changes nothing that the words see: it comes before
     // the pushes, which a leaf makes its own way (call_leaf_pair none), and
@@ -3888,7 +3897,7 @@ string_append_assign : {
         V = locals + e->a.u;
     }
     if (count < 2 || count > STRING_PARTS ||
-        !append_into(V, rec != nullptr, ORVIK_CALL_DEPTH(), texts, count))
+        !append_into(V, rec != nullptr, ORVIK_CALL_DEPTH(), texts, count, stack, sp))
         goto cold;
     if (rec) rec->kind = SymbolKind(STRING);
     ORVIK_NEXT();

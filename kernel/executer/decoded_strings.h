@@ -53,16 +53,20 @@ struct Text {
 // (t = t $+ b appends in place, so that a growing string is not copied
 // whole each time), else a new block replaces it. False, with nothing
 // changed, when the words must run it: V holds no STRING of its own, a text
-// after the first lies in V's block, or no memory is left (the words then
-// report it).
+// after the first lies in V's block, V is a global whose block a slot of
+// stack ... sp borrows, or no memory is left (the words then report it).
 inline bool append_into(ValueDescriptor* V, bool global, int depth, const Text* texts,
-                        size_t count) {
+                        size_t count, const ValueDescriptor* stack, const ValueDescriptor* sp) {
     char* const old = static_cast<char*>(V->data);
     const uint32_t own = V->type & tw::NOT_OWNED;
     if (type_code(V) != STRING || !old ||
         (global ? own != tw::BORROWED
                 : own != tw::FRAME_OWNED || ixi::owner_depth(V->type) != depth))
         return false;
+    // A global's block that an argument of a running procedure borrows is
+    // the store's to hand over (hand_block_to_borrower), not to grow here;
+    // the main level runs no procedure.
+    if (global && depth > 0 && block_borrowed(stack, sp, old)) return false;
     const size_t room = malloc_usable_size(old);
     const auto in_block = [old, room](const Text& t) {
         return t.n && uintptr_t(t.p) - uintptr_t(old) < room;

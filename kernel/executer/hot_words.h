@@ -331,6 +331,35 @@ inline bool call_target(WorkspaceInfo* ws, uint64_t offset, CallTarget* t) {
     return true;
 }
 
+// Whether a slot of first ... last has an ownership mark other than "owns
+// nothing" (the mark of scalars and markers): one that owns its data or one
+// that borrows a variable's.
+[[gnu::always_inline]] inline bool any_marked(const ValueDescriptor* first,
+                                              const ValueDescriptor* last) {
+    bool marked = false;
+    for (const ValueDescriptor* v = first; v <= last; ++v)
+        marked |= (v->type & tw::NOT_OWNED) != tw::NOT_OWNED;
+    return marked;
+}
+
+// keep_for_call's look at a range of operands that is not empty: out of
+// line, so that the runner's loops keep their registers.
+[[gnu::noinline]] inline bool keep_operands_below(WorkspaceInfo* ws, ValueDescriptor* first,
+                                                  ValueDescriptor* last) {
+    return !any_marked(first, last) || keep_pending_operands(ws, first, last);
+}
+
+// The operands that the calling expression holds above its frame's top
+// (floor) up to sp, below a call's arguments: none borrows a variable's
+// data any more (keep_pending_operands). Most calls hold nothing there, or
+// only scalars and temporaries. False when memory ran out.
+// (floor points into the operand stack, which is the caller's to change: no
+// pointer difference, which would cost a division by the slot's size.)
+[[gnu::always_inline]] inline bool keep_for_call(WorkspaceInfo* ws, const ValueDescriptor* floor,
+                                                 ValueDescriptor* sp) {
+    return sp <= floor || keep_operands_below(ws, const_cast<ValueDescriptor*>(floor) + 1, sp);
+}
+
 // Whether the call of a procedure may take the fast path at all: no call
 // trace and a call depth that the ownership marks can hold.
 inline bool fast_call_allowed(const ExecContext* ctx) {
@@ -509,6 +538,10 @@ inline void count_calls(ExecContext* ctx, int n) {
     CallFrame* f = &ctx->frames[ctx->frame_index];
     CallTarget t;
     if (!call_target(ws, f->record, &t) || !arguments_fit(ws, stack, t, f->base, top)) return -1;
+    // What the caller's expression holds below the arguments stops
+    // borrowing from variables that the callee may change; the arguments
+    // stay borrowed (hand_block_to_borrower keeps their blocks alive).
+    if (!keep_for_call(ws, stack + ctx->frame->top, stack + f->base)) return -1;
     return enter_target(ws, ctx, stack, pc, top, f, t);
 }
 

@@ -56,24 +56,6 @@ int post_and_fail(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, t
     return raise_error(ws, stack, hash, top, 0);
 }
 
-// Makes a result that still borrows its data own a copy of it: 0, or 30.
-int take_own_copy(WorkspaceInfo* ws, ValueDescriptor* v) {
-    const uint32_t t = type_code(v);
-    if (t == GSTRUCT) {
-        if (struct_value_copy(ws, v)) return ERR_NO_MEMORY;
-    } else if (is_sparse_code(t)) {
-        if (sparse_value_copy(v)) return ERR_NO_MEMORY;
-    } else if (v->data) {
-        const size_t bytes = size_t(v->count) * 8;
-        void* copy = malloc(bytes ? bytes : 8);
-        if (!copy) return ERR_NO_MEMORY;
-        std::memcpy(copy, v->data, bytes);
-        v->data = copy;
-    }
-    v->type &= ~OWNERSHIP_AND_LEVEL;
-    return 0;
-}
-
 // Back to the caller: its frame and block become current and the code goes
 // on behind the call.
 void leave_level(ExecContext* ctx, const char** code) {
@@ -97,6 +79,34 @@ void write_trace(WorkspaceInfo* ws, ExecContext* ctx, const char* text) {
 }
 
 } // namespace
+
+int value_take_own_copy(WorkspaceInfo* ws, ValueDescriptor* v) {
+    const uint32_t t = type_code(v);
+    if (t == GSTRUCT) {
+        if (struct_value_copy(ws, v)) return ERR_NO_MEMORY;
+    } else if (is_sparse_code(t)) {
+        if (sparse_value_copy(v)) return ERR_NO_MEMORY;
+    } else if (v->data) {
+        const size_t bytes = size_t(v->count) * 8;
+        void* copy = malloc(bytes ? bytes : 8);
+        if (!copy) return ERR_NO_MEMORY;
+        std::memcpy(copy, v->data, bytes);
+        v->data = copy;
+    }
+    v->type &= ~OWNERSHIP_AND_LEVEL;
+    return 0;
+}
+
+bool own_pending_operands(WorkspaceInfo* ws, ValueDescriptor* first, ValueDescriptor* last) {
+    for (ValueDescriptor* v = first; v <= last; ++v) {
+        if (!borrows_variable_data(v)) continue;
+        if (value_take_own_copy(ws, v)) return false;
+        // The copy holds the column metadata as any value made from a
+        // dataframe does, so that the variable's release leaves it.
+        if (value_has_metadata(v)) metainfo_retain(ws, value_metainfo_key(v));
+    }
+    return true;
+}
 
 void sync_frame_bounds(ExecContext* ctx) {
     hot::sync_bounds(ctx);
@@ -173,6 +183,12 @@ int op_callproc(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbb
     const int sp = top;
     if (ctx->call_depth >= MAX_CALL_DEPTH)
         return raise_error(ws, stack, hash, top, ERR_CALLS_TOO_DEEP);
+    // What the caller's expression holds below the arguments stops borrowing
+    // from variables that the callee may change; the arguments stay borrowed
+    // (hand_block_to_borrower keeps their blocks alive).
+    if (!keep_pending_operands(ws, stack + ctx->frame->top + 1,
+                               stack + ctx->frames[ctx->frame_index].base))
+        return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
     const int d = ++ctx->call_depth;
     hot::save_caller_level(ctx, d);
     CallFrame* f = &ctx->frames[ctx->frame_index];
@@ -311,7 +327,7 @@ int op_procret(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbA
     if (f->top == base) {
         for (int i = base + 1; i <= sp; ++i) {
             ValueDescriptor* v = &stack[i];
-            if ((v->type & tw::NOT_OWNED) == tw::BORROWED && take_own_copy(ws, v))
+            if ((v->type & tw::NOT_OWNED) == tw::BORROWED && value_take_own_copy(ws, v))
                 return raise_error(ws, stack, hash, sp, ERR_NO_MEMORY);
         }
         leave_level(ctx, code);
@@ -374,7 +390,7 @@ int op_procret(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbA
         if (value_has_metadata(res)) metainfo_retain(ws, value_metainfo_key(res));
         const uint32_t marks = res->type & tw::NOT_OWNED;
         if (type_code(res) != SCALAR && (marks == tw::BORROWED || marks == tw::FRAME_OWNED) &&
-            take_own_copy(ws, res))
+            value_take_own_copy(ws, res))
             return raise_error(ws, stack, hash, sp, ERR_NO_MEMORY);
     }
     for (int i = base + 1; i <= f->top; ++i) {

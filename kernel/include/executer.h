@@ -63,6 +63,93 @@ int exloop_debug(uint32_t word, WorkspaceHandle_struct* workspace, ProgramInfo_s
 // sparse or column-metadata parts; the slot then owns nothing.
 void release_level_slot(WorkspaceInfo* ws, ValueDescriptor* v, bool owned);
 
+// ---- Operands that outlive a call (kernel/executer/README.md). An operand
+// the running expression has pushed from a variable borrows the variable's
+// data. Anything that may replace or change a variable while an expression
+// still holds such an operand below it (the call of a procedure, keyword or
+// function, varput, varputl) first makes each of those pending operands own
+// a copy of its data, so that the expression goes on with the value it read.
+// The arguments of a call are not copied: a variable that lets go of a block
+// that a live slot still borrows hands the block to that slot
+// (hand_block_to_borrower) instead of freeing or reusing it.
+
+// Whether slot v borrows a variable's data that a call could free or change:
+// a matrix, string, string array, N-d array, structure or sparse matrix held
+// through a global's, member's or some call level's mark. Scalars are inline;
+// references, targets and structure pointers name variables rather than hold
+// a value; constants belong to code.
+inline bool borrows_variable_data(const ValueDescriptor* v) {
+    const uint32_t t = v->type;
+    const uint32_t marks = t & tw::NOT_OWNED;
+    if (marks != tw::BORROWED && marks != tw::FRAME_OWNED) return false;
+    if (t & (tw::REFERENCE | tw::TARGET)) return false;
+    switch (t & tw::TYPE_MASK) {
+    case MAT:
+    case STRING:
+    case STRARRAY:
+    case ARRAY:
+    case GSTRUCT:
+    case SPARSEMAT:
+    case LSPARSEMAT:
+        return v->data != nullptr;
+    default:
+        return false;
+    }
+}
+
+// Makes slot v, which borrows its data, own a copy of it (a column metadata
+// key it carries is left to the caller): 0, or 30 when memory ran out (slot
+// unchanged).
+int value_take_own_copy(WorkspaceInfo* ws, ValueDescriptor* v);
+
+// value_take_own_copy for every slot of first ... last that
+// borrows_variable_data, each copy with its own hold on a dataframe's column
+// metadata; false when memory ran out (the slots before the failing one are
+// copied, which changes no value).
+bool own_pending_operands(WorkspaceInfo* ws, ValueDescriptor* first, ValueDescriptor* last);
+
+// The common case inline: nothing pending borrows (an expression that holds
+// only scalars and temporaries, or nothing, at its call).
+[[gnu::always_inline]] inline bool keep_pending_operands(WorkspaceInfo* ws, ValueDescriptor* first,
+                                                         ValueDescriptor* last) {
+    for (ValueDescriptor* v = first; v <= last; ++v)
+        if (borrows_variable_data(v)) [[unlikely]]
+            return own_pending_operands(ws, v, last);
+    return true;
+}
+
+// Called before a variable's heap block (v's data) is freed, resized or
+// overwritten whole, with the handler's stack and top: when a slot of
+// stack[0 .. top] still borrows the block (an argument of a running
+// procedure, or an operand that a handler calling procedures holds), the
+// block passes to the lowest such slot, which lives longest: it becomes an
+// argument of its frame's level (freed by that frame's return) or an owned
+// operand, with its own hold on a dataframe's column metadata. True then:
+// the variable must neither free nor reuse the block (it keeps its own
+// metadata hold to release as usual). False when nothing borrows it. A null
+// ctx stands for the context that the executer loop of this thread runs.
+bool hand_block_to_borrower(WorkspaceInfo* ws, const ExecContext* ctx, ValueDescriptor* stack,
+                            int top, const ValueDescriptor* v);
+
+// Before structure v is freed whole (it is not borrowed itself): each member
+// block (at any depth) that a slot of stack[0 .. top] borrows passes to that
+// slot as hand_block_to_borrower does, and leaves the structure.
+void hand_member_blocks_to_borrowers(WorkspaceInfo* ws, const ExecContext* ctx,
+                                     ValueDescriptor* stack, int top, ValueDescriptor* v);
+
+// Before an element store into global structure v, which frees or
+// overwrites member blocks in place: when a slot of stack[0 .. top] other
+// than skip borrows v's slot array or one of its member blocks, v goes on
+// in a deep copy of its own and its old data passes to the borrowers as
+// above (the rest of it is freed). False when memory ran out.
+bool unshare_borrowed_structure(WorkspaceInfo* ws, const ExecContext* ctx, ValueDescriptor* stack,
+                                int top, ValueDescriptor* v, const ValueDescriptor* skip);
+
+// Whether a slot of first ... last holds block without owning it (the
+// test of hand_block_to_borrower, for a fast path that leaves such a
+// variable's store to the handlers); out of line.
+bool block_borrowed(const ValueDescriptor* first, const ValueDescriptor* last, const void* block);
+
 // ---- Reading the code stream. The code base is 8-byte aligned, so aligned
 // items sit at 8-byte aligned addresses.
 inline const char* code_align8(const char* pc) {

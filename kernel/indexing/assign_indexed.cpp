@@ -7,6 +7,7 @@
 
 #include "df_metadata.h"
 #include "errors.h"
+#include "executer.h"
 #include "globals.h"
 #include "indexing/index_internal.h"
 #include "sparse_value.h"
@@ -49,6 +50,7 @@ int assign_indexed(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     const uint32_t tc = type_code(target);
     const int k = index_step_form(tc) ? static_cast<int>(target->pad_) : 0;
     ValueDescriptor* V = nullptr;
+    bool global = false;
     switch (tc) {
     case MAT:
     case STRING:
@@ -62,6 +64,7 @@ int assign_indexed(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
         GlobalSymbolRecord* rec = global_symbol_record(ws, target->rows);
         if (!rec) return fail(ERR_PROC_INDEXED);
         V = &rec->value;
+        global = true;
         break;
     }
     case LGSTRUCT:
@@ -90,6 +93,7 @@ int assign_indexed(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                 GlobalSymbolRecord* rec = global_symbol_record(ws, P->rows);
                 if (!rec) return fail(ERR_NOT_INITIALIZED);
                 V = &rec->value;
+                global = true;
             } else if (kind == 2) {
                 V = &stack[P->rows];
                 if (!V->data) return fail(ERR_NOT_INITIALIZED);
@@ -169,6 +173,11 @@ int assign_indexed(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
         r = strarray_index_assign(ws, V, index, source, stack, holder, top);
         break;
     case GSTRUCT:
+        // An element store frees the members it replaces: a global
+        // structure that a running procedure's argument borrows (whole or a
+        // member) leaves its data to that argument first.
+        if (global && !unshare_borrowed_structure(ws, ctx, stack, top, V, source))
+            return fail(ERR_NO_MEMORY);
         r = struct_assign_indexed(ws, V, words(index), source, stack, holder, top);
         break;
     case SPARSEMAT:

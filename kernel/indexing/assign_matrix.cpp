@@ -7,6 +7,7 @@
 #include "df_convert.h"
 #include "df_metadata.h"
 #include "errors.h"
+#include "executer.h"
 #include "indexing/index_internal.h"
 
 using namespace ixi;
@@ -64,8 +65,13 @@ int assign_indexed_matrix(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescr
     const int64_t nr = target->rows, nc = target->cols, n = nr * nc;
 
     if (type_code(source) == MAT && value_is_complex(source) && !value_is_complex(target)) {
-        double* d = static_cast<double*>(realloc(target->data, 2 * n * sizeof(double)));
+        // A block that a running procedure's argument borrows stays that
+        // argument's: the variable goes on in a copy.
+        const bool lent = hand_block_to_borrower(ws, nullptr, stack, top, target);
+        double* d = static_cast<double*>(lent ? malloc(2 * n * sizeof(double))
+                                              : realloc(target->data, 2 * n * sizeof(double)));
         if (!d) return fail(ERR_NO_MEMORY);
+        if (lent) copy_doubles(d, target->data, uint64_t(n));
         memset(d + n, 0, n * sizeof(double));
         target->data = d;
         target->type |= tw::COMPLEX;

@@ -10,6 +10,7 @@
 
 #include "df_metadata.h"
 #include "errors.h"
+#include "executer.h"
 #include "globals.h"
 #include "indexing/index_internal.h"
 #include "sparse_value.h"
@@ -36,6 +37,7 @@ struct MemberStore {
     int depth;
     ValueDescriptor* stack;
     const FrameBounds* fb;
+    int top;
 };
 
 // A structure local with no data yet is built from its definition (its inline
@@ -112,13 +114,15 @@ int locate(const MemberStore& s, const ValueDescriptor* target, uint32_t source_
     }
 }
 
-void free_member_block(ValueDescriptor* M) {
-    if (M->data) free(M->data);
+// The member's old block goes, unless a running procedure's argument
+// borrows it: it is that argument's then (hand_block_to_borrower).
+void free_member_block(const MemberStore& s, ValueDescriptor* M) {
+    if (M->data && !hand_block_to_borrower(s.ws, s.ctx, s.stack, s.top, M)) free(M->data);
     M->data = nullptr;
 }
 
 // M takes S's block when S owns it, else a copy of its words; 0 or 30.
-int take_block(ValueDescriptor* M, ValueDescriptor* S) {
+int take_block(const MemberStore& s, ValueDescriptor* M, ValueDescriptor* S) {
     if (M->data == S->data) return 0;
     void* block = S->data;
     if (!value_owns_data(S) && S->data) {
@@ -126,7 +130,7 @@ int take_block(ValueDescriptor* M, ValueDescriptor* S) {
         if (!block) return ERR_NO_MEMORY;
         std::memcpy(block, S->data, S->count * 8);
     }
-    free_member_block(M);
+    free_member_block(s, M);
     M->data = block;
     S->type |= tw::NOT_OWNED;
     return 0;
@@ -194,7 +198,7 @@ int store_matrix_like(const MemberStore& s, StructMemberSlot* slot, ValueDescrip
         const bool s_df = code == MAT && value_is_dataframe(S);
         const uint32_t m_key = m_df ? value_metainfo_key(M) : 0;
         const uint32_t s_key = s_df ? value_metainfo_key(S) : 0;
-        if (int e = take_block(M, S)) return e;
+        if (int e = take_block(s, M, S)) return e;
         // The member holds its own reference on the column metadata.
         if (s_df && !(m_df && m_key == s_key)) metainfo_retain(s.ws, s_key);
         if (m_df && !(s_df && m_key == s_key)) metainfo_release(s.ws, m_key);
@@ -212,7 +216,7 @@ int store_matrix_like(const MemberStore& s, StructMemberSlot* slot, ValueDescrip
             code = STRING;
         }
         if (code != STRING) return indexed_form && code == SPARSEMAT ? ERR_ILLEGAL_ASSIGNMENT : ERR_TYPE_MISMATCH;
-        if (int e = take_block(M, S)) return e;
+        if (int e = take_block(s, M, S)) return e;
         M->rows = S->rows;
         M->cols = S->cols;
         M->count = S->count;
@@ -232,7 +236,8 @@ int store_matrix_like(const MemberStore& s, StructMemberSlot* slot, ValueDescrip
         if (code != SPARSEMAT) return indexed_form ? ERR_ILLEGAL_ASSIGNMENT : ERR_TYPE_MISMATCH;
         if (M->data != S->data) {
             if (!value_owns_data(S) && sparse_value_copy(S)) return ERR_NO_MEMORY;
-            if (M->data) sparse_value_free(M);
+            if (M->data && !hand_block_to_borrower(s.ws, s.ctx, s.stack, s.top, M))
+                sparse_value_free(M);
             M->data = S->data;
             S->type |= tw::NOT_OWNED;
         }
@@ -262,7 +267,7 @@ int store_array(const MemberStore& s, StructMemberSlot* slot, ValueDescriptor* S
         return 0;
     }
     case ARRAY:
-        if (int e = take_block(M, S)) return e;
+        if (int e = take_block(s, M, S)) return e;
         M->rows = d;
         M->count = S->count;
         M->type = (M->type & ~(tw::COMPLEX | tw::EMPTY | tw::NOT_OWNED)) |
@@ -290,7 +295,7 @@ int store_array(const MemberStore& s, StructMemberSlot* slot, ValueDescriptor* S
         }
         if (type_code(M) == MAT && value_is_dataframe(M))
             metainfo_release(s.ws, value_metainfo_key(M));
-        if (M->data != block) free_member_block(M);
+        if (M->data != block) free_member_block(s, M);
         M->data = block;
         M->inl = ValueInline{};
         M->rows = r;
@@ -318,7 +323,7 @@ int store_scalar(const MemberStore& s, StructMemberSlot* slot, const ValueDescri
         if (!block) return ERR_NO_MEMORY;
         block[0] = 1.0;
         block[1] = x;
-        free_member_block(M);
+        free_member_block(s, M);
         M->data = block;
         M->rows = 1;
         M->cols = 1;
@@ -332,7 +337,7 @@ int store_scalar(const MemberStore& s, StructMemberSlot* slot, const ValueDescri
         block[0] = x;
         if (type_code(M) == MAT && value_is_dataframe(M))
             metainfo_release(s.ws, value_metainfo_key(M));
-        free_member_block(M);
+        free_member_block(s, M);
         M->inl = ValueInline{};
         M->data = block;
         M->rows = M->cols = 1;
@@ -350,7 +355,7 @@ int store_scalar(const MemberStore& s, StructMemberSlot* slot, const ValueDescri
 int assign_member_value(WorkspaceInfo* ws, ExecContext* ctx, int call_depth, ValueDescriptor* stack,
                         tbbAddressHash* holder, const FrameBounds* fb, ValueDescriptor* target,
                         ValueDescriptor* value, int top) {
-    const MemberStore s{ws, ctx, call_depth, stack, fb};
+    const MemberStore s{ws, ctx, call_depth, stack, fb, top};
     const uint32_t form = type_code(target);
     const bool indexed = is_indexed_form(form);
     const int nind = indexed ? static_cast<int>(target->pad_) : 0;

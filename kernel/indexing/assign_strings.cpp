@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "errors.h"
+#include "executer.h"
 #include "indexing/index_internal.h"
 
 using namespace ixi;
@@ -28,16 +29,28 @@ Text text_of(const ValueDescriptor* v, int64_t e) {
     return {area + entries[e].offset, entries[e].size};
 }
 
+// Where the old block of a store goes.
+struct Holders {
+    WorkspaceInfo* ws;
+    ValueDescriptor* stack;
+    int top;
+};
+
 // The block the target keeps its data in is replaced by d; the old one is
-// freed unless it belongs to nobody this slot can free through.
-void replace_block(ValueDescriptor* target, void* d, uint64_t words) {
-    if ((target->type & tw::NOT_OWNED) != tw::NOT_OWNED) free(target->data);
+// freed unless it belongs to nobody this slot can free through, or it is a
+// global's that a running procedure's argument borrows: that argument
+// keeps it then (hand_block_to_borrower).
+void replace_block(const Holders& h, ValueDescriptor* target, void* d, uint64_t words) {
+    const uint32_t marks = target->type & tw::NOT_OWNED;
+    if (marks != tw::NOT_OWNED &&
+        !(marks == tw::BORROWED && hand_block_to_borrower(h.ws, nullptr, h.stack, h.top, target)))
+        free(target->data);
     target->data = d;
     target->count = words;
 }
 
 // A packed string array of the given texts, as the target's new data: 0 or 30.
-int rebuild(ValueDescriptor* target, const std::vector<Text>& texts) {
+int rebuild(const Holders& h, ValueDescriptor* target, const std::vector<Text>& texts) {
     const uint64_t n = texts.size();
     uint64_t bytes = 0;
     for (const Text& t : texts) bytes += t.size;
@@ -53,7 +66,7 @@ int rebuild(ValueDescriptor* target, const std::vector<Text>& texts) {
         memcpy(area + at, texts[k].p, texts[k].size);
         at += texts[k].size;
     }
-    replace_block(target, d, words);
+    replace_block(h, target, d, words);
     return 0;
 }
 
@@ -112,7 +125,7 @@ int strarray_index_assign(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescr
         for (int64_t e = 0; e < r * c; ++e) texts[e] = text_of(target, e);
         for (size_t k = 0; k < sel.size(); ++k)
             texts[sel[k]] = text_of(value, static_cast<int64_t>(k));
-        if (rebuild(target, texts)) return fail(ERR_NO_MEMORY);
+        if (rebuild({ws, stack, top}, target, texts)) return fail(ERR_NO_MEMORY);
     } catch (const std::bad_alloc&) {
         return fail(ERR_NO_MEMORY);
     }
@@ -146,7 +159,7 @@ int string_index_assign(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescrip
     }
     // Every selected position is the one element: the last text wins.
     if (string && value_owns_data(value)) {
-        replace_block(target, value->data, value->count);
+        replace_block({ws, stack, top}, target, value->data, value->count);
         target->cols = value->cols;
         value->type |= tw::NOT_OWNED;
         return 0;
@@ -156,7 +169,7 @@ int string_index_assign(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescrip
     char* d = static_cast<char*>(calloc(words ? words : 1, 8));
     if (!d) return fail(ERR_NO_MEMORY);
     memcpy(d, t.p, t.size);
-    replace_block(target, d, words);
+    replace_block({ws, stack, top}, target, d, words);
     target->cols = static_cast<int64_t>(t.size);
     return 0;
 }

@@ -8,6 +8,7 @@
 
 #include "df_metadata.h"
 #include "errors.h"
+#include "executer.h"
 #include "globals.h"
 #include "indexing/index_internal.h"
 #include "sparse_value.h"
@@ -26,6 +27,11 @@ struct Store {
     const FrameBounds* fb;
     int top;
     int fail(int e) const { return raise_error(ws, stack, holder, top, e); }
+    // A global's block that a live operand (a running procedure's argument)
+    // still borrows goes to that operand: the store must not free or reuse it.
+    bool lent(const ValueDescriptor* V) const {
+        return hand_block_to_borrower(ws, ctx, stack, top, V);
+    }
     // A local of the running frame owns its block.
     bool frame_owns(const ValueDescriptor* V) const {
         return (V->type & tw::NOT_OWNED) == tw::FRAME_OWNED && owner_depth(V->type) == depth &&
@@ -103,7 +109,7 @@ void* take_or_copy(ValueDescriptor* V, ValueDescriptor* S, bool v_own, bool* fre
 int store_plain(const Store& s, ValueDescriptor* V, ValueDescriptor* S, GlobalSymbolRecord* rec) {
     const bool global = rec != nullptr;
     const bool v_own = global ? (V->type & tw::NOT_OWNED) != tw::NOT_OWNED : s.frame_owns(V);
-    const bool frees = global ? (V->type & tw::NOT_OWNED) == tw::BORROWED : v_own;
+    bool frees = global ? (V->type & tw::NOT_OWNED) == tw::BORROWED : v_own;
     void* d = S->data;
     // `x = x` stores the data the variable already holds: it keeps the
     // ownership it had, so that an argument that borrows its caller's data
@@ -111,6 +117,7 @@ int store_plain(const Store& s, ValueDescriptor* V, ValueDescriptor* S, GlobalSy
     const bool same = V->data == S->data && type_code(V) != SCALAR;
     const uint32_t kept_owner = V->type & ~(CARRIED_BITS | tw::DATAFRAME);
     if (!same) {
+        if (global && frees && type_code(V) != SCALAR && s.lent(V)) frees = false;
         bool freed = false;
         d = take_or_copy(V, S, frees, &freed);
         if (!d) return s.fail(ERR_NO_MEMORY);
@@ -139,7 +146,7 @@ int store_scalar(const Store& s, ValueDescriptor* V, const ValueDescriptor* S,
     const bool frees = global ? (V->type & tw::NOT_OWNED) == tw::BORROWED : s.frame_owns(V);
     const bool holds_meta = global ? (V->type & tw::NOT_OWNED) != tw::NOT_OWNED : frees;
     if (holds_meta && is_df(V)) metainfo_release(s.ws, key_of(V));
-    if (frees && type_code(V) != SCALAR) free(V->data);
+    if (frees && type_code(V) != SCALAR && !(global && s.lent(V))) free(V->data);
     set_scalar_result(V, S->inl.d);
     if (global) rec->kind = SCALAR;
     return s.top - 2;
@@ -152,7 +159,7 @@ int store_sparse(const Store& s, ValueDescriptor* V, ValueDescriptor* S, GlobalS
     const uint32_t kept_owner = V->type & ~CARRIED_BITS;
     if (!same) {
         if (!value_owns_data(S) && sparse_value_copy(S)) return s.fail(ERR_NO_MEMORY);
-        if (frees && V->data) {
+        if (frees && V->data && !(global && s.lent(V))) {
             if (type_code(V) == SPARSEMAT)
                 sparse_value_free(V);
             else if (type_code(V) != SCALAR)
@@ -247,7 +254,10 @@ int adopt_structure(const Store& s, ValueDescriptor* R, ValueDescriptor* S, bool
         return 0;
     }
     if (copy_borrowed && !value_owns_data(S) && struct_value_copy(s.ws, S)) return ERR_NO_MEMORY;
-    if (R->data) struct_value_free(s.ws, R);
+    if (R->data && !s.lent(R)) {
+        hand_member_blocks_to_borrowers(s.ws, s.ctx, s.stack, s.top, R);
+        struct_value_free(s.ws, R);
+    }
     *R = *S;
     S->type |= tw::NOT_OWNED;
     return 0;

@@ -32,9 +32,9 @@ int stop_with(ExecContext* ctx, WorkspaceInfo* ws, ValueDescriptor* stack, tbbAd
     return raise_error(ws, stack, holder, top, 0);
 }
 
-// Slot takes the value the way a push of the variable does: its descriptor
-// with its marks (the data stays the variable's); a value never set stops
-// the run with error 152.
+// Slot takes a copy of the value: a varput, a call or the variable's own
+// assignment later in the expression leaves what was read untouched. A
+// value never set stops the run with error 152.
 int take_value(ExecContext* ctx, WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
                int top, const ValueDescriptor* v, const std::string& name) {
     ValueDescriptor* slot = &stack[top];
@@ -46,9 +46,17 @@ int take_value(ExecContext* ctx, WorkspaceInfo* ws, ValueDescriptor* stack, tbbA
         slot->rows = slot->cols = 1;
         return top;
     }
-    if (v->rows == 0) return stop_with(ctx, ws, stack, holder, top, ERR_NOT_INITIALIZED, name.c_str());
+    if (v->rows == 0)
+        return stop_with(ctx, ws, stack, holder, top, ERR_NOT_INITIALIZED, name.c_str());
     value_release(ws, slot);
     *slot = *v;
+    // Whatever marks the variable's slot has, the copy is read as borrowed.
+    if (borrows_variable_data(slot) || value_owns_data(slot))
+        slot->type = (slot->type & ~(tw::NOT_OWNED | tw::FRAME_LEVEL_MASK)) | tw::BORROWED;
+    if (!own_pending_operands(ws, slot, slot)) {
+        *slot = ValueDescriptor{};
+        return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
+    }
     return top;
 }
 
@@ -104,7 +112,8 @@ int intrinsic_varget(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
         char key[33] = {};
         std::snprintf(key, sizeof key, "%s", rest.c_str());
         const int64_t off = rest.size() <= 32 ? global_symbol_lookup(ws, key, 0) : -1;
-        if (off < 0) return stop_with(ctx, ws, stack, holder, top, ERR_UNDEFINED_SYMBOL, rest.c_str());
+        if (off < 0)
+            return stop_with(ctx, ws, stack, holder, top, ERR_UNDEFINED_SYMBOL, rest.c_str());
         value_release(ws, &stack[top]);
         set_scalar(&stack[top], double(off));
         return top;
@@ -140,6 +149,8 @@ int intrinsic_varput(ExecContext* ctx, WorkspaceInfo* ws, ValueDescriptor* stack
     name_slot->rows = off;
     ValueDescriptor target = *name_slot;
     ValueDescriptor v = *value;
+    if (!keep_pending_operands(ws, stack + ctx->frame->top + 1, stack + top - 2))
+        return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
     stack[top - 1] = target;
     stack[top] = v;
     const int r = assign_value(ws, ctx, ctx->call_depth, stack, holder, fb, &stack[top - 1],
@@ -181,6 +192,8 @@ int intrinsic_varputl(ExecContext* ctx, WorkspaceInfo* ws, ValueDescriptor* stac
     target.type = tw::NOT_OWNED | tw::TARGET | local_target_code(type_code(value));
     target.rows = i;
     ValueDescriptor v = *value;
+    if (!keep_pending_operands(ws, stack + ctx->frame->top + 1, stack + top - 2))
+        return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
     stack[top - 1] = target;
     stack[top] = v;
     const int r = assign_value(ws, ctx, ctx->call_depth, stack, holder, fb, &stack[top - 1],

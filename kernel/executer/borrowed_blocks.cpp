@@ -1,0 +1,114 @@
+// A variable that lets go of a heap block which a live slot of the operand
+// stack still borrows (a procedure's argument pushed from a global, say):
+// the block passes to that slot instead of being freed, so that the slot
+// reads what it was given until its frame or its expression is done.
+#include "df_metadata.h"
+#include "engine_global.h"
+#include "executer.h"
+#include "executer/hot_words.h"
+#include "strucsup.h"
+
+namespace {
+
+bool borrows(const ValueDescriptor* s, const void* block) {
+    return s->data == block && (s->type & tw::NOT_OWNED) &&
+           !(s->type & (tw::REFERENCE | tw::TARGET)) && type_code(s) != SCALAR;
+}
+
+// The call depth whose frame holds slot i among its arguments and locals,
+// or 0 for a slot between frames (an operand that an expression or a
+// handler holds) and for the main level's. Frames lie in the stack in call
+// order, the running one highest.
+int owner_level(const ExecContext* ctx, int i) {
+    const CallFrame* f = ctx->frame;
+    for (int k = ctx->call_depth; k >= 1 && f; --k) {
+        if (i > f->top) return 0;
+        if (i > f->base) return k;
+        f = ctx->levels[k].caller_frame;
+    }
+    return 0;
+}
+
+// Whether block is the data of one of structure v's members, at any depth.
+bool member_block(const ValueDescriptor* v, const void* block) {
+    const auto* slots = static_cast<const StructMemberSlot*>(v->data);
+    const uint64_t n = v->count / STRUCT_SLOT_WORDS;
+    for (uint64_t i = 0; i < n; ++i) {
+        const ValueDescriptor* m = &slots[i].value;
+        if (slots[i].type == SCALAR || !m->data) continue;
+        if (m->data == block) return true;
+        if (slots[i].type == GSTRUCT && member_block(m, block)) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+[[gnu::noinline]] bool block_borrowed(const ValueDescriptor* first, const ValueDescriptor* last,
+                                     const void* block) {
+    for (const ValueDescriptor* s = first; s <= last; ++s)
+        if (borrows(s, block)) return true;
+    return false;
+}
+
+bool hand_block_to_borrower(WorkspaceInfo* ws, const ExecContext* ctx, ValueDescriptor* stack,
+                            int top, const ValueDescriptor* v) {
+    const void* block = v->data;
+    if (!block || !stack || type_code(v) == SCALAR) return false;
+    for (int i = 0; i <= top; ++i) {
+        ValueDescriptor* s = &stack[i];
+        if (s == v || !borrows(s, block)) continue;
+        const ExecContext* run = ctx ? ctx : thread_run_state().context;
+        const int level = run ? owner_level(run, i) : 0;
+        s->type &= ~hot::OWNERSHIP_AND_LEVEL;
+        if (level) hot::mark_for_depth(s, level);
+        if (value_has_metadata(s)) metainfo_retain(ws, value_metainfo_key(s));
+        return true;
+    }
+    return false;
+}
+
+void hand_member_blocks_to_borrowers(WorkspaceInfo* ws, const ExecContext* ctx,
+                                     ValueDescriptor* stack, int top, ValueDescriptor* v) {
+    if (type_code(v) != GSTRUCT || !v->data) return;
+    auto* slots = static_cast<StructMemberSlot*>(v->data);
+    const uint64_t n = v->count / STRUCT_SLOT_WORDS;
+    for (uint64_t i = 0; i < n; ++i) {
+        ValueDescriptor* m = &slots[i].value;
+        if (slots[i].type == SCALAR || !m->data) continue;
+        if (slots[i].type == GSTRUCT) {
+            if (!hand_block_to_borrower(ws, ctx, stack, top, m))
+                hand_member_blocks_to_borrowers(ws, ctx, stack, top, m);
+            else
+                m->data = nullptr;
+            continue;
+        }
+        if (!hand_block_to_borrower(ws, ctx, stack, top, m)) continue;
+        // The borrower holds the column metadata now: the member's hold goes.
+        if (value_has_metadata(m)) metainfo_release(ws, value_metainfo_key(m));
+        m->data = nullptr;
+    }
+}
+
+bool unshare_borrowed_structure(WorkspaceInfo* ws, const ExecContext* ctx, ValueDescriptor* stack,
+                                int top, ValueDescriptor* v, const ValueDescriptor* skip) {
+    if (type_code(v) != GSTRUCT || !v->data || !stack) return true;
+    bool lent = false;
+    for (int i = 0; i <= top && !lent; ++i) {
+        const ValueDescriptor* s = &stack[i];
+        if (s == v || s == skip || !s->data || type_code(s) == SCALAR ||
+            !(s->type & tw::NOT_OWNED) || (s->type & (tw::REFERENCE | tw::TARGET)))
+            continue;
+        lent = s->data == v->data || member_block(v, s->data);
+    }
+    if (!lent) return true;
+    ValueDescriptor old = *v;
+    const uint32_t marks = v->type & tw::NOT_OWNED;
+    if (struct_value_copy(ws, v)) return false;
+    v->type = (v->type & ~tw::NOT_OWNED) | marks;
+    if (!hand_block_to_borrower(ws, ctx, stack, top, &old)) {
+        hand_member_blocks_to_borrowers(ws, ctx, stack, top, &old);
+        struct_value_free(ws, &old);
+    }
+    return true;
+}
