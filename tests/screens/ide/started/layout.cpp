@@ -192,6 +192,7 @@ void quit(MainWindow& window) {
 bool run(const QString& name, const QString& argument, MainWindow& window) {
     if (name == QLatin1String("layout-arrange")) layoutArrange(window, argument);
     else if (name == QLatin1String("layout-check")) layoutCheck(window, argument);
+    else if (name == QLatin1String("dialogs")) dialogs(window);
     else if (name == QLatin1String("notices")) notices(window);
     else {
         QApplication::exit(2);

@@ -1,9 +1,11 @@
 // orvik started through its own start, with one scenario of the screen
 // tests: "layout-arrange FILE" and "layout-check FILE" (the dock layout
-// kept over a restart) and "notices" (two notices at once). The scenario
-// runs once the main window shows and quits the IDE as a person does; the
-// program ends with 1 when a check failed.
+// kept over a restart), "dialogs" (every dialog and pane fits the default
+// window) and "notices" (two notices at once). The scenario runs once the
+// main window shows and quits the IDE as a person does; the program ends
+// with 1 when a check failed.
 #include <QtCore/QTimer>
+#include <QtTest/QTest>
 
 #include <cstdio>
 #include <cstring>
@@ -28,6 +30,10 @@ int main(int argc, char** argv) {
     bool known = true;
     const int status = orvikMain(ideArgc, ideArgv, [&](MainWindow& window) {
         QTimer::singleShot(0, &window, [&] {
+            // Keys go to the window once the X server shows it (on a busy
+            // machine a while after show()).
+            screentest::expect(QTest::qWaitForWindowExposed(&window, 30000),
+                               QStringLiteral("the main window shows"));
             known = scenarios::run(scenario, argument, window);
         });
     });

@@ -13,6 +13,7 @@ bool run(const QString& name, const QString& argument, MainWindow& window);
 
 void layoutArrange(MainWindow& window, const QString& file);
 void layoutCheck(MainWindow& window, const QString& file);
+void dialogs(MainWindow& window);
 void notices(MainWindow& window);
 
 // Quits with Ctrl+Q, as a person does.

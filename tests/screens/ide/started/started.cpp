@@ -19,18 +19,24 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTabBar>
 
 #include <cstdio>
 
+#include "data/orviktablemodel.h"
+#include "data/symboltreewidget.h"
 #include "engine/commandaction.h"
+#include "import/abstractfileimportdialog.h"
 #include "engine/ovprogramoutput.h"
 #include "framework/id.h"
 #include "framework/modemanager.h"
 #include "screentest.h"
 #include "shell/mainwindow.h"
+#include "symbolwindow/matrixeditor.h"
+#include "symbolwindow/orviksymbolwindow.h"
 
 namespace started {
 
@@ -127,6 +133,7 @@ namespace {
 struct Handler {
     QRegularExpression title;
     std::function<void(QWidget*)> run;
+    std::function<bool(QWidget*)> ready;
 };
 QList<Handler> handlers;
 bool handling = false;
@@ -141,7 +148,7 @@ QWidget* visibleWindow(const QRegularExpression& title) {
 void runHandlers() {
     if (handling || handlers.isEmpty()) return;
     QWidget* window = visibleWindow(handlers.first().title);
-    if (!window) return;
+    if (!window || (handlers.first().ready && !handlers.first().ready(window))) return;
     const Handler handler = handlers.takeFirst();
     handling = true;
     settle();
@@ -161,8 +168,9 @@ QTimer* handlerTimer() {
 
 } // namespace
 
-void onWindow(const QRegularExpression& title, const std::function<void(QWidget*)>& handler) {
-    handlers.append({title, handler});
+void onWindow(const QRegularExpression& title, const std::function<void(QWidget*)>& handler,
+              const std::function<bool(QWidget*)>& ready) {
+    handlers.append({title, handler, ready});
     handlerTimer()->start();
 }
 
@@ -178,6 +186,11 @@ bool waitForHandlers(int ms) {
     return all;
 }
 
+bool importPreviewRead(QWidget* dialog) {
+    auto* import = qobject_cast<AbstractFileImportDialog*>(dialog);
+    return import && !import->fileModel()->isProcessing() && import->fileModel()->rowCount() > 0;
+}
+
 bool closeWithEscape(QWidget* window) {
     QPointer<QWidget> w(window);
     screentest::keys(window, QStringLiteral("Escape"));
@@ -185,6 +198,51 @@ bool closeWithEscape(QWidget* window) {
     screentest::expect(gone, QStringLiteral("Escape closes \"%1\"")
                                  .arg(w ? w->windowTitle() : QString()));
     return gone;
+}
+
+OrvikSymbolWindow* openSymbol(MainWindow& window, const QString& name) {
+    switchMode(window, 3);
+    auto* data = window.findChild<MatrixEditor*>();
+    if (!data) return nullptr;
+    QList<QTreeWidgetItem*> items;
+    waitFor([&] {
+        items = data->symbolTree()->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+        return !items.isEmpty();
+    });
+    screentest::expect(!items.isEmpty(), name + QStringLiteral(" shows in the Symbols tree"));
+    if (items.isEmpty()) return nullptr;
+    SymbolTreeWidget* tree = data->symbolTree();
+    tree->scrollToItem(items.first());
+    settle();
+    const QPoint at = tree->viewport()->mapTo(&window, tree->visualItemRect(items.first()).center());
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QStringLiteral("--window"),
+                       QString::number(window.winId()), QString::number(at.x()),
+                       QString::number(at.y()), QStringLiteral("click"), QStringLiteral("--repeat"),
+                       QStringLiteral("2"), QStringLiteral("1")});
+    OrvikSymbolWindow* symbol = nullptr;
+    waitFor([&] {
+        for (OrvikSymbolWindow* w : data->symbolWindows())
+            if (w->isVisible() && w->model()->symbolName() == name) symbol = w;
+        return symbol != nullptr;
+    });
+    screentest::expect(symbol, QStringLiteral("a double click on %1 opens it").arg(name));
+    settle();
+    return symbol;
+}
+
+bool openManagePanel(MainWindow& window, OrvikSymbolWindow* symbol) {
+    QPushButton* button = symbol->manageButton();
+    waitFor([&] { return button->isEnabled() && button->isVisible(); }, 5000);
+    screentest::click(&window, button->mapTo(&window, button->rect().center()));
+    QWidget* panel = symbol->managePanel();
+    if (!waitFor([&] { return panel->isVisible(); }, 3000)) {
+        screentest::keys(&window, QStringLiteral("alt+m"));
+        waitFor([&] { return panel->isVisible(); }, 3000);
+    }
+    screentest::expect(panel->isVisible(), QStringLiteral("Manage shows the manage panel"));
+    settle();
+    return panel->isVisible();
 }
 
 void typeCommand(MainWindow& window, const QString& command) {
@@ -201,6 +259,7 @@ void typeCommand(MainWindow& window, const QString& command) {
     screentest::keys(&window, QStringLiteral("Return"));
     waitFor([] { return CommandAction::instance()->state() == CommandAction::ModeIdle; });
     settle();
+    screentest::shot(&window, QStringLiteral("started_console") + dpiSuffix());
 }
 
 namespace {
@@ -209,7 +268,11 @@ namespace {
 // line edit of a combo box, the viewport and scroll bars of a view) is part
 // of it.
 bool isField(const QWidget* w) {
-    if (qobject_cast<const QScrollBar*>(w)) return false;
+    // The float and close buttons of a dock's title are drawn by the style
+    // at the title's height, whatever size they hint.
+    if (qobject_cast<const QScrollBar*>(w) ||
+        qstrcmp(w->metaObject()->className(), "QDockWidgetTitleButton") == 0)
+        return false;
     if (auto* label = qobject_cast<const QLabel*>(w))
         return !label->text().isEmpty() || !label->pixmap(Qt::ReturnByValue).isNull();
     if (auto* box = qobject_cast<const QGroupBox*>(w)) return !box->title().isEmpty();
@@ -267,7 +330,14 @@ QStringList layoutProblems(QWidget* window) {
         if (!w->isVisible() || w->isWindow() || !isField(w)) continue;
         bool scrolled = false;
         if (insideField(w, window, &scrolled)) continue;
-        fields.append({w, QRect(w->mapTo(window, QPoint(0, 0)), w->size()), scrolled});
+        // Inside a scroll area only the part in its viewport is seen.
+        QRect rect(w->mapTo(window, QPoint(0, 0)), w->size());
+        if (scrolled) {
+            const QRect seen = w->visibleRegion().boundingRect();
+            if (seen.isEmpty()) continue;
+            rect = QRect(w->mapTo(window, seen.topLeft()), seen.size());
+        }
+        fields.append({w, rect, scrolled});
     }
     QStringList problems;
     const QString where = QStringLiteral(" in \"%1\"").arg(window->window()->windowTitle());
@@ -283,6 +353,14 @@ QStringList layoutProblems(QWidget* window) {
                             where;
         // Squeezed: smaller than the least it needs to show its text or
         // contents (a wrapped label needs its height only).
+        // A tab bar too narrow for its tabs scrolls them by design: only one
+        // that cuts a tab while it has room is squeezed.
+        if (auto* bar = qobject_cast<QTabBar*>(w)) {
+            const QRect last = bar->count() ? bar->tabRect(bar->count() - 1) : QRect();
+            if (last.isValid() && !bar->rect().contains(last) && bar->count() == 1)
+                problems << describe(w) + QStringLiteral(" cuts its tab") + where;
+            continue;
+        }
         const QSize least = w->minimumSizeHint();
         auto* label = qobject_cast<QLabel*>(w);
         const bool wraps = label && label->wordWrap();

@@ -13,6 +13,7 @@
 #include <functional>
 
 class MainWindow;
+class OrvikSymbolWindow;
 class QMenu;
 class QWidget;
 
@@ -47,12 +48,25 @@ bool pickMenuEntry(QWidget* window, const QString& altKey, const QString& entry)
 // opened it until it closes: its checks run from that loop. onWindow queues
 // a handler for the next visible top-level window whose title matches; a
 // timer runs it once the window shows (the handler closes the window, or
-// leaves it to the code that goes on). waitForHandlers waits until every
-// queued handler has run and says whether all did within the time.
-void onWindow(const QRegularExpression& title, const std::function<void(QWidget*)>& handler);
+// leaves it to the code that goes on), and once ready says the window is
+// ready for it. waitForHandlers waits until every queued handler has run
+// and says whether all did within the time.
+void onWindow(const QRegularExpression& title, const std::function<void(QWidget*)>& handler,
+              const std::function<bool(QWidget*)>& ready = {});
+// Ready: an import dialog has read its file's preview (the reading runs an
+// event loop of its own, from which a handler must not close the dialog).
+bool importPreviewRead(QWidget* dialog);
 bool waitForHandlers(int ms = 40000);
 // Closes the window with Escape, as a person does, and waits until it is gone.
 bool closeWithEscape(QWidget* window);
+
+// Opens the symbol with a double click on its entry in the Data mode's
+// Symbols tree, as a person does; the symbol's window, once it shows.
+OrvikSymbolWindow* openSymbol(MainWindow& window, const QString& name);
+
+// Shows the symbol window's Manage panel with a click on its Manage button
+// (or its key, Alt+M, when the click came before the window took it).
+bool openManagePanel(MainWindow& window, OrvikSymbolWindow* symbol);
 
 // Types the command into the console of the Command mode and ends it with
 // Return; waits until the console is ready for the next one.
