@@ -194,6 +194,7 @@ bool run(const QString& name, const QString& argument, MainWindow& window) {
     else if (name == QLatin1String("layout-check")) layoutCheck(window, argument);
     else if (name == QLatin1String("dialogs")) dialogs(window);
     else if (name == QLatin1String("notices")) notices(window);
+    else if (name == QLatin1String("tour")) tour(window, argument);
     else {
         QApplication::exit(2);
         return false;

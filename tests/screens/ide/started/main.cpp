@@ -1,9 +1,10 @@
 // orvik started through its own start, with one scenario of the screen
 // tests: "layout-arrange FILE" and "layout-check FILE" (the dock layout
 // kept over a restart), "dialogs" (every dialog and pane fits the default
-// window) and "notices" (two notices at once). The scenario runs once the
-// main window shows and quits the IDE as a person does; the program ends
-// with 1 when a check failed.
+// window), "notices" (two notices at once) and "tour first" / "tour again"
+// (the newcomer's tour and the restart after it). The scenario runs once
+// the main window shows and quits the IDE as a person does; the program
+// ends with 1 when a check failed.
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 

@@ -15,6 +15,8 @@ void layoutArrange(MainWindow& window, const QString& file);
 void layoutCheck(MainWindow& window, const QString& file);
 void dialogs(MainWindow& window);
 void notices(MainWindow& window);
+// "first" takes the tour, "again" checks what is kept after the restart.
+void tour(MainWindow& window, const QString& phase);
 
 // Quits with Ctrl+Q, as a person does.
 void quit(MainWindow& window);
