@@ -12,6 +12,10 @@ NO_SCREEN = env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM
 # fresh clone reuses the cache of a developer's tree): ccache hashes the
 # paths inside the tree as relative ones.
 export CCACHE_BASEDIR := $(CURDIR)
+# The objects carry debug information, for which ccache would also hash the
+# build folder's own path; the relative paths are enough to tell a tree's
+# compilations apart.
+export CCACHE_NOHASHDIR := 1
 LAUNCHER  = $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
 .PHONY: deps build build-asan demo test test-tsan unit-asan bench clean

@@ -149,9 +149,14 @@ class Walker {
             return u32(q) <= t_.source_files;
         case SAVE: {
             if (u32(q) == 0) return true;
+            // The statement reads its record by the record's own kind: it
+            // saves a procedure's, function's or keyword's code as well as
+            // data.
             const uint32_t kind = u32(q + 8);
-            return kind == LSTRARRAY || kind == LMAT || kind == LSTR ? local_ok(u64(at.slot))
-                                                                     : global_ok(u64(at.slot));
+            const uint64_t slot = u64(at.slot);
+            return kind == LSTRARRAY || kind == LMAT || kind == LSTR
+                       ? local_ok(slot)
+                       : global_ok(slot) || global_ok(slot, true);
         }
         case CALL_LOC:
             return local_ok(u32(q));

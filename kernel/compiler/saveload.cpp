@@ -262,8 +262,11 @@ int compile_load_statement(cpd* cp, char** cursor, char** pos, uint32_t opcode, 
             *cursor = p;
             return 0;
         }
-        // The target's operand word takes the statement's kind.
-        uint32_t target = kind;
+        // The target's operand word takes the statement's kind. Functions,
+        // keywords and procedures share the procedure target form: the
+        // executer knows no other target word for compiled code, and the
+        // assignment finds the symbol by its record alone.
+        uint32_t target = is_code_kind(kind) ? uint32_t(PROC) : kind;
         if (base == LMAT) {
             target = kind == MAT      ? uint32_t(LMAT)
                      : kind == STRING ? uint32_t(LSTR)

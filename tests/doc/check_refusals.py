@@ -19,12 +19,29 @@ READ = ["kernel/values/name_tables.cpp", "kernel/values/name_tables_intrinsic.cp
         "graphics/resources/ORVIK.api"]
 
 
+# When every name has its page, the copy takes this page out and lists its
+# name as still to come, so that the cases about a name without a page have
+# one to work on.
+SPARE_PAGE, SPARE_NAME = "doc/reference/08-files.md", "odacreate"
+
+
+def listed_names(tree):
+    with open(os.path.join(tree, "doc/reference/unwritten.txt"), encoding="utf-8") as f:
+        return [line.strip() for line in f
+                if line.strip() and not line.startswith("# ") and line.strip() != "#"]
+
+
 def fresh(src, tree):
     shutil.rmtree(tree, ignore_errors=True)
     for path in READ:
         os.makedirs(os.path.dirname(os.path.join(tree, path)), exist_ok=True)
         shutil.copy(os.path.join(src, path), os.path.join(tree, path))
     shutil.copytree(os.path.join(src, "doc"), os.path.join(tree, "doc"))
+    if not listed_names(tree):
+        edit(tree, SPARE_PAGE, lambda t: re.sub(
+            r"^## " + SPARE_NAME + r"\n.*?(?=^## )", "", t, count=1, flags=re.M | re.S))
+        edit(tree, "doc/reference/unwritten.txt", lambda t: t + SPARE_NAME + "\n")
+        run([os.path.join(src, "scripts/help"), "--write-api", tree])
 
 
 def edit(tree, path, change):
@@ -99,8 +116,7 @@ def main():
     failures = []
     fresh(src, tree)
     # "{first}" stands for the first name still without a page.
-    with open(os.path.join(tree, "doc/reference/unwritten.txt"), encoding="utf-8") as f:
-        first = next(line.strip() for line in f if line.strip() and not line.startswith("# "))
+    first = listed_names(tree)[0]
     rc, out = run([helper, "--check", tree])
     if rc != 0:
         failures.append(f"the untouched copy fails the check:\n{out}")

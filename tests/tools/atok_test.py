@@ -7,12 +7,12 @@ cases, with the engine itself.
     atok_test.py ATOK TORVIK
 """
 import os
+import resource
 import shutil
 import struct
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -253,9 +253,13 @@ class Statements(Case):
             commands = "input in.asc; output out; invar $b[1:%d]; outvar v[01:%d];" % (inputs, outputs)
             best = None
             for _ in range(3):
-                start = time.monotonic()
+                # The program's own processor time: time spent waiting for a
+                # processor on a busy machine does not count.
+                before = resource.getrusage(resource.RUSAGE_CHILDREN)
                 out, _, rc = self.atok(commands, "")
-                elapsed = time.monotonic() - start
+                after = resource.getrusage(resource.RUSAGE_CHILDREN)
+                elapsed = (after.ru_utime + after.ru_stime -
+                           before.ru_utime - before.ru_stime)
                 best = elapsed if best is None else min(best, elapsed)
             lines = out.splitlines()
             self.assertEqual((rc, len(lines), lines[0], lines[-2], lines[-1]),

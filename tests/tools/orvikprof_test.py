@@ -6,11 +6,11 @@ reports are worked out by hand.
     orvikprof_test.py ORVIKPROF PROFRUN TERMINAL_TESTS_DIR
 """
 import os
+import resource
 import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -231,9 +231,13 @@ class Reports(unittest.TestCase):
             self.write("deep.oco", collector(n))
             best = None
             for _ in range(3):
-                start = time.monotonic()
+                # The program's own processor time, as a busy machine's
+                # waits for a processor do not count.
+                before = resource.getrusage(resource.RUSAGE_CHILDREN)
                 out, err, rc = self.run_prof("-p", "-h", "deep.oco")
-                elapsed = time.monotonic() - start
+                after = resource.getrusage(resource.RUSAGE_CHILDREN)
+                elapsed = (after.ru_utime + after.ru_stime -
+                           before.ru_utime - before.ru_stime)
                 best = elapsed if best is None else min(best, elapsed)
             self.assertEqual((err, rc, len(out.splitlines())), ("", 0, n + 1), n)
             return best

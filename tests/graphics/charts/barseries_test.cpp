@@ -11,6 +11,7 @@
 #include <QtCore/QElapsedTimer>
 
 #include <cstring>
+#include <ctime>
 
 #include "chartfixture.h"
 #include "charts/qtext/barsetext.h"
@@ -351,11 +352,17 @@ class BarDrawingTest : public QObject {
         auto cost = [&](int sets) {
             QStackedBarSeries series;
             build(series, sets);
-            QElapsedTimer clock;
-            clock.start();
+            // The thread's own processor time: time the thread spent waiting
+            // for a processor on a busy machine does not count.
+            auto now = [] {
+                timespec t{};
+                clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+                return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+            };
+            const qint64 start = now();
             int made = 0;
             for (int k = 0; k < 3; ++k) made += BarSetExt::barRects(&series).size();
-            return made == 3 * sets ? std::max<qint64>(1, clock.nsecsElapsed()) : qint64(-1);
+            return made == 3 * sets ? std::max<qint64>(1, now() - start) : qint64(-1);
         };
         // The least of a few runs each, so that a busy machine does not
         // decide: linear is 8, the square 64.

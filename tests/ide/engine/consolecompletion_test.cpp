@@ -147,6 +147,7 @@ class ConsoleCompletionTest : public QObject {
         // name being written in at once.
         QTest::keyClicks(console, QStringLiteral("cu"));
         QTest::keyClick(console, Qt::Key_Space, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(console->isListActive(), 5000);
         const QStringList entries = openList();
         QVERIFY2(entries.contains(QStringLiteral("cumsumc")), qPrintable(entries.join(' ')));
         QVERIFY(!console->text().contains(QStringLiteral("cu ")));

@@ -34,14 +34,22 @@ wait_page() {
     return 1
 }
 
+# Types the name into a cleared console line and presses F1.
+ask_help() {
+    screen_key "$window" ctrl+2
+    screen_click "$window" 800 690
+    screen_key "$window" Escape
+    xdotool type --delay 20 "$1"
+    screen_key "$window" F1
+}
+
 check_page() {
     local name=$1 sentence=$2 shown=$3
     # Back to the Edit mode, whose Command Window is the console.
-    screen_key "$window" ctrl+2
-    screen_click "$window" 800 690
-    xdotool type --delay 20 "$name"
-    screen_key "$window" F1
-    wait_page "$sentence" ||
+    ask_help "$name"
+    # On a busy machine the typing can reach a console that is not back
+    # yet: the line is cleared and the name typed once more.
+    wait_page "$sentence" || { ask_help "$name"; wait_page "$sentence"; } ||
         screen_fail "F1 on $name: the help shows no \"$sentence\" ($(head -c 300 "$ORVIK_SCREEN_WORK/page.txt"))"
     grep -qx -- "$name" "$ORVIK_SCREEN_WORK/page.txt" ||
         screen_fail "F1 on $name: the page has no heading $name"
@@ -58,7 +66,7 @@ check_page() {
     # The console line is cleared for the next name.
     screen_key "$window" ctrl+2
     screen_click "$window" 800 690
-    screen_key "$window" ctrl+a BackSpace
+    screen_key "$window" Escape
 }
 
 check_page inv "Inverts a square matrix" "print inv(x);"

@@ -454,7 +454,10 @@ TEST(CsvSniffer, LongLineGivesADialect) {
     text += "\",b\n";
     CSVDialect d;
     sniff_csv_text(&d, text.c_str());
-    EXPECT_EQ(d.skipInitialSpace, -1); // the only line is left out of the pattern guess
+    // The line is too long for the quote patterns; the delimiter comes from
+    // the line's character counts, as for a sample without quotes.
+    EXPECT_EQ(d.delimiter, ',');
+    EXPECT_EQ(d.skipInitialSpace, 0);
     sniff_csv_file(&d, write_file("long.csv", text).c_str(), 200);
     EXPECT_EQ(d.delimiter, ',');
 }
