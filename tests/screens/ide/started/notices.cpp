@@ -98,6 +98,12 @@ void notices(MainWindow& window) {
                                .arg(left));
     }
     if (notices.size() == 2) {
+        screentest::expect(
+            static_cast<NotificationWindow*>(notices.at(0))->message() ==
+                    QLatin1String("No file to profile. Open a file or add one to the Run list.") &&
+                static_cast<NotificationWindow*>(notices.at(1))->message() ==
+                    QLatin1String("There is no active file to run"),
+            QStringLiteral("the notices say what is missing, the first one lowest"));
         const QRect first = notices.at(0)->frameGeometry();
         const QRect second = notices.at(1)->frameGeometry();
         screentest::expect(!first.intersects(second) && second.bottom() < first.top(),
