@@ -1,13 +1,11 @@
 #include "common/idehelpers.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QTimer>
 #include <QtGui/QFontDatabase>
-#include <QtGui/QGuiApplication>
-#include <QtGui/QScreen>
-#include <QtWidgets/QLabel>
 
 #include <map>
+
+#include "common/notificationwindow.h"
 
 QString keySequenceText(const QString& sequence, QKeySequence::SequenceFormat format) {
     return QKeySequence::fromString(sequence, QKeySequence::NativeText).toString(format);
@@ -25,19 +23,10 @@ QFont systemGeneralFont() {
     return QFontDatabase::systemFont(QFontDatabase::GeneralFont);
 }
 
+// The notice window stacks notices shown in a row and deletes itself once it
+// has faded out.
 void showNotification(const QString& text) {
-    auto* notice = new QLabel(text);
-    notice->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
-    notice->setAttribute(Qt::WA_DeleteOnClose);
-    notice->setAttribute(Qt::WA_ShowWithoutActivating);
-    notice->setMargin(12);
-    notice->adjustSize();
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        notice->move(area.right() - notice->width() - 16, area.bottom() - notice->height() - 16);
-    }
-    notice->show();
-    QTimer::singleShot(4000, notice, &QWidget::close);
+    (new NotificationWindow)->showNotification(text);
 }
 
 QString nativeFilePathFromInfo(const QFileInfo& info) {

@@ -66,6 +66,7 @@ NotificationWindow::NotificationWindow(QWidget* parent) : QLabel(parent) {
 
 void NotificationWindow::showNotification(const QString& text) {
     ++openNoticeCount;
+    shownText = text;
     setText(QStringLiteral("<img src=\":images/orvik11_appicon.png\" width=16 height=16>"
                            "&nbsp;&nbsp;&nbsp;&nbsp;") +
             text);

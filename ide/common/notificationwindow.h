@@ -17,6 +17,8 @@ class NotificationWindow : public QLabel {
     explicit NotificationWindow(QWidget* parent = nullptr);
 
     virtual void showNotification(const QString& text);
+    // The text of the notice, as it was given.
+    QString message() const { return shownText; }
 
     // The stack counters, for the tests that follow a stack of notices.
     static int openNotices();
@@ -40,4 +42,5 @@ class NotificationWindow : public QLabel {
     double restOpacity;
     double hoverOpacity;
     bool counted = false;
+    QString shownText;
 };

@@ -1,9 +1,20 @@
 #include "screenfit.h"
 
 #include <QtCore/QEvent>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QWidget>
+
+int ScreenFit::titleWidth(const QWidget* window) {
+    QFont bold = window->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    // The window manager draws the title in a bold face between the
+    // window's icon and its three buttons, each about a line high.
+    return metrics.horizontalAdvance(window->windowTitle()) + 4 * (metrics.height() + 6) + 24;
+}
 
 void ScreenFit::install() {
     static ScreenFit* filter = nullptr;
@@ -31,7 +42,11 @@ void ScreenFit::fit(QWidget* window) {
     // A size set in code (or stored) may be smaller than what the window's
     // layout needs on a screen with larger fonts: the window grows to its
     // layout's minimum first, so that nothing of it is cut off.
-    const QSize size = window->size().expandedTo(window->minimumSizeHint()).boundedTo(room);
+    QSize least = window->minimumSizeHint();
+    // A small dialog (a line to type, a question) is as wide as its title,
+    // which the window manager would otherwise cut short.
+    if (qobject_cast<QDialog*>(window)) least.setWidth(qMax(least.width(), titleWidth(window)));
+    const QSize size = window->size().expandedTo(least).boundedTo(room);
     if (size != window->size()) window->resize(size);
     QRect outer(window->pos(), size + frame);
     if (outer.right() > free.right()) outer.moveRight(free.right());

@@ -272,6 +272,11 @@ class EditorWindow : public TabbedPage, public EditorPageAccess {
     QFont editorFont;
     QString lastDirectory;
     bool debugMode = false;
+    // The inner window's docks as the user left them in the editing [0]
+    // and the debugging [1] presentation: both share the inner window, and
+    // each comes back as it was when the mode returns (the debugging one
+    // also after a restart).
+    QByteArray presentationStates[2];
     QPointer<QObject> debugPage;
     // Documents whose text a file read is replacing: their markers are gone
     // until the read ends, and must not be read back as the marks.

@@ -244,6 +244,7 @@ QVector<int> EditorWindow::pageActionIds() const {
 void EditorWindow::setDebugMode(bool on) {
     static bool ranBefore = false;
     if (ranBefore && debugMode == on) return;
+    if (ranBefore) presentationStates[debugMode ? 1 : 0] = innerWindow()->saveState();
     ranBefore = true;
     debugMode = on;
     if (EditorDebugger* dbg = debugger()) dbg->showDebugDocks(on);
@@ -251,6 +252,10 @@ void EditorWindow::setDebugMode(bool on) {
         layout->update();
         layout->activate();
     }
+    // Shown and hidden again, the docks of the other presentation would
+    // take their space from these a little differently each time.
+    if (!presentationStates[on ? 1 : 0].isEmpty())
+        innerWindow()->restoreState(presentationStates[on ? 1 : 0]);
     if (innerWindow()->isWindow() && innerWindow()->parentWidget() != this) {
         editorHost()->buildMenuBar(currentModeId(), innerWindow());
         setupUndockedToolBars(false);

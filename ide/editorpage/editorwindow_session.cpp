@@ -22,6 +22,7 @@
 namespace {
 
 const char kOpenFileList[] = "Editor/OpenFileList";
+const char kDebugLayout[] = "Editor/DebugLayout";
 const char kSortFunctionBrowser[] = "Editor/SortFunctionBrowser";
 const char kActiveFileName[] = "Editor/ActiveFileName";
 
@@ -52,6 +53,9 @@ void EditorWindow::writeCustomSettings() {
     }
     settings->setValue(prefix + kOpenFileList, states);
     settings->setValue(prefix + kSortFunctionBrowser, sortFunctionBrowser);
+    if (debugMode) presentationStates[1] = innerWindow()->saveState();
+    if (!presentationStates[1].isEmpty())
+        settings->setValue(prefix + kDebugLayout, presentationStates[1]);
     if (SourceDocument* active = activeDocument(true))
         settings->setValue(prefix + kActiveFileName, active->filePath().toString());
     const QList<Bookmark> marks = bookmarks.marks(QString());
@@ -110,6 +114,7 @@ void EditorWindow::readCustomSettings() {
     std::unique_ptr<QSettings> settings(Core::ICore::createSettings());
     const QString prefix = Core::ICore::settingsKeyPrefix();
     const QVariantList entries = settings->value(prefix + kOpenFileList).toList();
+    presentationStates[1] = settings->value(prefix + kDebugLayout).toByteArray();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
     const int stateType = qMetaTypeId<DocumentState>();

@@ -3,6 +3,7 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 #include "data/symbolfiltermodel.h"
@@ -58,11 +59,29 @@ SymbolTransformations::SymbolTransformations(SymbolFilterModel* columns, QWidget
     notice->setWordWrap(true);
     notice->hide();
 
+    // The pending list and its code keep a few lines each, so that the form
+    // above them is never squeezed by them, nor they by it. A panel lower
+    // than the form and those lines (a small window, large fonts) scrolls
+    // instead of laying its fields over one another.
+    const int line = fontMetrics().lineSpacing();
+    list->setMinimumHeight(4 * line);
+    preview->setMinimumHeight(3 * line);
+    auto* contents = new QWidget;
+    auto* contentsLayout = new QVBoxLayout(contents);
+    contentsLayout->setContentsMargins(0, 0, 0, 0);
+    contentsLayout->addWidget(configure);
+    contentsLayout->addWidget(pending, 1);
+    contentsLayout->addWidget(warningLabel);
+    contentsLayout->addWidget(notice);
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("transformScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setWidget(contents);
+
     auto* layout = new QVBoxLayout;
-    layout->addWidget(configure);
-    layout->addWidget(pending);
-    layout->addWidget(warningLabel);
-    layout->addWidget(notice);
+    layout->addWidget(scroll, 1);
     layout->addWidget(livePreview);
     setLayout(layout);
 

@@ -247,6 +247,10 @@ void SourceBrowser::buildUi() {
     m_results->setHeaderHidden(true);
     m_results->setContextMenuPolicy(Qt::CustomContextMenu);
     m_results->setAlternatingRowColors(true);
+    // Beside the Command Window in the editor's bottom strip the browser's
+    // dock would otherwise keep only the width its form needs and leave the
+    // results a sliver: they keep room for a file name and a line of code.
+    m_results->setMinimumWidth(30 * m_results->fontMetrics().averageCharWidth());
     m_results->setItemDelegate(
         new HtmlDelegate(PreferencesData::defaultEditorFont(10).family(), m_results));
 

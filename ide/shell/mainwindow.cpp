@@ -39,6 +39,7 @@
 #include "framework/utils/theme/theme.h"
 #include "framework/utils/theme/themeentry.h"
 #include "framework/version.h"
+#include "pages/documentstate.h"
 #include "pages/globalstatus.h"
 #include "pages/opmainwindow.h"
 #include "preferences/graphpreferencesdata.h"
@@ -51,6 +52,10 @@
 
 MainWindow::MainWindow(const QStringList& arguments, QWidget* parent)
     : QMainWindow(parent), m_arguments(arguments) {
+    // The settings hold the editor's open documents as values of this type:
+    // reading them before it is known would log a warning for each and
+    // lose them.
+    registerDocumentState();
     m_modeStack = new Core::Internal::FancyTabWidget(this);
     m_modeStack->hide();
     m_coreImpl = new Core::ICore(this, this);

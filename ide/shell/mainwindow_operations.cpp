@@ -973,6 +973,11 @@ void MainWindow::delayedPageRestoreState() {
         for (OrvikPage* page : qAsConst(m_pages)) {
             const QSignalBlocker pageBlocker(page);
             Core::ModeManager::activateMode(page->pageId());
+            // The page's docks are stored in pixels of the inner window it had
+            // when the IDE closed: the page takes its place in the window
+            // first, or a later resize shares the difference out among them.
+            for (int round = 0; round < 3; ++round)
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             QMetaObject::invokeMethod(page, "readSettings", Qt::DirectConnection);
         }
         if (shown.isValid()) Core::ModeManager::activateMode(shown);

@@ -23,6 +23,7 @@
 #include <memory>
 
 #include "common/idehelpers.h"
+#include "common/notificationwindow.h"
 #include "editor/editordebugger.h"
 #include "editor/sourcedocument.h"
 #include "editor/sourcewindow.h"
@@ -204,9 +205,8 @@ template <class Window> class WindowEnvironment {
     static QStringList notices() {
         QStringList texts;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* label = qobject_cast<QLabel*>(w))
-                if (label->isVisible() && (label->windowFlags() & Qt::ToolTip) == Qt::ToolTip)
-                    texts << label->text();
+            if (auto* notice = qobject_cast<NotificationWindow*>(w))
+                if (notice->isVisible()) texts << notice->message();
         return texts;
     }
 };

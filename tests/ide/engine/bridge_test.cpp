@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "common/notificationwindow.h"
 #include "engine/bridgeutils.h"
 #include "engine/commandaction.h"
 #include "engine/orvikthread.h"
@@ -346,7 +347,8 @@ class BridgeTest : public QObject {
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 auto* label = qobject_cast<QLabel*>(w);
                 if (!label || !label->isVisible()) continue;
-                texts << label->text();
+                auto* notice = qobject_cast<NotificationWindow*>(w);
+                texts << (notice ? notice->message() : label->text());
                 label->close();
             }
             return texts;

@@ -1,0 +1,236 @@
+// Every dialog and pane of the IDE at the default window size, on a screen
+// of ORVIK_SCREEN_DPI dots per inch: each is opened as a person opens it
+// (menus, keys, clicks) and checked by its widgets' geometry: no field cut
+// by what holds it, squeezed below the size its text needs, or laid over
+// another (started::layoutProblems), and a dialog's title whole in its
+// title bar. The Preferences dialog shows each of its pages in turn; the
+// data window its Variables, Filter and Transform tabs. A picture of each
+// goes to build/screens.
+#include <QtCore/QDir>
+#include <QtCore/QProcess>
+#include <QtCore/QTimer>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAction>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDockWidget>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QToolButton>
+
+#include "common/idehelpers.h"
+#include "common/screenfit.h"
+#include "data/symboltreewidget.h"
+#include "editorpage/editorwindow.h"
+#include "preferences/orvikpreferences.h"
+#include "scenarios.h"
+#include "screentest.h"
+#include "shell/mainwindow.h"
+#include "started.h"
+#include "symbolwindow/matrixeditor.h"
+#include "symbolwindow/orviksymbolwindow.h"
+
+namespace scenarios {
+
+namespace {
+
+QRegularExpression exactly(const QString& title) {
+    return QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(title) +
+                              QStringLiteral("$"));
+}
+
+QString pictureName(const QString& what) {
+    QString name = what.toLower();
+    name.replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("_"));
+    return QStringLiteral("dialogs_") + name + started::dpiSuffix();
+}
+
+// The widget's fields as a person sees them; the picture is of its window.
+void expectFits(QWidget* root, const QString& what) {
+    started::settle(200);
+    const QStringList problems = started::layoutProblems(root);
+    for (const QString& problem : problems)
+        screentest::expect(false, QStringLiteral("%1 at %2 dpi: %3")
+                                      .arg(what)
+                                      .arg(started::dpi())
+                                      .arg(problem));
+    // The title bar shows the whole title beside the window manager's icon
+    // and buttons.
+    if (root->isWindow())
+        screentest::expect(root->width() >= ScreenFit::titleWidth(root),
+                           QStringLiteral("%1 at %2 dpi: the window is %3 pixels wide, its title "
+                                          "\"%4\" needs %5")
+                               .arg(what)
+                               .arg(started::dpi())
+                               .arg(root->width())
+                               .arg(root->windowTitle())
+                               .arg(ScreenFit::titleWidth(root)));
+    screentest::shot(root->window(), pictureName(what));
+}
+
+// The visible tool button of the action with this text.
+QToolButton* toolButtonFor(QWidget* window, const QString& text) {
+    for (QToolButton* button : window->findChildren<QToolButton*>())
+        if (button->isVisible() && button->defaultAction() &&
+            QString(button->defaultAction()->text()).remove(QLatin1Char('&')) == text)
+            return button;
+    return nullptr;
+}
+
+void clickCentre(QWidget* window, QWidget* widget) {
+    screentest::click(window, widget->mapTo(window, widget->rect().center()));
+}
+
+// Tools > Preferences: every page of the list, picked with a click.
+void preferences(MainWindow& window) {
+    started::onWindow(exactly(QStringLiteral("Preferences")), [](QWidget* dialog) {
+        auto* prefs = qobject_cast<OrvikPreferences*>(dialog);
+        screentest::expect(prefs, QStringLiteral("the Preferences window is the dialog"));
+        if (prefs) {
+            QListWidget* pages = prefs->pageList();
+            for (int row = 0; row < pages->count(); ++row) {
+                QListWidgetItem* item = pages->item(row);
+                pages->scrollToItem(item);
+                screentest::click(dialog, pages->viewport()->mapTo(
+                                              dialog, pages->visualItemRect(item).center()));
+                started::waitFor([&] { return pages->currentRow() == row; }, 3000);
+                expectFits(dialog, QStringLiteral("Preferences ") + item->text());
+            }
+        }
+        started::closeWithEscape(dialog);
+    });
+    screentest::expect(started::pickMenuEntry(&window, QStringLiteral("t"),
+                                              QStringLiteral("Preferences")),
+                       QStringLiteral("Tools > Preferences"));
+    started::waitForHandlers();
+}
+
+// The package dialogs of the Tools menu.
+void packages(MainWindow& window) {
+    started::onWindow(exactly(QStringLiteral("ORVIK Application Installation")),
+                      [](QWidget* wizard) {
+                          expectFits(wizard, QStringLiteral("Install Application"));
+                          started::closeWithEscape(wizard);
+                      });
+    screentest::expect(started::pickMenuEntry(&window, QStringLiteral("t"),
+                                              QStringLiteral("Install Application")),
+                       QStringLiteral("Tools > Install Application"));
+    started::waitForHandlers();
+    // With a fresh home, where conda is not installed, the installed
+    // packages' dialog offers to install it first; declined, the list stays.
+    started::onWindow(exactly(QStringLiteral("Install Package Manager")), [](QWidget* dialog) {
+        expectFits(dialog, dialog->windowTitle());
+        started::closeWithEscape(dialog);
+    });
+    started::onWindow(exactly(QStringLiteral("Installed Packages")), [](QWidget* dialog) {
+        expectFits(dialog, dialog->windowTitle());
+        started::closeWithEscape(dialog);
+    });
+    screentest::expect(started::pickMenuEntry(&window, QStringLiteral("t"),
+                                              QStringLiteral("Package Manager")),
+                       QStringLiteral("Tools > Package Manager"));
+    started::waitForHandlers();
+}
+
+// The editor's New Bookmark dialog, from the Bookmarks dock's menu.
+void newBookmark(MainWindow& window) {
+    started::switchMode(window, 2);
+    const QString file = QDir::currentPath() + QStringLiteral("/marks.ov");
+    screentest::writeFile(file, "a = 1;\nb = 2;\nprint a + b;\n");
+    auto* editor = findRegisteredObject<EditorWindow>();
+    editor->open(file);
+    started::waitFor([&] { return editor->findSourceDocument(file) != nullptr; });
+    started::settle();
+    QAction* add = nullptr;
+    for (QAction* action : editor->findChildren<QAction*>(QStringLiteral("addBookmarkAction")))
+        add = action;
+    screentest::expect(add, QStringLiteral("the editor has its Add Bookmark command"));
+    if (!add) return;
+    started::onWindow(exactly(QStringLiteral("New Bookmark")), [](QWidget* dialog) {
+        expectFits(dialog, QStringLiteral("New Bookmark"));
+        started::closeWithEscape(dialog);
+    });
+    // The command opens the dialog and waits in its event loop.
+    QTimer::singleShot(0, add, &QAction::trigger);
+    started::waitForHandlers();
+}
+
+// Import Data of the Data mode: the file typed into the file dialog, then
+// the import dialog of that file.
+void importDialog(MainWindow& window) {
+    const QString csv = QDir::currentPath() + QStringLiteral("/data.csv");
+    screentest::writeFile(csv, "name,weight,height\nada,61.5,172\nbob,80,181\n");
+    started::switchMode(window, 3);
+    started::onWindow(exactly(QStringLiteral("Import Data")), [csv](QWidget* chooser) {
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("windowfocus"), QStringLiteral("--sync"),
+                           QString::number(chooser->winId())});
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("type"), QStringLiteral("--delay"),
+                           QStringLiteral("10"), csv});
+        screentest::keys(chooser, QStringLiteral("Return"));
+    });
+    started::onWindow(exactly(QStringLiteral("Import Data [%1]").arg(csv)), [](QWidget* dialog) {
+        expectFits(dialog, QStringLiteral("Import Data"));
+        started::closeWithEscape(dialog);
+    }, &started::importPreviewRead);
+    screentest::expect(started::pickMenuEntry(&window, QStringLiteral("f"),
+                                              QStringLiteral("Import Data")),
+                       QStringLiteral("File > Import Data"));
+    started::waitForHandlers();
+}
+
+// A dataframe made in the console, opened from the Symbols tree, its
+// Manage panel's three tabs.
+void dataframeTabs(MainWindow& window) {
+    started::typeCommand(window, QStringLiteral(
+        "pdf = asdf(12 | -3 | 25 | 40, \"price\") ~ asdf(1 | 2 | 1 | 3, \"count\");"));
+    OrvikSymbolWindow* symbol = started::openSymbol(window, QStringLiteral("pdf"));
+    if (!symbol) return;
+    QWidget* panel = symbol->managePanel();
+    if (!started::openManagePanel(window, symbol)) return;
+    auto* tabs = panel->findChild<QTabWidget*>();
+    if (!tabs) return;
+    for (int i = 0; i < tabs->count(); ++i) {
+        QTabBar* bar = tabs->tabBar();
+        screentest::click(&window, bar->mapTo(&window, bar->tabRect(i).center()));
+        started::waitFor([&] { return tabs->currentIndex() == i; }, 3000);
+        started::settle();
+        expectFits(panel, QString(tabs->tabText(i)).remove(QLatin1Char('&')));
+    }
+}
+
+// The Graphics mode's Graph Settings dock, from its tool button.
+void graphSettings(MainWindow& window) {
+    started::switchMode(window, 5);
+    auto* dock = window.findChild<QDockWidget*>(QStringLiteral("graphSettings"));
+    if (dock && !dock->isVisible()) {
+        QToolButton* button = toolButtonFor(&window, QStringLiteral("Graph Settings"));
+        screentest::expect(button, QStringLiteral("the Graphics mode has a Graph Settings button"));
+        if (button) clickCentre(&window, button);
+    }
+    screentest::expect(dock && started::waitFor([&] { return dock->isVisible(); }),
+                       QStringLiteral("the Graph Settings dock shows"));
+    if (dock && dock->isVisible()) expectFits(dock, QStringLiteral("Graph Settings"));
+}
+
+} // namespace
+
+void dialogs(MainWindow& window) {
+    started::waitFor([] {
+        auto* editor = findRegisteredObject<EditorWindow>();
+        return editor && editor->sessionRestored();
+    });
+    started::settle(500);
+    preferences(window);
+    packages(window);
+    newBookmark(window);
+    importDialog(window);
+    dataframeTabs(window);
+    graphSettings(window);
+    quit(window);
+}
+
+} // namespace scenarios

@@ -1,0 +1,24 @@
+// The scenarios of the started IDE; each drives the window and ends with
+// Ctrl+Q.
+#pragma once
+
+#include <QtCore/QString>
+
+class MainWindow;
+
+namespace scenarios {
+
+// Runs the named scenario; false when there is none of that name.
+bool run(const QString& name, const QString& argument, MainWindow& window);
+
+void layoutArrange(MainWindow& window, const QString& file);
+void layoutCheck(MainWindow& window, const QString& file);
+void dialogs(MainWindow& window);
+void notices(MainWindow& window);
+// "first" takes the tour, "again" checks what is kept after the restart.
+void tour(MainWindow& window, const QString& phase);
+
+// Quits with Ctrl+Q, as a person does.
+void quit(MainWindow& window);
+
+} // namespace scenarios
