@@ -134,20 +134,21 @@ SourceDocument* editWithMarks(MainWindow& window, EditorWindow* editor, DebugPag
                        QStringLiteral("the margin click sets a breakpoint on line 2, the "
                                       "breakpoints are on lines ") +
                            listText(breakpointLines(page)));
-    // A bookmark on line 1 with New Bookmark.
+    // A bookmark on line 3, where Replace All's first match starts (more
+    // follow on lines 4 and 5), with New Bookmark.
     QAction* add = editor->findChild<QAction*>(QStringLiteral("addBookmarkAction"));
     screentest::expect(add, QStringLiteral("the editor has its Add Bookmark command"));
     if (add) {
         started::onWindow(exactly(QStringLiteral("New Bookmark")), [](QWidget* dialog) {
             auto* spin = dialog->findChild<QAbstractSpinBox*>();
             if (spin) clickCentre(dialog, spin);
-            screentest::keys(dialog, QStringLiteral("ctrl+a 1 Return"));
+            screentest::keys(dialog, QStringLiteral("ctrl+a 3 Return"));
         });
         QTimer::singleShot(0, add, &QAction::trigger);
         started::waitForHandlers();
     }
-    screentest::expect(started::waitFor([&] { return bookmarkLines(editor) == QList<int>{0}; }, 5000),
-                       QStringLiteral("New Bookmark sets a bookmark on line 1, the bookmarks "
+    screentest::expect(started::waitFor([&] { return bookmarkLines(editor) == QList<int>{2}; }, 5000),
+                       QStringLiteral("New Bookmark sets a bookmark on line 3, the bookmarks "
                                       "are on lines ") +
                            listText(bookmarkLines(editor)));
 
@@ -195,7 +196,7 @@ SourceDocument* editWithMarks(MainWindow& window, EditorWindow* editor, DebugPag
     screentest::expect(saved == "alpha = 1;\nbeta = alpha + 1;\ndelta = beta + alpha;\n"
                                 "delta = delta * 2;\nprint alpha + delta;\n",
                        QStringLiteral("Ctrl+S saves the replaced text: ") + QString::fromUtf8(saved));
-    screentest::expect(bookmarkLines(editor) == QList<int>{0} && breakpointLines(page) == QList<int>{1},
+    screentest::expect(bookmarkLines(editor) == QList<int>{2} && breakpointLines(page) == QList<int>{1},
                        QStringLiteral("after Replace All and Save the bookmark is on line %1 and "
                                       "the breakpoint on %2")
                            .arg(listText(bookmarkLines(editor)), listText(breakpointLines(page))));
@@ -339,7 +340,7 @@ void tour(MainWindow& window, const QString& phase) {
         started::switchMode(window, 2);
         screentest::expect(editor->findSourceDocument(tourFile()),
                            QStringLiteral("tour.ov is open again after the restart"));
-        screentest::expect(started::waitFor([&] { return bookmarkLines(editor) == QList<int>{0}; }, 5000) &&
+        screentest::expect(started::waitFor([&] { return bookmarkLines(editor) == QList<int>{2}; }, 5000) &&
                                breakpointLines(page) == QList<int>{1},
                            QStringLiteral("after the restart the bookmark is on line %1 and the "
                                           "breakpoint on %2")
