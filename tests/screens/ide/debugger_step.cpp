@@ -12,6 +12,7 @@
 #include <QtWidgets/QTreeWidget>
 
 #include "common/idehelpers.h"
+#include "editor_debug_fixture.h"
 #include "debugger/debugmode.h"
 #include "debugger/debugpage.h"
 #include "editor/sourcedocument.h"
@@ -81,22 +82,14 @@ bool waitForLine(DebugPage& page, int line) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const QString work = screentest::prepareScratchEngine("user_lib = off\norvik_lib = off\n");
-    const QString home = work + "/home-settings";
-    QDir(home).removeRecursively();
-    QDir().mkpath(home);
-    qputenv("HOME", home.toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home + "/config").toLocal8Bit());
-    QCoreApplication::setOrganizationName("OrvikTests");
-    QCoreApplication::setApplicationName("debugger-screens");
+    const QString work = editor_debug_screens::prepare("debugger-screens");
     QApplication app(argc, argv);
-    Utils::setApplicationTheme(Utils::ThemeEntry::createTheme(Utils::ThemeEntry::defaultThemeId()));
+    // The program's pages: the editor page with its debugger and the Edit
+    // and Debug modes.
+    editor_debug_screens::setUpPages(kLineColour);
     P& prefs = P::instance();
-    prefs.setDefaultTextCodec(QTextCodec::codecForName("UTF-8"));
-    prefs.setValue(P::DbgColorCurrentLine, kLineColour.name());
     prefs.setValue(P::SrcLineHighlight, true);
     prefs.setValue(P::SrcColorCurrentLine, kCaretColour.name());
-    prefs.setValue(P::DbgCloseTempSourceFiles, false);
     CommandAction* bridge = CommandAction::instance();
 
     QDir::setCurrent(work);
@@ -115,16 +108,6 @@ int main(int argc, char** argv) {
                                 "h = outer(g);\n"        // 12
                                 "k = h + 1;\n");         // 13
 
-    // The program's pages: the editor page with its debugger and the Edit
-    // and Debug modes.
-    EditorWindow::setDebugPageMaker([](EditorWindow* page, QMainWindow* inner) {
-        return static_cast<QObject*>(new DebugPage(inner, page));
-    });
-    MainWindow::addPageMaker([](MainWindow* w, Core::ModeManager* modes) {
-        EditorWindow::createAndRegister(w);
-        modes->addMode(new EditMode(modes));
-        modes->addMode(new DebugMode(modes));
-    });
     MainWindow main(QStringList{"orvik"});
     main.initializeIde();
     EditorWindow* editor = findRegisteredObject<EditorWindow>();

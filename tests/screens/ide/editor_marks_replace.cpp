@@ -14,6 +14,7 @@
 #include <QtWidgets/QPushButton>
 
 #include "common/idehelpers.h"
+#include "editor_debug_fixture.h"
 #include "debugger/debugmode.h"
 #include "debugger/debugpage.h"
 #include "editor/sourcedocument.h"
@@ -92,20 +93,9 @@ template <class T> QStringList shownLines(MarginManager<T>& marks) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const QString work = screentest::prepareScratchEngine("user_lib = off\norvik_lib = off\n");
-    const QString home = work + "/home-settings";
-    QDir(home).removeRecursively();
-    QDir().mkpath(home);
-    qputenv("HOME", home.toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home + "/config").toLocal8Bit());
-    QCoreApplication::setOrganizationName("OrvikTests");
-    QCoreApplication::setApplicationName("editor-marks-screens");
+    const QString work = editor_debug_screens::prepare("editor-marks-screens");
     QApplication app(argc, argv);
-    Utils::setApplicationTheme(Utils::ThemeEntry::createTheme(Utils::ThemeEntry::defaultThemeId()));
-    P& prefs = P::instance();
-    prefs.setDefaultTextCodec(QTextCodec::codecForName("UTF-8"));
-    prefs.setValue(P::DbgColorCurrentLine, kLineColour.name());
-    prefs.setValue(P::DbgCloseTempSourceFiles, false);
+    editor_debug_screens::setUpPages(kLineColour);
     CommandAction* bridge = CommandAction::instance();
 
     QDir::setCurrent(work);
@@ -121,14 +111,6 @@ int main(int argc, char** argv) {
                                 "n = tally + 1;\n" // 8
                                 "k = k + 1;\n");   // 9
 
-    EditorWindow::setDebugPageMaker([](EditorWindow* page, QMainWindow* inner) {
-        return static_cast<QObject*>(new DebugPage(inner, page));
-    });
-    MainWindow::addPageMaker([](MainWindow* w, Core::ModeManager* modes) {
-        EditorWindow::createAndRegister(w);
-        modes->addMode(new EditMode(modes));
-        modes->addMode(new DebugMode(modes));
-    });
     MainWindow main(QStringList{"orvik"});
     main.initializeIde();
     EditorWindow* editor = findRegisteredObject<EditorWindow>();
