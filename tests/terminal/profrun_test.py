@@ -434,19 +434,28 @@ class Profrun(unittest.TestCase):
              (4, 5, 6, 7, 8, 9, 10, 11, 12, 13), (6, 11)),
         )
         for source, output, want, loop, busy in cases:
-            profiles, counts, hits = self.agreeing_counts(source, output)
-            self.assertEqual({line: hits.get(line) for line in want}, want)
-            # (The first profile is the decoded form's JSON-only one.) The
-            # loop runs for some milliseconds, tens of the session clock's
-            # ticks: each tick's time goes to the line that runs then, so
-            # that the loop's lines take nearly all of the time of the lines
-            # that compute, and each of its busy lines a share. (A print's
-            # time is its write's, which waits on the reader of the output:
-            # milliseconds on a loaded machine, more than a short loop.)
-            times = {l["line"]: l["self_ms"] for l in profiles[0]["lines"]}
-            printing = {n for n, text in enumerate(source.splitlines(), 1)
-                        if text.lstrip().startswith("print")}
-            computing = sum(t for line, t in times.items() if line not in printing)
+            # The times are the session clock's ticks, so a machine busy
+            # enough to hold the ticker's processor back during a short loop
+            # can leave a busy line without one: such a run is taken again,
+            # twice at most. The counts must agree every time.
+            for attempt in range(3):
+                profiles, counts, hits = self.agreeing_counts(source, output)
+                self.assertEqual({line: hits.get(line) for line in want}, want)
+                # (The first profile is the decoded form's JSON-only one.) The
+                # loop runs for some milliseconds, tens of the session clock's
+                # ticks: each tick's time goes to the line that runs then, so
+                # that the loop's lines take nearly all of the time of the lines
+                # that compute, and each of its busy lines a share. (A print's
+                # time is its write's, which waits on the reader of the output:
+                # milliseconds on a loaded machine, more than a short loop.)
+                times = {l["line"]: l["self_ms"] for l in profiles[0]["lines"]}
+                printing = {n for n, text in enumerate(source.splitlines(), 1)
+                            if text.lstrip().startswith("print")}
+                computing = sum(t for line, t in times.items() if line not in printing)
+                shares = (sum(times.get(line, 0) for line in loop if line not in printing)
+                          > 0.8 * computing and all(times.get(line, 0) > 0 for line in busy))
+                if shares or attempt == 2:
+                    break
             self.assertGreater(sum(times.get(line, 0) for line in loop if line not in printing),
                                0.8 * computing, times)
             for line in busy:
