@@ -1,5 +1,7 @@
 #include "common/notificationwindow.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QSet>
 #include <QtCore/QTimeLine>
 #include <QtCore/QTimer>
 #include <QtGui/QBitmap>
@@ -17,6 +19,19 @@ int closedNoticeCount = 0;
 
 const char* const kAppIcon = ":/images/orvik11_appicon.png";
 
+// The notices not deleted yet. A notice belongs to no window of the
+// program, so those still fading when the application ends are deleted as
+// it ends, before its windows go.
+QSet<NotificationWindow*>& liveNotices() {
+    static QSet<NotificationWindow*> notices;
+    return notices;
+}
+
+void deleteLiveNotices() {
+    const QSet<NotificationWindow*> notices = liveNotices();
+    for (NotificationWindow* notice : notices) delete notice;
+}
+
 QGraphicsBlurEffect* animationBlur(QObject* parent) {
     auto* blur = new QGraphicsBlurEffect(parent);
     blur->setBlurHints(QGraphicsBlurEffect::AnimationHint);
@@ -24,6 +39,10 @@ QGraphicsBlurEffect* animationBlur(QObject* parent) {
 }
 
 } // namespace
+
+NotificationWindow::~NotificationWindow() {
+    liveNotices().remove(this);
+}
 
 int NotificationWindow::openNotices() {
     return openNoticeCount;
@@ -34,6 +53,9 @@ int NotificationWindow::closedNotices() {
 }
 
 NotificationWindow::NotificationWindow(QWidget* parent) : QLabel(parent) {
+    static const bool deletedAtTheEnd = (qAddPostRoutine(deleteLiveNotices), true);
+    (void)deletedAtTheEnd;
+    liveNotices().insert(this);
     setWindowIcon(QIcon(QString::fromLatin1(kAppIcon)));
     setWindowTitle(QStringLiteral("Notification"));
     setUpdatesEnabled(false);

@@ -15,6 +15,7 @@ class NotificationWindow : public QLabel {
 
   public:
     explicit NotificationWindow(QWidget* parent = nullptr);
+    ~NotificationWindow() override;
 
     virtual void showNotification(const QString& text);
     // The text of the notice, as it was given.
