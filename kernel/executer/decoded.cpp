@@ -126,7 +126,6 @@ class Translator {
         resolve(out);
         profile_markers(out);
         out->args = std::move(args_);
-        out->steps = std::move(steps_);
         return out;
     }
 
@@ -738,7 +737,6 @@ class Translator {
                 e->aux = word_of(i + 3) == MINUS;
                 return 5;
             }
-            if (size_t used = decode_scalar_statement(i, global, e)) return used;
             if (foldable(i, 1) && word_of(i + 1) == (global ? MAT : LMAT) &&
                 u64_at(b_, operand_slot(i + 1)) == e->a.u) {
                 e->op = global ? E_GLOBAL_UPDATE : E_LOCAL_UPDATE;
@@ -905,104 +903,6 @@ class Translator {
         }
         e->op = E_GENERIC;
         return 1;
-    }
-
-    // v = expression of a target v (item i, a global when global; e->a.u its
-    // record offset or slot), the expression made of pushes of scalar
-    // variables, constants and loop variables and the operators +, -, .*,
-    // *, / and %, then the store: its steps, and the items it covers, or 0.
-    // An operator whose right operand is a push takes that push into its own
-    // step.
-    size_t decode_scalar_statement(size_t i, bool global, Entry* e) {
-        if ((global && (e->a.u & 63)) || e->a.u > UINT32_MAX) return 0;
-        const size_t first = steps_.size();
-        size_t depth = 0, most = 0, j = i + 1;
-        // For each value of the expression's stack, the step that pushed it
-        // when that push alone made it, else -1.
-        std::vector<int64_t> bare;
-        auto give_up = [&] {
-            steps_.resize(first);
-            return size_t(0);
-        };
-        for (;; ++j) {
-            if (!foldable(i, j - i) || steps_.size() - first > MAX_STEPS) return give_up();
-            const uint32_t w = word_of(j);
-            if (w == ASSIGN) break;
-            ExprStep s{STEP_TOP, STEP_PUSH, 0, 0, 0};
-            StepOp op = STEP_PUSH;
-            switch (w) {
-            case PLUS:
-                op = STEP_PLUS;
-                break;
-            case MINUS:
-                op = STEP_MINUS;
-                break;
-            case DOTMULT:
-            case MULT:
-                op = STEP_TIMES;
-                break;
-            case DIV:
-                op = STEP_DIV;
-                break;
-            case MODOP:
-                op = STEP_MOD;
-                break;
-            default:
-                break;
-            }
-            if (op != STEP_PUSH) {
-                if (depth < 2) return give_up();
-                --depth;
-                ExprStep& last = steps_.back();
-                const int64_t left = bare[depth - 1];
-                bare.pop_back();
-                bare.back() = -1;
-                // (The step before is a push of the right operand alone.)
-                if (last.op == STEP_PUSH && last.kind != STEP_TOP && steps_.size() - first >= 2) {
-                    last.op = op;
-                } else if (left >= 0) {
-                    // A left operand pushed alone under a right one that
-                    // steps made: read where the operator needs it, as
-                    // nothing in the expression changes a variable.
-                    s = steps_[size_t(left)];
-                    s.op = reversed(op);
-                    steps_.erase(steps_.begin() + left);
-                    steps_.push_back(s);
-                } else {
-                    s.op = op;
-                    steps_.push_back(s);
-                }
-                continue;
-            }
-            if (is_constant(w)) {
-                s.kind = STEP_CONSTANT;
-                s.k = constant_of(j);
-            } else if (w == MAT || w == LMAT) {
-                const uint64_t at = u64_at(b_, operand_slot(j));
-                if (at > UINT32_MAX || (w == MAT && (at & 63))) return give_up();
-                s.kind = w == MAT ? STEP_GLOBAL : STEP_LOCAL;
-                s.source = uint32_t(at);
-            } else if (w == ITERVAL) {
-                s.kind = STEP_LOOP;
-                s.source = u32_at(b_, items_[j].at + 4);
-                if (s.source >= uint32_t(FOR_LOOP_TABLE_ENTRIES)) return give_up();
-            } else {
-                return give_up();
-            }
-            bare.push_back(int64_t(steps_.size()));
-            steps_.push_back(s);
-            most = std::max(most, ++depth);
-            if (most > MAX_STEP_VALUES) return give_up();
-        }
-        if (depth != 1 || steps_.size() - first > MAX_STEPS) return give_up();
-        for (size_t k = first; k < steps_.size(); ++k)
-            steps_[k].code = uint8_t(unsigned(steps_[k].kind) * STEP_OPS + unsigned(steps_[k].op));
-        e->op = E_SCALAR_STATEMENT;
-        e->operands = global ? OPERAND_GLOBAL : OPERAND_LOCAL;
-        e->b.u = first;
-        e->aux = uint16_t(steps_.size() - first);
-        e->target = int32_t(most);
-        return j + 1 - i;
     }
 
     // Whether the items from i on, up to the statement's ASSIGN, are pushes
@@ -1427,7 +1327,6 @@ class Translator {
     std::vector<CodeItem> items_;
     std::vector<bool> target_;
     std::vector<ArgPush> args_;
-    std::vector<ExprStep> steps_;
     // The call entries' site numbers, counted across blocks so that the
     // call sites take the slots of a thread's site table in turn.
     static inline std::atomic<uint32_t> next_site_{0};

@@ -144,12 +144,6 @@ enum Op : uint8_t {
     // read, or for a target with aux SUBSCRIPT_DEFERRED the position kept in
     // the subscript slot for the store (set_deferred_position).
     E_SUBSCRIPT,
-    // v = x op y ... of a scalar global (a whole record's offset in a,
-    // operands OPERAND_GLOBAL) or local (slot a, OPERAND_LOCAL): the target's
-    // push, an expression of plain scalars that its steps make (Block::steps
-    // from b, aux of them; target the most values they hold at once) and the
-    // store, in one.
-    E_SCALAR_STATEMENT,
     // The push of a scalar global (record offset source) or local (slot
     // source), then the entry of kind then on the pushed value: an operator,
     // a compare or a compare with its branch. One op per kind of THEN_KINDS,
@@ -210,43 +204,6 @@ struct ArgPush {
     uint32_t source;
     double k;
 };
-
-// A step of an E_SCALAR_STATEMENT's expression: its operand (a constant k,
-// a scalar global by its whole record's offset, a scalar local by its slot,
-// the loop variable of level source, or the value on top of the step's
-// stack, taken off it), then what the step does with it: pushes it, makes
-// the top value the top op the operand, or (the reversed ops) the operand
-// op the top, for a left operand that the translator reads only where its
-// operator needs it.
-enum StepKind : uint8_t { STEP_CONSTANT, STEP_GLOBAL, STEP_LOCAL, STEP_LOOP, STEP_TOP };
-enum StepOp : uint8_t {
-    STEP_PUSH,
-    STEP_PLUS,
-    STEP_MINUS,
-    STEP_TIMES,
-    STEP_DIV,
-    STEP_MOD,
-    STEP_RPLUS,
-    STEP_RMINUS,
-    STEP_RTIMES,
-    STEP_RDIV,
-    STEP_RMOD
-};
-constexpr unsigned STEP_OPS = 11;
-// The reversed form of op.
-constexpr StepOp reversed(StepOp op) {
-    return StepOp(op - STEP_PLUS + STEP_RPLUS);
-}
-struct ExprStep {
-    StepKind kind;
-    StepOp op;
-    uint8_t code; // kind * STEP_OPS + op: the runner's case
-    uint32_t source;
-    double k;
-};
-// The most steps of a statement's expression, and the most values it holds
-// at once.
-constexpr size_t MAX_STEPS = 12, MAX_STEP_VALUES = 6;
 
 // The forms of E_RETURN_WITH: its result from one argument, from two by an
 // operator, or from the stack by an operator.
@@ -397,8 +354,14 @@ constexpr uint32_t STEPS_LOCAL_ACC = STEPS_GLOBAL_ACC + 1;
 // and 2 (file and line). Each tests only what its own form needs.
 constexpr uint32_t RETURN_FORMS_AT = STEPS_LOCAL_ACC + 1;
 constexpr uint32_t RETURN_FORMS = 4;
+// The handler past those: an E_CALL_ARGS whose statement may hold a value
+// below the call that borrows a variable's data (branch_at is not
+// CALL_NOTHING_BORROWED), whatever its markers. It sets them, makes those
+// values the expression's own and goes on as the call's own handler: the
+// usual call, which holds nothing borrowed, tests nothing of it.
+constexpr uint32_t CHECKED_CALL_ARGS = RETURN_FORMS_AT + 3 * RETURN_FORMS;
 // The number of the runner's handlers.
-constexpr uint32_t HANDLER_COUNT = RETURN_FORMS_AT + 3 * RETURN_FORMS;
+constexpr uint32_t HANDLER_COUNT = CHECKED_CALL_ARGS + 1;
 static_assert(MARKED_OPS[COMPARE_FORMS_AT - 1] != E_OPERANDS_COMPARE_BRANCH &&
               MARKED_OPS[COMPARE_FORMS_AT] == E_OPERANDS_COMPARE_BRANCH);
 static_assert(std::size(MARKED_OPS) == DEFERRED_MOD_AT + 2);
@@ -512,7 +475,6 @@ struct Block {
     std::vector<Entry> entries;
     std::vector<int32_t> starts;
     std::vector<ArgPush> args; // the call entries' arguments
-    std::vector<ExprStep> steps; // the scalar statements' expressions
     std::vector<char> code;    // a copy of the region, to recognise the block
     // What a profiled run reads per entry: the offset of its first line or
     // file marker (of its word when it has none), where a jump to it starts
@@ -576,6 +538,7 @@ inline int return_form(const Entry& e) {
 
 // The handler that entry e dispatches to.
 inline uint32_t dispatch_of(const Entry& e) {
+    if (e.op == E_CALL_ARGS && e.branch_at != CALL_NOTHING_BORROWED) return CHECKED_CALL_ARGS;
     if (e.then == E_ITERATE && (e.op == E_GLOBAL_ACC || e.op == E_LOCAL_ACC))
         return e.op == E_GLOBAL_ACC ? STEPS_GLOBAL_ACC : STEPS_LOCAL_ACC;
     if (const int k = return_form(e); k >= 0) {

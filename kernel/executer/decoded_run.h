@@ -2029,7 +2029,6 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
         &&div_k,
         &&const_index,
         &&subscript,
-        &&scalar_statement,
 #define ORVIK_GLOBAL_THEN_LABEL(kind) &&global_then_##kind,
 #define ORVIK_LOCAL_THEN_LABEL(kind) &&local_then_##kind,
         ORVIK_THEN_KINDS(ORVIK_GLOBAL_THEN_LABEL) ORVIK_THEN_KINDS(ORVIK_LOCAL_THEN_LABEL)
@@ -2112,6 +2111,7 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
         &&marked_file_ret_form_1,
         &&marked_file_ret_form_2,
         &&marked_file_ret_form_3,
+        &&checked_call_args,
     };
     static_assert(std::size(handlers) == HANDLER_COUNT);
     static_assert(RETURN_FORMS == 4);
@@ -3113,11 +3113,8 @@ call_args : {
     if (returns_depth >= call_room || ctx->frame_index + returns_depth > MAX_FRAME_INDEX ||
         sp < floor)
         goto cold;
-    // The caller's pending operands stop borrowing from variables that the
-    // callee may change (the arguments made here are scalars), unless the
-    // translator found that they cannot.
-    if (e->branch_at != CALL_NOTHING_BORROWED && sp != floor && !hot::keep_for_call(ws, floor, sp))
-        goto cold;
+    // (What the caller holds below the call borrows nothing here: the
+    // translator found that it cannot, or checked_call_args made it so.)
     // The site's check changes nothing that the words see: it comes before
     // the pushes, which a leaf makes its own way (call_leaf_pair none), and
     // before the test of room, which the site holds for the arguments and
@@ -4157,137 +4154,17 @@ call_leaf_pair_plain : {
     ORVIK_LEAF_PAIR_ASSIGN();
     ORVIK_LEAF_PAIR_PUSH();
 }
-// (The scalar statements' handler lies after the others, so that its size
-// moves none of theirs.)
-scalar_statement : {
-    // v = expression of plain scalars: the words' pushes, operators and
-    // store, their conditions tested before anything changes (room for the
-    // pushes above the statement's floor, every operand a plain scalar, the
-    // target a global record or a local that holds a scalar). The operators
-    // as their scalar handlers run them; anything else takes the words from
-    // the statement's start.
-    if (store_interrupted(run_flag) || full - sp <= int64_t(e->target) + 1 ||
-        (!ORVIK_STATEMENT_START() && (sp + 1 <= stack + int64_t(ctx->bounds->floor) ||
-                                      sp + 2 <= floor || sp + 2 <= unwinding)))
-        goto cold;
-    const ForLoopEntry* const loops = ctx->for_table;
-    const ExprStep* step = d->steps.data() + e->b.u;
-    const ExprStep* const last = step + e->aux;
-    // The top value in a register, the values under it in below (its
-    // first slot takes the empty top of the first push); one jump per step,
-    // by its operand's kind and its operation together.
-    double acc = 0.0;
-    double below[MAX_STEP_VALUES + 1];
-    double* under = below;
-    for (; step < last; ++step) {
-        double x;
-        switch (step->code) {
-#define ORVIK_FETCH_STEP_CONSTANT x = step->k;
-#define ORVIK_FETCH_STEP_GLOBAL                                                                    \
-    {                                                                                              \
-        const ValueDescriptor* v = globals.record_value(step->source);                            \
-        if (!v || v->type != tw::SCALAR_WORD) goto cold;                                           \
-        x = v->inl.d;                                                                              \
-    }
-#define ORVIK_FETCH_STEP_LOCAL                                                                     \
-    {                                                                                              \
-        const ValueDescriptor* v = locals + step->source;                                          \
-        if (v->type != tw::SCALAR_WORD) goto cold;                                                 \
-        x = v->inl.d;                                                                              \
-    }
-#define ORVIK_FETCH_STEP_LOOP                                                                      \
-    if (!loops) goto cold;                                                                         \
-    x = loops[step->source].counter;
-#define ORVIK_FETCH_STEP_TOP                                                                       \
-    x = acc;                                                                                       \
-    acc = *--under;
-#define ORVIK_APPLY_STEP_PUSH                                                                      \
-    *under++ = acc;                                                                                \
-    acc = x;
-#define ORVIK_APPLY_STEP_PLUS acc = sum_left(acc, x);
-#define ORVIK_APPLY_STEP_MINUS acc -= x;
-#define ORVIK_APPLY_STEP_TIMES acc = product_left(acc, x);
-#define ORVIK_APPLY_STEP_DIV acc /= x;
-#define ORVIK_APPLY_STEP_MOD acc = remainder_any(acc, x);
-#define ORVIK_APPLY_STEP_RPLUS acc = sum_left(x, acc);
-#define ORVIK_APPLY_STEP_RMINUS acc = x - acc;
-#define ORVIK_APPLY_STEP_RTIMES acc = product_left(x, acc);
-#define ORVIK_APPLY_STEP_RDIV acc = x / acc;
-#define ORVIK_APPLY_STEP_RMOD acc = remainder_any(x, acc);
-#define ORVIK_STEP_CASE(kind, op)                                                                  \
-    case unsigned(kind) * STEP_OPS + unsigned(op): {                                               \
-        ORVIK_FETCH_##kind ORVIK_APPLY_##op                                                        \
-    } break;
-#define ORVIK_STEP_CASES(kind)                                                                     \
-    ORVIK_STEP_CASE(kind, STEP_PUSH)                                                               \
-    ORVIK_STEP_CASE(kind, STEP_PLUS)                                                               \
-    ORVIK_STEP_CASE(kind, STEP_MINUS)                                                              \
-    ORVIK_STEP_CASE(kind, STEP_TIMES)                                                              \
-    ORVIK_STEP_CASE(kind, STEP_DIV)                                                                \
-    ORVIK_STEP_CASE(kind, STEP_MOD)                                                                \
-    ORVIK_STEP_CASE(kind, STEP_RPLUS)                                                              \
-    ORVIK_STEP_CASE(kind, STEP_RMINUS)                                                             \
-    ORVIK_STEP_CASE(kind, STEP_RTIMES)                                                             \
-    ORVIK_STEP_CASE(kind, STEP_RDIV)                                                               \
-    ORVIK_STEP_CASE(kind, STEP_RMOD)
-            ORVIK_STEP_CASES(STEP_CONSTANT)
-            ORVIK_STEP_CASES(STEP_GLOBAL)
-            ORVIK_STEP_CASES(STEP_LOCAL)
-            ORVIK_STEP_CASES(STEP_LOOP)
-            ORVIK_STEP_CASES(STEP_TOP)
-#undef ORVIK_STEP_CASES
-#undef ORVIK_STEP_CASE
-#undef ORVIK_FETCH_STEP_CONSTANT
-#undef ORVIK_FETCH_STEP_GLOBAL
-#undef ORVIK_FETCH_STEP_LOCAL
-#undef ORVIK_FETCH_STEP_LOOP
-#undef ORVIK_FETCH_STEP_TOP
-#undef ORVIK_APPLY_STEP_PUSH
-#undef ORVIK_APPLY_STEP_PLUS
-#undef ORVIK_APPLY_STEP_MINUS
-#undef ORVIK_APPLY_STEP_TIMES
-#undef ORVIK_APPLY_STEP_DIV
-#undef ORVIK_APPLY_STEP_MOD
-#undef ORVIK_APPLY_STEP_RPLUS
-#undef ORVIK_APPLY_STEP_RMINUS
-#undef ORVIK_APPLY_STEP_RTIMES
-#undef ORVIK_APPLY_STEP_RDIV
-#undef ORVIK_APPLY_STEP_RMOD
-        default:
-            __builtin_unreachable();
-        }
-    }
-    ValueDescriptor* v;
-    GlobalSymbolRecord* rec = nullptr;
-    if (e->operands == OPERAND_GLOBAL) {
-        if (!(rec = globals.at(e->a.u))) goto cold;
-        v = &rec->value;
-    } else {
-        v = &stack[ctx->bounds->local_base + e->a.u];
-    }
-    if (type_code(v) == SCALAR) [[likely]] {
-        update_scalar(v, acc);
-        if (rec) rec->kind = SCALAR;
-        ORVIK_NEXT();
-    }
-    // A real 1 x 1 matrix (the words' remainder and the operators on it
-    // give one; the pass of the words that first assigns the variable
-    // leaves it there) takes the scalar as the words' store gives it: its
-    // block freed where the variable holds it (a global's with its borrowed
-    // bit alone, a local's of the running frame), the slot a plain scalar.
-    // As a matrix it would send every later pass to the words, and every
-    // subscript that it is, too.
-    if (!plain_real_matrix(v) || v->rows != 1 || v->cols != 1 ||
-        (v->type & (tw::REFERENCE | tw::TARGET)))
-        goto cold;
-    if (rec ? (v->type & tw::NOT_OWNED) == tw::BORROWED
-            : (v->type & tw::NOT_OWNED) == tw::FRAME_OWNED &&
-                  ixi::owner_depth(v->type) == ORVIK_CALL_DEPTH())
-        free(v->data);
-    store_scalar(v, acc);
-    if (rec) rec->kind = SCALAR;
-    ORVIK_NEXT();
-}
+// (After the others, so that its size moves none of theirs.)
+checked_call_args:
+    // The caller's pending operands stop borrowing from variables that the
+    // callee may change (the arguments made at call_args are scalars): a
+    // failed copy is the words' to report.
+    if (e->has_line & MARK_FILE)
+        set_file_line(ctx, e);
+    else if (e->has_line)
+        ctx->line = e->line;
+    if (!hot::keep_for_call(ws, floor, sp)) goto cold;
+    goto call_args;
 #undef ORVIK_LEAF_PAIR_ASSIGN
 #undef ORVIK_LEAF_PAIR_PUSH
 #undef ORVIK_JUMP

@@ -24,6 +24,11 @@ namespace {
 
 using decoded::Block;
 
+// The op of a push of a global that takes an entry of kind.
+decoded::Op global_then(decoded::Op kind) {
+    return decoded::Op(decoded::E_GLOBAL_THEN + decoded::then_index(kind));
+}
+
 std::unique_ptr<Block> translate(const Code& code) {
     return std::unique_ptr<Block>(decoded::translate(code.data(), 0, code.size()));
 }
@@ -237,9 +242,9 @@ TEST(CodeItems, OperandPositions) {
     EXPECT_FALSE(code_item_layout(cut.data(), 0, cut.size(), &none));
 }
 
-// A counted loop's pass: s = s + i * 0.5 is one entry, and so is
-// s = s + t * 0.5 (t a global), a scalar statement; the line markers fold in and the step's jump
-// resolves to the first entry.
+// A counted loop's pass: s = s + i * 0.5 is one entry, s = s + t * 0.5 (t a
+// global) three; the line markers fold in and the step's jump resolves to
+// the first entry.
 TEST(DecodedForm, ScalarLoopBodies) {
     for (const bool loop_variable : {true, false}) {
         Code code;
@@ -266,26 +271,14 @@ TEST(DecodedForm, ScalarLoopBodies) {
             EXPECT_EQ(b->entries[0].b.d, 0.5);
             EXPECT_EQ(b->entries[0].target, 0);
         } else {
-            // One scalar statement: t's push, the product by the constant
-            // and then s + that, s read by the sum's own step.
-            const std::vector<decoded::Op> want = {decoded::E_SCALAR_STATEMENT,
-                                                   decoded::E_ITERATE, decoded::E_GENERIC};
+            // The push of t takes the product by the constant.
+            const std::vector<decoded::Op> want = {
+                decoded::E_GLOBAL_UPDATE, global_then(decoded::E_MULT_K), decoded::E_PLUS_ASSIGN,
+                decoded::E_ITERATE, decoded::E_GENERIC};
             EXPECT_EQ(ops, want);
-            const decoded::Entry& e = b->entries[0];
-            EXPECT_EQ(e.operands, decoded::OPERAND_GLOBAL);
-            EXPECT_EQ(e.a.u, 64u);
-            EXPECT_EQ(e.target, 3);
-            ASSERT_EQ(e.aux, 3u);
-            const decoded::ExprStep* st = b->steps.data() + e.b.u;
-            EXPECT_EQ(st[0].kind, decoded::STEP_GLOBAL);
-            EXPECT_EQ(st[0].op, decoded::STEP_PUSH);
-            EXPECT_EQ(st[0].source, 128u);
-            EXPECT_EQ(st[1].kind, decoded::STEP_CONSTANT);
-            EXPECT_EQ(st[1].op, decoded::STEP_TIMES);
-            EXPECT_EQ(st[1].k, 0.5);
-            EXPECT_EQ(st[2].kind, decoded::STEP_GLOBAL);
-            EXPECT_EQ(st[2].op, decoded::STEP_RPLUS);
-            EXPECT_EQ(st[2].source, 64u);
+            EXPECT_EQ(b->entries[1].then, decoded::E_MULT_K);
+            EXPECT_EQ(b->entries[1].source, 128u);
+            EXPECT_EQ(b->entries[1].a.d, 0.5);
         }
         const decoded::Entry& step = b->entries[ops.size() - 2];
         EXPECT_EQ(b->entries[0].line, 5u);
