@@ -18,6 +18,24 @@
 
 using namespace statfiles;
 
+namespace {
+
+// The file name and the encoding at slots at and at + 1 and the row range
+// at at + 2 (a matrix with data), as both readers take them: 0, or the
+// number of the error to raise.
+int file_encoding_range(ValueDescriptor* stack, int at, char (&path)[KPATH_BUFFER],
+                        char (&encoding)[ENCODING_SIZE], const ValueDescriptor** range) {
+    if (!file_name(&stack[at], path)) return ERR_INPUT1_WRONG_TYPE;
+    const char* encoding_text = text_of(&stack[at + 1]);
+    if (!encoding_text) return ERR_INPUT2_TYPE;
+    g_strlcpy(encoding, encoding_text, sizeof encoding);
+    *range = &stack[at + 2];
+    if (type_code(*range) != MAT || !(*range)->data) return ERR_INPUT3_TYPE;
+    return 0;
+}
+
+} // namespace
+
 int intrinsic_rsread(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                      tbbAddressHash* holder, int top, int opcode) {
     // An assignment target among the argument slots means too few arguments.
@@ -25,14 +43,10 @@ int intrinsic_rsread(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
         return raise_error(ws, stack, holder, top, ERR_WRONG_PARAMETER_COUNT);
     ValueDescriptor* fv = &stack[top - 3];
     char path[KPATH_BUFFER];
-    if (!file_name(fv, path)) return raise_error(ws, stack, holder, top, ERR_INPUT1_WRONG_TYPE);
-    const char* encoding_text = text_of(&stack[top - 2]);
-    if (!encoding_text) return raise_error(ws, stack, holder, top, ERR_INPUT2_TYPE);
     char encoding[ENCODING_SIZE];
-    g_strlcpy(encoding, encoding_text, sizeof encoding);
-    const ValueDescriptor* range = &stack[top - 1];
-    if (type_code(range) != MAT || !range->data)
-        return raise_error(ws, stack, holder, top, ERR_INPUT3_TYPE);
+    const ValueDescriptor* range = nullptr;
+    if (const int err = file_encoding_range(stack, top - 3, path, encoding, &range))
+        return raise_error(ws, stack, holder, top, err);
     if (range->rows * range->cols != 2) {
         intrinsic_errorf(ws, "'rsdata' : row range must be 2x1 vector\n");
         return raise_error(ws, stack, holder, top, ERR_INPUT2_TYPE);
@@ -89,16 +103,12 @@ int intrinsic_rsreadms(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
                        tbbAddressHash* holder, int top) {
     if (!has_arguments(ctx, stack, top, 5))
         return raise_error(ws, stack, holder, top, ERR_WRONG_PARAMETER_COUNT);
-    ValueDescriptor* fv = &stack[top - 4];
     char path[KPATH_BUFFER];
-    if (!file_name(fv, path)) return raise_error(ws, stack, holder, top, ERR_INPUT1_WRONG_TYPE);
-    const char* encoding_text = text_of(&stack[top - 3]);
-    if (!encoding_text) return raise_error(ws, stack, holder, top, ERR_INPUT2_TYPE);
     char encoding[ENCODING_SIZE];
-    g_strlcpy(encoding, encoding_text, sizeof encoding);
-    const ValueDescriptor* range = &stack[top - 2];
-    if (type_code(range) != MAT || !range->data || range->rows * range->cols != 2)
-        return raise_error(ws, stack, holder, top, ERR_INPUT3_TYPE);
+    const ValueDescriptor* range = nullptr;
+    if (const int err = file_encoding_range(stack, top - 4, path, encoding, &range))
+        return raise_error(ws, stack, holder, top, err);
+    if (range->rows * range->cols != 2) return raise_error(ws, stack, holder, top, ERR_INPUT3_TYPE);
     std::vector<double> numeric, strings;
     if (!column_list(&stack[top - 1], &numeric))
         return raise_error(ws, stack, holder, top, ERR_INPUT4_TYPE);
