@@ -32,15 +32,12 @@ struct Call {
 };
 
 bool is_number(const ValueDescriptor* v) {
-    return type_code(v) == SCALAR || type_code(v) == MAT;
+    return type_code(v) == MAT;
 }
 
-// The argument's first element; false for a value that is no number.
+// The argument's first element; false for a value that is no number (an
+// inline scalar argument is a 1 x 1 matrix by the time the cases run).
 bool first_element(const ValueDescriptor* v, double* x) {
-    if (type_code(v) == SCALAR) {
-        *x = v->inl.d;
-        return true;
-    }
     if (type_code(v) != MAT) return false;
     *x = static_cast<const double*>(v->data)[0];
     return true;
@@ -179,10 +176,6 @@ uint32_t pack_format(const FormatFields& f) {
 // The elements of a one-column argument, truncated to unsigned words; false
 // when the argument has more than one column.
 bool column_words(const ValueDescriptor* a, std::vector<uint32_t>* out) {
-    if (type_code(a) == SCALAR) {
-        out->push_back(static_cast<uint32_t>(truncate_to_int64(a->inl.d)));
-        return true;
-    }
     if (a->cols != 1) return false;
     const auto* d = static_cast<const double*>(a->data);
     for (int64_t i = 0; i < a->rows; ++i)
@@ -292,16 +285,9 @@ int blas_threads_case(const Call& c) {
         EngineLock lock(thread_settings_mutex());
         old = {double(mkl::mkl_get_max_threads()), double(ws->blas_worker_threads)};
     }
-    double x[2] = {0.0, 0.0};
-    int64_t n = 1;
-    if (type_code(a) == SCALAR) {
-        x[0] = a->inl.d;
-    } else {
-        n = a->rows * a->cols;
-        const auto* d = static_cast<const double*>(a->data);
-        x[0] = d[0];
-        if (n >= 2) x[1] = d[1];
-    }
+    const int64_t n = a->rows * a->cols;
+    const auto* d = static_cast<const double*>(a->data);
+    const double x[2] = {d[0], n >= 2 ? d[1] : 0.0};
     {
         EngineLock lock(thread_settings_mutex());
         if (n == 2 && x[1] > 0.0) ws->blas_worker_threads = truncate_to_int32(x[1]);
@@ -534,8 +520,15 @@ int intrinsic_sysstate(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
         return sysstate_dynamic_args(ws, ctx, stack, holder, top, number);
     if (is_diagnostic_case(number))
         return sysstate_diagnostics(ws, ctx, stack, holder, top, number);
-    // A complex argument counts by its real block.
+    // The cases read an inline scalar argument as the 1 x 1 matrix it
+    // stands for (an empty one stays empty).
     ValueDescriptor* a = c.arg();
+    if (type_code(a) == SCALAR) {
+        const uint32_t empty = a->type & tw::EMPTY;
+        if (value_scalar_to_matrix(a)) return c.fail(ERR_NO_MEMORY);
+        a->type |= empty;
+    }
+    // A complex argument counts by its real block.
     if (type_code(a) == MAT && value_is_complex(a)) {
         a->type &= ~tw::COMPLEX;
         a->count /= 2;
