@@ -142,6 +142,20 @@ constexpr std::array<uint16_t, ALT_TABLE_SIZE> ALT_WORDS = [] {
     return t;
 }();
 
+// A line or file marker's operands at pc, read by its traced form while the
+// trace asks for lines: the position after them. (Out of line and by value,
+// so that the loops keep their code position in a register.)
+[[gnu::cold, gnu::noinline]] const char* traced_line_marker(WorkspaceInfo* ws, ExecContext* ctx,
+                                                            const char* pc) {
+    op_t_line(ws, ctx, &pc);
+    return pc;
+}
+[[gnu::cold, gnu::noinline]] const char* traced_file_marker(WorkspaceInfo* ws, ExecContext* ctx,
+                                                            const char* pc) {
+    op_t_file(ws, ctx, &pc);
+    return pc;
+}
+
 // The collector build's profiler hook of the line marker word at `word`,
 // whose next word is at `next`, then its record at the hook's clock reading.
 // The record is written after the hook, so a marker right behind this one
@@ -416,7 +430,11 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
         if constexpr (Collect)
             if (t_profiler_builtin_open) profiler_builtin_leave();
         if constexpr (!Alt) {
-            if (decoded_active) {
+            // While lines are traced the words run here, where every line
+            // and file marker is met (the decoded form folds them into its
+            // entries); the trace statement is a word of its own, run here,
+            // so the test at this point sees every change of the trace word.
+            if (decoded_active && !(ctx->trace_flags & TRACE_LINES)) {
                 bool interrupt_seen = false;
                 if constexpr (Collect)
                     pc = decoded::run<CollectorDecodedHooks>(
@@ -433,7 +451,10 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
         }
         word = code_read_u32(pc);
         while (word == T_LINE) {
-            ctx->line = code_read_u32(pc);
+            if (ctx->trace_flags & TRACE_LINES) [[unlikely]]
+                pc = traced_line_marker(ws, ctx, pc);
+            else
+                ctx->line = code_read_u32(pc);
             if constexpr (Collect && !Alt) collect_line(ctx, pc - 8, pc);
             word = code_read_u32(pc);
         }
@@ -523,18 +544,16 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
             // the interrupt flag, so that a loop without assignments stops
             // too.
             bool interrupt_seen = false;
-            if constexpr (!Alt) {
-                if (use_decoded) {
-                    // The step or jump, then the block runs on in its
-                    // decoded form.
-                    pc = word == ITERATE ? hot::iterate(ctx, pc) : code_goto_target(pc);
-                    decoded_active = true;
-                    if (interrupt_flag_raised() && interrupted(ws, info, ctx)) {
-                        r = raise_error(ws, stack, hash, top, 0);
-                        break;
-                    }
-                    continue;
+            if (use_decoded || (ctx->trace_flags & TRACE_LINES)) {
+                // The step or jump, then the block runs on in its decoded
+                // form, or, while lines are traced, word by word here.
+                pc = word == ITERATE ? hot::iterate(ctx, pc) : code_goto_target(pc);
+                decoded_active = use_decoded;
+                if (interrupt_flag_raised() && interrupted(ws, info, ctx)) {
+                    r = raise_error(ws, stack, hash, top, 0);
+                    break;
                 }
+                continue;
             }
             if constexpr (Collect)
                 pc = hot::run_scalar_words<CollectorWordHooks<Alt>>(ws, ctx, stack, pc - 4, top,
@@ -548,8 +567,12 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
             continue;
         }
         case T_FILE:
-            ctx->file_id = code_read_u32(pc);
-            ctx->line = code_read_u32(pc);
+            if (ctx->trace_flags & TRACE_LINES) [[unlikely]] {
+                pc = traced_file_marker(ws, ctx, pc);
+            } else {
+                ctx->file_id = code_read_u32(pc);
+                ctx->line = code_read_u32(pc);
+            }
             if constexpr (Collect && !Alt) collect_line(ctx, pc - 12, pc);
             continue;
         case T_SRCLINE:

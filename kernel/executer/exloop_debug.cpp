@@ -75,11 +75,10 @@ int exloop_debug(uint32_t word, WorkspaceHandle_struct* workspace, ProgramInfo_s
 #undef ORVIK_HANDLER_CASE
 
     case T_LINE:
-        ctx->line = code_read_u32(pc);
+        op_t_line(ws, ctx, &pc);
         break;
     case T_FILE:
-        ctx->file_id = code_read_u32(pc);
-        ctx->line = code_read_u32(pc);
+        op_t_file(ws, ctx, &pc);
         break;
     case T_SRCLINE:
         ctx->src_line = code_read_u32(pc);

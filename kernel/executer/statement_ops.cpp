@@ -1,7 +1,7 @@
 // Statements the executer carries out itself: screen, closeall, show and
-// lshow, locate and printdos, and the line and file markers as the
-// single-step executer runs them (the main loop stores markers without a
-// call).
+// lshow, locate and printdos, and the line and file markers as the executer
+// loops run them while lines are traced (the main loop stores markers
+// without a call otherwise).
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -21,9 +21,8 @@ namespace {
 constexpr int FIRST_FILE_SLOT = 4;
 constexpr int LAST_FILE_SLOT = 100;
 
-// The line and file traces are asked for by this bit of the trace word; the
-// others choose the sinks.
-constexpr uint32_t TRACE_LINES = 0x02;
+// The bits of the trace word that choose the sinks of the line and file
+// traces (TRACE_LINES asks for them).
 constexpr uint32_t TRACE_SCREEN = 0x08;
 constexpr uint32_t TRACE_PRINTER = 0x10;
 constexpr uint32_t TRACE_OUTPUT_FILE = 0x20;

@@ -336,9 +336,13 @@ int op_locate(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAd
 constexpr size_t PRINTDOS_PIECE = 1023;
 int op_printdos(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
                 const CallFrame* frame, int top);
-// The markers as the single-step executer runs them: they store the line (and
-// file id) and, when the trace asks for lines, write "[line]" or the file's
-// name to each trace sink.
+// The bit of the trace word that asks for every line and file marker to be
+// traced (the other bits choose the sinks).
+constexpr uint32_t TRACE_LINES = 0x02;
+// The markers as the executer loops run them while that bit is set (and the
+// single-step executer always): they store the line (and file id) and, when
+// the trace asks for lines, write "[line]" or the file's name to each trace
+// sink.
 void op_t_line(WorkspaceInfo* ws, ExecContext* ctx, const char** code);
 void op_t_file(WorkspaceInfo* ws, ExecContext* ctx, const char** code);
 
