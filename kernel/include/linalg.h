@@ -72,13 +72,18 @@ void matrix_vector_product(const ValueDescriptor* a_slot, const ValueDescriptor*
 
 // Split blocks (rows x cols row-major real parts, imaginary parts or null for
 // zeros) to interleaved pairs: mode 'T' column-major (element (i, j) to pair
-// j * rows + i), mode 'N' in the same row-major order.
+// j * rows + i), mode 'H' the same with every imaginary part's sign bit
+// flipped (a real source still gives +0.0), any other mode ('N') in the same
+// row-major order. Nothing is written when rows or cols is below 1.
 void complex_split_to_interleaved(char mode, const double* real, const double* imag, double* out,
                                   int64_t rows, int64_t cols);
-// Interleaved pairs back to split blocks at out (real) and out + p * q
-// (imaginary): mode 'T' takes src as q x p column-major (pair a + b * q to
-// element a * p + b), mode 'N' keeps the order.
-void complex_interleaved_to_split(char mode, double* out, const double* src, int64_t p, int64_t q);
+// Interleaved pairs, read as a row-major rows x cols matrix, back to split
+// blocks at out (real) and out + rows * cols (imaginary): mode 'T' the
+// cols x rows transpose (pair i * cols + j to element j * rows + i), mode 'H'
+// the same conjugated, any other mode ('N') keeps the order. Source and
+// destination must not overlap.
+void complex_interleaved_to_split(char mode, double* out, const double* src, int64_t rows,
+                                  int64_t cols);
 
 // ---- Transposition helpers ----
 
