@@ -55,6 +55,14 @@ CASES = [
     ("sheet_last_col", 'x = loadd("value_last_col.xlsx");',
      ["error : ERROR: loadd: value_last_col.xlsx: sheet 1 holds values past column 16383, "
       "the last column a sheet can be read to."], ENDED),
+    # aggregate hands its arguments to __aggregate, whose refusals it keeps.
+    ("aggregate_method_case", 'x = aggregate({ 1 10, 2 20 }, "Mean");',
+     ["error : Error in '__aggregate': requested method: \"Mean\" invalid. Supported options: "
+      "\"mean\", \"min\", \"max\", \"median\", \"mode\", \"sum\", \"variance\" and \"sd\"",
+      "error G0709 : Incorrect input : __aggregate : 2nd input"], ENGINE_FAILED),
+    ("aggregate_one_column", 'x = aggregate({ 1, 2 }, "sum");',
+     ["error : Error in '__aggregate': first input must have more than one column",
+      "error G0709 : Incorrect input : __aggregate : 1st input"], ENGINE_FAILED),
     ("name_not_string", "x = loadd(3);", ["error : ERROR: loadd: the file name must be a string."], ENDED),
     ("formula_not_string", SET + 'x = loadd("set", 1);',
      ["error : ERROR: loadd: the formula must be a string."], ENDED),
