@@ -26,12 +26,10 @@ int crout_driver(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     ValueDescriptor* x = &stack[top];
     if (la::promote_operand(x)) return fail(ERR_NO_MEMORY);
     if (x->type & tw::TARGET) return fail(ERR_BAD_EXPRESSION);
-    // The complex test, then the shape's, then the kind's: only a dense
-    // matrix may be read as one.
-    const bool dense = type_code(x) == MAT;
-    if (dense && value_is_complex(x) && !drop_negligible_imag(ctx, x)) return fail(ERR_COMPLEX);
+    // Only a dense matrix may be read as one.
+    if (type_code(x) != MAT) return fail(ERR_TYPE_OR_ARGS);
+    if (value_is_complex(x) && !drop_negligible_imag(ctx, x)) return fail(ERR_COMPLEX);
     if (x->rows != x->cols) return fail(ERR_NOT_SQUARE);
-    if (!dense) return fail(ERR_TYPE_OR_ARGS);
     value_drop_metadata(ws, x);
     const int64_t n = x->rows;
     const uint64_t nn = uint64_t(n) * uint64_t(n);

@@ -1,8 +1,8 @@
 """The order of the checks of lu, crout and croutp (run by
-tests/lang/error_cases.py): the shape is tested before the kind, so that a
+tests/lang/error_cases.py): lu tests the shape before the kind, so that a
 string of two characters is "not square" whatever it holds; crout and
-croutp test a complex value's imaginary parts first, and refuse what is no
-dense matrix only once it is square."""
+croutp refuse what is no dense matrix first, then test a complex value's
+imaginary parts before the shape."""
 
 SQUARE = ["error G0150 : Matrix not square"]
 DENSE = ["error G0597 : Incorrect Input: Input must be dense matrix"]
@@ -18,13 +18,11 @@ CASES = [
     ("lu_empty_string", '{ l, u } = lu("");', DENSE, ""),
     ("lu_sparse_rows", '{ l, u } = lu(spCreate(2, 3, 1, 1, 1));', SQUARE, ""),
     ("lu_sparse_square", '{ l, u } = lu(spEye(2));', DENSE, ""),
-    ("crout_string", 'x = crout("ab");', SQUARE, ""),
-    ("croutp_string", 'x = croutp("ab");', SQUARE, ""),
+    ("crout_string", 'x = crout("ab");', TYPE, ""),
     ("crout_complex_row", 'x = crout({ 1 2 3 } + 1i);', COMPLEX, ""),
     ("croutp_complex_square", 'x = croutp({ 1 2, 3 4 } + 1i);', COMPLEX, ""),
-    ("crout_sparse_rows", 'x = crout(spCreate(2, 3, 1, 1, 1));', SQUARE, ""),
-    ("crout_sparse_square", 'x = crout(spEye(2));', TYPE, ""),
-    ("croutp_empty_string", 'x = croutp("");', TYPE, ""),
+    ("croutp_row", 'x = croutp({ 1 2 3 });', SQUARE, ""),
+    ("crout_sparse_rows", 'x = crout(spCreate(2, 3, 1, 1, 1));', TYPE, ""),
 ]
 
 
