@@ -138,6 +138,9 @@ void ManhattanStyle::polish(QWidget* widget) {
         widget->setFixedHeight(StyleHelper::navigationBarHeight);
     } else if (qobject_cast<QStatusBar*>(widget)) {
         widget->setFixedHeight(StyleHelper::navigationBarHeight + 2);
+        // The bar draws its messages in its own text colour: the panel's, as
+        // its labels have, so that they read on the panel's background.
+        widget->setPalette(panelPalette(widget->palette(), isLightColoredPanel(widget)));
     } else if (qobject_cast<QComboBox*>(widget)) {
         const bool isLightColored = isLightColoredPanel(widget);
         QPalette palette = panelPalette(widget->palette(), isLightColored);

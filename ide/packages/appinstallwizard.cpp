@@ -48,6 +48,10 @@ AppInstallWizard::AppInstallWizard(QWidget* parent) : QWizard(parent) {
     auto* fileLabel = new QLabel(tr("File:"));
     auto* fileEdit = new QLineEdit;
     fileEdit->setReadOnly(true);
+    // Choose... fills the field; it takes no keyboard focus, where typing
+    // would be ignored, and says how it is filled.
+    fileEdit->setFocusPolicy(Qt::NoFocus);
+    fileEdit->setPlaceholderText(tr("Use Choose... to select the file(s)"));
     fileLabel->setBuddy(fileEdit);
     auto* chooseButton = new QPushButton(tr("Choose..."));
     connect(chooseButton, &QPushButton::clicked, this, &AppInstallWizard::selectApplicationZip);

@@ -566,10 +566,10 @@ void SourceBrowser::searchFinished() {
         anyMatch = m_results->topLevelItem(i)->childCount() > 0;
     m_replaceButton->setEnabled(anyMatch);
     if (m_request.expandResults) m_results->expandAll();
+    // One pass over the markers: a search term that holds "%2" or "%3d" stays as it was typed.
     emit statusChanged(QStringLiteral("Search for '%1' found %2 matches in %3")
-                           .arg(searchTermLabel->text())
-                           .arg(matchCount)
-                           .arg(QString::number(elapsed, 'f', 3) + unit));
+                           .arg(searchTermLabel->text(), QString::number(matchCount),
+                                QString::number(elapsed, 'f', 3) + unit));
     setControlsEnabled(true);
 }
 

@@ -42,6 +42,7 @@
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolBar>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -731,7 +732,20 @@ void MainWindow::updateViewMenu(QWidget* widget) {
     if (!page) return;
     std::unique_ptr<QMenu> popup(page->innerWindow()->createPopupMenu());
     if (popup) {
-        for (QAction* action : popup->actions()) {
+        // The toolkit lists the docks in the order of the window's children,
+        // which changes each time a dock switched on is raised: the menu
+        // keeps one order, the titles', within each group between separators.
+        QList<QAction*> actions = popup->actions();
+        auto title = [](const QAction* a) { return QString(a->text()).remove(QLatin1Char('&')); };
+        for (auto begin = actions.begin(); begin != actions.end();) {
+            auto end =
+                std::find_if(begin, actions.end(), [](QAction* a) { return a->isSeparator(); });
+            std::stable_sort(begin, end, [&](QAction* a, QAction* b) {
+                return QString::localeAwareCompare(title(a), title(b)) < 0;
+            });
+            begin = end == actions.end() ? end : end + 1;
+        }
+        for (QAction* action : actions) {
             popup->removeAction(action);
             menu->addAction(action);
             auto connection = std::make_shared<QMetaObject::Connection>();

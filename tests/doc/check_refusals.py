@@ -103,6 +103,44 @@ EXAMPLE_CASES = [
 ]
 
 
+def collection_toc(src, out, helper):
+    """The table of contents that the help collection of SRC ships (the help
+    generator itself is not run: /bin/true stands for it)."""
+    shutil.rmtree(out, ignore_errors=True)
+    rc, text = run([helper, src, out, "/bin/true"])
+    if rc != 0:
+        return None, text
+    with open(os.path.join(out, "src/orvik.qhp"), encoding="utf-8") as f:
+        return f.read(), ""
+
+
+def pages_to_come_problems(src, scratch, tree, helper):
+    """The section of pages to come is shipped while it names a page, and
+    only then: the pages as they are, and a copy that has one to come."""
+    problems = []
+    for spare in (False, True):
+        if spare:
+            fresh(src, tree)
+        else:
+            shutil.rmtree(tree, ignore_errors=True)
+            for path in READ + ["doc"]:
+                os.makedirs(os.path.dirname(os.path.join(tree, path)), exist_ok=True)
+                copy = shutil.copytree if os.path.isdir(os.path.join(src, path)) else shutil.copy
+                copy(os.path.join(src, path), os.path.join(tree, path))
+        for folder in ("examples", "tests/lang"):
+            shutil.copytree(os.path.join(src, folder), os.path.join(tree, folder))
+        names = listed_names(tree)
+        toc, out = collection_toc(tree, os.path.join(scratch, "collection"), helper)
+        if toc is None:
+            problems.append(f"the help pages were not written:\n{out}")
+        elif not names and ("Pages to come" in toc or "unwritten.html" in toc):
+            problems.append("an empty list of pages to come is shipped as a section")
+        elif names and ('<section title="Pages to come"' not in toc
+                        or not all(f'name="{n}"' in toc for n in names)):
+            problems.append(f"the pages to come ({', '.join(names)}) are not shipped")
+    return problems
+
+
 def run(args):
     done = subprocess.run(["/usr/bin/python3"] + args, capture_output=True, text=True)
     return done.returncode, done.stdout + done.stderr
@@ -135,6 +173,7 @@ def main():
             rc, out = run([helper, "--examples", tree, torvik, os.path.join(scratch, "run")])
             if rc == 0 or want not in out:
                 failures.append(f"{title}: exit {rc}, no \"{want}\" in:\n{out}")
+    failures.extend(pages_to_come_problems(src, scratch, tree, helper))
     shutil.rmtree(tree, ignore_errors=True)
     for failure in failures:
         print(failure)

@@ -1,11 +1,14 @@
 // The panel style: which widgets are panels, its metrics, and the
 // cross-fades of panel tool buttons run by the style animator; the styled
 // bar and separator.
+#include <cmath>
+
 #include <QtGui/QPainter>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QSplitter>
+#include <QtWidgets/QStatusBar>
 #include <QtWidgets/QStyleOption>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolButton>
@@ -125,6 +128,38 @@ class ManhattanStyleTest : public QObject {
         style.polish(button);
         QCOMPARE(button->maximumHeight(), 22);
         QVERIFY(button->testAttribute(Qt::WA_Hover));
+    }
+
+    // A status bar's message is drawn in the panel's text colour, readable
+    // on the panel: a contrast of at least 4.5 to 1 between the message's
+    // strongest pixel and the bar's background.
+    void statusBarMessageReadable() {
+        ManhattanStyle style(QStringLiteral("fusion"));
+        QMainWindow window;
+        auto* bar = new QStatusBar;
+        window.setStatusBar(bar);
+        bar->setStyle(&style);
+        bar->resize(400, 26);
+        bar->showMessage(QStringLiteral("Ready WWWWWWWW"));
+        const QImage image = bar->grab().toImage();
+        auto luminance = [](QColor c) {
+            auto channel = [](double v) {
+                v /= 255.0;
+                return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) +
+                   0.0722 * channel(c.blue());
+        };
+        const double background = luminance(image.pixelColor(image.width() - 3, 3));
+        double best = 1.0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width() / 2; ++x) {
+                const double l = luminance(image.pixelColor(x, y));
+                best = std::max(best, (std::max(l, background) + 0.05) /
+                                          (std::min(l, background) + 0.05));
+            }
+        QVERIFY2(best >= 4.5, qPrintable(QString::number(best)));
+        bar->setStyle(nullptr);
     }
 
     void toolButtonTransitions() {

@@ -164,6 +164,19 @@ class AppInstallTest : public QObject {
         QCOMPARE(statusLine(wizard), QString());
         QVERIFY(
             QDir(dir + "/home/packages").entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+        // The file field is filled by Choose... only: a click does not give
+        // it the keyboard, and it says so while empty.
+        QLineEdit* field = nullptr;
+        for (QLineEdit* edit : wizard.page(1)->findChildren<QLineEdit*>())
+            if (edit->isVisible()) field = edit;
+        QVERIFY(field);
+        QVERIFY(field->isReadOnly());
+        QVERIFY2(field->placeholderText().contains(QStringLiteral("Choose...")),
+                 qPrintable(field->placeholderText()));
+        wizard.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&wizard));
+        QTest::mouseClick(field, Qt::LeftButton);
+        QVERIFY(QApplication::focusWidget() != field);
     }
 
     void installsTheChosenArchivesInOrder() {

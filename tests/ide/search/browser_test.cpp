@@ -297,6 +297,16 @@ class SearchBrowserTest : public QObject {
                  qPrintable(status.last().value(0).toString()));
         QCOMPARE(fileItemFor(file("s/f00.src"))->text(0), file("s/f00.src") + " (2)");
 
+        // A term that holds argument markers is shown as it was typed.
+        writeBytes(file("pct/a.src"), "a %2 b\nc %3d e\n");
+        for (const QString& term : {QString("%2"), QString("%3d")}) {
+            QVERIFY(runRequest(plainRequest(term, file("pct"))));
+            const QString text = status.last().value(0).toString();
+            QVERIFY2(text.startsWith("Search for '" + term + "' found 1 matches in "),
+                     qPrintable(text));
+        }
+        QVERIFY(runRequest(plainRequest("x", file("s"))));
+
         // Ninety seconds give minutes with three decimals.
         browser().setSearchStartTime(QDateTime::currentMSecsSinceEpoch() / 1000.0 - 90);
         call("searchFinished");

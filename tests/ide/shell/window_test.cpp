@@ -14,6 +14,7 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QDockWidget>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
@@ -339,6 +340,43 @@ class MainWindowPagesTest : public QObject {
         QCOMPARE(items.mid(items.size() - 2), (QStringList{"-", "20"}));
         // The page's docks are offered by their titles.
         QVERIFY2(items.contains("Error Output"), qPrintable(items.join('|')));
+    }
+
+    // The View menu keeps one order of the docks, whatever was switched on
+    // last: switching a dock on raises it, which moves it among the
+    // window's children.
+    void viewMenuKeepsItsOrder() {
+        OrvikPage* page = m_testPages.value("Data");
+        QList<QDockWidget*> docks;
+        for (const char* title : {"Zeta Dock", "Alpha Dock", "Mid Dock"}) {
+            auto* dock = new QDockWidget(QString::fromLatin1(title), page->innerWindow());
+            dock->setObjectName(QString::fromLatin1(title));
+            page->innerWindow()->addDockWidget(Qt::BottomDockWidgetArea, dock);
+            docks << dock;
+        }
+        auto cleanup = qScopeGuard([&] { qDeleteAll(docks); });
+        m_window->buildMenuBar(Core::Id("Data"));
+        QMenu* view = nullptr;
+        for (QAction* action : m_window->menuBar()->actions())
+            if (action->menu()->title() == "&View") view = action->menu();
+        QVERIFY(view);
+        auto dockItems = [&] {
+            QMetaObject::invokeMethod(m_window.get(), "updateViewMenu", Q_ARG(QWidget*, view));
+            QStringList items;
+            for (const QString& item : menuItems(view))
+                if (item.endsWith(" Dock")) items << item;
+            return items;
+        };
+        const QStringList first = dockItems();
+        // Each dock switched off and on again from the menu.
+        for (QDockWidget* dock : docks)
+            for (int turn = 0; turn < 2; ++turn) {
+                for (QAction* action : view->actions())
+                    if (action->text() == dock->windowTitle()) action->trigger();
+                QCOMPARE(dockItems(), first);
+            }
+        // The order is the titles'.
+        QCOMPARE(first, (QStringList{"Alpha Dock", "Mid Dock", "Zeta Dock"}));
     }
 
     void argumentsAfterAMarker_data() {
