@@ -611,6 +611,7 @@ class Loader {
     bool convert(const char* text, uint64_t length, bool collapse, double* x);
     void size_ahead();
     void populate_ahead();
+    void take_last_empty_field();
     void finish_results();
     void build_field_table(uint64_t string_cols, uint64_t matrix_cols, int64_t* matrix_kinds);
     void build_strings(uint64_t rows, uint64_t cols);
@@ -1821,6 +1822,30 @@ void Loader::final_check() {
     }
 }
 
+// A separator at the end of a record is taken for a trailing separator
+// while the widest record seen has no field there. When every record of the
+// widest width ends with one, no record tells so: the separator then ends
+// an empty last field, as other programs read it (a column empty in every
+// record), and that field is the missing value or empty text that the
+// shorter records are padded with. Blanks at the ends of lines of a
+// blank-separated file separate nothing.
+void Loader::take_last_empty_field() {
+    if (separator_ == ' ' || records_.count == 0) return;
+    bool widest = false;
+    for (uint64_t run = 0; run < records_.count; ++run) {
+        const RecordEntry& e = records_.data[run].entry;
+        if (e.total != max_total_) continue;
+        if (!e.trailing) return;
+        widest = true;
+    }
+    if (!widest || largest_position_ >= INT32_MAX) return;
+    const int kind = kind_at(largest_position_);
+    if (kind < 0) return;
+    ++(to_matrix(kind) ? max_cells_ : max_strings_);
+    ++max_total_;
+    ++largest_position_;
+}
+
 void Loader::finish_results() {
     for (Arg a :
          {A_HEADER_N, A_TABLE_N, A_STRINGS_ROWS, A_STRINGS_COLS, A_MATRIX_ROWS, A_MATRIX_COLS})
@@ -1831,6 +1856,7 @@ void Loader::finish_results() {
     line_ = nullptr;
     const uint64_t first = has_header_record_ ? 1 : 0;
     const uint64_t rows = record_count_ - first;
+    take_last_empty_field();
     if (rows > 0) {
         const uint64_t string_cols = uint64_t(max_strings_), matrix_cols = uint64_t(max_cells_);
         int64_t* matrix_kinds =
