@@ -6,9 +6,11 @@
 #include <map>
 #include <mutex>
 #include <regex>
+#include <sstream>
 #include <string_view>
 
 #include "import_sniff.h"
+#include "utf16_text.h"
 
 namespace {
 
@@ -266,11 +268,32 @@ CSVDialect CSVSniffer::sniffFile(const std::string& path, int maxLines) const {
     CSVDialect d;
     csv_dialect_defaults(&d);
     if (path.empty()) return d;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream file(path, std::ios::binary);
+    // A text in UTF-16 with its byte-order mark is sniffed in its UTF-8, as
+    // the loader reads it: its first megabytes are enough for the lines.
+    std::istringstream converted;
+    std::istream* source = &file;
+    unsigned char mark[2] = {};
+    if (file.read(reinterpret_cast<char*>(mark), 2) && utf16_text::byte_order_mark(mark, 2)) {
+        std::string bytes(size_t{4} << 20, '\0');
+        file.read(bytes.data(), std::streamsize(bytes.size()));
+        std::string text;
+        utf16_text::to_utf8(reinterpret_cast<const unsigned char*>(bytes.data()),
+                            size_t(file.gcount()) & ~size_t{1}, utf16_text::byte_order_mark(mark, 2),
+                            &text);
+        converted.str(std::move(text));
+        source = &converted;
+    } else {
+        file.clear();
+        file.seekg(0);
+    }
+    std::istream& in = *source;
     std::string sample, line;
     int skipped = 0;
     bool started = false;
     for (int read = 0; in && read < maxLines && std::getline(in, line); ++read) {
+        // A UTF-8 byte-order mark is no part of the first line.
+        if (read == 0 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
         if (!started && strip(line).empty()) {
             ++skipped;
             continue;

@@ -30,6 +30,7 @@
 
 #include "common/procedures.h"
 #include "plain_decimal.h"
+#include "utf16_text.h"
 
 using procs::SaEntry;
 
@@ -112,6 +113,7 @@ enum Where : int {
     AT_FIELD_STORE = 305,
     AT_TABLE_GROWTH = 306,
     AT_RECORD_STORE = 307,
+    AT_NUL_BYTE = 308,
     AT_PREVIOUS_RECORD = 401,
     AT_HEADER_NAMES = 402,
     AT_FINAL_CHECK = 403,
@@ -581,6 +583,7 @@ class Loader {
     bool make_kind_table();
     bool grow_kind_table(int64_t need);
     bool open_input();
+    bool open_utf16();
     int read_line();
     bool read_leading_lines();
     void read_rows();
@@ -647,6 +650,8 @@ class Loader {
     int64_t largest_position_ = 0;
 
     FILE* stream_ = nullptr;
+    // The UTF-8 of a UTF-16 file, which stream_ then reads.
+    std::string utf8_;
     LineBuffer input_;
     char* line_ = nullptr;
     uint64_t len_ = 0;
@@ -812,6 +817,37 @@ bool Loader::make_kind_table() {
     return true;
 }
 
+// A file in UTF-16 with its byte-order mark is read as its UTF-8: the whole
+// file is turned into UTF-8 in memory, and the lines are read from there.
+bool Loader::open_utf16() {
+    unsigned char mark[2];
+    const int fd = fileno(stream_);
+    if (pread(fd, mark, 2, 0) != 2) return true;
+    const int order = utf16_text::byte_order_mark(mark, 2);
+    if (order == 0) return true;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return true;
+    try {
+        std::string bytes(size_t(st.st_size), '\0');
+        size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = pread(fd, bytes.data() + got, bytes.size() - got, off_t(got));
+            if (n <= 0) break;
+            got += size_t(n);
+        }
+        utf8_.clear();
+        utf16_text::to_utf8(reinterpret_cast<const unsigned char*>(bytes.data()) + 2,
+                            got < 2 ? 0 : got - 2, order, &utf8_);
+    } catch (const std::bad_alloc&) {
+        return argument_error(CSV_ERR_MALLOC_FAILED, AT_OPEN), false;
+    }
+    FILE* text = fmemopen(utf8_.data(), utf8_.size(), "r");
+    if (!text) return argument_error(CSV_ERR_FOPEN_FAILED, AT_OPEN), false;
+    fclose(stream_);
+    stream_ = text;
+    return true;
+}
+
 bool Loader::open_input() {
     const char* name = static_cast<const char*>(args_[A_FILE]);
     if (std::strncmp(name, "__stdin__", 9) == 0) {
@@ -820,6 +856,7 @@ bool Loader::open_input() {
     } else {
         stream_ = fopen(name, "r");
         if (!stream_) return argument_error(CSV_ERR_FOPEN_FAILED, AT_OPEN), false;
+        if (!open_utf16()) return false;
         // The line buffer does the buffering: blocks go straight into it.
         setvbuf(stream_, nullptr, _IONBF, 0);
     }
@@ -831,14 +868,27 @@ bool Loader::open_input() {
 
 // The next line; a UTF-8 byte-order mark at the start of the input is
 // passed over, so that the input reads as it would without it.
+//
+// A line that holds a NUL byte is no line of text (a file in another
+// encoding, UTF-16 without its mark, or no text at all): it is reported
+// here, at the byte, and read no further, so that no field is cut at the
+// NUL; the result is then 4, whose error is recorded already.
 int Loader::read_line() {
     const int r = csv_read_line(&line_no_, &input_, stream_, &line_, &len_);
-    if (r != CSV_OK || line_no_ != 1 || !at_file_start_ || len_ < 3 ||
-        std::memcmp(line_, "\xEF\xBB\xBF", 3) != 0)
-        return r;
-    line_ += 3;
-    len_ -= 3;
-    return len_ == 0 ? input_follows(&input_, stream_) : CSV_OK;
+    if (r == CSV_OK && line_no_ == 1 && at_file_start_ && len_ >= 3 &&
+        std::memcmp(line_, "\xEF\xBB\xBF", 3) == 0) {
+        line_ += 3;
+        len_ -= 3;
+        if (len_ == 0) return input_follows(&input_, stream_);
+    }
+    if (r != CSV_OK) return r;
+    if (const void* nul = std::memchr(line_, '\0', len_)) {
+        const int64_t at = int64_t(static_cast<const char*>(nul) - line_);
+        error(CSV_ERR_BAD_CHAR_FIELD, line_no_, at + 1, int64_t(record_count_) + 1, 0,
+              std::string_view(line_, size_t(at)), AT_NUL_BYTE);
+        return CSV_ERR_BAD_CHAR_FIELD;
+    }
+    return CSV_OK;
 }
 
 bool Loader::read_leading_lines() {
@@ -846,7 +896,8 @@ bool Loader::read_leading_lines() {
     for (int64_t i = 0; i < lines; ++i) {
         const int r = read_line();
         if (r != CSV_OK) {
-            error(r, line_no_, 0, 0, 0, "", i < skip_ ? AT_SKIPPED_LINES : AT_HEADER_LINE);
+            if (r != CSV_ERR_BAD_CHAR_FIELD)
+                error(r, line_no_, 0, 0, 0, "", i < skip_ ? AT_SKIPPED_LINES : AT_HEADER_LINE);
             return false;
         }
     }
@@ -1300,7 +1351,7 @@ void Loader::read_rows() {
     for (int64_t i = 1; i < first_row_; ++i) {
         const int r = read_line();
         if (r != CSV_OK) {
-            error(r, line_no_, 0, 0, 0, "", AT_FIRST_ROWS);
+            if (r != CSV_ERR_BAD_CHAR_FIELD) error(r, line_no_, 0, 0, 0, "", AT_FIRST_ROWS);
             return;
         }
     }
@@ -1326,7 +1377,7 @@ void Loader::read_data() {
         const int r = read_line();
         if (r == CSV_ERR_UNEXPECTED_EOF) break;
         if (r != CSV_OK) {
-            error(r, line_no_, 0, 0, 0, "", AT_DATA_LINE);
+            if (r != CSV_ERR_BAD_CHAR_FIELD) error(r, line_no_, 0, 0, 0, "", AT_DATA_LINE);
             break;
         }
         if (!parse_record(false)) break;
