@@ -39,6 +39,14 @@ std::string_view strip(std::string_view s) {
     return s;
 }
 
+// White space but the tab removed at both ends.
+std::string_view strip_but_tabs(std::string_view s) {
+    auto blank = [](char c) { return c != '\t' && is_blank(c); };
+    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
 std::string without_long_lines(const std::string& sample) {
     std::string out;
     out.reserve(sample.size());
@@ -200,7 +208,11 @@ CSVDialect CSVSniffer::guessDelimiter(const std::string& sample,
     size_t start = 0, end = k, total = k;
     while (start < n) {
         for (size_t i = start; i < end; ++i) {
-            const std::string_view line = strip(lines[i]);
+            // Tabs are kept: at the ends of a line of tab-separated text they
+            // stand for its empty first and last fields, which stripping them
+            // would take out of the count (a line "3<tab>cy<tab>" then shows
+            // one tab where the others show two, and no tab is consistent).
+            const std::string_view line = strip_but_tabs(lines[i]);
             if (line.empty()) continue;
             int64_t counts[127] = {};
             for (char ch : line) {
@@ -279,8 +291,8 @@ CSVDialect CSVSniffer::sniffFile(const std::string& path, int maxLines) const {
         file.read(bytes.data(), std::streamsize(bytes.size()));
         std::string text;
         utf16_text::to_utf8(reinterpret_cast<const unsigned char*>(bytes.data()),
-                            size_t(file.gcount()) & ~size_t{1}, utf16_text::byte_order_mark(mark, 2),
-                            &text);
+                            size_t(file.gcount()) & ~size_t{1},
+                            utf16_text::byte_order_mark(mark, 2), &text);
         converted.str(std::move(text));
         source = &converted;
     } else {

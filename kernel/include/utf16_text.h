@@ -44,7 +44,8 @@ inline void append_utf8(std::string* out, uint32_t c) {
 inline void to_utf8(const unsigned char* bytes, size_t n, int mark, std::string* out) {
     const bool big = mark == 1;
     auto unit = [&](size_t i) -> uint32_t {
-        return big ? uint32_t(bytes[i]) << 8 | bytes[i + 1] : uint32_t(bytes[i + 1]) << 8 | bytes[i];
+        return big ? uint32_t(bytes[i]) << 8 | bytes[i + 1]
+                   : uint32_t(bytes[i + 1]) << 8 | bytes[i];
     };
     out->reserve(out->size() + n / 2 * 3 / 2 + 4);
     size_t i = 0;
