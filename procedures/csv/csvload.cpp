@@ -1044,17 +1044,15 @@ int Loader::store_field(int kind, int64_t position, const char* text, uint64_t l
 }
 
 // The code of a text field among its position's texts, as the bits of a
-// double; an empty text is a missing value. A text reads to its first NUL,
-// as the readers of a string result see it.
+// double; an empty text is a missing value. A line with a NUL byte is
+// refused before its fields are read (read_line), so a text holds none.
 bool Loader::code_text(int64_t position, const char* text, uint64_t length, bool collapse,
                        uint64_t* bits) {
     if (collapse) collapse_quotes(&text, &length);
-    if (const void* nul = std::memchr(text, '\0', length))
-        length = uint64_t(static_cast<const char*>(nul) - text);
     return code_plain(position, text, length, bits);
 }
 
-// The code of a text without a NUL, as code_text.
+// The code of a text, as code_text.
 bool Loader::code_plain(int64_t position, const char* text, uint64_t length, uint64_t* bits) {
     if (length == 0) {
         *bits = procs::MISSING_BITS;
