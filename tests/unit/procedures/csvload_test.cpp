@@ -1180,9 +1180,9 @@ TEST(CsvLoad, CodedTexts) {
 // never is: its cells, the labels, the error it raises.
 TEST(CsvLoad, CodedLinesAfterTheFirstFive) {
     const std::string regular = "1,ab,y\n";
-    const std::string cases[] = {
-        "7,a\"b,x\n",  "7,ab,x\r\n", "7,,x\n",    "7,ab,\n",     "7,\"q\",x\n",
-        "7, ab,x\n",  "7,ab,x,\n",  "7,ab\rc,x\n", "7,ab,x"};
+    const std::string cases[] = {"7,a\"b,x\n", "7,ab,x\r\n",  "7,,x\n",
+                                 "7,ab,\n",    "7,\"q\",x\n", "7, ab,x\n",
+                                 "7,ab,x,\n",  "7,ab\rc,x\n", "7,ab,x"};
     Args a;
     a.coded = true;
     a.lists[0] = {2, 3};
