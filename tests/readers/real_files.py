@@ -118,7 +118,7 @@ def orvik_columns(path, sheet=1, header=-1, delimiter="", local_name=None):
     for line in run.stdout.splitlines():
         line = line.strip()
         if line.startswith("COL "):
-            _, kind, col = line.split(" ", 2)
+            _, kind, col = (line.split(" ", 2) + [""])[:3]
             cols.append((int(kind), col, []))
         elif line.startswith("V ") and cols:
             cols[-1][2].append(line[2:].strip())
