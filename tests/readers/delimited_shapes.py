@@ -13,6 +13,7 @@ cell is compared with pandas: its numbers, its texts, NaN as a missing value
 seconds since 1970 that pandas' to_datetime gives. A file that is no text in
 UTF-8 (UTF-16 without its mark) must be refused with the file's name and the
 reason. Usage: delimited_shapes.py TORVIK SCRATCH"""
+import csv
 import math
 import os
 import shutil
@@ -38,6 +39,11 @@ SHAPES = {
     "no_last_line_end": ([["a", "b"], ["1", "xy"], ["3", "yz"]], False, "utf-8"),
     "missing_text": ([["id", "name", "score"], ["1", "ann", "3.5"], ["2", "", "4"],
                       ["3", "cy", ""]], True, "utf-8"),
+    "short_records": ([["a", "b", "c"], ["1", "2", "3"], ["4", "5"], ["6"]], True, "utf-8"),
+    # A record wider than the 200 records the types are guessed from: its
+    # field past the sample's width is kept (as a text).
+    "wider_late": ([["n", "text"]] + [[str(i), "x"] for i in range(250)] + [["9", "y", "3"]], True,
+                   "utf-8"),
     "utf8_mark": ([["k", "v"], ["1", "\u00e9t\u00e9"], ["2", "x"]], True, "utf-8-sig"),
     "utf16_be": ([["k", "v"], ["1", "\u00e9t\u00e9"], ["2", "\U0001F600"]], True, "utf-16-be-mark"),
     "utf16_le": ([["k", "v"], ["1", "\u00e9t\u00e9"], ["2", "x"]], True, "utf-16-le-mark"),
@@ -105,8 +111,22 @@ def write(path, rows, line_end, encoding, sep):
 
 
 def pandas_frame(path, sep, encoding):
+    """pandas' frame of the file, its fields as texts (NaN where empty);
+    records of another width than the names line are read by position
+    (pandas fills the fields a record lacks with NaN) and the columns past
+    the names are "Unnamed: j"."""
     enc = {"utf-16-be-mark": "utf-16", "utf-16-le-mark": "utf-16"}.get(encoding, encoding)
+    with open(path, newline="", encoding=enc) as f:
+        lines = [r for r in csv.reader(f, delimiter=sep) if r]
     try:
+        if lines and any(len(r) != len(lines[0]) for r in lines):
+            width = max(len(r) for r in lines)
+            frame = pd.read_csv(path, sep=sep, encoding=enc, dtype=str, na_values=[""],
+                                keep_default_na=True, header=None, skiprows=1,
+                                names=list(range(width)))
+            frame.columns = [lines[0][j] if j < len(lines[0]) else f"Unnamed: {j}"
+                             for j in range(width)]
+            return frame
         return pd.read_csv(path, sep=sep, encoding=enc, keep_default_na=True, dtype=str,
                            na_values=[""])
     except pd.errors.EmptyDataError:
@@ -182,14 +202,16 @@ def check_loadd(where, out, frame):
     if shape != frame.shape:
         fail(where, f"loadd shape {shape}, pandas {frame.shape}")
         return
-    if [c[1] for c in cols] != list(frame.columns):
-        fail(where, f"names {[c[1] for c in cols]}, pandas {list(frame.columns)}")
+    want = [f"X{j + 1}" if n.startswith("Unnamed: ") else n for j, n in enumerate(frame.columns)]
+    if [c[1] for c in cols] != want:
+        fail(where, f"names {[c[1] for c in cols]}, pandas {want}")
     for (kind, name, cells), key in zip(cols, frame.columns):
         column = frame[key]
         numbers = [as_number(v) for v in column]
         dates = as_date(column)
         numeric = all(n is not None or pd.isna(v) for n, v in zip(numbers, column))
-        filled = column.notna().any()
+        # A column past the names (a wider record's fields) keeps its texts.
+        filled = column.notna().any() and not str(key).startswith("Unnamed: ")
         if filled and numeric and kind != 1:
             fail(where, f"column {name} is numbers in pandas, type {kind} in loadd")
         if filled and dates is not None and kind != 3:
@@ -199,7 +221,7 @@ def check_loadd(where, out, frame):
                 ok = cell is None
             elif kind == 3 and dates is not None:
                 ok = cell is not None and cell[0] == "N" and close(cell[1], dates[i])
-            elif kind == 1:
+            elif kind == 1 or (kind == 0 and cell and cell[0] == "N"):
                 ok = cell is not None and cell[0] == "N" and close(cell[1], float(value))
             else:
                 ok = cell == ("T", value)
@@ -259,8 +281,11 @@ def main():
             given = {"\t": "\\t"}.get(sep, sep)
             # The blank is given; the others are also found from the text,
             # the header row with them (the import dialog gives both).
+            # The sniffer finds a separator from lines of one count: a file of
+            # records of several widths has its separator given.
+            ragged = len({len(r) for r in rows}) > 1
             for label, g, header in (("found", "", -1), ("given", given, 1)):
-                if sep == " " and label == "found":
+                if (sep == " " or ragged) and label == "found":
                     continue
                 r = run(PROGRAM.format(file=name, given=g, header=header),
                         f"{shape}_{dname}_{label}")
