@@ -6,9 +6,11 @@
 #include <map>
 #include <mutex>
 #include <regex>
+#include <sstream>
 #include <string_view>
 
 #include "import_sniff.h"
+#include "utf16_text.h"
 
 namespace {
 
@@ -34,6 +36,14 @@ bool is_blank(char c) {
 std::string_view strip(std::string_view s) {
     while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
     while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// White space but the tab removed at both ends.
+std::string_view strip_but_tabs(std::string_view s) {
+    auto blank = [](char c) { return c != '\t' && is_blank(c); };
+    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
     return s;
 }
 
@@ -198,7 +208,11 @@ CSVDialect CSVSniffer::guessDelimiter(const std::string& sample,
     size_t start = 0, end = k, total = k;
     while (start < n) {
         for (size_t i = start; i < end; ++i) {
-            const std::string_view line = strip(lines[i]);
+            // Tabs are kept: at the ends of a line of tab-separated text they
+            // stand for its empty first and last fields, which stripping them
+            // would take out of the count (a line "3<tab>cy<tab>" then shows
+            // one tab where the others show two, and no tab is consistent).
+            const std::string_view line = strip_but_tabs(lines[i]);
             if (line.empty()) continue;
             int64_t counts[127] = {};
             for (char ch : line) {
@@ -266,11 +280,32 @@ CSVDialect CSVSniffer::sniffFile(const std::string& path, int maxLines) const {
     CSVDialect d;
     csv_dialect_defaults(&d);
     if (path.empty()) return d;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream file(path, std::ios::binary);
+    // A text in UTF-16 with its byte-order mark is sniffed in its UTF-8, as
+    // the loader reads it: its first megabytes are enough for the lines.
+    std::istringstream converted;
+    std::istream* source = &file;
+    unsigned char mark[2] = {};
+    if (file.read(reinterpret_cast<char*>(mark), 2) && utf16_text::byte_order_mark(mark, 2)) {
+        std::string bytes(size_t{4} << 20, '\0');
+        file.read(bytes.data(), std::streamsize(bytes.size()));
+        std::string text;
+        utf16_text::to_utf8(reinterpret_cast<const unsigned char*>(bytes.data()),
+                            size_t(file.gcount()) & ~size_t{1},
+                            utf16_text::byte_order_mark(mark, 2), &text);
+        converted.str(std::move(text));
+        source = &converted;
+    } else {
+        file.clear();
+        file.seekg(0);
+    }
+    std::istream& in = *source;
     std::string sample, line;
     int skipped = 0;
     bool started = false;
     for (int read = 0; in && read < maxLines && std::getline(in, line); ++read) {
+        // A UTF-8 byte-order mark is no part of the first line.
+        if (read == 0 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
         if (!started && strip(line).empty()) {
             ++skipped;
             continue;

@@ -30,6 +30,7 @@
 
 #include "common/procedures.h"
 #include "plain_decimal.h"
+#include "utf16_text.h"
 
 using procs::SaEntry;
 
@@ -112,6 +113,7 @@ enum Where : int {
     AT_FIELD_STORE = 305,
     AT_TABLE_GROWTH = 306,
     AT_RECORD_STORE = 307,
+    AT_NUL_BYTE = 308,
     AT_PREVIOUS_RECORD = 401,
     AT_HEADER_NAMES = 402,
     AT_FINAL_CHECK = 403,
@@ -581,6 +583,7 @@ class Loader {
     bool make_kind_table();
     bool grow_kind_table(int64_t need);
     bool open_input();
+    bool open_utf16();
     int read_line();
     bool read_leading_lines();
     void read_rows();
@@ -611,6 +614,7 @@ class Loader {
     bool convert(const char* text, uint64_t length, bool collapse, double* x);
     void size_ahead();
     void populate_ahead();
+    void take_last_empty_field();
     void finish_results();
     void build_field_table(uint64_t string_cols, uint64_t matrix_cols, int64_t* matrix_kinds);
     void build_strings(uint64_t rows, uint64_t cols);
@@ -646,6 +650,8 @@ class Loader {
     int64_t largest_position_ = 0;
 
     FILE* stream_ = nullptr;
+    // The UTF-8 of a UTF-16 file, which stream_ then reads.
+    std::string utf8_;
     LineBuffer input_;
     char* line_ = nullptr;
     uint64_t len_ = 0;
@@ -811,6 +817,37 @@ bool Loader::make_kind_table() {
     return true;
 }
 
+// A file in UTF-16 with its byte-order mark is read as its UTF-8: the whole
+// file is turned into UTF-8 in memory, and the lines are read from there.
+bool Loader::open_utf16() {
+    unsigned char mark[2];
+    const int fd = fileno(stream_);
+    if (pread(fd, mark, 2, 0) != 2) return true;
+    const int order = utf16_text::byte_order_mark(mark, 2);
+    if (order == 0) return true;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return true;
+    try {
+        std::string bytes(size_t(st.st_size), '\0');
+        size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = pread(fd, bytes.data() + got, bytes.size() - got, off_t(got));
+            if (n <= 0) break;
+            got += size_t(n);
+        }
+        utf8_.clear();
+        utf16_text::to_utf8(reinterpret_cast<const unsigned char*>(bytes.data()) + 2,
+                            got < 2 ? 0 : got - 2, order, &utf8_);
+    } catch (const std::bad_alloc&) {
+        return argument_error(CSV_ERR_MALLOC_FAILED, AT_OPEN), false;
+    }
+    FILE* text = fmemopen(utf8_.data(), utf8_.size(), "r");
+    if (!text) return argument_error(CSV_ERR_FOPEN_FAILED, AT_OPEN), false;
+    fclose(stream_);
+    stream_ = text;
+    return true;
+}
+
 bool Loader::open_input() {
     const char* name = static_cast<const char*>(args_[A_FILE]);
     if (std::strncmp(name, "__stdin__", 9) == 0) {
@@ -819,6 +856,7 @@ bool Loader::open_input() {
     } else {
         stream_ = fopen(name, "r");
         if (!stream_) return argument_error(CSV_ERR_FOPEN_FAILED, AT_OPEN), false;
+        if (!open_utf16()) return false;
         // The line buffer does the buffering: blocks go straight into it.
         setvbuf(stream_, nullptr, _IONBF, 0);
     }
@@ -830,14 +868,27 @@ bool Loader::open_input() {
 
 // The next line; a UTF-8 byte-order mark at the start of the input is
 // passed over, so that the input reads as it would without it.
+//
+// A line that holds a NUL byte is no line of text (a file in another
+// encoding, UTF-16 without its mark, or no text at all): it is reported
+// here, at the byte, and read no further, so that no field is cut at the
+// NUL; the result is then 4, whose error is recorded already.
 int Loader::read_line() {
     const int r = csv_read_line(&line_no_, &input_, stream_, &line_, &len_);
-    if (r != CSV_OK || line_no_ != 1 || !at_file_start_ || len_ < 3 ||
-        std::memcmp(line_, "\xEF\xBB\xBF", 3) != 0)
-        return r;
-    line_ += 3;
-    len_ -= 3;
-    return len_ == 0 ? input_follows(&input_, stream_) : CSV_OK;
+    if (r == CSV_OK && line_no_ == 1 && at_file_start_ && len_ >= 3 &&
+        std::memcmp(line_, "\xEF\xBB\xBF", 3) == 0) {
+        line_ += 3;
+        len_ -= 3;
+        if (len_ == 0) return input_follows(&input_, stream_);
+    }
+    if (r != CSV_OK) return r;
+    if (const void* nul = std::memchr(line_, '\0', len_)) {
+        const int64_t at = int64_t(static_cast<const char*>(nul) - line_);
+        error(CSV_ERR_BAD_CHAR_FIELD, line_no_, at + 1, int64_t(record_count_) + 1, 0,
+              std::string_view(line_, size_t(at)), AT_NUL_BYTE);
+        return CSV_ERR_BAD_CHAR_FIELD;
+    }
+    return CSV_OK;
 }
 
 bool Loader::read_leading_lines() {
@@ -845,7 +896,8 @@ bool Loader::read_leading_lines() {
     for (int64_t i = 0; i < lines; ++i) {
         const int r = read_line();
         if (r != CSV_OK) {
-            error(r, line_no_, 0, 0, 0, "", i < skip_ ? AT_SKIPPED_LINES : AT_HEADER_LINE);
+            if (r != CSV_ERR_BAD_CHAR_FIELD)
+                error(r, line_no_, 0, 0, 0, "", i < skip_ ? AT_SKIPPED_LINES : AT_HEADER_LINE);
             return false;
         }
     }
@@ -992,17 +1044,15 @@ int Loader::store_field(int kind, int64_t position, const char* text, uint64_t l
 }
 
 // The code of a text field among its position's texts, as the bits of a
-// double; an empty text is a missing value. A text reads to its first NUL,
-// as the readers of a string result see it.
+// double; an empty text is a missing value. A line with a NUL byte is
+// refused before its fields are read (read_line), so a text holds none.
 bool Loader::code_text(int64_t position, const char* text, uint64_t length, bool collapse,
                        uint64_t* bits) {
     if (collapse) collapse_quotes(&text, &length);
-    if (const void* nul = std::memchr(text, '\0', length))
-        length = uint64_t(static_cast<const char*>(nul) - text);
     return code_plain(position, text, length, bits);
 }
 
-// The code of a text without a NUL, as code_text.
+// The code of a text, as code_text.
 bool Loader::code_plain(int64_t position, const char* text, uint64_t length, uint64_t* bits) {
     if (length == 0) {
         *bits = procs::MISSING_BITS;
@@ -1299,7 +1349,7 @@ void Loader::read_rows() {
     for (int64_t i = 1; i < first_row_; ++i) {
         const int r = read_line();
         if (r != CSV_OK) {
-            error(r, line_no_, 0, 0, 0, "", AT_FIRST_ROWS);
+            if (r != CSV_ERR_BAD_CHAR_FIELD) error(r, line_no_, 0, 0, 0, "", AT_FIRST_ROWS);
             return;
         }
     }
@@ -1325,7 +1375,7 @@ void Loader::read_data() {
         const int r = read_line();
         if (r == CSV_ERR_UNEXPECTED_EOF) break;
         if (r != CSV_OK) {
-            error(r, line_no_, 0, 0, 0, "", AT_DATA_LINE);
+            if (r != CSV_ERR_BAD_CHAR_FIELD) error(r, line_no_, 0, 0, 0, "", AT_DATA_LINE);
             break;
         }
         if (!parse_record(false)) break;
@@ -1821,6 +1871,30 @@ void Loader::final_check() {
     }
 }
 
+// A separator at the end of a record is taken for a trailing separator
+// while the widest record seen has no field there. When every record of the
+// widest width ends with one, no record tells so: the separator then ends
+// an empty last field, as other programs read it (a column empty in every
+// record), and that field is the missing value or empty text that the
+// shorter records are padded with. Blanks at the ends of lines of a
+// blank-separated file separate nothing.
+void Loader::take_last_empty_field() {
+    if (separator_ == ' ' || records_.count == 0) return;
+    bool widest = false;
+    for (uint64_t run = 0; run < records_.count; ++run) {
+        const RecordEntry& e = records_.data[run].entry;
+        if (e.total != max_total_) continue;
+        if (!e.trailing) return;
+        widest = true;
+    }
+    if (!widest || largest_position_ >= INT32_MAX) return;
+    const int kind = kind_at(largest_position_);
+    if (kind < 0) return;
+    ++(to_matrix(kind) ? max_cells_ : max_strings_);
+    ++max_total_;
+    ++largest_position_;
+}
+
 void Loader::finish_results() {
     for (Arg a :
          {A_HEADER_N, A_TABLE_N, A_STRINGS_ROWS, A_STRINGS_COLS, A_MATRIX_ROWS, A_MATRIX_COLS})
@@ -1831,6 +1905,7 @@ void Loader::finish_results() {
     line_ = nullptr;
     const uint64_t first = has_header_record_ ? 1 : 0;
     const uint64_t rows = record_count_ - first;
+    take_last_empty_field();
     if (rows > 0) {
         const uint64_t string_cols = uint64_t(max_strings_), matrix_cols = uint64_t(max_cells_);
         int64_t* matrix_kinds =

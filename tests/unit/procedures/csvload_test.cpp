@@ -1180,9 +1180,9 @@ TEST(CsvLoad, CodedTexts) {
 // never is: its cells, the labels, the error it raises.
 TEST(CsvLoad, CodedLinesAfterTheFirstFive) {
     const std::string regular = "1,ab,y\n";
-    const std::string cases[] = {
-        "7,a\"b,x\n",  "7,ab,x\r\n", "7,,x\n",    "7,ab,\n",     std::string("7,a\0b,x\n", 8),
-        "7,\"q\",x\n", "7, ab,x\n",  "7,ab,x,\n", "7,ab\rc,x\n", "7,ab,x"};
+    const std::string cases[] = {"7,a\"b,x\n", "7,ab,x\r\n",  "7,,x\n",
+                                 "7,ab,\n",    "7,\"q\",x\n", "7, ab,x\n",
+                                 "7,ab,x,\n",  "7,ab\rc,x\n", "7,ab,x"};
     Args a;
     a.coded = true;
     a.lists[0] = {2, 3};
@@ -1210,6 +1210,66 @@ TEST(CsvLoad, CodedLinesAfterTheFirstFive) {
             EXPECT_EQ(l.report[0].message, f.report[0].message) << line;
         }
     }
+}
+
+// A line that holds a NUL byte is no text: it is refused at the byte (code 4,
+// its line and character), whether it comes first or after lines that the
+// fast path reads, and no field of it is kept cut at the NUL.
+TEST(CsvLoad, LineWithNulByteIsRefused) {
+    Args a;
+    a.coded = true;
+    a.lists[0] = {2, 3};
+    a.lists[1] = {1};
+    const std::string bad("7,a\0b,x\n", 8);
+    std::string later;
+    for (int i = 0; i < 6; ++i) later += "1,ab,y\n";
+    for (const std::string& text : {bad, later + bad}) {
+        const Result r = run(a, text);
+        ASSERT_FALSE(r.report.empty());
+        EXPECT_EQ(r.report[0].code, 4);
+        EXPECT_EQ(r.report[0].line, text == bad ? 1 : 7);
+        EXPECT_EQ(r.report[0].position, 4);
+        EXPECT_EQ(r.matrix_rows, text == bad ? 0u : 6u);
+    }
+}
+
+// UTF-16 with either byte-order mark reads as the same text in UTF-8 does:
+// "a,b / c,d" and a text beyond the basic plane (a surrogate pair).
+TEST(CsvLoad, Utf16WithByteOrderMark) {
+    Args a;
+    a.mode = 0;
+    a.default_kind = 0;
+    const std::u16string text = u"a,b\nc,\U0001F600\n";
+    for (const bool big : {true, false}) {
+        std::string bytes = big ? "\xFE\xFF" : "\xFF\xFE";
+        for (const char16_t u : text) {
+            const char hi = char(u >> 8), lo = char(u & 0xFF);
+            bytes += big ? std::string{hi, lo} : std::string{lo, hi};
+        }
+        const Result r = run(a, bytes);
+        EXPECT_TRUE(r.report.empty());
+        ASSERT_EQ(r.string_rows, 2u);
+        ASSERT_EQ(r.string_cols, 2u);
+        EXPECT_EQ(r.strings, (std::vector<std::string>{"a", "b", "c", "\xF0\x9F\x98\x80"}));
+    }
+}
+
+// A column empty in every record: the separator that ends every record of
+// the widest width ends an empty last field (a missing number), beside a
+// trailing separator after records one field narrower.
+TEST(CsvLoad, EmptyLastColumn) {
+    Args a;
+    a.default_kind = 1;
+    const Result all = run(a, "1,2,\n3,4,\n");
+    EXPECT_TRUE(all.report.empty());
+    EXPECT_EQ(all.matrix_rows, 2u);
+    ASSERT_EQ(all.matrix_cols, 3u);
+    EXPECT_EQ(all.matrix[2], MISSING);
+    EXPECT_EQ(all.matrix[5], MISSING);
+    const Result trailing = run(a, "1,2\n3,4,\n");
+    EXPECT_EQ(trailing.matrix_cols, 2u);
+    a.separator = " ";
+    EXPECT_EQ(run(a, "1 2 \n3 4 \n").matrix_cols, 2u);
 }
 
 // A file of some megabytes read in parts on four threads gives what one
