@@ -279,15 +279,17 @@ int call(Fn& e, const char* name, int64_t offset, bool function) {
 }
 
 // A name that nothing defines: by the autoload mode, an error, or a global
-// that a library file or a later text is to define.
+// that a library file or a later text is to define. A procedure that the
+// file being compiled declares further down is called in every mode.
 int undefined_name(Fn& e, const char* name, int64_t* offset) {
     cpd* cp = e.cp;
     const int mode = cp->ws ? cp->ws->autoload : 0;
-    if (mode == 0) return post(e, ERR_UNDEFINED_SYMBOL, name);
+    const ProcDeclaration* declared = find_proc_declaration(cp->proc_declarations, name);
+    if (mode == 0 && !declared) return post(e, ERR_UNDEFINED_SYMBOL, name);
     char file[1024] = "";
     char type_name[40] = "";
-    const int listed = library_symbol_file(cp, name, file, type_name);
-    if (listed == 0 && mode == 2) {
+    const int listed = mode == 0 ? 0 : library_symbol_file(cp, name, file, type_name);
+    if (listed == 0 && mode == 2 && !declared) {
         ++cp->unresolved_count;
         return post(e, ERR_UNDEFINED_SYMBOL, name);
     }
@@ -308,11 +310,13 @@ int undefined_name(Fn& e, const char* name, int64_t* offset) {
     if (listed) {
         if (add_undefined_reference(cp, name, file, e.file_id, e.line)) return too_long(e);
     } else {
-        if (const ProcDeclaration* d = find_proc_declaration(cp->proc_declarations, name)) {
-            if (d->assignment) rec->value.type |= PROC_KEYWORD_MARK;
-            if (d->returns_struct) rec->value.type |= PROC_TYPED_RETURNS_MARK;
+        if (declared) {
+            if (declared->assignment) rec->value.type |= PROC_KEYWORD_MARK;
+            if (declared->returns_struct) rec->value.type |= PROC_TYPED_RETURNS_MARK;
         }
-        if (register_undefined_procedure(cp, name, e.file_id, e.line)) return too_long(e);
+        const int failed = mode == 1 ? register_undefined_procedure(cp, name, e.file_id, e.line)
+                                     : register_declared_procedure(cp, name, e.file_id, e.line);
+        if (failed) return too_long(e);
     }
     *offset = off;
     return GO_ON;

@@ -317,17 +317,19 @@ void uses_global(cpd* cp) {
     if (cp->proc_open) cp->proc_type_word |= tw::PROC_HAS_GLOBALS;
 }
 
-// A name that nothing defines yet. With autoloading on and autodelete on it
-// becomes a procedure without code that a later text or a source file named
-// after it is to define; the pre-scanned header of the file, when there is
-// one, gives its two marks. Autoloading without autodelete loads only what
-// the library index lists. No index is kept in this build, so no name is
-// listed in one.
+// A name that nothing defines yet. A procedure whose header the pre-scan
+// found in the file being compiled is called before its text in every
+// autoload mode: it becomes a procedure without code that the file's own
+// definition fills, with the two marks of its header. Otherwise, with
+// autoloading on and autodelete on it becomes a procedure without code that
+// a later text or a source file named after it is to define; autoloading
+// without autodelete loads only what the library index lists.
 int undefined_name(Expr& e, const char* name, const char* after, int64_t* offset) {
     cpd* cp = e.cp;
     const int mode = cp->ws ? cp->ws->autoload : 0;
-    if (mode == 0 || *after == '[') return post(e, ERR_UNDEFINED_SYMBOL, name);
-    if (library_symbol_file(cp, name, nullptr, nullptr) == 0 && mode == 2) {
+    const ProcDeclaration* declared = find_proc_declaration(cp->proc_declarations, name);
+    if (*after == '[' || (mode == 0 && !declared)) return post(e, ERR_UNDEFINED_SYMBOL, name);
+    if (mode == 2 && !declared && library_symbol_file(cp, name, nullptr, nullptr) == 0) {
         ++cp->unresolved_count;
         return post(e, ERR_UNDEFINED_SYMBOL, name);
     }
@@ -341,19 +343,23 @@ int undefined_name(Expr& e, const char* name, const char* after, int64_t* offset
     }
     // A name an active library lists takes the listed kind (a data symbol
     // stays data) and queues its defining file.
-    int listed = library_fallback_symbol(cp, rec, name, e.file_id, e.line);
-    if (listed < 0) return cp->status ? emit_failed(e) : 0;
-    if (listed > 0) {
-        *offset = off;
-        return GO_ON;
+    if (mode != 0) {
+        int listed = library_fallback_symbol(cp, rec, name, e.file_id, e.line);
+        if (listed < 0) return cp->status ? emit_failed(e) : 0;
+        if (listed > 0) {
+            *offset = off;
+            return GO_ON;
+        }
     }
     rec->kind = PROC;
     rec->value.type = (rec->value.type & tw::KEEP_BIT7) | PROC;
-    if (const ProcDeclaration* d = find_proc_declaration(cp->proc_declarations, name)) {
-        if (d->assignment) rec->value.type |= PROC_KEYWORD_MARK;
-        if (d->returns_struct) rec->value.type |= PROC_TYPED_RETURNS_MARK;
+    if (declared) {
+        if (declared->assignment) rec->value.type |= PROC_KEYWORD_MARK;
+        if (declared->returns_struct) rec->value.type |= PROC_TYPED_RETURNS_MARK;
     }
-    if (register_undefined_procedure(cp, name, e.file_id, e.line)) return emit_failed(e);
+    const int failed = mode == 1 ? register_undefined_procedure(cp, name, e.file_id, e.line)
+                                 : register_declared_procedure(cp, name, e.file_id, e.line);
+    if (failed) return emit_failed(e);
     *offset = off;
     return GO_ON;
 }
@@ -494,6 +500,12 @@ int address_of_name(Expr& e, char* amp, const char* name) {
     GlobalCompileState gs = compile_global_state(cp);
     int64_t off =
         compile_global_symbol(&gs, name, GLOBAL_FIND_ONLY, global_xref(cp), e.file_id, e.line);
+    // The address of a procedure not compiled yet (defined further down, or
+    // by a library) is that of its placeholder, as for a call.
+    if (off < 0) {
+        if (cp->status) return emit_failed(e);
+        if (int r = undefined_name(e, name, e.cur, &off); r != GO_ON) return r;
+    }
     GlobalSymbolRecord* rec = off >= 0 ? global_symbol_record(cp->ws, off) : nullptr;
     if (!rec) return post(e, ERR_UNDEFINED_SYMBOL, name);
     if (rec->kind == KEYWORD) return post(e, ERR_KEYWORD_IN_EXPRESSION, name);

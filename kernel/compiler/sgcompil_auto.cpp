@@ -334,6 +334,10 @@ int register_undefined_procedure(cpd* cp, const char* name, uint32_t file_id, ui
     return add_undefined_symbol(cp, name, file_id, line);
 }
 
+int register_declared_procedure(cpd* cp, const char* name, uint32_t file_id, uint32_t line) {
+    return add_unresolved_symbol(cp, name, referencing_text(cp, file_id, line).c_str());
+}
+
 int add_undefined_reference(cpd* cp, const char* name, const char* library_file, uint32_t file_id,
                             uint32_t line) {
     return append_entry(cp, std::string("#") + library_file + "|" + name + "|" +

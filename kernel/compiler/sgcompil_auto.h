@@ -17,6 +17,10 @@ void proc_declarations_free(ProcDeclarationList* list);
 // add_library_file_request). 0, or 1 when the text could not grow (status 2).
 int add_undefined_symbol(cpd* cp, const char* name, uint32_t file_id, uint32_t line);
 int register_undefined_procedure(cpd* cp, const char* name, uint32_t file_id, uint32_t line);
+// A call of a procedure that the file being compiled declares further down,
+// without autodelete: kept for the report only ("*name|file(line)?"), so that
+// no file is looked for it; the file's own definition drops it.
+int register_declared_procedure(cpd* cp, const char* name, uint32_t file_id, uint32_t line);
 int add_undefined_reference(cpd* cp, const char* name, const char* library_file, uint32_t file_id,
                             uint32_t line);
 int add_unresolved_symbol(cpd* cp, const char* name, const char* referencing);
