@@ -10,6 +10,7 @@
 #include "errors.h"
 #include "executer.h"
 #include "globals.h"
+#include "indexing.h"
 #include "executer/hot_words.h"
 
 namespace {
@@ -224,6 +225,9 @@ int op_push_constant_index(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddress
                 return fail(ERR_NO_MEMORY);
         } else {
             v->inl.d = words[k];
+            // An element of a dataframe row or column keeps its column.
+            if (value_is_dataframe(src))
+                if (int err = index_element_metadata(ws, k, v, src)) return fail(err);
         }
         return top + 1;
     }

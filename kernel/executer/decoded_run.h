@@ -2916,15 +2916,16 @@ div_k:
     ORVIK_NEXT();
 const_index : {
     // x[k] of a constant k: a scalar's one element or a real vector's k-th,
-    // pushed as a scalar; an index out of range, a matrix, a complex or a
-    // string value and every error are the word's own.
+    // pushed as a scalar; an index out of range, a matrix, a complex, a
+    // dataframe (whose element keeps its column) or a string value and
+    // every error are the word's own.
     const ValueDescriptor* src = e->aux ? locals + e->a.u : globals.record_value(e->a.u);
     if (sp >= full || !src) goto cold;
     const uint64_t k = e->b.u;
     double x;
     if (type_code(src) == SCALAR && k == 0) {
         x = src->inl.d;
-    } else if ((src->type & (tw::TYPE_MASK | tw::COMPLEX)) == MAT && src->data &&
+    } else if ((src->type & (tw::TYPE_MASK | tw::COMPLEX | tw::DATAFRAME)) == MAT && src->data &&
                (src->rows == 1 || src->cols == 1) && src->rows != 0 &&
                k < uint64_t(src->rows * src->cols)) {
         x = static_cast<const double*>(src->data)[k];

@@ -150,21 +150,7 @@ int assign_indexed(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
         r = assign_indexed_matrix(ws, V, index, source, stack, holder, top);
         break;
     case ARRAY:
-        if (type_code(source) == STRING) {
-            double x = 0;
-            if (source->data && source->cols > 0)
-                memcpy(&x, source->data, source->cols < 8 ? source->cols : 8);
-            drop_operand(ws, source);
-            set_scalar_result(source, x);
-        }
-        if (type_code(source) != SCALAR) {
-            // Blocks of matrices and arrays go into arrays through a store
-            // the engine does not have yet.
-            if (type_code(source) == MAT || type_code(source) == ARRAY)
-                return fail(ERR_NOT_IMPLEMENTED);
-            return fail(ERR_TYPE_MISMATCH);
-        }
-        r = index_assign_array_element(ws, V, words(index), source, stack, holder, top);
+        r = assign_indexed_array(ws, V, index, source, stack, holder, top);
         break;
     case STRING:
         r = string_index_assign(ws, V, index, source, stack, holder, top);

@@ -159,6 +159,12 @@ ValueDescriptor* locate_variable(WorkspaceInfo* ws, ValueDescriptor* stack, cons
 int assign_indexed_sparse(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescriptor* index,
                           ValueDescriptor* source, ValueDescriptor* stack, tbbAddressHash* holder,
                           int top);
+// The store into an N-dimensional array (target, the variable's own value)
+// of a scalar, a string (its first 8 bytes), a matrix or an array: 0, or
+// the negative result of raise_error.
+int assign_indexed_array(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescriptor* index,
+                         ValueDescriptor* source, ValueDescriptor* stack, tbbAddressHash* holder,
+                         int top);
 int index_read_sparse(WorkspaceInfo* ws, ValueDescriptor* result, ValueDescriptor* index,
                       ValueDescriptor* value, ValueDescriptor* stack, tbbAddressHash* holder,
                       const FrameBounds* fb, int top);

@@ -15,8 +15,8 @@ import subprocess
 import sys
 
 READ = ["kernel/values/name_tables.cpp", "kernel/values/name_tables_intrinsic.cpp",
-        "kernel/scanner/orvik.flex", "terminal/main_loop.cpp", "stdlib/orvik.lco",
-        "graphics/resources/ORVIK.api"]
+        "kernel/scanner/orvik.flex", "kernel/compiler/sgcompil_pre.cpp", "terminal/main_loop.cpp",
+        "stdlib/orvik.lco", "graphics/resources/ORVIK.api"]
 
 
 # When every name has its page, the copy takes this page out and lists its

@@ -73,9 +73,13 @@ class WordListTest : public QObject {
                 functions << line;
             QVERIFY2(balanced(line), qPrintable(line));
         }
-        // The constants are the standard library's structure types.
+        // The constants: the standard library's structure types.
         for (const char* c : {"plotControl?2", "LoadFileControl?2"})
             QVERIFY2(constants.contains(c), c);
+        // The compiler's #includedir directive and the constant of the
+        // compiled file's folder.
+        QVERIFY(lines.contains("#includedir folder?1"));
+        QVERIFY(constants.contains("__FILE_DIR?2"));
         for (const char* s :
              {"for i ?3 (start, stop, step)", "library name1, name2?3", "library?3",
               "proc?3 (n) = name(x, y)", "do until condition?3", "threadstat statement?3"})

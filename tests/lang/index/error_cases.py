@@ -36,6 +36,27 @@ CASES = [
     # The value is still there to print when the store is refused.
     ("empty_after_print", 'x = {};\nprint rows(x) cols(x);\nx[1] = 2;', [NOT_INITIALIZED],
      "       0.0000000        0.0000000 \n"),
+] + [
+    # A matrix or an array stored into a 2x3x4 array: the source's dimensions
+    # must be the target's last ones, every leading subscript one position.
+    (name, "a = arrayinit(2|3|4, 0);\n" + store + "\nprint \"not reached\";",
+     ["error G%04d : %s" % (number, text)], "")
+    for name, store, number, text in [
+        ("array_plane_transposed", "a[1,0,0] = ones(4, 3);", 149,
+         "Matrix dimensions are incompatible"),
+        ("array_whole_larger", "a[0,0,0] = arrayinit(2|3|5, 1);", 149,
+         "Matrix dimensions are incompatible"),
+        ("array_leading_all", "a[0,1,0] = ones(2, 4);", 149, "Matrix dimensions are incompatible"),
+        ("array_column_along_last", "a[1,2,0] = ones(4, 1);", 149,
+         "Matrix dimensions are incompatible"),
+        ("array_last_left_out", "a[1,2] = ones(1, 1);", 53, "Illegal index"),
+        ("array_too_many_subscripts", "a[1,1,1,1] = ones(1, 1);", 53, "Illegal index"),
+        ("array_one_subscript", "a[1] = ones(3, 4);", 3, "Indexing a matrix as a vector"),
+        ("array_source_more_dims", "a[1,1,1] = arrayinit(1|1|1|1, 1);", 517,
+         "Too many dimensions in argument"),
+        ("array_beyond", "a[3,0,0] = ones(3, 4);", 58, "Index out of range"),
+        ("array_string_array_source", 'a[1,1,0] = "a" $| "b";', 71, "Type mismatch"),
+    ]
 ]
 
 
