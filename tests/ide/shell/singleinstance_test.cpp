@@ -219,6 +219,36 @@ class SingleInstanceTest : public QObject {
         QVERIFY(!QFile::exists(QtSingleApplication::instancesLockFileName("ORVIK")));
     }
 
+    // A killed instance leaves its socket and lock file; the next instance
+    // to start removes them, also when the table names a live instance
+    // before the dead one, and the table keeps the dead id until an
+    // instance ends normally.
+    void staleFilesOfAKilledInstanceAreTakenOver() {
+        const auto [first, firstAlive] = serve();
+        const auto [killed, killedAlive] = serve();
+        QVERIFY(first > 0 && killed > 0);
+        const QString socket =
+            m_tmp->filePath(QtLocalPeer::serverNameFor("ORVIK-" + QString::number(killed)));
+        const QString lock = socket + "-lockfile";
+        ::kill(static_cast<pid_t>(killed), SIGKILL);
+        QVERIFY(server(killed)->waitForFinished(10000));
+        QVERIFY(QFile::exists(lock));
+        QVERIFY(QFileInfo(socket).exists());
+        const auto [third, thirdAlive] = serve();
+        QVERIFY(thirdAlive);
+        QVERIFY(!QFile::exists(lock));
+        QVERIFY(!QFileInfo(socket).exists());
+        QCOMPARE(runProbe({QStringLiteral("table")}),
+                 QStringLiteral("%1 %2 %3").arg(first).arg(killed).arg(third));
+        // The live ones keep theirs.
+        QCOMPARE(runClient(first, {QStringLiteral("send"), QStringLiteral("one")}),
+                 QStringList{QStringLiteral("ack")});
+        QCOMPARE(line(server(first)), QStringLiteral("msg one"));
+        quit(first);
+        quit(third);
+        QCOMPARE(runProbe({QStringLiteral("table")}), QStringLiteral("no table"));
+    }
+
     void wireFormatFromAnotherClient() {
         const auto [pid, alive] = serve();
         QVERIFY(pid > 0);
