@@ -149,12 +149,14 @@ int orvikMain(int argc, char** argv, const OrvikStartHook& started) {
     if (started) started(window);
     // An end asked by a signal goes the way of the Exit command; a request
     // that comes while that close path runs (a question about a modified
-    // document open) is part of the same one.
+    // document open) is part of the same one. Once the window has closed,
+    // every event loop ends, also that of a dialog still open, which would
+    // otherwise keep the process after its window.
     auto closing = std::make_shared<bool>(false);
     QObject::connect(ending, &TerminationSignals::requested, &window, [&window, closing] {
         if (*closing) return;
         *closing = true;
-        window.close();
+        if (window.close()) QCoreApplication::quit();
         *closing = false;
     });
     ending->listen();
