@@ -2,7 +2,8 @@
 # The IDE as the system ends it: SIGTERM closes it as its Exit does (status
 # 0), and its socket, its lock file and the instance table's files are gone;
 # a second start then works. An instance killed outright (SIGKILL) leaves its
-# socket and lock file behind, and the next start removes them.
+# socket and lock file behind, and the next start removes them; that one
+# ends by SIGTERM with a dialog open.
 source "${ORVIK_SCREEN_LIB:?the screen tests run through ctest}"
 source "$(dirname "$0")/fresh_start.sh"
 
@@ -39,7 +40,11 @@ screen_wait_region "$window" 360 535 480 45 "#000000" 45 0.01
 [[ ! -e "$TMPDIR/$stale" && ! -e "$TMPDIR/${stale%-lockfile}" ]] ||
     screen_fail "the next start left the killed instance's $stale: $(instance_files)"
 [[ $(peer_files | wc -l) == 1 ]] || screen_fail "the third start serves no socket: $(instance_files)"
-screen_key "$window" ctrl+q
+
+# With a dialog open (Tools, Install Application), SIGTERM ends it too.
+screen_key "$window" alt+t i
+screen_wait_window "ORVIK Application Installation" >/dev/null
+kill -TERM "$third"
 screen_wait_exit "$third" 30
-[[ $SCREEN_STATUS == 0 ]] || screen_fail "orvik ended with status $SCREEN_STATUS after Ctrl+Q"
-[[ -z "$(instance_files)" ]] || screen_fail "Ctrl+Q left $(instance_files | tr '\n' ' ')"
+[[ $SCREEN_STATUS == 0 ]] || screen_fail "orvik ended with status $SCREEN_STATUS after SIGTERM"
+[[ -z "$(instance_files)" ]] || screen_fail "SIGTERM over a dialog left $(instance_files | tr '\n' ' ')"
