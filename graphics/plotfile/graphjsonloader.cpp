@@ -248,6 +248,26 @@ void readValues(const O& curve, const char* key, uint64_t& length, double*& data
     data = dataOf(array);
 }
 
+// A vector given by its length without data stands for the indices 1 ..
+// length, and the charts make a point of each: the length is a number in
+// the file, not values it holds, so a few bytes could ask for billions of
+// points. Such a length goes as far as the curve's data do (the longest
+// vector that holds values), and in a curve without any data to
+// GraphJSONLoader::MaxPointsWithoutData.
+void boundLengthsWithoutData(qwtCurve& c) {
+    uint64_t held = 0;
+    if (c.xData) held = std::max(held, c.xLength);
+    if (c.yData) held = std::max(held, c.yLength);
+    if (c.zData) held = std::max(held, c.zLength);
+    if (c.vData) held = std::max(held, c.vLength);
+    const uint64_t bound = held > 0 ? held : GraphJSONLoader::MaxPointsWithoutData;
+    for (auto [length, data] : {std::pair<uint64_t*, const void*>{&c.xLength, c.xData},
+                                {&c.yLength, c.yData},
+                                {&c.zLength, c.zData},
+                                {&c.vLength, c.vData}})
+        if (!data) *length = std::min(*length, bound);
+}
+
 template <class O> void readCurve(qwtCurve& c, const O& o) {
     c.graphType = o.value(QLatin1String("graphType")).toInt();
     c.groupId = low16(o, "groupId");
@@ -280,6 +300,7 @@ template <class O> void readCurve(qwtCurve& c, const O& o) {
     readVector(o, "y", c.useStringLabelsY != 0, c.yLength, c.yData);
     readValues(o, "z", c.zLength, c.zData);
     readValues(o, "v", c.vLength, c.vData);
+    boundLengthsWithoutData(c);
 }
 
 template <class O> qwtGraph* readGraph(const O& g, SceneSettings& scene) {

@@ -43,6 +43,11 @@ class GraphJSONLoader : public QObject {
     Q_OBJECT
 
   public:
+    // The most points a curve without any data array counts by its vectors'
+    // lengths alone (their coordinates are then the indices 1, 2, ...): more
+    // than a picture has pixels across draw nothing more, only longer.
+    static constexpr uint64_t MaxPointsWithoutData = 4096;
+
     // The loader lives as a child of the container that reads the file.
     explicit GraphJSONLoader(QObject* owner);
 

@@ -7,6 +7,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
+#include <QtCore/QLocale>
 #include <QtCore/QTextCodec>
 #include <QtCore/QThreadPool>
 #include <QtGui/QFontMetrics>
@@ -235,6 +236,21 @@ bool SourceDocument::loadFile(const QString& fileName) {
 
 bool SourceDocument::readFile(const QString& fileName, bool isReload, QString* errorString) {
     if (fileName.isEmpty()) return false;
+    // Refused before anything is read or cleared: the editor keeps what it
+    // holds, under its old name, so that no save writes that over the file.
+    const qint64 size = QFileInfo(fileName).size();
+    if (size > MaxFileBytes) {
+        const QString why = tr("The file %1 is too large to edit: it holds %2 (%3 bytes), and "
+                               "the editor opens files of up to %4.")
+                                .arg(nativeFilePath(fileName))
+                                .arg(QLocale::c().formattedDataSize(size, 1))
+                                .arg(size)
+                                .arg(QLocale::c().formattedDataSize(MaxFileBytes, 1));
+        if (errorString) *errorString = why;
+        d->lastReadResult = Utils::TextFileFormat::ReadIoError;
+        QMessageBox::critical(this, boxTitle(), why);
+        return false;
+    }
     QStringList chunks;
     Utils::TextFileFormat format;
     const QTextCodec* codec = d->format.codec ? d->format.codec : QTextCodec::codecForLocale();

@@ -48,6 +48,12 @@ class SourceDocument : public AbstractQsciScintilla {
         UsageIndicator = 32
     };
 
+    // The largest file the editor reads. Its text must also come back
+    // whole as one string when it is saved (two bytes a character, within
+    // a string's limit of about 2 GiB, however the file was encoded): a
+    // larger file is refused with a message, and so never written over.
+    static constexpr qint64 MaxFileBytes = qint64(512) << 20;
+
     explicit SourceDocument(QWidget* parent = nullptr);
     // A second view of `other`'s text and record.
     SourceDocument(SourceDocument* other, QWidget* parent);

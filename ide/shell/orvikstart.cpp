@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 
 #include "canvas/screenprobe.h"
 #include "common/screenfit.h"
@@ -34,6 +35,7 @@
 #include "shell/mainwindow.h"
 #include "shell/orvikstart.h"
 #include "shell/qtsingleapplication.h"
+#include "shell/terminationsignals.h"
 
 namespace {
 
@@ -98,6 +100,10 @@ int orvikMain(int argc, char** argv, const OrvikStartHook& started) {
     }
     SharedTools::QtSingleApplication app(QStringLiteral("ORVIK"), argc, argv);
     probe.connection.reset();
+    // From here on a SIGTERM, SIGINT or SIGHUP waits for the event loop; a
+    // child of the application, so that its handlers stay until the
+    // application's own teardown has removed the socket and lock files.
+    auto* ending = new TerminationSignals(&app);
     QCoreApplication::setApplicationName(QStringLiteral("ORVIK"));
     QCoreApplication::setApplicationVersion(QString::number(orvik::VERSION_MAJOR));
     QCoreApplication::setOrganizationName(QStringLiteral("Tavmor Systems, Inc."));
@@ -141,6 +147,19 @@ int orvikMain(int argc, char** argv, const OrvikStartHook& started) {
     window.setUpdateUrl(feed);
     window.show();
     if (started) started(window);
+    // An end asked by a signal goes the way of the Exit command; a request
+    // that comes while that close path runs (a question about a modified
+    // document open) is part of the same one. Once the window has closed,
+    // every event loop ends, also that of a dialog still open, which would
+    // otherwise keep the process after its window.
+    auto closing = std::make_shared<bool>(false);
+    QObject::connect(ending, &TerminationSignals::requested, &window, [&window, closing] {
+        if (*closing) return;
+        *closing = true;
+        if (window.close()) QCoreApplication::quit();
+        *closing = false;
+    });
+    ending->listen();
 
     QSimpleUpdater* updater = QSimpleUpdater::getInstance();
     updater->setModuleVersion(feed, moduleVersion());

@@ -4,10 +4,13 @@
 #include <QtCore/QDataStream>
 #include <QtCore/QDir>
 #include <QtCore/QThread>
+#include <QtCore/QTimer>
 #include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
 
 #include <unistd.h>
+
+#include <memory>
 
 namespace SharedTools {
 
@@ -67,47 +70,68 @@ bool QtLocalPeer::sendText(const QString& text, int timeoutMs, bool waitForClose
     return ok;
 }
 
+// Each connection is read as its bytes arrive, on readyRead, so that a
+// client that sends slowly holds nobody else: the event loop serves the
+// other connections and the IDE meanwhile. A message must be whole within
+// MessageDeadlineMs of its connection; a client that is slower, or breaks
+// off, is dropped unanswered. The buffer grows with what arrived, never to
+// an announced length ahead of the bytes.
 void QtLocalPeer::receiveConnection() {
-    QLocalSocket* socket = m_server->nextPendingConnection();
-    if (!socket) return;
-    // A client that stops sending is dropped after one quiet wait: the
-    // waits block the event loop.
-    while (socket->bytesAvailable() < static_cast<qint64>(sizeof(quint32))) {
-        if (!socket->isValid() || !socket->waitForReadyRead(1000)) {
-            socket->deleteLater();
-            return;
-        }
-    }
-    QDataStream ds(socket);
-    quint32 remaining = 0;
-    ds >> remaining;
-    if (remaining > MaxMessageBytes) {
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) readMessage(socket);
+}
+
+void QtLocalPeer::readMessage(QLocalSocket* socket) {
+    struct Pending {
+        qint64 length = -1;
+        QByteArray bytes;
+        // Delivered or dropped: nothing more is read.
+        bool done = false;
+    };
+    auto pending = std::make_shared<Pending>();
+    auto* deadline = new QTimer(socket);
+    deadline->setSingleShot(true);
+    const auto drop = [socket, deadline, pending] {
+        pending->done = true;
+        deadline->stop();
+        QObject::disconnect(socket, nullptr, deadline, nullptr);
         socket->abort();
         socket->deleteLater();
-        return;
-    }
-    QByteArray bytes(static_cast<int>(remaining), Qt::Uninitialized);
-    char* at = bytes.data();
-    qint64 got = 0;
-    while (remaining > 0) {
-        if (socket->bytesAvailable() == 0 && !socket->waitForReadyRead(2000)) {
-            got = -1;
-            break;
+    };
+    const auto read = [this, socket, deadline, pending, drop] {
+        if (pending->done) return;
+        if (pending->length < 0) {
+            if (socket->bytesAvailable() < qint64(sizeof(quint32))) return;
+            quint32 length = 0;
+            QDataStream ds(socket);
+            ds >> length;
+            if (length > MaxMessageBytes) {
+                drop();
+                return;
+            }
+            pending->length = length;
         }
-        got = ds.readRawData(at, static_cast<int>(remaining));
-        if (got < 0) break;
-        at += got;
-        remaining -= static_cast<quint32>(got);
-    }
-    if (got < 0) {
-        socket->abort();
-        socket->deleteLater();
-        return;
-    }
-    const QString message = QString::fromUtf8(bytes);
-    socket->write("ack", 3);
-    socket->waitForBytesWritten(1000);
-    emit messageReceived(message, socket);
+        const qint64 missing = pending->length - pending->bytes.size();
+        if (missing > 0) pending->bytes += socket->read(missing);
+        if (pending->bytes.size() < pending->length) return;
+        // Whole: the connection is the receiver's from here on.
+        pending->done = true;
+        deadline->stop();
+        QObject::disconnect(socket, nullptr, deadline, nullptr);
+        deadline->deleteLater();
+        socket->write("ack", 3);
+        socket->flush();
+        emit messageReceived(QString::fromUtf8(pending->bytes), socket);
+    };
+    connect(deadline, &QTimer::timeout, deadline, drop);
+    connect(socket, &QLocalSocket::readyRead, deadline, read);
+    connect(socket, &QLocalSocket::disconnected, deadline, [read, pending, drop] {
+        // What arrived before the close may still make the message whole.
+        read();
+        if (!pending->done) drop();
+    });
+    deadline->start(MessageDeadlineMs);
+    // Bytes that came with the connection raise no readyRead of their own.
+    if (socket->bytesAvailable() > 0) read();
 }
 
 } // namespace SharedTools

@@ -9,6 +9,7 @@
 #include "shell/qtlockedfile.h"
 
 class QLocalServer;
+class QLocalSocket;
 
 namespace SharedTools {
 
@@ -19,6 +20,9 @@ class QtLocalPeer : public QObject {
     // The longest message a server accepts; a longer announced length is a
     // broken or hostile client, whose connection is closed unanswered.
     static constexpr quint32 MaxMessageBytes = 1u << 20;
+    // How long a client may take over its whole message, from its
+    // connection on; a slower one is dropped unanswered.
+    static constexpr int MessageDeadlineMs = 5000;
 
     QtLocalPeer(QObject* parent, const QString& id);
 
@@ -42,6 +46,8 @@ class QtLocalPeer : public QObject {
     void receiveConnection();
 
   private:
+    void readMessage(QLocalSocket* socket);
+
     QString m_id;
     QString m_serverName;
     QLocalServer* m_server = nullptr;

@@ -3,6 +3,9 @@
 #include <QtCore/QDir>
 #include <QtCore/QSharedMemory>
 #include <QtGui/QFileOpenEvent>
+#include <QtNetwork/QLocalServer>
+
+#include <unistd.h>
 
 #include "shell/qtlocalpeer.h"
 #include "shell/qtlockedfile.h"
@@ -29,6 +32,7 @@ QtSingleApplication::QtSingleApplication(const QString& appId, int& argc, char**
     QtLockedFile lock(instancesLockFileName(appId));
     lock.open(QIODevice::ReadWrite);
     lock.acquireLock(QtLockedFile::ExclusiveLock);
+    removeStalePeers();
 
     auto* pids = static_cast<qint64*>(m_instances->data());
     // A new table is all zeros; it is walked all the same, since another
@@ -50,6 +54,29 @@ QtSingleApplication::QtSingleApplication(const QString& appId, int& argc, char**
     connect(m_ownPeer, &QtLocalPeer::messageReceived, this, &QtSingleApplication::messageReceived);
     m_ownPeer->ownedByOtherProcess();
     lock.releaseLock();
+}
+
+// A process that was killed or crashed leaves its peer's socket and lock
+// file in the temporary folder, whatever the table says of it. A lock file
+// exists only while its owner holds its lock, so one whose lock can be
+// taken has no owner: its socket and the file go. Run under the table's
+// lock, which a starting instance holds from opening its own lock file to
+// locking it, so that no instance's new file is taken for a stale one.
+void QtSingleApplication::removeStalePeers() {
+    static const QLatin1String lockSuffix("-lockfile");
+    // Every server name: the fixed part, a checksum, the user's id.
+    const QString pattern = QStringLiteral("qtsingleapp-ORVIK-*-") +
+                            QString::number(static_cast<qulonglong>(::getuid()), 16) + lockSuffix;
+    const QDir folder(QDir::tempPath());
+    const QStringList names = folder.entryList({pattern}, QDir::Files);
+    for (const QString& name : names) {
+        QtLockedFile file(folder.absoluteFilePath(name));
+        if (!file.open(QIODevice::ReadWrite) ||
+            !file.acquireLock(QtLockedFile::ExclusiveLock, false))
+            continue;
+        QLocalServer::removeServer(name.chopped(lockSuffix.size()));
+        file.releaseLock();
+    }
 }
 
 QtSingleApplication::~QtSingleApplication() {

@@ -44,6 +44,8 @@ class QtSingleApplication : public QApplication {
     void fileOpenRequest(const QString& file);
 
   private:
+    void removeStalePeers();
+
     qint64 m_firstPeer = -1;
     QSharedMemory* m_instances = nullptr;
     QtLocalPeer* m_ownPeer = nullptr;

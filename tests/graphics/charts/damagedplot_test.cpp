@@ -3,9 +3,12 @@
 // intervals beyond what an axis can lay out, and a graph placed at a canvas
 // fraction far off the canvas. Each graph file of fixtures/damaged/ opens,
 // renders within a bounded time and keeps what was sound.
+#include <QtCharts/QAbstractBarSeries>
+#include <QtCharts/QBarSet>
 #include <QtCharts/QDateTimeAxis>
 #include <QtCharts/QLogValueAxis>
 #include <QtCharts/QValueAxis>
+#include <QtCharts/QXYSeries>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
@@ -29,10 +32,35 @@ using namespace QtCharts;
 
 namespace {
 
+QByteArray fixture(const QString& name) {
+    QFile f(QStringLiteral(ORVIK_TEST_SOURCE_DIR "/../plotfile/fixtures/") + name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 QJsonObject damaged(const char* name) {
-    QFile f(QStringLiteral(ORVIK_TEST_SOURCE_DIR "/../plotfile/fixtures/damaged/") + name);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return QJsonDocument::fromJson(f.readAll()).object();
+    return QJsonDocument::fromJson(fixture(QStringLiteral("damaged/") + name)).object();
+}
+
+// The most points any series of the container's last chart holds.
+int mostPointsOfASeries(GraphicsContainer& c) {
+    auto* window = qobject_cast<AbstractGfxWindowCharts*>(c.lastWindow());
+    if (!window || !window->qchart()) return -1;
+    int most = 0;
+    for (QAbstractSeries* series : window->qchart()->series()) {
+        if (auto* xy = qobject_cast<QXYSeries*>(series)) most = std::max(most, xy->count());
+        if (auto* bars = qobject_cast<QAbstractBarSeries*>(series))
+            for (QBarSet* set : bars->barSets()) most = std::max(most, set->count());
+    }
+    return most;
+}
+
+// A graph file read as the Graphics page reads it and drawn at 800 x 600.
+QImage picture(const QByteArray& text) {
+    GraphFileContents file = GraphJSONLoader::readGraphFile(text);
+    GraphicsContainer c;
+    c.resize(800, 600);
+    c.readGraphFile(file);
+    return c.renderImage(QSizeF(800, 600));
 }
 
 QValueAxis* valueAxis(GraphicsContainer& c, Qt::Alignment alignment) {
@@ -352,6 +380,64 @@ class DamagedPlotTest : public QObject {
         const QPointF at = graphs[0]->manualPosition();
         QCOMPARE(at, QPointF(10, -10));
         QCOMPARE(graphs[0]->manualSize().width(), 10.0);
+    }
+
+    // The last round's reproducer with its two curves changed to vectors
+    // that count their points by "length" alone (a hundred million, and two
+    // thousand million x beside three y values), as each kind of chart:
+    // a length without data goes as far as the curve's data, or in a curve
+    // without any to MaxPointsWithoutData, and no series is given more.
+    void pointsWithoutData_data() {
+        QTest::addColumn<int>("type");
+        for (int type :
+             {GRAPH_BAR, GRAPH_POLAR, GRAPH_XY, GRAPH_SCATTER, GRAPH_LOG_LOG, GRAPH_LOG_X,
+              GRAPH_LOG_Y, GRAPH_TIME_SERIES, GRAPH_AREA, GRAPH_ERROR_BAR, GRAPH_TIME_SERIES_LOG,
+              GRAPH_HORIZONTAL_BAR, GRAPH_VERTICAL_SPAN_LINE, GRAPH_HORIZONTAL_SPAN_LINE})
+            QTest::newRow(qPrintable(QStringLiteral("type %1").arg(type))) << type;
+    }
+
+    void pointsWithoutData() {
+        QFETCH(int, type);
+        QByteArray text = fixture(QStringLiteral("damaged/points_without_data.plot"));
+        QVERIFY(text.count("\"graphType\": 8") == 2);
+        text.replace("\"graphType\": 8", "\"graphType\": " + QByteArray::number(type));
+        GraphFileContents file = GraphJSONLoader::readGraphFile(text);
+        QCOMPARE(file.graphs.size(), 1);
+        const qwtGraph* g = file.graphs[0].first;
+        QCOMPARE(g->curveCount, 2);
+        QCOMPARE(g->curves[0].xLength, GraphJSONLoader::MaxPointsWithoutData);
+        QCOMPARE(g->curves[0].yLength, GraphJSONLoader::MaxPointsWithoutData);
+        QCOMPARE(g->curves[1].xLength, uint64_t(3));
+        QCOMPARE(g->curves[1].yLength, uint64_t(3));
+        GraphicsContainer c;
+        c.resize(800, 600);
+        QCOMPARE(c.readGraphFile(file), QStringList());
+        QVERIFY(!c.renderImage(QSizeF(800, 600)).isNull());
+        const int most = mostPointsOfASeries(c);
+        QVERIFY2(most >= 0 && most <= int(GraphJSONLoader::MaxPointsWithoutData),
+                 qPrintable(QString::number(most)));
+        for (Qt::Alignment side : {Qt::AlignBottom, Qt::AlignLeft})
+            if (QValueAxis* axis = valueAxis(c, side))
+                QVERIFY(axis->tickCount() <= AxisExt::MAX_TICKS);
+    }
+
+    // A curve whose x is given by its length alone, as the graph writer
+    // saves a curve drawn against its index, is the picture of the same
+    // curve with the indices written out, pixel for pixel; and a length
+    // without data beyond the y values draws the same picture too.
+    void indexedCurveAsWrittenOut() {
+        const QByteArray byLength = fixture(QStringLiteral("index_x.plot"));
+        QVERIFY(byLength.contains("\"x\": {\"length\": 6}"));
+        QByteArray written = byLength;
+        written.replace("\"x\": {\"length\": 6}",
+                        "\"x\": {\"length\": 6, \"data\": [1, 2, 3, 4, 5, 6]}");
+        written.replace("\"x\": {\"length\": 4}", "\"x\": {\"length\": 4, \"data\": [1, 2, 3, 4]}");
+        QByteArray longer = byLength;
+        longer.replace("\"x\": {\"length\": 6}", "\"x\": {\"length\": 600000000}");
+        const QImage expected = picture(written);
+        QVERIFY(!expected.isNull());
+        QCOMPARE(picture(byLength), expected);
+        QCOMPARE(picture(longer), expected);
     }
 };
 

@@ -422,7 +422,8 @@ class GraphJSONLoaderTest : public QObject {
         QCOMPARE(numbers(g0->curves[0].yData, 3), QList<double>({1, 2, 3}));
         QCOMPARE(g0->curves[1].yLength, uint64_t(2));
         QCOMPARE(labels(g0->curves[1].yData, 2), QStringList({"a", "b"}));
-        QCOMPARE(g0->curves[1].xLength, uint64_t(2000000000));
+        // A length without data goes no further than the curve's data.
+        QCOMPARE(g0->curves[1].xLength, uint64_t(2));
         QCOMPARE(g0->curves[1].xData, nullptr);
 
         QCOMPARE(r.list[1].first->curveCount, 1);

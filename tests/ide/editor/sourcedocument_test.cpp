@@ -1,7 +1,7 @@
 // Source documents and their files: codecs, byte-order marks and line
 // endings kept through a load and a save, untitled names, the questions
 // about changes made by other programs, saves that write nothing, a failed
-// write, lexers by suffix, margins and run messages.
+// write, files too large to edit, lexers by suffix, margins and run messages.
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -31,6 +31,12 @@ namespace {
 QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+// The first seven bytes of a file, however large it is.
+QByteArray readHead(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.read(7) : QByteArray("<unreadable>");
 }
 
 void writeAll(const QString& path, const QByteArray& bytes) {
@@ -353,6 +359,81 @@ class SourceDocumentTest : public QObject {
         QVERIFY(doc.isModified());
         QCOMPARE(doc.text(), edited);
         QCOMPARE(readAll(file), QByteArray("x = 1;\n"));
+    }
+
+    // A file the editor cannot hold (sparse files under the build tree) is
+    // refused before anything is read, with a message that says why and how
+    // large it is: the document stays untitled and empty, so that Ctrl+S
+    // after typing asks for a name (Save As) and writes nothing over the file.
+    void aFileTooLargeToEditIsRefused_data() {
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("2 GiB and a byte") << (qint64(2) << 30) + 1;
+        QTest::newRow("a byte past the limit") << SourceDocument::MaxFileBytes + 1;
+    }
+
+    void aFileTooLargeToEditIsRefused() {
+        QFETCH(qint64, size);
+        QTemporaryDir dir(QStringLiteral(ORVIK_TEST_BINARY_DIR "/big-XXXXXX"));
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("big.oss"));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write("x = 1;\n"), qint64(7));
+            QVERIFY(f.resize(size));
+        }
+        SourceDocument doc;
+        BoxAnswer seen;
+        answerNextBox(QMessageBox::Ok, &seen);
+        QVERIFY(!doc.loadFile(file));
+        QCOMPARE(seen.boxes, 1);
+        QVERIFY2(seen.text.startsWith("The file " + QDir::toNativeSeparators(file) +
+                                      " is too large to edit: it holds "),
+                 qPrintable(seen.text));
+        QVERIFY2(seen.text.contains("(" + QString::number(size) + " bytes)"),
+                 qPrintable(seen.text));
+        QCOMPARE(seen.text, doc.lastErrorString());
+        QVERIFY(doc.isUntitled());
+        QVERIFY(doc.fileName() != QDir::toNativeSeparators(file));
+        QCOMPARE(doc.text(), QString());
+        doc.append(QStringLiteral("typed\n"));
+        QString error;
+        QVERIFY(!doc.saveFile(&error, QString()));
+        QCOMPARE(QFileInfo(file).size(), size);
+        QCOMPARE(readHead(file), QByteArray("x = 1;\n"));
+    }
+
+    // A file that grew past the limit since it was read is not reloaded: the
+    // editor keeps its text, and a save asks before it writes over the file.
+    void aFileThatGrewTooLargeIsNotReloaded() {
+        QTemporaryDir dir(QStringLiteral(ORVIK_TEST_BINARY_DIR "/grown-XXXXXX"));
+        const QString file = dir.filePath(QStringLiteral("grown.oss"));
+        writeAll(file, "x = 1;\n");
+        SourceDocument doc;
+        QVERIFY(doc.loadFile(file));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.resize(SourceDocument::MaxFileBytes + 1));
+        }
+        touch(file, 5);
+        BoxAnswer seen;
+        answerNextBox(QMessageBox::Ok, &seen);
+        QSignalSpy finished(&doc, &SourceDocument::reloadFinished);
+        QString error;
+        QVERIFY(!doc.reload(&error));
+        QCOMPARE(seen.boxes, 1);
+        QVERIFY(error.contains(" is too large to edit: "));
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(0).toBool(), false);
+        QCOMPARE(doc.text(), QString("x = 1;\n"));
+        QCOMPARE(doc.fileName(), QDir::toNativeSeparators(file));
+        doc.append(QStringLiteral("y = 2;\n"));
+        answerNextBox(QMessageBox::No, &seen);
+        QVERIFY(!doc.save());
+        QCOMPARE(seen.boxes, 2);
+        QCOMPARE(QFileInfo(file).size(), SourceDocument::MaxFileBytes + 1);
+        QCOMPARE(readHead(file), QByteArray("x = 1;\n"));
     }
 
     void anUnreadableFileFailsToLoad() {

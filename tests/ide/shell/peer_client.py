@@ -15,6 +15,10 @@ peer_client.py PID MODE, MODE one of
                 within ten seconds
   flood N T...  sends N messages (the texts in turn) one after another,
                 closing each after the answer; prints "acked K"
+  drip N    announces N bytes and sends one a second; prints "dripping"
+            after the first, then "closed after K bytes, answer B" once the
+            server closes the connection, or "still open after K bytes"
+            when it has not within 30 bytes
 """
 import os
 import select
@@ -103,6 +107,26 @@ def flood(path, count, texts):
     print("acked %d" % acked)
 
 
+def drip(path, count):
+    s = connect(path)
+    s.sendall(struct.pack(">I", count) + b"x")
+    print("dripping")
+    sys.stdout.flush()
+    sent = 1
+    while sent < min(count, 30):
+        ready, _, _ = select.select([s], [], [], 1.0)
+        if ready:
+            print("closed after %d bytes, answer %r" % (sent, read_all(s)))
+            return
+        try:
+            s.sendall(b"x")
+        except (BrokenPipeError, ConnectionResetError):
+            print("closed after %d bytes, answer %r" % (sent, b""))
+            return
+        sent += 1
+    print("still open after %d bytes" % sent)
+
+
 def main():
     pid, mode = int(sys.argv[1]), sys.argv[2]
     name, path = server_path(pid)
@@ -117,6 +141,8 @@ def main():
         hold(path, int(sys.argv[3]), sys.argv[4:])
     elif mode == "flood":
         flood(path, int(sys.argv[3]), sys.argv[4:])
+    elif mode == "drip":
+        drip(path, int(sys.argv[3]))
     elif mode == "oversize":
         s = connect(path)
         s.sendall(struct.pack(">I", 2 << 20) + b"x" * 64)

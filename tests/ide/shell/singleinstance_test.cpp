@@ -1,7 +1,7 @@
 // The single-instance machinery across real processes: the names of the
 // protocol, the instance table with live, killed and ended instances, the
-// socket's wire format from a client written in Python, broken and
-// oversized messages, and the whole-file locks against a forked child.
+// socket's wire format from a client written in Python, broken, oversized
+// and slow messages, and the whole-file locks against a forked child.
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
 #include <QtCore/QSharedMemory>
@@ -219,6 +219,36 @@ class SingleInstanceTest : public QObject {
         QVERIFY(!QFile::exists(QtSingleApplication::instancesLockFileName("ORVIK")));
     }
 
+    // A killed instance leaves its socket and lock file; the next instance
+    // to start removes them, also when the table names a live instance
+    // before the dead one, and the table keeps the dead id until an
+    // instance ends normally.
+    void staleFilesOfAKilledInstanceAreTakenOver() {
+        const auto [first, firstAlive] = serve();
+        const auto [killed, killedAlive] = serve();
+        QVERIFY(first > 0 && killed > 0);
+        const QString socket =
+            m_tmp->filePath(QtLocalPeer::serverNameFor("ORVIK-" + QString::number(killed)));
+        const QString lock = socket + "-lockfile";
+        ::kill(static_cast<pid_t>(killed), SIGKILL);
+        QVERIFY(server(killed)->waitForFinished(10000));
+        QVERIFY(QFile::exists(lock));
+        QVERIFY(QFileInfo(socket).exists());
+        const auto [third, thirdAlive] = serve();
+        QVERIFY(thirdAlive);
+        QVERIFY(!QFile::exists(lock));
+        QVERIFY(!QFileInfo(socket).exists());
+        QCOMPARE(runProbe({QStringLiteral("table")}),
+                 QStringLiteral("%1 %2 %3").arg(first).arg(killed).arg(third));
+        // The live ones keep theirs.
+        QCOMPARE(runClient(first, {QStringLiteral("send"), QStringLiteral("one")}),
+                 QStringList{QStringLiteral("ack")});
+        QCOMPARE(line(server(first)), QStringLiteral("msg one"));
+        quit(first);
+        quit(third);
+        QCOMPARE(runProbe({QStringLiteral("table")}), QStringLiteral("no table"));
+    }
+
     void wireFormatFromAnotherClient() {
         const auto [pid, alive] = serve();
         QVERIFY(pid > 0);
@@ -242,6 +272,30 @@ class SingleInstanceTest : public QObject {
         QCOMPARE(line(ide), QStringLiteral("msg after"));
         quit(pid);
         QCOMPARE(QString::fromUtf8(ide->readAllStandardOutput()), QStringLiteral("msg quit\n"));
+    }
+
+    // A client that announces 100,000 bytes and sends one a second holds
+    // nobody: a second client's message is answered and delivered while the
+    // first still drips, and the slow one is dropped unanswered once its
+    // time for the whole message is up.
+    void aSlowClientHoldsNobody() {
+        const auto [pid, alive] = serve();
+        QVERIFY(pid > 0);
+        QProcess dripper;
+        dripper.setProcessEnvironment(environment());
+        dripper.start(QStringLiteral("python3"),
+                      {QStringLiteral(PEER_CLIENT), QString::number(pid), QStringLiteral("drip"),
+                       QStringLiteral("100000")});
+        QCOMPARE(line(&dripper), QStringLiteral("dripping"));
+        QCOMPARE(runClient(pid, {QStringLiteral("send"), QStringLiteral("prompt")}),
+                 QStringList{QStringLiteral("ack")});
+        QCOMPARE(line(server(pid)), QStringLiteral("msg prompt"));
+        const QString dropped = line(&dripper);
+        QVERIFY2(dropped.startsWith(QLatin1String("closed after ")) &&
+                     dropped.endsWith(QLatin1String(" bytes, answer b''")),
+                 qPrintable(dropped));
+        QVERIFY(dripper.waitForFinished(10000));
+        quit(pid);
     }
 
     void fileOpenEvent() {
