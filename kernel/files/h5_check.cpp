@@ -149,8 +149,8 @@ bool h5_chunks_sound(hid_t dataset, int rank, const hsize_t* start, const hsize_
     for (int i = 0; i < nfilters; ++i) {
         unsigned flags = 0, config = 0;
         size_t values = 0;
-        filters[i] = h5.Pget_filter2(plist.get(), unsigned(i), &flags, &values, nullptr, 0,
-                                     nullptr, &config);
+        filters[i] = h5.Pget_filter2(plist.get(), unsigned(i), &flags, &values, nullptr, 0, nullptr,
+                                     &config);
         if (filters[i] < 0) return false;
     }
     H5Id file(h5.Fclose, h5.Iget_file_id(dataset));
@@ -204,7 +204,7 @@ void h5_post_unreadable(WorkspaceInfo* ws, const char* function, const char* dat
                          "not supported: only integer, float and enum data sets are read\n",
                          function, dataset, file, unsupported);
     else
-        intrinsic_errorf(ws,
-                         "Error in '%s': dataset '%s' in file '%s' is damaged or holds no numbers\n",
-                         function, dataset, file);
+        intrinsic_errorf(
+            ws, "Error in '%s': dataset '%s' in file '%s' is damaged or holds no numbers\n",
+            function, dataset, file);
 }
