@@ -157,7 +157,36 @@ struct Pass {
     bool values = false;      // the pass delivers cells (else it may count rows)
     bool ended_early = false; // the pass ended the parse once it had all it needs
     int64_t member_rows = -1; // the rows of a transport file's first member, -1 for all
+    // The bytes of a value-label set name's field in the file: the library
+    // hands a Stata file's names on as they stand there, without a NUL
+    // when the field is full.
+    size_t label_name_bytes = SIZE_MAX;
 };
+
+// The name of a value-label set, at most the bytes of its field.
+std::string label_set_name(const Pass& p, const char* name) {
+    return name ? std::string(name, strnlen(name, p.label_name_bytes)) : std::string();
+}
+
+// The bytes of the value-label name fields of a Stata file, from its
+// format's release (the first byte of the older formats, the <release>
+// element of 117 and later): 9 before 110, 33 before 118, else 129; the
+// smallest when the file says none.
+size_t stata_label_name_bytes(const char* path) {
+    char head[128] = {};
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 9;
+    const ssize_t n = ::pread(fd, head, sizeof head - 1, 0);
+    ::close(fd);
+    if (n <= 0) return 9;
+    int release = uint8_t(head[0]);
+    if (head[0] == '<') {
+        const char* at = std::strstr(head, "<release>");
+        release = 0;
+        if (at) std::from_chars(at + 9, head + n, release);
+    }
+    return release < 110 ? 9 : release < 118 ? 33 : 129;
+}
 
 void add_message(Result& r, const char* text) {
     std::string m = text ? text : "";
@@ -251,7 +280,7 @@ int on_variable(int index, readstat_variable_t* variable, const char* val_labels
     }
     c.user_missing = readstat_variable_get_missing_ranges_count(variable) > 0;
     if (val_labels) {
-        c.label_set = val_labels;
+        c.label_set = label_set_name(p, val_labels);
     } else if (p.family == Family::Sas) {
         // SAS data name their catalog's labels by the column's format.
         const char* f = readstat_variable_get_format(variable);
@@ -372,7 +401,7 @@ int on_value(int obs_index, readstat_variable_t* variable, readstat_value_t valu
 
 int on_value_label(const char* set, readstat_value_t value, const char* label, void* ctx) {
     Pass& p = *static_cast<Pass*>(ctx);
-    LabelSet& s = p.result->label_sets[set ? set : ""];
+    LabelSet& s = p.result->label_sets[label_set_name(p, set)];
     const double x = readstat_value_type_class(value) == READSTAT_TYPE_CLASS_STRING ||
                              readstat_value_is_system_missing(value)
                          ? missing_value()
@@ -654,6 +683,7 @@ int read_file(const char* path, const char* second_path, const char* encoding,
         return 1;
     }
     Pass pass{format.family, &request, &result, {}, {}, false, false, false, -1};
+    if (format.family == Family::Stata) pass.label_name_bytes = stata_label_name_bytes(path);
     // The row range as the library's offset and limit.
     long offset = 0, limit = 0;
     bool no_rows = false;

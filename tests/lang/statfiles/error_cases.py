@@ -49,6 +49,13 @@ CASES = [
     ("indices_handle", 'x = __rslookupindicesf("h");', ["error G0080 : File handle must be an integer"], ""),
     ("indices_outside", 'x = __rslookupindicesf(101);', ["error G0085 : Invalid file type"], ""),
     ("eof_stats", 'h = __rsopen("people.dta", "", "");\nx = eof(h);', ["error G0085 : Invalid file type"], ""),
+    # A Stata 114 file whose value-label names fill their 33-byte fields,
+    # without a NUL (the names were read past the end of the library's
+    # block): the names are the 33 bytes, and the labels still apply, as
+    # pandas reads them.
+    ("label_name_without_nul", 'print loadd("full_label_name.dta");', [],
+     "\n              id              grp \n       1.0000000               lo \n"
+     "       2.0000000               hi \n       3.0000000               lo \n"),
     ("writer_stats", 'h = __rsopen("people.dta", "", "");\nx = writer(h, ones(1, 5));',
      ["error G0127 : File not open for write"], ""),
 ]
@@ -57,6 +64,31 @@ CASES = [
 def make_fixtures(source_dir):
     for name in ["people.dta", "people.sav"]:
         shutil.copy(os.path.join(source_dir, name), name)
+    full_label_name("full_label_name.dta")
     # A Stata file under an SPSS name, and the other way round.
     shutil.copy("people.dta", "wrong.sav")
     shutil.copy("people.sav", "wrong.dta")
+
+
+def full_label_name(name):
+    """A Stata 114 file written by pandas (id, and grp with the value labels
+    lo and hi), then the name of grp's value labels, in its variable record
+    and in the label table, set to 33 letters g: a full field without a
+    NUL."""
+    import numpy as np
+    import pandas as pd
+    df = pd.DataFrame({"id": np.array([1, 2, 3], dtype="int32"), "grp": pd.Categorical(["lo", "hi", "lo"])})
+    df.to_stata(name, version=114, write_index=False)
+    with open(name, "rb") as f:
+        b = bytearray(f.read())
+    nvar = int.from_bytes(b[4:6], "little")
+    # header, type list, names, sort list and formats before the label names
+    labels = 109 + nvar + 33 * nvar + 2 * (nvar + 1) + 49 * nvar
+    field = b"grp" + b"\0" * 30
+    assert b[labels + 33:labels + 66] == field
+    b[labels + 33:labels + 66] = b"g" * 33
+    table = b.rindex(field)
+    assert table > labels + 66
+    b[table:table + 33] = b"g" * 33
+    with open(name, "wb") as f:
+        f.write(b)
