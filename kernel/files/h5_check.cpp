@@ -153,6 +153,31 @@ bool h5_chunks_sound(hid_t dataset, int rank, const hsize_t* start, const hsize_
                                      &config);
         if (filters[i] < 0) return false;
     }
+    // Unfiltered chunks all hold the chunk's bytes: the library reads them
+    // by their stored sizes, which only the walk of the whole chunk index
+    // gives (and the total of which is the data set's storage size), while
+    // the lookup of one chunk gives its computed size.
+    if (nfilters == 0) {
+        hsize_t chunks = 0;
+        // (The library takes no H5S_ALL here, only the data set's space.)
+        H5Id space(h5.Sclose, h5.Dget_space(dataset));
+        if (!space.ok() || h5.Dget_num_chunks(dataset, space.get(), &chunks) < 0) return false;
+        uint64_t total = 0;
+        return !__builtin_mul_overflow(uint64_t(chunks), bytes, &total) &&
+               h5.Dget_storage_size(dataset) == total;
+    }
+    // Shuffling keeps a chunk's size and a checksum adds four bytes: without
+    // other filters the stored size is known exactly. Other filters
+    // (compression) leave at least one byte besides the checksums, which the
+    // checksum filter takes off without looking at how many bytes there are.
+    uint64_t checksums = 0;
+    bool sized = true;
+    for (int i = 0; i < nfilters; ++i) {
+        if (filters[i] == H5Z_FILTER_FLETCHER32)
+            checksums += 4;
+        else if (filters[i] != H5Z_FILTER_SHUFFLE)
+            sized = false;
+    }
     H5Id file(h5.Fclose, h5.Iget_file_id(dataset));
     hsize_t file_size = 0;
     if (!file.ok() || h5.Fget_filesize(file.get(), &file_size) < 0) return false;
@@ -166,29 +191,13 @@ bool h5_chunks_sound(hid_t dataset, int rank, const hsize_t* start, const hsize_
     }
     for (;;) {
         for (int i = 0; i < rank; ++i) offset[i] = at[i] * chunk[i];
-        unsigned mask = 0;
-        haddr_t address = HADDR_UNDEF;
+        // The stored size through the chunk index's lookup (the lookup that
+        // gives the address too walks every chunk); a failure is a chunk
+        // never written, which reads as the fill value.
         hsize_t size = 0;
-        if (h5.Dget_chunk_info_by_coord(dataset, offset, &mask, &address, &size) < 0) return false;
-        // A chunk never written reads as the fill value.
-        if (address != HADDR_UNDEF) {
-            if (address > file_size || size > file_size - address) return false;
-            // Shuffling keeps a chunk's size and a checksum adds four bytes:
-            // without other filters the stored size is known exactly. Other
-            // filters (compression) leave at least one byte besides the
-            // checksums, which the checksum filter takes off without looking
-            // at how many bytes there are.
-            uint64_t checksums = 0;
-            bool sized = true;
-            for (int i = 0; i < nfilters; ++i) {
-                if (i < 32 && (mask & (1u << i))) continue; // skipped for this chunk
-                if (filters[i] == H5Z_FILTER_FLETCHER32)
-                    checksums += 4;
-                else if (filters[i] != H5Z_FILTER_SHUFFLE)
-                    sized = false;
-            }
-            if (sized ? size != bytes + checksums : size < checksums + 1) return false;
-        }
+        if (h5.Dget_chunk_storage_size(dataset, offset, &size) >= 0 &&
+            (size > file_size || (sized ? size != bytes + checksums : size < checksums + 1)))
+            return false;
         int i = rank - 1;
         for (; i >= 0 && at[i] == last[i]; --i) at[i] = first[i];
         if (i < 0) return true;

@@ -138,12 +138,15 @@ enum class H5Verdict { Readable, Damaged, Unsupported };
 // holds no numbers; Damaged for everything else.
 H5Verdict h5_dataset_check(hid_t dataset, hid_t space, const char** unsupported);
 // True when every chunk of a chunked data set (of the given rank) that the
-// box of count elements from start touches lies inside the file and has the
-// stored size its filters allow: exactly the chunk's bytes (and four for a
-// checksum) when no filter compresses, more than its checksums otherwise.
-// A changed size makes the checksum filter read before its buffer and the
-// library copy past a chunk shorter than it expects. True for a data set of
-// another layout and for chunks never written.
+// box of count elements from start touches has the stored size its filters
+// allow, and no more than the file's: exactly the chunk's bytes (and four
+// for a checksum) when no filter compresses, more than its checksums
+// otherwise. A changed size makes the checksum filter read before its
+// buffer and the library copy past a chunk shorter than it expects, or
+// leave part of it unread. Unfiltered chunks are checked all at once, by
+// the data set's storage size, since the library gives their stored sizes
+// only through a walk of every chunk. True for a data set of another layout
+// and for chunks never written.
 bool h5_chunks_sound(hid_t dataset, int rank, const hsize_t* start, const hsize_t* count);
 // Posts that the data set cannot be read: "Error in '%s': dataset '%s' in
 // file '%s' is damaged or holds no numbers\n", or, with the name of an

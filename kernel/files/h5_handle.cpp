@@ -23,16 +23,13 @@ hid_t& id_of(fileHandleSlot* slot, SlotId which) {
 }
 
 // The rows x columns block at row `first` selected on the slot's file data
-// space (of rank 1 or 2), and the memory data space shaped to match; -1
-// also when a chunk that the block touches is damaged, which the library
-// would read or write past its buffers.
+// space (of rank 1 or 2), and the memory data space shaped to match.
 int select_rows(fileHandleSlot* slot, uint64_t first, uint64_t rows) {
     const hid_t space = id_of(slot, FILE_SPACE);
     const int rank = h5.Sget_simple_extent_ndims(space);
     if (rank < 1 || rank > 2) return -1;
     const hsize_t start[2] = {first, 0};
     const hsize_t count[2] = {rows, slot->columns};
-    if (!h5_chunks_sound(id_of(slot, DATASET), rank, start, count)) return -1;
     if (h5.Sselect_hyperslab(space, H5S_SELECT_SET, start, nullptr, count, nullptr) < 0) return -1;
     hid_t& memory = id_of(slot, MEMORY_SPACE);
     if (memory <= 0) memory = h5.Screate(H5S_SIMPLE);
@@ -115,7 +112,11 @@ int intrinsic_h5open(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
         return raise_error(ws, stack, holder, top, ERR_FILE_OPEN);
     }
     const char* unsupported = nullptr;
-    if (h5_dataset_check(dataset.get(), space.get(), &unsupported) != H5Verdict::Readable) {
+    // The chunks of the whole data set, once: the rows read and written
+    // later touch them (chunks the handle writes are the library's own).
+    const hsize_t origin[2] = {0, 0};
+    if (h5_dataset_check(dataset.get(), space.get(), &unsupported) != H5Verdict::Readable ||
+        !h5_chunks_sound(dataset.get(), rank, origin, dims)) {
         h5_post_unreadable(ws, name, dataset_name, path, unsupported);
         return raise_error(ws, stack, holder, top, ERR_FILE_OPEN);
     }

@@ -149,16 +149,25 @@ CASES = [
     ("read_chunk_size_63", 'x = h5read("chunk_63.h5", "d");',
      ["error : Error in 'h5read': dataset 'd' in file 'chunk_63.h5' is damaged or holds no numbers",
       "error G0082 : Error reading file"], ""),
+    # Without filters the library reads a chunk by its stored size too: 8
+    # bytes left the rest of the chunk as whatever memory held.
+    ("read_plain_chunk_size", 'x = h5read("plain_chunk_8.h5", "d");',
+     ["error : Error in 'h5read': dataset 'd' in file 'plain_chunk_8.h5' is damaged or holds no numbers",
+      "error G0082 : Error reading file"], ""),
     ("read_chunk_hyperslab", 'print sumc(h5read("chunk_2.h5", "d", 5|3));\nx = h5read("chunk_2.h5", "d", 1|3, 5|0);',
      ["error : Error in 'h5read': dataset 'd' in file 'chunk_2.h5' is damaged or holds no numbers",
       "error G0082 : Error reading file"], "\n       30.000000 \n       35.000000 \n       40.000000 \n"),
-    ("readr_chunk_size", 'h = h5open("chunk_2.h5", "d", "read");\nx = readr(h, 5);\nprint rows(x);\nx = readr(h, 1);',
-     ["error G0082 : Error reading file"], "       5.0000000 \n"),
+    # A handle checks the chunks of the whole data set when it opens, for
+    # the rows it reads and writes later.
+    ("open_chunk_size", 'h = h5open("chunk_2.h5", "d", "read");',
+     ["error : Error in 'h5open': dataset 'd' in file 'chunk_2.h5' is damaged or holds no numbers",
+      "error G0720 : File open error"], ""),
+    ("open_chunk_size_update", 'h = h5open("chunk_63.h5", "d", "update");',
+     ["error : Error in 'h5open': dataset 'd' in file 'chunk_63.h5' is damaged or holds no numbers",
+      "error G0720 : File open error"], ""),
     ("write_chunk_size", 'call h5write("chunk_2.h5", "d", ones(7, 3));',
      ["error : Error in 'h5write': dataset 'd' in file 'chunk_2.h5' is damaged or holds no numbers",
       "error G0719 : File write error"], ""),
-    ("writer_chunk_size", 'h = h5open("chunk_2.h5", "d", "update");\ncall seekr(h, 6);\ncall writer(h, ones(1, 3));',
-     ["error G0719 : File write error"], ""),
     ("read_attribute_damaged", 'print h5read("bad_attribute.h5", "d", 1|1);\n'
      'x = h5readAttribute("bad_attribute.h5", "d", "a");',
      ["error : 'h5readAttribute' failed to read data from attribute 'a' in 'bad_attribute.h5' 'd'",
@@ -235,6 +244,7 @@ def make_fixtures(source_dir):
         f.create_dataset("strings", data=np.array(["ab", "cd"], dtype=h5py.string_dtype()))
     for size in (2, 3, 63):
         damaged_chunk(f"chunk_{size}.h5", size)
+    damaged_chunk("plain_chunk_8.h5", 8, checksums=False)
     # An attribute of 4-byte integers whose precision says 544 bits.
     damaged("bad_attribute.h5", lambda f: f.create_dataset("d", data=x).attrs.create(
         "a", np.arange(3, dtype="<i4")), int_type, wide_int)
@@ -252,15 +262,15 @@ def damaged(name, make, old, new):
         f.write(b.replace(old, new))
 
 
-def damaged_chunk(name, size):
+def damaged_chunk(name, size, checksums=True):
     """Writes a 20 x 3 data set of 4-byte integers 0, 1, ... in chunks of
-    5 x 3 with checksums (64 stored bytes each), then sets the stored size
-    of the second chunk (rows 6 to 10) in the chunk index to size: its key
-    is the size, the filter mask and the chunk's offsets."""
+    5 x 3 with checksums (64 stored bytes each; 60 without), then sets the
+    stored size of the second chunk (rows 6 to 10) in the chunk index to
+    size: its key is the size, the filter mask and the chunk's offsets."""
     x = np.arange(60, dtype="<i4").reshape(20, 3)
     with h5py.File(name, "w") as f:
-        info = f.create_dataset("d", data=x, chunks=(5, 3), fletcher32=True).id.get_chunk_info(1)
-    assert info.size == 64 and tuple(info.chunk_offset) == (5, 0), info
+        info = f.create_dataset("d", data=x, chunks=(5, 3), fletcher32=checksums).id.get_chunk_info(1)
+    assert info.size == (64 if checksums else 60) and tuple(info.chunk_offset) == (5, 0), info
     key = struct.pack("<II", info.size, info.filter_mask) + struct.pack("<QQQ", 5, 0, 0)
     with open(name, "rb") as f:
         b = bytearray(f.read())
