@@ -314,7 +314,15 @@ struct FrameCells {
 
 int array_to_dataframe(WorkspaceInfo* ws, const json& a, const std::string& name, int mode,
                        const KeySet* keys, ValueDescriptor* out) {
-    const json& first = a.front();
+    // The first element that is not null shapes the columns: a null, like
+    // a null cell, is a row of missing cells and decides nothing.
+    const json* shape = &a.front();
+    for (const json& e : a)
+        if (!e.is_null()) {
+            shape = &e;
+            break;
+        }
+    const json& first = *shape;
     ColumnLayout layout;
     if (first.is_object()) {
         layout.by_name = true;
@@ -504,7 +512,11 @@ int records_to_dataframe(WorkspaceInfo* ws, simdjson::dom::array a, int mode, co
                          ValueDescriptor* out) {
     const int64_t rows = int64_t(a.size());
     simdjson::dom::object first;
-    if (rows == 0 || a.at(0).get(first) || first.size() == 0) return kDeclined;
+    // Leading nulls are rows of missing cells; the first record shapes the
+    // columns.
+    int64_t lead = 0;
+    while (lead < rows && a.at(size_t(lead)).is_null()) ++lead;
+    if (lead == rows || a.at(size_t(lead)).get(first) || first.size() == 0) return kDeclined;
     std::vector<std::string> first_keys;
     for (simdjson::dom::key_value_pair member : first) first_keys.emplace_back(member.key);
     std::sort(first_keys.begin(), first_keys.end());
