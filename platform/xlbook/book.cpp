@@ -264,8 +264,7 @@ int xlBookLoadA(BookHandle* book, const char* path) {
     }
     if (!ok) {
         try {
-            book->error = book->xml ? "it is no workbook of Excel 2007 or later, or it is damaged"
-                                    : xlbook::load_refusal(path);
+            book->error = xlbook::load_refusal(path, book->xml);
         } catch (const std::bad_alloc&) {
             book->error.clear();
         }

@@ -340,14 +340,26 @@ size_t record_at(const std::vector<Record>& recs, const std::string& stream, uin
 
 } // namespace
 
-std::string load_refusal(const char* path) {
+std::string load_refusal(const char* path, bool xml) {
     std::string file, stream;
     errno = 0;
     if (!read_file(path, file))
         return std::string("it cannot be opened") +
                (errno ? std::string(": ") + std::strerror(errno) : std::string());
     const auto* b = reinterpret_cast<const uint8_t*>(file.data());
-    if (file.size() >= 4 && std::memcmp(b, "PK\x03\x04", 4) == 0)
+    const bool package = file.size() >= 4 && std::memcmp(b, "PK\x03\x04", 4) == 0;
+    if (xml) {
+        // A book protected by a password, and an older one, are compound
+        // files.
+        if (!package && workbook_stream(file, stream, "encryptedpackage"))
+            return "the workbook is protected by a password";
+        if (!package && workbook_stream(file, stream))
+            return "it is a workbook of Excel 97-2003 (.xls), not of the newer format (.xlsx) its "
+                   "name says";
+        if (package || !workbook_stream(file, stream, "book"))
+            return "it is no workbook of Excel 2007 or later, or it is damaged";
+    }
+    if (package)
         return "it is a workbook of Excel 2007 or later (.xlsx), not of the older format (.xls) "
                "its name says";
     // A stream of records with no compound file around it: Excel 2.1 to 4.0.

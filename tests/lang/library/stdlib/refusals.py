@@ -47,13 +47,16 @@ CASES = [
      ["error : ERROR: loadd: book.xlsx: it is no workbook of Excel 2007 or later, or it is damaged."], ENDED),
     # Workbooks the spreadsheet layer does not read, each with its reason:
     # an Excel 95 book (its records in a stream "Book", of version 0x0500),
-    # an .xlsx package under an .xls name, and a text.
+    # a book of either format under the other's name, and a text.
     ("workbook_excel95", 'x = loadd("old95.xls");',
      ["error : ERROR: loadd: old95.xls: Excel 95 workbooks are not read (save it as an Excel 97-2003 or later "
       "workbook)."], ENDED),
     ("workbook_xlsx_named_xls", 'x = loadd("package.xls");',
      ["error : ERROR: loadd: package.xls: it is a workbook of Excel 2007 or later (.xlsx), not of the older "
       "format (.xls) its name says."], ENDED),
+    ("workbook_xls_named_xlsx", 'x = loadd("older.xlsx");',
+     ["error : ERROR: loadd: older.xlsx: it is a workbook of Excel 97-2003 (.xls), not of the newer format "
+      "(.xlsx) its name says."], ENDED),
     ("workbook_text", 'x = loadd("notes.xls");',
      ["error : ERROR: loadd: notes.xls: it is no workbook, or it is damaged."], ENDED),
     # A portable file that the statistics-file reader cannot read (PSPP's):
@@ -179,6 +182,7 @@ def main():
         shutil.copy(os.path.join(HERE, "..", "..", "spreadsheets", "faults", name), name)
     shutil.copy(os.path.join(STATFILES, "people_pspp.por"), "people_pspp.por")
     shutil.copy(os.path.join(HERE, "..", "..", "spreadsheets", "books.xlsx"), "package.xls")
+    shutil.copy(os.path.join(HERE, "..", "..", "spreadsheets", "books.xls"), "older.xlsx")
     make_excel95("books.xls", "old95.xls")
     make_hdf5()
     for name in ("notes.ov", "notes.csv", "notes.dat", "book.xlsx", "notes.xls"):
