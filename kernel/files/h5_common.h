@@ -123,16 +123,33 @@ int h5_numeric_result(ValueDescriptor* v, int rank, const hsize_t* sizes, double
 
 // True when type is a number that the library converts to doubles inside
 // its own bounds: an integer of 1, 2, 4 or 8 bytes whose bits lie inside
-// it, or an IEEE float of 2, 4 or 8 bytes with the standard fields, in
-// either byte order. A damaged type message (a 544-bit precision in a 4-byte
-// integer) would make the conversion write past its buffers.
+// it, an IEEE float of 2, 4 or 8 bytes with the standard fields, in either
+// byte order, or an enum over such an integer. A damaged type message (a
+// 544-bit precision in a 4-byte integer) would make the conversion write
+// past its buffers.
 bool h5_number_type_readable(hid_t type);
-// True when the open data set (of data space space) can be read as
+// What the readers find of an open data set before they read it.
+enum class H5Verdict { Readable, Damaged, Unsupported };
+// Readable when the open data set (of data space space) can be read as
 // doubles: sizes within its maximum sizes, its type as above, chunks (if
 // any) of its own rank and none of size 0, and stored data (if any) that
-// holds every element.
-bool h5_dataset_readable(hid_t dataset, hid_t space);
-// Posts that the data set cannot be read ("Error in '%s': dataset '%s' in
-// file '%s' is damaged or holds no numbers\n").
+// holds every element. Unsupported, with *unsupported the name of its type
+// class ("compound", "fixed-length string" ...), for a sound type that
+// holds no numbers; Damaged for everything else.
+H5Verdict h5_dataset_check(hid_t dataset, hid_t space, const char** unsupported);
+// True when every chunk of a chunked data set (of the given rank) that the
+// box of count elements from start touches has the stored size its filters
+// allow, and no more than the file's: exactly the chunk's bytes (and four
+// for a checksum) when no filter compresses, more than its checksums
+// otherwise. A changed size makes the checksum filter read before its
+// buffer and the library copy past a chunk shorter than it expects, or
+// leave part of it unread. Unfiltered chunks are checked all at once, by
+// the data set's storage size, since the library gives their stored sizes
+// only through a walk of every chunk. True for a data set of another layout
+// and for chunks never written.
+bool h5_chunks_sound(hid_t dataset, int rank, const hsize_t* start, const hsize_t* count);
+// Posts that the data set cannot be read: "Error in '%s': dataset '%s' in
+// file '%s' is damaged or holds no numbers\n", or, with the name of an
+// unsupported type class, that its elements are not supported.
 void h5_post_unreadable(WorkspaceInfo* ws, const char* function, const char* dataset,
-                        const char* file);
+                        const char* file, const char* unsupported = nullptr);

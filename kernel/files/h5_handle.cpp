@@ -111,8 +111,13 @@ int intrinsic_h5open(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
                          rank, name, path);
         return raise_error(ws, stack, holder, top, ERR_FILE_OPEN);
     }
-    if (!h5_dataset_readable(dataset.get(), space.get())) {
-        h5_post_unreadable(ws, name, dataset_name, path);
+    const char* unsupported = nullptr;
+    // The chunks of the whole data set, once: the rows read and written
+    // later touch them (chunks the handle writes are the library's own).
+    const hsize_t origin[2] = {0, 0};
+    if (h5_dataset_check(dataset.get(), space.get(), &unsupported) != H5Verdict::Readable ||
+        !h5_chunks_sound(dataset.get(), rank, origin, dims)) {
+        h5_post_unreadable(ws, name, dataset_name, path, unsupported);
         return raise_error(ws, stack, holder, top, ERR_FILE_OPEN);
     }
     H5Id memory(h5.Sclose, h5.Screate(H5S_SIMPLE));

@@ -70,7 +70,14 @@ bool load() {
         resolve(handle, "H5Tget_offset", l.Tget_offset) &&
         resolve(handle, "H5Tget_order", l.Tget_order) &&
         resolve(handle, "H5Tget_sign", l.Tget_sign) &&
-        resolve(handle, "H5Tget_fields", l.Tget_fields);
+        resolve(handle, "H5Tget_fields", l.Tget_fields) &&
+        resolve(handle, "H5Tget_super", l.Tget_super) &&
+        resolve(handle, "H5Dget_chunk_storage_size", l.Dget_chunk_storage_size) &&
+        resolve(handle, "H5Dget_num_chunks", l.Dget_num_chunks) &&
+        resolve(handle, "H5Pget_nfilters", l.Pget_nfilters) &&
+        resolve(handle, "H5Pget_filter2", l.Pget_filter2) &&
+        resolve(handle, "H5Iget_file_id", l.Iget_file_id) &&
+        resolve(handle, "H5Fget_filesize", l.Fget_filesize);
     // The predefined identifiers are set when the library starts.
     if (!found || l.open() < 0) {
         dlclose(handle);

@@ -68,6 +68,14 @@ struct H5Library {
     H5T_order_t (*Tget_order)(hid_t);
     H5T_sign_t (*Tget_sign)(hid_t);
     herr_t (*Tget_fields)(hid_t, size_t*, size_t*, size_t*, size_t*, size_t*);
+    hid_t (*Tget_super)(hid_t);
+    herr_t (*Dget_chunk_storage_size)(hid_t, const hsize_t*, hsize_t*);
+    herr_t (*Dget_num_chunks)(hid_t, hid_t, hsize_t*);
+    int (*Pget_nfilters)(hid_t);
+    H5Z_filter_t (*Pget_filter2)(hid_t, unsigned, unsigned*, size_t*, unsigned*, size_t, char*,
+                                 unsigned*);
+    hid_t (*Iget_file_id)(hid_t);
+    herr_t (*Fget_filesize)(hid_t, hsize_t*);
 
     hid_t native_double;
     hid_t native_float;

@@ -94,8 +94,9 @@ int intrinsic_h5read(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
         hdf5_post_open_error(ws, NAME, dataset_name, path, nullptr, H5OpenCase::Dataspace);
         return raise_error(ws, stack, holder, top, ERR_FILE_OPEN);
     }
-    if (!h5_dataset_readable(dataset.get(), space.get())) {
-        h5_post_unreadable(ws, NAME, dataset_name, path);
+    const char* unsupported = nullptr;
+    if (h5_dataset_check(dataset.get(), space.get(), &unsupported) != H5Verdict::Readable) {
+        h5_post_unreadable(ws, NAME, dataset_name, path, unsupported);
         return raise_error(ws, stack, holder, top, ERR_FILE_READ);
     }
 
@@ -121,6 +122,12 @@ int intrinsic_h5read(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
                              NAME, dataset_name, path);
             return raise_error(ws, stack, holder, top, ERR_FILE_OPEN);
         }
+    }
+
+    // The chunks the selection reads, before the library filters them.
+    if (rank > 0 && !h5_chunks_sound(dataset.get(), rank, offset, selection)) {
+        h5_post_unreadable(ws, NAME, dataset_name, path);
+        return raise_error(ws, stack, holder, top, ERR_FILE_READ);
     }
 
     ValueDescriptor result{};

@@ -89,6 +89,11 @@ int intrinsic_h5write(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stac
         space = h5.Dget_space(dataset.get());
     }
     const hsize_t origin[H5S_MAX_RANK] = {};
+    // A write of part of a chunk reads the chunk first.
+    if (!h5_chunks_sound(dataset.get(), rank, origin, count)) {
+        h5_post_unreadable(ws, NAME, dataset_name, path);
+        return raise_error(ws, stack, holder, top, ERR_FILE_WRITE);
+    }
     if (!space.ok() ||
         h5.Sselect_hyperslab(space.get(), H5S_SELECT_SET, origin, nullptr, count, nullptr) < 0) {
         intrinsic_errorf(ws, "Error in '%s': dataset hyperslab selection failed\n", NAME);

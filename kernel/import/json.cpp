@@ -199,29 +199,38 @@ std::vector<Kind> decide_kinds(const json& a, const ColumnLayout& layout, const 
         }
         kind[0] = Kind::Category;
         if (mode == kModeCategories) return kind;
+        // A null is a missing cell of whatever kind the column has.
         for (const json& e : a) {
-            if (e.is_string()) continue;
+            if (e.is_string() || e.is_null()) continue;
             if (!e.is_object() && !e.is_array()) kind[0] = Kind::Number;
             break;
         }
         return kind;
     }
     uint64_t undecided = layout.columns;
+    // Columns that met a text: undecided at the end, they hold texts.
+    std::vector<bool> texts(layout.columns, false);
     for (const json& element : a) {
         layout.entries(element, [&](const Entry& e) {
             if (kind[e.column] != Kind::Undecided) return;
             const json& v = *e.value;
+            // A null decides nothing: a column of texts and nulls keeps its
+            // texts, the nulls are its missing cells.
+            if (v.is_null() && mode != kModeCategories) return;
             if (v.is_object() || v.is_array() || mode == kModeCategories)
                 kind[e.column] = Kind::Category;
             else if (!v.is_string() || mode == kModeNumbers ||
                      (e.key && is_numeric_key(keys, *e.key)))
                 kind[e.column] = Kind::Number;
+            else
+                texts[e.column] = true;
             if (kind[e.column] != Kind::Undecided) --undecided;
         });
         if (undecided == 0) break;
     }
-    for (Kind& k : kind)
-        if (k == Kind::Undecided) k = Kind::Category;
+    // A column of nulls only is a number column of missing cells.
+    for (uint64_t j = 0; j < layout.columns; ++j)
+        if (kind[j] == Kind::Undecided) kind[j] = texts[j] ? Kind::Category : Kind::Number;
     return kind;
 }
 
@@ -305,7 +314,15 @@ struct FrameCells {
 
 int array_to_dataframe(WorkspaceInfo* ws, const json& a, const std::string& name, int mode,
                        const KeySet* keys, ValueDescriptor* out) {
-    const json& first = a.front();
+    // The first element that is not null shapes the columns: a null, like
+    // a null cell, is a row of missing cells and decides nothing.
+    const json* shape = &a.front();
+    for (const json& e : a)
+        if (!e.is_null()) {
+            shape = &e;
+            break;
+        }
+    const json& first = *shape;
     ColumnLayout layout;
     if (first.is_object()) {
         layout.by_name = true;
@@ -396,11 +413,12 @@ class RecordColumns {
         return true;
     }
 
-    // Columns that met only texts are category columns.
+    // Columns that met only texts (and nulls) are category columns; those
+    // that met only nulls number columns.
     std::vector<Kind> kinds() const {
         std::vector<Kind> kind = kind_;
-        for (Kind& x : kind)
-            if (x == Kind::Undecided) x = Kind::Category;
+        for (size_t j = 0; j < kind.size(); ++j)
+            if (kind[j] == Kind::Undecided) kind[j] = strings_[j] ? Kind::Category : Kind::Number;
         return kind;
     }
     std::vector<std::vector<std::string>>& distinct() { return distinct_; }
@@ -428,7 +446,7 @@ class RecordColumns {
         case simdjson::dom::element_type::OBJECT:
             return false;
         case simdjson::dom::element_type::NULL_VALUE:
-            number(r, column);
+            // A missing cell of whatever kind the column has.
             return true;
         case simdjson::dom::element_type::BOOL:
             number(r, column);
@@ -494,7 +512,11 @@ int records_to_dataframe(WorkspaceInfo* ws, simdjson::dom::array a, int mode, co
                          ValueDescriptor* out) {
     const int64_t rows = int64_t(a.size());
     simdjson::dom::object first;
-    if (rows == 0 || a.at(0).get(first) || first.size() == 0) return kDeclined;
+    // Leading nulls are rows of missing cells; the first record shapes the
+    // columns.
+    int64_t lead = 0;
+    while (lead < rows && a.at(size_t(lead)).is_null()) ++lead;
+    if (lead == rows || a.at(size_t(lead)).get(first) || first.size() == 0) return kDeclined;
     std::vector<std::string> first_keys;
     for (simdjson::dom::key_value_pair member : first) first_keys.emplace_back(member.key);
     std::sort(first_keys.begin(), first_keys.end());
@@ -576,6 +598,89 @@ int set_message(ValueDescriptor* out, const std::string& message) {
     return ERR_JSON_PARSE;
 }
 
+// The deepest nesting of arrays and objects a text may have: converting
+// nested values to their texts walks them recursively, and a text of
+// 100,000 brackets ran the thread out of stack. (simdjson declines texts
+// deeper than this too.)
+constexpr size_t kMaxDepth = 1024;
+
+// The texts that stand for a number beyond the range of doubles while the
+// document reader parses (it refuses such numbers): a NUL opens them, which
+// no text of a JSON string holds unescaped.
+const std::string kPlusInfinity("\0+inf", 5);
+const std::string kMinusInfinity("\0-inf", 5);
+
+// What the document reader needs done before it parses a text: the byte at
+// which the nesting passes kMaxDepth (npos when it does not), and the
+// numbers beyond the range of doubles (their place, length and sign).
+struct TextScan {
+    size_t too_deep = std::string::npos;
+    struct Huge {
+        size_t at, length;
+        bool negative;
+    };
+    std::vector<Huge> huge;
+};
+
+TextScan scan_text(const char* text) {
+    TextScan scan;
+    size_t depth = 0;
+    for (size_t i = 0; text[i]; ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            // Past the text, its escapes included; an open text is the
+            // parser's to refuse.
+            for (++i; text[i] && text[i] != '"'; ++i)
+                if (text[i] == '\\' && text[i + 1]) ++i;
+            if (!text[i]) break;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxDepth) {
+                scan.too_deep = i;
+                return scan;
+            }
+        } else if (c == ']' || c == '}') {
+            if (depth > 0) --depth;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            size_t n = 1;
+            while (text[i + n] && std::strchr("0123456789+-.eE", text[i + n])) ++n;
+            const std::string token(text + i, n);
+            char* end = nullptr;
+            const double x = std::strtod(token.c_str(), &end);
+            if (end == token.c_str() + n && std::isinf(x)) scan.huge.push_back({i, n, x < 0});
+            i += n - 1;
+        }
+    }
+    return scan;
+}
+
+// The text with each number beyond the range of doubles replaced by the
+// string that stands for its infinity.
+std::string with_infinities(const char* text, const std::vector<TextScan::Huge>& huge) {
+    std::string out;
+    size_t from = 0;
+    for (const TextScan::Huge& h : huge) {
+        out.append(text + from, h.at - from);
+        out += h.negative ? "\"\\u0000-inf\"" : "\"\\u0000+inf\"";
+        from = h.at + h.length;
+    }
+    out += text + from;
+    return out;
+}
+
+// The strings that stand for infinities made the numbers again (the
+// nesting is at most kMaxDepth deep).
+void restore_infinities(json& v) {
+    if (v.is_string()) {
+        const std::string& s = v.get_ref<const std::string&>();
+        if (s == kPlusInfinity)
+            v = HUGE_VAL;
+        else if (s == kMinusInfinity)
+            v = -HUGE_VAL;
+    } else if (v.is_structured()) {
+        for (json& e : v) restore_infinities(e);
+    }
+}
+
 } // namespace
 
 int json_array_to_value(const json& a, const std::string& name, int mode, const KeySet* keys,
@@ -592,7 +697,16 @@ int json_parse_to_value(const char* text, char** keys, uint64_t nkeys, int mode,
     try {
         const int rc = parse_records(text, keys, nkeys, mode, numeric_keys, ws, out);
         if (rc != kDeclined) return rc;
-        const json doc = json::parse(text, nullptr, true, false);
+        const TextScan scan = scan_text(text);
+        if (scan.too_deep != std::string::npos)
+            return set_message(out, "the text nests arrays and objects deeper than " +
+                                        std::to_string(kMaxDepth) + " levels (at byte " +
+                                        std::to_string(scan.too_deep + 1) + ")");
+        // A number beyond the range of doubles is an infinity of its sign.
+        json doc = scan.huge.empty()
+                       ? json::parse(text, nullptr, true, false)
+                       : json::parse(with_infinities(text, scan.huge), nullptr, true, false);
+        if (!scan.huge.empty()) restore_infinities(doc);
         const json* cur = &doc;
         std::string name;
         for (uint64_t i = 0; i < nkeys; ++i) {

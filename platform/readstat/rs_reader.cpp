@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -157,7 +158,37 @@ struct Pass {
     bool values = false;      // the pass delivers cells (else it may count rows)
     bool ended_early = false; // the pass ended the parse once it had all it needs
     int64_t member_rows = -1; // the rows of a transport file's first member, -1 for all
+    int open_errno = 0;       // why the file could not be opened
+    // The bytes of a value-label set name's field in the file: the library
+    // hands a Stata file's names on as they stand there, without a NUL
+    // when the field is full.
+    size_t label_name_bytes = SIZE_MAX;
 };
+
+// The name of a value-label set, at most the bytes of its field.
+std::string label_set_name(const Pass& p, const char* name) {
+    return name ? std::string(name, strnlen(name, p.label_name_bytes)) : std::string();
+}
+
+// The bytes of the value-label name fields of a Stata file, from its
+// format's release (the first byte of the older formats, the <release>
+// element of 117 and later): 9 before 110, 33 before 118, else 129; the
+// smallest when the file says none.
+size_t stata_label_name_bytes(const char* path) {
+    char head[128] = {};
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 9;
+    const ssize_t n = ::pread(fd, head, sizeof head - 1, 0);
+    ::close(fd);
+    if (n <= 0) return 9;
+    int release = uint8_t(head[0]);
+    if (head[0] == '<') {
+        const char* at = std::strstr(head, "<release>");
+        release = 0;
+        if (at) std::from_chars(at + 9, head + n, release);
+    }
+    return release < 110 ? 9 : release < 118 ? 33 : 129;
+}
 
 void add_message(Result& r, const char* text) {
     std::string m = text ? text : "";
@@ -251,7 +282,7 @@ int on_variable(int index, readstat_variable_t* variable, const char* val_labels
     }
     c.user_missing = readstat_variable_get_missing_ranges_count(variable) > 0;
     if (val_labels) {
-        c.label_set = val_labels;
+        c.label_set = label_set_name(p, val_labels);
     } else if (p.family == Family::Sas) {
         // SAS data name their catalog's labels by the column's format.
         const char* f = readstat_variable_get_format(variable);
@@ -372,7 +403,7 @@ int on_value(int obs_index, readstat_variable_t* variable, readstat_value_t valu
 
 int on_value_label(const char* set, readstat_value_t value, const char* label, void* ctx) {
     Pass& p = *static_cast<Pass*>(ctx);
-    LabelSet& s = p.result->label_sets[set ? set : ""];
+    LabelSet& s = p.result->label_sets[label_set_name(p, set)];
     const double x = readstat_value_type_class(value) == READSTAT_TYPE_CLASS_STRING ||
                              readstat_value_is_system_missing(value)
                          ? missing_value()
@@ -382,9 +413,67 @@ int on_value_label(const char* set, readstat_value_t value, const char* label, v
     return READSTAT_HANDLER_OK;
 }
 
-// The library hands its messages the parse's own context.
-void on_error(const char* message, void* ctx) {
-    add_message(*static_cast<Pass*>(ctx)->result, message);
+// The library's own messages are notes for its developers (some quote the
+// bytes they stumbled on, past the end of the text they read): they never
+// reach the user, who gets the file's name and the reason in words of this
+// layer (refusal below).
+void on_error(const char*, void*) {}
+
+// What a file of a kind is called in a refusal.
+const char* kind_name(const char* path) {
+    if (ends_with(path, ".sas7bdat")) return "SAS data file";
+    if (ends_with(path, ".sas7bcat")) return "SAS catalog file";
+    if (ends_with(path, ".xpt")) return "SAS transport file";
+    if (ends_with(path, ".dta")) return "Stata file";
+    if (ends_with(path, ".por")) return "SPSS portable file";
+    return "SPSS data file";
+}
+
+// Why the library could not read a file, in words a user can act on, after
+// the file's name.
+std::string refusal(const char* path, readstat_error_t e, int open_errno) {
+    const std::string kind = kind_name(path);
+    std::string why;
+    switch (e) {
+    case READSTAT_ERROR_OPEN:
+        why = "it cannot be opened";
+        if (open_errno) why += std::string(": ") + std::strerror(open_errno);
+        break;
+    case READSTAT_ERROR_READ:
+    case READSTAT_ERROR_SEEK:
+        why = "it is cut short, or reading it failed";
+        break;
+    case READSTAT_ERROR_MALLOC:
+        why = "there is not enough memory to read it";
+        break;
+    case READSTAT_ERROR_PARSE:
+        why = "it is no " + kind + ", or it is damaged or uses features that are not read";
+        break;
+    case READSTAT_ERROR_UNSUPPORTED_COMPRESSION:
+        why = "it is compressed in a way that is not read";
+        break;
+    case READSTAT_ERROR_UNSUPPORTED_FILE_FORMAT_VERSION:
+        why = "it is no " + kind + ", or of a version of the format that is not read";
+        break;
+    case READSTAT_ERROR_UNSUPPORTED_CHARSET:
+    case READSTAT_ERROR_CONVERT:
+    case READSTAT_ERROR_CONVERT_BAD_STRING:
+    case READSTAT_ERROR_CONVERT_SHORT_STRING:
+    case READSTAT_ERROR_CONVERT_LONG_STRING:
+        why = "its texts are not in the encoding it names or that was given (give the "
+              "encoding it was written in)";
+        break;
+    case READSTAT_ERROR_COLUMN_COUNT_MISMATCH:
+    case READSTAT_ERROR_ROW_COUNT_MISMATCH:
+    case READSTAT_ERROR_ROW_WIDTH_MISMATCH:
+        why = "it is damaged: its data do not match the rows and columns its header counts";
+        break;
+    default:
+        why = std::string("it is damaged or uses features that are not read (") +
+              readstat_error_message(e) + ")";
+        break;
+    }
+    return std::string("'") + path + "' cannot be read: " + why;
 }
 
 // The file under a parse, read through a buffer: the library asks for a
@@ -393,6 +482,7 @@ void on_error(const char* message, void* ctx) {
 struct BufferedFile {
     static constexpr size_t kSize = 1 << 18;
     int fd = -1;
+    int open_errno = 0; // why the last open failed
     std::vector<char> buffer;
     size_t at = 0;           // the next byte to hand out
     size_t filled = 0;       // the bytes of the buffer read from the file
@@ -402,6 +492,7 @@ struct BufferedFile {
 int buffered_open(const char* path, void* io_ctx) {
     auto& f = *static_cast<BufferedFile*>(io_ctx);
     f.fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    f.open_errno = f.fd < 0 ? errno : 0;
     f.at = f.filled = 0;
     f.base = 0;
     if (f.fd >= 0 && f.buffer.empty()) f.buffer.resize(BufferedFile::kSize);
@@ -517,6 +608,7 @@ readstat_error_t run(readstat_error_t (*parse)(readstat_parser_t*, const char*, 
     const readstat_error_t e = parse(parser, path, &pass);
     readstat_parser_free(parser);
     buffered_close(&file);
+    pass.open_errno = file.open_errno;
     return pass.ended_early ? READSTAT_OK : e;
 }
 
@@ -654,6 +746,7 @@ int read_file(const char* path, const char* second_path, const char* encoding,
         return 1;
     }
     Pass pass{format.family, &request, &result, {}, {}, false, false, false, -1};
+    if (format.family == Family::Stata) pass.label_name_bytes = stata_label_name_bytes(path);
     // The row range as the library's offset and limit.
     long offset = 0, limit = 0;
     bool no_rows = false;
@@ -696,7 +789,7 @@ int read_file(const char* path, const char* second_path, const char* encoding,
         readstat_parser_free(parser);
         buffered_close(&file);
         if (e != READSTAT_OK) {
-            add_message(result, readstat_error_message(e));
+            add_message(result, refusal(second_path, e, file.open_errno).c_str());
             return 1;
         }
     }
@@ -706,7 +799,7 @@ int read_file(const char* path, const char* second_path, const char* encoding,
         if (pass.stopped)
             add_message(result, "the read was stopped");
         else if (!pass.refused)
-            add_message(result, readstat_error_message(e));
+            add_message(result, refusal(path, e, pass.open_errno).c_str());
         return 1;
     }
     if (request.cells && !pass.selection_checked &&

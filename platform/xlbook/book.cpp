@@ -262,10 +262,22 @@ int xlBookLoadA(BookHandle* book, const char* path) {
     } catch (const std::bad_alloc&) {
         ok = false;
     }
-    if (!ok) return 0;
+    if (!ok) {
+        try {
+            book->error = xlbook::load_refusal(path, book->xml);
+        } catch (const std::bad_alloc&) {
+            book->error.clear();
+        }
+        return 0;
+    }
     for (auto& s : fresh.sheets) s->book = book;
     *book = std::move(fresh);
     return 1;
+}
+
+const char* xlBookErrorMessageA(BookHandle* book) {
+    if (!book) return "no book";
+    return book->error.empty() ? "there is not enough memory to read it" : book->error.c_str();
 }
 
 int xlBookSaveA(BookHandle* book, const char* path) {

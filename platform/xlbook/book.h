@@ -79,6 +79,8 @@ struct XlSheet {
 
 struct XlBook {
     bool xml = false;
+    // Why the last load failed, "ok" after one that did not.
+    std::string error = "ok";
     bool date1904 = false;
     // False when the loaded older-format file holds content that saving would
     // drop.
@@ -110,6 +112,11 @@ bool load_xlsx(XlBook& book, const char* path);
 bool load_xlsx_sheet(const XlBook& book, XlSheet& sheet);
 bool save_xlsx(const XlBook& book, const char* path);
 bool load_xls(XlBook& book, const char* path);
+// Why a file that load_xls (or, with xml, load_xlsx) could not load is
+// refused, in words for the user that follow the file's name: an Excel 95
+// book, an older one, a book of the other format than its name says, a
+// book protected by a password, or one that is no workbook or is damaged.
+std::string load_refusal(const char* path, bool xml);
 bool save_xls(const XlBook& book, const char* path);
 
 // Writes a file through a temporary beside it, with the old file's

@@ -39,6 +39,10 @@ XL_EXPORT BookHandle* xlCreateXMLBookA(void);
 XL_EXPORT int xlBookLoadA(BookHandle* book, const char* path);
 XL_EXPORT int xlBookSaveA(BookHandle* book, const char* path);
 XL_EXPORT void xlBookReleaseA(BookHandle* book);
+// Why the book's last load failed, in words that follow the file's name
+// ("Excel 95 workbooks are not read ..."); "ok" when it did not. Valid
+// until the next call on the book.
+XL_EXPORT const char* xlBookErrorMessageA(BookHandle* book);
 // Non-zero when saving the loaded book keeps all of the loaded file's
 // content; zero for an older-format file holding content this layer does not
 // carry (formulas, merged ranges, drawings, comments, defined names).

@@ -9,6 +9,8 @@
 // names and anything unknown make it read-only.
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -85,7 +87,9 @@ struct Compound {
     }
 };
 
-bool workbook_stream(const std::string& file, std::string& stream) {
+// The stream of the given name (lower case) of a compound file; Excel 97
+// and later keep a book in "Workbook", Excel 5.0 and 95 in "Book".
+bool workbook_stream(const std::string& file, std::string& stream, const char* name = "workbook") {
     static const uint8_t signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
     if (file.size() < 512 || std::memcmp(file.data(), signature, 8) != 0) return false;
     Compound cf;
@@ -128,10 +132,10 @@ bool workbook_stream(const std::string& file, std::string& stream) {
         const uint16_t name_bytes = u16(e + 64);
         const uint8_t type = e[66];
         if (type == 5) root_start = u32(e + 116);
-        if (type != 2 || name_bytes != 18) continue;
-        static const char name[] = "workbook";
+        const size_t length = std::strlen(name);
+        if (type != 2 || name_bytes != 2 * (length + 1)) continue;
         bool same = true;
-        for (int i = 0; i < 8; ++i)
+        for (size_t i = 0; i < length; ++i)
             if (std::tolower(e[2 * i]) != name[i] || e[2 * i + 1]) same = false;
         if (!same) continue;
         found = true;
@@ -335,6 +339,48 @@ size_t record_at(const std::vector<Record>& recs, const std::string& stream, uin
 }
 
 } // namespace
+
+std::string load_refusal(const char* path, bool xml) {
+    std::string file, stream;
+    errno = 0;
+    if (!read_file(path, file))
+        return std::string("it cannot be opened") +
+               (errno ? std::string(": ") + std::strerror(errno) : std::string());
+    const auto* b = reinterpret_cast<const uint8_t*>(file.data());
+    const bool package = file.size() >= 4 && std::memcmp(b, "PK\x03\x04", 4) == 0;
+    if (xml) {
+        // A book protected by a password, and an older one, are compound
+        // files.
+        if (!package && workbook_stream(file, stream, "encryptedpackage"))
+            return "the workbook is protected by a password";
+        if (!package && workbook_stream(file, stream))
+            return "it is a workbook of Excel 97-2003 (.xls), not of the newer format (.xlsx) its "
+                   "name says";
+        if (package || !workbook_stream(file, stream, "book"))
+            return "it is no workbook of Excel 2007 or later, or it is damaged";
+    }
+    if (package)
+        return "it is a workbook of Excel 2007 or later (.xlsx), not of the older format (.xls) "
+               "its name says";
+    // A stream of records with no compound file around it: Excel 2.1 to 4.0.
+    if (file.size() >= 4 && b[0] == 0x09 && (b[1] == 0x00 || b[1] == 0x02 || b[1] == 0x04))
+        return "workbooks of Excel 4.0 and earlier are not read (save it as an Excel 97-2003 "
+               "or later workbook)";
+    const char* const excel95 =
+        "Excel 95 workbooks are not read (save it as an Excel 97-2003 or later workbook)";
+    if (workbook_stream(file, stream, "book")) return excel95;
+    if (workbook_stream(file, stream)) {
+        const std::vector<Record> recs = records(stream);
+        // The first record's version: 0x0600 for Excel 97 and later, 0x0500
+        // for Excel 5.0 and 95.
+        if (!recs.empty() && recs[0].id == 0x0809 && recs[0].size >= 2 &&
+            u16(recs[0].data) == 0x0500)
+            return excel95;
+    } else if (workbook_stream(file, stream, "encryptedpackage")) {
+        return "the workbook is protected by a password";
+    }
+    return "it is no workbook, or it is damaged";
+}
 
 bool load_xls(XlBook& book, const char* path) {
     std::string file, stream;

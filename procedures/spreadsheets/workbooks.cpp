@@ -175,6 +175,13 @@ int used_extent(SheetHandle* sheet, int row_limit, int col_limit, int& row, int&
     return OK;
 }
 
+// Why the last book this thread could not load was refused (for
+// __xlsCpLoadRefusal).
+std::string& load_refusal() {
+    thread_local std::string text;
+    return text;
+}
+
 } // namespace
 
 extern "C" {
@@ -202,6 +209,7 @@ ORVIK_PROCEDURE BookHandle* __oxlBookReadInit(const char* file, int* status) {
         return nullptr;
     }
     if (!xlBookLoadA(book, file)) {
+        load_refusal() = xlBookErrorMessageA(book);
         xlBookReleaseA(book);
         *status = LOAD_FAILED;
         return nullptr;
@@ -321,6 +329,29 @@ ORVIK_PROCEDURE int32_t __xlsCpOpenHandle(const char* file, void* handle, void* 
         return 0;
     }
     procs::set_double(handle, double(address));
+    return 0;
+}
+
+// Why the last book that this thread could not load (status 2) was
+// refused, as a 1 x 1 string array block in data ("it is no workbook, or it
+// is damaged" when the layer gave no reason): "Excel 95 workbooks are not
+// read ...". Status 30 when memory runs out.
+ORVIK_PROCEDURE int32_t __xlsCpLoadRefusal(void* data, void* status) {
+    procs::set_address(data, nullptr);
+    const std::string& why = load_refusal().empty()
+                                 ? std::string("it is no workbook, or it is damaged")
+                                 : load_refusal();
+    const char* texts[] = {why.c_str()};
+    const size_t lengths[] = {why.size()};
+    uint64_t bytes = 0;
+    void* block = procs::make_string_array_block(texts, lengths, 1, &bytes);
+    if (!block) {
+        set_status(status, NO_MEMORY);
+        return 0;
+    }
+    procs::hand_out(block, bytes);
+    procs::set_address(data, block);
+    set_status(status, OK);
     return 0;
 }
 

@@ -55,6 +55,17 @@ for name, kind in (("books.xls", 0), ("books.xlsx", 1)):
         data = f.read()
     with open(os.path.join(OUT, name), "wb") as f:
         f.write(bytes([kind]) + data)
+# An Excel 95 book (refused with its reason): books.xls with its records'
+# stream renamed "Book" and its first record of version 0x0500.
+with open(os.path.join(BOOKS, "books.xls"), "rb") as f:
+    old = bytearray(f.read())
+entry = old.index("Workbook".encode("utf-16-le") + b"\0\0")
+old[entry:entry + 18] = "Book".encode("utf-16-le") + b"\0" * 10
+old[entry + 64:entry + 66] = b"\x0a\x00"
+bof = old.index(bytes.fromhex("0908100000060500"))
+old[bof + 4:bof + 6] = b"\x00\x05"
+with open(os.path.join(OUT, "excel95.xls"), "wb") as f:
+    f.write(b"\x00" + old)
 for name, parts in PARTS.items():
     with open(os.path.join(OUT, name + ".txt"), "wb") as f:
         f.write(b"\x02" + "\n@@\n".join(parts).encode())

@@ -174,7 +174,10 @@ class ReadStatReaderTest : public QObject {
         ImportHeaderColumnInfo columns(0);
         QVERIFY(!reader.readData(columns, 0, 0, true));
         QVERIFY(reader.errorMessages());
-        QCOMPARE(texts(reader.errorMessages()), (QList<QStringList>{{"Unable to open file"}}));
+        QCOMPARE(texts(reader.errorMessages()),
+                 (QList<QStringList>{{QStringLiteral("'%1/absent.sav' cannot be read: it cannot "
+                                                     "be opened: No such file or directory")
+                                          .arg(scratch())}}));
         QVERIFY(!reader.stringArrayData());
         QVERIFY(!reader.matrixData());
     }

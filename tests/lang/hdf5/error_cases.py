@@ -3,6 +3,8 @@ program per case (run by tests/lang/error_cases.py): each stops with its
 engine error (or goes on under trapping) with exactly the messages given.
 The HDF5 files are written with h5py into the scratch folder where the
 programs run; file names in messages are shown relative to it."""
+import struct
+
 import h5py
 import numpy as np
 
@@ -118,6 +120,54 @@ CASES = [
     ("open_damaged_chunk", 'h = h5open("bad_chunk.h5", "d", "read");',
      ["error : Error in 'h5open': dataset 'd' in file 'bad_chunk.h5' is damaged or holds no numbers",
       "error G0720 : File open error"], ""),
+    # A data set of a type that holds no numbers is not supported, never
+    # damaged.
+    ("read_compound", 'x = h5read("types.h5", "compound");',
+     ["error : Error in 'h5read': dataset 'compound' in file 'types.h5' holds compound elements, which are "
+      "not supported: only integer, float and enum data sets are read", "error G0082 : Error reading file"], ""),
+    ("read_array_type", 'x = h5read("types.h5", "array");',
+     ["error : Error in 'h5read': dataset 'array' in file 'types.h5' holds array elements, which are "
+      "not supported: only integer, float and enum data sets are read", "error G0082 : Error reading file"], ""),
+    ("read_fixed_strings", 'x = h5read("types.h5", "fixed_strings");',
+     ["error : Error in 'h5read': dataset 'fixed_strings' in file 'types.h5' holds fixed-length string "
+      "elements, which are not supported: only integer, float and enum data sets are read",
+      "error G0082 : Error reading file"], ""),
+    ("read_strings", 'x = h5read("types.h5", "strings");',
+     ["error : Error in 'h5read': dataset 'strings' in file 'types.h5' holds variable-length string "
+      "elements, which are not supported: only integer, float and enum data sets are read",
+      "error G0082 : Error reading file"], ""),
+    ("open_compound", 'h = h5open("types.h5", "compound", "read");',
+     ["error : Error in 'h5open': dataset 'compound' in file 'types.h5' holds compound elements, which are "
+      "not supported: only integer, float and enum data sets are read", "error G0720 : File open error"], ""),
+    # A chunk's stored size changed in the chunk index: 2 bytes made the
+    # checksum filter read before its buffer (a crash), 63 left a chunk
+    # shorter than the library copies from. Chunks the read does not touch
+    # still read.
+    ("read_chunk_size_2", 'x = h5read("chunk_2.h5", "d");',
+     ["error : Error in 'h5read': dataset 'd' in file 'chunk_2.h5' is damaged or holds no numbers",
+      "error G0082 : Error reading file"], ""),
+    ("read_chunk_size_63", 'x = h5read("chunk_63.h5", "d");',
+     ["error : Error in 'h5read': dataset 'd' in file 'chunk_63.h5' is damaged or holds no numbers",
+      "error G0082 : Error reading file"], ""),
+    # Without filters the library reads a chunk by its stored size too: 8
+    # bytes left the rest of the chunk as whatever memory held.
+    ("read_plain_chunk_size", 'x = h5read("plain_chunk_8.h5", "d");',
+     ["error : Error in 'h5read': dataset 'd' in file 'plain_chunk_8.h5' is damaged or holds no numbers",
+      "error G0082 : Error reading file"], ""),
+    ("read_chunk_hyperslab", 'print sumc(h5read("chunk_2.h5", "d", 5|3));\nx = h5read("chunk_2.h5", "d", 1|3, 5|0);',
+     ["error : Error in 'h5read': dataset 'd' in file 'chunk_2.h5' is damaged or holds no numbers",
+      "error G0082 : Error reading file"], "\n       30.000000 \n       35.000000 \n       40.000000 \n"),
+    # A handle checks the chunks of the whole data set when it opens, for
+    # the rows it reads and writes later.
+    ("open_chunk_size", 'h = h5open("chunk_2.h5", "d", "read");',
+     ["error : Error in 'h5open': dataset 'd' in file 'chunk_2.h5' is damaged or holds no numbers",
+      "error G0720 : File open error"], ""),
+    ("open_chunk_size_update", 'h = h5open("chunk_63.h5", "d", "update");',
+     ["error : Error in 'h5open': dataset 'd' in file 'chunk_63.h5' is damaged or holds no numbers",
+      "error G0720 : File open error"], ""),
+    ("write_chunk_size", 'call h5write("chunk_2.h5", "d", ones(7, 3));',
+     ["error : Error in 'h5write': dataset 'd' in file 'chunk_2.h5' is damaged or holds no numbers",
+      "error G0719 : File write error"], ""),
     ("read_attribute_damaged", 'print h5read("bad_attribute.h5", "d", 1|1);\n'
      'x = h5readAttribute("bad_attribute.h5", "d", "a");',
      ["error : 'h5readAttribute' failed to read data from attribute 'a' in 'bad_attribute.h5' 'd'",
@@ -186,6 +236,15 @@ def make_fixtures(source_dir):
     u64 = lambda *v: b"".join(n.to_bytes(8, "little") for n in v)
     damaged("bad_extent.h5", lambda f: f.create_dataset("d", data=x, chunks=(5, 3), maxshape=(None, 3)),
             u64(20, 3, 2**64 - 1, 3), u64(20, 2**23, 2**64 - 1, 3))
+    with h5py.File("types.h5", "w") as f:
+        f.create_dataset("compound", data=np.zeros(3, dtype=[("a", "f8"), ("b", "i4")]))
+        h5py.h5d.create(f.id, b"array", h5py.h5t.array_create(h5py.h5t.IEEE_F64LE, (2,)),
+                        h5py.h5s.create_simple((3,)))
+        f.create_dataset("fixed_strings", data=np.array([b"ab", b"cd"]))
+        f.create_dataset("strings", data=np.array(["ab", "cd"], dtype=h5py.string_dtype()))
+    for size in (2, 3, 63):
+        damaged_chunk(f"chunk_{size}.h5", size)
+    damaged_chunk("plain_chunk_8.h5", 8, checksums=False)
     # An attribute of 4-byte integers whose precision says 544 bits.
     damaged("bad_attribute.h5", lambda f: f.create_dataset("d", data=x).attrs.create(
         "a", np.arange(3, dtype="<i4")), int_type, wide_int)
@@ -201,3 +260,21 @@ def damaged(name, make, old, new):
     assert b.count(old) == 1, (name, b.count(old))
     with open(name, "wb") as f:
         f.write(b.replace(old, new))
+
+
+def damaged_chunk(name, size, checksums=True):
+    """Writes a 20 x 3 data set of 4-byte integers 0, 1, ... in chunks of
+    5 x 3 with checksums (64 stored bytes each; 60 without), then sets the
+    stored size of the second chunk (rows 6 to 10) in the chunk index to
+    size: its key is the size, the filter mask and the chunk's offsets."""
+    x = np.arange(60, dtype="<i4").reshape(20, 3)
+    with h5py.File(name, "w") as f:
+        info = f.create_dataset("d", data=x, chunks=(5, 3), fletcher32=checksums).id.get_chunk_info(1)
+    assert info.size == (64 if checksums else 60) and tuple(info.chunk_offset) == (5, 0), info
+    key = struct.pack("<II", info.size, info.filter_mask) + struct.pack("<QQQ", 5, 0, 0)
+    with open(name, "rb") as f:
+        b = bytearray(f.read())
+    assert b.count(key) == 1, (name, b.count(key))
+    b[b.index(key)] = size
+    with open(name, "wb") as f:
+        f.write(b)

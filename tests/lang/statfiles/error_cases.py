@@ -1,9 +1,8 @@
 """The refusals of the statistics-file intrinsics, one small Orvik program
 per case (run by tests/lang/error_cases.py), over copies of this folder's
 fixtures: argument errors, the library's messages (posted as they stand,
-percent signs included) with error 117, and a full handle table. (PSPP's
-portable file, which the library cannot read either, is left to the unit
-tests: the library quotes bytes beyond its buffer in one of its messages.)"""
+percent signs included) with error 117, and a full handle table.
+Refusals of files name the file and say why."""
 import os
 import shutil
 
@@ -13,13 +12,22 @@ CASES = [
     ("open_name", 'h = __rsopen(1, "", "");', ["error G0644 : Input 1 of wrong type "], ""),
     ("open_second", 'h = __rsopen("people.dta", 2, "");', ["error G0643 : Input 2 of wrong type "], ""),
     ("open_encoding", 'h = __rsopen("people.dta", "", 3);', ["error G0642 : Input 3 of wrong type "], ""),
-    # Files the library refuses: its messages as they stand, then 117.
+    # Files the library refuses: the layer's message naming the file and
+    # the reason, then 117; the library's own notes never show (for PSPP's
+    # portable file, which it cannot read, they quoted bytes past its
+    # buffer).
     ("open_unreadable", 'h = __rsopen("wrong.sav", "", "");',
-     ["error : Invalid file, or file has unsupported features", "error G0117 : Invalid argument"], ""),
+     ["error : 'wrong.sav' cannot be read: it is no SPSS data file, or it is damaged or uses features that "
+      "are not read", "error G0117 : Invalid argument"], ""),
     ("open_other_version", 'x = __rsreadm("wrong.dta", "", 1|0, {});',
-     ["error : This version of the file format is not supported", "error G0117 : Invalid argument"], ""),
+     ["error : 'wrong.dta' cannot be read: it is no Stata file, or of a version of the format that is not read",
+      "error G0117 : Invalid argument"], ""),
     ("open_missing_file", 'h = __rsopen("absent.sav", "", "");',
-     ["error : Unable to open file", "error G0117 : Invalid argument"], ""),
+     ["error : 'absent.sav' cannot be read: it cannot be opened: No such file or directory",
+      "error G0117 : Invalid argument"], ""),
+    ("open_portable_file", 'x = __rsheaders("people_pspp.por", "");',
+     ["error : 'people_pspp.por' cannot be read: it is no SPSS portable file, or it is damaged or uses "
+      "features that are not read", "error G0117 : Invalid argument"], ""),
     ("open_97", 'i = 0; do while i < 97; h = __rsopen("people.dta", "", ""); i = i + 1; endo;\n'
      'print h;\nh = __rsopen("people.dta", "", "");', ["error G0072 : Too many files open"],
      "       100.00000 \n"),
@@ -49,14 +57,46 @@ CASES = [
     ("indices_handle", 'x = __rslookupindicesf("h");', ["error G0080 : File handle must be an integer"], ""),
     ("indices_outside", 'x = __rslookupindicesf(101);', ["error G0085 : Invalid file type"], ""),
     ("eof_stats", 'h = __rsopen("people.dta", "", "");\nx = eof(h);', ["error G0085 : Invalid file type"], ""),
+    # A Stata 114 file whose value-label names fill their 33-byte fields,
+    # without a NUL (the names were read past the end of the library's
+    # block): the names are the 33 bytes, and the labels still apply, as
+    # pandas reads them.
+    ("label_name_without_nul", 'print loadd("full_label_name.dta");', [],
+     "\n              id              grp \n       1.0000000               lo \n"
+     "       2.0000000               hi \n       3.0000000               lo \n"),
     ("writer_stats", 'h = __rsopen("people.dta", "", "");\nx = writer(h, ones(1, 5));',
      ["error G0127 : File not open for write"], ""),
 ]
 
 
 def make_fixtures(source_dir):
-    for name in ["people.dta", "people.sav"]:
+    for name in ["people.dta", "people.sav", "people_pspp.por"]:
         shutil.copy(os.path.join(source_dir, name), name)
+    full_label_name("full_label_name.dta")
     # A Stata file under an SPSS name, and the other way round.
     shutil.copy("people.dta", "wrong.sav")
     shutil.copy("people.sav", "wrong.dta")
+
+
+def full_label_name(name):
+    """A Stata 114 file written by pandas (id, and grp with the value labels
+    lo and hi), then the name of grp's value labels, in its variable record
+    and in the label table, set to 33 letters g: a full field without a
+    NUL."""
+    import numpy as np
+    import pandas as pd
+    df = pd.DataFrame({"id": np.array([1, 2, 3], dtype="int32"), "grp": pd.Categorical(["lo", "hi", "lo"])})
+    df.to_stata(name, version=114, write_index=False)
+    with open(name, "rb") as f:
+        b = bytearray(f.read())
+    nvar = int.from_bytes(b[4:6], "little")
+    # header, type list, names, sort list and formats before the label names
+    labels = 109 + nvar + 33 * nvar + 2 * (nvar + 1) + 49 * nvar
+    field = b"grp" + b"\0" * 30
+    assert b[labels + 33:labels + 66] == field
+    b[labels + 33:labels + 66] = b"g" * 33
+    table = b.rindex(field)
+    assert table > labels + 66
+    b[table:table + 33] = b"g" * 33
+    with open(name, "wb") as f:
+        f.write(b)

@@ -93,7 +93,10 @@ TEST_F(RsIntrinsics, AtMostFourMessagesPostedAsTheyStand) {
 
 TEST_F(RsIntrinsics, AFailedOpenTakesNoSlot) {
     EXPECT_EQ(open("people_pspp.por"), -ERR_INVALID_ARGUMENT);
-    EXPECT_EQ(g_posted.size(), 3u);
+    // One message, the layer's: the library's own notes are not posted.
+    ASSERT_EQ(g_posted.size(), 1u);
+    EXPECT_NE(g_posted[0].find("people_pspp.por' cannot be read: it is no SPSS portable file"),
+              std::string::npos);
     EXPECT_EQ(file_handle_slot(ws_.get(), FIRST_FILE_HANDLE)->state, SLOT_FREE);
 
     ASSERT_EQ(open("people.dta"), 1);

@@ -230,7 +230,10 @@ TEST(RsOrvik, FailuresClearTheOutsAndBringMessages) {
     EXPECT_EQ(rows, 0);
     EXPECT_EQ(cols, 0);
     ASSERT_EQ(message_count, 1);
-    EXPECT_EQ(texts_of(messages, 1), (std::vector<std::string>{"Unable to open file"}));
+    EXPECT_EQ(texts_of(messages, 1),
+              (std::vector<std::string>{"'" + fixture("absent.sav") +
+                                        "' cannot be read: it cannot be opened: No such file "
+                                        "or directory"}));
     std::free(messages);
 
     double* data = reinterpret_cast<double*>(1);

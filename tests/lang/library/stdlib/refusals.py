@@ -44,7 +44,35 @@ CASES = [
     ("csvreadm_no_column", 'x = csvReadM("notes.csv", 0, 1|3);',
      ["error : ERROR: csvReadM: notes.csv has no column 3."], ENDED),
     ("workbook", 'x = loaddsa("book.xlsx");',
-     ["error : ERROR: loadd: book.xlsx: the file is no workbook or is damaged."], ENDED),
+     ["error : ERROR: loadd: book.xlsx: it is no workbook of Excel 2007 or later, or it is damaged."], ENDED),
+    # Workbooks the spreadsheet layer does not read, each with its reason:
+    # an Excel 95 book (its records in a stream "Book", of version 0x0500),
+    # a book of either format under the other's name, and a text.
+    ("workbook_excel95", 'x = loadd("old95.xls");',
+     ["error : ERROR: loadd: old95.xls: Excel 95 workbooks are not read (save it as an Excel 97-2003 or later "
+      "workbook)."], ENDED),
+    ("workbook_xlsx_named_xls", 'x = loadd("package.xls");',
+     ["error : ERROR: loadd: package.xls: it is a workbook of Excel 2007 or later (.xlsx), not of the older "
+      "format (.xls) its name says."], ENDED),
+    ("workbook_xls_named_xlsx", 'x = loadd("older.xlsx");',
+     ["error : ERROR: loadd: older.xlsx: it is a workbook of Excel 97-2003 (.xls), not of the newer format "
+      "(.xlsx) its name says."], ENDED),
+    ("workbook_text", 'x = loadd("notes.xls");',
+     ["error : ERROR: loadd: notes.xls: it is no workbook, or it is damaged."], ENDED),
+    # A portable file that the statistics-file reader cannot read (PSPP's):
+    # the file's name and the reason, and none of the library's own notes.
+    ("statfile_unreadable", 'x = loadd("people_pspp.por");',
+     ["error : 'people_pspp.por' cannot be read: it is no SPSS portable file, or it is damaged or uses "
+      "features that are not read", "error G0117 : Invalid argument"], ENGINE_FAILED),
+    # HDF5 data sets: compound elements are not supported; a chunk whose
+    # stored size is damaged is refused before the library reads it.
+    ("h5_compound", 'x = loadd("h5://types.h5/pairs");',
+     ["error : Error in 'h5open': dataset 'pairs' in file 'types.h5' holds compound elements, which are not "
+      "supported: only integer, float and enum data sets are read", "error G0720 : File open error"],
+     ENGINE_FAILED),
+    ("h5_damaged_chunk", 'x = loadd("h5://chunk.h5/d");',
+     ["error : Error in 'h5open': dataset 'd' in file 'chunk.h5' is damaged or holds no numbers",
+      "error G0720 : File open error"], ENGINE_FAILED),
     ("workbook_sheet",
      'struct LoadFileControl c; c = LoadFileControlCreate(); c.xls.sheet = 9; x = loadd("books.xls", c);',
      ["error : ERROR: loadd: books.xls: the workbook has no sheet 9."], ENDED),
@@ -112,6 +140,44 @@ CASES = [
 ]
 
 
+def make_excel95(source, name):
+    """An Excel 95 book from an Excel 97 one: its records' stream renamed
+    "Book" and their first record (BOF) of version 0x0500, as Excel 5.0 and
+    95 write them."""
+    with open(source, "rb") as f:
+        b = bytearray(f.read())
+    entry = b.index("Workbook".encode("utf-16-le") + b"\0\0")
+    assert b[entry + 64:entry + 66] == b"\x12\x00"  # the name's bytes
+    b[entry:entry + 18] = "Book".encode("utf-16-le") + b"\0" * 10
+    b[entry + 64:entry + 66] = b"\x0a\x00"
+    bof = b.index(bytes.fromhex("0908100000060500"))
+    b[bof + 4:bof + 6] = b"\x00\x05"
+    with open(name, "wb") as f:
+        f.write(b)
+
+
+def make_hdf5():
+    """types.h5 with a compound data set; chunk.h5 with 20 x 3 integers in
+    checksummed chunks whose second chunk's stored size in the chunk index
+    says 2 bytes."""
+    import struct
+
+    import h5py
+    import numpy as np
+    with h5py.File("types.h5", "w") as f:
+        f.create_dataset("pairs", data=np.zeros(3, dtype=[("a", "f8"), ("b", "i4")]))
+    with h5py.File("chunk.h5", "w") as f:
+        d = f.create_dataset("d", data=np.arange(60, dtype="<i4").reshape(20, 3), chunks=(5, 3), fletcher32=True)
+        info = d.id.get_chunk_info(1)
+    key = struct.pack("<II", info.size, info.filter_mask) + struct.pack("<QQQ", 5, 0, 0)
+    with open("chunk.h5", "rb") as f:
+        b = bytearray(f.read())
+    assert b.count(key) == 1
+    b[b.index(key)] = 2
+    with open("chunk.h5", "wb") as f:
+        f.write(b)
+
+
 def main():
     torvik = os.path.abspath(sys.argv[1])
     scratch = os.path.join(os.path.abspath(sys.argv[2]), "library", "refusals")
@@ -122,7 +188,12 @@ def main():
     shutil.copy(os.path.join(HERE, "..", "..", "spreadsheets", "books.xls"), "books.xls")
     for name in ("value_last_row.xlsx", "value_last_col.xlsx"):
         shutil.copy(os.path.join(HERE, "..", "..", "spreadsheets", "faults", name), name)
-    for name in ("notes.ov", "notes.csv", "notes.dat", "book.xlsx"):
+    shutil.copy(os.path.join(STATFILES, "people_pspp.por"), "people_pspp.por")
+    shutil.copy(os.path.join(HERE, "..", "..", "spreadsheets", "books.xlsx"), "package.xls")
+    shutil.copy(os.path.join(HERE, "..", "..", "spreadsheets", "books.xls"), "older.xlsx")
+    make_excel95("books.xls", "old95.xls")
+    make_hdf5()
+    for name in ("notes.ov", "notes.csv", "notes.dat", "book.xlsx", "notes.xls"):
         with open(name, "w") as f:
             f.write("a,b\n1,2\n")
     with open("quote.csv", "w") as f:
