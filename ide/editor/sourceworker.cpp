@@ -196,9 +196,12 @@ void SourceWorker::doWork() {
         }
     }
 
-    // Member completions of the definitions alone wait for the symbol
-    // helpers that build them; the declared variables' entries are made here.
+    // The declared variables' member entries come with a completion source;
+    // what the definition list's libraries give (the active ones and those
+    // the file's own library statements name) comes in every case. Without
+    // a workspace there is no list to resolve the variables' types in.
     if (completions && defs)
         completionEntries << SymbolUtil::structDefinitionCompletions(structVariables, defs);
+    completionEntries << SymbolUtil::libraryCompletions(defs);
     struct_def_list_record_free(defs);
 }

@@ -1,8 +1,10 @@
 // The background job that reads one source document's cleaned lines (strings
 // and comments blanked) for the procedures, keywords, functions and
 // structure definitions the tab's function browser lists, the line of each,
-// and completion entries for what the file defines. Runs on Qt's global
-// thread pool; the document takes the results over on the finish event.
+// and completion entries for what the file defines, for the structure
+// variables it declares and for what the libraries give (the active ones and
+// those the file's own library statements name). Runs on Qt's global thread
+// pool; the document takes the results over on the finish event.
 //
 // The completion-source preference and the text codec are read when the
 // worker is made, on the GUI thread: the preferences store has no lock for

@@ -7,7 +7,7 @@
 
 #include "canvas/gfxwindow.h"
 #include "canvas/iconfactory.h"
-#include "graphicspage/colorselectdelegate.h"
+#include "common/colorselectdelegate.h"
 
 namespace {
 QListWidgetItem* levelItem(const QColor& colour) {

@@ -29,6 +29,8 @@
 #include <Qsci/qsciscintilla.h>
 
 #include "canvas/graphicsutil.h"
+#include "canvas/iconfactory.h"
+#include "common/colorselectdelegate.h"
 #include "framework/icons/icon.h"
 #include "framework/version.h"
 #include "preferences/gfxnewprofiledialog.h"
@@ -1199,24 +1201,25 @@ QWidget* OrvikPreferences::createColorLevelPage() {
     list->setDropIndicatorShown(true);
     list->setMaximumWidth(100);
     list->setFixedHeight(155);
+    // Each level is drawn in its own colour, as the graphics page's contour
+    // colour dialog draws it.
+    list->setItemDelegate(new ColorSelectDelegate(list));
     list->setCursor(Qt::PointingHandCursor);
     list->setToolTip(QStringLiteral("Click and drag to change color order"));
     connect(list, &QListWidget::doubleClicked, this, &OrvikPreferences::editColorLevel);
     m_colorLevels = list;
-    // The buttons' pictures come with the graphics library's icons; until
-    // then each shows a short sign.
-    const QList<std::tuple<const char*, const char*, void (OrvikPreferences::*)()>> buttons = {
-        {"+", "Add a color", &OrvikPreferences::addColorLevel},
-        {"-", "Remove selected color", &OrvikPreferences::deleteColorLevel},
-        {"...", "Edit selected color", &OrvikPreferences::editColorLevel},
-        {"^", "Move the selected color up one in the ordering list",
+    const QList<std::tuple<int, const char*, void (OrvikPreferences::*)()>> buttons = {
+        {56, "Add a color", &OrvikPreferences::addColorLevel},
+        {54, "Remove selected color", &OrvikPreferences::deleteColorLevel},
+        {74, "Edit selected color", &OrvikPreferences::editColorLevel},
+        {64, "Move the selected color up one in the ordering list",
          &OrvikPreferences::moveLevelColorUp},
-        {"v", "Move the selected color down one in the ordering list",
+        {65, "Move the selected color down one in the ordering list",
          &OrvikPreferences::moveLevelColorDown}};
     auto* column = new QVBoxLayout;
     column->setAlignment(Qt::AlignTop);
-    for (const auto& [sign, tip, slot] : buttons) {
-        auto* button = new QPushButton(QString::fromLatin1(sign));
+    for (const auto& [icon, tip, slot] : buttons) {
+        auto* button = new QPushButton(IconFactory::icon(icon), QString());
         button->setToolTip(QString::fromLatin1(tip));
         connect(button, &QPushButton::clicked, this, slot);
         column->addWidget(button);

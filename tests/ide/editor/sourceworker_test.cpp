@@ -1,6 +1,8 @@
 // The function-list worker over cleaned lines: browser entries, completion
 // entries, the line map, structure variables, the look-behind on
-// "external ", headers continued on the next line, and a cancel.
+// "external ", headers continued on the next line, the libraries a file's
+// own library statements name, and a cancel.
+#include <QtCore/QDir>
 #include <QtCore/QTextCodec>
 #include <QtWidgets/QApplication>
 
@@ -30,12 +32,48 @@ struct Run {
     QMultiMap<QString, QString> variables;
 };
 
-Run runWorker(const QByteArray& text, int source) {
-    SourceWorker worker(nullptr, source, QTextCodec::codecForName("UTF-8"), mainWorkspace());
+Run runWorker(const QByteArray& text, int source,
+              WorkspaceHandle_struct* workspace = mainWorkspace()) {
+    SourceWorker worker(nullptr, source, QTextCodec::codecForName("UTF-8"), workspace);
     worker.lines = cleaned(text);
     worker.doWork();
     return {worker.functionEntries, worker.completionEntries, worker.functionMap,
             worker.structVariables};
+}
+
+// A workspace of its own whose library folder holds "mylib", which no
+// library statement of the workspace has made active.
+WorkspaceHandle_struct* libraryWorkspace() {
+    const QString dir = orvik_qttest::scratchPath(QStringLiteral("worker_libs.%1")).arg(getpid());
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir + "/lib/src");
+    QDir().mkpath(dir + "/cfg");
+    editor_test::writeBytes(dir + "/lib/src/mylib.src", "proc (1) = twice(x);\n"
+                                                        "  retp(2*x);\n"
+                                                        "endp;\n"
+                                                        "struct span { matrix lo; matrix hi; };\n");
+    editor_test::writeBytes(dir + "/lib/mylib.lco", (dir + "/lib/src/mylib.src\n"
+                                                           "    twice : proc : 1\n"
+                                                           "    limit : matrix\n"
+                                                           "    struct span : definition : 4\n")
+                                                        .toUtf8());
+    editor_test::writeBytes(dir + "/cfg/orvik.cfg",
+                            QStringLiteral("src_path = %1\ntmp_path = %1\nerr_path = %1\n"
+                                           "lib_path = %1/lib\nuser_lib = off\norvik_lib = off\n")
+                                .arg(dir)
+                                .toUtf8());
+    const QByteArray saved = qgetenv("ORVIK26_CFG");
+    qputenv("ORVIK26_CFG", QFile::encodeName(dir + "/cfg"));
+    WorkspaceHandle_struct* workspace = ORVIK_NewWorkspace("worker-libraries");
+    qputenv("ORVIK26_CFG", saved);
+    return workspace;
+}
+
+const QStringList kMylibEntries = {"limit?5", "span?6", "twice?4 (x)"};
+
+QStringList sorted(QStringList list) {
+    list.sort();
+    return list;
 }
 
 } // namespace
@@ -43,10 +81,18 @@ Run runWorker(const QByteArray& text, int source) {
 class SourceWorkerTest : public QObject {
     Q_OBJECT
 
+    WorkspaceHandle_struct* libraries = nullptr;
+
   private slots:
     void initTestCase() {
         QVERIFY(environmentReady);
         QVERIFY(editor_test::engineReady());
+        libraries = libraryWorkspace();
+        QVERIFY(libraries);
+    }
+
+    void cleanupTestCase() {
+        if (libraries) ORVIK_FreeWorkspace(libraries);
     }
 
     void definitionsByTheirHeaders() {
@@ -100,12 +146,32 @@ class SourceWorkerTest : public QObject {
         QVERIFY(!r.variables.contains("box"));
     }
 
+    // Without a completion source the file's own names give no entries; the
+    // libraries its library statement names give theirs all the same.
     void withoutCompletionSourceNoOwnEntries() {
-        const Run r =
-            runWorker("proc (1) = mean2(x, y);\nendp;\nstruct point { matrix x; } p;\n", 0);
+        const Run r = runWorker("proc (1) = mean2(x, y);\nendp;\nstruct point { matrix x; } p;\n"
+                                "library mylib;\n",
+                                0, libraries);
         QCOMPARE(r.functions, QStringList({"mean2|0| (x, y)", "struct point|2|"}));
         QCOMPARE(r.map.value(0), QString("mean2"));
-        QVERIFY(r.completions.isEmpty());
+        QCOMPARE(sorted(r.completions), kMylibEntries);
+    }
+
+    // A library statement, also one that runs over two lines, makes the
+    // named library's procedures, symbols and structures complete, though
+    // the library is not active; a file without one gets none of them.
+    void libraryStatementsGiveTheirEntries() {
+        const Run none = runWorker("x = twice(3);\n", 1, libraries);
+        for (const QString& entry : kMylibEntries)
+            QVERIFY2(!none.completions.contains(entry), qPrintable(entry));
+
+        const Run named = runWorker("x = 1;\nlibrary\n  mylib;\nstruct span s;\n", 1, libraries);
+        for (const QString& entry : kMylibEntries)
+            QVERIFY2(named.completions.contains(entry), qPrintable(named.completions.join(' ')));
+        // The declared variable of a library structure completes its members.
+        QVERIFY2(named.completions.contains("s.lo?5"), qPrintable(named.completions.join(' ')));
+        QVERIFY(named.completions.contains("s.hi?5"));
+        QVERIFY(named.functions.isEmpty());
     }
 
     void statementsJoinAcrossLines() {

@@ -12,7 +12,7 @@
 
 #include "canvas/gfxwindow.h"
 #include "gfxpage_env.h"
-#include "graphicspage/colorselectdelegate.h"
+#include "common/colorselectdelegate.h"
 #include "graphicspage/contourcolordialog.h"
 #include "graphicspage/htmleditorwidget.h"
 

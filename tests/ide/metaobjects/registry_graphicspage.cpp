@@ -1,7 +1,6 @@
 // The meta-objects of the graphicspage/ classes that the tables describe.
 #include "classregistry.h"
 
-#include "graphicspage/colorselectdelegate.h"
 #include "graphicspage/contourcolordialog.h"
 #include "graphicspage/gfxpage.h"
 #include "graphicspage/graphicsmode.h"
@@ -10,7 +9,6 @@
 #include "graphicspage/htmleditorwidget.h"
 
 void addMetaObjects_graphicspage(QHash<QString, const QMetaObject*>& all) {
-    all.insert(QStringLiteral("ColorSelectDelegate"), &ColorSelectDelegate::staticMetaObject);
     all.insert(QStringLiteral("ContourColorDialog"), &ContourColorDialog::staticMetaObject);
     all.insert(QStringLiteral("GfxPage"), &GfxPage::staticMetaObject);
     all.insert(QStringLiteral("GraphSettingsDelegate"), &GraphSettingsDelegate::staticMetaObject);

@@ -15,10 +15,12 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QTabWidget>
 
 #include <functional>
 
 #include "canvas/graphicsutil.h"
+#include "canvas/iconfactory.h"
 #include "preferences/graphpreferencesdata.h"
 #include "preferences/orvikpreferences.h"
 #include "preferences/preferencesdata.h"
@@ -261,6 +263,70 @@ class PreferencesSectionsTest : public QObject {
         QVERIFY(!dialog.colorLevelList());
         QMetaObject::invokeMethod(&dialog, "addColorLevel", Qt::DirectConnection);
         dialog.saveProfileEditors("xy");
+    }
+
+    // Every level is drawn in its own colour, the selected one too: framed
+    // black and white instead of covered by the selection colour. The
+    // buttons show the icons of their commands and no text.
+    void colorLevelsDrawnInTheirColours() {
+        P::instance().setValue(P::GfxActiveTheme, "contour");
+        OrvikPreferences dialog;
+        dialog.pageList()->setCurrentRow(4);
+        qobject_cast<QTabWidget*>(dialog.pageStack()->widget(4))->setCurrentIndex(1);
+        selectSection(dialog, 6);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QListWidget* list = dialog.colorLevelList();
+        QVERIFY(list && list->count() >= 3);
+        list->setCurrentRow(1);
+        QVERIFY(QTest::qWaitFor([list] { return list->isVisible(); }));
+        QTest::qWait(0);
+        const QImage image =
+            list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        for (int row = 0; row < 3; ++row) {
+            // The delegate fills the row's top 23 pixels.
+            QRect rect = list->visualItemRect(list->item(row)) & image.rect();
+            rect.setHeight(qMin(rect.height(), 23));
+            const QColor colour = list->item(row)->background().color();
+            QCOMPARE(colour.alpha(), 255);
+            int same = 0, black = 0;
+            for (int y = rect.top(); y <= rect.bottom(); ++y)
+                for (int x = rect.left(); x <= rect.right(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    same += c == colour;
+                    black += c == QColor(Qt::black);
+                }
+            // The rest is the row's text and, selected, its frames and the
+            // selection colour around them.
+            QVERIFY2(same > rect.width() * rect.height() / 3,
+                     qPrintable(QString("row %1: %2 of %3 pixels in %4")
+                                    .arg(row)
+                                    .arg(same)
+                                    .arg(rect.width() * rect.height())
+                                    .arg(colour.name())));
+            if (row == 1) QVERIFY2(black >= rect.width(), qPrintable(QString::number(black)));
+        }
+
+        const struct {
+            int icon;
+            const char* tip;
+        } buttons[] = {{56, "Add a color"},
+                       {54, "Remove selected color"},
+                       {74, "Edit selected color"},
+                       {64, "Move the selected color up one in the ordering list"},
+                       {65, "Move the selected color down one in the ordering list"}};
+        const QList<QPushButton*> shown = list->parentWidget()->findChildren<QPushButton*>();
+        QCOMPARE(shown.size(), 5);
+        for (const auto& b : buttons) {
+            QPushButton* button = nullptr;
+            for (QPushButton* candidate : shown)
+                if (candidate->toolTip() == QLatin1String(b.tip)) button = candidate;
+            QVERIFY2(button, b.tip);
+            QVERIFY2(button->text().isEmpty(), qPrintable(button->text()));
+            QVERIFY2(!button->icon().isNull(), b.tip);
+            QCOMPARE(button->icon().pixmap(16).toImage(),
+                     IconFactory::icon(b.icon).pixmap(16).toImage());
+        }
     }
 };
 

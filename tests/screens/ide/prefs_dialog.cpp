@@ -161,6 +161,35 @@ int main(int argc, char** argv) {
                                 levels->viewport()->mapTo(&dialog, item.topLeft() + QPoint(3, 3)),
                                 levels->item(row)->background().color(), 2);
     }
+    // A level chosen by a click keeps its colour inside a black frame; the
+    // buttons beside the list show their icons without text.
+    if (levels) {
+        const QRect second = levels->visualItemRect(levels->item(1));
+        screentest::click(&dialog, centreIn(&dialog, levels->viewport(), second));
+        screentest::expect(QTest::qWaitFor([&] { return levels->currentRow() == 1; }, 5000),
+                           "a click did not choose the second level");
+        const QImage chosen = screentest::shot(&dialog, "prefs_graphics_contour_chosen");
+        const QPoint corner = levels->viewport()->mapTo(&dialog, second.topRight());
+        int black = 0, coloured = 0;
+        const QColor colour = levels->item(1)->background().color();
+        for (int y = 0; y < 23; ++y)
+            for (int x = -30; x < 0; ++x) {
+                const QColor c = chosen.pixelColor(corner + QPoint(x, y));
+                black += qGray(c.rgb()) < 20;
+                coloured += qAbs(c.red() - colour.red()) + qAbs(c.green() - colour.green()) +
+                                qAbs(c.blue() - colour.blue()) <=
+                            6;
+            }
+        screentest::expect(black >= 30 && coloured >= 300,
+                           QString("the chosen level: %1 frame and %2 colour pixels at its end")
+                               .arg(black)
+                               .arg(coloured));
+        const QList<QPushButton*> buttons = levels->parentWidget()->findChildren<QPushButton*>();
+        screentest::expect(buttons.size() == 5, "the colour levels have no five buttons");
+        for (QPushButton* b : buttons)
+            screentest::expect(b->text().isEmpty() && !b->icon().isNull(),
+                               "\"" + b->toolTip() + "\" shows \"" + b->text() + "\"");
+    }
 
     clickRow(dialog, 3);
     auto* debugTabs = qobject_cast<QTabWidget*>(dialog.pageStack()->widget(3));

@@ -1,4 +1,4 @@
-#include "graphicspage/colorselectdelegate.h"
+#include "common/colorselectdelegate.h"
 
 #include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QPainter>
