@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QStorageInfo>
 #include <QTemporaryDir>
@@ -401,6 +402,23 @@ QString Install::installArchive(const QString& path) {
     // 9. Second reading: extraction in archive order, into the staging folder.
     const PlatformFilter filter;
     const QStringList dlibs = package.dlibs();
+    // The dynamic libraries that other installed packages list: one file of
+    // the shared dlib cannot belong to two packages, since the removal of
+    // either would take it from the other.
+    QHash<QString, QString> dlibOwners;
+    if (!noMetadata) {
+        const QDir packages(packageDirectory_);
+        for (const QString& folder : packages.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (folder == package.name()) continue;
+            const Package other =
+                Package::fromFile(QDir(packages.absoluteFilePath(folder))
+                                      .absoluteFilePath(QStringLiteral("package.json")));
+            if (!other.isValid() || other.name() == package.name()) continue;
+            for (const QString& file : other.dlibs())
+                if (dlibs.contains(file) && !dlibOwners.contains(file))
+                    dlibOwners.insert(file, other.name());
+        }
+    }
     const QDir target(root);
     QSet<QString> written; // the destinations of the archive's files
     int extracted = 0;
@@ -451,6 +469,11 @@ QString Install::installArchive(const QString& path) {
         QString stagedPath;
         QString blocked; // a path in the way of the destination, outside the staging folder
         if (!fileName.isEmpty() && dlibs.contains(fileName)) {
+            if (dlibOwners.contains(fileName))
+                return fail(WriteError,
+                            QStringLiteral("The dynamic library '%1' of the package '%2' belongs "
+                                           "to the installed package '%3'")
+                                .arg(fileName, package.name(), dlibOwners.value(fileName)));
             destination = QDir::toNativeSeparators(QDir(homeDlib).absoluteFilePath(fileName));
             stagedPath = QDir::toNativeSeparators(QDir(stagedDlib).absoluteFilePath(fileName));
             if (QFileInfo(homeDlib).exists() && !QFileInfo(homeDlib).isDir()) blocked = homeDlib;

@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -253,6 +254,12 @@ bool Manager::remove(const QString& name) {
                        .arg(recorded, own ? dir.absolutePath() : expected));
     else
         emit info(QStringLiteral("Successfully removed directory for package %1").arg(recorded));
+    // Gone from the installed packages, so that it keeps no library of a
+    // package removed after it.
+    if (removed)
+        d->packages.erase(std::remove_if(d->packages.begin(), d->packages.end(),
+                                         [&](const Package& p) { return p.name() == recorded; }),
+                          d->packages.end());
 
     QDir dlib(d->home);
     if (!dlib.cd(QStringLiteral("dlib"))) {
@@ -263,6 +270,20 @@ bool Manager::remove(const QString& name) {
         return false;
     }
     for (const QString& file : package.dlibs()) {
+        // A library that another installed package also lists (installed
+        // before such clashes were refused) stays for that package.
+        QString sharer;
+        for (const Package& other : d->packages)
+            if (other.name() != recorded && other.dlibs().contains(file)) {
+                sharer = other.name();
+                break;
+            }
+        if (!sharer.isEmpty()) {
+            emit info(QStringLiteral("[2/2] Keeping dlibrary '%1' of package '%2': package "
+                                     "'%3' lists it too")
+                          .arg(file, recorded, sharer));
+            continue;
+        }
         // A dynamic library is named by its file name alone; anything that
         // could reach outside dlib is not deleted.
         const bool plain = isPlainFileName(file);

@@ -210,12 +210,14 @@ class ShippedPackages(Scratch):
 
 
 def package_archive(path, name, version="1.0.0", description="Greets people", deps=None,
-                    procs=("greet",)):
+                    procs=("greet",), dlib=None, dlib_bytes=b"\x7fELF"):
     """A package archive in the installer's format: package.json at the root,
-    Orvik sources in src and a dynamic library for this platform in dlib."""
+    Orvik sources in src and a dynamic library for this platform in dlib
+    (lib<name>.so unless dlib names another)."""
+    library = dlib or f"lib{name}.so"
     meta = {"name": name, "version": version, "author": "Kari Nordmann",
             "description": description, "src": [f"{p}.src" for p in procs],
-            "dlib": [f"lib{name}.so"]}
+            "dlib": [library]}
     if deps:
         meta["deps"] = [{k: v} for k, v in deps]
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
@@ -223,7 +225,8 @@ def package_archive(path, name, version="1.0.0", description="Greets people", de
         for p in procs:
             z.writestr(f"src/{p}.src",
                        f'proc (1) = {p}(who);\n    retp("{p} " $+ who);\nendp;\n')
-        z.writestr(f"dlib/lib{name}-linux64.so", b"\x7fELF")
+        stem, dot, suffix = library.partition(".")
+        z.writestr(f"dlib/{stem}-linux64{dot}{suffix}", dlib_bytes)
     return path
 
 
@@ -308,6 +311,48 @@ class Packages(Scratch):
         self.assertRun(["remove", "ghost", "good"], 1, "", "Package 'ghost' not found\n")
         self.assertEqual(os.listdir(self.packages), ["good"])
 
+
+    def test_a_shared_library_belongs_to_one_package(self):
+        dlib = os.path.join(self.home, "dlib")
+        shared = os.path.join(dlib, "libshared.so")
+        first = package_archive(os.path.join(self.dir, "first.zip"), "first",
+                                dlib="libshared.so", dlib_bytes=b"first")
+        second = package_archive(os.path.join(self.dir, "second.zip"), "second",
+                                 dlib="libshared.so", dlib_bytes=b"second")
+        self.assertEqual(self.ovpkg("install", first)[0], 0)
+        # A second package that ships the same library is refused whole.
+        self.assertRefused(["install", second],
+                           "The dynamic library 'libshared.so' of the package 'second' belongs "
+                           "to the installed package 'first'\n")
+        with open(shared, "rb") as f:
+            self.assertEqual(f.read(), b"first")
+        self.assertEqual(sorted(os.listdir(self.packages)), ["first"])
+        # The package's own new version replaces it.
+        again = package_archive(os.path.join(self.dir, "first2.zip"), "first", version="2.0.0",
+                                dlib="libshared.so", dlib_bytes=b"first 2")
+        self.assertEqual(self.ovpkg("install", again)[0], 0)
+        with open(shared, "rb") as f:
+            self.assertEqual(f.read(), b"first 2")
+
+        # Two packages that list one library (installed before the refusal):
+        # removing one keeps it for the other, removing both takes it.
+        os.makedirs(os.path.join(self.packages, "second"))
+        with zipfile.ZipFile(second) as z:
+            meta = z.read("package.json")
+        with open(os.path.join(self.packages, "second", "package.json"), "wb") as f:
+            f.write(meta)
+        self.assertRun(["remove", "second"], 0, "",
+                       "Successfully removed directory for package second\n"
+                       "[2/2] Keeping dlibrary 'libshared.so' of package 'second': package "
+                       "'first' lists it too\n")
+        self.assertTrue(os.path.exists(shared))
+        os.makedirs(os.path.join(self.packages, "second"))
+        with open(os.path.join(self.packages, "second", "package.json"), "wb") as f:
+            f.write(meta)
+        status, out, err = self.ovpkg("remove", "first", "second")
+        self.assertEqual((status, out), (0, ""), err)
+        self.assertEqual(os.listdir(dlib), [])
+        self.assertEqual(os.listdir(self.packages), [])
 
     def test_archive_without_metadata_is_a_success(self):
         # Extracted below the home directory: the command has done its work.
