@@ -11,6 +11,8 @@
 #include <QXmlStreamReader>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <stdio.h>
 #include <zip.h>
 
@@ -128,6 +130,36 @@ QString blockedPath(const QString& root, const QString& path) {
     }
     return QString();
 }
+
+// Every staging folder holds this file, locked by the install that made it
+// for as long as it runs: a folder whose lock can be taken was left by a
+// killed install.
+const char STAGE_LOCK[] = ".owner";
+
+// Removes the staging folders in parent that no running install holds.
+// A folder without its lock file is left alone: it may be one that another
+// install has just made and not yet locked.
+void removeStaleStages(const QString& parent) {
+    const QDir dir(parent);
+    const QStringList stages = dir.entryList(QStringList{QStringLiteral(".ovpkg-*")},
+                                             QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : stages) {
+        const QString path = dir.absoluteFilePath(name);
+        const QByteArray lock = QFile::encodeName(QDir(path).absoluteFilePath(STAGE_LOCK));
+        const int fd = ::open(lock.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) QDir(path).removeRecursively();
+        ::close(fd);
+    }
+}
+
+// The lock of a staging folder, held until the install returns.
+struct StageLock {
+    int fd = -1;
+    ~StageLock() {
+        if (fd >= 0) ::close(fd);
+    }
+};
 
 } // namespace
 
@@ -346,8 +378,22 @@ QString Install::installArchive(const QString& path) {
     // takes it for a package, and on the file system of its destination, so
     // that moving it into place is a rename. It is removed on every way out.
     const QString stageParent = noMetadata ? home : QDir(packageDirectory_).absolutePath();
+    removeStaleStages(stageParent);
     const QTemporaryDir stage(QDir(stageParent).absoluteFilePath(QStringLiteral(".ovpkg-XXXXXX")));
-    if (!stage.isValid())
+    StageLock stageLock;
+    if (stage.isValid()) {
+        // Locked under another name first, so that no sweep ever finds the
+        // lock file unlocked.
+        const QByteArray lock = QFile::encodeName(stage.filePath(QLatin1String(STAGE_LOCK)));
+        const QByteArray fresh = lock + ".new";
+        stageLock.fd = ::open(fresh.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (stageLock.fd >= 0 && (::flock(stageLock.fd, LOCK_EX | LOCK_NB) != 0 ||
+                                  ::rename(fresh.constData(), lock.constData()) != 0)) {
+            ::close(stageLock.fd);
+            stageLock.fd = -1;
+        }
+    }
+    if (!stage.isValid() || stageLock.fd < 0)
         return fail(WriteError,
                     QStringLiteral("Could not create a staging folder in '%1' for the package "
                                    "'%2'")

@@ -9,8 +9,10 @@ and standard error compared whole.
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
+import time
 import unittest
 import zipfile
 
@@ -364,6 +366,62 @@ class Packages(Scratch):
         self.assertEqual(err.splitlines()[-1], f"Archive extracted '{plain}' successfully")
         with open(os.path.join(self.home, "examples", "plain.ov")) as f:
             self.assertEqual(f.read(), "print 1;\n")
+
+
+class KilledInstalls(Scratch):
+    """An install killed part-way leaves its staging folder; the next install
+    removes it, and never one that a running install still writes."""
+
+    def slow_install(self, known=()):
+        """Starts the install of a package with one large file and returns
+        the process and its staging folder (not one of known) once it is
+        extracting."""
+        big = os.path.join(self.dir, "big.zip")
+        if not os.path.exists(big):
+            with zipfile.ZipFile(big, "w", zipfile.ZIP_DEFLATED) as z:
+                z.writestr("package.json", json.dumps({"name": "big", "version": "1.0"}))
+                with z.open("data/zeros.bin", "w", force_zip64=True) as f:
+                    block = bytes(1 << 20)
+                    for _ in range(256):
+                        f.write(block)
+        run = subprocess.Popen([OVPKG, "install", big], cwd=self.dir,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               env=clean_env(ORVIKHOME26=self.home))
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
+            listed = os.listdir(self.packages) if os.path.isdir(self.packages) else []
+            stages = [n for n in listed if n.startswith(".ovpkg-")
+                      and os.path.join(self.packages, n) not in known]
+            if stages and os.path.exists(os.path.join(self.packages, stages[0], "package",
+                                                      "data", "zeros.bin")):
+                # Held there, alive, until the test ends it.
+                run.send_signal(signal.SIGSTOP)
+                return run, os.path.join(self.packages, stages[0])
+            if run.poll() is not None:
+                break
+            time.sleep(0.002)
+        run.kill()
+        run.wait()
+        self.fail("the install ended before its extraction could be seen")
+
+    def test_the_next_install_removes_stale_staging_folders(self):
+        small = package_archive(os.path.join(self.dir, "small.zip"), "small")
+        run, stage = self.slow_install()
+        run.kill()
+        run.wait()
+        self.assertTrue(os.path.isdir(stage))
+        # A running install's folder stays while another install runs.
+        live, live_stage = self.slow_install(known=(stage,))
+        try:
+            status, out, err = self.ovpkg("install", small)
+            self.assertEqual(status, 0, err)
+            self.assertFalse(os.path.exists(stage), "a killed install's staging folder stayed")
+            self.assertTrue(os.path.isdir(live_stage), "a running install's folder was removed")
+        finally:
+            live.kill()
+            live.wait()
+        self.assertEqual(self.ovpkg("install", small)[0], 0)
+        self.assertEqual(sorted(os.listdir(self.packages)), ["small"])
 
 
 class Refusals(Scratch):
