@@ -160,8 +160,11 @@ void terminal_flush_hook() {
     fflush(stdout);
 }
 
-// The error logs of ended runs kept in err_path beside the running ones.
+// The error logs of ended runs kept in err_path beside the running ones,
+// and the age below which none is removed (so that whoever ran a program
+// that just ended can still read its log).
 constexpr size_t ERROR_LOGS_KEPT = 20;
+constexpr long ERROR_LOG_MIN_AGE = 600;
 
 void terminal_error_writer(const char* text) {
     TerminalState& st = terminal_state();
@@ -181,7 +184,8 @@ void terminal_error_writer(const char* text) {
         // error, those of ended runs beyond the newest few go.
         static std::once_flag pruned;
         std::call_once(pruned, [&] {
-            remove_files_of_ended_runs(dir.c_str(), "orvik.log.", ERROR_LOGS_KEPT);
+            remove_files_of_ended_runs(dir.c_str(), "orvik.log.", ERROR_LOGS_KEPT,
+                                       ERROR_LOG_MIN_AGE);
         });
     }
     // The log named with -l or -L is opened as given; the default one has a

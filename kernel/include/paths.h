@@ -57,5 +57,7 @@ FILE* open_log_append(const char* path, bool own_name);
 // empty for the current directory, else ending in "/"): regular files of
 // this user named prefix followed by a process id, alone or then a ".", whose
 // process no longer runs. The keep newest of them (by modification time)
-// stay. The number of files removed.
-int remove_files_of_ended_runs(const char* dir, const char* prefix, size_t keep);
+// stay, and so does every one changed less than min_age seconds ago (its run
+// may just have ended, and its caller not yet read it). The number of files
+// removed.
+int remove_files_of_ended_runs(const char* dir, const char* prefix, size_t keep, long min_age = 0);

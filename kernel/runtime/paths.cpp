@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <new>
 #include <string>
 #include <utility>
@@ -210,7 +211,7 @@ FILE* open_log_append(const char* path, bool own_name) {
     return f;
 }
 
-int remove_files_of_ended_runs(const char* dir, const char* prefix, size_t keep) {
+int remove_files_of_ended_runs(const char* dir, const char* prefix, size_t keep, long min_age) {
     DIR* d = opendir(dir && dir[0] ? dir : ".");
     if (!d) return 0;
     const size_t n = strlen(prefix);
@@ -231,6 +232,7 @@ int remove_files_of_ended_runs(const char* dir, const char* prefix, size_t keep)
             struct stat st;
             if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid())
                 continue;
+            if (min_age > 0 && st.st_mtim.tv_sec > time(nullptr) - min_age) continue;
             ended.emplace_back(st.st_mtim, path);
         }
     } catch (const std::bad_alloc&) {

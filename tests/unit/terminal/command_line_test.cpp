@@ -297,8 +297,8 @@ TEST(TerminalErrorLog, DefaultLogIsPrivate) {
     unlink(created[0].c_str());
 }
 // Logs of ended runs stay bounded: at its first error a run removes those of
-// ended runs (this user's) beyond the newest 20, and never one of a running
-// process; at its start it removes the spool files (lprinttmp.<pid>.<tid>)
+// ended runs (this user's) beyond the newest 20 and older than ten minutes,
+// and never one of a running process; at its start it removes the spool files (lprinttmp.<pid>.<tid>)
 // that killed runs left in the temporary directory.
 TEST(TerminalErrorLog, LogsOfEndedRunsStayBoundedAndTheirSpoolFilesGo) {
     const std::string dir = scratch("errdir_bounded"), tmp = scratch("tmp_bounded");
