@@ -1,10 +1,9 @@
 // Every write of an archive (odawrite, odaupdate, odaupdateandpack,
-// odaappend, odapack), killed at any moment of its writes or meeting a full
-// disk, leaves the archive as it was before the call, or with the change
-// whole. The kill is made exact by this program's own write(): once armed (in
-// a child process) it lets a budget of bytes reach the archive's file and
-// ends the process with SIGKILL inside the write that would pass it. Where it
-// cuts follows the kernel: a fatal signal stops a write to a regular file
+// odaappend, odapack, odawritesome into a string array), killed at any moment of its writes or
+// meeting a full disk, leaves the archive as it was before the call, or with the change whole. The
+// kill is made exact by this program's own write(): once armed (in a child process) it lets a
+// budget of bytes reach the archive's file and ends the process with SIGKILL inside the write that
+// would pass it. Where it cuts follows the kernel: a fatal signal stops a write to a regular file
 // only between the pages it copies, so a write inside one page (the 88-byte
 // record) is whole or absent. The full disk is the same budget with every
 // write past it failing with ENOSPC, and a small tmpfs of its own filled to
@@ -230,6 +229,21 @@ const Change kChanges[] = {
      "and same(odaread(f, \"z\"), seqa(1, 1, 8) * ones(1, 40))",
      "same(odaread(f, \"m\"), M) and same(odaread(f, \"s\"), S) and same(odaread(f, \"sa\"), SA) "
      "and same(odaread(f, \"z\"), (seqa(1, 1, 8) * ones(1, 40) | 9 * ones(2, 40)))"},
+    // odawritesome into a string array: a run that keeps its size, one that
+    // shrinks (both where the variable lies) and one that grows (rebuilt
+    // behind the data).
+    {"", "print odawritesome(\"a.oda\", \"xy\", \"sa\", 1);",
+     "same(odaread(f, \"m\"), M) and same(odaread(f, \"s\"), S) and same(odaread(f, \"sa\"), SA)",
+     "same(odaread(f, \"m\"), M) and same(odaread(f, \"s\"), S) and "
+     "same(odaread(f, \"sa\"), \"xy\" $| \"cde\")"},
+    {"", "print odawritesome(\"a.oda\", \"c\", \"sa\", 2);",
+     "same(odaread(f, \"m\"), M) and same(odaread(f, \"s\"), S) and same(odaread(f, \"sa\"), SA)",
+     "same(odaread(f, \"m\"), M) and same(odaread(f, \"s\"), S) and "
+     "same(odaread(f, \"sa\"), \"ab\" $| \"c\")"},
+    {"", "print odawritesome(\"a.oda\", \"dddd\", \"sa\", 1);",
+     "same(odaread(f, \"m\"), M) and same(odaread(f, \"s\"), S) and same(odaread(f, \"sa\"), SA)",
+     "same(odaread(f, \"m\"), M) and same(odaread(f, \"s\"), S) and "
+     "same(odaread(f, \"sa\"), \"dddd\" $| \"cde\")"},
     // odapack after a move left a gap in front of two variables.
     {"call odaupdate(f, \"a text far longer than the five letters it replaces\", \"m\");",
      "print odapack(\"a.oda\");",
