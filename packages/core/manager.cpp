@@ -32,6 +32,9 @@ class ManagerData : public QSharedData {
     QString home;
     QString packageDirectory;
     QList<Package> packages;
+    // Packages removed since the last scan: the list keeps them until the
+    // next rescan, but they share no library any more.
+    QStringList removed;
     quint64 sizeLimit = Install::DEFAULT_SIZE_LIMIT;
     int failedInstalls = 0; // of the last install
 };
@@ -178,6 +181,7 @@ bool Manager::enterDir(QDir& dir, const QString& part, const QString& shown) {
 
 void Manager::rescan() {
     d->packages.clear();
+    d->removed.clear();
     // Without a package directory there are no installed packages; the
     // working directory is not scanned in its place.
     if (d->packageDirectory.isEmpty()) return;
@@ -254,12 +258,7 @@ bool Manager::remove(const QString& name) {
                        .arg(recorded, own ? dir.absolutePath() : expected));
     else
         emit info(QStringLiteral("Successfully removed directory for package %1").arg(recorded));
-    // Gone from the installed packages, so that it keeps no library of a
-    // package removed after it.
-    if (removed)
-        d->packages.erase(std::remove_if(d->packages.begin(), d->packages.end(),
-                                         [&](const Package& p) { return p.name() == recorded; }),
-                          d->packages.end());
+    if (removed) d->removed.append(recorded);
 
     QDir dlib(d->home);
     if (!dlib.cd(QStringLiteral("dlib"))) {
@@ -274,7 +273,8 @@ bool Manager::remove(const QString& name) {
         // before such clashes were refused) stays for that package.
         QString sharer;
         for (const Package& other : d->packages)
-            if (other.name() != recorded && other.dlibs().contains(file)) {
+            if (other.name() != recorded && !d->removed.contains(other.name()) &&
+                other.dlibs().contains(file)) {
                 sharer = other.name();
                 break;
             }

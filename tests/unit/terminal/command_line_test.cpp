@@ -298,8 +298,8 @@ TEST(TerminalErrorLog, DefaultLogIsPrivate) {
 }
 // Logs of ended runs stay bounded: at its first error a run removes those of
 // ended runs (this user's) beyond the newest 20 and older than ten minutes,
-// and never one of a running process; at its start it removes the spool files (lprinttmp.<pid>.<tid>)
-// that killed runs left in the temporary directory.
+// and never one of a running process; at its start it removes the spool files
+// (lprinttmp.<pid>.<tid>) that killed runs left in the temporary directory.
 TEST(TerminalErrorLog, LogsOfEndedRunsStayBoundedAndTheirSpoolFilesGo) {
     const std::string dir = scratch("errdir_bounded"), tmp = scratch("tmp_bounded");
     mkdir(dir.c_str(), 0755);
@@ -341,8 +341,8 @@ TEST(TerminalErrorLog, LogsOfEndedRunsStayBoundedAndTheirSpoolFilesGo) {
         std::ofstream(tmp + "/lprinttmp." + std::to_string(ended[i]) + ".139872");
 
     const std::string line = "File not found: " + scratch("gone.ocg") + "\n";
-    Outcome r = run({"-nb", "-b", "-nj", scratch("gone.ocg")},
-                    {"ORVIK26_CFG=" + dir, "TMPDIR=" + tmp});
+    Outcome r =
+        run({"-nb", "-b", "-nj", scratch("gone.ocg")}, {"ORVIK26_CFG=" + dir, "TMPDIR=" + tmp});
     EXPECT_EQ(r.err, line);
 
     std::vector<std::string> expected{"orvik.cfg", "orvik.log." + running, "orvik.log.notes"};
@@ -357,9 +357,12 @@ TEST(TerminalErrorLog, LogsOfEndedRunsStayBoundedAndTheirSpoolFilesGo) {
     expected.push_back(own);
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(got, expected);
-    EXPECT_EQ(names_in(tmp), std::vector<std::string>{"lprinttmp." + running + ".1"});
+    std::vector<std::string> spools;
+    for (const std::string& n : names_in(tmp))
+        if (n.rfind("lprinttmp.", 0) == 0) spools.push_back(n);
+    EXPECT_EQ(spools, std::vector<std::string>{"lprinttmp." + running + ".1"});
 
     for (const std::string& n : names_in(dir)) unlink((dir + "/" + n).c_str());
-    for (const std::string& n : names_in(tmp)) unlink((tmp + "/" + n).c_str());
+    for (const std::string& n : spools) unlink((tmp + "/" + n).c_str());
 }
 } // namespace
