@@ -262,11 +262,11 @@ ThreadTask* add_task(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info
                      const ValueDescriptor* stack, tbbAddressHash* hash, int top, ThreadRun* run,
                      bool here) {
     if (ctx->frame->top != top) return nullptr;
-    ThreadTask* task = run->spares
-                           ? reuse_task(run, workspace, info, ctx, code_base, code_length,
-                                        code_position, stack, hash, top)
-                           : thread_task_create(workspace, info, ctx, code_base, code_length,
-                                                code_position, stack, hash, top);
+    ThreadTask* task =
+        run->spares ? reuse_task(run, workspace, info, ctx, code_base, code_length, code_position,
+                                 stack, hash, top)
+                    : thread_task_create(workspace, info, ctx, code_base, code_length,
+                                         code_position, stack, hash, top);
     if (task && !here && !run->pool) run->pool = tbb_pool_create();
     if (!task || (!here && !run->pool) || !append_task(run, task)) {
         thread_task_free(task);
