@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <string>
 
 #include "hooks.h"
@@ -159,12 +160,18 @@ void terminal_flush_hook() {
     fflush(stdout);
 }
 
+// The error logs of ended runs kept in err_path beside the running ones,
+// and the age below which none is removed (so that whoever ran a program
+// that just ended can still read its log).
+constexpr size_t ERROR_LOGS_KEPT = 20;
+constexpr long ERROR_LOG_MIN_AGE = 600;
+
 void terminal_error_writer(const char* text) {
     TerminalState& st = terminal_state();
     // Without `err_path` the log lies in the current directory.
-    std::string own = st.error_log_dir;
-    if (!own.empty() && own.back() != '/') own += '/';
-    own += "orvik.log." + std::to_string(getpid());
+    std::string dir = st.error_log_dir;
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    const std::string own = dir + "orvik.log." + std::to_string(getpid());
     if (!st.batch_log_path[0]) {
         // A path that does not fit stays unset: the text still reaches
         // standard error, and no truncated name is written to.
@@ -172,6 +179,15 @@ void terminal_error_writer(const char* text) {
             memcpy(st.batch_log_path, own.c_str(), own.size() + 1);
     }
     fputs(text, stderr);
+    if (own == st.batch_log_path) {
+        // Each run that meets an error has a log of its own: at its first
+        // error, those of ended runs beyond the newest few go.
+        static std::once_flag pruned;
+        std::call_once(pruned, [&] {
+            remove_files_of_ended_runs(dir.c_str(), "orvik.log.", ERROR_LOGS_KEPT,
+                                       ERROR_LOG_MIN_AGE);
+        });
+    }
     // The log named with -l or -L is opened as given; the default one has a
     // name anyone can foresee in a directory others may write to.
     FILE* log = own == st.batch_log_path ? open_log_append(st.batch_log_path, true)

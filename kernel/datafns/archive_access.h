@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "datafns/archive_format.h"
@@ -138,6 +139,38 @@ int archive_restore(ArchiveFile& a, const archiveRecord& old_record,
 // Cuts the file behind the committed directory (where the copy of
 // archive_clear_behind_data lay): 0, or 12.
 int archive_cut_behind_directory(ArchiveFile& a);
+
+// ---- Changes that survive a cut ----
+
+// The end of what the committed record reaches: the end of its directory.
+uint64_t archive_reach_end(const ArchiveFile& a);
+// Writes dir where r places it (a place the committed record does not
+// reach), then r at offset 40: 0, or 3 with the committed state unchanged.
+int archive_publish(ArchiveFile& a, const archiveRecord& r,
+                    const std::vector<archiveVarEntry>& dir);
+
+// One variable whose data a change places anew: entry k of the new
+// directory, its bytes copied from file offset from, or made by the change's
+// producer (from ARCHIVE_PRODUCED). The first keep bytes of its new place
+// already hold what they must (a variable that grows where it lies).
+constexpr uint64_t ARCHIVE_PRODUCED = ~uint64_t(0);
+struct ArchivePiece {
+    size_t k;
+    uint64_t from;
+    uint64_t keep = 0;
+};
+// Writes entry k's bytes at file offset at and fills the fields of *e
+// (whose dataBytes the layout was planned with): 0, a status, or -30.
+using ArchiveProduce = std::function<int(size_t k, uint64_t at, archiveVarEntry* e)>;
+// Takes the archive from its committed state (stored, the directory as the
+// record names it) to the directory final_dir with data size final_size,
+// the pieces' data placed as final_dir says; the other variables' data must
+// already lie where final_dir puts it. A cut at any byte or a failed write
+// leaves the archive as it was or with the change whole; the file ends with
+// the new directory. 0, 3, 4, 12, a producer's status, or -30.
+int archive_apply_change(ArchiveFile& a, const std::vector<archiveVarEntry>& stored,
+                         const std::vector<archiveVarEntry>& final_dir, uint64_t final_size,
+                         const std::vector<ArchivePiece>& pieces, const ArchiveProduce& produce);
 
 // ---- Writing variables ----
 

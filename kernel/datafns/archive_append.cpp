@@ -2,7 +2,8 @@
 // whole: rows of matrices, string arrays and sparse matrices, the first
 // dimension of arrays, the text of strings. A variable whose data ends where
 // the directory begins grows in place; any other moves, whole, behind the
-// data area and leaves its old space for packing.
+// data area and leaves its old space for packing. The archive on disk is the
+// old one until the grown variable is whole (archive_apply_change).
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -24,9 +25,10 @@ struct Growth {
     uint64_t source; // file offset of the stored data
     uint64_t target; // file offset of the grown data
     std::vector<char> buffer;
+    bool dry = false; // only works out the grown entry: nothing is written
     bool moving() const { return source != target; }
     int copy(uint64_t from, uint64_t to, uint64_t n) {
-        if (n == 0 || from == to) return 0;
+        if (dry || n == 0 || from == to) return 0;
         try {
             if (buffer.empty()) buffer.resize(size_t(std::min<uint64_t>(n, ARCHIVE_MOVE_CHUNK)));
             if (buffer.size() < std::min<uint64_t>(n, ARCHIVE_MOVE_CHUNK))
@@ -39,9 +41,11 @@ struct Growth {
                          : archive_copy_range(a.fd, buffer.data(), from, to, n);
     }
     int put(uint64_t at, const void* p, uint64_t n) {
+        if (dry) return 0;
         return archive_seek(a.fd, at) && archive_write_exact(a.fd, p, n) ? 0 : ARCHIVE_SHORT_WRITE;
     }
     int put_words(uint64_t at, const void* p, uint64_t n) {
+        if (dry) return 0;
         if (!archive_seek(a.fd, at)) return ARCHIVE_SHORT_WRITE;
         return archive_write_words(a.fd, p, n, a.swapped);
     }
@@ -336,23 +340,42 @@ int archive_append_variable(WorkspaceInfo* ws, ArchiveFile& a, ValueDescriptor* 
     }
     if (!grow) return ARCHIVE_BAD_TYPE;
     const archiveVarEntry saved = e;
-    const archiveRecord old_record = a.record;
-    const uint64_t old_at = a.dir_offset();
-    std::vector<archiveVarEntry> old_dir;
+    std::vector<archiveVarEntry> stored, dir;
     try {
-        old_dir = a.dir;
+        stored = a.dir;
+        dir = a.dir;
     } catch (const std::bad_alloc&) {
         return -ERR_NO_MEMORY;
     }
-    const bool last = e.dataOffset + e.dataBytes == a.record.dataSize;
-    Growth g{a, e, a.data_at(e), last ? a.data_at(e) : old_at, {}};
-    int st = grow(g, x);
-    if (st) {
-        e = saved;
-        archive_write_directory_at(a, a.dir, old_at);
-        return st;
+    // A dry run finds the grown entry, and every refusal, before anything
+    // is written.
+    Growth measure{a, e, a.data_at(e), a.data_at(e), {}, true};
+    int st = grow(measure, x);
+    archiveVarEntry& grown = dir[size_t(k)];
+    grown = e;
+    e = saved;
+    if (st) return st;
+    const uint64_t data_size = a.record.dataSize;
+    const bool last = saved.dataOffset + saved.dataBytes == data_size;
+    ArchivePiece piece{size_t(k), ARCHIVE_PRODUCED};
+    if (last) {
+        // A real matrix grows behind its stored rows, and a sparse matrix
+        // by a value without rows changes no data: both keep their stored
+        // bytes where they lie. Any other growth rewrites stored bytes, so
+        // it is built whole in a passing place first.
+        const bool keeps = (saved.kind == ARCHIVE_KIND_MATRIX && !saved.isComplex) ||
+                           (saved.kind == ARCHIVE_KIND_SPARSE &&
+                            !static_cast<const sparseMatrix*>(x->data)->table);
+        if (keeps) piece.keep = saved.dataBytes;
+    } else {
+        grown.dataOffset = data_size;
     }
-    e.dataOffset = g.target - a.record.dataBase;
-    a.record.dataSize = e.dataOffset + e.dataBytes;
-    return archive_commit(a, old_record, old_dir);
+    return archive_apply_change(a, stored, dir, grown.dataOffset + grown.dataBytes, {piece},
+                                [&](size_t, uint64_t place, archiveVarEntry* out) {
+                                    archiveVarEntry made = saved;
+                                    Growth g{a, made, a.data_at(saved), place, {}};
+                                    const int grew = grow(g, x);
+                                    if (grew == 0) *out = made;
+                                    return grew;
+                                });
 }

@@ -2,7 +2,8 @@
 // variable's data in place or behind the data (optionally closing the space
 // at once), and packing the data area. The directory is always written
 // before the record, so that a record on disk never names a directory that
-// is not there yet.
+// is not there yet; a change that rewrites stored bytes passes through a
+// copy behind the file's end first (archive_apply_change).
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -30,34 +31,6 @@ std::vector<size_t> data_order(const ArchiveFile& a) {
         return archive_entry_cmp_offset(&a.dir[x], &a.dir[y]) < 0;
     });
     return order;
-}
-
-// Moves the entries order[from..] down so that they follow one another from
-// target on; each entry's offset changes once its data has arrived.
-int move_down(ArchiveFile& a, const std::vector<size_t>& order, size_t from, uint64_t* target) {
-    if (from >= order.size()) return 0;
-    char* buffer = static_cast<char*>(malloc(size_t(ARCHIVE_MOVE_CHUNK)));
-    if (!buffer) return -ERR_NO_MEMORY;
-    int st = 0;
-    for (size_t i = from; i < order.size() && !st; ++i) {
-        archiveVarEntry& e = a.dir[order[i]];
-        if (e.dataOffset != *target)
-            st = archive_copy_range(a.fd, buffer, a.data_at(e), a.record.dataBase + *target,
-                                    e.dataBytes);
-        if (st) break;
-        e.dataOffset = *target;
-        *target += e.dataBytes;
-    }
-    free(buffer);
-    return st;
-}
-
-// Directory, record, then the cut behind the directory.
-int finish_packed(ArchiveFile& a) {
-    if (int st = archive_write_directory_at(a, a.dir, a.dir_offset())) return st;
-    if (int st = archive_write_record(a, a.record)) return st;
-    const uint64_t end = a.dir_offset() + a.dir.size() * ARCHIVE_ENTRY_SIZE;
-    return fd_truncate(a.fd, int64_t(end)) == 0 ? 0 : ARCHIVE_CANNOT_CUT;
 }
 
 } // namespace
@@ -110,8 +83,14 @@ int archive_update_variable(WorkspaceInfo* ws, ArchiveFile& a, const ValueDescri
     if (k < 0) return ARCHIVE_NO_VARIABLE;
     const int64_t needed = archive_value_bytes(ws, x);
     if (needed < 0) return ARCHIVE_BAD_TYPE;
-    archiveVarEntry& e = a.dir[size_t(k)];
-    const uint64_t old_at = a.dir_offset();
+    std::vector<archiveVarEntry> stored, dir;
+    try {
+        stored = a.dir;
+        dir = a.dir;
+    } catch (const std::bad_alloc&) {
+        return -ERR_NO_MEMORY;
+    }
+    archiveVarEntry& e = dir[size_t(k)];
     if (archive_is_empty(x)) {
         if (a.swapped && type_code(x) == SPARSEMAT) return ARCHIVE_EMPTY_SWAPPED;
         set_kind_of(x, &e);
@@ -120,89 +99,52 @@ int archive_update_variable(WorkspaceInfo* ws, ArchiveFile& a, const ValueDescri
         e.dataBytes = 0;
         e.isLarge = 0;
         e.intWidth = 8;
-        return archive_write_directory_at(a, a.dir, old_at);
-    }
-    const archiveVarEntry saved = e;
-    const archiveRecord old_record = a.record;
-    std::vector<archiveVarEntry> old_dir;
-    try {
-        old_dir = a.dir;
-    } catch (const std::bad_alloc&) {
-        return -ERR_NO_MEMORY;
+        return archive_apply_change(a, stored, dir, a.record.dataSize, {}, nullptr);
     }
     e.intWidth = 8;
-    const uint64_t old_bytes = e.dataBytes;
-    const bool fits = int64_t(old_bytes) >= needed;
-    auto write_here = [&]() -> int {
-        if (!archive_seek(a.fd, a.data_at(e))) return ARCHIVE_SHORT_WRITE;
-        return archive_write_value(ws, a, &e, x);
-    };
-    auto put_back = [&](int st) {
-        a.dir[size_t(k)] = saved;
-        archive_write_directory_at(a, a.dir, old_at);
-        return st;
-    };
-
+    const uint64_t old_offset = e.dataOffset, old_bytes = e.dataBytes;
+    const uint64_t data_size = a.record.dataSize;
+    e.dataBytes = uint64_t(needed);
+    std::vector<ArchivePiece> pieces{{size_t(k), ARCHIVE_PRODUCED}};
+    uint64_t final_size = data_size;
     if (!pack) {
-        if (fits) {
-            if (int st = write_here()) return put_back(st);
-            return archive_write_directory_at(a, a.dir, old_at);
+        // In place when it fits; a last variable grows where it lies; any
+        // other goes behind the data.
+        if (int64_t(old_bytes) < needed) {
+            if (old_offset + old_bytes == data_size) {
+                final_size = old_offset + uint64_t(needed);
+            } else {
+                e.dataOffset = data_size;
+                final_size = data_size + uint64_t(needed);
+            }
         }
-        const bool last = e.dataOffset + e.dataBytes == a.record.dataSize;
-        if (!last) e.dataOffset = a.record.dataSize;
-        // The value reaches past the data where the directory lies: a copy of
-        // the directory moves out of its way first, which also gives the
-        // file its final length, so that a full disk shows before any data
-        // is written.
-        const uint64_t past = e.dataOffset + uint64_t(needed) - a.record.dataSize;
-        if (int st = archive_clear_behind_data(a, old_dir, past, a.dir.size())) {
-            a.dir[size_t(k)] = saved;
-            return st;
+    } else if (int64_t(old_bytes) != needed) {
+        // The variables behind it close the space it frees or leaves; a
+        // growing one follows them as the last variable of the data area.
+        const std::vector<size_t> order = data_order(a);
+        const size_t at = size_t(std::find(order.begin(), order.end(), size_t(k)) - order.begin());
+        const bool shrinks = int64_t(old_bytes) > needed;
+        uint64_t target = shrinks ? old_offset + uint64_t(needed) : old_offset;
+        for (size_t i = at + 1; i < order.size(); ++i) {
+            archiveVarEntry& m = dir[order[i]];
+            if (m.dataOffset != target) {
+                pieces.push_back({order[i], a.data_at(stored[order[i]])});
+                m.dataOffset = target;
+            }
+            target += m.dataBytes;
         }
-        if (int st = write_here()) return archive_restore(a, old_record, old_dir, st);
-        a.record.dataSize = e.dataOffset + e.dataBytes;
-        if (int st = archive_commit(a, old_record, old_dir)) return st;
-        return archive_cut_behind_directory(a);
-    }
-
-    if (int64_t(old_bytes) == needed) {
-        if (int st = write_here()) return put_back(st);
-        return archive_write_directory_at(a, a.dir, old_at);
-    }
-    const std::vector<size_t> order = data_order(a);
-    const size_t at = size_t(std::find(order.begin(), order.end(), size_t(k)) - order.begin());
-    if (int64_t(old_bytes) > needed) {
-        if (int st = write_here()) return put_back(st);
-        uint64_t target = e.dataOffset + e.dataBytes;
-        if (int st = move_down(a, order, at + 1, &target)) {
-            archive_write_directory_at(a, a.dir, old_at);
-            return st;
+        if (shrinks) {
+            final_size = target;
+        } else {
+            e.dataOffset = target;
+            final_size = target + uint64_t(needed);
         }
-        a.record.dataSize = target;
-        return finish_packed(a);
     }
-    // Growing: the variables behind it close its old space, and it follows
-    // them as the last variable of the data area.
-    uint64_t target = e.dataOffset;
-    if (at + 1 < order.size()) {
-        if (int st = move_down(a, order, at + 1, &target)) {
-            e.dataBytes = 0;
-            archive_write_directory_at(a, a.dir, old_at);
-            return st;
-        }
-        e.dataOffset = target;
-    }
-    if (int st = write_here()) {
-        // Its old space now holds other variables: it is left empty rather
-        // than described by an entry that points into them.
-        e.dataBytes = 0;
-        e.rows = e.cols = 0;
-        a.record.dataSize = e.dataOffset;
-        archive_commit(a, old_record, old_dir);
-        return st;
-    }
-    a.record.dataSize = e.dataOffset + e.dataBytes;
-    return archive_commit(a, old_record, old_dir);
+    return archive_apply_change(a, stored, dir, final_size, pieces,
+                                [&](size_t, uint64_t place, archiveVarEntry* out) {
+                                    if (!archive_seek(a.fd, place)) return int(ARCHIVE_SHORT_WRITE);
+                                    return archive_write_value(ws, a, out, x);
+                                });
 }
 
 int archive_pack(ArchiveFile& a) {
@@ -223,11 +165,21 @@ int archive_pack(ArchiveFile& a) {
         }
     }
     if (start == order.size()) return 0;
-    const uint64_t old_at = a.dir_offset();
-    if (int st = move_down(a, order, start, &target)) {
-        archive_write_directory_at(a, a.dir, old_at);
-        return st;
+    std::vector<archiveVarEntry> stored, dir;
+    std::vector<ArchivePiece> pieces;
+    try {
+        stored = a.dir;
+        dir = a.dir;
+        for (size_t i = start; i < order.size(); ++i) {
+            archiveVarEntry& m = dir[order[i]];
+            if (m.dataOffset != target) {
+                pieces.push_back({order[i], a.data_at(stored[order[i]])});
+                m.dataOffset = target;
+            }
+            target += m.dataBytes;
+        }
+    } catch (const std::bad_alloc&) {
+        return -ERR_NO_MEMORY;
     }
-    a.record.dataSize = target;
-    return finish_packed(a);
+    return archive_apply_change(a, stored, dir, target, pieces, nullptr);
 }

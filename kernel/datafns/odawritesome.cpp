@@ -5,6 +5,7 @@
 // when its texts grow. An index before the first element is refused (15)
 // before anything is written, since such a write would land in the data of
 // another variable.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -106,7 +107,8 @@ int write_bytes(ArchiveFile& a, uint64_t at, const void* p, uint64_t n) {
 
 // Replaces the run of stored string-array elements from position p by the
 // elements of x (a STRING is one element).
-int write_strarray(ArchiveFile& a, archiveVarEntry& e, const ValueDescriptor* x, uint64_t p) {
+int write_strarray(ArchiveFile& a, size_t k, const ValueDescriptor* x, uint64_t p) {
+    const archiveVarEntry& e = a.dir[k];
     std::vector<uint64_t> xp; // replacement pairs, offsets within x's texts
     const char* xt;
     if (type_code(x) == STRING) {
@@ -152,50 +154,50 @@ int write_strarray(ArchiveFile& a, archiveVarEntry& e, const ValueDescriptor* x,
     for (uint64_t i = 0, at = 0; i < n; at += xp[2 * i + 1], ++i)
         memcpy(&joined[at], xt + xp[2 * i], xp[2 * i + 1]);
     const uint64_t texts = start + table;
-    if (new_run <= old_run) {
-        if (int st = write_pairs(a, start + p * pairs.width, run.data(), n, pairs.width)) return st;
-        if (int st = write_bytes(a, texts + off0, joined.data(), new_run)) return st;
-        if (new_run == old_run) return 0;
-        if (tail > 0) {
-            if (write_pairs(a, start + (p + n) * pairs.width, &w[2 * (p + n)], count - p - n,
-                            pairs.width))
-                return ARCHIVE_SHORT_WRITE;
-            std::vector<char> moving(tail);
-            if (!archive_seek(a.fd, texts + off0 + old_run) ||
-                !archive_read_exact(a.fd, moving.data(), tail))
-                return ARCHIVE_SHORT_WRITE;
-            if (int st = write_bytes(a, texts + off0 + new_run, moving.data(), tail)) return st;
-        }
-        e.dataBytes = table + archive_round8(text_end);
-        return 0;
-    }
-    // Growing: the whole variable is rebuilt behind the data area.
-    const uint64_t s = a.record.dataSize, target = a.record.dataBase + s;
-    const uint64_t new_texts = target + table;
-    std::vector<char> buffer(size_t(std::min<uint64_t>(ARCHIVE_MOVE_CHUNK, area ? area : 1)));
-    if (p > 0) {
-        if (int st = write_pairs(a, target, w.data(), p, pairs.width)) return st;
-        if (archive_copy_range(a.fd, buffer.data(), texts, new_texts, off0))
-            return ARCHIVE_SHORT_WRITE;
-    }
-    if (int st = write_pairs(a, target + p * pairs.width, run.data(), n, pairs.width)) return st;
-    if (int st = write_bytes(a, new_texts + off0, joined.data(), new_run)) return st;
-    if (p + n < count) {
-        if (int st = write_pairs(a, target + (p + n) * pairs.width, &w[2 * (p + n)], count - p - n,
-                                 pairs.width))
-            return st;
-        if (archive_copy_range(a.fd, buffer.data(), texts + off0 + old_run,
-                               new_texts + off0 + new_run, tail))
-            return ARCHIVE_SHORT_WRITE;
-    }
     const uint64_t bytes = table + archive_round8(text_end);
-    const uint64_t pad = bytes - table - text_end;
-    const char zeros[8] = {};
-    if (int st = write_bytes(a, new_texts + text_end, zeros, pad)) return st;
-    e.dataOffset = s;
-    e.dataBytes = bytes;
-    a.record.dataSize = s + bytes;
-    return 0;
+    // The variable is built whole at target from the stored one: the pairs
+    // before the run, the run, the pairs after it shifted, and their texts.
+    auto rebuild = [&](uint64_t target) -> int {
+        const uint64_t new_texts = target + table;
+        std::vector<char> buffer(size_t(std::min<uint64_t>(ARCHIVE_MOVE_CHUNK, area ? area : 1)));
+        if (p > 0) {
+            if (int st = write_pairs(a, target, w.data(), p, pairs.width)) return st;
+            if (archive_copy_range(a.fd, buffer.data(), texts, new_texts, off0))
+                return ARCHIVE_SHORT_WRITE;
+        }
+        if (int st = write_pairs(a, target + p * pairs.width, run.data(), n, pairs.width))
+            return st;
+        if (int st = write_bytes(a, new_texts + off0, joined.data(), new_run)) return st;
+        if (p + n < count) {
+            if (int st = write_pairs(a, target + (p + n) * pairs.width, &w[2 * (p + n)],
+                                     count - p - n, pairs.width))
+                return st;
+            if (archive_copy_range(a.fd, buffer.data(), texts + off0 + old_run,
+                                   new_texts + off0 + new_run, tail))
+                return ARCHIVE_SHORT_WRITE;
+        }
+        const char zeros[8] = {};
+        return write_bytes(a, new_texts + text_end, zeros, bytes - table - text_end);
+    };
+    // Where it lies when it keeps or loses size; behind the data area when it
+    // grows. Either way the archive is the old one until it is whole
+    // (archive_apply_change).
+    std::vector<archiveVarEntry> stored, dir;
+    try {
+        stored = a.dir;
+        dir = a.dir;
+    } catch (const std::bad_alloc&) {
+        return -ERR_NO_MEMORY;
+    }
+    archiveVarEntry& changed = dir[k];
+    changed.dataBytes = bytes;
+    uint64_t final_size = a.record.dataSize;
+    if (new_run > old_run) {
+        changed.dataOffset = a.record.dataSize;
+        final_size += bytes;
+    }
+    return archive_apply_change(a, stored, dir, final_size, {{k, ARCHIVE_PRODUCED}},
+                                [&](size_t, uint64_t at, archiveVarEntry*) { return rebuild(at); });
 }
 
 // The element position (from 0) that the index elements designate.
@@ -273,15 +275,7 @@ int write_some(ArchiveFile& a, const ValueDescriptor* x, const char* name,
         if (p + length >= e.cols) return ARCHIVE_OUTSIDE;
         return write_bytes(a, data + p, s, length);
     }
-    const archiveRecord old_record = a.record;
-    std::vector<archiveVarEntry> old_dir = a.dir;
-    const uint64_t old_at = a.dir_offset();
-    const int st = write_strarray(a, e, x, p);
-    if (st == 0 && a.record.dataSize != old_record.dataSize)
-        return archive_commit(a, old_record, old_dir);
-    if (st != 0) a.record = old_record;
-    const int put = archive_write_directory_at(a, st ? old_dir : a.dir, old_at);
-    return st ? st : put;
+    return write_strarray(a, size_t(found), x, p);
 }
 
 } // namespace

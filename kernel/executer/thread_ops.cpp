@@ -175,10 +175,14 @@ ThreadTask* worker_thread_entry(ThreadTask* task) {
     // thread in a new workspace), not on the whole pool from every worker.
     const WorkspaceInfo* ws = task->context ? task->context->ws : nullptr;
     const int blas_before = mkl::mkl_set_num_threads_local(ws ? ws->blas_worker_threads : 1);
+    // Under an address-space limit, only as many tasks as there is room for
+    // their BLAS work buffers run at once.
+    mkl::mkl_blas_room_enter();
     int32_t top = task->stack_top;
     const int r = exloop_run(task->workspace, task->info, task->context, nullptr, task->code_base,
                              task->code_length, task->code_position, task->stack, task->hash, &top);
     task->result = r;
+    mkl::mkl_blas_room_leave();
     mkl::mkl_set_num_threads_local(blas_before);
     thread_run_state() = keys;
     install_thread_hooks(hooks);
@@ -314,7 +318,10 @@ int op_threadjoin(int status, int* status_out, WorkspaceInfo* ws, ExecContext* c
     if (ctx->frame->top != top) post(ERR_BAD_EXPRESSION);
     int first_result = 0;
     if (run->count > 0) {
+        // A task waiting for its own tasks needs no room for BLAS meanwhile.
+        const int takes = mkl::mkl_blas_room_suspend();
         tbb_pool_join(run->pool);
+        mkl::mkl_blas_room_resume(takes);
         const int last = top - privates;
         for (int32_t i = 0; i < run->count; ++i) {
             ThreadTask* task = run->tasks[i];
@@ -471,7 +478,9 @@ int op_threadfor(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, Ex
 void thread_run_finish(ExecContext* ctx, ThreadRun* run) {
     if (run->count > 0) {
         // The run has already ended: the tasks are collected, not merged.
+        const int takes = mkl::mkl_blas_room_suspend();
         tbb_pool_join(run->pool);
+        mkl::mkl_blas_room_resume(takes);
         for (int32_t i = 0; i < run->count; ++i) thread_task_free(run->tasks[i]);
     }
     std::free(run->tasks);

@@ -2,6 +2,7 @@
 // directories, directory names for generated source, file sizes and log files.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -51,3 +52,12 @@ int make_temp_file_name(char* buffer, const char* dir, const char* prefix);
 // id): a file already there is written only when it is a regular file of this
 // user, never one that someone else planted. Null when it cannot be opened.
 FILE* open_log_append(const char* path, bool own_name);
+
+// Removes the files of ended runs from dir (used as the start of each path:
+// empty for the current directory, else ending in "/"): regular files of
+// this user named prefix followed by a process id, alone or then a ".", whose
+// process no longer runs. The keep newest of them (by modification time)
+// stay, and so does every one changed less than min_age seconds ago (its run
+// may just have ended, and its caller not yet read it). The number of files
+// removed.
+int remove_files_of_ended_runs(const char* dir, const char* prefix, size_t keep, long min_age = 0);

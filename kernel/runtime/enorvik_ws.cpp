@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <new>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -22,6 +22,7 @@
 #include "interrupt.h"
 #include "library.h"
 #include "negligible_imag.h"
+#include "paths.h"
 
 namespace {
 constexpr size_t NAME_MAX_CHARS = 1023;
@@ -146,6 +147,9 @@ int create_workspace(WorkspaceInfo_struct* ws) {
 
     char tmp[1024];
     process_temp_dir(tmp, sizeof tmp);
+    // The spool files that killed runs left behind go at the first start.
+    static std::once_flag swept;
+    std::call_once(swept, [&] { remove_files_of_ended_runs(tmp, "lprinttmp.", 0); });
     std::string spool = tmp;
     spool += "lprinttmp." + std::to_string(getpid()) + "." +
              std::to_string(static_cast<unsigned long>(pthread_self()));

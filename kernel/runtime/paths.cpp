@@ -2,16 +2,23 @@
 // directories, directory names for generated source, file sizes and log files.
 #include "paths.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dynarray.h"
 
@@ -202,4 +209,42 @@ FILE* open_log_append(const char* path, bool own_name) {
     FILE* f = fdopen(fd, "a");
     if (!f) close(fd);
     return f;
+}
+
+int remove_files_of_ended_runs(const char* dir, const char* prefix, size_t keep, long min_age) {
+    DIR* d = opendir(dir && dir[0] ? dir : ".");
+    if (!d) return 0;
+    const size_t n = strlen(prefix);
+    std::vector<std::pair<struct timespec, std::string>> ended;
+    try {
+        while (const dirent* e = readdir(d)) {
+            if (strncmp(e->d_name, prefix, n) != 0) continue;
+            const char* digits = e->d_name + n;
+            char* end = nullptr;
+            errno = 0;
+            const long pid = strtol(digits, &end, 10);
+            if (end == digits || errno || pid <= 0 || (*end && *end != '.')) continue;
+            if (pid == long(getpid())) continue;
+            // A process that still runs (or one of another user's, which
+            // cannot be asked) keeps its files.
+            if (kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+            const std::string path = std::string(dir ? dir : "") + e->d_name;
+            struct stat st;
+            if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid())
+                continue;
+            if (min_age > 0 && st.st_mtim.tv_sec > time(nullptr) - min_age) continue;
+            ended.emplace_back(st.st_mtim, path);
+        }
+    } catch (const std::bad_alloc&) {
+        // Whatever was listed is still handled.
+    }
+    closedir(d);
+    std::sort(ended.begin(), ended.end(), [](const auto& a, const auto& b) {
+        return a.first.tv_sec != b.first.tv_sec ? a.first.tv_sec > b.first.tv_sec
+                                                : a.first.tv_nsec > b.first.tv_nsec;
+    });
+    int removed = 0;
+    for (size_t i = keep; i < ended.size(); ++i)
+        if (unlink(ended[i].second.c_str()) == 0) ++removed;
+    return removed;
 }

@@ -4,12 +4,15 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <stdio.h>
 #include <zip.h>
 
@@ -127,6 +130,36 @@ QString blockedPath(const QString& root, const QString& path) {
     }
     return QString();
 }
+
+// Every staging folder holds this file, locked by the install that made it
+// for as long as it runs: a folder whose lock can be taken was left by a
+// killed install.
+const char STAGE_LOCK[] = ".owner";
+
+// Removes the staging folders in parent that no running install holds.
+// A folder without its lock file is left alone: it may be one that another
+// install has just made and not yet locked.
+void removeStaleStages(const QString& parent) {
+    const QDir dir(parent);
+    const QStringList stages = dir.entryList(QStringList{QStringLiteral(".ovpkg-*")},
+                                             QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : stages) {
+        const QString path = dir.absoluteFilePath(name);
+        const QByteArray lock = QFile::encodeName(QDir(path).absoluteFilePath(STAGE_LOCK));
+        const int fd = ::open(lock.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) QDir(path).removeRecursively();
+        ::close(fd);
+    }
+}
+
+// The lock of a staging folder, held until the install returns.
+struct StageLock {
+    int fd = -1;
+    ~StageLock() {
+        if (fd >= 0) ::close(fd);
+    }
+};
 
 } // namespace
 
@@ -345,8 +378,22 @@ QString Install::installArchive(const QString& path) {
     // takes it for a package, and on the file system of its destination, so
     // that moving it into place is a rename. It is removed on every way out.
     const QString stageParent = noMetadata ? home : QDir(packageDirectory_).absolutePath();
+    removeStaleStages(stageParent);
     const QTemporaryDir stage(QDir(stageParent).absoluteFilePath(QStringLiteral(".ovpkg-XXXXXX")));
-    if (!stage.isValid())
+    StageLock stageLock;
+    if (stage.isValid()) {
+        // Locked under another name first, so that no sweep ever finds the
+        // lock file unlocked.
+        const QByteArray lock = QFile::encodeName(stage.filePath(QLatin1String(STAGE_LOCK)));
+        const QByteArray fresh = lock + ".new";
+        stageLock.fd = ::open(fresh.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (stageLock.fd >= 0 && (::flock(stageLock.fd, LOCK_EX | LOCK_NB) != 0 ||
+                                  ::rename(fresh.constData(), lock.constData()) != 0)) {
+            ::close(stageLock.fd);
+            stageLock.fd = -1;
+        }
+    }
+    if (!stage.isValid() || stageLock.fd < 0)
         return fail(WriteError,
                     QStringLiteral("Could not create a staging folder in '%1' for the package "
                                    "'%2'")
@@ -401,6 +448,23 @@ QString Install::installArchive(const QString& path) {
     // 9. Second reading: extraction in archive order, into the staging folder.
     const PlatformFilter filter;
     const QStringList dlibs = package.dlibs();
+    // The dynamic libraries that other installed packages list: one file of
+    // the shared dlib cannot belong to two packages, since the removal of
+    // either would take it from the other.
+    QHash<QString, QString> dlibOwners;
+    if (!noMetadata) {
+        const QDir packages(packageDirectory_);
+        for (const QString& folder : packages.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (folder == package.name()) continue;
+            const Package other =
+                Package::fromFile(QDir(packages.absoluteFilePath(folder))
+                                      .absoluteFilePath(QStringLiteral("package.json")));
+            if (!other.isValid() || other.name() == package.name()) continue;
+            for (const QString& file : other.dlibs())
+                if (dlibs.contains(file) && !dlibOwners.contains(file))
+                    dlibOwners.insert(file, other.name());
+        }
+    }
     const QDir target(root);
     QSet<QString> written; // the destinations of the archive's files
     int extracted = 0;
@@ -451,6 +515,11 @@ QString Install::installArchive(const QString& path) {
         QString stagedPath;
         QString blocked; // a path in the way of the destination, outside the staging folder
         if (!fileName.isEmpty() && dlibs.contains(fileName)) {
+            if (dlibOwners.contains(fileName))
+                return fail(WriteError,
+                            QStringLiteral("The dynamic library '%1' of the package '%2' belongs "
+                                           "to the installed package '%3'")
+                                .arg(fileName, package.name(), dlibOwners.value(fileName)));
             destination = QDir::toNativeSeparators(QDir(homeDlib).absoluteFilePath(fileName));
             stagedPath = QDir::toNativeSeparators(QDir(stagedDlib).absoluteFilePath(fileName));
             if (QFileInfo(homeDlib).exists() && !QFileInfo(homeDlib).isDir()) blocked = homeDlib;

@@ -31,6 +31,9 @@ class ManagerData : public QSharedData {
     QString home;
     QString packageDirectory;
     QList<Package> packages;
+    // Packages removed since the last scan: the list keeps them until the
+    // next rescan, but they share no library any more.
+    QStringList removed;
     quint64 sizeLimit = Install::DEFAULT_SIZE_LIMIT;
     int failedInstalls = 0; // of the last install
 };
@@ -177,6 +180,7 @@ bool Manager::enterDir(QDir& dir, const QString& part, const QString& shown) {
 
 void Manager::rescan() {
     d->packages.clear();
+    d->removed.clear();
     // Without a package directory there are no installed packages; the
     // working directory is not scanned in its place.
     if (d->packageDirectory.isEmpty()) return;
@@ -253,6 +257,7 @@ bool Manager::remove(const QString& name) {
                        .arg(recorded, own ? dir.absolutePath() : expected));
     else
         emit info(QStringLiteral("Successfully removed directory for package %1").arg(recorded));
+    if (removed) d->removed.append(recorded);
 
     QDir dlib(d->home);
     if (!dlib.cd(QStringLiteral("dlib"))) {
@@ -263,6 +268,21 @@ bool Manager::remove(const QString& name) {
         return false;
     }
     for (const QString& file : package.dlibs()) {
+        // A library that another installed package also lists (installed
+        // before such clashes were refused) stays for that package.
+        QString sharer;
+        for (const Package& other : d->packages)
+            if (other.name() != recorded && !d->removed.contains(other.name()) &&
+                other.dlibs().contains(file)) {
+                sharer = other.name();
+                break;
+            }
+        if (!sharer.isEmpty()) {
+            emit info(QStringLiteral("[2/2] Keeping dlibrary '%1' of package '%2': package "
+                                     "'%3' lists it too")
+                          .arg(file, recorded, sharer));
+            continue;
+        }
         // A dynamic library is named by its file name alone; anything that
         // could reach outside dlib is not deleted.
         const bool plain = isPlainFileName(file);

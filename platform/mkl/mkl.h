@@ -18,6 +18,18 @@ int mkl_get_max_threads();
 // (0 for none). While threads have counts of their own, the library runs on
 // the count of the first of them.
 int mkl_set_num_threads_local(int n);
+// Room for the BLAS work buffers of task threads. Each thread that calls
+// the library takes a work buffer for the call, and the library waits for
+// ever when the address space has no room for one; under an address-space
+// limit only as many task threads as a quarter of it holds buffers for run
+// at once. A task thread takes a place for as long as it runs (nested takes
+// of one thread count once) and gives it up while it waits for other tasks
+// (suspend gives the thread's count of takes, resume takes them again).
+// Without a limit all four do nothing.
+void mkl_blas_room_enter();
+void mkl_blas_room_leave();
+int mkl_blas_room_suspend();
+void mkl_blas_room_resume(int takes);
 void mkl_set_dynamic(int on); // kept as state: the BLAS sizes its own teams
 int mkl_get_dynamic();
 

@@ -18,6 +18,9 @@
 //   any thread has one: the first such thread sets it, the last one to
 //   drop its own puts the process's setting back. Meanwhile a change of the
 //   process's setting is kept and applied then.
+// - Every thread that calls it takes a work buffer of its own for the call:
+//   under a limit, the task threads that run at once are as many as a
+//   quarter of the address space holds buffers for (mkl_blas_room_enter).
 #include <sched.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -26,6 +29,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -190,7 +194,64 @@ void take_work_buffer() {
 int bounded(int n) {
     return std::min(n, g_thread_bound);
 }
+
+// The places of task threads in BLAS calls (see mkl_blas_room_enter).
+std::mutex g_room_mutex;
+std::condition_variable g_room_free;
+int g_room_used = 0;
+thread_local int t_room_takes = 0;
+
+// The task threads whose work buffers a quarter of the address space holds;
+// 0 without a limit.
+int room_places() {
+    static const int places = [] {
+        const uint64_t limit = address_space_limit();
+        if (limit == UINT64_MAX) return 0;
+        return int(std::clamp<uint64_t>(limit / 4 / (BLAS_BUFFER_BYTES + (uint64_t(1) << 20)), 1,
+                                        INT_MAX));
+    }();
+    return places;
+}
+
+void room_take() {
+    std::unique_lock<std::mutex> lock(g_room_mutex);
+    g_room_free.wait(lock, [] { return g_room_used < room_places(); });
+    ++g_room_used;
+}
+
+void room_give() {
+    {
+        const std::lock_guard<std::mutex> lock(g_room_mutex);
+        --g_room_used;
+    }
+    g_room_free.notify_one();
+}
 } // namespace
+
+void mkl_blas_room_enter() {
+    if (room_places() == 0) return;
+    if (t_room_takes++ == 0) room_take();
+}
+
+void mkl_blas_room_leave() {
+    if (room_places() == 0 || t_room_takes == 0) return;
+    if (--t_room_takes == 0) room_give();
+}
+
+int mkl_blas_room_suspend() {
+    const int takes = t_room_takes;
+    if (takes > 0) {
+        t_room_takes = 0;
+        room_give();
+    }
+    return takes;
+}
+
+void mkl_blas_room_resume(int takes) {
+    if (takes <= 0) return;
+    room_take();
+    t_room_takes = takes;
+}
 
 void mkl_set_num_threads(int n) {
     if (n < 1) return;

@@ -9,8 +9,10 @@ and standard error compared whole.
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
+import time
 import unittest
 import zipfile
 
@@ -210,12 +212,14 @@ class ShippedPackages(Scratch):
 
 
 def package_archive(path, name, version="1.0.0", description="Greets people", deps=None,
-                    procs=("greet",)):
+                    procs=("greet",), dlib=None, dlib_bytes=b"\x7fELF"):
     """A package archive in the installer's format: package.json at the root,
-    Orvik sources in src and a dynamic library for this platform in dlib."""
+    Orvik sources in src and a dynamic library for this platform in dlib
+    (lib<name>.so unless dlib names another)."""
+    library = dlib or f"lib{name}.so"
     meta = {"name": name, "version": version, "author": "Kari Nordmann",
             "description": description, "src": [f"{p}.src" for p in procs],
-            "dlib": [f"lib{name}.so"]}
+            "dlib": [library]}
     if deps:
         meta["deps"] = [{k: v} for k, v in deps]
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
@@ -223,7 +227,8 @@ def package_archive(path, name, version="1.0.0", description="Greets people", de
         for p in procs:
             z.writestr(f"src/{p}.src",
                        f'proc (1) = {p}(who);\n    retp("{p} " $+ who);\nendp;\n')
-        z.writestr(f"dlib/lib{name}-linux64.so", b"\x7fELF")
+        stem, dot, suffix = library.partition(".")
+        z.writestr(f"dlib/{stem}-linux64{dot}{suffix}", dlib_bytes)
     return path
 
 
@@ -309,6 +314,48 @@ class Packages(Scratch):
         self.assertEqual(os.listdir(self.packages), ["good"])
 
 
+    def test_a_shared_library_belongs_to_one_package(self):
+        dlib = os.path.join(self.home, "dlib")
+        shared = os.path.join(dlib, "libshared.so")
+        first = package_archive(os.path.join(self.dir, "first.zip"), "first",
+                                dlib="libshared.so", dlib_bytes=b"first")
+        second = package_archive(os.path.join(self.dir, "second.zip"), "second",
+                                 dlib="libshared.so", dlib_bytes=b"second")
+        self.assertEqual(self.ovpkg("install", first)[0], 0)
+        # A second package that ships the same library is refused whole.
+        self.assertRefused(["install", second],
+                           "The dynamic library 'libshared.so' of the package 'second' belongs "
+                           "to the installed package 'first'\n")
+        with open(shared, "rb") as f:
+            self.assertEqual(f.read(), b"first")
+        self.assertEqual(sorted(os.listdir(self.packages)), ["first"])
+        # The package's own new version replaces it.
+        again = package_archive(os.path.join(self.dir, "first2.zip"), "first", version="2.0.0",
+                                dlib="libshared.so", dlib_bytes=b"first 2")
+        self.assertEqual(self.ovpkg("install", again)[0], 0)
+        with open(shared, "rb") as f:
+            self.assertEqual(f.read(), b"first 2")
+
+        # Two packages that list one library (installed before the refusal):
+        # removing one keeps it for the other, removing both takes it.
+        os.makedirs(os.path.join(self.packages, "second"))
+        with zipfile.ZipFile(second) as z:
+            meta = z.read("package.json")
+        with open(os.path.join(self.packages, "second", "package.json"), "wb") as f:
+            f.write(meta)
+        self.assertRun(["remove", "second"], 0, "",
+                       "Successfully removed directory for package second\n"
+                       "[2/2] Keeping dlibrary 'libshared.so' of package 'second': package "
+                       "'first' lists it too\n")
+        self.assertTrue(os.path.exists(shared))
+        os.makedirs(os.path.join(self.packages, "second"))
+        with open(os.path.join(self.packages, "second", "package.json"), "wb") as f:
+            f.write(meta)
+        status, out, err = self.ovpkg("remove", "first", "second")
+        self.assertEqual((status, out), (0, ""), err)
+        self.assertEqual(os.listdir(dlib), [])
+        self.assertEqual(os.listdir(self.packages), [])
+
     def test_archive_without_metadata_is_a_success(self):
         # Extracted below the home directory: the command has done its work.
         plain = os.path.join(self.dir, "plain.zip")
@@ -319,6 +366,62 @@ class Packages(Scratch):
         self.assertEqual(err.splitlines()[-1], f"Archive extracted '{plain}' successfully")
         with open(os.path.join(self.home, "examples", "plain.ov")) as f:
             self.assertEqual(f.read(), "print 1;\n")
+
+
+class KilledInstalls(Scratch):
+    """An install killed part-way leaves its staging folder; the next install
+    removes it, and never one that a running install still writes."""
+
+    def slow_install(self, known=()):
+        """Starts the install of a package with one large file and returns
+        the process and its staging folder (not one of known) once it is
+        extracting."""
+        big = os.path.join(self.dir, "big.zip")
+        if not os.path.exists(big):
+            with zipfile.ZipFile(big, "w", zipfile.ZIP_DEFLATED) as z:
+                z.writestr("package.json", json.dumps({"name": "big", "version": "1.0"}))
+                with z.open("data/zeros.bin", "w", force_zip64=True) as f:
+                    block = bytes(1 << 20)
+                    for _ in range(256):
+                        f.write(block)
+        run = subprocess.Popen([OVPKG, "install", big], cwd=self.dir,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               env=clean_env(ORVIKHOME26=self.home))
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
+            listed = os.listdir(self.packages) if os.path.isdir(self.packages) else []
+            stages = [n for n in listed if n.startswith(".ovpkg-")
+                      and os.path.join(self.packages, n) not in known]
+            if stages and os.path.exists(os.path.join(self.packages, stages[0], "package",
+                                                      "data", "zeros.bin")):
+                # Held there, alive, until the test ends it.
+                run.send_signal(signal.SIGSTOP)
+                return run, os.path.join(self.packages, stages[0])
+            if run.poll() is not None:
+                break
+            time.sleep(0.002)
+        run.kill()
+        run.wait()
+        self.fail("the install ended before its extraction could be seen")
+
+    def test_the_next_install_removes_stale_staging_folders(self):
+        small = package_archive(os.path.join(self.dir, "small.zip"), "small")
+        run, stage = self.slow_install()
+        run.kill()
+        run.wait()
+        self.assertTrue(os.path.isdir(stage))
+        # A running install's folder stays while another install runs.
+        live, live_stage = self.slow_install(known=(stage,))
+        try:
+            status, out, err = self.ovpkg("install", small)
+            self.assertEqual(status, 0, err)
+            self.assertFalse(os.path.exists(stage), "a killed install's staging folder stayed")
+            self.assertTrue(os.path.isdir(live_stage), "a running install's folder was removed")
+        finally:
+            live.kill()
+            live.wait()
+        self.assertEqual(self.ovpkg("install", small)[0], 0)
+        self.assertEqual(sorted(os.listdir(self.packages)), ["small"])
 
 
 class Refusals(Scratch):

@@ -66,6 +66,27 @@ class AddressLimit(unittest.TestCase):
         self.assertIn("G0030 : Insufficient memory", r.stdout + r.stderr)
         self.assertNotIn("not reached", r.stdout)
 
+    def test_threadfor_tasks_fit_the_limit(self):
+        # Each task's product takes a BLAS work buffer of its own: under
+        # `ulimit -v` the tasks that run at once are as many as there is room
+        # for. b[1, 1] of task i is 300 i^2, so the sum is 300 * 32 * 33 * 65 / 6.
+        with open(os.path.join(self.dir, "tasks.ov"), "w") as f:
+            f.write("s = zeros(32, 1);\nthreadfor i(1, 32, 1);\n  a = ones(300, 300) * i;\n"
+                    "  b = a * a';\n  s[i] = b[1, 1];\nthreadendfor;\nprint sumc(s);\n")
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("OPENBLAS_NUM_THREADS", "GOTO_NUM_THREADS", "OMP_NUM_THREADS")}
+        for limit_kb in (2000000, 1000000):
+            with self.subTest(limit_kb=limit_kb):
+                try:
+                    r = subprocess.run(
+                        ["bash", "-c", f'ulimit -v {limit_kb} && exec "$0" -nj -b tasks.ov',
+                         TORVIK], cwd=self.dir, capture_output=True, text=True, timeout=60,
+                        env=env, stdin=subprocess.DEVNULL)
+                except subprocess.TimeoutExpired:
+                    self.fail(f"the threadfor loop hangs under ulimit -v {limit_kb}")
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertIn("3432000.0", r.stdout, r.stderr)
+
 
 if __name__ == "__main__":
     TORVIK = sys.argv.pop(1)

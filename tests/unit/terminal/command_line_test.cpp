@@ -2,12 +2,15 @@
 // with their exit codes and outputs, and the error log.
 #include <gtest/gtest.h>
 #include <dirent.h>
+#include <signal.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -292,5 +295,74 @@ TEST(TerminalErrorLog, DefaultLogIsPrivate) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(slurp(created[0]), line);
     unlink(created[0].c_str());
+}
+// Logs of ended runs stay bounded: at its first error a run removes those of
+// ended runs (this user's) beyond the newest 20 and older than ten minutes,
+// and never one of a running process; at its start it removes the spool files
+// (lprinttmp.<pid>.<tid>) that killed runs left in the temporary directory.
+TEST(TerminalErrorLog, LogsOfEndedRunsStayBoundedAndTheirSpoolFilesGo) {
+    const std::string dir = scratch("errdir_bounded"), tmp = scratch("tmp_bounded");
+    mkdir(dir.c_str(), 0755);
+    mkdir(tmp.c_str(), 0700);
+    auto names_in = [](const std::string& d) {
+        std::vector<std::string> found;
+        if (DIR* p = opendir(d.c_str())) {
+            while (dirent* e = readdir(p))
+                if (e->d_name[0] != '.') found.push_back(e->d_name);
+            closedir(p);
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    for (const std::string& n : names_in(dir)) unlink((dir + "/" + n).c_str());
+    for (const std::string& n : names_in(tmp)) unlink((tmp + "/" + n).c_str());
+    std::string bin = std::string(TORVIK_PROGRAM).substr(0, std::string(TORVIK_PROGRAM).rfind('/'));
+    std::ofstream(dir + "/orvik.cfg") << "ORVIKDIR = " << bin << "\nerr_path = " << dir << "\n";
+
+    // Process ids that no process has, high enough to stay free meanwhile.
+    std::vector<long> ended;
+    for (long pid = 4000000; ended.size() < 30 && pid > 3000000; --pid)
+        if (kill(pid_t(pid), 0) != 0 && errno == ESRCH) ended.push_back(pid);
+    ASSERT_EQ(ended.size(), 30u);
+    // Thirty logs of ended runs, the first the oldest.
+    for (size_t i = 0; i < ended.size(); ++i) {
+        const std::string log = dir + "/orvik.log." + std::to_string(ended[i]);
+        std::ofstream(log) << "an error\n";
+        const timespec when[2] = {{1700000000 + long(i), 0}, {1700000000 + long(i), 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, log.c_str(), when, 0), 0);
+    }
+    // The log and the spool file of a running process (this one), files
+    // that only look alike, and the empty spool files of killed runs.
+    const std::string running = std::to_string(getpid());
+    std::ofstream(dir + "/orvik.log." + running) << "running\n";
+    std::ofstream(dir + "/orvik.log.notes") << "mine\n";
+    std::ofstream(tmp + "/lprinttmp." + running + ".1");
+    for (size_t i = 0; i < 3; ++i)
+        std::ofstream(tmp + "/lprinttmp." + std::to_string(ended[i]) + ".139872");
+
+    const std::string line = "File not found: " + scratch("gone.ocg") + "\n";
+    Outcome r =
+        run({"-nb", "-b", "-nj", scratch("gone.ocg")}, {"ORVIK26_CFG=" + dir, "TMPDIR=" + tmp});
+    EXPECT_EQ(r.err, line);
+
+    std::vector<std::string> expected{"orvik.cfg", "orvik.log." + running, "orvik.log.notes"};
+    for (size_t i = 10; i < ended.size(); ++i)
+        expected.push_back("orvik.log." + std::to_string(ended[i]));
+    std::vector<std::string> got = names_in(dir);
+    // The run's own log, under its process id.
+    std::string own;
+    for (const std::string& n : got)
+        if (n.rfind("orvik.log.", 0) == 0 && slurp(dir + "/" + n) == line) own = n;
+    EXPECT_FALSE(own.empty());
+    expected.push_back(own);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(got, expected);
+    std::vector<std::string> spools;
+    for (const std::string& n : names_in(tmp))
+        if (n.rfind("lprinttmp.", 0) == 0) spools.push_back(n);
+    EXPECT_EQ(spools, std::vector<std::string>{"lprinttmp." + running + ".1"});
+
+    for (const std::string& n : names_in(dir)) unlink((dir + "/" + n).c_str());
+    for (const std::string& n : spools) unlink((tmp + "/" + n).c_str());
 }
 } // namespace
