@@ -7,6 +7,7 @@
 // content the writer carries again (values, texts, dates, booleans, sheet
 // names) or plain layout; formulas, merged ranges, drawings, charts, comments,
 // names and anything unknown make it read-only.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -49,11 +51,25 @@ constexpr uint32_t END_OF_CHAIN = 0xFFFFFFFE, FREE_SECT = 0xFFFFFFFF, FAT_SECT =
 
 // ---- compound file reading
 
+// The whole file; false, with errno saying why, for a file that cannot be
+// read, a folder among them (whose read the stream library reports by an
+// exception, which must not leave the layer).
 bool read_file(const char* path, std::string& out) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return false;
-    out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    return !f.bad();
+    struct stat st;
+    if (::stat(path, &st) != 0) return false;
+    if (S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
+    try {
+        std::ifstream f(path, std::ios::binary);
+        if (!f) return false;
+        out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        return !f.bad();
+    } catch (const std::exception&) {
+        errno = EIO;
+        return false;
+    }
 }
 
 struct Compound {

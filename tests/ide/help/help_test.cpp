@@ -369,9 +369,11 @@ class HelpTest : public QObject {
         QVERIFY(page->urlForIdentifier("_cdfme001").isEmpty());
 
         // The pages speak of what a user writes: none names a file or a
-        // folder of the project's sources, nor an internal name.
+        // folder of the project's sources, nor an internal name (the
+        // predefined constant __FILE_DIR is a user's word).
         const QRegularExpression sourcePath("\\b(kernel|ide|graphics|tests|bench|scripts|platform|"
-                                            "tools|stdlib)/|\\b\\w+\\.(h|cpp)\\b|\\b__\\w+");
+                                            "tools|stdlib)/|\\b\\w+\\.(h|cpp)\\b|"
+                                            "\\b__(?!FILE_DIR\\b)\\w+");
         const QList<QUrl> files = engine->files("com.tavmor.orvik.26", QStringList());
         QVERIFY(files.size() > 100);
         for (const QUrl& url : files) {

@@ -622,8 +622,9 @@ class ImportCodeTest : public QObject {
         const QString code = dialog->importCode(true, nullptr);
         QVERIFY2(code.contains("_ctl.missing_vals_str = \"a\\\"b\"$~\"c\\\\d\";\n"),
                  qPrintable(code));
-        // The two texts are read as missing (empty) cells.
-        QCOMPARE(squeeze(run(code, "print sumc(strlen(q[., \"v\"]) .== 0);\n")),
+        // The two texts are read as missing cells.
+        QCOMPARE(squeeze(run(code, "n = 0; for i(1, rows(q), 1); n = n + ismiss(q[i, \"v\"]); "
+                                   "endfor; print n;\n")),
                  QStringLiteral("2.0000000"));
     }
 

@@ -104,7 +104,11 @@ class LibToolCompletionTest : public QObject {
         QsciAbstractAPIs* apis = doc.lexer()->apis();
         QVERIFY(apis);
         const QStringList entries = apis->property("orvikApiEntries").toStringList();
-        QVERIFY2(entries.contains(QStringLiteral("aone")), qPrintable(entries.join(' ')));
+        QVERIFY2(std::any_of(entries.cbegin(), entries.cend(),
+                             [](const QString& e) {
+                                 return e.section(QLatin1Char('?'), 0, 0) == QLatin1String("aone");
+                             }),
+                 qPrintable(entries.join(' ')));
         QVERIFY(std::any_of(entries.cbegin(), entries.cend(),
                             [](const QString& e) { return e.startsWith(QLatin1String("own")); }));
     }

@@ -41,8 +41,8 @@ screen_expect_region "$ORVIK_SCREENS_DIR/console_edit.png" 350 85 25 85 "#000000
 # A command that fails: the status bar says so in a line that reaches well
 # past where "Program Finished." ends. The next command that succeeds
 # says "Program Finished." again.
-# The bar is dark grey, its text black.
-status_long() { screen_region_shown "$window" 215 730 120 14 "#000000" 10 0.05; }
+# The bar is dark grey, its text the panel's light text colour.
+status_long() { screen_region_shown "$window" 215 730 120 14 "#ffffff" 10 0.05; }
 type_command "x = nosuchname + 1;"
 screen_poll 10 status_long || screen_fail "the status bar tells nothing of the error"
 
