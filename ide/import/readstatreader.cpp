@@ -152,7 +152,8 @@ bool ReadStatReader::readData(const ImportHeaderColumnInfo& columns, int first, 
         mainWorkspace(), file.constData(), catalog.isEmpty() ? nullptr : catalog.constData(),
         kEncoding, &messages, &messageCount, &numbers, &numberRows, &numberCols, &texts, &textRows,
         &textCols, flag ? 1 : 0, &names, &nameCount, range, strings.data(), int32_t(strings.size()),
-        numeric.data(), int32_t(numeric.size()), &ReadStatReader::progressCallback, this);
+        numeric.data(), int32_t(numeric.size()), &ReadStatReader::progressCallback, this,
+        nullptr);
     replace(m_errorMessages, ownedView("errorMessages", messages, messageCount, 1, STRARRAY));
     setHeader(ownedView("hdrdata", names, 1, nameCount, STRARRAY));
     setMatrixData(ownedView("matdata", numbers, numberRows, numberCols, MAT));

@@ -126,10 +126,13 @@ int intrinsic_rsreadms(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
     int32_t message_count = 0, nrows = 0, ncols = 0, trows = 0, tcols = 0;
     double* numbers = nullptr;
     void* texts = nullptr;
+    // A missing cell of a text column comes back as the empty text, which
+    // the loader makes a missing cell: a user-missing text is not the text
+    // "." that a file may hold.
     const int r = rs_orvik_data_ex(ws, path, nullptr, encoding, &messages, &message_count, &numbers,
                                    &nrows, &ncols, &texts, &trows, &tcols, 0, nullptr, nullptr,
                                    rows_wanted, strings.data(), int32_t(strings.size()),
-                                   numeric.data(), int32_t(numeric.size()), nullptr, nullptr);
+                                   numeric.data(), int32_t(numeric.size()), nullptr, nullptr, "");
     if (r != 0) {
         post_messages(ws, messages, message_count);
         return raise_error(ws, stack, holder, top, ERR_INVALID_ARGUMENT);

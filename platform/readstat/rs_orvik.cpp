@@ -306,7 +306,7 @@ int rs_orvik_data_ex(void* workspace, const char* path, const char* second_path,
                      int32_t* text_rows, int32_t* text_columns, int32_t names_wanted, void** names,
                      int32_t* name_count, const double* row_range, const double* string_columns,
                      int32_t string_count, const double* numeric_columns, int32_t numeric_count,
-                     rs_orvik_progress_fn progress, void* context) {
+                     rs_orvik_progress_fn progress, void* context, const char* missing) {
     clear_messages(messages, message_count);
     *numbers = nullptr;
     *number_rows = *number_columns = 0;
@@ -343,7 +343,7 @@ int rs_orvik_data_ex(void* workspace, const char* path, const char* second_path,
                                                             : request.selection)
                     .push_back(double(i));
         }
-        request.missing_text = missing_text(workspace);
+        request.missing_text = missing ? missing : missing_text(workspace);
         if (progress) request.progress = [=](double share) { return progress(share, context); };
         rs::Result r;
         if (rs::read_file(path, catalog, encoding, request, r))

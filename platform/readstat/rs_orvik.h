@@ -78,11 +78,14 @@ using rs_orvik_progress_fn = int (*)(double progress, void* context);
 // rows {a, b} count from 1, a included, b excluded, and b not above a reads
 // to the end. With names non-zero the names of all columns are returned. The
 // catalog (second_path, may be null) gives a SAS file its value labels.
+// A missing cell of a text column (a missing number read as text, an SPSS
+// user-missing text) reads as missing_text, or as the workspace's
+// missing-value text when missing_text is null.
 int rs_orvik_data_ex(void* workspace, const char* path, const char* second_path,
                      const char* encoding, void** messages, int32_t* message_count,
                      double** numbers, int32_t* number_rows, int32_t* number_columns, void** texts,
                      int32_t* text_rows, int32_t* text_columns, int32_t names_wanted, void** names,
                      int32_t* name_count, const double* row_range, const double* string_columns,
                      int32_t string_count, const double* numeric_columns, int32_t numeric_count,
-                     rs_orvik_progress_fn progress, void* context);
+                     rs_orvik_progress_fn progress, void* context, const char* missing_text);
 }

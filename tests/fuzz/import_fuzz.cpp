@@ -54,7 +54,8 @@ void readStatistics(const char* path) {
     int32_t nr, nc, tr, tc, nn;
     const double range[2] = {1, 1};
     rs_orvik_data_ex(nullptr, path, nullptr, "UTF-8", &messages, &count, &numbers, &nr, &nc, &texts,
-                     &tr, &tc, 1, &names, &nn, range, nullptr, 0, nullptr, 0, nullptr, nullptr);
+                     &tr, &tc, 1, &names, &nn, range, nullptr, 0, nullptr, 0, nullptr, nullptr,
+                     nullptr);
     std::free(messages);
     std::free(numbers);
     std::free(texts);

@@ -471,7 +471,8 @@ struct ImportRead {
                                   &message_count, &numbers, &number_rows, &number_cols, &texts,
                                   &text_rows, &text_cols, want_names ? 1 : 0, &names, &name_count,
                                   range.data(), strings.data(), int32_t(strings.size()),
-                                  numeric.data(), int32_t(numeric.size()), progress, context);
+                                  numeric.data(), int32_t(numeric.size()), progress, context,
+                                  nullptr);
     }
     ~ImportRead() {
         std::free(messages);
