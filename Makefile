@@ -3,6 +3,7 @@ JOBS     ?= $(shell nproc)
 BUILD    ?= build
 ASAN     ?= build-asan
 TSAN     ?= build-tsan
+FUZZ     ?= build-fuzz
 GENERATOR = -G Ninja
 # The sanitizer builds have no screen tests (their Qt Tests run on Qt's
 # offscreen platform), and their programs run without a screen whatever the
@@ -67,14 +68,23 @@ test-tsan: deps $(TSAN)/build.ninja
 	  $(NO_SCREEN) ctest --test-dir $(TSAN) --output-on-failure -j$(JOBS) -R '$(THREAD_TESTS)' -E '$(QT_THREAD_TESTS_LEFT_OUT)' \
 	  --repeat until-pass:2
 
+# The libFuzzer programs of tests/fuzz/, built by clang with the fuzzer's
+# instrumentation and AddressSanitizer (README: for a long hunt by hand).
+# `make test` builds them, and only them, so that the clang tree keeps
+# building; it runs none.
+$(FUZZ)/build.ninja:
+	cmake -S . -B $(FUZZ) $(GENERATOR) $(LAUNCHER) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVIK_FUZZ=ON \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+
 demo: build
 	@scripts/demo $(BUILD)
 
 # Each stage prints its time. The screen tests leave their pictures in
 # $(BUILD)/screens/.
-test: deps $(BUILD)/build.ninja $(ASAN)/build.ninja
+test: deps $(BUILD)/build.ninja $(ASAN)/build.ninja $(FUZZ)/build.ninja
 	@scripts/stage "build" cmake --build $(BUILD) -j$(JOBS)
 	@scripts/stage "build (AddressSanitizer)" cmake --build $(ASAN) -j$(JOBS)
+	@scripts/stage "build (libFuzzer, clang)" cmake --build $(FUZZ) -j$(JOBS) --target fuzz_targets
 	@scripts/stage "tests" ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 	@scripts/stage "tests (AddressSanitizer)" $(NO_SCREEN) ctest --test-dir $(ASAN) --output-on-failure -j$(JOBS)
 	@$(MAKE) --no-print-directory test-tsan
@@ -83,4 +93,4 @@ bench: build
 	@bench/run $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN) $(TSAN)
+	rm -rf $(BUILD) $(ASAN) $(TSAN) $(FUZZ)

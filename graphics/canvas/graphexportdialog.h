@@ -43,6 +43,9 @@ class GraphExportDialog : public QDialog {
     void toggleOptions(bool fitPage);
 
   private:
+    // The dialog runs through exec(printMode), which prepares it first: the
+    // base's exec() stays out of reach.
+    using QDialog::exec;
     GraphicsContainer* container;
     QPushButton* exportButton;
     QPushButton* cancelButton;

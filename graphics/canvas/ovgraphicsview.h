@@ -32,5 +32,8 @@ class OVGraphicsView : public OVUnitGraphicsView {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    // The view's scene is an OVGraphicsScene, set through setScene above:
+    // the base's overload for any scene stays out of reach.
+    using OVUnitGraphicsView::setScene;
     OVGraphicsScene* graphicsSceneObject;
 };

@@ -95,11 +95,13 @@ void OrvikPage::appendError(const formatted_error& record) {
                 "</td><td style=\"padding: 12px 12px 6px 12px; background-color:#fff; "
                 "border:1px solid #ccc; border-left:0; vertical-align:middle;\">");
         }
+        // The number belongs to the message: a record without a text (or a
+        // traceback line) shows none, only its file part.
+        if (record.number >= 1)
+            fragment +=
+                QString::asprintf("<b>G%04d</b>&nbsp;:", record.number) + QStringLiteral("&nbsp;");
         if (kind == 3) message = QStringLiteral("<h4>") + message + QStringLiteral("</h4>");
     }
-    if (record.number >= 1)
-        fragment +=
-            QString::asprintf("<b>G%04d</b>&nbsp;:", record.number) + QStringLiteral("&nbsp;");
     fragment += message;
 
     const bool namesFile =

@@ -81,17 +81,16 @@ int op_save(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddr
     char name[FILE_PATH_SIZE];
     save_file_name(text, ws->save_path, name, sizeof name);
     value_release(ws, &stack[top]);
-    // A lent copy: the variable's own value is never freed; a scalar's matrix
-    // form is the save's own and released at the end.
+    // The writers only read the variable's value, so it is handed over as
+    // it is: no ownership bit is set on the copy, since in a procedure's type
+    // word those bits count its returns, which the file stores. A scalar's
+    // matrix form is the save's own and released at the end.
     ValueDescriptor v = *variable;
-    v.type |= tw::BORROWED;
-    if (type_code(&v) == SCALAR) {
-        v.type = variable->type;
-        if (saved_form(&v)) return raise_error(ws, stack, holder, top - 1, ERR_NO_MEMORY);
-    }
+    const bool own_form = type_code(&v) == SCALAR;
+    if (own_form && saved_form(&v)) return raise_error(ws, stack, holder, top - 1, ERR_NO_MEMORY);
     char file[FILE_PATH_SIZE + 8];
     const int e = save_value(ws, ctx, &v, name, level, file, sizeof file);
-    value_release(ws, &v);
+    if (own_form) value_release(ws, &v);
     if (e) {
         post_runtime_error(ctx, nullptr, e, file, ctx->file_id, ctx->line, ctx->src_file,
                            ctx->src_line, &ctx->error_counter);

@@ -336,7 +336,10 @@ int read_legacy(Reader& r, const LoadRequest& q, ValueDescriptor* out) {
             return -ERR_FILE_CORRUPTED;
         }
         *out = ValueDescriptor{};
-        out->type = type & ~(tw::NOT_OWNED | tw::TARGET | tw::REFERENCE);
+        // Every bit of a procedure's type word is its own (the counts of
+        // returns and parameters lie where a data value keeps its marks):
+        // the word is taken as the file holds it.
+        out->type = type;
         out->data = data;
         out->count = words;
         out->rows = int64_t(block);

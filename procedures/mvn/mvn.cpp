@@ -213,8 +213,8 @@ double mvn_orthant_quadrature(int64_t k, int order, const double* r, int* status
 double log_one_plus(double u) {
     double sum = u, power = u;
     for (double n = 2;; ++n) {
-        power *= -u;
-        const double next = sum - power / n;
+        power *= -u; // (-1)^(n+1) u^n, the sign of the n-th term included
+        const double next = sum + power / n;
         if (next == sum) return sum;
         sum = next;
     }

@@ -257,12 +257,10 @@ double owens_t(double h, double a) {
     return negate ? -t : t;
 }
 
-// Gauss-Legendre rules of 6, 12 and 20 points: the negative nodes of each
-// pair and their weights.
-constexpr double LEGENDRE6_X[] = {-0.9324695142031522, -0.6612093864662647, -0.2386191860831970};
+// Gauss-Legendre rules of 6, 12 and 20 points: the weights of each pair,
+// and the negative nodes of the 20-point rule (the 6- and 12-point rules
+// serve only where every integrand value is 1, below).
 constexpr double LEGENDRE6_W[] = {0.1713244923791705, 0.3607615730481384, 0.4679139345726904};
-constexpr double LEGENDRE12_X[] = {-0.9815606342467191, -0.9041172563704750, -0.7699026741943050,
-                                   -0.5873179542866171, -0.3678314989981802, -0.1252334085114692};
 constexpr double LEGENDRE12_W[] = {0.04717533638651177, 0.1069393259953183, 0.1600783285433464,
                                    0.2031674267230659,  0.2334925365383547, 0.2491470458134029};
 constexpr double LEGENDRE20_X[] = {-0.9931285991850949, -0.9639719272779138, -0.9122344282513259,

@@ -35,6 +35,8 @@ struct W128 {
     uint32_t u[4]; // u[0] is the least significant lane
 };
 
+#ifndef __SSE2__
+// The recursion on plain 32-bit lanes, where there are no 128-bit registers.
 inline W128 lshift128(const W128& in, int bytes) {
     const uint64_t th = (uint64_t(in.u[3]) << 32) | in.u[2];
     const uint64_t tl = (uint64_t(in.u[1]) << 32) | in.u[0];
@@ -59,6 +61,7 @@ inline void recursion(W128& r, const W128& a, const W128& b, const W128& c, cons
     for (int i = 0; i < 4; ++i)
         r.u[i] = a.u[i] ^ x.u[i] ^ ((b.u[i] >> SR1) & MSK[i]) ^ y.u[i] ^ (d.u[i] << SL1);
 }
+#endif
 
 struct SfmtRing {
     W128 w[N];

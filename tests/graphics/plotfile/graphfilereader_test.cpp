@@ -50,9 +50,10 @@ QJsonValue rebuilt(const QJsonValue& v) {
     return v;
 }
 
-// The first difference between the reader's value and Qt's, "" if none:
-// the kind, every conversion the loader uses, numbers bit for bit.
-QString differenceOf(const graphfilejson::Value& mine, const QJsonValue& qt, const QString& path) {
+// The first difference between the reader's value and Qt's at path and
+// below, "" if none: the kind, every conversion the loader uses but the
+// conversion into a QJsonValue (see differenceOf), numbers bit for bit.
+QString differenceAt(const graphfilejson::Value& mine, const QJsonValue& qt, const QString& path) {
     const auto where = [&](const QString& what) { return path + ": " + what; };
     if (mine.isNull() != qt.isNull() || mine.isBool() != qt.isBool() ||
         mine.isDouble() != qt.isDouble() || mine.isString() != qt.isString() ||
@@ -77,7 +78,7 @@ QString differenceOf(const graphfilejson::Value& mine, const QJsonValue& qt, con
         const QJsonArray b = qt.toArray();
         if (a.size() != b.size()) return where("array size");
         for (int i = 0; i < b.size(); ++i) {
-            const QString d = differenceOf(a.at(i), b.at(i), path + "[" + QString::number(i) + "]");
+            const QString d = differenceAt(a.at(i), b.at(i), path + "[" + QString::number(i) + "]");
             if (!d.isEmpty()) return d;
         }
         if (const double* n = a.numbers())
@@ -90,17 +91,31 @@ QString differenceOf(const graphfilejson::Value& mine, const QJsonValue& qt, con
     if (qt.isObject()) {
         const graphfilejson::Object a = mine.toObject();
         const QJsonObject b = qt.toObject();
-        if (a.toJsonObject().keys() != b.keys()) return where("keys");
         for (const QString& key : b.keys()) {
             const QByteArray latin = key.toLatin1();
             if (QString::fromLatin1(latin) != key) continue; // lookups take Latin-1 keys
+            if (!a.contains(QLatin1String(latin))) return where("keys");
             const QString d =
-                differenceOf(a.value(QLatin1String(latin)), b.value(key), path + "." + key);
+                differenceAt(a.value(QLatin1String(latin)), b.value(key), path + "." + key);
             if (!d.isEmpty()) return d;
         }
     }
-    // The conversion that hands the document's other parts to their readers.
-    if (mine.toJsonValue() != rebuilt(qt)) return where("toJsonValue");
+    return {};
+}
+
+// differenceAt, then the conversion that hands the document's other parts
+// to their readers (and an object's distinct keys, which only it gives),
+// compared once for the whole tree: QJsonValue's equality is deep, and a
+// container's conversion converts each of its elements in turn, so one
+// comparison at the top covers every level. (Compared at every level, the
+// conversions of a document 1024 levels deep took minutes under the
+// address checker: each level converted the whole tree below it again.)
+QString differenceOf(const graphfilejson::Value& mine, const QJsonValue& qt, const QString& path) {
+    const QString d = differenceAt(mine, qt, path);
+    if (!d.isEmpty()) return d;
+    if (qt.isObject() && mine.toObject().toJsonObject().keys() != qt.toObject().keys())
+        return path + ": keys";
+    if (mine.toJsonValue() != rebuilt(qt)) return path + ": toJsonValue";
     return {};
 }
 

@@ -137,6 +137,18 @@ class PageErrorsTest : public QObject {
             << record(0, 4, "compiled", QString(), 0) << QStringLiteral("<br/>compiled") << -1;
         QTest::newRow("empty text: only the file part")
             << record(0, 0, "", prog, 3) << " [<i>prog.ov</i>, " + lineLink(url, 3) + "]" << 2;
+        // The number is the message's: without a text, and on a traceback
+        // line, only the rule after the file part shows that there was one.
+        QTest::newRow("empty text with a number: no number")
+            << record(31, 0, "", prog, 3) << " [<i>prog.ov</i>, " + lineLink(url, 3) + "]<hr>" << 2;
+        QTest::newRow("empty warning with a number, no file: the rule alone")
+            << record(7, 2, "", QString(), 0) << QStringLiteral("<hr>") << -1;
+        QTest::newRow("traceback with a number: no number")
+            << record(12, 1, "proc(x)", Dir + "/gone.ov", 2)
+            << QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;File gone.ov<br/><hr>") << -1;
+        QTest::newRow("heading with a number")
+            << record(3, 3, "Locals", QString(), 0)
+            << QStringLiteral("<b>G0003</b>&nbsp;:&nbsp;<h4>Locals</h4><hr>") << -1;
         // Names that would end the attribute or open a tag: the shown name
         // is escaped, the link target fully encoded, backslashes doubled.
         QTest::newRow("name with markup")

@@ -445,43 +445,73 @@ TEST(ProfilerSessionClock, CountsWhatTheCounterSessionCounts) {
     EXPECT_EQ(clock.outer_vfor, counter.outer_vfor);
 }
 
-// Each line's time is the session clock's, which lags the counter by at most
-// a period (more while the machine holds the ticker back): a line runs at
-// least its spin less that lag, and the lines' times add up to the time from
-// the first marker to the session's end, which they cannot fall short of.
-TEST(ProfilerSessionClock, LineAndCallTimesAreTheSessionsWithinItsPeriod) {
+// Each line's time is what the session clock's readings at its markers
+// give: a line hook reads the clock's last tick, which lies between the
+// clock's values just before and just after the hook, however late a busy
+// machine lets the ticker run (that only makes the ticks coarser, so no
+// bound is put on the lag). The lines' times add up to the time from the
+// first marker to the session's end and lie within the session; a call's
+// time is the counter's.
+TEST(ProfilerSessionClock, LineAndCallTimesAreTheClocksReadingsWithinTheSession) {
     alignas(8) static const char code[64] = {};
+    // The ticks' rate, to turn the clock's values into nanoseconds.
+    collector_clock_reset();
+    auto ns = [](uint64_t from, uint64_t to) {
+        return (collector_clock_at(to) - collector_clock_at(from)) * 1000;
+    };
+    struct Bracket {
+        uint64_t before, after; // the session clock's values around the hook
+    };
+    auto bracketed = [](uint32_t line, const char* word) {
+        Bracket b;
+        b.before = g_profiler_session_clock.ticks.load();
+        marker(1, line, word);
+        b.after = g_profiler_session_clock.ticks.load();
+        return b;
+    };
     profiler_free();
     ASSERT_EQ(profiler_start(SESSION_CLOCK_MODE), 0);
-    const uint64_t first = profiler_clock_ns();
-    marker(1, 1, code);
+    const Bracket m1 = bracketed(1, code);
     spin_ms(20);
-    marker(1, 2, code + 8);
+    const Bracket m2 = bracketed(2, code + 8);
+    const uint64_t call_from = profiler_clock_ns();
     profiler_proc_enter("callee", 1, 2);
     spin_ms(10);
     profiler_proc_leave();
-    marker(1, 1, code);
+    const uint64_t call_to = profiler_clock_ns();
+    const Bracket m1_again = bracketed(1, code);
     spin_ms(5);
-    for (int i = 0; i < 3000; ++i) marker(1, uint32_t(3 + i % 2), code + 16 + 8 * (i % 2));
+    const Bracket m3 = bracketed(3, code + 16);
+    for (int i = 1; i < 3000; ++i) marker(1, uint32_t(3 + i % 2), code + 16 + 8 * (i % 2));
     ASSERT_EQ(profiler_stop(), 0);
-    const uint64_t run = profiler_state().stop_clock - first;
+    const ProfilerState& state = profiler_state();
     const ProfileLineRecord* l1 = merged_line(1, 1);
     const ProfileLineRecord* l2 = merged_line(1, 2);
     const ProfileLineRecord* l3 = merged_line(1, 3);
     const ProfileLineRecord* l4 = merged_line(1, 4);
     ASSERT_TRUE(l1 && l2 && l3 && l4);
-    constexpr uint64_t LAG = 5 * MS; // a period, and a loaded machine's delays
-    EXPECT_GE(l1->cumulative_ns + LAG, 25 * MS);
-    EXPECT_GE(l2->cumulative_ns + LAG, 10 * MS);
+    // The session's own scaling of the ticks and the rate measured here
+    // agree to far better than this.
+    auto near_below = [](double x) { return x * 0.99 - 50000; };
+    auto near_above = [](double x) { return x * 1.01 + 50000; };
+    const double l1_least = ns(m1.after, m2.before) + ns(m1_again.after, m3.before);
+    const double l1_most = ns(m1.before, m2.after) + ns(m1_again.before, m3.after);
+    EXPECT_GE(double(l1->cumulative_ns), near_below(l1_least));
+    EXPECT_LE(double(l1->cumulative_ns), near_above(l1_most));
+    EXPECT_GE(double(l2->cumulative_ns), near_below(ns(m2.after, m1_again.before)));
+    EXPECT_LE(double(l2->cumulative_ns), near_above(ns(m2.before, m1_again.after)));
     EXPECT_EQ(l1->self_ns, l1->cumulative_ns);
     const uint64_t total =
         l1->cumulative_ns + l2->cumulative_ns + l3->cumulative_ns + l4->cumulative_ns;
     EXPECT_GE(total, 35 * MS * 99 / 100);
-    EXPECT_LE(total, run + MS); // the ticks' scaling rounds
+    // The session clock starts at the session's start: however long the
+    // machine held the test back between the start and the first marker, no
+    // line starts before the session (the ticks' scaling only rounds down).
+    EXPECT_LE(total, state.stop_clock - state.start_clock);
     const ProfileProcRecord* callee = merged_procedure("callee");
     ASSERT_NE(callee, nullptr);
-    EXPECT_GE(callee->cumulative_ns + LAG, 10 * MS);
-    EXPECT_LE(callee->cumulative_ns, l2->cumulative_ns + MS);
+    EXPECT_GE(callee->cumulative_ns, 10 * MS * 99 / 100);
+    EXPECT_LE(double(callee->cumulative_ns), near_above(double(call_to - call_from)));
     ProfileSessionSummary sum;
     ASSERT_EQ(profiler_summary(&sum), 0);
     EXPECT_LT(sum.overhead_ns, sum.duration_ns);
@@ -536,9 +566,9 @@ TEST(ProfilerSessionClock, InlineProcedureHooksCountWhatTheGeneralHooksCount) {
         auto enter = [&](const char* callee) {
             uint64_t t;
             const bool buffer = keyed && callee == name;
-            if (inline_path && profiler_proc_enter_fast(callee, 1, 2, code + 8, &t,
-                                                        buffer ? name : nullptr,
-                                                        buffer ? serial : 0))
+            if (inline_path &&
+                profiler_proc_enter_fast(callee, 1, 2, code + 8, &t, buffer ? name : nullptr,
+                                         buffer ? serial : 0))
                 ++n.fast;
             else
                 profiler_proc_enter_word(callee, 1, 2, code + 8);

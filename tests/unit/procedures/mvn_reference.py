@@ -56,6 +56,22 @@ check(np.abs(p10 - ref).max() < 1e-6, f"order 10 against Genz: {np.abs(p10 - ref
 check(np.abs(mvn(1, 1e-7, X3, R3) - ref).max() < 1e-6, "iterative up to order 10")
 lp = mvn(10, 0, X3, R3, True)
 check(np.abs(lp - np.log(ref)).max() < 1e-5, "log, with the series above 0.999")
+# Above 0.999 the log is the series of log(1 + u), u = P - 1: it must be the
+# log of the same P to the last few bits, in one variable and two.
+Xt = np.array([[3.2, 3.5, 4.0, 6.0]])
+pt, lpt = mvn(10, 0, Xt, np.eye(1)), mvn(10, 0, Xt, np.eye(1), True)
+check((pt > 0.999).all() and np.allclose(lpt, np.log(pt), rtol=1e-12, atol=0),
+      f"log above 0.999 is log P: {lpt} against {np.log(pt)}")
+check(np.allclose(lpt[:2], stats.norm.logcdf([3.2, 3.5]), rtol=1e-5, atol=0),
+      "log above 0.999 against the normal's log cdf")
+Xt2 = np.array([[3.2, 4.0], [3.5, 3.5]])
+Rt2 = np.array([[1, 0.5], [0.5, 1.0]])
+pt2, lpt2 = mvn(10, 0, Xt2, Rt2), mvn(10, 0, Xt2, Rt2, True)
+check((pt2 > 0.999).all() and np.allclose(lpt2, np.log(pt2), rtol=1e-12, atol=0),
+      "two variables above 0.999")
+# (Order 10 is good to about 1e-5 of 1 - P here; -log(2 - P) is 3e-4 off.)
+check(np.allclose(lpt2, np.log(reference(Xt2, Rt2)), rtol=1e-4, atol=0),
+      "two variables above 0.999 against Genz")
 # A covariance rather than a correlation matrix.
 C = np.array([[4, 1.2], [1.2, 2.0]])
 X2 = np.array([[1.0, -2, 0.5], [0.5, 1, -1]])
