@@ -494,6 +494,12 @@ int read_numbers(BookHandle* book, const char* file, const char* range, const vo
         });
 }
 
+// A date cell's serial below one day (to the millisecond) is a time of day
+// without a date: it reads as that time, never as a day 0 of January 1900.
+bool is_time_of_day(double serial) {
+    return serial >= 0 && std::llround(serial * 86400000.0) < 86400000;
+}
+
 int read_strings(BookHandle* book, const char* file, const char* range, const void* sheet_cell,
                  void* data, void* rows, void* cols) {
     SheetHandle* sheet;
@@ -518,9 +524,13 @@ int read_strings(BookHandle* book, const char* file, const char* range, const vo
                 const double v = xlSheetReadNumA(sheet, r, c, nullptr);
                 int y, mo, d, h, mi, s, ms;
                 if (xlSheetIsDateA(sheet, r, c) &&
-                    xlBookDateUnpackA(book, v, &y, &mo, &d, &h, &mi, &s, &ms))
-                    std::snprintf(buffer, 63, XLS_DATE_FORMAT, mo, d, y, h, mi, s, ms);
-                else
+                    xlBookDateUnpackA(book, v, &y, &mo, &d, &h, &mi, &s, &ms)) {
+                    if (is_time_of_day(v))
+                        std::snprintf(buffer, 63, ms ? "%02d:%02d:%02d.%03d" : "%02d:%02d:%02d", h,
+                                      mi, s, ms);
+                    else
+                        std::snprintf(buffer, 63, XLS_DATE_FORMAT, mo, d, y, h, mi, s, ms);
+                } else
                     std::snprintf(buffer, 63, "%1.15lg", v);
                 text = buffer;
                 break;

@@ -43,10 +43,16 @@ STATSMODELS = "/usr/lib/python3/dist-packages/statsmodels/iolib/tests/results"
 SITE = "/usr/lib/R/site-library"
 PY = "/usr/lib/python3/dist-packages"
 EPOCH_1960 = -315619200.0
+# A workbook's time of day without a date is dated 1 January 1900, as a
+# delimited text's times are.
+EPOCH_1900 = -2208988800.0
 MISSING = object()
 EXCEL_ERRORS = ("#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A")
 
 failures = []
+# The scratch copy of each file by its source: files of the same name from
+# two packages are kept apart.
+local_names = {}
 
 
 def fail(where, text):
@@ -97,6 +103,9 @@ def orvik_columns(path, sheet=1, header=-1, delimiter="", local_name=None):
     """[(type, name, [texts, None where missing])] of loadd's dataframe,
     or None."""
     name = local_name or os.path.basename(path)
+    if local_names.setdefault(name, path) != path:
+        name = f"{len(local_names)}_{name}"
+        local_names.setdefault(name, path)
     local = os.path.join(SCRATCH, name)
     if not os.path.exists(local):
         if path.endswith(".gz"):
@@ -152,6 +161,9 @@ def preview_text(value):
         return "1" if value else "0"
     if isinstance(value, datetime.datetime):
         return value.strftime("%m/%d/%Y %H:%M:%S.") + "%03d" % (value.microsecond // 1000)
+    if isinstance(value, datetime.time):
+        ms = value.microsecond // 1000
+        return value.strftime("%H:%M:%S") + (".%03d" % ms if ms else "")
     if isinstance(value, float) and value == int(value) and abs(value) < 1e15:
         return str(int(value))
     return str(value)
@@ -170,6 +182,9 @@ def same_cell(kind, text, value):
         x = float(text)
         if isinstance(value, datetime.datetime):
             return kind == 3 and abs(x - posix(value)) < 5e-4
+        if isinstance(value, datetime.time):
+            seconds = (value.hour * 60 + value.minute) * 60 + value.second + value.microsecond / 1e6
+            return kind == 3 and abs(x - (EPOCH_1900 + seconds)) < 5e-4
         if isinstance(value, bool):
             return x == int(value)
         return isinstance(value, (int, float)) and close(x, float(value))
@@ -239,10 +254,17 @@ def workbook_xls(path, where=None):
             for c in range(sh.ncols):
                 cell = sh.cell(r, c)
                 if cell.ctype == xlrd.XL_CELL_DATE:
-                    row.append(xlrd.xldate_as_datetime(cell.value, book.datemode))
+                    # xlrd's tuple of a serial below 1 has no date: a time
+                    # of day, as openpyxl reads it.
+                    parts = xlrd.xldate_as_tuple(cell.value, book.datemode)
+                    row.append(datetime.time(*parts[3:]) if parts[:3] == (0, 0, 0) else
+                               xlrd.xldate_as_datetime(cell.value, book.datemode))
                 elif cell.ctype == xlrd.XL_CELL_BOOLEAN:
                     row.append(bool(cell.value))
-                elif cell.ctype in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK, xlrd.XL_CELL_ERROR):
+                elif cell.ctype == xlrd.XL_CELL_ERROR:
+                    # A cell that holds an error is used, and missing.
+                    row.append(MISSING)
+                elif cell.ctype in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK):
                     row.append(None)
                 else:
                     row.append(cell.value)
@@ -361,6 +383,18 @@ def stata_times():
         if f.startswith("td") or f.startswith("d"):
             return datetime.datetime.utcfromtimestamp(0) + datetime.timedelta(
                 seconds=x * 86400 + EPOCH_1960)
+        # Periods as their first days: 52 weeks a year (the last one runs
+        # to the year's end), months, quarters and half-years from 1960,
+        # and years.
+        n = int(math.floor(x))
+        if f.startswith("tw"):
+            return datetime.datetime(1960 + n // 52, 1, 1) + datetime.timedelta(days=7 * (n % 52))
+        for code, per_year in (("tm", 12), ("tq", 4), ("th", 2)):
+            if f.startswith(code):
+                return datetime.datetime(1960 + n // per_year, 1 + (n % per_year) * 12 // per_year,
+                                         1)
+        if f.startswith("ty"):
+            return datetime.datetime(n, 1, 1)
         return float(x)
 
     rows = [[convert(v, formats[j]) for j, v in enumerate(r)] for r in data.itertuples(index=False)]
