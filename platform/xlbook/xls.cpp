@@ -52,7 +52,14 @@ constexpr uint32_t END_OF_CHAIN = 0xFFFFFFFE, FREE_SECT = 0xFFFFFFFF, FAT_SECT =
 bool read_file(const char* path, std::string& out) {
     std::ifstream f(path, std::ios::binary);
     if (!f) return false;
-    out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    // A failed read (a folder's name opens, then cannot be read) throws out
+    // of the stream buffer the iterator reads from.
+    try {
+        out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        out.clear();
+        return false;
+    }
     return !f.bad();
 }
 

@@ -494,12 +494,6 @@ int read_numbers(BookHandle* book, const char* file, const char* range, const vo
         });
 }
 
-// A date cell's serial below one day (to the millisecond) is a time of day
-// without a date: it reads as that time, never as a day 0 of January 1900.
-bool is_time_of_day(double serial) {
-    return serial >= 0 && std::llround(serial * 86400000.0) < 86400000;
-}
-
 int read_strings(BookHandle* book, const char* file, const char* range, const void* sheet_cell,
                  void* data, void* rows, void* cols) {
     SheetHandle* sheet;
@@ -525,7 +519,11 @@ int read_strings(BookHandle* book, const char* file, const char* range, const vo
                 int y, mo, d, h, mi, s, ms;
                 if (xlSheetIsDateA(sheet, r, c) &&
                     xlBookDateUnpackA(book, v, &y, &mo, &d, &h, &mi, &s, &ms)) {
-                    if (is_time_of_day(v))
+                    // The 1900 date system's day 0 (a serial below 1) is
+                    // no day: such a cell holds a time of day without a
+                    // date and reads as that time. In the 1904 system the
+                    // same serial is 1 January 1904.
+                    if (d == 0)
                         std::snprintf(buffer, 63, ms ? "%02d:%02d:%02d.%03d" : "%02d:%02d:%02d", h,
                                       mi, s, ms);
                     else
