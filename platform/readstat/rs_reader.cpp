@@ -69,8 +69,9 @@ DateKind date_kind(Family family, const char* format_text, bool* datetime) {
     if (!format_text || !*format_text) return DateKind::None;
     std::string f = format_text;
     if (family == Family::Stata) {
-        // "%td", "%tdCCYY-NN-DD", the older "%d", "%tc" and "%tC", with an
-        // optional "-" for left alignment.
+        // "%td", "%tdCCYY-NN-DD", the older "%d", "%tc" and "%tC", the
+        // periods "%tw", "%tm", "%tq", "%th" and "%ty", with an optional "-"
+        // for left alignment; business calendars ("%tb...") stay numbers.
         size_t i = f[0] == '%' ? 1 : 0;
         if (i < f.size() && f[i] == '-') ++i;
         const std::string rest = f.substr(i);
@@ -84,6 +85,11 @@ DateKind date_kind(Family family, const char* format_text, bool* datetime) {
         }
         if (starts_with(rest, "td") || (!rest.empty() && rest[0] == 'd'))
             return DateKind::Sas1960Days;
+        if (rest.rfind("tw", 0) == 0) return DateKind::Stata1960Weeks;
+        if (rest.rfind("tm", 0) == 0) return DateKind::Stata1960Months;
+        if (rest.rfind("tq", 0) == 0) return DateKind::Stata1960Quarters;
+        if (rest.rfind("th", 0) == 0) return DateKind::Stata1960HalfYears;
+        if (rest.rfind("ty", 0) == 0) return DateKind::StataYears;
         return DateKind::None;
     }
     if (family == Family::Spss) {
@@ -133,6 +139,50 @@ double without_leap_seconds(double t) {
         ++k;
     }
     return t - k;
+}
+
+// Days from 1970-01-01 to the first of a month (proleptic Gregorian).
+double days_from_civil(double y, int m) {
+    y -= m <= 2;
+    const double era = std::floor(y / 400);
+    const double yoe = y - era * 400;
+    const double doy = std::floor((153 * (m + (m > 2 ? -3 : 9)) + 2) / 5.0);
+    const double doe = yoe * 365 + std::floor(yoe / 4) - std::floor(yoe / 100) + doy;
+    return era * 146097 + doe - 719468;
+}
+
+// POSIX seconds of the first day of a Stata period: week w of a year is its
+// day 7 (w mod 52) + 1 (the 52nd week runs to the year's end), and a period
+// number that is not whole counts from the whole one below it.
+double period_start(DateKind kind, double x) {
+    if (!std::isfinite(x)) return x;
+    const double n = std::floor(x);
+    // Past these the year no longer fits the calendar arithmetic.
+    if (std::fabs(n) > 1e12) return x;
+    double year, days = 0;
+    int month = 1;
+    switch (kind) {
+    case DateKind::Stata1960Weeks:
+        year = 1960 + std::floor(n / 52);
+        days = 7 * (n - 52 * std::floor(n / 52));
+        break;
+    case DateKind::Stata1960Months:
+        year = 1960 + std::floor(n / 12);
+        month = 1 + int(n - 12 * std::floor(n / 12));
+        break;
+    case DateKind::Stata1960Quarters:
+        year = 1960 + std::floor(n / 4);
+        month = 1 + 3 * int(n - 4 * std::floor(n / 4));
+        break;
+    case DateKind::Stata1960HalfYears:
+        year = 1960 + std::floor(n / 2);
+        month = 1 + 6 * int(n - 2 * std::floor(n / 2));
+        break;
+    default:
+        year = n;
+        break;
+    }
+    return (days_from_civil(year, month) + days) * 86400.0;
 }
 
 // The engine's missing value.
@@ -373,10 +423,13 @@ int on_value(int obs_index, readstat_variable_t* variable, readstat_value_t valu
     // The declared missing values are looked at only for a column that has
     // them: most columns of most files have none.
     const bool declared = !column || column->user_missing;
+    // Stata stores no infinities: a number beyond its range (an infinity,
+    // or a NaN that another writer left) is missing.
     const bool missing =
         text ? declared && is_missing_text(value, variable)
              : readstat_value_is_system_missing(value) || readstat_value_is_tagged_missing(value) ||
-                   (declared && readstat_value_is_defined_missing(value, variable));
+                   (declared && readstat_value_is_defined_missing(value, variable)) ||
+                   (p.family == Family::Stata && !std::isfinite(readstat_double_value(value)));
     const bool mixed = p.request->mixed;
     const bool as_text = p.request->as_text && !mixed;
     const size_t row_cells = size_t((row + 1) * r.selected);
@@ -712,6 +765,12 @@ double posix_seconds(DateKind kind, double x) {
         return x / 1000.0 + EPOCH_1960;
     case DateKind::Stata1960LeapMilliseconds:
         return without_leap_seconds(x / 1000.0 + EPOCH_1960);
+    case DateKind::Stata1960Weeks:
+    case DateKind::Stata1960Months:
+    case DateKind::Stata1960Quarters:
+    case DateKind::Stata1960HalfYears:
+    case DateKind::StataYears:
+        return period_start(kind, x);
     case DateKind::Spss1582Seconds:
         return x + EPOCH_1582;
     case DateKind::None:

@@ -25,6 +25,13 @@ enum class DateKind {
     Sas1960Seconds,
     Stata1960Milliseconds,
     Stata1960LeapMilliseconds,
+    // Stata's periods: weeks (52 a year), months, quarters and half-years
+    // from 1960, and plain years; each reads as its first day.
+    Stata1960Weeks,
+    Stata1960Months,
+    Stata1960Quarters,
+    Stata1960HalfYears,
+    StataYears,
     Spss1582Seconds
 };
 

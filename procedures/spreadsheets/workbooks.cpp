@@ -518,9 +518,17 @@ int read_strings(BookHandle* book, const char* file, const char* range, const vo
                 const double v = xlSheetReadNumA(sheet, r, c, nullptr);
                 int y, mo, d, h, mi, s, ms;
                 if (xlSheetIsDateA(sheet, r, c) &&
-                    xlBookDateUnpackA(book, v, &y, &mo, &d, &h, &mi, &s, &ms))
-                    std::snprintf(buffer, 63, XLS_DATE_FORMAT, mo, d, y, h, mi, s, ms);
-                else
+                    xlBookDateUnpackA(book, v, &y, &mo, &d, &h, &mi, &s, &ms)) {
+                    // The 1900 date system's day 0 (a serial below 1) is
+                    // no day: such a cell holds a time of day without a
+                    // date and reads as that time. In the 1904 system the
+                    // same serial is 1 January 1904.
+                    if (d == 0)
+                        std::snprintf(buffer, 63, ms ? "%02d:%02d:%02d.%03d" : "%02d:%02d:%02d", h,
+                                      mi, s, ms);
+                    else
+                        std::snprintf(buffer, 63, XLS_DATE_FORMAT, mo, d, y, h, mi, s, ms);
+                } else
                     std::snprintf(buffer, 63, "%1.15lg", v);
                 text = buffer;
                 break;

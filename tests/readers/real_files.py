@@ -6,7 +6,8 @@ The files are the example and test files of Debian's packages (installed by
 scripts/deps): readxl's workbooks beside openpyxl (.xlsx) and xlrd (.xls),
 haven's and foreign's statistics files beside haven through Rscript,
 statsmodels' Stata time series beside pandas' read_stata (its numbers as
-stored, converted here: %tC with the leap seconds of tzdata's list), and
+stored, converted here: %tC with the leap seconds of tzdata's list, the
+weeks to years as their first days), and
 Hmisc's SAS transport file of three members beside the CSV that SAS wrote of
 its first member. Further packages' delimited texts (data.table's fread
 tests, readr's, vroom's, knitr's, palmerpenguins', dslabs', rio's, zoo's and
@@ -43,10 +44,16 @@ STATSMODELS = "/usr/lib/python3/dist-packages/statsmodels/iolib/tests/results"
 SITE = "/usr/lib/R/site-library"
 PY = "/usr/lib/python3/dist-packages"
 EPOCH_1960 = -315619200.0
+# A workbook's time of day without a date is dated 1 January 1900, as a
+# delimited text's times are.
+EPOCH_1900 = -2208988800.0
 MISSING = object()
 EXCEL_ERRORS = ("#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A")
 
 failures = []
+# The scratch copy of each file by its source: files of the same name from
+# two packages are kept apart.
+local_names = {}
 
 
 def fail(where, text):
@@ -97,6 +104,9 @@ def orvik_columns(path, sheet=1, header=-1, delimiter="", local_name=None):
     """[(type, name, [texts, None where missing])] of loadd's dataframe,
     or None."""
     name = local_name or os.path.basename(path)
+    if local_names.setdefault(name, path) != path:
+        name = f"{len(local_names)}_{name}"
+        local_names.setdefault(name, path)
     local = os.path.join(SCRATCH, name)
     if not os.path.exists(local):
         if path.endswith(".gz"):
@@ -152,6 +162,9 @@ def preview_text(value):
         return "1" if value else "0"
     if isinstance(value, datetime.datetime):
         return value.strftime("%m/%d/%Y %H:%M:%S.") + "%03d" % (value.microsecond // 1000)
+    if isinstance(value, datetime.time):
+        ms = value.microsecond // 1000
+        return value.strftime("%H:%M:%S") + (".%03d" % ms if ms else "")
     if isinstance(value, float) and value == int(value) and abs(value) < 1e15:
         return str(int(value))
     return str(value)
@@ -170,6 +183,9 @@ def same_cell(kind, text, value):
         x = float(text)
         if isinstance(value, datetime.datetime):
             return kind == 3 and abs(x - posix(value)) < 5e-4
+        if isinstance(value, datetime.time):
+            seconds = (value.hour * 60 + value.minute) * 60 + value.second + value.microsecond / 1e6
+            return kind == 3 and abs(x - (EPOCH_1900 + seconds)) < 5e-4
         if isinstance(value, bool):
             return x == int(value)
         return isinstance(value, (int, float)) and close(x, float(value))
@@ -239,10 +255,17 @@ def workbook_xls(path, where=None):
             for c in range(sh.ncols):
                 cell = sh.cell(r, c)
                 if cell.ctype == xlrd.XL_CELL_DATE:
-                    row.append(xlrd.xldate_as_datetime(cell.value, book.datemode))
+                    # xlrd's tuple of a serial below 1 has no date: a time
+                    # of day, as openpyxl reads it.
+                    parts = xlrd.xldate_as_tuple(cell.value, book.datemode)
+                    row.append(datetime.time(*parts[3:]) if parts[:3] == (0, 0, 0) else
+                               xlrd.xldate_as_datetime(cell.value, book.datemode))
                 elif cell.ctype == xlrd.XL_CELL_BOOLEAN:
                     row.append(bool(cell.value))
-                elif cell.ctype in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK, xlrd.XL_CELL_ERROR):
+                elif cell.ctype == xlrd.XL_CELL_ERROR:
+                    # A cell that holds an error is used, and missing.
+                    row.append(MISSING)
+                elif cell.ctype in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK):
                     row.append(None)
                 else:
                     row.append(cell.value)
@@ -361,6 +384,18 @@ def stata_times():
         if f.startswith("td") or f.startswith("d"):
             return datetime.datetime.utcfromtimestamp(0) + datetime.timedelta(
                 seconds=x * 86400 + EPOCH_1960)
+        # Periods as their first days: 52 weeks a year (the last one runs
+        # to the year's end), months, quarters and half-years from 1960,
+        # and years.
+        n = int(math.floor(x))
+        if f.startswith("tw"):
+            return datetime.datetime(1960 + n // 52, 1, 1) + datetime.timedelta(days=7 * (n % 52))
+        for code, per_year in (("tm", 12), ("tq", 4), ("th", 2)):
+            if f.startswith(code):
+                return datetime.datetime(1960 + n // per_year, 1 + (n % per_year) * 12 // per_year,
+                                         1)
+        if f.startswith("ty"):
+            return datetime.datetime(n, 1, 1)
         return float(x)
 
     rows = [[convert(v, formats[j]) for j, v in enumerate(r)] for r in data.itertuples(index=False)]
@@ -569,27 +604,23 @@ def more_statfiles():
             compare(base + ".sav", cols, rows)
 
 
-# Differences that the readers still have, by the file (and sheet) they
-# show in, each with its cause; they are reported, not counted. A file
-# listed here that reads with no difference fails the test, so that the
-# list stays true.
+# Differences from the peers that are conventions of the readers, written in
+# README.md, by the file (and sheet) they show in, each with its reason;
+# they are reported, not counted. A file listed here that reads with no
+# difference fails the test, so that the list stays true.
 KNOWN = {
-    "ExampleExcelFile.xlsx sheet 3": "a time of day without a date reads as the text "
-                                     "01/00/1900 hh:mm (day 0) from the workbook layer",
-    "ExampleExcelFile.xls sheet 3": "the same, from the .xls reader",
-    "wide.xlsx sheet 1": "a sheet as wide as the format allows (16384 columns) is refused: "
-                         "the workbook layer reads to column 16383",
-    "iris.xls sheet 2": "the workbook layer finds one sheet where the book has two",
-    "latin-1.xls sheet 2": "a sheet whose only cell is blank reads as one missing cell",
-    "issue_773_fread.txt": "records of two and three fields: the dialect sniffer finds no "
-                           "separator in lines of different counts",
-    "noheader.csv": "a column of 7- and 8-digit numbers is guessed to be dates by the column "
-                    "sniffer and, since they do not convert, kept as texts",
+    "wide.xlsx sheet 1": "a sheet with values in the format's last column (XFD, the 16384th) "
+                         "is refused: the spreadsheet procedures read an .xlsx sheet to "
+                         "column 16383 (README, spreadsheet workbooks)",
+    "issue_773_fread.txt": "records of two and three fields: the dialect sniffer takes as "
+                           "separator only a character of the same count in nearly every line, "
+                           "and finds none (README, the sniffers' conventions)",
+    "noheader.csv": "a column of 7- and 8-digit numbers is tested for dates of %Y%m%d by the "
+                    "column sniffer and, since its cells do not all convert, keeps its texts "
+                    "(README, the sniffers' conventions)",
     "CRAN_mirrors.csv": "the dialect sniffer takes the colon of the URLs (one in every line) "
-                        "over the comma the quoted fields show",
-    "statacar.dta": "the statistics-file reader gives the text -INF where pandas reads a "
-                    "missing value",
-    "datetime.dta": "a %ty (year) column is read as texts, not as dates",
+                        "over the comma the quoted fields show, and the load stops at the "
+                        "first line that does not read so (README, the sniffers' conventions)",
 }
 
 

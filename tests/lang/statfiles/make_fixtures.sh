@@ -56,6 +56,30 @@ assert data.count(b"%tc") == 1
 open("leap.dta", "wb").write(data.replace(b"%tc", b"%tC"))
 PY
 
+# periods.dta: Stata's weekly, monthly, quarterly, half-yearly and yearly
+# dates (each a period's first day, one before 1960 among them), and a
+# double and a float holding minus infinity (Stata stores none, nor will
+# pandas write one: -1234.5 is written and its bytes changed in the file).
+"$python" - <<'PY'
+import struct
+import pandas as pd
+pd.DataFrame({
+    "w": pd.to_datetime(["2011-01-01", "1959-12-24", "2012-12-23", "1960-07-01"]),
+    "m": pd.to_datetime(["2011-06-01", "1959-12-01", "2012-02-01", "1960-01-01"]),
+    "q": pd.to_datetime(["2011-04-01", "1959-10-01", "2012-10-01", "1960-01-01"]),
+    "h": pd.to_datetime(["2011-07-01", "1959-07-01", "2012-01-01", "1960-01-01"]),
+    "y": pd.to_datetime(["2011-01-01", "1959-01-01", "2012-01-01", "1960-01-01"]),
+    "d": [1.5, -1234.5, -2.0, 3.0],
+    "f": pd.Series([-1234.5, 2.5, 0.0, -1.0], dtype="float32"),
+}).to_stata("periods.dta", write_index=False, version=118,
+            convert_dates={"w": "tw", "m": "tm", "q": "tq", "h": "th", "y": "ty"})
+data = open("periods.dta", "rb").read()
+for fmt in ("<d", "<f"):
+    assert data.count(struct.pack(fmt, -1234.5)) == 1
+    data = data.replace(struct.pack(fmt, -1234.5), struct.pack(fmt, float("-inf")))
+open("periods.dta", "wb").write(data)
+PY
+
 cat >people.sps <<'SPS'
 DATA LIST LIST /id (F4.0) name (A8) score (F8.2) group (F2.0) born (DATE11).
 BEGIN DATA

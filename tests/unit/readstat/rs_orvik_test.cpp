@@ -261,6 +261,15 @@ TEST(RsReader, DatesOfEachEpoch) {
     EXPECT_EQ(rs::posix_seconds(rs::DateKind::Sas1960Seconds, 315619200), 0);
     EXPECT_EQ(rs::posix_seconds(rs::DateKind::Stata1960Milliseconds, 315619200000.0), 0);
     EXPECT_EQ(rs::posix_seconds(rs::DateKind::Spss1582Seconds, 12219379200.0), 0);
+    // Stata's periods as their first days, before 1960 too; the 52nd week
+    // of a year starts on its day 358 (23 December in a leap year).
+    EXPECT_EQ(rs::posix_seconds(rs::DateKind::Stata1960Weeks, -1), -316310400);
+    EXPECT_EQ(rs::posix_seconds(rs::DateKind::Stata1960Weeks, 2755), 1356220800);
+    EXPECT_EQ(rs::posix_seconds(rs::DateKind::Stata1960Months, -1), -318297600);
+    EXPECT_EQ(rs::posix_seconds(rs::DateKind::Stata1960Quarters, -1), -323568000);
+    EXPECT_EQ(rs::posix_seconds(rs::DateKind::Stata1960HalfYears, -1), -331516800);
+    EXPECT_EQ(rs::posix_seconds(rs::DateKind::Stata1960Months, 0.5), -315619200);
+    EXPECT_EQ(rs::posix_seconds(rs::DateKind::StataYears, 2011), 1293840000);
     EXPECT_EQ(rs::date_text(-315619200, false), "1960-01-01");
     EXPECT_EQ(rs::date_text(1582934400 + 3723, true), "2020-02-29 01:02:03");
     EXPECT_EQ(rs::number_text(1000000), "1e+06");
