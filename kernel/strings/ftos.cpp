@@ -181,7 +181,8 @@ int intrinsic_ftos(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     try {
         std::string_view format;
         Text t;
-        if (strs::text_at(fmat, 0, &t)) format = std::string_view(t.p, strs::bounded_length(t.p, t.n));
+        if (strs::text_at(fmat, 0, &t))
+            format = std::string_view(t.p, strs::bounded_length(t.p, t.n));
         if (format.size() > TEXT_LIMIT) format = format.substr(0, TEXT_LIMIT);
         auto refuse_format = [&](std::string_view text) {
             const std::string shown(text);

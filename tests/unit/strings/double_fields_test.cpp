@@ -48,12 +48,12 @@ TEST(DoubleFields, TableAgainstSnprintf) {
         // Exact halves at several places, and the decimal texts just below them.
         1e15 + 0.5, 4503599627370495.5, 2.675, 1.005, 9.995, 0.045, 1234.5, 1234.25,
         // Carries through nines into a new digit, and the %g switch.
-        9.5, 99.5, 999999.5, 0.9999995, 9.9999e-5, 1e-4, 9.99995e-5, 1e-5, 99999.95, 999999.0,
-        1e6, 1e15, 1e16, 1e17, 123456789.0, 1e21, 1e22, 1e23, 0.1, 0.2, 0.3, 1.0 / 3, 2.0 / 3,
+        9.5, 99.5, 999999.5, 0.9999995, 9.9999e-5, 1e-4, 9.99995e-5, 1e-5, 99999.95, 999999.0, 1e6,
+        1e15, 1e16, 1e17, 123456789.0, 1e21, 1e22, 1e23, 0.1, 0.2, 0.3, 1.0 / 3, 2.0 / 3,
         // Integers of every size, and the ends of the range.
         7.0, 42.0, -42.0, 1000000.0, 4294967296.0, 9007199254740993.0, 1.8446744073709552e19,
-        DBL_MAX, -DBL_MAX, DBL_MIN, -DBL_MIN, DBL_TRUE_MIN, 4.9406564584124654e-324, 1e-300,
-        5e-324, 2.2250738585072009e-308, 1e308, 3.14159, -0.0001, 0.004, -0.004, 12345.678};
+        DBL_MAX, -DBL_MAX, DBL_MIN, -DBL_MIN, DBL_TRUE_MIN, 4.9406564584124654e-324, 1e-300, 5e-324,
+        2.2250738585072009e-308, 1e308, 3.14159, -0.0001, 0.004, -0.004, 12345.678};
     const char* const flag_sets[] = {"", "-", "+", " ", "0", "-+", "+0", " 0", "- ", "-0", "+ "};
     const unsigned widths[] = {0, 1, 5, 12, 30};
     const unsigned precisions[] = {0, 1, 2, 3, 6, 15, 16, 17, 20, 40};
