@@ -14,3 +14,19 @@ void recsercp_kernel(const double* x, int64_t rows, int64_t cols, int64_t x_stri
 // tmp holds k doubles of scratch. Nothing happens when p >= n.
 void recserar_kernel(int64_t p, int64_t n, int64_t k, double* y, const double* a, const double* x,
                      double* tmp);
+// The first-order series of unit weight (a running sum of each column, what
+// cumsumc asks for), bit for bit what recserar_kernel gives with p = 1 and
+// a = 1: out(0, c) = y0(c); out(t, c) = (0.0 + out(t - 1, c)) + x(t, c), so
+// that a negative zero carried from one row to the next turns positive, as
+// 0.0 + 1.0 * v makes it. out is n x k; it may be x itself (in place), but
+// may not overlap y0. Nothing happens when n or k is 0.
+void unit_recursion_kernel(int64_t n, int64_t k, const double* y0, const double* x, double* out);
+// The complex form, its parts in separate blocks, bit for bit what the complex
+// recursion of recserar gives with p = 1 and the real weight 1:
+//   re(t) = x_re(t) + (0.0 + (1.0 * re(t - 1) - 0.0 * im(t - 1))),
+//   im(t) = x_im(t) + (0.0 + (1.0 * im(t - 1) + 0.0 * re(t - 1))),
+// row 0 being y0. A null y0_im or x_im stands for imaginary parts of 0.0.
+// out_re and out_im are fresh blocks of n x k.
+void unit_recursion_complex_kernel(int64_t n, int64_t k, const double* y0_re, const double* y0_im,
+                                   const double* x_re, const double* x_im, double* out_re,
+                                   double* out_im);

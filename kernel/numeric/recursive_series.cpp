@@ -10,6 +10,7 @@
 #include "df_metadata.h"
 #include "error_numbers.h"
 #include "errors.h"
+#include "huge_pages.h"
 #include "matrix/recursive_series.h"
 #include "numeric/numeric.h"
 
@@ -27,6 +28,16 @@ inline void element(const ValueDescriptor* v, int64_t i, double* re, double* im)
     const auto* d = static_cast<const double*>(v->data);
     *re = d[i];
     *im = value_is_complex(v) ? d[v->rows * v->cols + i] : 0.0;
+}
+
+// Whether a (p x k) is the single row of real weights 1: the recursion is
+// then a running sum down each column, which has a loop of its own.
+bool unit_first_order(const ValueDescriptor* a, int64_t p) {
+    if (p != 1 || value_is_complex(a)) return false;
+    const auto* w = static_cast<const double*>(a->data);
+    for (int64_t c = 0; c < a->cols; ++c)
+        if (w[c] != 1.0) return false;
+    return true;
 }
 
 } // namespace
@@ -98,18 +109,36 @@ int intrinsic_recserar(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
     value_drop_metadata(ws, x);
     double* y;
     if (!complex) {
-        std::vector<double> tmp;
-        try {
-            tmp.resize(size_t(k > 0 ? k : 1));
-        } catch (const std::bad_alloc&) {
-            return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
-        }
-        y = value_owns_data(x) ? static_cast<double*>(x->data)
-                               : static_cast<double*>(std::malloc(size_t(block ? block : 1) * 8));
+        // A value of its own is continued in place; a borrowed one is read
+        // once into a fresh block.
+        const bool in_place = value_owns_data(x);
+        const size_t bytes = size_t(block ? block : 1) * sizeof(double);
+        y = in_place ? static_cast<double*>(x->data) : static_cast<double*>(std::malloc(bytes));
         if (!y) return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
-        if (y != x->data) std::memcpy(y, x->data, size_t(block) * sizeof(double));
-        std::memcpy(y, y0->data, size_t(p * k) * sizeof(double));
-        recserar_kernel(p, n, k, y, static_cast<const double*>(a->data), y, tmp.data());
+        if (!in_place) advise_huge_pages(y, bytes);
+        const auto* xd = static_cast<const double*>(x->data);
+        if (unit_first_order(a, p)) {
+            unit_recursion_kernel(n, k, static_cast<const double*>(y0->data), xd, y);
+        } else {
+            std::vector<double> tmp;
+            try {
+                tmp.resize(size_t(k > 0 ? k : 1));
+            } catch (const std::bad_alloc&) {
+                if (!in_place) std::free(y);
+                return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
+            }
+            std::memcpy(y, y0->data, size_t(p * k) * sizeof(double));
+            recserar_kernel(p, n, k, y, static_cast<const double*>(a->data), xd, tmp.data());
+        }
+    } else if (unit_first_order(a, p)) {
+        const size_t bytes = size_t(words) * sizeof(double);
+        y = static_cast<double*>(std::malloc(bytes));
+        if (!y) return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
+        advise_huge_pages(y, bytes);
+        const auto* xd = static_cast<const double*>(x->data);
+        const auto* yd = static_cast<const double*>(y0->data);
+        unit_recursion_complex_kernel(n, k, yd, value_is_complex(y0) ? yd + k : nullptr, xd,
+                                      value_is_complex(x) ? xd + block : nullptr, y, y + block);
     } else {
         y = static_cast<double*>(std::malloc(size_t(words) * sizeof(double)));
         if (!y) return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);

@@ -1,7 +1,8 @@
 // The formatter engine: reads a printf-style format and prints engine values
 // under it. Every numeric field is built backwards in a 64-character buffer
-// and never past it; floating-point digits come from dtoa, so every number
-// prints correctly rounded.
+// and never past it; floating-point digits are correctly rounded, from
+// to_chars (double_fields.h) up to its largest precision and from dtoa
+// beyond.
 #include "strings/formatter.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include "errors.h"
 #include "print.h"
+#include "strings/double_fields.h"
 #include "strings/dtoa.h"
 
 namespace {
@@ -203,23 +205,41 @@ void emit_integer(Output& o, double x, unsigned base, FormatSpec s) {
     out_reversed(o, buf, len, w, flags);
 }
 
+// The text of format_double_text (the digits of |x| without sign) in buf of
+// double_field's largest text, from to_chars; 0 where that road does not
+// print (a precision past its largest).
+size_t double_text(char* buf, size_t size, double x, char conversion, unsigned precision) {
+    return double_field::print(buf, size, std::fabs(x), conversion, 0, 0, precision);
+}
+
+constexpr size_t DOUBLE_TEXT = double_field::MAX_PRECISION + 330;
+
 // Returns false when memory runs out.
 bool emit_float(Output& o, double x, char conversion, const FormatSpec& s) {
     const unsigned precision = (s.flags & flag::PRECISION) ? s.precision : 6;
-    char* text = format_double_text(conversion, precision, x);
-    if (!text) return false;
-    size_t n = strlen(text);
-    if (n > FIELD - 1) {
-        free(text);
-        text = format_double_text((s.flags & flag::UPPER) ? 'G' : 'g', precision, x);
-        if (!text) return false;
-        n = strlen(text);
+    const char general = (s.flags & flag::UPPER) ? 'G' : 'g';
+    char fast[DOUBLE_TEXT];
+    const char* text = fast;
+    char* heap = nullptr;
+    size_t n = double_text(fast, sizeof fast, x, conversion, precision);
+    if (n > FIELD - 1) n = double_text(fast, sizeof fast, x, general, precision);
+    if (!n) {
+        heap = format_double_text(conversion, precision, x);
+        if (!heap) return false;
+        n = strlen(heap);
+        if (n > FIELD - 1) {
+            free(heap);
+            heap = format_double_text(general, precision, x);
+            if (!heap) return false;
+            n = strlen(heap);
+        }
+        text = heap;
     }
     // Still too long (a precision near the field's size): cut to the field.
     n = std::min(n, FIELD);
     char buf[FIELD];
     for (size_t i = 0; i < n; ++i) buf[i] = text[n - 1 - i];
-    free(text);
+    free(heap);
     size_t len = n;
     unsigned w = s.width;
     const bool sign = x < 0.0 || (s.flags & (flag::PLUS | flag::SPACE));

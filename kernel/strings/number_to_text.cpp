@@ -1,8 +1,9 @@
-// Numbers to text with the platform's snprintf: ntos (shortest general
-// notation at a precision), ftostrc (a printf format of the caller's, checked
-// first so that it can only print doubles) and ftocv (zero-padded fixed
-// notation packed into character elements). Every text is written with its
-// buffer's size as the bound.
+// Numbers to text: ntos (shortest general notation at a precision, printf's
+// %.*g, through the to_chars road of double_fields.h), ftostrc (a printf
+// format of the caller's, checked first so that it can only print doubles)
+// and ftocv (zero-padded fixed notation packed into character elements),
+// with the platform's snprintf. Every text is written with its buffer's size
+// as the bound.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -19,6 +20,7 @@
 #include "format_check.h"
 #include "opcodes.h"
 #include "print.h"
+#include "strings/double_fields.h"
 #include "strings/formatter.h"
 #include "strings/strings_handlers.h"
 #include "strings/text_values.h"
@@ -100,6 +102,35 @@ std::string missing_field(WorkspaceInfo* ws, const char* f) {
     return T;
 }
 
+// A number in printf's %.*g at a precision of 1 to 17 (ntos's), its text
+// appended to out.
+void general_text(double e, int precision, std::string& out) {
+    char buf[64];
+    const size_t n = double_field::print(buf, sizeof buf, e, 'g', 0, 0, unsigned(precision));
+    if (n)
+        out.append(buf, n);
+    else
+        out += print_text("%.*g", precision, e);
+}
+
+// x's slot becomes the 1 x 1 string array of one text: 0 or 30.
+int store_single_text(WorkspaceInfo* ws, ValueDescriptor* x, const char* p, size_t n) {
+    const uint64_t words = words_for_bytes(16 + n + 1);
+    auto* block = static_cast<char*>(calloc(words, 8));
+    if (!block) return ERR_NO_MEMORY;
+    auto* entry = reinterpret_cast<StringArrayEntry*>(block);
+    *entry = {0, n + 1};
+    memcpy(block + 16, p, n);
+    value_release_typed(ws, x);
+    *x = ValueDescriptor{};
+    x->type = STRARRAY;
+    x->data = block;
+    x->count = words;
+    x->rows = 1;
+    x->cols = 1;
+    return 0;
+}
+
 } // namespace
 
 int value_to_text_array_ex(WorkspaceInfo* ws, ValueDescriptor* v, int precision, int mode) {
@@ -131,7 +162,8 @@ int value_to_text_array_ex(WorkspaceInfo* ws, ValueDescriptor* v, int precision,
                 std::memcpy(bytes, &e, 8);
                 texts.emplace_back(bytes, strnlen(bytes, 7));
             } else {
-                texts.push_back(print_text("%.*g", precision, e));
+                texts.emplace_back();
+                general_text(e, precision, texts.back());
             }
         }
         return n == 1 ? strs::store_string(ws, v, texts[0].data(), texts[0].size())
@@ -217,6 +249,25 @@ int intrinsic_ntos(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     if (type_code(x) != MAT && type_code(x) != SCALAR)
         return raise_error(ws, stack, hash, top, ERR_TYPE_MISMATCH);
     if (!imaginary_all_zero(x)) return raise_error(ws, stack, hash, top, ERR_COMPLEX);
+    // One plain number (the usual call): its text straight into the result.
+    const bool single = type_code(x) == SCALAR || (x->rows * x->cols == 1 && x->data);
+    if (single && !value_is_dataframe(x) && !value_is_complex(x)) {
+        const double e = element(x, 0);
+        std::string text;
+        try {
+            if (const char* special = special_double_text(ws, e))
+                text = special;
+            else
+                general_text(e, precision, text);
+        } catch (const std::exception&) {
+            return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
+        }
+        if (int rc = store_single_text(ws, x, text.data(), text.size()))
+            return raise_error(ws, stack, hash, top, rc);
+        if (nargs == 2) value_release_typed(ws, &stack[top]);
+        stack[marker] = *x;
+        return marker;
+    }
     const int rc = value_to_text_array(ws, x, precision);
     if (rc) return raise_error(ws, stack, hash, top, rc);
     // The result has x's shape also for a single number: a 1 x 1 string

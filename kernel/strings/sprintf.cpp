@@ -44,20 +44,28 @@ int value_rows(const ValueDescriptor* v, int64_t* rows) {
     }
 }
 
-// One row measured and written into an exactly sized block (its length in
-// *size: a %c of code 0 leaves a zero byte inside); 0 or a negative code,
-// -30 when it is longer than the budget left of the result.
+// One row written into an exactly sized block (its length in *size: a %c of
+// code 0 leaves a zero byte inside); 0 or a negative code, -30 when it is
+// longer than the budget left of the result. A short row (the usual one) is
+// written once, into a buffer on the stack, and copied; a longer one is
+// measured first and then written into its block.
 int64_t format_row(WorkspaceInfo* ws, const char* format, const ValueDescriptor* values, int count,
                    int64_t row, uint64_t budget, char** text, int64_t* size) {
-    const int64_t length = format_measure(ws, format, values, count, row);
+    char line[256];
+    const int64_t length = format_to_buffer(ws, line, sizeof line, format, values, count, row);
     if (length < 0) return length;
     if (uint64_t(length) > budget) return -ERR_NO_MEMORY;
     char* t = static_cast<char*>(calloc(words_for_bytes(uint64_t(length) + 1), 8));
     if (!t) return -ERR_NO_MEMORY;
-    const int64_t written = format_to_buffer(ws, t, size_t(length) + 1, format, values, count, row);
-    if (written < 0) {
-        free(t);
-        return written;
+    if (size_t(length) < sizeof line) {
+        memcpy(t, line, size_t(length));
+    } else {
+        const int64_t written =
+            format_to_buffer(ws, t, size_t(length) + 1, format, values, count, row);
+        if (written < 0) {
+            free(t);
+            return written;
+        }
     }
     *text = t;
     *size = length;

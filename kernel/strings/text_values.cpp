@@ -75,6 +75,22 @@ int store_string(WorkspaceInfo* ws, ValueDescriptor* slot, const char* p, uint64
     return 0;
 }
 
+int store_string_in_place(WorkspaceInfo* ws, ValueDescriptor* slot, const char* p, uint64_t n) {
+    constexpr uint32_t plain = tw::COMPLEX | tw::EMPTY | tw::DATAFRAME;
+    if (type_code(slot) != MAT || !slot->data || !value_owns_data(slot) || (slot->type & plain))
+        return store_string(ws, slot, p, n);
+    const uint64_t words = words_for_bytes(n + 1);
+    char* text = static_cast<char*>(slot->data);
+    if (words != slot->count) {
+        text = static_cast<char*>(realloc(slot->data, words * 8));
+        if (!text) return store_string(ws, slot, p, n);
+    }
+    memset(text + n, 0, words * 8 - n);
+    if (n) memcpy(text, p, n);
+    value_set_string(slot, text, int64_t(n) + 1);
+    return 0;
+}
+
 int store_strarray(WorkspaceInfo* ws, ValueDescriptor* slot, int64_t rows, int64_t cols,
                    const std::vector<std::string>& texts) {
     const uint64_t n = texts.size();
