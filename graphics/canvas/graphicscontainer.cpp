@@ -206,19 +206,27 @@ GfxWindow* GraphicsContainer::addGraph(const qwtGraph* graph, const SceneSetting
     if (!canvas) canvas = create2DView();
     applyCanvasSize(canvas, graph);
     OVGraphicsScene* scene = canvas->graphicsScene();
+    OVProxyWidget* item = nullptr;
     if (settings) {
         scene->setTempFileOptions(settings);
-        OVProxyWidget* item = scene->addGraphicItem(window, OVProxyWidget::GraphItem,
-                                                    QPointF(settings->x, settings->y),
-                                                    QSizeF(settings->w, settings->h));
+        item = scene->addGraphicItem(window, OVProxyWidget::GraphItem,
+                                     QPointF(settings->x, settings->y),
+                                     QSizeF(settings->w, settings->h));
         item->setPairId(settings->pairId);
     } else {
         scene->setLoadingFile(false);
         scene->currentItem = nullptr;
-        scene->addGraphicItem(window, OVProxyWidget::GraphItem,
-                              QPointF(graph->layoutX, graph->layoutY),
-                              QSizeF(graph->layoutWidth, graph->layoutHeight));
+        item = scene->addGraphicItem(window, OVProxyWidget::GraphItem,
+                                     QPointF(graph->layoutX, graph->layoutY),
+                                     QSizeF(graph->layoutWidth, graph->layoutHeight));
     }
+    // A pan or a zoom moves the data under the annotations pinned to it:
+    // the item's layout re-places them on their points.
+    if (auto* charts = qobject_cast<AbstractGfxWindowCharts*>(window); charts && item)
+        if (auto* chart = qobject_cast<OVChart*>(charts->qchart())) {
+            connect(chart, &OVChart::panning, item, &OVProxyWidget::smartResize);
+            connect(chart, &OVChart::zooming, item, &OVProxyWidget::smartResize);
+        }
     window->processGraph(graph);
     scene->setLoadingFile(false);
     emit graphAdded();
