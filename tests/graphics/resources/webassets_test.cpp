@@ -29,9 +29,9 @@ class WebAssetsTest : public QObject {
         QTest::addColumn<QString>("resource");
         QTest::addColumn<QString>("shipped");
         QTest::addColumn<QByteArray>("banner");
-        QTest::newRow("style sheet") << ":/bootstrap/css/bootstrap.min.css"
-                                     << "/usr/share/javascript/bootstrap/css/bootstrap.min.css"
-                                     << QByteArray("Bootstrap");
+        QTest::newRow("style sheet")
+            << ":/bootstrap/css/bootstrap.min.css"
+            << "/usr/share/javascript/bootstrap/css/bootstrap.min.css" << QByteArray("Bootstrap");
         QTest::newRow("script") << ":/bootstrap/js/bootstrap.min.js"
                                 << "/usr/share/javascript/bootstrap/js/bootstrap.min.js"
                                 << QByteArray("Bootstrap");

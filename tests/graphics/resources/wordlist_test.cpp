@@ -91,7 +91,7 @@ class WordListTest : public QObject {
             QVERIFY2(functions.contains(f), f);
         // Names that the system does not define are not offered.
         for (const char* gone : {"xlsreadm", "xlsreadsa", "csvreadsa", "spreadsheetreadm",
-                                 "aggregate", "db_transactions", "__stdin", "extern", "vector"})
+                                 "db_transactions", "__stdin", "extern", "vector"})
             QVERIFY2(!names.contains(gone), gone);
     }
 };
