@@ -35,9 +35,8 @@ void ChartsPolarSeries::process() {
     if (angle && angle->isFixedRange()) period = angle->range().maxValue();
 
     // The whole turn that foldAngle folds by.
-    const double turn = std::isfinite(period) && period >= 1 && period < 9.0e18
-                            ? double((long long)period)
-                            : 360.0;
+    const double turn =
+        std::isfinite(period) && period >= 1 && period < 9.0e18 ? double((long long)period) : 360.0;
 
     line->setPen(defaultPen());
     setSymbolStyle(line);

@@ -406,14 +406,14 @@ class ChartsLineSeriesTest : public QObject {
         QTest::addColumn<QVector<double>>("drawn");
         QTest::newRow("one turn") << QVector<double>{0, 90, 180, 270, 360} << 0.0
                                   << QVector<double>{0, 90, 180, 270, 360};
-        QTest::newRow("second turn") << QVector<double>{360, 450, 630, 720} << 0.0
-                                     << QVector<double>{0, 90, 270, 360};
-        QTest::newRow("fixed period") << QVector<double>{10, 80, 90} << 90.0
-                                      << QVector<double>{10, 80, 90};
-        QTest::newRow("lower half") << QVector<double>{350, 20, 360} << 0.0
-                                    << QVector<double>{350, 20, 0};
-        QTest::newRow("negative turn") << QVector<double>{-350, -360} << 0.0
-                                       << QVector<double>{-350, 0};
+        QTest::newRow("second turn")
+            << QVector<double>{360, 450, 630, 720} << 0.0 << QVector<double>{0, 90, 270, 360};
+        QTest::newRow("fixed period")
+            << QVector<double>{10, 80, 90} << 90.0 << QVector<double>{10, 80, 90};
+        QTest::newRow("lower half")
+            << QVector<double>{350, 20, 360} << 0.0 << QVector<double>{350, 20, 0};
+        QTest::newRow("negative turn")
+            << QVector<double>{-350, -360} << 0.0 << QVector<double>{-350, 0};
     }
     void polarTurnEnds() {
         QFETCH(QVector<double>, angles);
