@@ -12,7 +12,7 @@
 #include <QtCore/QVariant>
 #include <QtWidgets/QMainWindow>
 
-#include "canvas/graphsettingsfield.h"
+#include "canvasbase/graphsettingsfield.h"
 #include "charts/range.h"
 #include "properties/graphicspropertymanager.h"
 #include "graph_records.h"

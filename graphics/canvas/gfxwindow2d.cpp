@@ -2,7 +2,7 @@
 
 #include <QtGui/QImageWriter>
 
-#include "canvas/graphicsutil.h"
+#include "canvasbase/graphicsutil.h"
 #include "charts/iovchart.h"
 
 GfxWindow2D::GfxWindow2D(QWidget* parent) : GfxWindow(Gfx2DWin, parent) {}

@@ -15,8 +15,8 @@
 #include <cmath>
 
 #include "canvas/graphicscontainer.h"
-#include "canvas/graphicsutil.h"
-#include "canvas/graphsettingsfield.h"
+#include "canvasbase/graphicsutil.h"
+#include "canvasbase/graphsettingsfield.h"
 #include "canvas/ovunitgraphicsview.h"
 #include "canvas/scenesizerow.h"
 

@@ -16,7 +16,7 @@
 #include <cmath>
 
 #include "canvas/graphicscontainer.h"
-#include "canvas/graphsettingsfield.h"
+#include "canvasbase/graphsettingsfield.h"
 #include "canvas/ovunitgraphicsview.h"
 #include "canvas/scenesizerow.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "canvas/graphicsutil.h"
+#include "canvasbase/graphicsutil.h"
 
 Range::Range(double value, int graphType) : Range(value, value, graphType) {}
 

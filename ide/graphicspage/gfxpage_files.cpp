@@ -11,7 +11,7 @@
 #include "canvas/graphexportdialog.h"
 #include "canvas/graphicscontainer.h"
 #include "canvas/gfxwindow2d.h"
-#include "canvas/graphicsutil.h"
+#include "canvasbase/graphicsutil.h"
 #include "plotfile/graphjsonloader.h"
 #include "graphicspage/gfxpage.h"
 #include "pages/opmainwindow.h"

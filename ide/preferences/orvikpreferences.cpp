@@ -28,7 +28,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
-#include "canvas/graphicsutil.h"
+#include "canvasbase/graphicsutil.h"
 #include "framework/icons/icon.h"
 #include "framework/version.h"
 #include "preferences/gfxnewprofiledialog.h"

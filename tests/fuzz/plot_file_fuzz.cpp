@@ -18,7 +18,7 @@
 #include <string>
 
 #include "canvas/graphicscontainer.h"
-#include "canvas/graphicsutil.h"
+#include "canvasbase/graphicsutil.h"
 #include "plotfile/graphjsonloader.h"
 #include "preferences/graphpreferencesdata.h"
 

@@ -17,7 +17,7 @@
 
 #include "canvas/graphexportdialog.h"
 #include "canvas/graphicscontainer.h"
-#include "canvas/graphsettingsfield.h"
+#include "canvasbase/graphsettingsfield.h"
 #include "canvas/lineedit.h"
 #include "canvas/ovprintpreviewdialog.h"
 #include "canvas/ovunitgraphicsview.h"

@@ -38,7 +38,7 @@
 #include "canvas/ovgraphrect.h"
 #include "canvas/ovgraphtextitem.h"
 #include "canvas/ovproxywidget.h"
-#include "canvas/scenesettings.h"
+#include "canvasbase/scenesettings.h"
 #include "ovgraphics.h"
 #include "qttest.h"
 

@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "canvas/graphicscontainer.h"
-#include "canvas/graphicsutil.h"
+#include "canvasbase/graphicsutil.h"
 #include "canvas/legendgraphicsview.h"
 #include "canvas/ovgraphicsscene.h"
 #include "canvas/ovgraphicsview.h"

@@ -18,7 +18,7 @@
 #include <cmath>
 
 #include "canvas/graphicscontainer.h"
-#include "canvas/graphicsutil.h"
+#include "canvasbase/graphicsutil.h"
 #include "canvas/ovgraphicsview.h"
 #include "canvas/ovproxywidget.h"
 #include "charts/abstractgfxwindowcharts.h"

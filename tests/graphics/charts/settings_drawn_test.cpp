@@ -11,7 +11,7 @@
 #include <initializer_list>
 
 #include "canvas/gfxwindow.h"
-#include "canvas/graphicsutil.h"
+#include "canvasbase/graphicsutil.h"
 #include "canvas/graphicscontainer.h"
 #include "chartfixture.h"
 #include "preferences/graphpreferencesdata.h"

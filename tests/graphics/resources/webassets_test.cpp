@@ -3,7 +3,7 @@
 // byte) and recognisable by its banner.
 #include <QtCore/QFile>
 
-#include "canvas/iconfactory.h"
+#include "canvasbase/iconfactory.h"
 #include "qttest.h"
 
 namespace {

@@ -18,7 +18,7 @@
 
 #include <functional>
 
-#include "canvas/graphicsutil.h"
+#include "canvasbase/graphicsutil.h"
 #include "preferences/graphpreferencesdata.h"
 #include "preferences/orvikpreferences.h"
 #include "preferences/preferencesdata.h"
