@@ -13,7 +13,7 @@
 #include <QtWidgets/QMainWindow>
 
 #include "canvasbase/graphsettingsfield.h"
-#include "charts/range.h"
+#include "chartinterface/range.h"
 #include "properties/graphicspropertymanager.h"
 #include "graph_records.h"
 

@@ -3,7 +3,7 @@
 #include <QtGui/QImageWriter>
 
 #include "canvasbase/graphicsutil.h"
-#include "charts/iovchart.h"
+#include "chartinterface/iovchart.h"
 
 GfxWindow2D::GfxWindow2D(QWidget* parent) : GfxWindow(Gfx2DWin, parent) {}
 

@@ -34,7 +34,7 @@
 #include "canvas/gfxwindow2d.h"
 #include "canvasbase/iconfactory.h"
 #include "canvas/sceneactions.h"
-#include "charts/iovchart.h"
+#include "chartinterface/iovchart.h"
 #include "canvas/ovgraphellipse.h"
 #include "canvas/ovgraphicsview.h"
 #include "canvas/ovgraphline.h"

@@ -1,4 +1,4 @@
-#include "charts/range.h"
+#include "chartinterface/range.h"
 
 #include <cmath>
 
