@@ -8,8 +8,8 @@
 #include <QtCore/QRegExp>
 #include <QtWidgets/QFileDialog>
 
-#include "canvas/graphexportdialog.h"
-#include "canvas/graphicscontainer.h"
+#include "container/graphexportdialog.h"
+#include "container/graphicscontainer.h"
 #include "canvas/gfxwindow2d.h"
 #include "canvasbase/graphicsutil.h"
 #include "plotfile/graphjsonloader.h"

@@ -19,7 +19,7 @@
 #include "canvas/gfx3dwindow.h"
 #include "canvas/gfxwindow2d.h"
 #include "canvasbase/graphicsutil.h"
-#include "canvas/graphicscontainer.h"
+#include "container/graphicscontainer.h"
 #include "canvasbase/iconfactory.h"
 #include "canvas/ovgraphicsscene.h"
 #include "canvas/ovgraphicsview.h"

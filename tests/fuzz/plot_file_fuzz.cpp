@@ -17,7 +17,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "canvas/graphicscontainer.h"
+#include "container/graphicscontainer.h"
 #include "canvasbase/graphicsutil.h"
 #include "plotfile/graphjsonloader.h"
 #include "preferences/graphpreferencesdata.h"

@@ -32,7 +32,7 @@
 
 #include "canvas/gfxwindowhrx.h"
 #include "charts/abstractgfxwindowcharts.h"
-#include "canvas/graphicscontainer.h"
+#include "container/graphicscontainer.h"
 #include "canvas/ovgraphicsscene.h"
 #include "canvas/ovgraphicsview.h"
 #include "canvas/ovgraphrect.h"

@@ -17,7 +17,7 @@
 
 #include <cmath>
 
-#include "canvas/graphicscontainer.h"
+#include "container/graphicscontainer.h"
 #include "canvasbase/graphicsutil.h"
 #include "canvas/ovgraphicsview.h"
 #include "canvas/ovproxywidget.h"

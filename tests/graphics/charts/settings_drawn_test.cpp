@@ -12,7 +12,7 @@
 
 #include "canvas/gfxwindow.h"
 #include "canvasbase/graphicsutil.h"
-#include "canvas/graphicscontainer.h"
+#include "container/graphicscontainer.h"
 #include "chartfixture.h"
 #include "preferences/graphpreferencesdata.h"
 #include "properties/graphicspropertymanager.h"

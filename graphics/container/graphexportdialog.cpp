@@ -1,4 +1,4 @@
-#include "canvas/graphexportdialog.h"
+#include "container/graphexportdialog.h"
 
 #include <QtGui/QIcon>
 #include <QtGui/QPixmap>
@@ -14,7 +14,7 @@
 
 #include <cmath>
 
-#include "canvas/graphicscontainer.h"
+#include "container/graphicscontainer.h"
 #include "canvasbase/graphicsutil.h"
 #include "canvasbase/graphsettingsfield.h"
 #include "canvas/ovunitgraphicsview.h"

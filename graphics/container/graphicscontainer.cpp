@@ -1,4 +1,4 @@
-#include "canvas/graphicscontainer.h"
+#include "container/graphicscontainer.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -23,7 +23,7 @@
 #include "canvas/gfx3dwindow.h"
 #include "canvas/gfxsurfacewindow.h"
 #include "canvas/gfxwindowhrx.h"
-#include "canvas/graphexportdialog.h"
+#include "container/graphexportdialog.h"
 #include "canvasbase/graphicsutil.h"
 #include "canvas/ov3dsurface.h"
 #include "canvas/ovgraphicsscene.h"
