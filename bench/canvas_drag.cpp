@@ -18,7 +18,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "canvas/graphicscontainer.h"
+#include "container/graphicscontainer.h"
 #include "canvas/ovgraphicsscene.h"
 #include "canvas/ovgraphicsview.h"
 #include "canvas/ovgraphrect.h"

@@ -27,7 +27,7 @@
 #include <memory>
 #include <vector>
 
-#include "canvas/graphicscontainer.h"
+#include "container/graphicscontainer.h"
 #include "canvas/gfxwindow.h"
 #include "canvas/ovproxywidget.h"
 #include "engine/commandaction.h"

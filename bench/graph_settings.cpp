@@ -20,7 +20,7 @@
 #include <memory>
 #include <vector>
 
-#include "canvas/graphicsutil.h"
+#include "canvasbase/graphicsutil.h"
 #include "preferences/graphpreferencesdata.h"
 #include "properties/graphicspropertymanager.h"
 #include "median_time.h"

@@ -18,7 +18,7 @@
 #include <functional>
 #include <vector>
 
-#include "canvas/graphicsutil.h"
+#include "canvasbase/graphicsutil.h"
 #include "palettes/colorpalettestore.h"
 #include "plotfile/graphjsonloader.h"
 #include "median_time.h"

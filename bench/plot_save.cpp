@@ -18,7 +18,7 @@
 #include <functional>
 #include <vector>
 
-#include "canvas/graphicscontainer.h"
+#include "container/graphicscontainer.h"
 #include "canvas/ovgraphicsview.h"
 #include "graph_records.h"
 #include "median_time.h"

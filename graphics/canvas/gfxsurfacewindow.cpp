@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "canvas/graphicsutil.h"
+#include "canvasbase/graphicsutil.h"
 #include "preferences/graphpreferencesdata.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <QtWidgets/QWidget>
 
 #include "canvas/gfxwindow2d.h"
-#include "charts/iovchart.h"
+#include "chartinterface/iovchart.h"
 
 class SurfacePainter : public QWidget, public IOVChart {
     Q_OBJECT

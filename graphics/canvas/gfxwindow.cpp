@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "canvas/graphicsutil.h"
+#include "canvasbase/graphicsutil.h"
 #include "canvas/ovgraphicsscene.h"
 #include "canvas/ovgraphicsview.h"
 #include "canvas/ovproxywidget.h"

@@ -12,8 +12,8 @@
 #include <QtCore/QVariant>
 #include <QtWidgets/QMainWindow>
 
-#include "canvas/graphsettingsfield.h"
-#include "charts/range.h"
+#include "canvasbase/graphsettingsfield.h"
+#include "chartinterface/range.h"
 #include "properties/graphicspropertymanager.h"
 #include "graph_records.h"
 

@@ -2,8 +2,8 @@
 
 #include <QtGui/QImageWriter>
 
-#include "canvas/graphicsutil.h"
-#include "charts/iovchart.h"
+#include "canvasbase/graphicsutil.h"
+#include "chartinterface/iovchart.h"
 
 GfxWindow2D::GfxWindow2D(QWidget* parent) : GfxWindow(Gfx2DWin, parent) {}
 

@@ -7,7 +7,7 @@
 #include <QtGui/QPixmap>
 #include <QtWidgets/QWidget>
 
-#include "charts/iovchart.h"
+#include "chartinterface/iovchart.h"
 #include "canvas/wqmfile.h"
 
 class QPrinter;

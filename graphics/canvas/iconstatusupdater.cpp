@@ -2,7 +2,7 @@
 
 #include <QtWidgets/QAbstractButton>
 
-#include "canvas/iconfactory.h"
+#include "canvasbase/iconfactory.h"
 
 IconStatusUpdater::IconStatusUpdater(QWidget* widget) {
     setWidget(widget);

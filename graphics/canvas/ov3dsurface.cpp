@@ -8,7 +8,7 @@
 #include <QtDataVisualization/QValue3DAxis>
 #include <QtGui/QLinearGradient>
 
-#include "canvas/graphicsutil.h"
+#include "canvasbase/graphicsutil.h"
 #include "preferences/graphpreferencesdata.h"
 #include "properties/graphicspropertymanager.h"
 

@@ -32,15 +32,15 @@
 #include <vector>
 
 #include "canvas/gfxwindow2d.h"
-#include "canvas/iconfactory.h"
+#include "canvasbase/iconfactory.h"
 #include "canvas/sceneactions.h"
-#include "charts/iovchart.h"
+#include "chartinterface/iovchart.h"
 #include "canvas/ovgraphellipse.h"
 #include "canvas/ovgraphicsview.h"
 #include "canvas/ovgraphline.h"
 #include "canvas/ovgraphrect.h"
 #include "canvas/ovgraphtextitem.h"
-#include "canvas/scenesettings.h"
+#include "canvasbase/scenesettings.h"
 #include "graph_records.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <QtGui/QPen>
 #include <QtWidgets/QWidget>
 
-#include "canvas/graphsettingsfield.h"
+#include "canvasbase/graphsettingsfield.h"
 
 class OVGraphShape : public QWidget {
     Q_OBJECT

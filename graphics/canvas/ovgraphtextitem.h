@@ -8,7 +8,7 @@
 #include <QtCore/QStringList>
 #include <QtWidgets/QTextEdit>
 
-#include "canvas/graphsettingsfield.h"
+#include "canvasbase/graphsettingsfield.h"
 
 class QSvgRenderer;
 

@@ -17,7 +17,7 @@
 #include <cstring>
 
 #include "canvas/gfxwindow2d.h"
-#include "canvas/graphicsutil.h"
+#include "canvasbase/graphicsutil.h"
 #include "canvas/ovgraphicsscene.h"
 #include "canvas/ovgraphicsview.h"
 #include "canvas/ovgraphline.h"

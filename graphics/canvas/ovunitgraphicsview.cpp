@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "canvas/graphicsutil.h"
+#include "canvasbase/graphicsutil.h"
 
 namespace {
 // Unit names by unit, filled by the first view.

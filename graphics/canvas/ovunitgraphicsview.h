@@ -9,7 +9,7 @@
 #include <QtCore/QStringList>
 #include <QtWidgets/QGraphicsView>
 
-#include "canvas/graphsettingsfield.h"
+#include "canvasbase/graphsettingsfield.h"
 
 class OVUnitGraphicsView : public QGraphicsView {
     Q_OBJECT

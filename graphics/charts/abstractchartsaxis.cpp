@@ -12,7 +12,7 @@
 #include <cmath>
 #include <limits>
 
-#include "canvas/graphicsutil.h"
+#include "canvasbase/graphicsutil.h"
 #include "charts/qtext/axisext.h"
 #include "preferences/graphpreferencesdata.h"
 

@@ -9,7 +9,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QVariant>
 
-#include "charts/range.h"
+#include "chartinterface/range.h"
 #include "graph_records.h"
 
 class AbstractChartsAxis : public QObject {

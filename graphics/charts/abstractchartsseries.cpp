@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "canvas/graphicsutil.h"
+#include "canvasbase/graphicsutil.h"
 #include "charts/chartsaxismanager.h"
 #include "charts/chartsaxisx.h"
 #include "charts/chartsaxisy.h"

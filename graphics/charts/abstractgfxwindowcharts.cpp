@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "canvas/graphicsutil.h"
+#include "canvasbase/graphicsutil.h"
 #include "canvas/legendgraphicsview.h"
 #include "canvas/ovgraphicsscene.h"
 #include "canvas/ovgraphshape.h"

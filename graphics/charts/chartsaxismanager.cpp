@@ -2,7 +2,7 @@
 
 #include <QtCharts/QChart>
 
-#include "canvas/graphicsutil.h"
+#include "canvasbase/graphicsutil.h"
 #include "charts/chartsaxisx.h"
 #include "charts/chartsaxisy.h"
 #include "charts/chartsmanager.h"

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "canvas/graphicsutil.h"
+#include "canvasbase/graphicsutil.h"
 #include "charts/qtext/axisext.h"
 
 using namespace QtCharts;

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "canvas/graphicsutil.h"
+#include "canvasbase/graphicsutil.h"
 #include "charts/chartsmanager.h"
 #include "charts/qtext/seriesext.h"
 #include "preferences/graphpreferencesdata.h"

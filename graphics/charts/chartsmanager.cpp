@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "canvas/graphicsutil.h"
+#include "canvasbase/graphicsutil.h"
 #include "charts/chartsaxismanager.h"
 #include "charts/chartsseriesmanager.h"
 #include "charts/qtext/axisext.h"

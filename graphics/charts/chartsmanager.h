@@ -10,7 +10,7 @@
 #include <QtCore/QScopedPointer>
 
 #include "charts/abstractchartsaxis.h"
-#include "charts/iovchart.h"
+#include "chartinterface/iovchart.h"
 #include "charts/rangecalculator.h"
 
 class ChartsAxisManager;

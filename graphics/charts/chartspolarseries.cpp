@@ -34,6 +34,10 @@ void ChartsPolarSeries::process() {
     AbstractChartsAxis* angle = xAxis();
     if (angle && angle->isFixedRange()) period = angle->range().maxValue();
 
+    // The whole turn that foldAngle folds by.
+    const double turn =
+        std::isfinite(period) && period >= 1 && period < 9.0e18 ? double((long long)period) : 360.0;
+
     line->setPen(defaultPen());
     setSymbolStyle(line);
 
@@ -46,7 +50,13 @@ void ChartsPolarSeries::process() {
         // A point without a finite angle and radius has no place on the
         // circle; left in, it would make the axes' ranges NaN.
         if (!std::isfinite(x) || !std::isfinite(y)) continue;
-        points.append(QPointF(foldAngle(x, period), y));
+        double a = foldAngle(x, period);
+        // A curve that closes its turn ends on a whole multiple of the
+        // period: folded to 0 it would be joined to the point before it
+        // back across the circle, through the centre. Coming from the upper
+        // half of the circle it is drawn at the period, the same place.
+        if (a == 0 && x > 0 && !points.isEmpty() && points.last().x() > turn / 2) a = turn;
+        points.append(QPointF(a, y));
     }
     line->replace(points);
     setSeries(line);

@@ -19,7 +19,7 @@
 #include <cmath>
 #include <memory>
 
-#include "canvas/graphicsutil.h"
+#include "canvasbase/graphicsutil.h"
 #include "charts/chartsaxismanager.h"
 #include "charts/chartsareaseries.h"
 #include "charts/chartsaxisx.h"

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "canvas/graphicsutil.h"
+#include "canvasbase/graphicsutil.h"
 #include "charts/abstractchartsaxis.h"
 #include "charts/chartsmanager.h"
 #include "charts/chartsseriesmanager.h"

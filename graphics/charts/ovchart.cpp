@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-#include "canvas/graphicsutil.h"
+#include "canvasbase/graphicsutil.h"
 #include "charts/callout.h"
 #include "charts/chartsaxismanager.h"
 #include "charts/chartsaxisx.h"

@@ -1,6 +1,6 @@
 #include "charts/ovpolarchart.h"
 
-#include "canvas/graphicsutil.h"
+#include "canvasbase/graphicsutil.h"
 
 using namespace QtCharts;
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "canvas/graphicsutil.h"
+#include "canvasbase/graphicsutil.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QtCore/QMap>
 #include <QtCore/QString>
 
-#include "charts/range.h"
+#include "chartinterface/range.h"
 #include "graph_records.h"
 
 class RangeCalculator {

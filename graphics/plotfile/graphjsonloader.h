@@ -22,7 +22,7 @@
 #include <QtCore/QVariant>
 
 #include "graph_records.h"
-#include "canvas/scenesettings.h"
+#include "canvasbase/scenesettings.h"
 
 // A graph file read whole by GraphJSONLoader::readGraphFile.
 struct GraphFileContents {

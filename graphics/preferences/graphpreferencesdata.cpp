@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "canvas/graphicsutil.h"
+#include "canvasbase/graphicsutil.h"
 #include "properties/graphicspropertymanager.h"
 
 const QString GraphPreferencesData::SETTINGS_PREFIX = QStringLiteral("26/x64/Preferences/");

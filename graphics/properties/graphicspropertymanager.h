@@ -15,7 +15,7 @@
 
 #include <functional>
 
-#include "canvas/graphicsutil.h"
+#include "canvasbase/graphicsutil.h"
 #include "graph_records.h"
 
 class QCheckBox;

@@ -13,7 +13,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSlider>
 
-#include "canvas/iconfactory.h"
+#include "canvasbase/iconfactory.h"
 #include "properties/fonttext.h"
 #include "properties/graphicspropertymanager.h"
 

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "canvas/iconfactory.h"
+#include "canvasbase/iconfactory.h"
 #include "common/idehelpers.h"
 #include "data/orviktableheaderview.h"
 #include "data/orviktablemodel.h"

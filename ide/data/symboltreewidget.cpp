@@ -1,7 +1,7 @@
 // The engine's headers come first: they use a word that Qt defines as a macro.
 #include "value.h"
 
-#include "canvas/iconfactory.h"
+#include "canvasbase/iconfactory.h"
 #include "data/symboltreefilter.h"
 #include "data/symboltreewidget.h"
 #include "data/symbolutil.h"

@@ -23,7 +23,7 @@
 
 #include <algorithm>
 
-#include "canvas/iconfactory.h"
+#include "canvasbase/iconfactory.h"
 #include "common/idehelpers.h"
 #include "data/symbolutil.h"
 #include "data/symbolview.h"

@@ -26,7 +26,7 @@
 #include <Qsci/qscilexersql.h>
 #include <Qsci/qscilexerxml.h>
 
-#include "canvas/iconfactory.h"
+#include "canvasbase/iconfactory.h"
 #include "common/idehelpers.h"
 #include "editor/sourcedocument_p.h"
 #include "editor/sourcewindow.h"

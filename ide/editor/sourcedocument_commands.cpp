@@ -19,7 +19,7 @@
 
 #include <Qsci/qsciapis.h>
 
-#include "canvas/iconfactory.h"
+#include "canvasbase/iconfactory.h"
 #include "common/idehelpers.h"
 #include "data/symbolutil.h"
 #include "editor/abstractworker.h"

@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-#include "canvas/iconfactory.h"
+#include "canvasbase/iconfactory.h"
 #include "common/idehelpers.h"
 #include "editorbase/abstractqsciscintilla_p.h"
 #include "editorbase/builtinapilist.h"

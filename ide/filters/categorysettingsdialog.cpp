@@ -13,7 +13,7 @@
 #include <cmath>
 #include <set>
 
-#include "canvas/iconfactory.h"
+#include "canvasbase/iconfactory.h"
 #include "data/abstractsymbolmodel.h"
 #include "data/orviktablemodel.h"
 #include "filters/categorysettingsmodel.h"

@@ -6,7 +6,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 
-#include "canvas/iconfactory.h"
+#include "canvasbase/iconfactory.h"
 #include "data/abstractsymbolmodel.h"
 #include "filters/editorstyle.h"
 

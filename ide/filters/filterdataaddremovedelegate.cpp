@@ -3,7 +3,7 @@
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QPushButton>
 
-#include "canvas/iconfactory.h"
+#include "canvasbase/iconfactory.h"
 #include "data/filterdatamodel.h"
 #include "filters/delegatesupport.h"
 

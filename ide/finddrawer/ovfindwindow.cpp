@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-#include "canvas/iconfactory.h"
+#include "canvasbase/iconfactory.h"
 #include "editorbase/abstractqsciscintilla.h"
 #include "pages/globalstatus.h"
 

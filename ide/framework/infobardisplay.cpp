@@ -5,7 +5,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
 
-#include "canvas/iconfactory.h"
+#include "canvasbase/iconfactory.h"
 #include "framework/infobar.h"
 
 namespace Core {

@@ -6,7 +6,7 @@
 #include <QtWidgets/QPushButton>
 
 #include "canvas/gfxwindow.h"
-#include "canvas/iconfactory.h"
+#include "canvasbase/iconfactory.h"
 #include "common/colorselectdelegate.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "canvas/gfx3dwindow.h"
 #include "canvas/gfxwindow.h"
 #include "canvas/gfxwindow2d.h"
-#include "canvas/graphicscontainer.h"
+#include "container/graphicscontainer.h"
 #include "canvas/ovgraphicsview.h"
 #include "canvas/ovproxywidget.h"
 #include "common/idehelpers.h"

@@ -8,10 +8,10 @@
 #include <QtCore/QRegExp>
 #include <QtWidgets/QFileDialog>
 
-#include "canvas/graphexportdialog.h"
-#include "canvas/graphicscontainer.h"
+#include "container/graphexportdialog.h"
+#include "container/graphicscontainer.h"
 #include "canvas/gfxwindow2d.h"
-#include "canvas/graphicsutil.h"
+#include "canvasbase/graphicsutil.h"
 #include "plotfile/graphjsonloader.h"
 #include "graphicspage/gfxpage.h"
 #include "pages/opmainwindow.h"

@@ -9,7 +9,7 @@
 #include <QtWidgets/QTabWidget>
 
 #include "canvas/gfxwindow2d.h"
-#include "canvas/graphicsutil.h"
+#include "canvasbase/graphicsutil.h"
 #include "canvas/ovgraphicsview.h"
 #include "canvas/ovgraphline.h"
 #include "canvas/ovgraphshape.h"

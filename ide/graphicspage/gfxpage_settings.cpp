@@ -18,9 +18,9 @@
 
 #include "canvas/gfx3dwindow.h"
 #include "canvas/gfxwindow2d.h"
-#include "canvas/graphicsutil.h"
-#include "canvas/graphicscontainer.h"
-#include "canvas/iconfactory.h"
+#include "canvasbase/graphicsutil.h"
+#include "container/graphicscontainer.h"
+#include "canvasbase/iconfactory.h"
 #include "canvas/ovgraphicsscene.h"
 #include "canvas/ovgraphicsview.h"
 #include "canvas/ovgraphshape.h"

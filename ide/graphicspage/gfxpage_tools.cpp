@@ -2,7 +2,7 @@
 // given to every 2-D canvas of the page, and undo and redo on the active one.
 #include <QtWidgets/QAction>
 
-#include "canvas/graphicscontainer.h"
+#include "container/graphicscontainer.h"
 #include "canvas/ovgraphicsview.h"
 #include "graphicspage/gfxpage.h"
 #include "pages/ovtabwidget.h"

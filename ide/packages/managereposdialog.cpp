@@ -10,7 +10,7 @@
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QVBoxLayout>
 
-#include "canvas/iconfactory.h"
+#include "canvasbase/iconfactory.h"
 #include "engine/wideinputdialog.h"
 #include "packages/condautils.h"
 

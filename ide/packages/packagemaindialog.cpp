@@ -17,7 +17,7 @@
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QVBoxLayout>
 
-#include "canvas/iconfactory.h"
+#include "canvasbase/iconfactory.h"
 #include "common/idehelpers.h"
 #include "manager.h"
 #include "packages/condainstaller.h"

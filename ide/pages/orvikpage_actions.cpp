@@ -9,7 +9,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QShortcut>
 
-#include "canvas/iconfactory.h"
+#include "canvasbase/iconfactory.h"
 #include "common/idehelpers.h"
 #include "pages/opmainwindow.h"
 #include "pages/orvikpage.h"

@@ -1,6 +1,6 @@
 #include "pages/ovpushbutton.h"
 
-#include "canvas/iconfactory.h"
+#include "canvasbase/iconfactory.h"
 
 OVPushButton::OVPushButton(int iconId, int size, QWidget* parent) : QPushButton(parent) {
     setIcon(IconFactory::icon(iconId));

@@ -7,7 +7,7 @@
 #include <QtWidgets/QShortcut>
 #include <QtWidgets/QSplitter>
 
-#include "canvas/iconfactory.h"
+#include "canvasbase/iconfactory.h"
 #include "pages/opmainwindow.h"
 #include "pages/ovtabbar.h"
 #include "pages/ovtabwidget.h"

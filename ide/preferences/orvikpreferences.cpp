@@ -28,8 +28,8 @@
 
 #include <Qsci/qsciscintilla.h>
 
-#include "canvas/graphicsutil.h"
-#include "canvas/iconfactory.h"
+#include "canvasbase/graphicsutil.h"
+#include "canvasbase/iconfactory.h"
 #include "common/colorselectdelegate.h"
 #include "framework/icons/icon.h"
 #include "framework/version.h"

@@ -15,7 +15,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 
-#include "canvas/graphicsutil.h"
+#include "canvasbase/graphicsutil.h"
 #include "properties/graphicspropertymanager.h"
 
 #include "preferences/graphpreferencesdata.h"

@@ -8,7 +8,7 @@
 #include "profiler/profilertreeproxy.h"
 #include "profiler/timebardelegate.h"
 
-#include "canvas/iconfactory.h"
+#include "canvasbase/iconfactory.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>

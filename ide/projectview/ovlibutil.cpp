@@ -26,7 +26,7 @@
 
 #include <cstdlib>
 
-#include "canvas/iconfactory.h"
+#include "canvasbase/iconfactory.h"
 #include "common/idehelpers.h"
 #include "engine/commandaction.h"
 #include "engine/commandpage.h"

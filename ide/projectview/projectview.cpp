@@ -19,7 +19,7 @@
 
 #include <algorithm>
 
-#include "canvas/iconfactory.h"
+#include "canvasbase/iconfactory.h"
 #include "common/idehelpers.h"
 #include "common/textcolorproxymodel.h"
 #include "framework/version.h"

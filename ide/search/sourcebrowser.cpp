@@ -27,7 +27,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
-#include "canvas/iconfactory.h"
+#include "canvasbase/iconfactory.h"
 #include "common/idehelpers.h"
 #include "editorbase/abstractqsciscintilla.h"
 #include "pages/htmldelegate.h"

@@ -1,7 +1,7 @@
 // The engine's headers come first: they use a word that Qt defines as a macro.
 #include "enorvik.h"
 
-#include "canvas/iconfactory.h"
+#include "canvasbase/iconfactory.h"
 #include "common/idehelpers.h"
 #include "data/orviktablemodel.h"
 #include "data/orviktableview.h"

@@ -49,7 +49,7 @@
 #include "filters/symboltransformations.h"
 #include "filters/transformationformwidget.h"
 #include "filters/numericsettingsdialog.h"
-#include "canvas/iconfactory.h"
+#include "canvasbase/iconfactory.h"
 #include "pages/ovdockwidget.h"
 
 namespace {

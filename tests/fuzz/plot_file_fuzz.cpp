@@ -17,8 +17,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "canvas/graphicscontainer.h"
-#include "canvas/graphicsutil.h"
+#include "container/graphicscontainer.h"
+#include "canvasbase/graphicsutil.h"
 #include "plotfile/graphjsonloader.h"
 #include "preferences/graphpreferencesdata.h"
 

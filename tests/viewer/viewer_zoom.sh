@@ -58,6 +58,17 @@ screen_shot "$window" viewer_refreshed
 "$probe" at "$ORVIK_SCREENS_DIR/viewer_refreshed.png" 0 "$top" "$w" "$h" "${lines[@]}" \
     "${blank[@]}" || screen_fail "the picture after Refresh"
 
+# The same rectangle dragged upwards zooms the same way, the right way up.
+xdotool mousemove --window "$window" $x1 $((top + y2)) mousedown 1 \
+    mousemove --window "$window" $((x1 + 40)) $((top + y2 - 30)) \
+    mousemove --window "$window" $x2 $((top + y1)) mouseup 1
+screen_shot "$window" viewer_up_drag
+"$probe" at "$ORVIK_SCREENS_DIR/viewer_up_drag.png" "$vl" "$vt" "$vw" "$vh" \
+    1800:2300:#000000:90 1400:1720:#000000:90 2048:1200:#000000:90 1500:1560:#000000:90 \
+    2600:1100:#ffffff:6 1400:2100:#ffffff:6 1923:2300:#ffffff:6 ||
+    screen_fail "the picture zoomed by an upward drag"
+screen_key "$window" Escape
+
 # A selection dragged leftwards has no zoom window: the whole picture stays,
 # and an EPS export has the whole picture's bounding box.
 xdotool mousemove --window "$window" $x2 $((top + y1)) mousedown 1 \

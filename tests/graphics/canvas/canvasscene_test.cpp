@@ -10,15 +10,15 @@
 #include <memory>
 
 #include "canvas/gfxwindowhrx.h"
-#include "canvas/graphicsutil.h"
+#include "canvasbase/graphicsutil.h"
 #include "canvas/ovgraphicsscene.h"
 #include "canvas/ovgraphicsview.h"
 #include "canvas/ovgraphline.h"
 #include "canvas/ovgraphrect.h"
 #include "canvas/ovgraphtextitem.h"
 #include "canvas/ovproxywidget.h"
-#include "canvas/scenesettings.h"
-#include "charts/iovchart.h"
+#include "canvasbase/scenesettings.h"
+#include "chartinterface/iovchart.h"
 #include "qttest.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "canvas/ovgraphrect.h"
 #include "canvas/ovgraphtextitem.h"
 #include "canvas/ovproxywidget.h"
-#include "charts/iovchart.h"
+#include "chartinterface/iovchart.h"
 #include "qttest.h"
 
 #include <cmath>

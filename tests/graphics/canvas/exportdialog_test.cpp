@@ -15,11 +15,11 @@
 
 #include <functional>
 
-#include "canvas/graphexportdialog.h"
-#include "canvas/graphicscontainer.h"
-#include "canvas/graphsettingsfield.h"
+#include "container/graphexportdialog.h"
+#include "container/graphicscontainer.h"
+#include "canvasbase/graphsettingsfield.h"
 #include "canvas/lineedit.h"
-#include "canvas/ovprintpreviewdialog.h"
+#include "container/ovprintpreviewdialog.h"
 #include "canvas/ovunitgraphicsview.h"
 #include "graph_records.h"
 #include "qttest.h"

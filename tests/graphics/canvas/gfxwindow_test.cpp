@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "canvas/gfxwindowhrx.h"
-#include "canvas/graphicsutil.h"
+#include "canvasbase/graphicsutil.h"
 #include "canvas/ovgraphicsscene.h"
 #include "canvas/ovgraphicsview.h"
 #include "canvas/ovproxywidget.h"

@@ -32,13 +32,13 @@
 
 #include "canvas/gfxwindowhrx.h"
 #include "charts/abstractgfxwindowcharts.h"
-#include "canvas/graphicscontainer.h"
+#include "container/graphicscontainer.h"
 #include "canvas/ovgraphicsscene.h"
 #include "canvas/ovgraphicsview.h"
 #include "canvas/ovgraphrect.h"
 #include "canvas/ovgraphtextitem.h"
 #include "canvas/ovproxywidget.h"
-#include "canvas/scenesettings.h"
+#include "canvasbase/scenesettings.h"
 #include "ovgraphics.h"
 #include "qttest.h"
 

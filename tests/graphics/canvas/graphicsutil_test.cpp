@@ -7,8 +7,8 @@
 #include <cstring>
 #include <memory>
 
-#include "canvas/graphicsutil.h"
-#include "canvas/graphsettingsfield.h"
+#include "canvasbase/graphicsutil.h"
+#include "canvasbase/graphsettingsfield.h"
 #include "qttest.h"
 
 namespace {

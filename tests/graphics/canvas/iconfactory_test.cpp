@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "canvas/iconfactory.h"
+#include "canvasbase/iconfactory.h"
 #include "canvas/iconstatusupdater.h"
 #include "qttest.h"
 

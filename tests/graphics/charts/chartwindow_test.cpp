@@ -10,8 +10,8 @@
 
 #include <cstring>
 
-#include "canvas/graphicscontainer.h"
-#include "canvas/graphicsutil.h"
+#include "container/graphicscontainer.h"
+#include "canvasbase/graphicsutil.h"
 #include "canvas/legendgraphicsview.h"
 #include "canvas/ovgraphicsscene.h"
 #include "canvas/ovgraphicsview.h"
@@ -204,6 +204,57 @@ class ChartWindowTest : public QObject {
         QVERIFY(!w->canResetZoom());
         QCOMPARE(w->realAxisRange(Qt::AlignBottom).minValue(), shown.minValue());
         QCOMPARE(w->realAxisRange(Qt::AlignBottom).maxValue(), shown.maxValue());
+    }
+
+    // A rectangle pinned to data (2, 2) and (8, 8) stays on its points while
+    // the chart is zoomed by the wheel and panned by a drag: after each its
+    // place is the one a fresh layout of the graph gives it, and not the
+    // place it had before.
+    void pinnedAnnotationFollowsZoomAndPan() {
+        GraphicsContainer c;
+        c.resize(800, 600);
+        c.show();
+        LineRecord r;
+        auto* w = dynamic_cast<GfxWindowCharts<OVChart>*>(c.addGraph(r.g.graph()));
+        QVERIFY(w);
+        OVProxyWidget* graph = w->proxyItem();
+        QVERIFY(graph);
+        plotPoint start{2, 2}, end{8, 8};
+        plotAnnotation a{};
+        a.kind = 0;
+        a.count = 1;
+        a.startPoints = &start;
+        a.endPoints = &end;
+        a.opacity = 100;
+        a.lineStyle = -1;
+        a.lineWidth = -1;
+        a.alignmentKey = -1;
+        a.xType = a.yType = 1;
+        const QList<OVProxyWidget*> items = c.view()->graphicsScene()->addGraphAnnotation(&a);
+        QCOMPARE(items.size(), 1);
+        OVProxyWidget* pinned = items[0];
+        QVERIFY(pinned->testItemAttribute(OVProxyWidget::UsesDataPoints));
+        c.renderNow();
+
+        auto settled = [&] {
+            graph->smartResize();
+            return pinned->geometry();
+        };
+        QRectF before = settled();
+        QWheelEvent wheel(QPointF(200, 200), QPointF(200, 200), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(w, &wheel);
+        const QRectF zoomed = pinned->geometry();
+        QVERIFY2(zoomed != before, "the pinned rectangle stayed put through the zoom");
+        QCOMPARE(zoomed, settled());
+
+        before = zoomed;
+        send(w, QEvent::MouseButtonPress, QPointF(100, 100));
+        send(w, QEvent::MouseMove, QPointF(160, 130));
+        send(w, QEvent::MouseButtonRelease, QPointF(160, 130));
+        const QRectF panned = pinned->geometry();
+        QVERIFY2(panned != before, "the pinned rectangle stayed put through the drag");
+        QCOMPARE(panned, settled());
     }
 
     // A date axis' bounds as dates in its label format, and dates typed

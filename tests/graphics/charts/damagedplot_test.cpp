@@ -17,8 +17,8 @@
 
 #include <cmath>
 
-#include "canvas/graphicscontainer.h"
-#include "canvas/graphicsutil.h"
+#include "container/graphicscontainer.h"
+#include "canvasbase/graphicsutil.h"
 #include "canvas/ovgraphicsview.h"
 #include "canvas/ovproxywidget.h"
 #include "charts/abstractgfxwindowcharts.h"

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "chartfixture.h"
-#include "charts/range.h"
+#include "chartinterface/range.h"
 #include "charts/rangecalculator.h"
 #include "qttest.h"
 

@@ -395,6 +395,47 @@ class ChartsLineSeriesTest : public QObject {
         QCOMPARE(l->at(0).x(), 10.0);
         QCOMPARE(l->at(1).x(), -30.0);
     }
+
+    // A curve that ends its turn on a whole multiple of the period ends at
+    // the period, beside the point before it, and not at 0 across the
+    // circle (which the chart joins through the centre). A turn's end that
+    // starts a curve, or follows a point of the lower half, stays at 0.
+    void polarTurnEnds_data() {
+        QTest::addColumn<QVector<double>>("angles");
+        QTest::addColumn<double>("period");
+        QTest::addColumn<QVector<double>>("drawn");
+        QTest::newRow("one turn") << QVector<double>{0, 90, 180, 270, 360} << 0.0
+                                  << QVector<double>{0, 90, 180, 270, 360};
+        QTest::newRow("second turn")
+            << QVector<double>{360, 450, 630, 720} << 0.0 << QVector<double>{0, 90, 270, 360};
+        QTest::newRow("fixed period")
+            << QVector<double>{10, 80, 90} << 90.0 << QVector<double>{10, 80, 90};
+        QTest::newRow("lower half")
+            << QVector<double>{350, 20, 360} << 0.0 << QVector<double>{350, 20, 0};
+        QTest::newRow("negative turn")
+            << QVector<double>{-350, -360} << 0.0 << QVector<double>{-350, 0};
+    }
+    void polarTurnEnds() {
+        QFETCH(QVector<double>, angles);
+        QFETCH(double, period);
+        QFETCH(QVector<double>, drawn);
+        TestChart chart;
+        GraphRecord g;
+        QVector<double> radii(angles.size(), 1.0);
+        qwtCurve& c = g.xy(0, GRAPH_POLAR, {}, {});
+        c.xData = angles.data();
+        c.yData = radii.data();
+        c.xLength = c.yLength = uint64_t(angles.size());
+        if (period > 0) {
+            g.graph()->xAxis[0].rangeMin = 0;
+            g.graph()->xAxis[0].rangeMax = period;
+        }
+        chart.loadGraph(g.graph());
+        QLineSeries* l = lines(&chart).first();
+        QVector<double> xs;
+        for (const QPointF& p : l->pointsVector()) xs << p.x();
+        QCOMPARE(xs, drawn);
+    }
 };
 
 class ChartsSeriesManagerTest : public QObject {

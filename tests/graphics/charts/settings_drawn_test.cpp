@@ -11,8 +11,8 @@
 #include <initializer_list>
 
 #include "canvas/gfxwindow.h"
-#include "canvas/graphicsutil.h"
-#include "canvas/graphicscontainer.h"
+#include "canvasbase/graphicsutil.h"
+#include "container/graphicscontainer.h"
 #include "chartfixture.h"
 #include "preferences/graphpreferencesdata.h"
 #include "properties/graphicspropertymanager.h"

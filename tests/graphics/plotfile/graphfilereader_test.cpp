@@ -12,7 +12,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "canvas/graphicsutil.h"
+#include "canvasbase/graphicsutil.h"
 #include "plotfile/graphfilejson.h"
 #include "plotfile/graphjsonloader.h"
 #include "qttest.h"

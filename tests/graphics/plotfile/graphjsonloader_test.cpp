@@ -10,7 +10,7 @@
 #include <limits>
 #include <memory>
 
-#include "canvas/graphicsutil.h"
+#include "canvasbase/graphicsutil.h"
 #include "plotfile/graphjsonloader.h"
 #include "qttest.h"
 

@@ -4,7 +4,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTemporaryDir>
 
-#include "canvas/graphicsutil.h"
+#include "canvasbase/graphicsutil.h"
 #include "preferences/graphpreferencesdata.h"
 #include "properties/graphicspropertymanager.h"
 #include "qttest.h"

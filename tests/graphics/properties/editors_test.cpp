@@ -16,7 +16,7 @@
 
 #include <memory>
 
-#include "canvas/graphicsutil.h"
+#include "canvasbase/graphicsutil.h"
 #include "preferences/graphpreferencesdata.h"
 #include "properties/graphicspropertymanager.h"
 #include "qttest.h"

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "canvas/graphicsutil.h"
+#include "canvasbase/graphicsutil.h"
 #include "preferences/graphpreferencesdata.h"
 #include "properties/graphicspropertymanager.h"
 #include "qttest.h"

@@ -7,7 +7,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 
-#include "canvas/iconfactory.h"
+#include "canvasbase/iconfactory.h"
 #include "qttest.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "canvas/gfxwindow2d.h"
-#include "canvas/graphicscontainer.h"
+#include "container/graphicscontainer.h"
 #include "engine/commandaction.h"
 #include "engine/ovprogramoutput.h"
 #include "errors.h"

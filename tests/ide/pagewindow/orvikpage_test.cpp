@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "../editor/editor_env.h"
-#include "canvas/iconfactory.h"
+#include "canvasbase/iconfactory.h"
 #include "editorbase/abstractqsciscintilla.h"
 #include "common/idehelpers.h"
 #include "framework/imode.h"

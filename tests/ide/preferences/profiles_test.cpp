@@ -14,7 +14,7 @@
 #include <cstring>
 #include <functional>
 
-#include "canvas/graphicsutil.h"
+#include "canvasbase/graphicsutil.h"
 #include "preferences/gfxnewprofiledialog.h"
 #include "preferences/graphpreferencesdata.h"
 #include "preferences/orvikpreferences.h"

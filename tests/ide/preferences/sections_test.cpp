@@ -19,8 +19,8 @@
 
 #include <functional>
 
-#include "canvas/graphicsutil.h"
-#include "canvas/iconfactory.h"
+#include "canvasbase/graphicsutil.h"
+#include "canvasbase/iconfactory.h"
 #include "preferences/graphpreferencesdata.h"
 #include "preferences/orvikpreferences.h"
 #include "preferences/preferencesdata.h"

@@ -18,7 +18,7 @@
 #include <cstring>
 #include <vector>
 
-#include "canvas/graphicscontainer.h"
+#include "container/graphicscontainer.h"
 #include "canvas/legendgraphicsview.h"
 #include "canvas/ovgraphicsscene.h"
 #include "canvas/ovgraphicsview.h"

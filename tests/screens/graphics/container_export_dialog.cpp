@@ -10,8 +10,8 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
-#include "canvas/graphexportdialog.h"
-#include "canvas/graphicscontainer.h"
+#include "container/graphexportdialog.h"
+#include "container/graphicscontainer.h"
 #include "canvas/ovgraphicsscene.h"
 #include "canvas/ovgraphicsview.h"
 #include "canvas/ovgraphrect.h"

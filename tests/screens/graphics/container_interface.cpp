@@ -15,7 +15,7 @@
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 
-#include "canvas/graphicscontainer.h"
+#include "container/graphicscontainer.h"
 #include "container_records.h"
 #include "ovgraphics.h"
 #include "screentest.h"

@@ -20,8 +20,8 @@
 
 #include "canvas/gfx3dwindow.h"
 #include "canvas/gfxwindowhrx.h"
-#include "canvas/graphexportdialog.h"
-#include "canvas/graphicscontainer.h"
+#include "container/graphexportdialog.h"
+#include "container/graphicscontainer.h"
 #include "canvas/ov3dsurface.h"
 #include "canvas/ovgraphicsscene.h"
 #include "canvas/ovgraphicsview.h"

@@ -8,7 +8,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QShortcut>
 
-#include "canvas/graphicscontainer.h"
+#include "container/graphicscontainer.h"
 #include "ovgraphics.h"
 #include "screentest.h"
 

@@ -10,7 +10,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 
-#include "canvas/iconfactory.h"
+#include "canvasbase/iconfactory.h"
 #include "engine/commandaction.h"
 #include "engine/commandpage.h"
 #include "engine/ovprogramoutput.h"

@@ -14,7 +14,7 @@
 
 #include <memory>
 
-#include "canvas/graphicscontainer.h"
+#include "container/graphicscontainer.h"
 #include "engine/commandaction.h"
 #include "engine/ovprogramoutput.h"
 #include "framework/modemanager.h"

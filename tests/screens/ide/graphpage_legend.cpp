@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "canvas/gfxwindow.h"
-#include "canvas/graphicscontainer.h"
+#include "container/graphicscontainer.h"
 #include "canvas/ovgraphicsscene.h"
 #include "canvas/ovgraphicsview.h"
 #include "canvas/ovproxywidget.h"

@@ -16,7 +16,7 @@
 #include <functional>
 #include <memory>
 
-#include "canvas/graphicscontainer.h"
+#include "container/graphicscontainer.h"
 #include "engine/commandaction.h"
 #include "engine/ovprogramoutput.h"
 #include "framework/modemanager.h"

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "canvas/gfxwindow.h"
-#include "canvas/graphicscontainer.h"
+#include "container/graphicscontainer.h"
 #include "canvas/ovproxywidget.h"
 #include "charts/abstractgfxwindowcharts.h"
 #include "engine/commandaction.h"

@@ -22,8 +22,8 @@
 #include <memory>
 #include <vector>
 
-#include "canvas/graphexportdialog.h"
-#include "canvas/graphicscontainer.h"
+#include "container/graphexportdialog.h"
+#include "container/graphicscontainer.h"
 #include "canvas/gfxwindow.h"
 #include "canvas/ovproxywidget.h"
 #include "engine/commandaction.h"

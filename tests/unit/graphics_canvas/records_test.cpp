@@ -11,7 +11,7 @@
 #include <string>
 
 #include "canvas/cwqmmeta.h"
-#include "canvas/graphicsutil.h"
+#include "canvasbase/graphicsutil.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "canvas/ovprintpreviewdialog.h"
+#include "container/ovprintpreviewdialog.h"
 
 #include <QtGui/QIcon>
 #include <QtGui/QPainter>
@@ -15,8 +15,8 @@
 
 #include <cmath>
 
-#include "canvas/graphicscontainer.h"
-#include "canvas/graphsettingsfield.h"
+#include "container/graphicscontainer.h"
+#include "canvasbase/graphsettingsfield.h"
 #include "canvas/ovunitgraphicsview.h"
 #include "canvas/scenesizerow.h"
 

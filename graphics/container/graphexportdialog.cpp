@@ -1,4 +1,4 @@
-#include "canvas/graphexportdialog.h"
+#include "container/graphexportdialog.h"
 
 #include <QtGui/QIcon>
 #include <QtGui/QPixmap>
@@ -14,9 +14,9 @@
 
 #include <cmath>
 
-#include "canvas/graphicscontainer.h"
-#include "canvas/graphicsutil.h"
-#include "canvas/graphsettingsfield.h"
+#include "container/graphicscontainer.h"
+#include "canvasbase/graphicsutil.h"
+#include "canvasbase/graphsettingsfield.h"
 #include "canvas/ovunitgraphicsview.h"
 #include "canvas/scenesizerow.h"
 

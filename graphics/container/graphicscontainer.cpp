@@ -1,4 +1,4 @@
-#include "canvas/graphicscontainer.h"
+#include "container/graphicscontainer.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -23,8 +23,8 @@
 #include "canvas/gfx3dwindow.h"
 #include "canvas/gfxsurfacewindow.h"
 #include "canvas/gfxwindowhrx.h"
-#include "canvas/graphexportdialog.h"
-#include "canvas/graphicsutil.h"
+#include "container/graphexportdialog.h"
+#include "canvasbase/graphicsutil.h"
 #include "canvas/ov3dsurface.h"
 #include "canvas/ovgraphicsscene.h"
 #include "canvas/ovgraphicsview.h"
@@ -32,7 +32,7 @@
 #include "canvas/ovgraphtextitem.h"
 #include "canvas/ovproxywidget.h"
 #include "canvas/pngwriter.h"
-#include "canvas/scenesettings.h"
+#include "canvasbase/scenesettings.h"
 #include "charts/gfxwindowcharts.h"
 #include "charts/ovchart.h"
 #include "charts/ovpolarchart.h"
@@ -206,19 +206,27 @@ GfxWindow* GraphicsContainer::addGraph(const qwtGraph* graph, const SceneSetting
     if (!canvas) canvas = create2DView();
     applyCanvasSize(canvas, graph);
     OVGraphicsScene* scene = canvas->graphicsScene();
+    OVProxyWidget* item = nullptr;
     if (settings) {
         scene->setTempFileOptions(settings);
-        OVProxyWidget* item = scene->addGraphicItem(window, OVProxyWidget::GraphItem,
-                                                    QPointF(settings->x, settings->y),
-                                                    QSizeF(settings->w, settings->h));
+        item = scene->addGraphicItem(window, OVProxyWidget::GraphItem,
+                                     QPointF(settings->x, settings->y),
+                                     QSizeF(settings->w, settings->h));
         item->setPairId(settings->pairId);
     } else {
         scene->setLoadingFile(false);
         scene->currentItem = nullptr;
-        scene->addGraphicItem(window, OVProxyWidget::GraphItem,
-                              QPointF(graph->layoutX, graph->layoutY),
-                              QSizeF(graph->layoutWidth, graph->layoutHeight));
+        item = scene->addGraphicItem(window, OVProxyWidget::GraphItem,
+                                     QPointF(graph->layoutX, graph->layoutY),
+                                     QSizeF(graph->layoutWidth, graph->layoutHeight));
     }
+    // A pan or a zoom moves the data under the annotations pinned to it:
+    // the item's layout re-places them on their points.
+    if (auto* charts = qobject_cast<AbstractGfxWindowCharts*>(window); charts && item)
+        if (auto* chart = qobject_cast<OVChart*>(charts->qchart())) {
+            connect(chart, &OVChart::panning, item, &OVProxyWidget::smartResize);
+            connect(chart, &OVChart::zooming, item, &OVProxyWidget::smartResize);
+        }
     window->processGraph(graph);
     scene->setLoadingFile(false);
     emit graphAdded();

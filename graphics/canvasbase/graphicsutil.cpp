@@ -1,4 +1,4 @@
-#include "canvas/graphicsutil.h"
+#include "canvasbase/graphicsutil.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>

@@ -1,4 +1,4 @@
-#include "canvas/iconfactory.h"
+#include "canvasbase/iconfactory.h"
 
 #include <QtCore/QString>
 

@@ -1,8 +1,8 @@
-#include "charts/range.h"
+#include "chartinterface/range.h"
 
 #include <cmath>
 
-#include "canvas/graphicsutil.h"
+#include "canvasbase/graphicsutil.h"
 
 Range::Range(double value, int graphType) : Range(value, value, graphType) {}
 

@@ -7,7 +7,7 @@
 #include <QtCore/QRectF>
 #include <QtCore/QVariant>
 
-#include "canvas/graphsettingsfield.h"
+#include "canvasbase/graphsettingsfield.h"
 #include "graph_records.h"
 
 namespace QtCharts {

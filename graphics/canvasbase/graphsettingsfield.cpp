@@ -1,4 +1,4 @@
-#include "canvas/graphsettingsfield.h"
+#include "canvasbase/graphsettingsfield.h"
 
 #include <QtCore/QMetaEnum>
 
