@@ -42,6 +42,50 @@ bool member_block(const ValueDescriptor* v, const void* block) {
     return false;
 }
 
+// Whether slot s holds block, or (block being structure v's) one of its
+// member blocks, without owning it.
+bool holds_part(const ValueDescriptor* s, const ValueDescriptor* v, const void* block) {
+    if (!s->data || !(s->type & tw::NOT_OWNED) || (s->type & (tw::REFERENCE | tw::TARGET)) ||
+        type_code(s) == SCALAR)
+        return false;
+    return s->data == block || (type_code(v) == GSTRUCT && member_block(v, s->data));
+}
+
+// Slot s (stack index i) takes the block it points at as its own: an
+// argument or local of its frame's level, or an owned operand between
+// frames; it holds the column metadata of a dataframe as any owner does.
+void take_block(WorkspaceInfo* ws, const ExecContext* run, ValueDescriptor* s, int i) {
+    const int level = run ? owner_level(run, i) : 0;
+    s->type &= ~hot::OWNERSHIP_AND_LEVEL;
+    if (level) hot::mark_for_depth(s, level);
+    if (value_has_metadata(s)) metainfo_retain(ws, value_metainfo_key(s));
+}
+
+// Before v's block passes to slot owner: each other slot of stack[0 .. top]
+// that holds the block or one of its member blocks (one global given twice,
+// `p(x, x)`; a member and the structure; a member and the same member
+// through a pointer) gets a copy of its own, owned as the owner's block is,
+// so that nothing the owner does to its block (an assignment that frees it,
+// an element store in place) reaches them. False when memory ran out: the
+// slots not copied still borrow the block, which then must stay nobody's
+// (left unfreed).
+bool copy_for_other_borrowers(WorkspaceInfo* ws, const ExecContext* run, ValueDescriptor* stack,
+                              int top, const ValueDescriptor* v, int owner) {
+    bool all = true;
+    for (int j = 0; j <= top; ++j) {
+        ValueDescriptor* s = &stack[j];
+        if (j == owner || s == v || !holds_part(s, v, v->data)) continue;
+        if (value_take_own_copy(ws, s)) {
+            all = false;
+            continue;
+        }
+        // The copy is an owned operand now; take_block gives it its frame's
+        // level and its own metadata hold.
+        take_block(ws, run, s, j);
+    }
+    return all;
+}
+
 } // namespace
 
 [[gnu::noinline]] bool block_borrowed(const ValueDescriptor* first, const ValueDescriptor* last,
@@ -59,10 +103,11 @@ bool hand_block_to_borrower(WorkspaceInfo* ws, const ExecContext* ctx, ValueDesc
         ValueDescriptor* s = &stack[i];
         if (s == v || !borrows(s, block)) continue;
         const ExecContext* run = ctx ? ctx : thread_run_state().context;
-        const int level = run ? owner_level(run, i) : 0;
-        s->type &= ~hot::OWNERSHIP_AND_LEVEL;
-        if (level) hot::mark_for_depth(s, level);
-        if (value_has_metadata(s)) metainfo_retain(ws, value_metainfo_key(s));
+        // One owner only: the block (with, for a structure, its member
+        // blocks) becomes slot i's, which may free it or write into it as
+        // its own; so every other slot that holds it goes on in a copy.
+        if (!copy_for_other_borrowers(ws, run, stack, top, v, i)) return true;
+        take_block(ws, run, s, i);
         return true;
     }
     return false;

@@ -120,14 +120,15 @@ bool own_pending_operands(WorkspaceInfo* ws, ValueDescriptor* first, ValueDescri
 
 // Called before a variable's heap block (v's data) is freed, resized or
 // overwritten whole, with the handler's stack and top: when a slot of
-// stack[0 .. top] still borrows the block (an argument of a running
-// procedure, or an operand that a handler calling procedures holds), the
-// block passes to the lowest such slot, which lives longest: it becomes an
-// argument of its frame's level (freed by that frame's return) or an owned
-// operand, with its own hold on a dataframe's column metadata. True then:
-// the variable must neither free nor reuse the block (it keeps its own
-// metadata hold to release as usual). False when nothing borrows it. A null
-// ctx stands for the context that the executer loop of this thread runs.
+// stack[0 .. top] still borrows the block (a running procedure's argument,
+// an operand of a handler that calls procedures), the block passes to the
+// lowest such slot, which lives longest: an argument of its frame's level
+// or an owned operand, with its own hold on a dataframe's column metadata;
+// any other slot that holds the block (or a member block of it) goes on in
+// a copy of its own, owned likewise. True then: the variable must neither
+// free nor reuse the block (it keeps its own metadata hold to release as
+// usual). False when nothing borrows it. A null ctx stands for the context
+// that the executer loop of this thread runs.
 bool hand_block_to_borrower(WorkspaceInfo* ws, const ExecContext* ctx, ValueDescriptor* stack,
                             int top, const ValueDescriptor* v);
 

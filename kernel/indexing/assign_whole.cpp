@@ -145,8 +145,11 @@ int store_scalar(const Store& s, ValueDescriptor* V, const ValueDescriptor* S,
     const bool global = rec != nullptr;
     const bool frees = global ? (V->type & tw::NOT_OWNED) == tw::BORROWED : s.frame_owns(V);
     const bool holds_meta = global ? (V->type & tw::NOT_OWNED) != tw::NOT_OWNED : frees;
+    // The borrower that keeps the block takes its own hold on the column
+    // metadata first, so that the variable's release below leaves it.
+    const bool lent = frees && type_code(V) != SCALAR && global && s.lent(V);
     if (holds_meta && is_df(V)) metainfo_release(s.ws, key_of(V));
-    if (frees && type_code(V) != SCALAR && !(global && s.lent(V))) free(V->data);
+    if (frees && type_code(V) != SCALAR && !lent) free(V->data);
     set_scalar_result(V, S->inl.d);
     if (global) rec->kind = SCALAR;
     return s.top - 2;

@@ -7,6 +7,7 @@
 #include "df_metadata.h"
 #include "errors.h"
 #include "exec_context.h"
+#include "executer.h"
 #include "globals.h"
 #include "ops/ops_common.h"
 
@@ -47,6 +48,7 @@ int intrinsic_move(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     if (!pushing_operand(ctx, *cursor, &code, &operand)) return top;
 
     ValueDescriptor* var = nullptr;
+    bool lent = false;
     switch (code) {
     case LMAT:
     case LSTR:
@@ -59,6 +61,7 @@ int intrinsic_move(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
         var = &stack[slot];
         // Only the variable whose block the argument shares gives it up.
         if (var->data != arg->data || !can_give_up(var->type, ctx->call_depth)) return top;
+        lent = hand_block_to_borrower(ws, ctx, stack, top - 1, var);
         value_metainfo_decrement(ws, var);
         var->type = tw::NOT_OWNED | MAT;
         // The emptied slot keeps no pointer to the block it gave up: an
@@ -82,6 +85,7 @@ int intrinsic_move(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
         var = &rec->value;
         // A global that owns its block carries the owner bits 0x8000 alone.
         if (var->data != arg->data || (var->type & tw::NOT_OWNED) != tw::BORROWED) return top;
+        lent = hand_block_to_borrower(ws, ctx, stack, top - 1, var);
         rec->kind = SCALAR;
         value_metainfo_decrement(ws, var);
         var->type = tw::SCALAR_WORD;
@@ -91,6 +95,12 @@ int intrinsic_move(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     default:
         return top;
     }
+    // A block that another slot holds too (the variable pushed before in the
+    // same expression, `p(x, move(x))`, or an argument of a running
+    // procedure that borrows it) has passed to that slot, as when the
+    // variable is assigned: the result goes on in a copy.
+    if (lent && value_take_own_copy(ws, arg))
+        return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
     arg->type &= ~tw::NOT_OWNED;
     return top;
 }

@@ -7,7 +7,12 @@
 // structure members, at the top level and inside a called procedure (the
 // executer's translated form); and procedures that change those globals
 // while the arguments they were given, read from them, are still to be used
-// (via, via2, viatext). The program runs twice, as generated and with every
+// (via, via2, viatext, viamove); procedures given one global twice (a
+// member also through a pointer, a structure with its member, a variable
+// beside its own move) that change the globals and then assign or store
+// into one argument and return the other (share, sharetext and the like);
+// and moves of the globals, into a procedure's local and back, while the
+// arguments still borrow them. The program runs twice, as generated and with every
 // such read taken through a fresh copy first (an operator's result, made
 // before any call can run); the two outputs, errors included, must be the
 // same. AddressSanitizer watches the reads of the first. Run it for a fixed
@@ -54,8 +59,8 @@ struct Read {
 };
 
 Read matrix_read(Choices& c) {
-    static const char* const names[] = {"g0", "g1", "st.m"};
-    const std::string name = names[c.pick(3)];
+    static const char* const names[] = {"g0", "g1", "st.m", "pp->m"};
+    const std::string name = names[c.pick(4)];
     switch (c.pick(3)) {
     case 0:
         return {name, "(" + name + " + 0)"};
@@ -92,18 +97,65 @@ std::string text_call(Choices& c) {
 // A row (or scalar) expression over matrix reads and calls, both forms.
 // A read handed to a procedure that changes the globals before it returns
 // the argument (via), or hands it on to one that does (via2).
+// Or to one that moves g0 into a local first (viamove).
 Read argument_read(Read r, Choices& c) {
-    const std::string f = c.pick(2) ? "via(" : "via2(";
+    static const char* const procs[] = {"via(", "via2(", "viamove("};
+    const std::string f = procs[c.pick(3)];
     return {f + r.plain + ")", f + r.fresh + ")"};
 }
 
+// One variable given twice to a procedure that changes the globals and
+// then assigns or stores into one of its arguments and returns the other
+// (share ... shares): the same global, a member and the same member through
+// the pointer pp, the structure with its member, or the variable and then
+// its own move. The fresh form gives copies of the same reads.
+Read shared_number(Choices& c) {
+    static const char* const pairs[][2] = {{"g0", "g0"},      {"g1", "g1"},      {"st.m", "st.m"},
+                                           {"st.m", "pp->m"}, {"pp->m", "st.m"}, {"g0", "move(g0)"},
+                                           {"g1", "move(g1)"}};
+    static const char* const procs[] = {"share(", "share2(", "sharee(", "sharemove("};
+    const unsigned k = c.pick(8);
+    if (k == 7) {
+        // The structure and its member: the structure goes as it is.
+        const std::string m = c.pick(2) ? "st.m" : "pp->m";
+        return {"shares(st, " + m + ")", "shares(st, (" + m + " + 0))"};
+    }
+    const std::string f = procs[c.pick(4)];
+    const std::string a = pairs[k][0], b = pairs[k][1];
+    return {f + a + ", " + b + ")", f + "(" + a + " + 0), (" + b + " + 0))"};
+}
+
+// The texts given twice; a text beside its own move goes to a procedure
+// that gives the global its moved value back (a missing value, which the
+// move leaves, is no text that the fresh form's $+ would copy as it is).
+Read shared_text(Choices& c) {
+    static const char* const pairs[][2] = {
+        {"s0", "s0"}, {"a0", "a0"}, {"st.t", "st.t"}, {"st.t", "pp->t"}};
+    static const char* const procs[] = {"sharetext(", "sharetexte(", "sharetextmove("};
+    const unsigned k = c.pick(6);
+    std::string f, a, b;
+    if (k >= 4) {
+        a = k == 4 ? "s0" : "a0";
+        b = "move(" + a + ")";
+        f = k == 4 ? "movedtext(" : "movedtexts(";
+    } else {
+        a = pairs[k][0];
+        b = pairs[k][1];
+        f = procs[c.pick(3)];
+    }
+    return {f + a + ", " + b + ")", f + "(" + a + " $+ \"\"), (" + b + " $+ \"\"))"};
+}
+
 Read number_expression(Choices& c, int depth) {
-    const unsigned k = depth > 2 ? c.pick(2) : c.pick(8);
+    const unsigned k = depth > 2 ? c.pick(2) : c.pick(10);
     switch (k) {
     case 0:
         return matrix_read(c);
     case 7:
         return argument_read(matrix_read(c), c);
+    case 8:
+    case 9:
+        return shared_number(c);
     case 1: {
         const std::string call = number_call(c);
         return {call, call};
@@ -132,11 +184,14 @@ Read number_expression(Choices& c, int depth) {
 }
 
 Read text_expression(Choices& c, int depth) {
-    const unsigned k = depth > 2 ? 0 : c.pick(5);
+    const unsigned k = depth > 2 ? 0 : c.pick(7);
     Read a = text_read(c);
     switch (k) {
     case 0:
         return a;
+    case 5:
+    case 6:
+        return shared_text(c);
     case 4: {
         const std::string f = c.pick(2) ? "via(" : "viatext(";
         return {f + a.plain + ")", f + a.fresh + ")"};
@@ -160,10 +215,11 @@ Read text_expression(Choices& c, int depth) {
 // the global's kind (rows for g0, g1 and st.m, texts for s0, st.t and a0).
 // Element stores only where they rebuild the variable's block (a string, a
 // string array, a structure): a matrix's element store writes in place,
-// which an argument that borrows the matrix sees.
+// which an argument that borrows the matrix sees. The moves hand the
+// variable's block to its result, which the store replaces.
 std::string change(Choices& c) {
     const std::string n = std::to_string(1 + c.pick(40));
-    switch (c.pick(15)) {
+    switch (c.pick(19)) {
     case 0:
         return "g0 = seqa(" + n + ", 1, " + n + ")';";
     case 1:
@@ -192,6 +248,14 @@ std::string change(Choices& c) {
         return "s0[1] = \"" + n + "\";";
     case 13:
         return "swapelement();";
+    case 15:
+        return "g0 = move(g0) ~ " + n + ";";
+    case 16:
+        return "g1 = move(g0) + " + n + ";";
+    case 17:
+        return "s0 = move(s0) $+ \"" + n + "\";";
+    case 18:
+        return "a0 = move(a0) $~ \"" + n + "\";";
     default:
         return "call varput(seqa(" + n + ", 1, 5)', \"g0\");";
     }
@@ -199,7 +263,7 @@ std::string change(Choices& c) {
 
 Program generate(Choices& c) {
     Program p;
-    p.both("struct lt { matrix m; string t; };\nstruct lt st;\n"
+    p.both("struct lt { matrix m; string t; };\nstruct lt st;\nstruct lt *pp;\npp = &st;\n"
            "g0 = { 1 2 3 };\ng1 = 5;\ns0 = \"abc\";\na0 = \"a\" $~ \"bb\";\n"
            "st.m = { 4 5 };\nst.t = \"member\";\n"
            "proc (1) = twice(v);\n    retp(2 * v);\nendp;\n"
@@ -227,6 +291,28 @@ Program generate(Choices& c) {
     p.both("proc (1) = via(v);\n" + changer + "    retp(v);\nendp;\n");
     p.both("proc (1) = via2(v);\n    retp(via(v) ~ v);\nendp;\n");
     p.both("proc (1) = viatext(v);\n    retp(via(v) $+ v);\nendp;\n");
+    p.both("proc (1) = viamove(v);\n    local y;\n    y = move(g0);\n    y = { 5 6 };\n" + changer +
+           "    g0 = y;\n    retp(v);\nendp;\n");
+    // The procedures given one variable twice.
+    const std::string changer2 = "    call p" + std::to_string(c.pick(4)) + "();\n";
+    p.both("proc (1) = share(v, w);\n" + changer2 + "    v = 0;\n    retp(w);\nendp;\n");
+    p.both("proc (1) = share2(v, w);\n" + changer2 + "    w = 0;\n    retp(v);\nendp;\n");
+    p.both("proc (1) = sharee(v, w);\n" + changer2 + "    v[1] = 99;\n    retp(w ~ v);\nendp;\n");
+    p.both("proc (1) = sharemove(v, w);\n    local y;\n    y = move(g0);\n    y = { 5 6 };\n" +
+           changer2 + "    v = 1;\n    g0 = y;\n    retp(w ~ v);\nendp;\n");
+    p.both("proc (1) = shares(struct lt v, w);\n    struct lt o;\n    o.m = 9;\n"
+           "    o.t = \"o\";\n" +
+           changer2 + "    v = o;\n    retp(w ~ v.m);\nendp;\n");
+    p.both("proc (1) = sharetext(v, w);\n" + changer2 +
+           "    v = \"q\";\n    retp(w $+ v);\nendp;\n");
+    p.both("proc (1) = sharetexte(v, w);\n" + changer2 +
+           "    v[1] = \"q\";\n    retp(w $+ v);\nendp;\n");
+    p.both("proc (1) = sharetextmove(v, w);\n    local y;\n    y = move(s0);\n    y = \"m\";\n" +
+           changer2 + "    v = \"q\";\n    s0 = y;\n    retp(w $+ v);\nendp;\n");
+    p.both("proc (1) = movedtext(v, w);\n" + changer2 +
+           "    v = \"q\";\n    s0 = w;\n    retp(w $+ v);\nendp;\n");
+    p.both("proc (1) = movedtexts(v, w);\n" + changer2 +
+           "    v[1] = \"q\";\n    a0 = w;\n    retp(w $+ v);\nendp;\n");
     std::string body_plain, body_fresh;
     const unsigned statements = 1 + c.pick(6);
     for (unsigned i = 0; i < statements; ++i) {
