@@ -245,6 +245,7 @@ void DebugPage::buildWidgets() {
     m_mainWindow->addDockWidget(Qt::RightDockWidgetArea, m_breakpointDock);
     m_mainWindow->addDockWidget(Qt::RightDockWidgetArea, m_localWatchDock);
     m_mainWindow->tabifyDockWidget(m_breakpointDock, m_localWatchDock);
+    m_breakpointDock->hide();
 }
 
 // ---- Commands and the session.
@@ -740,6 +741,14 @@ void DebugPage::showDebugDocks(bool show) {
         m_dockRaised[m_callStackDock] = true;
         m_dockRaised[m_localWatchDock] = true;
         m_dockRaised[m_breakpointDock] = false;
+        // The Edit presentation before the Debug one was ever shown: the
+        // Breakpoints dock, made hidden, shows only where the page's stored
+        // layout shows it (opened in the Edit mode before a restart).
+        if (!show) {
+            m_callStackDock->hide();
+            m_localWatchDock->hide();
+            return;
+        }
     }
     for (QDockWidget* dock : m_dockRaised.keys()) dock->setVisible(show);
     if (!show) return;

@@ -823,10 +823,14 @@ class DebuggerTest : public QObject {
         QCOMPARE(page->breakpointDock()->windowTitle(), QStringLiteral("Breakpoints"));
         QVERIFY(page->localWatchDock()->findChild<QSplitter*>("dbgLocalWatchSplitter"));
         QCOMPARE(host->inner.dockWidgetArea(page->callStackDock()), Qt::TopDockWidgetArea);
+        // Made hidden: the Breakpoints dock shows in the Edit mode only
+        // where the user opens it (or a stored layout has it).
+        QVERIFY(page->breakpointDock()->isHidden());
+        // The first showing: Call Stack and Local/Watch in front, with
+        // Breakpoints behind the Local/Watch tab.
+        page->showDebugDocks(true);
         QCOMPARE(host->inner.tabifiedDockWidgets(page->breakpointDock()),
                  (QList<QDockWidget*>{page->localWatchDock()}));
-        // The first showing: Call Stack and Local/Watch in front.
-        page->showDebugDocks(true);
         QVERIFY(page->callStackDock()->isVisible());
         QVERIFY(QTest::qWaitFor([&] { return frontTab() == "Local/Watch Variables"; }, 5000));
         // The user brings Breakpoints to the front: so it is again after
