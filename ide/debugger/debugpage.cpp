@@ -38,6 +38,7 @@
 #include "pages/ovdockwidget.h"
 #include "pages/pagehost.h"
 #include "preferences/preferencesdata.h"
+#include "qxtlogger.h"
 
 namespace {
 
@@ -484,8 +485,8 @@ int DebugPage::setBreakpoint(const Breakpoint& breakpoint) {
     const QByteArray file = breakpoint.file.toLocal8Bit();
     const int ret = ide_session_breakpoint_set(session, file.constData(), breakpoint.line + 1,
                                                breakpoint.cycles);
-    qDebug().noquote() << QStringLiteral("DebugPage::setBreakpoint: File: ") + breakpoint.file +
-                              QStringLiteral(" --- ret = ") + QString::number(ret);
+    qxtLog->debug(QStringLiteral("DebugPage::setBreakpoint: File: ") + breakpoint.file +
+                  QStringLiteral(" --- ret = ") + QString::number(ret));
     return ret;
 }
 
@@ -496,8 +497,8 @@ int DebugPage::clearBreakpoint(const Breakpoint& breakpoint) {
     if (m_mode != DebugStatePaused) return -1;
     const QByteArray file = breakpoint.file.toLocal8Bit();
     const int ret = ide_session_breakpoint_clear(session, file.constData(), breakpoint.line + 1);
-    qDebug().noquote() << QStringLiteral("DebugPage::clearBreakpoint: File: ") + breakpoint.file +
-                              QStringLiteral(" --- ret = ") + QString::number(ret);
+    qxtLog->debug(QStringLiteral("DebugPage::clearBreakpoint: File: ") + breakpoint.file +
+                  QStringLiteral(" --- ret = ") + QString::number(ret));
     return ret;
 }
 

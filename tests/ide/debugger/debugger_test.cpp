@@ -128,6 +128,12 @@ class DebuggerTest : public QObject {
         return v->data && v->rows ? *static_cast<const double*>(v->data) : -1e300;
     }
 
+    // The messages Qt gave out while a handler collected them.
+    static QStringList& terminalLines() {
+        static QStringList lines;
+        return lines;
+    }
+
     int engineBreakpoint(const QString& path, int line) {
         int32_t cycles = 0, counter = 0;
         return ide_session_breakpoint_find(session(), path.toLocal8Bit().constData(), line, &cycles,
@@ -386,9 +392,18 @@ class DebuggerTest : public QObject {
                                                    Qt::DisplayRole),
                  QVariant(17));
 
-        // A click in the breakpoint margin on zero-based line 12.
+        // A click in the breakpoint margin on zero-based line 12; what the
+        // page logs of it goes to the IDE's log, never to the terminal.
+        terminalLines().clear();
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+                terminalLines() << text;
+            });
         emit document->marginClicked(1, 12, Qt::NoModifier);
+        qInstallMessageHandler(previous);
         QVERIFY(engineBreakpoint(path, 13) >= 1);
+        QVERIFY2(terminalLines().filter(QStringLiteral("DebugPage::")).isEmpty(),
+                 qPrintable(terminalLines().join('\n')));
 
         // The run stops where the user wants it, not on the removed line.
         page->debugGo();

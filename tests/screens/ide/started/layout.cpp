@@ -191,6 +191,11 @@ void layoutArrange(MainWindow& window, const QString& file) {
     expectUsable(layout, QStringLiteral("as arranged"));
     expectResultsUsable(window, QStringLiteral("as arranged"));
     write(layout, file);
+    // The IDE's log lines go to its log, not to the terminal it started from.
+    const QStringList logLines =
+        started::loggedMessages().filter(QStringLiteral("CommandAction::Initialization"));
+    screentest::expect(logLines.isEmpty(),
+                       QStringLiteral("the start printed \"%1\"").arg(logLines.join(' ')));
     screentest::expect(unreadValues() == 0,
                        QStringLiteral("%1 settings values Qt could not read").arg(unreadValues()));
     quit(window);
