@@ -29,6 +29,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include "canvas/graphicsutil.h"
+#include "canvas/iconfactory.h"
 #include "framework/icons/icon.h"
 #include "framework/version.h"
 #include "preferences/gfxnewprofiledialog.h"
@@ -144,7 +145,7 @@ OrvikPreferences::OrvikPreferences(QWidget* parent) : QDialog(parent) {
         {"Debug", modeRowIcon(":/images/mode_debug.png", Theme::IconsModeDebugActiveColor)},
         {"Graphics",
          modeRowIcon(":/images/mode_graphics.png", Theme::IconsModeGraphicsActiveColor)},
-        {"Advanced", QIcon()}};
+        {"Advanced", IconFactory::icon(61)}};
     for (const auto& [name, icon] : rows) {
         auto* item = new QListWidgetItem(icon, name, m_pageList);
         item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);

@@ -128,6 +128,16 @@ class PreferencesDialogTest : public QObject {
             QCOMPARE(list->item(i)->flags(), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
         }
         QCOMPARE(rows, QStringList({"Command", "Edit", "Data", "Debug", "Graphics", "Advanced"}));
+        // Advanced has the graphics library's settings icon (the mode
+        // icons of the other rows are the shell's resources).
+        const QImage advanced = QIcon(QStringLiteral(":/images/advancedsettings.png"))
+                                    .pixmap(24, 24)
+                                    .toImage()
+                                    .convertToFormat(QImage::Format_ARGB32);
+        QVERIFY(!advanced.isNull());
+        QCOMPARE(
+            list->item(5)->icon().pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32),
+            advanced);
         QCOMPARE(list->currentRow(), 0);
         QCOMPARE(dialog.pageStack()->currentIndex(), 0);
         QCOMPARE(dialog.pageTitle()->text(), QString("Command"));
