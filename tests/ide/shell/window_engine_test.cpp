@@ -23,6 +23,8 @@
 #include "engine/commandaction.h"
 #include "engine/ovprogramoutput.h"
 #include "pages/errorview.h"
+#include "pages/ovdockwidget.h"
+#include "pages/ovpushbutton.h"
 #include "preferences/preferencesdata.h"
 #include "qttest.h"
 #include "shell/mainwindow.h"
@@ -212,10 +214,27 @@ class MainWindowEngineTest : public QObject {
         for (OrvikPage* page : window->pages())
             QCOMPARE(page->innerWindow()->statusBar()->currentMessage(),
                      QStringLiteral("An error occurred during program execution"));
+        // The page in front opened its Error Output for the error, which
+        // the user did not ask for.
+        OrvikPage* front = window->activePage();
+        QVERIFY(front);
+        QVERIFY(!front->errorDock()->isHidden());
+        QVERIFY(!front->errorDock()->wantVisible());
 
         type("print \"all fine\";");
         QTRY_VERIFY_WITH_TIMEOUT(idle() && consoleText().contains("all fine\n"), 20000);
         QVERIFY2(!errorText().contains("early trouble"), qPrintable(errorText()));
+        // The next command emptied the Error Output: it closes again, as
+        // the user had not opened it, and its button follows.
+        QVERIFY(front->errorDock()->isHidden());
+        QVERIFY(!front->errorButton()->isChecked());
+        // Opened by the user, it stays open when a command clears it.
+        front->errorBtnToggled(true, true);
+        type("print \"still fine\";");
+        QTRY_VERIFY_WITH_TIMEOUT(idle() && consoleText().contains("still fine\n"), 20000);
+        QVERIFY(!front->errorDock()->isHidden());
+        QVERIFY(front->errorButton()->isChecked());
+        front->errorBtnToggled(false, true);
         QCOMPARE(window->pages().first()->innerWindow()->statusBar()->currentMessage(),
                  QStringLiteral("Program Finished."));
     }
