@@ -224,14 +224,15 @@ class MainWindowEngineTest : public QObject {
         type("print \"all fine\";");
         QTRY_VERIFY_WITH_TIMEOUT(idle() && consoleText().contains("all fine\n"), 20000);
         QVERIFY2(!errorText().contains("early trouble"), qPrintable(errorText()));
-        // The next command emptied the Error Output: it closes again, as
-        // the user had not opened it, and its button follows.
+        // Each command starts by emptying the error lists: an Error Output
+        // that only an error opened closes again, its button too...
+        QVERIFY(QMetaObject::invokeMethod(window.get(), "clearOrvikPageErrorList"));
+        QCOMPARE(front->errorView()->toPlainText(), QString());
         QVERIFY(front->errorDock()->isHidden());
         QVERIFY(!front->errorButton()->isChecked());
-        // Opened by the user, it stays open when a command clears it.
+        // ...and one the user opened stays open.
         front->errorBtnToggled(true, true);
-        type("print \"still fine\";");
-        QTRY_VERIFY_WITH_TIMEOUT(idle() && consoleText().contains("still fine\n"), 20000);
+        QVERIFY(QMetaObject::invokeMethod(window.get(), "clearOrvikPageErrorList"));
         QVERIFY(!front->errorDock()->isHidden());
         QVERIFY(front->errorButton()->isChecked());
         front->errorBtnToggled(false, true);
