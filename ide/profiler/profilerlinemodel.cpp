@@ -31,7 +31,7 @@ int ProfilerLineModel::rowCount(const QModelIndex& parent) const {
 }
 
 QString ProfilerLineModel::unattributedText() {
-    return tr("(not on any line)");
+    return tr("(no line)");
 }
 
 bool ProfilerLineModel::isUnattributedRow(int row) const {
