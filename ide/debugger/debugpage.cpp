@@ -38,6 +38,7 @@
 #include "pages/ovdockwidget.h"
 #include "pages/pagehost.h"
 #include "preferences/preferencesdata.h"
+#include "qxtlogger.h"
 
 namespace {
 
@@ -245,6 +246,7 @@ void DebugPage::buildWidgets() {
     m_mainWindow->addDockWidget(Qt::RightDockWidgetArea, m_breakpointDock);
     m_mainWindow->addDockWidget(Qt::RightDockWidgetArea, m_localWatchDock);
     m_mainWindow->tabifyDockWidget(m_breakpointDock, m_localWatchDock);
+    m_breakpointDock->hide();
 }
 
 // ---- Commands and the session.
@@ -483,8 +485,8 @@ int DebugPage::setBreakpoint(const Breakpoint& breakpoint) {
     const QByteArray file = breakpoint.file.toLocal8Bit();
     const int ret = ide_session_breakpoint_set(session, file.constData(), breakpoint.line + 1,
                                                breakpoint.cycles);
-    qDebug().noquote() << QStringLiteral("DebugPage::setBreakpoint: File: ") + breakpoint.file +
-                              QStringLiteral(" --- ret = ") + QString::number(ret);
+    qxtLog->debug(QStringLiteral("DebugPage::setBreakpoint: File: ") + breakpoint.file +
+                  QStringLiteral(" --- ret = ") + QString::number(ret));
     return ret;
 }
 
@@ -495,8 +497,8 @@ int DebugPage::clearBreakpoint(const Breakpoint& breakpoint) {
     if (m_mode != DebugStatePaused) return -1;
     const QByteArray file = breakpoint.file.toLocal8Bit();
     const int ret = ide_session_breakpoint_clear(session, file.constData(), breakpoint.line + 1);
-    qDebug().noquote() << QStringLiteral("DebugPage::clearBreakpoint: File: ") + breakpoint.file +
-                              QStringLiteral(" --- ret = ") + QString::number(ret);
+    qxtLog->debug(QStringLiteral("DebugPage::clearBreakpoint: File: ") + breakpoint.file +
+                  QStringLiteral(" --- ret = ") + QString::number(ret));
     return ret;
 }
 
@@ -740,6 +742,14 @@ void DebugPage::showDebugDocks(bool show) {
         m_dockRaised[m_callStackDock] = true;
         m_dockRaised[m_localWatchDock] = true;
         m_dockRaised[m_breakpointDock] = false;
+        // The Edit presentation before the Debug one was ever shown: the
+        // Breakpoints dock, made hidden, shows only where the page's stored
+        // layout shows it (opened in the Edit mode before a restart).
+        if (!show) {
+            m_callStackDock->hide();
+            m_localWatchDock->hide();
+            return;
+        }
     }
     for (QDockWidget* dock : m_dockRaised.keys()) dock->setVisible(show);
     if (!show) return;

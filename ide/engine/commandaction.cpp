@@ -45,6 +45,7 @@
 #include "pages/iorvikpage.h"
 #include "preferences/preferencesdata.h"
 #include "pages/editorpageaccess.h"
+#include "qxtlogger.h"
 
 namespace {
 
@@ -66,7 +67,8 @@ CommandAction* CommandAction::instance() {
 CommandAction::CommandAction() : QObject(nullptr) {
     PageBridgeAccess::setInstance(this);
     engine_global_init();
-    qInfo("CommandAction::Initialization");
+    // A line of the IDE's log (written with --debug), not of the terminal.
+    qxtLog->info(QStringLiteral("CommandAction::Initialization"));
     std::srand(static_cast<unsigned>(std::time(nullptr)));
 
     registerEngineCallbackTypes();

@@ -93,7 +93,9 @@ QWidget* CommandPage::consoleWidget() const {
 }
 
 QFont CommandPage::consoleFont() const {
-    if (QsciLexer* lexer = m_console->lexer()) return lexer->defaultFont();
+    // The font of the lexer's default style: the one setPageFont sets (the
+    // lexer's own default font stays what it was made with).
+    if (QsciLexer* lexer = m_console->lexer()) return lexer->font(lexer->defaultStyle());
     return m_console->font();
 }
 

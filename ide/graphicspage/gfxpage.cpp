@@ -139,21 +139,22 @@ int GfxPage::addGraph(qwtGraph* graph) {
     const bool surface = graph->curves[0].graphType == GRAPH_SURFACE;
     const bool newTab = graph->newGraphTab != 0 || !container || (surface && !container->isEmpty());
     if (newTab) container = newGraphContainer();
-    // Whether the settings show a graph of the tab the new one replaces.
-    const bool showingGraph = !newTab && m_settingsOwner &&
-                              m_settingsOwner->itemType() == OVProxyWidget::GraphItem &&
-                              m_currentTree == m_graphTree && m_settingsDock->isVisible();
+    // Whether the Graph Elements rows are in view and show a graph of the
+    // tab the new one goes into.
+    const bool showingGraph =
+        !newTab && m_graphRowsItem && m_graphRowsItem->itemType() == OVProxyWidget::GraphItem &&
+        m_currentTree == m_graphTree && m_settingsDock->isVisible() && graphRowsShow(container);
     // No window for the graph (a surface needs OpenGL): a tab opened for it
     // would stay empty, and the program is told the graph was not shown.
     if (!container->addGraph(graph)) {
         if (newTab) closeSpecificWindow(container);
         return -1;
     }
-    // A re-plot into the tab whose graph the settings showed, which it
-    // replaced: rows still in view show the new graph, not the old one's
-    // values (the Canvas tab, when the page went there, rebuilds the rows
-    // when it is left).
-    if (showingGraph && !m_settingsOwner && m_currentTree == m_graphTree)
+    // A re-plot into the tab whose graph the rows showed, which it replaced:
+    // the rows show the new graph at once, not the old one's values, and
+    // edit it (the page built the Canvas rows for the new graph meanwhile;
+    // when they were in front, Graph Elements rebuilds its rows when chosen).
+    if (showingGraph && !m_graphRowsSubject)
         if (GfxWindow* last = container->lastWindow())
             if (last->proxyItem()) showGraphSettings(last->proxyItem(), false);
     if (!pgmDock()->isHidden())

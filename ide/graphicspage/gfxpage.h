@@ -162,6 +162,9 @@ class GfxPage : public TabbedPage, public GraphicsPageAccess {
     void populateViewSettings(const OVGraphicsView* view);
     void populateShapeSettings(const OVGraphShape* shape);
     void populateTextItemSettings(const OVGraphTextItem* textItem);
+    // Whether the Graph Elements rows show a graph, shape or text box that
+    // is still on the container's canvas (or its surface).
+    bool graphRowsShow(const GraphicsContainer* container) const;
     GraphSettingsWidget* newSettingsTree();
 
     QWidget* consoleWidget() const;
@@ -188,6 +191,11 @@ class GfxPage : public TabbedPage, public GraphicsPageAccess {
     QPointer<OVGraphicsView> m_settingsView;
     QTreeWidgetItem* m_editedItem = nullptr;
     QString m_editedPreviousText;
+    // What the Graph Elements rows were built for: the window, shape or
+    // text box, and its item on the canvas (none for a surface). Either
+    // goes when the graph does, as a re-plot into its tab replaces it.
+    QPointer<QObject> m_graphRowsSubject;
     QPointer<GraphicsContainer> m_lastGraphTabContainer;
+    QPointer<OVProxyWidget> m_graphRowsItem;
     QPointer<GraphicsContainer> m_lastCanvasTabContainer;
 };

@@ -161,6 +161,10 @@ void GfxPage::loadGraphFromFile(QString file) {
         }
         GraphicsContainer* container = newGraphContainer();
         const QStringList refused = container->readGraphFile(contents);
+        // The tab is named after the file it shows, not after its graphs
+        // (which, untitled, would name it "Graph N"); a later graph sent
+        // to the tab names it after itself again.
+        setTabText(container, QFileInfo(name).fileName());
         activatePageMode();
         if (!refused.isEmpty())
             showMessage(false,

@@ -123,6 +123,8 @@ void GfxPage::buildSettingsTree(const GfxWindow* win) {
         return;
     }
     beginSettingsTree(false);
+    m_graphRowsSubject = const_cast<GfxWindow*>(win);
+    m_graphRowsItem = nullptr;
     const int T = graph->curves[0].graphType;
     const bool surface = T == 7;
     std::vector<SettingsGroupBuilder> groups;
@@ -408,6 +410,8 @@ void GfxPage::buildSettingsTree(const OVGraphShape* shape) {
         return;
     }
     beginSettingsTree(false);
+    m_graphRowsSubject = const_cast<OVGraphShape*>(shape);
+    m_graphRowsItem = nullptr;
     const bool line = shape->isLine();
     QTreeWidgetItem* first = createGroupRow(line ? tr("Arrow") : tr("Fill"));
     SettingsGroupBuilder a(this, first, 0);
@@ -452,6 +456,8 @@ void GfxPage::buildSettingsTree(const OVGraphTextItem* textItem) {
         return;
     }
     beginSettingsTree(false);
+    m_graphRowsSubject = const_cast<OVGraphTextItem*>(textItem);
+    m_graphRowsItem = nullptr;
     QTreeWidgetItem* fill = createGroupRow(tr("Fill"));
     SettingsGroupBuilder f(this, fill, 0);
     f.add(tr("Color"), Field::FillColor, Color);

@@ -585,6 +585,8 @@ void GfxPage::restoreGraphSettings() {
 
 void GfxPage::clearGraphSettings() {
     m_settingsOwner = nullptr;
+    m_graphRowsSubject = nullptr;
+    m_graphRowsItem = nullptr;
     m_settingsView = nullptr;
     m_editedItem = nullptr;
     if (m_settingsDock->widget() != m_placeholder) {
@@ -648,7 +650,16 @@ void GfxPage::showGraphSettings(OVProxyWidget* item, bool force) {
         break;
     }
     m_settingsOwner = item;
+    m_graphRowsItem = item;
     m_settingsView = nullptr;
+}
+
+bool GfxPage::graphRowsShow(const GraphicsContainer* container) const {
+    if (!container || !m_graphRowsSubject) return false;
+    if (container->is3D()) return m_graphRowsSubject == container->surface();
+    const OVGraphicsView* view = container->view();
+    return m_graphRowsItem && view && m_graphRowsItem->scene() == view->scene() &&
+           m_graphRowsItem->widget() == m_graphRowsSubject;
 }
 
 void GfxPage::onSettingsTabChanged(int index) {
@@ -659,7 +670,14 @@ void GfxPage::onSettingsTabChanged(int index) {
             m_lastGraphTabContainer = nullptr;
             return;
         }
-        if (container == m_lastGraphTabContainer) return;
+        // The rows this tab was chosen for last stay while their graph is
+        // still there, and edit it again; rows of a graph a re-plot
+        // replaced, or of another tab, are rebuilt.
+        if (container == m_lastGraphTabContainer && graphRowsShow(container)) {
+            m_settingsOwner = m_graphRowsItem;
+            m_settingsView = nullptr;
+            return;
+        }
         m_lastGraphTabContainer = container;
         if (!container || container->isEmpty()) return;
         if (container->is3D()) {

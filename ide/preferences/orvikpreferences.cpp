@@ -5,6 +5,7 @@
 #include <QtCore/QMetaEnum>
 #include <QtCore/QTextCodec>
 #include <QtGui/QIcon>
+#include <QtGui/QPainter>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QColorDialog>
 #include <QtWidgets/QComboBox>
@@ -123,6 +124,25 @@ QIcon modeRowIcon(const QString& image, Utils::Theme::Color active) {
                           Icon({{image, active}}));
 }
 
+// The graphics library's settings icon at the list's icon size (24, and
+// 48 for a screen of twice the density): its images are of 16 and 32
+// pixels, which a list draws unscaled, smaller than the rows' mode icons
+// and with its text out of line with theirs.
+QIcon advancedRowIcon() {
+    const QPixmap source = IconFactory::icon(61).pixmap(32, 32);
+    QIcon icon;
+    for (const int side : {24, 48}) {
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(QRect(0, 0, side, side), source);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
 void shortNumeric(QLineEdit* edit) {
     edit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     edit->setMaximumWidth(40);
@@ -146,7 +166,7 @@ OrvikPreferences::OrvikPreferences(QWidget* parent) : QDialog(parent) {
         {"Debug", modeRowIcon(":/images/mode_debug.png", Theme::IconsModeDebugActiveColor)},
         {"Graphics",
          modeRowIcon(":/images/mode_graphics.png", Theme::IconsModeGraphicsActiveColor)},
-        {"Advanced", QIcon()}};
+        {"Advanced", advancedRowIcon()}};
     for (const auto& [name, icon] : rows) {
         auto* item = new QListWidgetItem(icon, name, m_pageList);
         item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);

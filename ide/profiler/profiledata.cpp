@@ -157,8 +157,12 @@ void ProfileData::postProcess() {
         p.filePath = fileTable.value(p.file_idx);
         p.fileName = fileNames.value(p.file_idx);
     }
+    // A line's share is of the run, so that the shares and the time no line
+    // holds add up to it; without a duration, of the lines' sum.
+    const double lineBase = duration_ms > 0 ? duration_ms : totalLineSelf;
+    unattributed_ms = duration_ms > totalLineSelf ? duration_ms - totalLineSelf : 0;
     for (ProfileLine& l : lineList) {
-        if (totalLineSelf > 0) l.timePercent = l.self_ms / totalLineSelf * 100;
+        if (lineBase > 0) l.timePercent = l.self_ms / lineBase * 100;
         l.filePath = fileTable.value(l.file_idx);
         l.fileName = fileNames.value(l.file_idx);
     }
@@ -181,5 +185,6 @@ void ProfileData::clear() {
     edgesByCallee.clear();
     procedureByName.clear();
     maxLineSelfMs = 0;
+    unattributed_ms = 0;
     errorText.clear();
 }

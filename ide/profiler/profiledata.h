@@ -1,6 +1,7 @@
 // One JSON profile in memory: the run's totals, the procedure, line and
 // call-edge records in file order, file numbers resolved to paths,
-// percentages of self time, and the edges indexed by caller and callee.
+// percentages of self time (a line's of the run's duration), the run's time
+// that no line holds, and the edges indexed by caller and callee.
 #pragma once
 
 #include "profiler/profilerecords.h"
@@ -39,6 +40,10 @@ class ProfileData {
     QHash<QString, QVector<int>> edgesByCallee;
     QHash<QString, int> procedureByName;
     double maxLineSelfMs = 0;
+    // The part of the run's duration that no line's time holds (the run's
+    // start before its first line and its end after the last, and what the
+    // collector could not charge to a line); 0 when the lines hold it all.
+    double unattributed_ms = 0;
 
   private:
     void postProcess();

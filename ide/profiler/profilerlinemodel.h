@@ -1,4 +1,6 @@
-// The hot spots: one row per profiled source line, in file order.
+// The hot spots: one row per profiled source line, in file order, and after
+// them, when the lines do not hold the whole run, a row of the run's time
+// that no line holds.
 #pragma once
 
 #include <QtCore/QAbstractTableModel>
@@ -21,7 +23,12 @@ class ProfilerLineModel : public QAbstractTableModel {
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
+    // The text of the row of the time no line holds, in the File column.
+    static QString unattributedText();
+
   private:
+    bool isUnattributedRow(int row) const;
+
     const ProfileData* profileData = nullptr;
     double maxSelfMs = 0;
 };

@@ -8,7 +8,8 @@ enum ProfilerRole {
     SortKeyRole = 257,    // what the view's sorting compares
     FilePathRole = 258,   // source path of the row
     LineNumberRole = 259, // source line of the row
-    NoSourceRole = 260,   // call tree: no source to go to
+    NoSourceRole = 260,   // no source to go to (a call tree node, the hot spots' row of
+                          // the time no line holds)
 };
 
 // "2.50s" from 1000 ms up, "12.3ms" below; a point and no grouping in any

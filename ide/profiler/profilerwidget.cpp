@@ -464,7 +464,8 @@ bool ProfilerWidget::eventFilter(QObject* watched, QEvent* event) {
         bool pointing = false;
         if (watched == hotSpotsView->viewport()) {
             viewport = hotSpotsView->viewport();
-            pointing = hotSpotsView->indexAt(move->pos()).isValid();
+            const QModelIndex index = hotSpotsView->indexAt(move->pos());
+            pointing = index.isValid() && !index.data(NoSourceRole).toBool();
         } else if (watched == callTreeView->viewport()) {
             viewport = callTreeView->viewport();
             const QModelIndex index = callTreeView->indexAt(move->pos());

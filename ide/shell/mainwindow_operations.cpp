@@ -61,6 +61,7 @@
 #include "packages/packagemaindialog.h"
 #include "pages/editorpageaccess.h"
 #include "pages/opmainwindow.h"
+#include "pages/ovdockwidget.h"
 #include "pages/ovpushbutton.h"
 #include "pages/ovpgmdockwidget.h"
 #include "pages/ovtabwidget.h"
@@ -178,7 +179,10 @@ void MainWindow::updateOrvikPageErrorList(formatted_error* record) {
 
 void MainWindow::clearOrvikPageErrorList() {
     for (OrvikPage* page : qAsConst(m_pages)) {
-        page->errorBtnToggled(page->errorButton()->isChecked(), false);
+        // The dock's wanted visibility (the user's own choice), not its
+        // button, which an error's showing of the dock checked too: else an
+        // emptied Error Output would stay open.
+        page->errorBtnToggled(page->errorDock()->wantVisible(), false);
         page->clearErrorView();
     }
 }

@@ -128,6 +128,12 @@ class DebuggerTest : public QObject {
         return v->data && v->rows ? *static_cast<const double*>(v->data) : -1e300;
     }
 
+    // The messages Qt gave out while a handler collected them.
+    static QStringList& terminalLines() {
+        static QStringList lines;
+        return lines;
+    }
+
     int engineBreakpoint(const QString& path, int line) {
         int32_t cycles = 0, counter = 0;
         return ide_session_breakpoint_find(session(), path.toLocal8Bit().constData(), line, &cycles,
@@ -386,9 +392,18 @@ class DebuggerTest : public QObject {
                                                    Qt::DisplayRole),
                  QVariant(17));
 
-        // A click in the breakpoint margin on zero-based line 12.
+        // A click in the breakpoint margin on zero-based line 12; what the
+        // page logs of it goes to the IDE's log, never to the terminal.
+        terminalLines().clear();
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+                terminalLines() << text;
+            });
         emit document->marginClicked(1, 12, Qt::NoModifier);
+        qInstallMessageHandler(previous);
         QVERIFY(engineBreakpoint(path, 13) >= 1);
+        QVERIFY2(terminalLines().filter(QStringLiteral("DebugPage::")).isEmpty(),
+                 qPrintable(terminalLines().join('\n')));
 
         // The run stops where the user wants it, not on the removed line.
         page->debugGo();
@@ -823,10 +838,14 @@ class DebuggerTest : public QObject {
         QCOMPARE(page->breakpointDock()->windowTitle(), QStringLiteral("Breakpoints"));
         QVERIFY(page->localWatchDock()->findChild<QSplitter*>("dbgLocalWatchSplitter"));
         QCOMPARE(host->inner.dockWidgetArea(page->callStackDock()), Qt::TopDockWidgetArea);
+        // Made hidden: the Breakpoints dock shows in the Edit mode only
+        // where the user opens it (or a stored layout has it).
+        QVERIFY(page->breakpointDock()->isHidden());
+        // The first showing: Call Stack and Local/Watch in front, with
+        // Breakpoints behind the Local/Watch tab.
+        page->showDebugDocks(true);
         QCOMPARE(host->inner.tabifiedDockWidgets(page->breakpointDock()),
                  (QList<QDockWidget*>{page->localWatchDock()}));
-        // The first showing: Call Stack and Local/Watch in front.
-        page->showDebugDocks(true);
         QVERIFY(page->callStackDock()->isVisible());
         QVERIFY(QTest::qWaitFor([&] { return frontTab() == "Local/Watch Variables"; }, 5000));
         // The user brings Breakpoints to the front: so it is again after

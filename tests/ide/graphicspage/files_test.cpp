@@ -140,6 +140,9 @@ class GfxPageFilesTest : public QObject {
             env.page->loadGraphFromFile(out + "/" + name);
         QCOMPARE(env.tabCount(), 2);
         QCOMPARE(driver.boxTexts, QStringList());
+        // Each tab is named after its file.
+        QCOMPARE(env.page->tabText(env.container(0, 0)), QStringLiteral("a.plot"));
+        QCOMPARE(env.page->tabText(env.container(0, 1)), QStringLiteral("c.plot"));
         // Several chosen in the dialog.
         ModalDriver chooser{chooseFiles({out + "/a.plot", out + "/c.plot"})};
         env.page->loadGraphFromFile();

@@ -583,6 +583,75 @@ class GfxPageSettingsTest : public QObject {
         QVERIFY(!nearer->isSelected());
     }
 
+    // A re-plot into the tab (the reuse-tab default) replaces the graph the
+    // Graph Elements rows showed: the rows follow the new graph at once, and
+    // a caption typed there reaches the graph on the canvas. Likewise when
+    // the Canvas rows were in front, as soon as Graph Elements is chosen.
+    void replotFollowedByTheGraphRows() {
+        QTabWidget* tabs = env.page->settingsTabs();
+        env.page->activatePageMode();
+        env.page->settingsDock()->show();
+        for (const bool fromCanvas : {false, true}) {
+            Curves first(Bar, 1), second(XY, 1);
+            std::strcpy(first.graph.title.text, "time series");
+            std::strcpy(first.graph.curves[0].legText, "first");
+            std::strcpy(second.graph.title.text, "xy");
+            std::strcpy(second.graph.curves[0].legText, "second");
+            QVERIFY(showGraph(first.graph));
+            QCOMPARE(tabs->currentIndex(), 0);
+            QCOMPARE(row(graphTree(), GfxWindow::TitleCaption)->text(1),
+                     QStringLiteral("time series"));
+            if (fromCanvas) tabs->setCurrentIndex(1);
+
+            second.graph.newGraphTab = 0;
+            QCOMPARE(env.page->addGraph(&second.graph), 0);
+            GraphicsContainer* c = active();
+            const QList<OVProxyWidget*> graphs = c->view()->proxyItems(OVProxyWidget::GraphItem);
+            QCOMPARE(graphs.size(), 1);
+            auto* shown = qobject_cast<GfxWindow*>(graphs[0]->widget());
+            QCOMPARE(QString(shown->graph()->title.text), QStringLiteral("xy"));
+
+            if (fromCanvas) {
+                QCOMPARE(tabs->currentIndex(), 1);
+                tabs->setCurrentIndex(0);
+            }
+            QCOMPARE(tabs->currentIndex(), 0);
+            QTreeWidgetItem* caption = row(graphTree(), GfxWindow::TitleCaption);
+            QVERIFY(caption);
+            QCOMPARE(caption->text(1), QStringLiteral("xy"));
+            QCOMPARE(row(graphTree(), GfxWindow::CurveLabel)->parent()->text(0),
+                     QStringLiteral("second (XY)"));
+
+            // A caption typed into the rows reaches the graph on screen.
+            QTRY_VERIFY(graphTree()->isVisible());
+            graphTree()->setFocus();
+            graphTree()->setCurrentItem(caption);
+            QTest::keyClick(graphTree(), Qt::Key_Return);
+            auto* edit = qobject_cast<QLineEdit*>(graphTree()->itemWidget(caption, 1));
+            QVERIFY(edit);
+            edit->setText(QStringLiteral("typed"));
+            QTest::keyClick(edit, Qt::Key_Return);
+            QTRY_VERIFY(!graphTree()->itemWidget(caption, 1));
+            QCOMPARE(QString(shown->graph()->title.text), QStringLiteral("typed"));
+
+            // To the Canvas rows and back: the rows still edit that graph.
+            tabs->setCurrentIndex(1);
+            tabs->setCurrentIndex(0);
+            caption = row(graphTree(), GfxWindow::TitleCaption);
+            QCOMPARE(caption->text(1), QStringLiteral("typed"));
+            graphTree()->setFocus();
+            graphTree()->setCurrentItem(caption);
+            QTest::keyClick(graphTree(), Qt::Key_Return);
+            edit = qobject_cast<QLineEdit*>(graphTree()->itemWidget(caption, 1));
+            QVERIFY(edit);
+            edit->setText(QStringLiteral("again"));
+            QTest::keyClick(edit, Qt::Key_Return);
+            QTRY_VERIFY(!graphTree()->itemWidget(caption, 1));
+            QCOMPARE(QString(shown->graph()->title.text), QStringLiteral("again"));
+            env.closeAll();
+        }
+    }
+
     void canvasEnableRules_data() {
         QTest::addColumn<bool>("fixed");
         QTest::addColumn<int>("unit");

@@ -128,6 +128,17 @@ class PreferencesDialogTest : public QObject {
             QCOMPARE(list->item(i)->flags(), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
         }
         QCOMPARE(rows, QStringList({"Command", "Edit", "Data", "Debug", "Graphics", "Advanced"}));
+        // Advanced has the graphics library's settings icon (the mode
+        // icons of the other rows are the shell's resources).
+        // It fills the list's icon size, as the mode icons do, so that its
+        // text lines up with theirs, and it draws the gear.
+        const QIcon advanced = list->item(5)->icon();
+        QCOMPARE(advanced.actualSize(QSize(24, 24)), QSize(24, 24));
+        const QImage image = advanced.pixmap(24, 24).toImage();
+        int opaque = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) opaque += qAlpha(image.pixel(x, y)) > 128;
+        QVERIFY2(opaque > 50, qPrintable(QString::number(opaque)));
         QCOMPARE(list->currentRow(), 0);
         QCOMPARE(dialog.pageStack()->currentIndex(), 0);
         QCOMPARE(dialog.pageTitle()->text(), QString("Command"));

@@ -96,7 +96,9 @@ class ProfileDataTest : public QObject {
         QCOMPARE(big.file_idx, qint64(4294967295));
         QCOMPARE(big.filePath, QString());
         QCOMPARE(data.lineList[0].calls, qint64(2147483648));
-        QCOMPARE(data.lineList[0].timePercent, 75.0);
+        // A line's share is of the run (100 ms); 60 ms of it no line holds.
+        QCOMPARE(data.lineList[0].timePercent, 30.0);
+        QCOMPARE(data.unattributed_ms, 60.0);
         QCOMPARE(data.lineList[2].fileName, QString());
         QCOMPARE(data.maxLineSelfMs, 30.0);
         QCOMPARE(data.edgeList[0].caller, QString());
@@ -108,12 +110,35 @@ class ProfileDataTest : public QObject {
 
         ProfilerLineModel lines;
         lines.setProfileData(&data);
-        QCOMPARE(lines.rowCount(), 3);
+        QCOMPARE(lines.rowCount(), 4);
         QCOMPARE(cell(lines, 0, 0), QStringLiteral("a.ov"));
-        QCOMPARE(cell(lines, 0, 2), QStringLiteral("75.0%"));
+        QCOMPARE(cell(lines, 0, 2), QStringLiteral("30.0%"));
         QCOMPARE(cell(lines, 0, 3), QStringLiteral("30.0ms"));
         QCOMPARE(cell(lines, 0, 4), QStringLiteral("2147483648"));
-        QCOMPARE(lines.index(1, 5).data(TimeBarRole).toDouble(), 10.0 / 30.0);
+        // The bars are of the largest row, the time no line holds here.
+        QCOMPARE(lines.index(1, 5).data(TimeBarRole).toDouble(), 10.0 / 60.0);
+        // That row, last: its share and time, no line, calls or source.
+        QCOMPARE(cell(lines, 3, 0), ProfilerLineModel::unattributedText());
+        QCOMPARE(cell(lines, 3, 1), QString());
+        QCOMPARE(cell(lines, 3, 2), QStringLiteral("60.0%"));
+        QCOMPARE(cell(lines, 3, 3), QStringLiteral("60.0ms"));
+        QCOMPARE(cell(lines, 3, 4), QString());
+        QCOMPARE(lines.index(3, 3).data(SortKeyRole).toDouble(), 60.0);
+        QCOMPARE(lines.index(3, 5).data(TimeBarRole).toDouble(), 1.0);
+        QVERIFY(lines.index(3, 0).data(NoSourceRole).toBool());
+        QVERIFY(!lines.index(0, 0).data(NoSourceRole).toBool());
+        QCOMPARE(lines.index(3, 0).data(FilePathRole).toString(), QString());
+        QCOMPARE(lines.index(3, 0).data(LineNumberRole).toInt(), 0);
+        // Lines that hold the whole run have no such row.
+        ProfileData whole;
+        QVERIFY(whole.parseJson(profile("", "", "40",
+                                        "{\"file_idx\": 1, \"line\": 5, \"calls\": 1, "
+                                        "\"self_ms\": 30},{\"file_idx\": 1, \"line\": 6, "
+                                        "\"calls\": 1, \"self_ms\": 10.001}")));
+        QCOMPARE(whole.unattributed_ms, 0.0);
+        ProfilerLineModel wholeLines;
+        wholeLines.setProfileData(&whole);
+        QCOMPARE(wholeLines.rowCount(), 2);
         QCOMPARE(lines.index(1, 0).data(FilePathRole).toString(), QStringLiteral("/src/lib/b.ov"));
         QCOMPARE(lines.index(1, 3).data(LineNumberRole).toInt(), 9);
         QCOMPARE(lines.headerData(2, Qt::Horizontal).toString(), QStringLiteral("Time %"));

@@ -5,6 +5,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QHash>
 #include <QtCore/QProcess>
 #include <QtCore/QSet>
 #include <QtCore/QSortFilterProxyModel>
@@ -21,9 +22,11 @@
 #include <QtWidgets/QTreeView>
 
 #include <sys/stat.h>
+#include <cmath>
 #include <unistd.h>
 
 #include "profiler/profiledata.h"
+#include "profiler/profilerlinemodel.h"
 #include "profiler/profilerroles.h"
 #include "profiler/profilertreemodel.h"
 #include "profiler/profilerwidget.h"
@@ -217,7 +220,9 @@ class ProfilerWidgetTest : public QObject {
         QVERIFY(!QFileInfo::exists(QFileInfo(json).path()));
 
         const ProfileData& data = view.data();
-        QCOMPARE(view.hotSpots()->model()->rowCount(), data.lineList.size());
+        // The lines, and the time no line holds.
+        QCOMPARE(view.hotSpots()->model()->rowCount(),
+                 data.lineList.size() + (data.unattributed_ms > 0 ? 1 : 0));
         QCOMPARE(qint64(data.lineList.size()), data.unique_lines);
         QVERIFY(data.lineList.size() >= 8);
         // Top level: outer once; below it inner 300 times.
@@ -263,10 +268,71 @@ class ProfilerWidgetTest : public QObject {
         QCOMPARE(navigate.count(), 1);
         QCOMPARE(navigate.at(0).at(0).toString(), scratch.path() + "/loop.ov");
         QCOMPARE(navigate.at(0).at(1).toInt(), 9);
-        const QModelIndex hottest = hot->index(0, 0);
+        // (The row of the time no line holds goes nowhere.)
+        int first = 0;
+        while (first < hot->rowCount() && hot->index(first, 0).data(NoSourceRole).toBool()) {
+            QMetaObject::invokeMethod(&view, "onHotSpotsDoubleClicked",
+                                      Q_ARG(QModelIndex, hot->index(first, 0)));
+            ++first;
+        }
+        QCOMPARE(navigate.count(), 1);
+        const QModelIndex hottest = hot->index(first, 0);
         QMetaObject::invokeMethod(&view, "onHotSpotsDoubleClicked", Q_ARG(QModelIndex, hottest));
         QCOMPARE(navigate.count(), 2);
         QCOMPARE(navigate.at(1).at(1).toInt(), hottest.data(LineNumberRole).toInt());
+    }
+
+    // A loop of a costly line (a product of 400 sines and cosines) beside a
+    // cheap one (an assignment): the costly line leads the hot spots, and
+    // the rows, with the one of the time no line holds, add up to the run's
+    // duration as the profile records it, their shares to 100 %.
+    void knownCostPerLine() {
+        ProfilerWidget view;
+        Run run;
+        watch(view, run);
+        view.startProfiling(program("known.ov", "x = seqa(1, 1, 400);\ns = 0;\n"
+                                                "for i (1, 5000, 1);\n"
+                                                "    s = s + sumc(sin(x) .* cos(x));\n"
+                                                "    t = i;\nendfor;\nprint t;\n"),
+                            kProfrun, scratch.path());
+        QTRY_VERIFY_WITH_TIMEOUT(!view.isRunning(), 30000);
+        QTRY_COMPARE(run.finished, 1);
+        QCOMPARE(run.errors, QStringList());
+        const ProfileData& data = view.data();
+        const QAbstractItemModel* hot = view.hotSpots()->model();
+        QHash<int, double> lineMs;
+        double sum = 0, percent = 0;
+        int unattributedRows = 0;
+        for (int r = 0; r < hot->rowCount(); ++r) {
+            const double ms = hot->index(r, 3).data(SortKeyRole).toDouble();
+            sum += ms;
+            percent += hot->index(r, 2).data().toString().chopped(1).toDouble();
+            if (hot->index(r, 0).data().toString() == ProfilerLineModel::unattributedText()) {
+                ++unattributedRows;
+                QVERIFY(hot->index(r, 0).data(NoSourceRole).toBool());
+                QCOMPARE(hot->index(r, 1).data().toString(), QString());
+                QCOMPARE(ms, data.unattributed_ms);
+            } else {
+                lineMs.insert(hot->index(r, 1).data().toInt(), ms);
+            }
+        }
+        QCOMPARE(lineMs.size(), data.lineList.size());
+        QCOMPARE(hot->index(0, 1).data().toInt(), 4);
+        QVERIFY2(lineMs.value(4) > lineMs.value(5) && lineMs.value(4) > lineMs.value(7),
+                 qPrintable(QStringLiteral("%1 %2 %3")
+                                .arg(lineMs.value(4))
+                                .arg(lineMs.value(5))
+                                .arg(lineMs.value(7))));
+        double lineSum = 0;
+        for (const ProfileLine& l : data.lineList) lineSum += l.self_ms;
+        QCOMPARE(unattributedRows, lineSum < data.duration_ms ? 1 : 0);
+        // The duration has 2 decimals, each line 3.
+        QVERIFY2(
+            std::fabs(sum - data.duration_ms) <= 0.005 + 0.0005 * data.lineList.size(),
+            qPrintable(QStringLiteral("rows %1 ms, run %2 ms").arg(sum).arg(data.duration_ms)));
+        // Each share is shown with one decimal.
+        QVERIFY2(std::fabs(percent - 100) <= 0.05 * hot->rowCount(),
+                 qPrintable(QString::number(percent)));
     }
 
     void engineErrorPassedOver() {

@@ -23,6 +23,8 @@
 #include "engine/commandaction.h"
 #include "engine/ovprogramoutput.h"
 #include "pages/errorview.h"
+#include "pages/ovdockwidget.h"
+#include "pages/ovpushbutton.h"
 #include "preferences/preferencesdata.h"
 #include "qttest.h"
 #include "shell/mainwindow.h"
@@ -212,10 +214,28 @@ class MainWindowEngineTest : public QObject {
         for (OrvikPage* page : window->pages())
             QCOMPARE(page->innerWindow()->statusBar()->currentMessage(),
                      QStringLiteral("An error occurred during program execution"));
+        // The page in front opened its Error Output for the error, which
+        // the user did not ask for.
+        OrvikPage* front = window->activePage();
+        QVERIFY(front);
+        QVERIFY(!front->errorDock()->isHidden());
+        QVERIFY(!front->errorDock()->wantVisible());
 
         type("print \"all fine\";");
         QTRY_VERIFY_WITH_TIMEOUT(idle() && consoleText().contains("all fine\n"), 20000);
         QVERIFY2(!errorText().contains("early trouble"), qPrintable(errorText()));
+        // Each command starts by emptying the error lists: an Error Output
+        // that only an error opened closes again, its button too...
+        QVERIFY(QMetaObject::invokeMethod(window.get(), "clearOrvikPageErrorList"));
+        QCOMPARE(front->errorView()->toPlainText(), QString());
+        QVERIFY(front->errorDock()->isHidden());
+        QVERIFY(!front->errorButton()->isChecked());
+        // ...and one the user opened stays open.
+        front->errorBtnToggled(true, true);
+        QVERIFY(QMetaObject::invokeMethod(window.get(), "clearOrvikPageErrorList"));
+        QVERIFY(!front->errorDock()->isHidden());
+        QVERIFY(front->errorButton()->isChecked());
+        front->errorBtnToggled(false, true);
         QCOMPARE(window->pages().first()->innerWindow()->statusBar()->currentMessage(),
                  QStringLiteral("Program Finished."));
     }

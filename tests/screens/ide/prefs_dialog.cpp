@@ -97,8 +97,8 @@ int main(int argc, char** argv) {
             QPoint(2, 2);
         screentest::expectPixel(image, chosen, dialog.palette().color(QPalette::Highlight), 8);
     }
-    // Each of the first five rows shows its grey icon where "Advanced",
-    // which has none, shows the start of its dark text.
+    // Each of the first five rows shows its grey icon, and "Advanced" its
+    // settings icon (a dark gear), before the text.
     {
         const QImage image = screentest::shot(&dialog, "prefs_page_command");
         QListWidget* list = dialog.pageList();
@@ -117,9 +117,9 @@ int main(int argc, char** argv) {
                     drawn > 10 && text == 0,
                     pages[row] + QString(": %1 icon and %2 text pixels").arg(drawn).arg(text));
             else
-                screentest::expect(text > 0, "Advanced: no text where an icon would go");
+                screentest::expect(drawn > 10, QString("Advanced: %1 icon pixels").arg(drawn));
         }
-        screentest::expect(list->item(5)->icon().isNull(), "Advanced has an icon");
+        screentest::expect(!list->item(5)->icon().isNull(), "Advanced has no icon");
     }
 
     clickRow(dialog, 1);

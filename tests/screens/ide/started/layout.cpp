@@ -1,19 +1,25 @@
 // The dock layout over a restart: the first run shows the Error Output and
 // the Source Browser beside the Command Window of the editor page (three
-// docks in its bottom strip), visits every mode and writes where each
-// visible dock lies; the second run, with the same home, finds every mode as
-// it was left, each dock of a usable size, and no settings value that Qt
-// could not read.
+// docks in its bottom strip) and the Breakpoints dock, chooses a larger font
+// with Tools > Change Font, visits every mode and writes where each visible
+// dock lies; the second run, with the same home, finds every mode as it was
+// left, each dock of a usable size, the chosen font, and no settings value
+// that Qt could not read.
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QMap>
 #include <QtCore/QTextStream>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDockWidget>
+#include <QtWidgets/QFontDialog>
 #include <QtWidgets/QTreeWidget>
+#include <Qsci/qscilexer.h>
+#include <Qsci/qsciscintilla.h>
 
 #include "common/idehelpers.h"
 #include "editorpage/editorwindow.h"
+#include "engine/commandpage.h"
+#include "engine/ovprogramoutput.h"
 #include "framework/modemanager.h"
 #include "scenarios.h"
 #include "screentest.h"
@@ -31,6 +37,19 @@ constexpr int kUsableWidth = 200;
 constexpr int kUsableHeight = 90;
 
 using Layout = QMap<QString, QRect>; // "mode/dock" -> rectangle in the window
+
+// Tools > Change Font's choice, which the restart must keep.
+constexpr int kChosenFontSize = 14;
+
+// The size of the console's text as drawn: the font of its lexer's default
+// style (the console's own font where it has no lexer).
+int consoleFontSize() {
+    auto* page = findRegisteredObject<CommandPage>();
+    auto* console = page ? qobject_cast<QsciScintilla*>(page->console()) : nullptr;
+    if (!console) return -1;
+    if (QsciLexer* lexer = console->lexer()) return lexer->font(lexer->defaultStyle()).pointSize();
+    return console->font().pointSize();
+}
 
 void waitForRestore() {
     started::waitFor([] {
@@ -143,7 +162,28 @@ void layoutArrange(MainWindow& window, const QString& file) {
                        QStringLiteral("View > Error Output"));
     screentest::expect(started::pickMenuEntry(&window, QStringLiteral("v"), QStringLiteral("Source Browser")),
                        QStringLiteral("View > Source Browser"));
+    // The Breakpoints dock opened in the Edit mode, and a larger font.
+    screentest::expect(
+        started::pickMenuEntry(&window, QStringLiteral("v"), QStringLiteral("Breakpoints")),
+        QStringLiteral("View > Breakpoints"));
+    started::onWindow(QRegularExpression(QStringLiteral("Font")), [](QWidget* w) {
+        auto* dialog = qobject_cast<QFontDialog*>(w);
+        if (!dialog) return;
+        QFont font = dialog->currentFont();
+        font.setPointSize(kChosenFontSize);
+        dialog->setCurrentFont(font);
+        dialog->accept();
+    });
+    screentest::expect(
+        started::pickMenuEntry(&window, QStringLiteral("t"), QStringLiteral("Change Font")),
+        QStringLiteral("Tools > Change Font"));
+    screentest::expect(started::waitForHandlers(), QStringLiteral("the font dialog showed"));
+    screentest::expect(
+        consoleFontSize() == kChosenFontSize,
+        QStringLiteral("the console shows the chosen font size, not %1").arg(consoleFontSize()));
     const Layout layout = record(window, QStringLiteral("layout_left"));
+    screentest::expect(layout.contains(QStringLiteral("Edit/dbgBreakpointDock")),
+                       QStringLiteral("the Edit mode shows the Breakpoints dock"));
     screentest::expect(layout.contains(QStringLiteral("Edit/srcBrowserDock")) &&
                            layout.contains(QStringLiteral("Edit/winPageErrorDock")) &&
                            layout.contains(QStringLiteral("Edit/pgmDock")),
@@ -151,6 +191,11 @@ void layoutArrange(MainWindow& window, const QString& file) {
     expectUsable(layout, QStringLiteral("as arranged"));
     expectResultsUsable(window, QStringLiteral("as arranged"));
     write(layout, file);
+    // The IDE's log lines go to its log, not to the terminal it started from.
+    const QStringList logLines =
+        started::loggedMessages().filter(QStringLiteral("CommandAction::Initialization"));
+    screentest::expect(logLines.isEmpty(),
+                       QStringLiteral("the start printed \"%1\"").arg(logLines.join(' ')));
     screentest::expect(unreadValues() == 0,
                        QStringLiteral("%1 settings values Qt could not read").arg(unreadValues()));
     quit(window);
@@ -170,6 +215,10 @@ void layoutCheck(MainWindow& window, const QString& file) {
                            QStringLiteral("%1 was %2, after the restart %3")
                                .arg(it.key(), text(*it), text(after.value(it.key()))));
     }
+    screentest::expect(consoleFontSize() == kChosenFontSize,
+                       QStringLiteral("the console's font size after the restart is %1, not %2")
+                           .arg(consoleFontSize())
+                           .arg(kChosenFontSize));
     for (auto it = after.cbegin(); it != after.cend(); ++it)
         screentest::expect(before.contains(it.key()),
                            it.key() + QStringLiteral(" shows after the restart, not before"));
