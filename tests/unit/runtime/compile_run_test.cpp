@@ -165,4 +165,54 @@ TEST_F(CompileRun, ATextWithASourceDirectoryResolvesRelativeNamesThere) {
     fs::remove_all(dir);
 }
 
+// The ends of a run that are not failures still come back as their numbers,
+// stored for the thread: END 540, STOP 539.
+TEST_F(CompileRun, EndAndStopAreReturnedAndStored) {
+    const struct {
+        const char* program;
+        int result;
+    } cases[] = {{"x = 1;", 0}, {"end;", 540}, {"print 1; stop; print 2;", 539}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.program);
+        clear();
+        EXPECT_EQ(compile_and_run(k.program), k.result);
+        EXPECT_EQ(get_thread_error(), k.result);
+    }
+}
+
+// An expression text of 81,870 characters compiles; one more is error 6.
+TEST_F(CompileRun, ExpressionTextsHaveALimit) {
+    std::string text = "1" + std::string(81870 - 1, ' ');
+    ASSERT_EQ(text.size(), 81870u);
+    ProgramHandle_struct* ph = ORVIK_CompileExpression(wh_, text.c_str(), 0, 0);
+    EXPECT_NE(ph, nullptr) << t_err;
+    ORVIK_FreeProgram(ph);
+    clear();
+    text += ' ';
+    EXPECT_EQ(ORVIK_CompileExpression(wh_, text.c_str(), 0, 0), nullptr);
+    EXPECT_EQ(get_thread_error(), 6);
+}
+
+// A text compiled through a file gets the semicolon it lacks, and no second
+// one; the file is gone afterwards.
+TEST_F(CompileRun, TextsCompiledThroughAFileEndTheirStatement) {
+    namespace fs = std::filesystem;
+    const fs::path dir = rt::own("viafile");
+    fs::create_directories(dir);
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    for (const char* text : {"print 5", "print 6;", ""}) {
+        SCOPED_TRACE(text);
+        clear();
+        ProgramHandle_struct* ph = ORVIK_CompileStringViaFile(wh_, text, 0, 0);
+        ASSERT_NE(ph, nullptr) << t_err;
+        EXPECT_EQ(ORVIK_Execute(ph), 0) << t_err;
+        ORVIK_FreeProgram(ph);
+        EXPECT_EQ(t_out, *text ? std::string("       ") + text[6] + ".0000000 \n" : "");
+    }
+    EXPECT_TRUE(fs::is_empty(dir));
+    fs::current_path(before);
+    fs::remove_all(dir);
+}
+
 } // namespace
