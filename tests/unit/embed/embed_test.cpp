@@ -14,12 +14,14 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "enorvik.h"
 #include "enorvik_args.h"
 #include "error_numbers.h"
 #include "error_text.h"
+#include "linalg.h"
 
 namespace {
 
@@ -551,6 +553,24 @@ TEST_F(Host, FreedHandlesAreRefused) {
     ORVIK_FreeWorkspace(other);
     EXPECT_EQ(get_thread_error(), ERR_WORKSPACE_INACTIVE);
     ORVIK_FreeProgram(orphan);
+}
+
+// The blocked transpose of a large matrix and the plain one of a matrix just
+// below the size where blocking starts give the same exact result; a vector
+// is copied as it stands.
+TEST(Transposes, LargeAndSmallMatricesAndVectors) {
+    for (const auto& [rows, cols] :
+         {std::pair<int64_t, int64_t>{400, 400}, {399, 400}, {1, 7}, {7, 1}, {123, 457}}) {
+        SCOPED_TRACE(std::to_string(rows) + " x " + std::to_string(cols));
+        std::vector<double> m(size_t(rows * cols)), t(m.size(), -1);
+        for (size_t i = 0; i < m.size(); ++i) m[i] = double(i) * 0.5 - 7;
+        transpose_real(m.data(), rows, cols, t.data());
+        bool exact = true;
+        for (int64_t r = 0; r < rows && exact; ++r)
+            for (int64_t c = 0; c < cols; ++c)
+                if (t[size_t(c * rows + r)] != m[size_t(r * cols + c)]) exact = false;
+        EXPECT_TRUE(exact);
+    }
 }
 
 TEST(Transposes, RowsBecomeColumns) {
