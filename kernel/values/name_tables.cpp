@@ -298,6 +298,7 @@ bool is_argless_function_opcode(int code) {
     case MISS:
     case DYNARGSCOUNT:
     case DYNARGSTYPES:
+    case CURRENTPROCNAME:
     case THREADSELF:
     case RNDGETGLOBALSTATE:
     case DBGETDRIVERS:
