@@ -22,6 +22,7 @@
 #include "compiler/scanproc_listing.h"
 #include "compiler/sgcompil.h"
 #include "compiler/sgctran2.h"
+#include "compiler/sgctrans_thread.h"
 #include "error_text.h"
 #include "errors.h"
 #include "flow.h"
@@ -465,6 +466,14 @@ int compile_proc_header(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
     std::vector<TypedReturnEntry> typed;
     int returns = read_return_declaration(cp, &p, kind == PROC ? 1 : 0, &typed, file_id, line);
     if (returns < 0) return 0;
+    // A procedure cannot be defined inside a threadfor body: the body's
+    // statements are being recorded for the localisation of its globals.
+    if (cp->xref_on) {
+        threadfor_state_clear(cp);
+        compiler_post_error(cp, ERR_PROC_IN_THREADFOR, nullptr, file_id, line);
+        cp->fail_mark = 2;
+        return 0;
+    }
     if (cp->proc_open) {
         compiler_post_error(cp, ERR_NESTED_PROC, nullptr, file_id, line);
         cp->fail_mark = 2;

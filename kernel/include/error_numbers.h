@@ -425,10 +425,11 @@ enum ErrorNumber : int {
     ERR_DB_SETTING_INVALID = 702,    // Specified database setting invalid
     ERR_DB_SQL_ERROR = 703,          // SQL error
     ERR_DB_QUERY_ACTIVE = 704,       // Function not valid for active queries
-    ERR_PRECISION_RANGE = 705,  // Invalid input: precision must be real scalar between 1 and 15
-    ERR_DB_STUBS = 706,         // Linked to stubs DBQ shared library. Database functions disabled
-    ERR_NESTED_THREADFOR = 707, // Nested THREADFOR block
-    ERR_INCORRECT_INPUT = 709,  // Incorrect input
+    ERR_PRECISION_RANGE = 705,   // Invalid input: precision must be real scalar between 1 and 15
+    ERR_DB_STUBS = 706,          // Linked to stubs DBQ shared library. Database functions disabled
+    ERR_NESTED_THREADFOR = 707,  // Nested THREADFOR block
+    ERR_PROC_IN_THREADFOR = 708, // Cannot define procedure inside THREADFOR block
+    ERR_INCORRECT_INPUT = 709,   // Incorrect input
     ERR_THREADFOR_BROADCAST = 711,  // THREADFOR: Broadcast LHS error
     ERR_THREADFOR_SLICE = 712,      // THREADFOR: Slice indexing error
     ERR_TWICE_IN_ASSIGNMENT = 713,  // Variable appears twice in assignment list
