@@ -363,6 +363,56 @@ TEST_F(ArchiveCut, AWriterAfterACutRunStartsFromTheOldElements) {
     }
 }
 
+// An archive left with a cut run that only a reader opens, on a file system
+// mounted read-only: the reader cannot put the old elements back, so it is
+// refused (2) rather than given the torn run; once the file system is
+// writable again the reader puts them back and reads the old value.
+TEST_F(ArchiveCut, AReaderThatCannotPutACutRunBackIsRefused) {
+    const Change c{"", "print odawritesome(\"a.oda\", 9 * ones(10, 50), \"m\", 20|1);", "", ""};
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (unshare(CLONE_NEWNS) != 0 && (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)) _exit(77);
+        if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", dir_.c_str(), "tmpfs", 0, "size=512k") != 0)
+            _exit(77);
+        if (chdir("/") != 0 || chdir(dir_.c_str()) != 0) _exit(78);
+        if (!make_archive(c)) _exit(79);
+        cutter.logging = true;
+        if (run_change(c) != "0") _exit(80);
+        cutter.logging = false;
+        const auto [at, n] = cutter.calls.back();
+        if (!make_archive(c)) _exit(81);
+        const pid_t cut = fork();
+        if (cut == 0) {
+            cutter.budget = at + n / 2;
+            run_text(c.program);
+            _exit(0);
+        }
+        int status = 0;
+        if (waitpid(cut, &status, 0) != cut || !WIFSIGNALED(status)) _exit(82);
+        const std::string read = std::string(kSame) + "x = odaread(f, \"m\"); "
+                                                      "if type(x) == 6 and rows(x) == 1; "
+                                                      "print scalerr(x); else; "
+                                                      "print same(x, M); endif;";
+        if (mount(nullptr, dir_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) _exit(77);
+        const std::string refused = printed_words(run_text(read));
+        if (mount(nullptr, dir_.c_str(), nullptr, MS_REMOUNT, nullptr) != 0) _exit(83);
+        const std::string old = printed_words(run_text(read));
+        unlink("a.oda");
+        if (refused != "2" || old != "1") {
+            fprintf(stderr, "read-only: %s, writable again: %s\n", refused.c_str(), old.c_str());
+            _exit(1);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace for a tmpfs";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 // A full disk at any byte of the call: the archive is the old one and the
 // call says so (3), or the new one whole and the call says 0.
 TEST_F(ArchiveCut, AFullDiskAtAnyByteLosesNoStoredVariable) {
