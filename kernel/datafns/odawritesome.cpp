@@ -3,9 +3,9 @@
 // designates. Matrices, arrays and strings are written in place and never
 // extended, the elements they replace saved first in a rollback journal
 // (archive_journal.cpp); a string array shrinks in place or is rebuilt
-// behind the data when its texts grow. An index before the first element is refused (15)
-// before anything is written, since such a write would land in the data of
-// another variable.
+// behind the data when its texts grow. An index before the first element is
+// refused (15) before anything is written, since such a write would land in
+// the data of another variable.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
