@@ -363,6 +363,35 @@ TEST_F(ArchiveCut, AWriterAfterACutRunStartsFromTheOldElements) {
     }
 }
 
+// A cut while an open puts a cut run back (here a reader's, cut in the middle
+// of its copy) leaves the journal whole for the open after it.
+TEST_F(ArchiveCut, ACutWhileARunGoesBackLeavesItForTheNextOpen) {
+    const Change c{"", "print odawritesome(\"a.oda\", 9 * ones(10, 50), \"m\", 20|1);",
+                   "same(odaread(f, \"m\"), M) and same(odaread(f, \"s\"), S)", "0"};
+    ASSERT_TRUE(make_archive(c));
+    cutter.logging = true;
+    EXPECT_EQ(run_change(c), "0");
+    cutter.logging = false;
+    ASSERT_FALSE(cutter.calls.empty());
+    const auto [at, n] = cutter.calls.back();
+    ASSERT_TRUE(make_archive(c));
+    EXPECT_EXIT(
+        {
+            cutter.budget = at + n / 2;
+            run_text(c.program);
+            _exit(0);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    EXPECT_EXIT(
+        {
+            cutter.budget = n / 2;
+            run_text("x = odaread(\"a.oda\", \"s\");");
+            _exit(0);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    EXPECT_EQ(printed_words(state(c)), "before 0 1");
+}
+
 // An archive left with a cut run that only a reader opens, on a file system
 // mounted read-only: the reader cannot put the old elements back, so it is
 // refused (2) rather than given the torn run; once the file system is
