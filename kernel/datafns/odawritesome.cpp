@@ -108,10 +108,15 @@ int write_bytes(ArchiveFile& a, uint64_t at, const void* p, uint64_t n) {
 
 // Writes runs where they lie through a rollback journal of their stored
 // bytes, so that a cut or a failed write leaves the old elements or the new
-// ones, never a mixture.
+// ones, never a mixture. One run inside one page of the file goes directly:
+// a fatal signal stops a write only between the pages it copies, and an
+// overwrite inside the file needs no room on the disk, so that write is
+// whole or absent as the record's own write is.
 template <class Write>
 int write_in_place(ArchiveFile& a, const ArchiveRun* runs, size_t n, const Write& write) {
+    constexpr uint64_t page = 4096;
     if (runs[0].bytes == 0) return 0;
+    if (n == 1 && runs[0].at / page == (runs[0].at + runs[0].bytes - 1) / page) return write();
     if (int st = archive_journal_begin(a, runs, n)) return st;
     if (int st = write()) return archive_journal_undo(a, st);
     return archive_journal_end(a);

@@ -249,12 +249,17 @@ const Change kChanges[] = {
      "same(odaread(f, \"m\"), M) and same(odaread(f, \"s\"), S) and "
      "same(odaread(f, \"sa\"), \"dddd\" $| \"cde\")"},
     // odawritesome of numbers and into a string, where the elements lie: a
-    // run of rows of a matrix across a page, both runs (real and imaginary)
-    // of a complex matrix, a run of an array, and a run of a long string.
+    // run of rows of a matrix across a page, two elements inside one page,
+    // both runs (real and imaginary) of a complex matrix, a run of an array,
+    // and a run of a long string.
     {"", "print odawritesome(\"a.oda\", 9 * ones(10, 50), \"m\", 20|1);",
      "same(odaread(f, \"m\"), M) and same(odaread(f, \"s\"), S) and same(odaread(f, \"sa\"), SA)",
      "same(odaread(f, \"m\"), M[1:19,.] | 9 * ones(10, 50) | M[30:50,.]) and "
      "same(odaread(f, \"s\"), S) and same(odaread(f, \"sa\"), SA)"},
+    {"", "print odawritesome(\"a.oda\", -5 | -6, \"m\", 3|3);",
+     "same(odaread(f, \"m\"), M) and same(odaread(f, \"s\"), S) and same(odaread(f, \"sa\"), SA)",
+     "same(odaread(f, \"m\"), reshape(seqa(1, 1, 2500) - 108 * (seqa(1, 1, 2500) .== 103) - "
+     "110 * (seqa(1, 1, 2500) .== 104), 50, 50)) and same(odaread(f, \"s\"), S)"},
     {"call odawrite(f, reshape(seqa(1, 1, 2500), 50, 50) * (1 + 2i), \"c\");",
      "print odawritesome(\"a.oda\", -ones(10, 50) * (3 + 4i), \"c\", 20|1);",
      "same(odaread(f, \"m\"), M) and same(odaread(f, \"sa\"), SA) and "
