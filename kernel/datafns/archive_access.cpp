@@ -122,9 +122,11 @@ int archive_path(const ValueDescriptor* name, char* path) {
     return 0;
 }
 
-int archive_open(ArchiveFile& a, const ValueDescriptor* name, bool writer) {
-    char path[FILE_PATH_SIZE];
-    if (int st = archive_path(name, path)) return st;
+namespace {
+
+// Opens path and reads its header and record, as archive_open does, without
+// looking behind the directory.
+int open_path(ArchiveFile& a, const char* path, bool writer) {
     a.writer = writer;
     a.fd = fd_open_locked(path, writer ? FD_READ_WRITE : FD_READ);
     if (a.fd < 0) return ARCHIVE_CANNOT_OPEN;
@@ -159,6 +161,35 @@ int archive_open(ArchiveFile& a, const ValueDescriptor* name, bool writer) {
         !add_ok(a.record.dataBase, a.record.dataSize, &end) || end > a.file_size)
         return ARCHIVE_SHORT_READ;
     return 0;
+}
+
+} // namespace
+
+int archive_open(ArchiveFile& a, const ValueDescriptor* name, bool writer) {
+    char path[FILE_PATH_SIZE];
+    if (int st = archive_path(name, path)) return st;
+    if (int st = open_path(a, path, writer)) return st;
+    if (!archive_journal_found(a)) return 0;
+    if (writer) {
+        const int st = archive_journal_roll_back(a);
+        return st == 0 ? 0 : st == -ERR_NO_MEMORY ? st : ARCHIVE_SHORT_WRITE;
+    }
+    // A reader puts the old bytes back as a writer would, under the writers'
+    // locks; that also waits for a writer still at work, whose journal then
+    // goes by itself. Then it opens again.
+    for (int pass = 0; pass < 3; ++pass) {
+        {
+            ArchiveFile w;
+            int st = open_path(w, path, true);
+            if (st == 0 && archive_journal_found(w)) st = archive_journal_roll_back(w);
+            if (st != 0) return ARCHIVE_CANNOT_OPEN;
+        }
+        a.close();
+        a.record = archiveRecord{};
+        if (int st = open_path(a, path, false)) return st;
+        if (!archive_journal_found(a)) return 0;
+    }
+    return ARCHIVE_CANNOT_OPEN;
 }
 
 int archive_read_directory(ArchiveFile& a) {

@@ -72,7 +72,10 @@ const char* archive_text(const ValueDescriptor* v);
 
 // Opens the archive named by the STRING slot and reads its header and record.
 // A writer opens read-write under the file lock and the process's lock of
-// that file, and refuses version 1 (16). Statuses 1, 2, 4, 5, 16.
+// that file, and refuses version 1 (16). An archive whose write in place
+// was cut gets its old bytes back first (archive_journal_roll_back), by a
+// reader under the writers' locks: a reader that cannot do so gives 2, a
+// writer 3. Statuses 1, 2, 3, 4, 5, 16.
 int archive_open(ArchiveFile& a, const ValueDescriptor* name, bool writer);
 // The path of a STRING slot, normalised: 0, 1 (empty) or 2 (longer than the
 // path buffer allows). path holds FILE_PATH_SIZE bytes.
@@ -171,6 +174,30 @@ using ArchiveProduce = std::function<int(size_t k, uint64_t at, archiveVarEntry*
 int archive_apply_change(ArchiveFile& a, const std::vector<archiveVarEntry>& stored,
                          const std::vector<archiveVarEntry>& final_dir, uint64_t final_size,
                          const std::vector<ArchivePiece>& pieces, const ArchiveProduce& produce);
+
+// ---- Writes in place ----
+
+// A run of stored bytes that a write in place replaces: file offset, length.
+struct ArchiveRun {
+    uint64_t at = 0;
+    uint64_t bytes = 0;
+};
+// Saves the stored bytes of n (1 or 2) runs inside the data area in a
+// rollback journal behind the committed directory: 0, or 3, 4 or -30 with
+// the archive as it was. The runs may then be written in place; the
+// record and directory must not change until the journal ends.
+int archive_journal_begin(ArchiveFile& a, const ArchiveRun* runs, size_t n);
+// The runs are written: the journal goes (the file ends with the
+// directory again). 0, or 12.
+int archive_journal_end(ArchiveFile& a);
+// A write of the runs failed: their saved bytes go back. Gives st.
+int archive_journal_undo(ArchiveFile& a, int st);
+// True when the file ends with a journal that counts for the archive as it
+// stands (a write in place was cut); the file position is kept.
+bool archive_journal_found(ArchiveFile& a);
+// Puts the runs of a journal that counts back and cuts the journal away
+// (the archive open for writing): 0 (also when there is none), 3, 4, 12, -30.
+int archive_journal_roll_back(ArchiveFile& a);
 
 // ---- Writing variables ----
 

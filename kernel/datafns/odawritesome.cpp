@@ -1,10 +1,11 @@
 // odawritesome(filename, x, varname, index): the elements of x replace, in
 // storage order, as many stored elements as x holds from the element index
 // designates. Matrices, arrays and strings are written in place and never
-// extended; a string array shrinks in place or is rebuilt behind the data
-// when its texts grow. An index before the first element is refused (15)
-// before anything is written, since such a write would land in the data of
-// another variable.
+// extended, the elements they replace saved first in a rollback journal
+// (archive_journal.cpp); a string array shrinks in place or is rebuilt
+// behind the data when its texts grow. An index before the first element is
+// refused (15) before anything is written, since such a write would land in
+// the data of another variable.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -103,6 +104,22 @@ int write_pairs(ArchiveFile& a, uint64_t at, const uint64_t* words, uint64_t n, 
 
 int write_bytes(ArchiveFile& a, uint64_t at, const void* p, uint64_t n) {
     return archive_seek(a.fd, at) && archive_write_exact(a.fd, p, n) ? 0 : ARCHIVE_SHORT_WRITE;
+}
+
+// Writes runs where they lie through a rollback journal of their stored
+// bytes, so that a cut or a failed write leaves the old elements or the new
+// ones, never a mixture. One run inside one page of the file goes directly:
+// a fatal signal stops a write only between the pages it copies, and an
+// overwrite inside the file needs no room on the disk, so that write is
+// whole or absent as the record's own write is.
+template <class Write>
+int write_in_place(ArchiveFile& a, const ArchiveRun* runs, size_t n, const Write& write) {
+    constexpr uint64_t page = 4096;
+    if (runs[0].bytes == 0) return 0;
+    if (n == 1 && runs[0].at / page == (runs[0].at + runs[0].bytes - 1) / page) return write();
+    if (int st = archive_journal_begin(a, runs, n)) return st;
+    if (int st = write()) return archive_journal_undo(a, st);
+    return archive_journal_end(a);
 }
 
 // Replaces the run of stored string-array elements from position p by the
@@ -260,7 +277,9 @@ int write_some(ArchiveFile& a, const ValueDescriptor* x, const char* name,
         if (p > total || n.count > total - p) return ARCHIVE_OUTSIDE;
         if (int st = check_complex(e, n)) return st;
         const uint64_t real_at = data + 8 * (lead + p);
-        return write_numbers(a, real_at, real_at + 8 * total, n);
+        const ArchiveRun runs[2] = {{real_at, 8 * n.count}, {real_at + 8 * total, 8 * n.count}};
+        return write_in_place(a, runs, n.complex ? 2 : 1,
+                              [&] { return write_numbers(a, real_at, real_at + 8 * total, n); });
     }
     if (e.kind == ARCHIVE_KIND_STRING) {
         const char* s = static_cast<const char*>(x->data);
@@ -273,7 +292,8 @@ int write_some(ArchiveFile& a, const ValueDescriptor* x, const char* name,
         }
         if (e.cols > e.dataBytes) return ARCHIVE_SHORT_READ;
         if (p + length >= e.cols) return ARCHIVE_OUTSIDE;
-        return write_bytes(a, data + p, s, length);
+        const ArchiveRun run{data + p, length};
+        return write_in_place(a, &run, 1, [&] { return write_bytes(a, data + p, s, length); });
     }
     return write_strarray(a, size_t(found), x, p);
 }

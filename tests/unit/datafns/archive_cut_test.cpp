@@ -1,5 +1,5 @@
 // Every write of an archive (odawrite, odaupdate, odaupdateandpack,
-// odaappend, odapack, odawritesome into a string array), killed at any moment of its writes or
+// odaappend, odapack, odawritesome), killed at any moment of its writes or
 // meeting a full disk, leaves the archive as it was before the call, or with the change whole. The
 // kill is made exact by this program's own write(): once armed (in a child process) it lets a
 // budget of bytes reach the archive's file and ends the process with SIGKILL inside the write that
@@ -98,6 +98,14 @@ struct Change {
     const char* after;
 };
 
+// same(a, b), and f, M, S and SA as the archive holds them at first.
+constexpr const char* kSame =
+    "proc same(a, b); if type(a) != type(b); retp(0); endif; "
+    "if rows(a) != rows(b) or cols(a) != cols(b); retp(0); endif; "
+    "if type(a) == 13 or type(a) == 15; retp(a $== b); endif; retp(a == b); endp; "
+    "f = \"a.oda\"; M = reshape(seqa(1, 1, 2500), 50, 50); S = \"hello\"; "
+    "SA = \"ab\" $| \"cde\"; ";
+
 class ArchiveCut : public FlowTest {
   protected:
     void SetUp() override {
@@ -135,16 +143,12 @@ class ArchiveCut : public FlowTest {
     // the change whole, "bad" otherwise; then whether another variable can
     // still be added.
     std::string state(const Change& c) {
-        return run_text(
-            "proc same(a, b); if type(a) != type(b); retp(0); endif; "
-            "if rows(a) != rows(b) or cols(a) != cols(b); retp(0); endif; "
-            "if type(a) == 13 or type(a) == 15; retp(a $== b); endif; retp(a == b); endp; "
-            "f = \"a.oda\"; M = reshape(seqa(1, 1, 2500), 50, 50); S = \"hello\"; "
-            "SA = \"ab\" $| \"cde\"; n = rows(odagetnames(f)); "
-            "if " +
-            std::string(c.before) + "; print \"before\"; elseif " + c.after +
-            "; print \"after\"; else; print \"bad\"; endif; " +
-            "print odawrite(f, 1, \"later\") (odaread(f, \"later\") == 1);");
+        return run_text(std::string(kSame) +
+                        "n = rows(odagetnames(f)); "
+                        "if " +
+                        std::string(c.before) + "; print \"before\"; elseif " + c.after +
+                        "; print \"after\"; else; print \"bad\"; endif; " +
+                        "print odawrite(f, 1, \"later\") (odaread(f, \"later\") == 1);");
     }
     // The change's status, or "-" when the program printed none.
     std::string run_change(const Change& c) {
@@ -244,6 +248,37 @@ const Change kChanges[] = {
      "same(odaread(f, \"m\"), M) and same(odaread(f, \"s\"), S) and same(odaread(f, \"sa\"), SA)",
      "same(odaread(f, \"m\"), M) and same(odaread(f, \"s\"), S) and "
      "same(odaread(f, \"sa\"), \"dddd\" $| \"cde\")"},
+    // odawritesome of numbers and into a string, where the elements lie: a
+    // run of rows of a matrix across a page, two elements inside one page,
+    // both runs (real and imaginary) of a complex matrix, a run of an array,
+    // and a run of a long string.
+    {"", "print odawritesome(\"a.oda\", 9 * ones(10, 50), \"m\", 20|1);",
+     "same(odaread(f, \"m\"), M) and same(odaread(f, \"s\"), S) and same(odaread(f, \"sa\"), SA)",
+     "same(odaread(f, \"m\"), M[1:19,.] | 9 * ones(10, 50) | M[30:50,.]) and "
+     "same(odaread(f, \"s\"), S) and same(odaread(f, \"sa\"), SA)"},
+    {"", "print odawritesome(\"a.oda\", -5 | -6, \"m\", 3|3);",
+     "same(odaread(f, \"m\"), M) and same(odaread(f, \"s\"), S) and same(odaread(f, \"sa\"), SA)",
+     "same(odaread(f, \"m\"), reshape(seqa(1, 1, 2500) - 108 * (seqa(1, 1, 2500) .== 103) - "
+     "110 * (seqa(1, 1, 2500) .== 104), 50, 50)) and same(odaread(f, \"s\"), S)"},
+    {"call odawrite(f, reshape(seqa(1, 1, 2500), 50, 50) * (1 + 2i), \"c\");",
+     "print odawritesome(\"a.oda\", -ones(10, 50) * (3 + 4i), \"c\", 20|1);",
+     "same(odaread(f, \"m\"), M) and same(odaread(f, \"sa\"), SA) and "
+     "same(odaread(f, \"c\"), M * (1 + 2i))",
+     "same(odaread(f, \"m\"), M) and same(odaread(f, \"sa\"), SA) and "
+     "same(odaread(f, \"c\"), (M[1:19,.] * (1 + 2i)) | (-ones(10, 50) * (3 + 4i)) | "
+     "(M[30:50,.] * (1 + 2i)))"},
+    {"call odawrite(f, areshape(seqa(1, 1, 6000), 10|20|30), \"ar\");",
+     "print odawritesome(\"a.oda\", -ones(1000, 1), \"ar\", 2|1|1);",
+     "same(odaread(f, \"m\"), M) and same(odaread(f, \"sa\"), SA) and "
+     "odaread(f, \"ar\") == areshape(seqa(1, 1, 6000), 10|20|30)",
+     "same(odaread(f, \"m\"), M) and same(odaread(f, \"sa\"), SA) and odaread(f, \"ar\") == "
+     "areshape(seqa(1, 1, 600) | -ones(1000, 1) | seqa(1601, 1, 4400), 10|20|30)"},
+    {"call odawrite(f, chrs(65 * ones(1, 10000)), \"t\");",
+     "print odawritesome(\"a.oda\", chrs(66 * ones(1, 6000)), \"t\", 1000);",
+     "same(odaread(f, \"m\"), M) and same(odaread(f, \"s\"), S) and "
+     "same(odaread(f, \"t\"), chrs(65 * ones(1, 10000)))",
+     "same(odaread(f, \"m\"), M) and same(odaread(f, \"s\"), S) and same(odaread(f, \"t\"), "
+     "chrs(65 * ones(1, 999)) $+ chrs(66 * ones(1, 6000)) $+ chrs(65 * ones(1, 3001)))"},
     // odapack after a move left a gap in front of two variables.
     {"call odaupdate(f, \"a text far longer than the five letters it replaces\", \"m\");",
      "print odapack(\"a.oda\");",
@@ -295,6 +330,121 @@ TEST_F(ArchiveCut, AKillAtAnyMomentLosesNoStoredVariable) {
             EXPECT_TRUE(got == "before 0 1" || got == "after 0 1") << got;
         }
     }
+}
+
+// A run of elements cut in the middle of its write is put back by the next
+// open even when that is a writer's: the writer's own change then starts
+// from the old elements.
+TEST_F(ArchiveCut, AWriterAfterACutRunStartsFromTheOldElements) {
+    const Change c{"", "print odawritesome(\"a.oda\", 9 * ones(10, 50), \"m\", 20|1);", "", ""};
+    ASSERT_TRUE(make_archive(c));
+    cutter.logging = true;
+    cutter.calls.clear();
+    cutter.written = 0;
+    EXPECT_EQ(run_change(c), "0");
+    cutter.logging = false;
+    ASSERT_FALSE(cutter.calls.empty());
+    const auto [at, n] = cutter.calls.back(); // the run itself
+    const std::pair<const char*, const char*> kFirst[] = {
+        {"print odawritesome(\"a.oda\", -1, \"m\", 1);",
+         "M[1, 1] = -1; print same(odaread(f, \"m\"), M) and same(odaread(f, \"s\"), S);"},
+        {"print odawrite(\"a.oda\", 5, \"n\");",
+         "print same(odaread(f, \"m\"), M) and same(odaread(f, \"n\"), 5);"},
+        {"print odaupdate(\"a.oda\", \"hi\", \"s\");",
+         "print same(odaread(f, \"m\"), M) and same(odaread(f, \"s\"), \"hi\");"},
+    };
+    for (const auto& [first, check] : kFirst) {
+        SCOPED_TRACE(first);
+        ASSERT_TRUE(make_archive(c));
+        EXPECT_EXIT(
+            {
+                cutter.budget = at + n / 2;
+                run_text(c.program);
+                _exit(0);
+            },
+            ::testing::KilledBySignal(SIGKILL), "");
+        EXPECT_EQ(printed_words(run_text(first)), "0");
+        EXPECT_EQ(printed_words(run_text(std::string(kSame) + check)), "1");
+    }
+}
+
+// A cut while an open puts a cut run back (here a reader's, cut in the middle
+// of its copy) leaves the journal whole for the open after it.
+TEST_F(ArchiveCut, ACutWhileARunGoesBackLeavesItForTheNextOpen) {
+    const Change c{"", "print odawritesome(\"a.oda\", 9 * ones(10, 50), \"m\", 20|1);",
+                   "same(odaread(f, \"m\"), M) and same(odaread(f, \"s\"), S)", "0"};
+    ASSERT_TRUE(make_archive(c));
+    cutter.logging = true;
+    EXPECT_EQ(run_change(c), "0");
+    cutter.logging = false;
+    ASSERT_FALSE(cutter.calls.empty());
+    const auto [at, n] = cutter.calls.back();
+    ASSERT_TRUE(make_archive(c));
+    EXPECT_EXIT(
+        {
+            cutter.budget = at + n / 2;
+            run_text(c.program);
+            _exit(0);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    EXPECT_EXIT(
+        {
+            cutter.budget = n / 2;
+            run_text("x = odaread(\"a.oda\", \"s\");");
+            _exit(0);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    EXPECT_EQ(printed_words(state(c)), "before 0 1");
+}
+
+// An archive left with a cut run that only a reader opens, on a file system
+// mounted read-only: the reader cannot put the old elements back, so it is
+// refused (2) rather than given the torn run; once the file system is
+// writable again the reader puts them back and reads the old value.
+TEST_F(ArchiveCut, AReaderThatCannotPutACutRunBackIsRefused) {
+    const Change c{"", "print odawritesome(\"a.oda\", 9 * ones(10, 50), \"m\", 20|1);", "", ""};
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (unshare(CLONE_NEWNS) != 0 && (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)) _exit(77);
+        if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", dir_.c_str(), "tmpfs", 0, "size=512k") != 0)
+            _exit(77);
+        if (chdir("/") != 0 || chdir(dir_.c_str()) != 0) _exit(78);
+        if (!make_archive(c)) _exit(79);
+        cutter.logging = true;
+        if (run_change(c) != "0") _exit(80);
+        cutter.logging = false;
+        const auto [at, n] = cutter.calls.back();
+        if (!make_archive(c)) _exit(81);
+        const pid_t cut = fork();
+        if (cut == 0) {
+            cutter.budget = at + n / 2;
+            run_text(c.program);
+            _exit(0);
+        }
+        int status = 0;
+        if (waitpid(cut, &status, 0) != cut || !WIFSIGNALED(status)) _exit(82);
+        const std::string read = std::string(kSame) + "x = odaread(f, \"m\"); "
+                                                      "if type(x) == 6 and rows(x) == 1; "
+                                                      "print scalerr(x); else; "
+                                                      "print same(x, M); endif;";
+        if (mount(nullptr, dir_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) _exit(77);
+        const std::string refused = printed_words(run_text(read));
+        if (mount(nullptr, dir_.c_str(), nullptr, MS_REMOUNT, nullptr) != 0) _exit(83);
+        const std::string old = printed_words(run_text(read));
+        unlink("a.oda");
+        if (refused != "2" || old != "1") {
+            fprintf(stderr, "read-only: %s, writable again: %s\n", refused.c_str(), old.c_str());
+            _exit(1);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace for a tmpfs";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // A full disk at any byte of the call: the archive is the old one and the
