@@ -56,11 +56,12 @@ void HrxWidget::drawIt(QPainter* painter, bool printing, int cvtopt) {
     const double w = width(), h = height();
     double scale = w / 640;
     Rect z{};
-    if (mode != Idle && w > 0 && h > 0) {
+    // A rectangle dragged leftwards or upwards selects nothing: the whole
+    // page is drawn, not a mirror image of the rectangle.
+    if (mode != Idle && w > 0 && h > 0 && zoom.right > zoom.left && zoom.bottom > zoom.top) {
         SetRect(&z, int64_t(zoom.left * 4096 / w), int64_t(zoom.top * 3120 / h),
                 int64_t(zoom.right * 4096 / w), int64_t(zoom.bottom * 3120 / h));
-        const double zoomWidth = double(zoom.right - zoom.left);
-        if (zoomWidth != 0) scale = (w / 640) * (w / zoomWidth);
+        scale = (w / 640) * (w / double(zoom.right - zoom.left));
     }
     CWqmMeta meta(picture, pictureLength, painter, printing ? printer : nullptr, scale, cvtopt);
     meta.DrawWqm(&z, &full);

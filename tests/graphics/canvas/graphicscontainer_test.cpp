@@ -352,6 +352,36 @@ class GraphicsContainerTest : public QObject {
         QCOMPARE(c.lastWindow(), b);
     }
 
+    // Resizing the window of a free canvas lays every item out again: graphs
+    // and shapes keep their fractions of the canvas, a text box moves with
+    // its place and keeps its own size.
+    void freeCanvasFollowsTheWindow() {
+        GraphicsContainer c;
+        c.setAttribute(Qt::WA_DontShowOnScreen);
+        c.resize(800, 600);
+        c.show();
+        Record r(GRAPH_SURFACE_2D, QRectF(0, 0, 0.5, 1));
+        GfxWindow* w = c.addGraph(r.get());
+        OVGraphicsScene* scene = c.view()->scene();
+        OVProxyWidget* shape = addRect(scene, QRectF(0.5, 0.5, 0.25, 0.25), orange, 5);
+        auto* label = new OVGraphTextItem;
+        label->setHtml("note");
+        OVProxyWidget* text = scene->addGraphicItem(label, OVProxyWidget::TextItem,
+                                                    QPointF(0.75, 0.25), QSizeF(0.1, 0.1));
+        c.renderNow();
+        QCOMPARE(w->proxyItem()->sceneBoundingRect(), QRectF(20, 30, 360, 540));
+        QCOMPARE(shape->sceneBoundingRect(), QRectF(400, 300, 200, 150));
+        const QSizeF textSize = text->sceneBoundingRect().size();
+        QCOMPARE(text->sceneBoundingRect().topLeft(), QPointF(600, 150));
+
+        c.resize(1600, 1200);
+        QCoreApplication::processEvents();
+        QCOMPARE(scene->sceneRect(), QRectF(0, 0, 1600, 1200));
+        QCOMPARE(w->proxyItem()->sceneBoundingRect(), QRectF(40, 60, 720, 1080));
+        QCOMPARE(shape->sceneBoundingRect(), QRectF(800, 600, 400, 300));
+        QCOMPARE(text->sceneBoundingRect(), QRectF(QPointF(1200, 300), textSize));
+    }
+
     // Placement stored in a graph file wins over the record's cell and is
     // taken as it stands.
     void placementFromSceneSettings() {

@@ -268,6 +268,44 @@ class WqmTest : public QObject {
             QCOMPARE(window.height(), 780); // 1024 x 0.76171875
     }
 
+    // A rectangle dragged leftwards or upwards zooms into nothing: the
+    // widget shows the whole page as it did before the drag, neither
+    // mirrored nor drawn at another scale.
+    void backwardDragsShowTheFullPage_data() {
+        QTest::addColumn<QPoint>("from");
+        QTest::addColumn<QPoint>("to");
+        QTest::newRow("leftwards") << QPoint(300, 100) << QPoint(100, 200);
+        QTest::newRow("upwards") << QPoint(100, 300) << QPoint(300, 100);
+        QTest::newRow("both") << QPoint(300, 300) << QPoint(100, 100);
+    }
+    void backwardDragsShowTheFullPage() {
+        QFETCH(QPoint, from);
+        QFETCH(QPoint, to);
+        Picture p(dir.filePath("rgb_lines.wqm"));
+        qwtGraph graph{};
+        qwtCurve curve{};
+        curve.graphType = GRAPH_SURFACE_2D;
+        curve.xLength = p.size / 8;
+        curve.xData = p.data;
+        graph.curves = &curve;
+        graph.curveCount = 1;
+        GfxWindowHrx window;
+        window.resize(640, 488);
+        window.show();
+        window.processGraph(&graph);
+        HrxWidget* w = window.widget();
+        QImage whole(w->size(), QImage::Format_RGB32);
+        w->render(&whole);
+
+        QTest::mousePress(w, Qt::LeftButton, {}, from);
+        moveTo(w, to, Qt::LeftButton);
+        QTest::mouseRelease(w, Qt::LeftButton, {}, to);
+        QCOMPARE(w->zoomMode(), int(HrxWidget::Zoomed));
+        QImage after(w->size(), QImage::Format_RGB32);
+        w->render(&after);
+        QVERIFY(after == whole);
+    }
+
     void emptyRecordShowsNothing() {
         qwtGraph graph{};
         qwtCurve curve{};
