@@ -1,0 +1,1 @@
+/* A library of the links fixture: its links are what is checked. */
