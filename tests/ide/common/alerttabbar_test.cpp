@@ -1,6 +1,6 @@
 // AlertTabBar and AlertTabWidget: an alert lasts seven 500 ms ticks, a
-// restart resets it, selecting the tab ends it, and the timer runs only
-// while an alert does.
+// restart resets it, selecting the tab ends it, the timer runs only while an
+// alert does, and an alerted tab is drawn normal and selected in turn.
 #include <QtCore/QElapsedTimer>
 #include <QtWidgets/QLabel>
 
@@ -54,6 +54,27 @@ class AlertTabBarTest : public QObject {
         bar.setCurrentIndex(1);
         QCOMPARE(finished.count(), 2);
         QVERIFY(!bar.isBlinking());
+    }
+
+    void oneAlertedTabAlternatesItsDrawing() {
+        AlertTabBar bar;
+        for (int i = 0; i < 2; ++i) bar.addTab(QStringLiteral("Tab %1").arg(i));
+        bar.resize(bar.sizeHint());
+        const QImage plain = bar.grab().toImage();
+        bar.setCurrentIndex(1);
+        const QImage secondSelected = bar.grab().toImage();
+        bar.setCurrentIndex(0);
+        bar.startAlert(1);
+        // Each drawing of the alerted tab flips between its normal and its
+        // selected look; the current tab keeps its own.
+        const QRect tab = bar.tabRect(1).adjusted(4, 4, -4, -4);
+        const QImage first = bar.grab().toImage();
+        const QImage second = bar.grab().toImage();
+        const QImage third = bar.grab().toImage();
+        QVERIFY(plain.copy(tab) != secondSelected.copy(tab));
+        QCOMPARE(first.copy(tab), plain.copy(tab));
+        QCOMPARE(second.copy(tab), secondSelected.copy(tab));
+        QCOMPARE(third.copy(tab), plain.copy(tab));
     }
 };
 

@@ -1,6 +1,7 @@
 // LoadingIndicator: nothing within the delay, then the overlay, the wait
 // cursor and a disabled host; each cursor restored once; re-centred on moves
 // but not on resizes.
+#include <QtCore/QElapsedTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QFrame>
@@ -91,6 +92,22 @@ class LoadingIndicatorTest : public QObject {
         dialog.setLoading(false);
         QVERIFY(overlay->isHidden());
         QVERIFY(dialog.isEnabled());
+        QCOMPARE(overrideDepth(), 0);
+    }
+
+    void aSecondRequestKeepsTheDelay() {
+        BusyDialog dialog(400);
+        dialog.show();
+        QElapsedTimer clock;
+        clock.start();
+        dialog.setLoading(true, QStringLiteral("Reading"));
+        QTest::qWait(250);
+        dialog.setLoading(true, QStringLiteral("Still reading"));
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.overlayFrame()->isVisible(), 5000);
+        // Shown at the end of the first delay, not a full delay after the second request.
+        QVERIFY2(clock.elapsed() < 600, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(overlayText(dialog), QStringLiteral("Still reading"));
+        dialog.setLoading(false);
         QCOMPARE(overrideDepth(), 0);
     }
 

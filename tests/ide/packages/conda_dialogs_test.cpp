@@ -585,11 +585,23 @@ class CondaDialogsTest : public QObject {
         QVERIFY(!installer.outputText().contains("Running command"));
         QTRY_VERIFY(install->isEnabled());
 
-        // A script that fails.
+        // A script that fails, fetched while the temporary directory has a
+        // blank in its path: the script is written under the engine home.
+        const QByteArray temporary = qgetenv("TMPDIR");
+        QVERIFY(QDir().mkpath(stand.root + "/t m p"));
+        qputenv("TMPDIR", QFile::encodeName(stand.root + "/t m p"));
         url->setText(server.url("broken/Miniconda3-latest-Linux-x86_64.sh"));
         directory->setText(dir);
         install->click();
         QTRY_VERIFY_WITH_TIMEOUT(installer.outputText().contains("Installation failed."), 10000);
+        if (temporary.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", temporary);
+        QVERIFY2(installer.outputText().contains("Running command: sh \"" +
+                                                 QDir::cleanPath(stand.home) +
+                                                 "/miniconda_installer_"),
+                 qPrintable(installer.outputText()));
         QVERIFY(installer.outputText().contains("STDERR: nope"));
         QVERIFY(!QFile::exists(dir + "/.condarc"));
         QCOMPARE(PreferencesData::instance().stringValue(PreferencesData::OptCondaHome), QString());
