@@ -58,6 +58,20 @@ QImage paint(const Picture& p, double scale = 410 / 640.0) {
     return image;
 }
 
+// Shows picture p in a 640 x 488 picture window through a surface graph
+// record, as the graph command hands it over.
+HrxWidget* showPicture(Picture& p, qwtGraph& graph, qwtCurve& curve, GfxWindowHrx& window) {
+    curve.graphType = GRAPH_SURFACE_2D;
+    curve.xLength = p.size / 8;
+    curve.xData = p.data;
+    graph.curves = &curve;
+    graph.curveCount = 1;
+    window.resize(640, 488);
+    window.show();
+    window.processGraph(&graph);
+    return window.widget();
+}
+
 } // namespace
 
 class WqmTest : public QObject {
@@ -219,16 +233,8 @@ class WqmTest : public QObject {
         Picture p(dir.filePath("rgb_lines.wqm"));
         qwtGraph graph{};
         qwtCurve curve{};
-        curve.graphType = GRAPH_SURFACE_2D;
-        curve.xLength = p.size / 8;
-        curve.xData = p.data;
-        graph.curves = &curve;
-        graph.curveCount = 1;
         GfxWindowHrx window;
-        window.resize(640, 488);
-        window.show();
-        window.processGraph(&graph);
-        HrxWidget* w = window.widget();
+        HrxWidget* w = showPicture(p, graph, curve, window);
         QVERIFY(w->hasPicture());
         QCOMPARE(w->graphArea(), QRectF(0, 0, w->width(), w->height()));
         QVERIFY(w->canResetZoom());
@@ -284,16 +290,8 @@ class WqmTest : public QObject {
         Picture p(dir.filePath("rgb_lines.wqm"));
         qwtGraph graph{};
         qwtCurve curve{};
-        curve.graphType = GRAPH_SURFACE_2D;
-        curve.xLength = p.size / 8;
-        curve.xData = p.data;
-        graph.curves = &curve;
-        graph.curveCount = 1;
         GfxWindowHrx window;
-        window.resize(640, 488);
-        window.show();
-        window.processGraph(&graph);
-        HrxWidget* w = window.widget();
+        HrxWidget* w = showPicture(p, graph, curve, window);
         QImage whole(w->size(), QImage::Format_RGB32);
         w->render(&whole);
 

@@ -122,6 +122,17 @@ class ArchiveCut : public FlowTest {
         rmdir(dir_.c_str());
         FlowTest::TearDown();
     }
+    // Runs program in a child that the cutter kills when the program's
+    // writes reach byte budget.
+    void expect_killed_at(long budget, const std::string& program) {
+        EXPECT_EXIT(
+            {
+                cutter.budget = budget;
+                run_text(program);
+                _exit(0);
+            },
+            ::testing::KilledBySignal(SIGKILL), "");
+    }
     // The archive before the call: a 50 x 50 matrix, a string and a string
     // array, then the change's preparation.
     bool make_archive(const Change& c) {
@@ -319,13 +330,7 @@ TEST_F(ArchiveCut, AKillAtAnyMomentLosesNoStoredVariable) {
         for (long cut : cuts_of(calls)) {
             SCOPED_TRACE("cut at byte " + std::to_string(cut));
             ASSERT_TRUE(make_archive(c));
-            EXPECT_EXIT(
-                {
-                    cutter.budget = cut;
-                    run_text(c.program);
-                    _exit(0);
-                },
-                ::testing::KilledBySignal(SIGKILL), "");
+            expect_killed_at(cut, c.program);
             const std::string got = printed_words(state(c));
             EXPECT_TRUE(got == "before 0 1" || got == "after 0 1") << got;
         }
@@ -356,13 +361,7 @@ TEST_F(ArchiveCut, AWriterAfterACutRunStartsFromTheOldElements) {
     for (const auto& [first, check] : kFirst) {
         SCOPED_TRACE(first);
         ASSERT_TRUE(make_archive(c));
-        EXPECT_EXIT(
-            {
-                cutter.budget = at + n / 2;
-                run_text(c.program);
-                _exit(0);
-            },
-            ::testing::KilledBySignal(SIGKILL), "");
+        expect_killed_at(at + n / 2, c.program);
         EXPECT_EQ(printed_words(run_text(first)), "0");
         EXPECT_EQ(printed_words(run_text(std::string(kSame) + check)), "1");
     }
@@ -380,20 +379,8 @@ TEST_F(ArchiveCut, ACutWhileARunGoesBackLeavesItForTheNextOpen) {
     ASSERT_FALSE(cutter.calls.empty());
     const auto [at, n] = cutter.calls.back();
     ASSERT_TRUE(make_archive(c));
-    EXPECT_EXIT(
-        {
-            cutter.budget = at + n / 2;
-            run_text(c.program);
-            _exit(0);
-        },
-        ::testing::KilledBySignal(SIGKILL), "");
-    EXPECT_EXIT(
-        {
-            cutter.budget = n / 2;
-            run_text("x = odaread(\"a.oda\", \"s\");");
-            _exit(0);
-        },
-        ::testing::KilledBySignal(SIGKILL), "");
+    expect_killed_at(at + n / 2, c.program);
+    expect_killed_at(n / 2, "x = odaread(\"a.oda\", \"s\");");
     EXPECT_EQ(printed_words(state(c)), "before 0 1");
 }
 
