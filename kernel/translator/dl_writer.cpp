@@ -1,9 +1,9 @@
 // The translator's output: a plain writer that reports a full disk, and the
 // line wrapper that breaks a long generated line into continuation lines the
-// compiler reads as one statement, never inside an index expression, never
-// between the two characters of "==" and never inside a string literal (the
-// language has no continuation of a string on the next line, so a line
-// runs on to the string's end).
+// compiler reads as one statement, never inside an index expression and never
+// between the two characters of "==". A string literal that overflows is
+// continued the way the language continues one: the line ends with a quote
+// and a backslash, and the next line opens the rest with a fresh quote.
 #include <cstdarg>
 #include <cstring>
 #include <string>
@@ -68,7 +68,8 @@ void write_wrapped_line(TranslatorState* st, FILE* stream, char* line) {
     // when a segment is cut (-1 for the indent).
     static int source[SEGMENT_BYTES];
     // Whether each segment character lies inside a string (the opening
-    // quote included, the closing one not): no cut falls there.
+    // quote included, the closing one not): no cut at a break character
+    // falls there.
     static bool quoted[SEGMENT_BYTES];
     char kinds[BRACKET_LEVELS + 2] = {};
     int depth = 0;
@@ -96,9 +97,7 @@ void write_wrapped_line(TranslatorState* st, FILE* stream, char* line) {
         bool in_string = false;
         bool full = false;
         while (line[at]) {
-            // A segment is full past 75 characters, but a string runs on
-            // (within the segment buffer).
-            if ((len > SEGMENT_FULL && !in_string) || len >= SEGMENT_BYTES - 8) {
+            if (len > SEGMENT_FULL || len >= SEGMENT_BYTES - 8) {
                 full = true;
                 break;
             }
@@ -135,6 +134,16 @@ void write_wrapped_line(TranslatorState* st, FILE* stream, char* line) {
             seg[len++] = '\n';
             write_text(st, stream, seg);
             break;
+        }
+        if (in_string) {
+            // An escape is copied whole, so the segment never ends inside
+            // one; the last character written goes back to the input as
+            // the quote that opens the rest of the string.
+            seg[len] = '\0';
+            write_text(st, stream, seg);
+            write_text(st, stream, "\"\\\n");
+            line[--at] = '"';
+            continue;
         }
         bool cut_at_break = true;
         if (depth > 0 && kinds[depth] == '[') {
