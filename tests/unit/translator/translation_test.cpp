@@ -6,6 +6,7 @@
 
 #include "enorvik.h"
 #include "error_numbers.h"
+#include "interrupt.h"
 #include "translate_fixture.h"
 
 namespace {
@@ -311,6 +312,17 @@ TEST(Translation, FilesThatCannotBeOpened) {
     EXPECT_STREQ(st2.errors[0].file, "");
     std::free(st2.errors);
     dataloop::translator_free(&st2);
+}
+
+TEST(Translation, AnInterruptEndsTheTranslationWithoutAnError) {
+    // The global stop: reading ends at the first statement, nothing counted,
+    // and the output holds what was written before it.
+    raise_global_interrupt();
+    const auto stopped = translate("x = 1;\ny = 2;\n", 1);
+    clear_interrupt_flags();
+    EXPECT_EQ(stopped.result, 0);
+    EXPECT_TRUE(stopped.errors.empty());
+    EXPECT_EQ(stopped.output, "#srcfile(" + (dl_test::scratch_dir() / "in.ov").string() + ")\n");
 }
 
 TEST(Translation, TheOutputIsNeverReachedThroughALink) {
