@@ -209,6 +209,14 @@ TEST(Translation, DataSetNamesInVariables) {
     EXPECT_TRUE(has_run(non_blank_lines(t.output), {"call loop_001( a, b );"}));
 }
 
+TEST(Translation, StatementsAfterEndataOnItsLineAreKept) {
+    const auto t = translate("dataloop a b;\nmake y = x;\nendata; z = 3; w = 4;\nv = 5;\n", 1);
+    ASSERT_EQ(t.result, 0);
+    const std::string after = "call loop_001( \"a\", \"b\" );\n\n#srcline(3)\nz = 3;\n"
+                              "#srcline(3)\nw = 4;\n#srcline(4)\nv = 5;\n";
+    EXPECT_NE(t.output.find(after), std::string::npos) << t.output;
+}
+
 TEST(Translation, TwoLoopsAndAnUnclosedOne) {
     const auto two =
         translate(loop("make y = x;\n") + "z = 1;\n" + loop("make w = v;\n", "dataloop a b;\n"));
