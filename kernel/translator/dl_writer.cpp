@@ -97,7 +97,9 @@ void write_wrapped_line(TranslatorState* st, FILE* stream, char* line) {
         bool in_string = false;
         bool full = false;
         while (line[at]) {
-            if (len > SEGMENT_FULL || len >= SEGMENT_BYTES - 8) {
+            // Every segment takes at least one character of the line, also
+            // when its indent alone fills it, so that the line always ends.
+            if ((len > SEGMENT_FULL && len > indent) || len >= SEGMENT_BYTES - 8) {
                 full = true;
                 break;
             }

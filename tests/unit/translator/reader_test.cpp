@@ -162,6 +162,11 @@ TEST(LineWrapper, KeepsEqualSignsIndexesTabsAndStringsTogether) {
     // An escape stays whole at the cut.
     const std::string esc = "s = \"" + std::string(70, 'e') + "\\123tail\";";
     EXPECT_EQ(wrap(esc), "s = \"" + std::string(70, 'e') + "\\123\"\\\n        \"tail\";\n");
+    // An indent that fills a segment on its own still moves the line on.
+    const std::string tabs(68, '\t');
+    std::string deep_lines = tabs + "x = 1 + \n";
+    for (const char* c : {"2", " ", "+", " ", "3", ";"}) deep_lines += tabs + "        " + c + "\n";
+    EXPECT_EQ(wrap(tabs + "x = 1 + 2 + 3;"), deep_lines);
     // " ," loses its blank.
     EXPECT_EQ(wrap("f(a , b);"), "f(a, b);\n");
 }
