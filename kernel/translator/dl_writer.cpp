@@ -147,37 +147,52 @@ void write_wrapped_line(TranslatorState* st, FILE* stream, char* line) {
             line[--at] = '"';
             continue;
         }
-        bool cut_at_break = true;
+        // The last break character among the first n of the segment; an '='
+        // that starts "==" does not count. Below indent when there is none.
+        auto last_break = [&](int n) {
+            int k = n - 1;
+            for (; k >= indent; --k) {
+                if (quoted[k] || !is_break_char(seg[k])) continue;
+                if (seg[k] == '=' && source[k] >= 0 && line[source[k] + 1] == '=') continue;
+                break;
+            }
+            return k;
+        };
         if (depth > 0 && kinds[depth] == '[') {
-            // Walk back out of the index expression: it stays in one piece.
-            while (len > indent) {
-                const char c = quoted[len - 1] ? '\0' : seg[len - 1];
+            // Walk back out of the index expression, so that it stays in one
+            // piece on the next line.
+            int n = len;
+            int d = depth;
+            bool stopped = false, on_open = false;
+            while (n > indent) {
+                const char c = quoted[n - 1] ? '\0' : seg[n - 1];
                 const bool opens = c == '[' || c == '(';
                 const bool closes = c == ']' || c == ')';
-                const int to = opens ? depth - 1 : closes ? depth + 1 : depth;
-                const bool stop = (opens || closes) && (to <= 0 || kinds[to] != '[');
-                at = source[len - 1];
-                seg[--len] = '\0';
-                depth = to < 0 ? 0 : to > BRACKET_LEVELS ? BRACKET_LEVELS : to;
-                if (stop) {
-                    cut_at_break = c == '[';
+                const int to = opens ? d - 1 : closes ? d + 1 : d;
+                --n;
+                d = to < 0 ? 0 : to > BRACKET_LEVELS ? BRACKET_LEVELS : to;
+                if ((opens || closes) && (to <= 0 || kinds[to] != '[')) {
+                    stopped = true;
+                    on_open = c == '[';
                     break;
                 }
             }
-            if (!cut_at_break) {
-                seg[len++] = '\n';
-                write_text(st, stream, seg);
-                continue;
+            // An index too long for a line of its own (nothing of the line,
+            // or only the indexed name, would stay before it) is cut at a
+            // break character inside it instead.
+            if (stopped && n > indent && (!on_open || last_break(n) >= indent)) {
+                at = source[n];
+                len = n;
+                seg[len] = '\0';
+                depth = d;
+                if (!on_open) {
+                    seg[len++] = '\n';
+                    write_text(st, stream, seg);
+                    continue;
+                }
             }
         }
-        // Cut after the last break character; an '=' that starts "==" does
-        // not count.
-        int k = len - 1;
-        for (; k >= indent; --k) {
-            if (quoted[k] || !is_break_char(seg[k])) continue;
-            if (seg[k] == '=' && source[k] >= 0 && line[source[k] + 1] == '=') continue;
-            break;
-        }
+        const int k = last_break(len);
         if (k >= indent) {
             // The bracket depth of the characters that go back to the input.
             for (int j = len - 1; j > k; --j) {

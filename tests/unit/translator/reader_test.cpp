@@ -150,6 +150,13 @@ TEST(LineWrapper, KeepsEqualSignsIndexesTabsAndStringsTogether) {
         "y = " + std::string(40, 'b') + " + x[1,2,3,4,5,6,7,8,9,10,11,12,13,14];";
     EXPECT_EQ(wrap(idx), "y = " + std::string(40, 'b') +
                              " + \n        x[1,2,3,4,5,6,7,8,9,10,11,12,13,14];\n");
+    // An index too long for a line of its own is cut after a comma inside
+    // it, beside its name: the translation never stalls on it.
+    std::string first, rest;
+    for (int i = 1; i <= 25; ++i) first += std::to_string(i) + ",";
+    for (int i = 26; i <= 41; ++i) rest += std::to_string(i) + (i < 41 ? "," : "");
+    EXPECT_EQ(wrap("y = x[" + first + rest + "];"),
+              "y = \n        x[" + first + "\n        " + rest + "];\n");
     // Leading tabs repeat on every continuation line.
     const std::string tabbed = "\t\tz = " + std::string(66, 'c') + " + dd;";
     EXPECT_EQ(wrap(tabbed), "\t\tz = " + std::string(66, 'c') + " + \n\t\t        dd;\n");
