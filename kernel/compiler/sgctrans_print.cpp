@@ -125,7 +125,10 @@ char* window_options_start(char* text) {
 int compile_format_options(cpd* cp, char** cursor, uint32_t* mask, uint32_t* value, int* form_feed,
                            uint32_t file_id, uint32_t line) {
     char* cur = skip_blanks(*cursor);
-    while (*cur == '/') {
+    // Options may stand apart by blanks and commas.
+    for (char* next = skip_blanks_and_commas(cur); *next == '/';
+         next = skip_blanks_and_commas(cur)) {
+        cur = next;
         if (!compile_format_option(cp, &cur, mask, value, form_feed, file_id, line)) return 0;
         cur = skip_blanks(cur);
     }
@@ -138,20 +141,22 @@ int compile_format_options(cpd* cp, char** cursor, uint32_t* mask, uint32_t* val
 int compile_format_option(cpd* cp, char** cursor, uint32_t* mask, uint32_t* value, int* form_feed,
                           uint32_t file_id, uint32_t line) {
     char* start = *cursor;
-    char* end = start + 1;
-    while (std::isalnum(static_cast<unsigned char>(*end))) ++end;
-    const size_t length = size_t(end - start - 1);
+    // The first option whose word begins the text takes its own letters
+    // only: "/rdx" is "/rd" followed by the text "x", "/flushf" is "/flush"
+    // followed by "f".
     for (const FormatOption& option : OPTIONS) {
         const size_t n = std::strlen(option.word);
-        if (length < n || strncasecmp(start + 1, option.word, n) != 0) continue;
+        if (strncasecmp(start + 1, option.word, n) != 0) continue;
+        char* end = start + 1 + n;
         uint32_t v = option.value;
         if (option.kind == OptionKind::justify) {
-            // No letter means a blank separator.
-            int separator = length == n ? 1 : length == n + 1 ? separator_code(start[1 + n]) : -1;
-            if (separator < 0) continue;
+            // A separator letter is taken when one follows; else a blank.
+            int separator = separator_code(*end);
+            if (separator < 0)
+                separator = 1;
+            else
+                ++end;
             v |= uint32_t(separator) << pf::SEPARATOR_SHIFT;
-        } else if (length != n) {
-            continue;
         }
         *value = (*value & ~fields_of(option.mask)) | v;
         *mask |= option.mask;
@@ -159,9 +164,12 @@ int compile_format_option(cpd* cp, char** cursor, uint32_t* mask, uint32_t* valu
         *cursor = end;
         return 1;
     }
+    const char* end = start + 1;
+    while (std::isalnum(static_cast<unsigned char>(*end))) ++end;
+    const size_t length = size_t(end - start);
     char text[40];
-    std::snprintf(text, sizeof(text), "%.*s", int(length + 1 < 39 ? length + 1 : 39), start);
-    return compiler_post_error(cp, ERR_INVALID_FLAG, text, file_id, line);
+    std::snprintf(text, sizeof(text), "%.*s", int(length < 39 ? length : 39), start);
+    return compiler_post_error(cp, ERR_SYNTAX, text, file_id, line);
 }
 
 int compile_format_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line) {

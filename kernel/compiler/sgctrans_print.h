@@ -12,7 +12,7 @@ int compile_print_statement(cpd* cp, char** cursor, char** pos, int opcode, uint
                             uint32_t line);
 // One option ("/" and a word) at the cursor into the mask and value words of
 // a format override; *form_feed tells whether the flush option added a form
-// feed. 1, or 0 after posting error 444 for an unknown option.
+// feed. 1, or 0 after posting a syntax error for an unknown option.
 int compile_format_option(cpd* cp, char** cursor, uint32_t* mask, uint32_t* value, int* form_feed,
                           uint32_t file_id, uint32_t line);
 // format: options (matrices unless a target is named), then optional width

@@ -95,8 +95,8 @@ void copy_generated_procedures(TranslatorState* st) {
 
 } // namespace
 
-void translator_post_error(TranslatorState* st, uint32_t number, const char* name,
-                           const char* file, uint32_t line) {
+void translator_post_error(TranslatorState* st, uint32_t number, const char* name, const char* file,
+                           uint32_t line) {
     if (!st->errors) {
         st->errors = static_cast<TranslatorErrorRecord*>(
             std::calloc(MAX_ERROR_RECORDS, sizeof(TranslatorErrorRecord)));
@@ -127,8 +127,8 @@ int translator_init(TranslatorState* st) {
     }
     st->phase = 0;
     st->loop_number = 1;
-    for (NameList* list : {&st->variables, &st->locals, &st->reserved, &st->keep, &st->drop,
-                           &st->externals})
+    for (NameList* list :
+         {&st->variables, &st->locals, &st->reserved, &st->keep, &st->drop, &st->externals})
         list->clear();
     st->lags.clear();
     st->lag_pairs.clear();
@@ -141,8 +141,8 @@ int translator_init(TranslatorState* st) {
 }
 
 void translator_free(TranslatorState* st) {
-    for (NameList* list : {&st->variables, &st->locals, &st->reserved, &st->keep, &st->drop,
-                           &st->externals})
+    for (NameList* list :
+         {&st->variables, &st->locals, &st->reserved, &st->keep, &st->drop, &st->externals})
         NameList().swap(*list);
     std::vector<LagEntry>().swap(st->lags);
     std::vector<LagPair>().swap(st->lag_pairs);
@@ -226,7 +226,9 @@ int dataloop_translate(TranslatorState* st, const char* input_path, const char* 
             } else {
                 if (st->srcline && !is_blank(text))
                     write_format(st, st->output, "#srcline(%u)\n", st->line);
-                if (complete) write_text(st, st->output, text);
+                // A pending statement here is what followed an endata on
+                // its line: it is copied like any other statement.
+                write_text(st, st->output, text);
             }
         } else {
             bool blank = false;

@@ -1,9 +1,9 @@
 // The translator's output: a plain writer that reports a full disk, and the
 // line wrapper that breaks a long generated line into continuation lines the
-// compiler reads as one statement, never inside an index expression, never
-// between the two characters of "==" and never inside a string literal (the
-// language has no continuation of a string on the next line, so a line
-// runs on to the string's end).
+// compiler reads as one statement, never inside an index expression and never
+// between the two characters of "==". A string literal that overflows is
+// continued the way the language continues one: the line ends with a quote
+// and a backslash, and the next line opens the rest with a fresh quote.
 #include <cstdarg>
 #include <cstring>
 #include <string>
@@ -68,7 +68,8 @@ void write_wrapped_line(TranslatorState* st, FILE* stream, char* line) {
     // when a segment is cut (-1 for the indent).
     static int source[SEGMENT_BYTES];
     // Whether each segment character lies inside a string (the opening
-    // quote included, the closing one not): no cut falls there.
+    // quote included, the closing one not): no cut at a break character
+    // falls there.
     static bool quoted[SEGMENT_BYTES];
     char kinds[BRACKET_LEVELS + 2] = {};
     int depth = 0;
@@ -96,9 +97,9 @@ void write_wrapped_line(TranslatorState* st, FILE* stream, char* line) {
         bool in_string = false;
         bool full = false;
         while (line[at]) {
-            // A segment is full past 75 characters, but a string runs on
-            // (within the segment buffer).
-            if ((len > SEGMENT_FULL && !in_string) || len >= SEGMENT_BYTES - 8) {
+            // Every segment takes at least one character of the line, also
+            // when its indent alone fills it, so that the line always ends.
+            if ((len > SEGMENT_FULL && len > indent) || len >= SEGMENT_BYTES - 8) {
                 full = true;
                 break;
             }
@@ -136,37 +137,62 @@ void write_wrapped_line(TranslatorState* st, FILE* stream, char* line) {
             write_text(st, stream, seg);
             break;
         }
-        bool cut_at_break = true;
+        if (in_string) {
+            // An escape is copied whole, so the segment never ends inside
+            // one; the last character written goes back to the input as
+            // the quote that opens the rest of the string.
+            seg[len] = '\0';
+            write_text(st, stream, seg);
+            write_text(st, stream, "\"\\\n");
+            line[--at] = '"';
+            continue;
+        }
+        // The last break character among the first n of the segment; an '='
+        // that starts "==" does not count. Below indent when there is none.
+        auto last_break = [&](int n) {
+            int k = n - 1;
+            for (; k >= indent; --k) {
+                if (quoted[k] || !is_break_char(seg[k])) continue;
+                if (seg[k] == '=' && source[k] >= 0 && line[source[k] + 1] == '=') continue;
+                break;
+            }
+            return k;
+        };
         if (depth > 0 && kinds[depth] == '[') {
-            // Walk back out of the index expression: it stays in one piece.
-            while (len > indent) {
-                const char c = quoted[len - 1] ? '\0' : seg[len - 1];
+            // Walk back out of the index expression, so that it stays in one
+            // piece on the next line.
+            int n = len;
+            int d = depth;
+            bool stopped = false, on_open = false;
+            while (n > indent) {
+                const char c = quoted[n - 1] ? '\0' : seg[n - 1];
                 const bool opens = c == '[' || c == '(';
                 const bool closes = c == ']' || c == ')';
-                const int to = opens ? depth - 1 : closes ? depth + 1 : depth;
-                const bool stop = (opens || closes) && (to <= 0 || kinds[to] != '[');
-                at = source[len - 1];
-                seg[--len] = '\0';
-                depth = to < 0 ? 0 : to > BRACKET_LEVELS ? BRACKET_LEVELS : to;
-                if (stop) {
-                    cut_at_break = c == '[';
+                const int to = opens ? d - 1 : closes ? d + 1 : d;
+                --n;
+                d = to < 0 ? 0 : to > BRACKET_LEVELS ? BRACKET_LEVELS : to;
+                if ((opens || closes) && (to <= 0 || kinds[to] != '[')) {
+                    stopped = true;
+                    on_open = c == '[';
                     break;
                 }
             }
-            if (!cut_at_break) {
-                seg[len++] = '\n';
-                write_text(st, stream, seg);
-                continue;
+            // An index too long for a line of its own (nothing of the line,
+            // or only the indexed name, would stay before it) is cut at a
+            // break character inside it instead.
+            if (stopped && n > indent && (!on_open || last_break(n) >= indent)) {
+                at = source[n];
+                len = n;
+                seg[len] = '\0';
+                depth = d;
+                if (!on_open) {
+                    seg[len++] = '\n';
+                    write_text(st, stream, seg);
+                    continue;
+                }
             }
         }
-        // Cut after the last break character; an '=' that starts "==" does
-        // not count.
-        int k = len - 1;
-        for (; k >= indent; --k) {
-            if (quoted[k] || !is_break_char(seg[k])) continue;
-            if (seg[k] == '=' && source[k] >= 0 && line[source[k] + 1] == '=') continue;
-            break;
-        }
+        const int k = last_break(len);
         if (k >= indent) {
             // The bracket depth of the characters that go back to the input.
             for (int j = len - 1; j > k; --j) {

@@ -22,6 +22,11 @@ const Golden kPrintGolden[] = {
     {"print /lzt x", "MAT x; PRINT 0x107 401; STRCON_ORVIK \"\\n\"; PRINT 0xA80 0"},
     // RO with the separator letter N, not the option ON.
     {"print /ron x", "MAT x; PRINT 0x107 2; STRCON_ORVIK \"\\n\"; PRINT 0xA80 0"},
+    // An option takes its own letters only; the text after them is the
+    // statement's next option or its first item.
+    {"print /rdx", "MAT x; PRINT 0x107 132; STRCON_ORVIK \"\\n\"; PRINT 0xA80 0"},
+    {"print /ldsx", "MAT x; PRINT 0x107 148; STRCON_ORVIK \"\\n\"; PRINT 0xA80 0"},
+    {"print /rd, /m1 x", "MAT x; PRINT 0x13F 1156; STRCON_ORVIK \"\\n\"; PRINT 0xA80 0"},
     // A later option replaces the fields an earlier one set.
     {"print /ld /re x", "MAT x; PRINT 0x107 131; STRCON_ORVIK \"\\n\"; PRINT 0xA80 0"},
     {"print /ma2 x", "MAT x; PRINT 0x138 6144; STRCON_ORVIK \"\\n\"; PRINT 0xA80 0"},
@@ -78,6 +83,8 @@ const Golden kFormatGolden[] = {
     {"format /A1 /flushff", "FORMAT 0x1B8 46080"},
     {"format /mat /sa /OFF /ldn", "FORMAT 0xD07 20"},
     {"format /noflush", "FORMAT 0x180 0"},
+    {"format /flushx", "MAT x; FORMAT 0x1C0 32768"},
+    {"format /rd,/lzc 8,2", "INTSCAL 8; INTSCAL 2; FORMAT 0x147 273"},
 };
 
 class PrintStatementTest : public CompilerTest {
@@ -110,14 +117,13 @@ TEST_F(PrintStatementTest, AnUnknownOptionFailsTheCompileNamingTheOption) {
         const char* statement;
         const char* option;
     } cases[] = {
-        {"print /bogus x", "/bogus"}, {"format /rdx", "/rdx"},           {"print /ldq x", "/ldq"},
-        {"format /m4 8,2", "/m4"},    {"format /flushf", "/flushf"},     {"print /rd/ x", "/"},
-        {"lprint /on2 x", "/on2"},    {"winprint y /bogus x", "/bogus"},
+        {"print /bogus x", "/bogus"}, {"format /m4 8,2", "/m4"}, {"print /rd/ x", "/"},
+        {"lprint /ma x", "/ma"},      {"format /x1", "/x1"},     {"winprint y /bogus x", "/bogus"},
     };
     for (const auto& c : cases) {
         EXPECT_NE(compile_text(c.statement), 0) << c.statement;
         ASSERT_FALSE(captured_messages().empty()) << c.statement;
-        EXPECT_EQ(captured_messages()[0].number, 444) << c.statement;
+        EXPECT_EQ(captured_messages()[0].number, 8) << c.statement;
         EXPECT_EQ(captured_messages()[0].name, c.option) << c.statement;
     }
 }

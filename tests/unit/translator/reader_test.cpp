@@ -53,7 +53,8 @@ TEST(StatementReader, CutsAtTheLineFeedAfterTheSemicolon) {
         {"\nx = 1;\n", {{READ_COMPLETE, "\n"}, {READ_COMPLETE, "x = 1;\n"}}},
         {"x = 1 // note\ny = 2;\n", {{READ_COMPLETE, "x = 1 "}, {READ_COMPLETE, "y = 2;\n"}}},
         {"x = 1;", {{READ_COMPLETE, "x = 1"}}},
-        {"if a;\n  b = {1,\n 2};\n", {{READ_COMPLETE, "if a;\n"}, {READ_COMPLETE, "  b = {1,\n 2};\n"}}},
+        {"if a;\n  b = {1,\n 2};\n",
+         {{READ_COMPLETE, "if a;\n"}, {READ_COMPLETE, "  b = {1,\n 2};\n"}}},
         {"s = \"a;\nb\";\n", {{READ_COMPLETE, "s = \"a;\n"}, {READ_PENDING, "b\";\n"}}},
     };
     for (const Case& c : cases) {
@@ -135,7 +136,8 @@ TEST(LineWrapper, CutsAfterTheLastBreakCharacter) {
     // 80 characters: cut after the last blank among the first 76.
     const std::string line = "x = " + std::string(60, 'a') + " + " + std::string(12, 'b') + ";";
     ASSERT_EQ(line.size(), 80u);
-    EXPECT_EQ(wrap(line), "x = " + std::string(60, 'a') + " + \n        " + std::string(12, 'b') + ";\n");
+    EXPECT_EQ(wrap(line),
+              "x = " + std::string(60, 'a') + " + \n        " + std::string(12, 'b') + ";\n");
 }
 
 TEST(LineWrapper, KeepsEqualSignsIndexesTabsAndStringsTogether) {
@@ -144,15 +146,34 @@ TEST(LineWrapper, KeepsEqualSignsIndexesTabsAndStringsTogether) {
     const std::string eq = "if " + std::string(71, 'a') + " ==b;";
     EXPECT_EQ(wrap(eq), "if " + std::string(71, 'a') + " \n        ==b;\n");
     // An index expression that overflows moves whole to the next line.
-    const std::string idx = "y = " + std::string(40, 'b') + " + x[1,2,3,4,5,6,7,8,9,10,11,12,13,14];";
-    EXPECT_EQ(wrap(idx), "y = " + std::string(40, 'b') + " + \n        x[1,2,3,4,5,6,7,8,9,10,11,12,13,14];\n");
+    const std::string idx =
+        "y = " + std::string(40, 'b') + " + x[1,2,3,4,5,6,7,8,9,10,11,12,13,14];";
+    EXPECT_EQ(wrap(idx), "y = " + std::string(40, 'b') +
+                             " + \n        x[1,2,3,4,5,6,7,8,9,10,11,12,13,14];\n");
+    // An index too long for a line of its own is cut after a comma inside
+    // it, beside its name: the translation never stalls on it.
+    std::string first, rest;
+    for (int i = 1; i <= 25; ++i) first += std::to_string(i) + ",";
+    for (int i = 26; i <= 41; ++i) rest += std::to_string(i) + (i < 41 ? "," : "");
+    EXPECT_EQ(wrap("y = x[" + first + rest + "];"),
+              "y = \n        x[" + first + "\n        " + rest + "];\n");
     // Leading tabs repeat on every continuation line.
     const std::string tabbed = "\t\tz = " + std::string(66, 'c') + " + dd;";
     EXPECT_EQ(wrap(tabbed), "\t\tz = " + std::string(66, 'c') + " + \n\t\t        dd;\n");
-    // A string literal is never split: the line runs on to its end and is
-    // cut after the closing quote.
+    // A long string literal is continued as the language continues one:
+    // the part that fits, a quote and a backslash, then the rest behind a
+    // fresh quote; no character is lost or doubled.
     const std::string str = "s = \"" + std::string(90, 'q') + "\" $+ t;";
-    EXPECT_EQ(wrap(str), "s = \"" + std::string(90, 'q') + "\"\n         $+ t;\n");
+    EXPECT_EQ(wrap(str), "s = \"" + std::string(71, 'q') + "\"\\\n        \"" +
+                             std::string(19, 'q') + "\" $+ t;\n");
+    // An escape stays whole at the cut.
+    const std::string esc = "s = \"" + std::string(70, 'e') + "\\123tail\";";
+    EXPECT_EQ(wrap(esc), "s = \"" + std::string(70, 'e') + "\\123\"\\\n        \"tail\";\n");
+    // An indent that fills a segment on its own still moves the line on.
+    const std::string tabs(68, '\t');
+    std::string deep_lines = tabs + "x = 1 + \n";
+    for (const char* c : {"2", " ", "+", " ", "3", ";"}) deep_lines += tabs + "        " + c + "\n";
+    EXPECT_EQ(wrap(tabs + "x = 1 + 2 + 3;"), deep_lines);
     // " ," loses its blank.
     EXPECT_EQ(wrap("f(a , b);"), "f(a, b);\n");
 }

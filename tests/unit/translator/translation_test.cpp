@@ -6,6 +6,7 @@
 
 #include "enorvik.h"
 #include "error_numbers.h"
+#include "interrupt.h"
 #include "translate_fixture.h"
 
 namespace {
@@ -62,8 +63,8 @@ TEST(Translation, OneLoopGivesItsCallAndProcedure) {
         "    x_in = \"\" $+ x_in;",
         "    x_out = \"\" $+ x_out;",
         "    if getpath(x_in) $== getpath(x_out);",
-        "        errorlog \"ERROR: Cannot open source data set as destination data set.\"",
-        "        ;",
+        "        errorlog \"ERROR: Cannot open source data set as destination data set\"\\",
+        "        \".\";",
         "        end;",
         "    endif;",
         "    open x_fpin = ^x_in;",
@@ -142,8 +143,8 @@ TEST(Translation, StatementsBecomeElementWiseCode) {
           "        x_cv = x_indsav(x_keep,x_vname,2);", "        if ismiss(x_cv); end; endif;",
           "        x_keep = x_keep[uniqindx(x_cv,1)];"}},
         {"select x > 0;\n",
-         {"        x_x = selif (x_x, x .> 0);", "        if scalmiss(x_x);", "            continue;",
-          "        endif;"}},
+         {"        x_x = selif (x_x, x .> 0);", "        if scalmiss(x_x);",
+          "            continue;", "        endif;"}},
         {"delete x == 0;\n", {"        x_x = delif (x_x, x .== 0);"}},
     };
     for (const Case& c : cases) {
@@ -158,9 +159,8 @@ TEST(Translation, AssignedColumnsAreStoredBackAndNewOnesAppended) {
     const auto lines = non_blank_lines(t.output);
     EXPECT_TRUE(has_run(lines, {"        x = x + 1;"}));
     EXPECT_TRUE(has_run(lines, {"        x_cv = x_indsav(\"x\",x_vname,4);",
-                                "        if ismiss(x_cv); end; endif;",
-                                "        x_x[.,x_cv] = x;", "        x_x = x_x~n;",
-                                "        x_vname = x_vname$|\"n\";"}));
+                                "        if ismiss(x_cv); end; endif;", "        x_x[.,x_cv] = x;",
+                                "        x_x = x_x~n;", "        x_vname = x_vname$|\"n\";"}));
 }
 
 TEST(Translation, NamesFoldToUpperCaseInLiteralsWhenCaseFolds) {
@@ -181,9 +181,9 @@ TEST(Translation, LagsMakeALagProcedure) {
     EXPECT_TRUE(has_run(lines, {"    x_lval = { 1 };", "    x_lvar = \"x1\";"}));
     EXPECT_TRUE(has_run(lines, {"        x_ptrim = 0;"}) == false);
     EXPECT_TRUE(has_run(lines, {"        x_ntrim = 0;"}));
-    EXPECT_TRUE(has_run(lines, {"    call deletefile(x_in);", "endp;",
-                                "/* -------------------------------------- */",
-                                "proc lag_001( x_in );"}));
+    EXPECT_TRUE(
+        has_run(lines, {"    call deletefile(x_in);", "endp;",
+                        "/* -------------------------------------- */", "proc lag_001( x_in );"}));
     EXPECT_TRUE(has_run(lines, {"    local x1, x;"}));
     EXPECT_TRUE(has_run(lines, {"        x_cv = x_indsav(\"x\",x_name,0);",
                                 "        if ismiss(x_cv); end; endif;", "        x = x_x[.,x_cv];",
@@ -199,7 +199,8 @@ TEST(Translation, InteractiveLoopsAskBeforeOverwriting) {
     const auto t = translate(loop("make y = x;\n", "dataloop -i in out;\n"));
     const auto lines = non_blank_lines(t.output);
     EXPECT_TRUE(has_run(lines, {"    local resp;"}));
-    EXPECT_TRUE(has_run(lines, {"chekfile:", "    open x_fpout = ^x_out;", "    if x_fpout /= -1;"}));
+    EXPECT_TRUE(
+        has_run(lines, {"chekfile:", "    open x_fpout = ^x_out;", "    if x_fpout /= -1;"}));
     EXPECT_TRUE(has_run(lines, {"            goto response;", "        endif;", "    endif;"}));
 }
 
@@ -208,8 +209,17 @@ TEST(Translation, DataSetNamesInVariables) {
     EXPECT_TRUE(has_run(non_blank_lines(t.output), {"call loop_001( a, b );"}));
 }
 
+TEST(Translation, StatementsAfterEndataOnItsLineAreKept) {
+    const auto t = translate("dataloop a b;\nmake y = x;\nendata; z = 3; w = 4;\nv = 5;\n", 1);
+    ASSERT_EQ(t.result, 0);
+    const std::string after = "call loop_001( \"a\", \"b\" );\n\n#srcline(3)\nz = 3;\n"
+                              "#srcline(3)\nw = 4;\n#srcline(4)\nv = 5;\n";
+    EXPECT_NE(t.output.find(after), std::string::npos) << t.output;
+}
+
 TEST(Translation, TwoLoopsAndAnUnclosedOne) {
-    const auto two = translate(loop("make y = x;\n") + "z = 1;\n" + loop("make w = v;\n", "dataloop a b;\n"));
+    const auto two =
+        translate(loop("make y = x;\n") + "z = 1;\n" + loop("make w = v;\n", "dataloop a b;\n"));
     ASSERT_EQ(two.result, 0);
     const auto lines = non_blank_lines(two.output);
     EXPECT_TRUE(has_run(lines, {"z = 1;"}));
@@ -289,8 +299,8 @@ TEST(Translation, LagsOfSeveralLengths) {
 TEST(Translation, FilesThatCannotBeOpened) {
     dataloop::TranslatorState st;
     const auto out = dl_test::scratch_dir() / "missing_out.ov";
-    const int result = dataloop::dataloop_translate(&st, "/nonexistent/in.ov", out.c_str(), 1, "",
-                                                    "", "", "");
+    const int result =
+        dataloop::dataloop_translate(&st, "/nonexistent/in.ov", out.c_str(), 1, "", "", "", "");
     EXPECT_EQ(result, 1);
     ASSERT_EQ(st.error_records, 1);
     EXPECT_EQ(st.errors[0].number, ERR_COULDNT_OPEN);
@@ -301,8 +311,8 @@ TEST(Translation, FilesThatCannotBeOpened) {
 
     // No scratch file in an unwritable directory: error 469 alone.
     dataloop::TranslatorState st2;
-    EXPECT_EQ(dataloop::dataloop_translate(&st2, "/nonexistent/in.ov", "/nonexistent/dir/out.ov",
-                                           1, "", "", "", ""),
+    EXPECT_EQ(dataloop::dataloop_translate(&st2, "/nonexistent/in.ov", "/nonexistent/dir/out.ov", 1,
+                                           "", "", "", ""),
               1);
     ASSERT_EQ(st2.error_records, 1);
     EXPECT_EQ(st2.errors[0].number, ERR_TRANSLATOR_TEMP_FILE);
@@ -310,6 +320,17 @@ TEST(Translation, FilesThatCannotBeOpened) {
     EXPECT_STREQ(st2.errors[0].file, "");
     std::free(st2.errors);
     dataloop::translator_free(&st2);
+}
+
+TEST(Translation, AnInterruptEndsTheTranslationWithoutAnError) {
+    // The global stop: reading ends at the first statement, nothing counted,
+    // and the output holds what was written before it.
+    raise_global_interrupt();
+    const auto stopped = translate("x = 1;\ny = 2;\n", 1);
+    clear_interrupt_flags();
+    EXPECT_EQ(stopped.result, 0);
+    EXPECT_TRUE(stopped.errors.empty());
+    EXPECT_EQ(stopped.output, "#srcfile(" + (dl_test::scratch_dir() / "in.ov").string() + ")\n");
 }
 
 TEST(Translation, TheOutputIsNeverReachedThroughALink) {
@@ -321,9 +342,9 @@ TEST(Translation, TheOutputIsNeverReachedThroughALink) {
     std::filesystem::create_symlink(victim, link);
     std::ofstream(dir / "in.ov") << "x = 1;\n";
     dataloop::TranslatorState st;
-    EXPECT_NE(dataloop::dataloop_translate(&st, (dir / "in.ov").c_str(), link.c_str(), 0, "", "",
-                                           "", ""),
-              0);
+    EXPECT_NE(
+        dataloop::dataloop_translate(&st, (dir / "in.ov").c_str(), link.c_str(), 0, "", "", "", ""),
+        0);
     EXPECT_EQ(dl_test::read_file(victim), "keep me\n");
     std::free(st.errors);
     dataloop::translator_free(&st);
