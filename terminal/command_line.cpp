@@ -89,6 +89,7 @@ void program_file(Pass& p, const char* arg) {
             call_error_hook(msg.c_str());
             return;
         }
+        terminal_drop_program();
         compiled_or_failed(p, ORVIK_LoadCompiledFile(st.workspace, name));
         exit_check(p.ws);
         return;
@@ -114,6 +115,7 @@ void program_file(Pass& p, const char* arg) {
         }
         compiled = temp;
     }
+    terminal_drop_program();
     compiled_or_failed(p, ORVIK_CompileFile(st.workspace, compiled.c_str(), 0, 0));
     if (temp) {
         unlink(temp);
@@ -132,6 +134,7 @@ void expression(Pass& p, const char* arg) {
         return;
     }
     std::string text = arg;
+    terminal_drop_program();
     compiled_or_failed(p, ORVIK_CompileString(terminal_state().workspace, text.c_str(), 0, 0));
     exit_check(p.ws);
 }
@@ -146,6 +149,12 @@ void log_file(const char* name, bool remove) {
     if (remove) unlink(name);
 }
 } // namespace
+
+void terminal_drop_program() {
+    TerminalState& st = terminal_state();
+    ORVIK_FreeProgram(st.current_program);
+    st.current_program = nullptr;
+}
 
 void terminal_set_program(ProgramHandle_struct* program) {
     TerminalState& st = terminal_state();

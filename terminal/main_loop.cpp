@@ -48,6 +48,7 @@ bool starts_with_nocase(const std::string& s, const char* prefix) {
 
 void run_code(const std::string& command) {
     TerminalState& st = terminal_state();
+    terminal_drop_program();
     ProgramHandle_struct* program = ORVIK_CompileString(st.workspace, command.c_str(), 0, 0);
     terminal_set_program(program);
     if (!program) {
@@ -85,6 +86,7 @@ void run_file(const std::string& command) {
     }
     const char* dot = strrchr(name, '.');
     if (strcasecmp(dot ? dot : name, ".ocg") == 0) {
+        terminal_drop_program();
         ProgramHandle_struct* program = ORVIK_LoadCompiledFile(st.workspace, name);
         terminal_set_program(program);
         if (program) {
@@ -98,8 +100,7 @@ void run_file(const std::string& command) {
         return;
     }
 
-    ORVIK_FreeProgram(st.current_program);
-    st.current_program = nullptr;
+    terminal_drop_program();
     std::string compiled = name;
     char* temp = nullptr;
     if (ws->translator) {

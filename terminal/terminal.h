@@ -44,6 +44,11 @@ int terminal_run(ProgramHandle_struct* program);
 // Replaces the current program by program (freeing the old one); with a null
 // program the current program becomes an empty program.
 void terminal_set_program(ProgramHandle_struct* program);
+// Frees the current program ahead of compiling or loading its successor.
+// Freeing a program drops the workspace's library index, which the
+// successor's compilation loads and browse reads afterwards, so the old
+// program has to go first.
+void terminal_drop_program();
 
 // The interactive prompt; ends the process through quit, end of input or an
 // exit that a program requests.

@@ -24,11 +24,12 @@ SOURCE = None
 class Session:
     """torvik -nb on a pseudo-terminal in a scratch directory."""
 
-    def __init__(self, directory):
+    def __init__(self, directory, env=None):
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             os.chdir(directory)
             os.environ["HOME"] = directory
+            os.environ.update(env or {})
             os.execv(TORVIK, [TORVIK, "-nb"])
         self.seen = ""
         self.mark = 0
@@ -388,6 +389,76 @@ class Browse(unittest.TestCase):
         out = s.command("browse nosuch*thing\r", "\nBrowse: ")
         self.assertIn("nosuch*thing: no match found\n", out)
         s.command("\n", "(orvik) ")
+
+    def session_with_library(self, settings):
+        """A session whose configuration adds a library of the scratch
+        directory, searches sources there and sets the given lines; "vi" is
+        a script on PATH that writes down its arguments."""
+        lib = os.path.join(self.dir, "lib")
+        os.mkdir(lib)
+        source = os.path.join(lib, "mine.src")
+        with open(source, "w") as f:
+            f.write("/*\n" + "   filler\n" * 10 + "**> myproc\n*/\n"
+                    "proc myproc;\nendp;\n\n//> otherproc\nproc otherproc; endp;\n")
+        with open(os.path.join(lib, "mine.lco"), "w") as f:
+            f.write(source + "\n    myproc : proc : 14\n    MyProc : proc : 14\n"
+                    "    otherproc : proc : 18\n")
+        with open(os.path.join(self.dir, "zzz.o"), "w") as f:
+            f.write("/*\n**> zzz\n*/\nproc zzz; endp;\n")
+        bin_dir = os.path.join(self.dir, "bin")
+        os.mkdir(bin_dir)
+        self.editor_log = os.path.join(self.dir, "editor.log")
+        for name in ("vi", "editor"):
+            path = os.path.join(bin_dir, name)
+            with open(path, "w") as f:
+                f.write('#!/bin/sh\necho "%s $*" >> %s\n' % (name, self.editor_log))
+            os.chmod(path, 0o755)
+        with open(os.path.join(os.path.dirname(TORVIK), "orvik.cfg")) as f:
+            kept = [line for line in f
+                    if line.split("=")[0].strip() not in ("extra_lib_path", "src_path",
+                                                          "autoload", "autodelete")]
+        config = os.path.join(self.dir, "cfg")
+        os.mkdir(config)
+        with open(os.path.join(config, "orvik.cfg"), "w") as f:
+            f.writelines(kept)
+            f.write("extra_lib_path = %s\nsrc_path = %s\n" % (lib, self.dir))
+            f.write("".join(line + "\n" for line in settings))
+        self.session.close()
+        self.session = Session(self.dir, {"ORVIK26_CFG": config,
+                                          "PATH": bin_dir + ":" + os.environ["PATH"]})
+        return source
+
+    def editor_calls(self):
+        with open(self.editor_log) as f:
+            return f.read().splitlines()
+
+    def test_the_editor_opens_at_the_heading_of_the_symbol(self):
+        source = self.session_with_library(["autoload = on", "autodelete = on"])
+        s = self.session
+        s.command("library mine\r", "(orvik) ")
+        # myproc and MyProc are one name: opened at once, at its "**> " line.
+        s.command("browse my*\r", "\nBrowse: ")
+        out = s.command("otherproc\r", "\nBrowse: ")
+        self.assertNotIn("no match", out)
+        # Not in the index: with autodelete on, the file of its name and ".o".
+        s.command("zzz\r", "\nBrowse: ")
+        s.command("\r", "(orvik) ")
+        self.assertEqual(self.editor_calls(),
+                         ["vi -c 12 " + source, "vi -c 17 " + source,
+                          "vi -c 2 " + os.path.join(self.dir, "zzz.o")])
+
+    def test_another_editor_gets_the_file_alone(self):
+        source = self.session_with_library(
+            ["autoload = on", "autodelete = off",
+             "alt_editor = " + os.path.join(self.dir, "bin", "editor")])
+        s = self.session
+        s.command("library mine\r", "(orvik) ")
+        s.command("browse otherproc\r", "\nBrowse: ")
+        # Autoload without autodelete does not look for the ".o" file.
+        out = s.command("zzz\r", "\nBrowse: ")
+        self.assertIn("zzz: no match found\n", out)
+        s.command("\r", "(orvik) ")
+        self.assertEqual(self.editor_calls(), ["editor " + source])
 
 
 if __name__ == "__main__":

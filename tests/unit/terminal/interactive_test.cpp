@@ -152,6 +152,24 @@ TEST(TerminalInteractive, ContinuedLinesJoinWithoutSeparator) {
     EXPECT_EQ(s.exit_status(), 0);
 }
 
+// Browse reads the library index that the last compilation loaded: it finds
+// the library's symbols after a command has run and after a library
+// statement, not only before the first command.
+TEST(TerminalInteractive, BrowseFindsLibrarySymbolsAfterCommands) {
+    Session s(home_dir("home_browse"));
+    ASSERT_TRUE(s.expect("(orvik) "));
+    const std::string listed = "   1. plotAddHBar\r\n   2. plotAddVBar\r\n";
+    for (const char* command : {"x = 1\r", "library orvik\r"}) {
+        ASSERT_TRUE(s.command(command)) << s.output();
+        s.send("browse plotAdd?Bar\r");
+        EXPECT_TRUE(s.expect(listed)) << command << "\n" << s.output();
+        ASSERT_TRUE(s.expect("Browse: "));
+        ASSERT_TRUE(s.command("\r")) << s.output();
+    }
+    s.send("quit\r");
+    EXPECT_EQ(s.exit_status(), 0);
+}
+
 TEST(TerminalInteractive, HistoryRecallSearchAndBangRecallThenQuitSavesIt) {
     std::string home = home_dir("home_history");
     std::ofstream(home + "/.orvik_prompt_history") << "print saved\n";
