@@ -42,11 +42,10 @@ TEST_F(DeleteTest, APatternWithoutAskingRemovesTheMatchesOnly) {
     // In name order: the name in 32 characters and a blank, the size, kind
     // and reference fields ("%-32.32s ", " %4.0f,%-4.0f   ", " MATRIX     ",
     // 11 blanks).
-    EXPECT_EQ(printed(),
-              "abc                                  2,3       MATRIX                \n"
-              "  Deleted...\n"
-              "ABD                              uninitialized MATRIX                \n"
-              "  Deleted...\n");
+    EXPECT_EQ(printed(), "abc                                  2,3       MATRIX                \n"
+                         "  Deleted...\n"
+                         "ABD                              uninitialized MATRIX                \n"
+                         "  Deleted...\n");
 }
 
 TEST_F(DeleteTest, KindOptionsChooseWhatIsConsidered) {
@@ -63,6 +62,39 @@ TEST_F(DeleteTest, AskingWithoutAnAnswerKeepsEverything) {
     EXPECT_EQ(compile_text("delete keep1;"), 0);
     EXPECT_TRUE(exists("keep1"));
     EXPECT_NE(printed().find("  Delete? [Yes No Previous Quit]"), std::string::npos);
+}
+
+// Answers walk the listing: n goes on, p goes back, y deletes and shows the
+// symbol that now follows, the End key jumps to the last match and q stops.
+TEST_F(DeleteTest, AnswersMoveThroughTheListingAndDeleteWhatIsConfirmed) {
+    matrix("abx", 1, 1);
+    matrix("aby", 1, 2);
+    matrix("abz", 1, 3);
+    matrix("other", 1, 1);
+    static std::vector<int> keys;
+    keys = {'N', 'p', 'y', 1079, 'q'};
+    set_wait_key_hook([]() {
+        if (keys.empty()) return -1;
+        const int k = keys.front();
+        keys.erase(keys.begin());
+        return k;
+    });
+    EXPECT_EQ(compile_text("delete ab*;"), 0);
+    set_wait_key_hook(nullptr);
+    EXPECT_FALSE(exists("abx"));
+    EXPECT_TRUE(exists("aby"));
+    EXPECT_TRUE(exists("abz"));
+    EXPECT_TRUE(exists("other"));
+    const std::string ask = "  Delete? [Yes No Previous Quit]";
+    auto line = [](const char* name, int cols) {
+        char text[80];
+        std::snprintf(text, sizeof text, "%-32s     1,%-4d    MATRIX                \n", name,
+                      cols);
+        return std::string(text);
+    };
+    EXPECT_EQ(printed(), line("abx", 1) + ask + "\n" + line("aby", 2) + ask + "\n" +
+                             line("abx", 1) + ask + "  Deleted...\n" + line("aby", 2) + ask + "\n" +
+                             line("abz", 3) + ask + "\nCommand terminated.     \n");
 }
 
 } // namespace
