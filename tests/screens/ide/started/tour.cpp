@@ -3,7 +3,8 @@
 // with edit, sets a bookmark (New Bookmark) and a breakpoint (a click in the
 // margin), replaces a word with Replace All of the find drawer and saves,
 // debugs the file to its breakpoint and on to its end, imports a CSV file and
-// opens the Transform tab of its dataframe, plots in the Graphics mode,
+// opens the Transform tab of its dataframe, plots in the Graphics mode and
+// re-plots with Graph Settings open beside the graph,
 // reads the Help mode, opens and accepts the Preferences and opens the
 // package manager; "tour again", after the restart, finds the file open
 // with its marks on their lines. A picture of every step goes to
@@ -19,6 +20,9 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
+#include <QtWidgets/QDockWidget>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QTreeWidgetItemIterator>
 #include <QtWidgets/QTreeWidget>
 
 #include "common/idehelpers.h"
@@ -30,6 +34,9 @@
 #include "engine/commandaction.h"
 #include "engine/ovprogramoutput.h"
 #include "finddrawer/ovfindwindow.h"
+#include "graphicspage/gfxpage.h"
+#include "graphicspage/graphsettingswidget.h"
+#include "pages/ovdockwidget.h"
 #include "scenarios.h"
 #include "screentest.h"
 #include "shell/mainwindow.h"
@@ -53,7 +60,9 @@ void shot(QWidget* window, const QString& step) {
     screentest::shot(window, QStringLiteral("tour_") + step + started::dpiSuffix());
 }
 
-QString tourFile() { return QDir::currentPath() + QStringLiteral("/tour.ov"); }
+QString tourFile() {
+    return QDir::currentPath() + QStringLiteral("/tour.ov");
+}
 
 // Zero-based lines of the marks of the file.
 QList<int> bookmarkLines(EditorWindow* editor) {
@@ -87,9 +96,8 @@ QPoint marginPoint(QWidget* window, SourceDocument* doc, int line) {
 }
 
 void type(const QString& text) {
-    QProcess::execute(QStringLiteral("xdotool"),
-                      {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"),
-                       text});
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
+                                                  QStringLiteral("15"), text});
 }
 
 void clickCentre(QWidget* window, QWidget* widget) {
@@ -108,8 +116,9 @@ void startAndConsole(MainWindow& window) {
                        QStringLiteral("the main window shows, titled ") + window.windowTitle());
     shot(&window, QStringLiteral("start"));
     started::typeCommand(window, QStringLiteral("answer = 6 * 7; print answer;"));
-    screentest::expect(started::waitFor([&] { return consoleText(window).contains(QStringLiteral("42")); }),
-                       QStringLiteral("the console prints 42"));
+    screentest::expect(
+        started::waitFor([&] { return consoleText(window).contains(QStringLiteral("42")); }),
+        QStringLiteral("the console prints 42"));
     shot(&window, QStringLiteral("console"));
 }
 
@@ -130,10 +139,11 @@ SourceDocument* editWithMarks(MainWindow& window, EditorWindow* editor, DebugPag
 
     // A breakpoint on line 2 by a click in the margin.
     screentest::click(&window, marginPoint(&window, doc, 1));
-    screentest::expect(started::waitFor([&] { return breakpointLines(page) == QList<int>{1}; }, 5000),
-                       QStringLiteral("the margin click sets a breakpoint on line 2, the "
-                                      "breakpoints are on lines ") +
-                           listText(breakpointLines(page)));
+    screentest::expect(
+        started::waitFor([&] { return breakpointLines(page) == QList<int>{1}; }, 5000),
+        QStringLiteral("the margin click sets a breakpoint on line 2, the "
+                       "breakpoints are on lines ") +
+            listText(breakpointLines(page)));
     // A bookmark on line 3, where Replace All's first match starts (more
     // follow on lines 4 and 5), with New Bookmark.
     QAction* add = editor->findChild<QAction*>(QStringLiteral("addBookmarkAction"));
@@ -147,20 +157,23 @@ SourceDocument* editWithMarks(MainWindow& window, EditorWindow* editor, DebugPag
         QTimer::singleShot(0, add, &QAction::trigger);
         started::waitForHandlers();
     }
-    screentest::expect(started::waitFor([&] { return bookmarkLines(editor) == QList<int>{2}; }, 5000),
-                       QStringLiteral("New Bookmark sets a bookmark on line 3, the bookmarks "
-                                      "are on lines ") +
-                           listText(bookmarkLines(editor)));
+    screentest::expect(
+        started::waitFor([&] { return bookmarkLines(editor) == QList<int>{2}; }, 5000),
+        QStringLiteral("New Bookmark sets a bookmark on line 3, the bookmarks "
+                       "are on lines ") +
+            listText(bookmarkLines(editor)));
 
     // Replace All of gamma (lines 3 to 5) with delta in the find drawer.
     clickCentre(&window, doc->viewport());
     screentest::keys(&window, QStringLiteral("ctrl+Home ctrl+f"));
     QLineEdit* find = nullptr;
-    started::waitFor([&] {
-        for (QLineEdit* e : window.findChildren<QLineEdit*>(QStringLiteral("findField")))
-            if (e->isVisible()) find = e;
-        return find != nullptr;
-    }, 5000);
+    started::waitFor(
+        [&] {
+            for (QLineEdit* e : window.findChildren<QLineEdit*>(QStringLiteral("findField")))
+                if (e->isVisible()) find = e;
+            return find != nullptr;
+        },
+        5000);
     screentest::expect(find, QStringLiteral("Ctrl+F opens the find drawer"));
     if (find) {
         QLineEdit* replace = nullptr;
@@ -168,7 +181,8 @@ SourceDocument* editWithMarks(MainWindow& window, EditorWindow* editor, DebugPag
             if (e->isVisible()) replace = e;
         QPushButton* all = nullptr;
         for (QPushButton* b : window.findChildren<QPushButton*>())
-            if (b->isVisible() && QString(b->text()).remove(QLatin1Char('&')) == QLatin1String("Replace All"))
+            if (b->isVisible() &&
+                QString(b->text()).remove(QLatin1Char('&')) == QLatin1String("Replace All"))
                 all = b;
         clickCentre(&window, find);
         screentest::keys(&window, QStringLiteral("ctrl+a"));
@@ -178,8 +192,10 @@ SourceDocument* editWithMarks(MainWindow& window, EditorWindow* editor, DebugPag
             type(QStringLiteral("delta"));
             shot(&window, QStringLiteral("replace"));
             clickCentre(&window, all);
-            screentest::expect(started::waitFor([&] { return !doc->text().contains(QStringLiteral("gamma")); }, 5000),
-                               QStringLiteral("Replace All replaces every gamma"));
+            screentest::expect(
+                started::waitFor([&] { return !doc->text().contains(QStringLiteral("gamma")); },
+                                 5000),
+                QStringLiteral("Replace All replaces every gamma"));
         } else {
             screentest::expect(false, QStringLiteral("the find drawer has its Replace All row"));
         }
@@ -188,15 +204,19 @@ SourceDocument* editWithMarks(MainWindow& window, EditorWindow* editor, DebugPag
     clickCentre(&window, doc->viewport());
     screentest::keys(&window, QStringLiteral("ctrl+s"));
     QByteArray saved;
-    started::waitFor([&] {
-        QFile file(tourFile());
-        saved = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        return saved.contains("delta = beta + alpha;");
-    }, 5000);
+    started::waitFor(
+        [&] {
+            QFile file(tourFile());
+            saved = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            return saved.contains("delta = beta + alpha;");
+        },
+        5000);
     screentest::expect(saved == "alpha = 1;\nbeta = alpha + 1;\ndelta = beta + alpha;\n"
                                 "delta = delta * 2;\nprint alpha + delta;\n",
-                       QStringLiteral("Ctrl+S saves the replaced text: ") + QString::fromUtf8(saved));
-    screentest::expect(bookmarkLines(editor) == QList<int>{2} && breakpointLines(page) == QList<int>{1},
+                       QStringLiteral("Ctrl+S saves the replaced text: ") +
+                           QString::fromUtf8(saved));
+    screentest::expect(bookmarkLines(editor) == QList<int>{2} &&
+                           breakpointLines(page) == QList<int>{1},
                        QStringLiteral("after Replace All and Save the bookmark is on line %1 and "
                                       "the breakpoint on %2")
                            .arg(listText(bookmarkLines(editor)), listText(breakpointLines(page))));
@@ -208,7 +228,8 @@ void debugToBreakpoint(MainWindow& window, EditorWindow* editor, DebugPage* page
     if (!started::pickMenuEntry(&window, QStringLiteral("d"), QStringLiteral("Debug Current File")))
         QTimer::singleShot(0, editor, &EditorWindow::debugActiveFile);
     screentest::expect(started::waitFor([&] {
-                           return page->isPaused() && started::currentModeName() == QLatin1String("Debug");
+                           return page->isPaused() &&
+                                  started::currentModeName() == QLatin1String("Debug");
                        }),
                        QStringLiteral("Debug Current File pauses in the Debug mode"));
     // Paused at the first statement; Continue (F6) stops at the breakpoint
@@ -224,8 +245,10 @@ void debugToBreakpoint(MainWindow& window, EditorWindow* editor, DebugPage* page
     screentest::keys(&window, QStringLiteral("F6"));
     screentest::expect(started::waitFor([&] { return page->mode() == DebugStateNone; }),
                        QStringLiteral("Continue (F6) runs the program to its end"));
-    screentest::expect(started::waitFor([&] { return consoleText(window).contains(QStringLiteral("7.0000000")); }, 5000),
-                       QStringLiteral("the program prints alpha + delta, 7"));
+    screentest::expect(
+        started::waitFor([&] { return consoleText(window).contains(QStringLiteral("7.0000000")); },
+                         5000),
+        QStringLiteral("the program prints alpha + delta, 7"));
 }
 
 void dataImportAndTransform(MainWindow& window) {
@@ -239,28 +262,38 @@ void dataImportAndTransform(MainWindow& window) {
         type(csv);
         screentest::keys(chooser, QStringLiteral("Return"));
     });
-    started::onWindow(exactly(QStringLiteral("Import Data [%1]").arg(csv)), [](QWidget* dialog) {
-        shot(dialog, QStringLiteral("import"));
-        QPushButton* import = nullptr;
-        for (QPushButton* b : dialog->findChildren<QPushButton*>())
-            if (b->isVisible() && QString(b->text()).remove(QLatin1Char('&')) == QLatin1String("Import"))
-                import = b;
-        screentest::expect(import, QStringLiteral("the Import Data dialog has its Import button"));
-        if (import) clickCentre(dialog, import);
-        else started::closeWithEscape(dialog);
-    }, &started::importPreviewRead);
-    screentest::expect(started::pickMenuEntry(&window, QStringLiteral("f"), QStringLiteral("Import Data")),
-                       QStringLiteral("File > Import Data"));
+    started::onWindow(
+        exactly(QStringLiteral("Import Data [%1]").arg(csv)),
+        [](QWidget* dialog) {
+            shot(dialog, QStringLiteral("import"));
+            QPushButton* import = nullptr;
+            for (QPushButton* b : dialog->findChildren<QPushButton*>())
+                if (b->isVisible() &&
+                    QString(b->text()).remove(QLatin1Char('&')) == QLatin1String("Import"))
+                    import = b;
+            screentest::expect(import,
+                               QStringLiteral("the Import Data dialog has its Import button"));
+            if (import)
+                clickCentre(dialog, import);
+            else
+                started::closeWithEscape(dialog);
+        },
+        &started::importPreviewRead);
+    screentest::expect(
+        started::pickMenuEntry(&window, QStringLiteral("f"), QStringLiteral("Import Data")),
+        QStringLiteral("File > Import Data"));
     started::waitForHandlers();
     // The import opens the dataframe in the data page (or a double click on
     // it in the Symbols tree does).
     auto* data = window.findChild<MatrixEditor*>();
     OrvikSymbolWindow* symbol = nullptr;
-    started::waitFor([&] {
-        for (OrvikSymbolWindow* w : data->symbolWindows())
-            if (w->isVisible()) symbol = w;
-        return symbol != nullptr;
-    }, 10000);
+    started::waitFor(
+        [&] {
+            for (OrvikSymbolWindow* w : data->symbolWindows())
+                if (w->isVisible()) symbol = w;
+            return symbol != nullptr;
+        },
+        10000);
     if (!symbol) symbol = started::openSymbol(window, QStringLiteral("people"));
     screentest::expect(symbol, QStringLiteral("the dataframe people opens in the data page"));
     if (!symbol) return;
@@ -269,7 +302,8 @@ void dataImportAndTransform(MainWindow& window) {
     auto* tabs = panel->findChild<QTabWidget*>();
     if (!tabs) return;
     const int transform = tabs->count() - 1;
-    screentest::click(&window, tabs->tabBar()->mapTo(&window, tabs->tabBar()->tabRect(transform).center()));
+    screentest::click(&window,
+                      tabs->tabBar()->mapTo(&window, tabs->tabBar()->tabRect(transform).center()));
     started::waitFor([&] { return tabs->currentIndex() == transform; }, 3000);
     started::settle();
     const QStringList problems = started::layoutProblems(panel);
@@ -278,15 +312,85 @@ void dataImportAndTransform(MainWindow& window) {
     shot(&window, QStringLiteral("transform"));
 }
 
+// The texts of the Graph Settings tree's rows, field and value.
+QStringList settingTexts(QTreeWidget* tree) {
+    QStringList texts;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        texts << (*it)->text(0) + QLatin1Char('=') + (*it)->text(1);
+    return texts;
+}
+
+// Graph Settings opened from the View menu beside the plot reads whole (its
+// tabs' names, a value column of a value's width), and a re-plot from the
+// console, while the dock is open, brings the new graph's rows into it at once.
+void graphSettingsReplot(MainWindow& window) {
+    auto* gfx = findRegisteredObject<GfxPage>();
+    screentest::expect(gfx, QStringLiteral("the Graphics mode has its page"));
+    if (!gfx) return;
+    screentest::expect(
+        started::pickMenuEntry(&window, QStringLiteral("v"), QStringLiteral("Graph Settings")),
+        QStringLiteral("View > Graph Settings"));
+    QDockWidget* dock = gfx->settingsDock();
+    screentest::expect(started::waitFor([&] { return dock->isVisible(); }, 5000),
+                       QStringLiteral("Graph Settings shows"));
+    // A click into the graph selects it, and its rows fill the tree.
+    QTreeWidget* tree = gfx->graphSettingsTree();
+    if (QWidget* graph = gfx->activeWidget()) clickCentre(&window, graph);
+    started::waitFor([&] { return tree->topLevelItemCount() > 0; }, 5000);
+    started::settle(500);
+    const int column = tree->fontMetrics().averageCharWidth();
+    screentest::expect(
+        dock->width() >= 40 * column,
+        QStringLiteral("at %1 dpi Graph Settings is %2 pixels wide, not %3 characters")
+            .arg(started::dpi())
+            .arg(dock->width())
+            .arg(40));
+    screentest::expect(tree->columnWidth(1) >= 16 * column,
+                       QStringLiteral("at %1 dpi the Value column is %2 pixels wide")
+                           .arg(started::dpi())
+                           .arg(tree->columnWidth(1)));
+    for (QTabBar* bar : dock->findChildren<QTabBar*>()) {
+        if (!bar->isVisible()) continue;
+        for (int i = 0; i < bar->count(); ++i)
+            screentest::expect(bar->rect().contains(bar->tabRect(i)),
+                               QStringLiteral("at %1 dpi the tab \"%2\" is cut")
+                                   .arg(started::dpi())
+                                   .arg(bar->tabText(i)));
+        for (QToolButton* arrow : bar->findChildren<QToolButton*>())
+            screentest::expect(!arrow->isVisible(),
+                               QStringLiteral("the settings' tabs show scroll arrows"));
+    }
+    const QStringList before = settingTexts(tree);
+    screentest::expect(!before.isEmpty(), QStringLiteral("Graph Elements shows the plot's rows"));
+    shot(&window, QStringLiteral("graph_settings"));
+    // The re-plot from the console, of a curve with a legend of its own.
+    started::typeCommand(window,
+                         QStringLiteral("struct plotControl p; p = plotGetDefaults(\"xy\"); "
+                                        "plotSetLegend(&p, \"Replotted\"); "
+                                        "plotXY(p, seqa(1, 1, 20), seqa(1, 1, 20)^3);"));
+    started::switchMode(window, 5);
+    const bool follows = started::waitFor(
+        [&] {
+            const QString texts = settingTexts(tree).join(QLatin1Char(' '));
+            return settingTexts(tree) != before && texts.contains(QStringLiteral("Replotted"));
+        },
+        10000);
+    screentest::expect(follows, QStringLiteral("after the re-plot Graph Elements shows: ") +
+                                    settingTexts(tree).join(QLatin1Char(' ')));
+    shot(&window, QStringLiteral("graph_settings_replot"));
+}
+
 void graphicsAndHelp(MainWindow& window) {
     started::typeCommand(window, QStringLiteral("plotXY(seqa(1, 1, 10), seqa(1, 1, 10)^2);"));
     started::switchMode(window, 5);
-    screentest::expect(started::waitFor([&] {
-                           return screentest::visibleTexts(&window).contains(QStringLiteral("Graph 1"));
-                       }),
-                       QStringLiteral("the Graphics mode shows the plot in its tab Graph 1"));
+    screentest::expect(
+        started::waitFor(
+            [&] { return screentest::visibleTexts(&window).contains(QStringLiteral("Graph 1")); }),
+        QStringLiteral("the Graphics mode shows the plot in its tab Graph 1"));
     shot(&window, QStringLiteral("graphics"));
-    screentest::expect(started::switchMode(window, 6), QStringLiteral("Ctrl+6 shows the Help mode"));
+    graphSettingsReplot(window);
+    screentest::expect(started::switchMode(window, 6),
+                       QStringLiteral("Ctrl+6 shows the Help mode"));
     shot(&window, QStringLiteral("help"));
 }
 
@@ -298,20 +402,21 @@ void preferencesAndPackages(MainWindow& window) {
         screentest::expect(started::waitFor([&] { return !d || !d->isVisible(); }, 5000),
                            QStringLiteral("Return accepts the Preferences"));
     });
-    screentest::expect(started::pickMenuEntry(&window, QStringLiteral("t"), QStringLiteral("Preferences")),
-                       QStringLiteral("Tools > Preferences"));
+    screentest::expect(
+        started::pickMenuEntry(&window, QStringLiteral("t"), QStringLiteral("Preferences")),
+        QStringLiteral("Tools > Preferences"));
     started::waitForHandlers();
     // Conda is not installed in the fresh home: declining its installer
     // leaves the installed packages' list.
-    started::onWindow(exactly(QStringLiteral("Install Package Manager")), [](QWidget* dialog) {
-        started::closeWithEscape(dialog);
-    });
+    started::onWindow(exactly(QStringLiteral("Install Package Manager")),
+                      [](QWidget* dialog) { started::closeWithEscape(dialog); });
     started::onWindow(exactly(QStringLiteral("Installed Packages")), [](QWidget* dialog) {
         shot(dialog, QStringLiteral("packages"));
         started::closeWithEscape(dialog);
     });
-    screentest::expect(started::pickMenuEntry(&window, QStringLiteral("t"), QStringLiteral("Package Manager")),
-                       QStringLiteral("Tools > Package Manager"));
+    screentest::expect(
+        started::pickMenuEntry(&window, QStringLiteral("t"), QStringLiteral("Package Manager")),
+        QStringLiteral("Tools > Package Manager"));
     started::waitForHandlers();
 }
 
@@ -340,11 +445,12 @@ void tour(MainWindow& window, const QString& phase) {
         started::switchMode(window, 2);
         screentest::expect(editor->findSourceDocument(tourFile()),
                            QStringLiteral("tour.ov is open again after the restart"));
-        screentest::expect(started::waitFor([&] { return bookmarkLines(editor) == QList<int>{2}; }, 5000) &&
-                               breakpointLines(page) == QList<int>{1},
-                           QStringLiteral("after the restart the bookmark is on line %1 and the "
-                                          "breakpoint on %2")
-                               .arg(listText(bookmarkLines(editor)), listText(breakpointLines(page))));
+        screentest::expect(
+            started::waitFor([&] { return bookmarkLines(editor) == QList<int>{2}; }, 5000) &&
+                breakpointLines(page) == QList<int>{1},
+            QStringLiteral("after the restart the bookmark is on line %1 and the "
+                           "breakpoint on %2")
+                .arg(listText(bookmarkLines(editor)), listText(breakpointLines(page))));
         shot(&window, QStringLiteral("restarted"));
     }
     quit(window);
