@@ -4,18 +4,24 @@
 // margin), replaces a word with Replace All of the find drawer and saves,
 // debugs the file to its breakpoint and on to its end, imports a CSV file and
 // opens the Transform tab of its dataframe, plots in the Graphics mode and
-// re-plots with Graph Settings open beside the graph,
-// reads the Help mode, opens and accepts the Preferences and opens the
-// package manager; "tour again", after the restart, finds the file open
-// with its marks on their lines. A picture of every step goes to
+// re-plots with Graph Settings open beside the graph, reads the Help mode,
+// profiles a program of known cost, chooses a larger font with Tools >
+// Change Font, opens and accepts the Preferences and opens the package
+// manager; "tour again", after the restart, finds the file open with its
+// marks on their lines and the chosen font. A picture of every step goes to
 // build/screens.
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QTimer>
+#include <cmath>
 #include <QtWidgets/QAbstractSpinBox>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QFontDialog>
+#include <QtWidgets/QTableView>
+#include <Qsci/qscilexer.h>
+#include <Qsci/qsciscintilla.h>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabBar>
@@ -33,10 +39,15 @@
 #include "editorpage/editorwindow.h"
 #include "engine/commandaction.h"
 #include "engine/ovprogramoutput.h"
+#include "engine/commandpage.h"
 #include "finddrawer/ovfindwindow.h"
 #include "graphicspage/gfxpage.h"
 #include "graphicspage/graphsettingswidget.h"
 #include "pages/ovdockwidget.h"
+#include "pages/ovpgmdockwidget.h"
+#include "profiler/profiledata.h"
+#include "profiler/profilerroles.h"
+#include "profiler/profilerwidget.h"
 #include "scenarios.h"
 #include "screentest.h"
 #include "shell/mainwindow.h"
@@ -420,6 +431,116 @@ void preferencesAndPackages(MainWindow& window) {
     started::waitForHandlers();
 }
 
+QString profiledFile() {
+    return QDir::currentPath() + QStringLiteral("/costs.ov");
+}
+
+// Profile Current File on a program of known cost: a loop whose first line
+// builds and sums two long vectors, its second adds one. The Hot Spots put
+// the costly line first, each line ran once per pass, and the lines with
+// the row of no line add up to the run.
+void profileKnownCost(MainWindow& window, EditorWindow* editor) {
+    constexpr int kPasses = 200;
+    screentest::writeFile(profiledFile(),
+                          QStringLiteral("t = 0;\n"
+                                         "for i(1, %1, 1);\n"
+                                         "    x = sumc(seqa(1, 1, 200000) .* seqa(1, 1, 200000));\n"
+                                         "    t = t + 1;\n"
+                                         "endfor;\n"
+                                         "print t;\n")
+                              .arg(kPasses)
+                              .toUtf8());
+    started::typeCommand(window, QStringLiteral("edit costs.ov"));
+    started::waitFor([&] { return editor->findSourceDocument(profiledFile()) != nullptr; });
+    started::waitFor([] { return started::currentModeName() == QLatin1String("Edit"); }, 5000);
+    auto* profiler = window.findChild<ProfilerWidget*>();
+    screentest::expect(profiler, QStringLiteral("the Edit mode has its profiler"));
+    if (!profiler) return;
+    screentest::expect(started::pickMenuEntry(&window, QStringLiteral("d"),
+                                              QStringLiteral("Profile Current File")),
+                       QStringLiteral("Debug > Profile Current File"));
+    QAbstractItemModel* model = profiler->hotSpots()->model();
+    const auto rowOf = [&](int line) {
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->index(r, 0).data(LineNumberRole).toInt() == line) return r;
+        return -1;
+    };
+    screentest::expect(
+        started::waitFor([&] { return !profiler->isRunning() && rowOf(3) >= 0 && rowOf(4) >= 0; },
+                         60000),
+        QStringLiteral("the Hot Spots show lines 3 and 4 of the profiled program"));
+    started::settle(500);
+    const int costly = rowOf(3);
+    const int cheap = rowOf(4);
+    if (costly < 0 || cheap < 0) return;
+    const double costlyMs = model->index(costly, 3).data(SortKeyRole).toDouble();
+    const double cheapMs = model->index(cheap, 3).data(SortKeyRole).toDouble();
+    screentest::expect(costlyMs > 10 * cheapMs && costly < cheap,
+                       QStringLiteral("the costly line 3 (%1 ms, row %2) ranks above the cheap "
+                                      "line 4 (%3 ms, row %4)")
+                           .arg(costlyMs)
+                           .arg(costly)
+                           .arg(cheapMs)
+                           .arg(cheap));
+    for (int row : {costly, cheap})
+        screentest::expect(model->index(row, 4).data(SortKeyRole).toInt() == kPasses,
+                           QStringLiteral("line %1 ran %2 times, not %3")
+                               .arg(model->index(row, 0).data(LineNumberRole).toInt())
+                               .arg(model->index(row, 4).data(SortKeyRole).toInt())
+                               .arg(kPasses));
+    // The Profiler, come up beside the console, leaves it a console's width.
+    QDockWidget* console = editor->pgmDock();
+    const int columns = console->widget() ? console->widget()->fontMetrics().averageCharWidth() : 0;
+    screentest::expect(
+        console->isVisible() && console->width() >= 40 * columns,
+        QStringLiteral("at %1 dpi beside the Profiler the Command Window is %2 pixels wide")
+            .arg(started::dpi())
+            .arg(console->width()));
+    const ProfileData& data = profiler->data();
+    double lines = 0;
+    for (const ProfileLine& line : data.lineList) lines += line.self_ms;
+    const double whole = lines + data.unattributed_ms;
+    screentest::expect(data.duration_ms > 0 &&
+                           std::abs(whole - data.duration_ms) <= 0.02 * data.duration_ms,
+                       QStringLiteral("the lines (%1 ms) and the time of no line (%2 ms) add up to "
+                                      "the run's %3 ms")
+                           .arg(lines)
+                           .arg(data.unattributed_ms)
+                           .arg(data.duration_ms));
+    shot(&window, QStringLiteral("profile"));
+}
+
+// Tools > Change Font's larger size reaches the console, and comes back
+// after the restart.
+constexpr int kTourFontSize = 13;
+
+int consoleFontSize() {
+    auto* page = findRegisteredObject<CommandPage>();
+    auto* console = page ? qobject_cast<QsciScintilla*>(page->console()) : nullptr;
+    if (!console) return -1;
+    if (QsciLexer* lexer = console->lexer()) return lexer->font(lexer->defaultStyle()).pointSize();
+    return console->font().pointSize();
+}
+
+void changeFont(MainWindow& window) {
+    started::onWindow(QRegularExpression(QStringLiteral("Font")), [](QWidget* w) {
+        auto* dialog = qobject_cast<QFontDialog*>(w);
+        if (!dialog) return;
+        shot(dialog, QStringLiteral("change_font"));
+        QFont font = dialog->currentFont();
+        font.setPointSize(kTourFontSize);
+        dialog->setCurrentFont(font);
+        screentest::keys(dialog, QStringLiteral("Return"));
+    });
+    screentest::expect(
+        started::pickMenuEntry(&window, QStringLiteral("t"), QStringLiteral("Change Font")),
+        QStringLiteral("Tools > Change Font"));
+    screentest::expect(started::waitForHandlers(), QStringLiteral("the font dialog showed"));
+    screentest::expect(
+        started::waitFor([] { return consoleFontSize() == kTourFontSize; }, 5000),
+        QStringLiteral("the console shows the chosen font size, not %1").arg(consoleFontSize()));
+}
+
 void waitForRestore() {
     started::waitFor([] {
         auto* editor = findRegisteredObject<EditorWindow>();
@@ -439,6 +560,8 @@ void tour(MainWindow& window, const QString& phase) {
         if (editWithMarks(window, editor, page)) debugToBreakpoint(window, editor, page);
         dataImportAndTransform(window);
         graphicsAndHelp(window);
+        profileKnownCost(window, editor);
+        changeFont(window);
         preferencesAndPackages(window);
     } else {
         // After the restart: the file open again, its marks where they were.
@@ -451,6 +574,10 @@ void tour(MainWindow& window, const QString& phase) {
             QStringLiteral("after the restart the bookmark is on line %1 and the "
                            "breakpoint on %2")
                 .arg(listText(bookmarkLines(editor)), listText(breakpointLines(page))));
+        screentest::expect(consoleFontSize() == kTourFontSize,
+                           QStringLiteral("after the restart the console's font size is %1, not %2")
+                               .arg(consoleFontSize())
+                               .arg(kTourFontSize));
         shot(&window, QStringLiteral("restarted"));
     }
     quit(window);
