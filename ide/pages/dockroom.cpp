@@ -170,7 +170,7 @@ bool fitStrip(QMainWindow* window, Qt::DockWidgetArea area, QDockWidget* shown) 
             }
         if (!mover) break;
         // Its tab partner: the widest dock of another group without the
-        // console; with only the console's group left, it joins that group.
+        // console.
         QDockWidget* partner = nullptr;
         for (int g = 0; g < strip.size(); ++g) {
             if (g == moverGroup || !withoutConsole(strip[g])) continue;
@@ -181,7 +181,7 @@ bool fitStrip(QMainWindow* window, Qt::DockWidgetArea area, QDockWidget* shown) 
         }
         // With only the console's group left, the dock beside the console
         // in that group takes the newcomer behind a tab; a console alone
-        // has it above or beside.
+        // has it below.
         for (int g = 0; !partner && g < strip.size(); ++g)
             if (g != moverGroup)
                 for (QDockWidget* dock : strip[g])
@@ -196,6 +196,9 @@ bool fitStrip(QMainWindow* window, Qt::DockWidgetArea area, QDockWidget* shown) 
         mover->show();
         mover->raise();
         moved = true;
+        // What still does not fit moves from the strip's end, so that the
+        // dock just placed stays where it went.
+        shown = nullptr;
         settle();
     }
     widen(window, area, along);
@@ -259,9 +262,12 @@ class Watcher : public QObject {
         if (!window) return false;
         // A child is added from its constructor, before it is a dock: the
         // window's docks are looked at once the events queued now are done.
-        if (event->type() == QEvent::ChildAdded) {
+        if (event->type() == QEvent::ChildAdded && !pending &&
+            static_cast<QChildEvent*>(event)->child()->isWidgetType()) {
+            pending = true;
             QPointer<QMainWindow> w(window);
             QTimer::singleShot(0, this, [this, w] {
+                pending = false;
                 if (w) watchDocks(w);
             });
         }
@@ -276,6 +282,8 @@ class Watcher : public QObject {
     }
 
   private:
+    bool pending = false;
+
     void watchDock(QMainWindow* window, QDockWidget* dock) {
         if (dock->property("dockRoomWatched").toBool()) return;
         dock->setProperty("dockRoomWatched", true);
