@@ -45,6 +45,7 @@
 #include "graphicspage/graphsettingswidget.h"
 #include "pages/ovdockwidget.h"
 #include "pages/ovpgmdockwidget.h"
+#include "pages/ovtabwidget.h"
 #include "profiler/profiledata.h"
 #include "profiler/profilerroles.h"
 #include "profiler/profilerwidget.h"
@@ -333,7 +334,8 @@ QStringList settingTexts(QTreeWidget* tree) {
 
 // Graph Settings opened from the View menu beside the plot reads whole (its
 // tabs' names, a value column of a value's width), and a re-plot from the
-// console, while the dock is open, brings the new graph's rows into it at once.
+// console into the same tab, while the dock is open, brings the new graph's
+// rows into it at once.
 void graphSettingsReplot(MainWindow& window) {
     auto* gfx = findRegisteredObject<GfxPage>();
     screentest::expect(gfx, QStringLiteral("the Graphics mode has its page"));
@@ -374,7 +376,8 @@ void graphSettingsReplot(MainWindow& window) {
     const QStringList before = settingTexts(tree);
     screentest::expect(!before.isEmpty(), QStringLiteral("Graph Elements shows the plot's rows"));
     shot(&window, QStringLiteral("graph_settings"));
-    // The re-plot from the console, of a curve with a legend of its own.
+    // The re-plot from the console into the same tab, of a curve with a
+    // legend of its own.
     started::typeCommand(window,
                          QStringLiteral("struct plotControl p; p = plotGetDefaults(\"xy\"); "
                                         "plotSetLegend(&p, \"Replotted\"); "
@@ -388,6 +391,10 @@ void graphSettingsReplot(MainWindow& window) {
         10000);
     screentest::expect(follows, QStringLiteral("after the re-plot Graph Elements shows: ") +
                                     settingTexts(tree).join(QLatin1Char(' ')));
+    // The page keeps one tab, the re-plot in the place of the first graph.
+    int tabs = 0;
+    for (OVTabWidget* group : gfx->tabGroups()) tabs += group->count();
+    screentest::expect(tabs == 1, QStringLiteral("the re-plot reuses the tab: %1 tabs").arg(tabs));
     shot(&window, QStringLiteral("graph_settings_replot"));
 }
 
