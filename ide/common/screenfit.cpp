@@ -5,6 +5,10 @@
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLayout>
+#include <QtWidgets/QTreeView>
 #include <QtWidgets/QWidget>
 
 int ScreenFit::titleWidth(const QWidget* window) {
@@ -46,6 +50,15 @@ void ScreenFit::fit(QWidget* window) {
     // A small dialog (a line to type, a question) is as wide as its title,
     // which the window manager would otherwise cut short.
     if (qobject_cast<QDialog*>(window)) least.setWidth(qMax(least.width(), titleWidth(window)));
+    // The toolkit's own file dialog opens at a size in pixels, but sizes
+    // the columns of its list of the folder by the text: on a screen of
+    // larger text it grows until they show whole.
+    if (qobject_cast<QFileDialog*>(window))
+        if (auto* list = window->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+            if (QLayout* layout = window->layout()) layout->activate();
+            const int missing = list->header()->length() - list->viewport()->width();
+            if (missing > 0) least.setWidth(qMax(least.width(), window->width() + missing));
+        }
     const QSize size = window->size().expandedTo(least).boundedTo(room);
     if (size != window->size()) window->resize(size);
     QRect outer(window->pos(), size + frame);

@@ -34,6 +34,7 @@
 #include "editor/sourcewindow.h"
 #include "engine/commandaction.h"
 #include "framework/modemanager.h"
+#include "pages/dockroom.h"
 #include "pages/orvikpage.h"
 #include "pages/ovdockwidget.h"
 #include "pages/pagehost.h"
@@ -766,6 +767,9 @@ void DebugPage::showDebugDocks(bool show) {
             raised ? guard->raise() : guard->lower();
         });
     }
+    // The code and the variables of the paused program keep their share
+    // beside the docks the session brings.
+    DockRoom::makeRoom(m_mainWindow);
 }
 
 void DebugPage::readCustomSettings() {

@@ -10,6 +10,7 @@
 #include "editorpage/editorwindow.h"
 #include "engine/bridgeutils.h"
 #include "engine/commandaction.h"
+#include "pages/dockroom.h"
 #include "pages/editorpagehost.h"
 #include "pages/opmainwindow.h"
 #include "pages/ovdockwidget.h"
@@ -81,8 +82,10 @@ void EditorWindow::profileFile(const QString& filepath) {
     // started by.
     const QString collector = QDir::cleanPath(engineHomeDirectory() + QStringLiteral("/profrun"));
     const QString workingDirectory = editorHost()->currentWorkingDirectory();
+    const bool shown = profilerDock->isVisible();
     profilerDock->show();
     profilerDock->raise();
+    if (!shown) DockRoom::makeRoom(innerWindow(), profilerDock);
     profiler->startProfiling(filepath, collector, workingDirectory);
 }
 

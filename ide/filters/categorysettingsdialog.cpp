@@ -3,6 +3,7 @@
 #include <QtCore/QSet>
 #include <QtCore/QSortFilterProxyModel>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
@@ -20,6 +21,9 @@
 #include "filters/categorysettingsview.h"
 
 namespace {
+
+// The rows the dialog opens with room for; more scroll.
+constexpr int kShownRows = 10;
 
 // The icons of the move and sync buttons, by resource path.
 QIcon resourceIcon(const char* path) {
@@ -127,6 +131,21 @@ void CategorySettingsDialog::setupMapping() {
     filterProxy->setSourceModel(mappingModel);
     mappingView->setModel(filterProxy);
     for (int c = 0; c < mappingModel->columnCount(); ++c) mappingView->resizeColumnToContents(c);
+    // The view asks for its whole columns and up to ten rows at the text's
+    // size, so that the dialog opens showing them on a screen of any dots
+    // per inch.
+    int width = 2 * mappingView->frameWidth() +
+                mappingView->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, mappingView);
+    if (mappingView->verticalHeader()->isVisible())
+        width += mappingView->verticalHeader()->sizeHint().width();
+    for (int c = 0; c < mappingModel->columnCount(); ++c) width += mappingView->columnWidth(c);
+    const int rows = std::min(mappingModel->rowCount(), kShownRows);
+    const int row = mappingView->verticalHeader()->defaultSectionSize();
+    int height = 2 * mappingView->frameWidth() + rows * row;
+    if (mappingView->horizontalHeader()->isVisible())
+        height += mappingView->horizontalHeader()->sizeHint().height();
+    mappingView->setMinimumSize(width, height);
+    adjustSize();
     const auto updateCount = [this] {
         countLabel->setText(QString::number(mappingModel->rowCount()));
     };

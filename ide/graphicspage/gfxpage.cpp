@@ -8,6 +8,7 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTreeWidget>
 
@@ -22,11 +23,18 @@
 #include "engine/commandpage.h"
 #include "engine/ovprogramoutput.h"
 #include "graph_records.h"
+#include "pages/dockroom.h"
 #include "pages/opmainwindow.h"
 #include "pages/ovdockwidget.h"
 #include "pages/ovpgmdockwidget.h"
 #include "pages/ovtabwidget.h"
 #include "preferences/preferencesdata.h"
+
+namespace {
+// The Graph Settings dock's least width, in average characters: a field's
+// name and its value side by side.
+constexpr int kSettingsColumns = 44;
+} // namespace
 
 GfxPage::GfxPage(QMainWindow* parent) : TabbedPage(parent) {
     qRegisterMetaType<qwtGraph*>("qwtGraph*");
@@ -66,6 +74,13 @@ GfxPage::GfxPage(QMainWindow* parent) : TabbedPage(parent) {
     m_settingsTabs->addTab(m_sceneTree, tr("Canvas"));
     m_settingsTabs->setTabPosition(QTabWidget::South);
     m_settingsTabs->setDocumentMode(true);
+    // A row reads a field's name beside its value (a font's family, a
+    // colour's name, a range): the dock is wide enough for both at the
+    // text's size on any screen, and the tabs' names show whole.
+    m_settingsTabs->setMinimumWidth(kSettingsColumns *
+                                    m_settingsTabs->fontMetrics().averageCharWidth());
+    m_settingsTabs->tabBar()->setUsesScrollButtons(false);
+    m_settingsTabs->tabBar()->setElideMode(Qt::ElideNone);
     connect(m_settingsTabs, &QTabWidget::currentChanged, this, &GfxPage::onSettingsTabChanged);
     m_currentTree = m_graphTree;
     m_settingsDock->setWidget(m_settingsTabs);
@@ -290,7 +305,10 @@ bool GfxPage::canCloseWidget(QWidget* widget) {
 
 void GfxPage::toggleGraphSettingsDock() {
     m_settingsDock->setVisible(m_settingsDock->isHidden());
-    if (m_settingsDock->isVisible()) m_settingsDock->raise();
+    if (m_settingsDock->isVisible()) {
+        m_settingsDock->raise();
+        DockRoom::makeRoom(innerWindow(), m_settingsDock);
+    }
 }
 
 void GfxPage::updateGraphicsContainerScene(OVGraphicsScene* scene) {

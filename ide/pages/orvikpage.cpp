@@ -12,6 +12,7 @@
 #include <QtWidgets/QTreeWidget>
 
 #include "common/idehelpers.h"
+#include "pages/dockroom.h"
 #include "pages/caretwordaccess.h"
 #include "pages/editorpageaccess.h"
 #include "pages/errorview.h"
@@ -68,6 +69,7 @@ OrvikPage::OrvikPage(QMainWindow* parent) : QMainWindow(parent), m_mainWindow(pa
     m_innerWindow->setDockNestingEnabled(true);
     m_innerWindow->setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
     m_innerWindow->setCorner(Qt::BottomRightCorner, Qt::BottomDockWidgetArea);
+    DockRoom::watch(m_innerWindow);
     setCentralWidget(m_innerWindow);
 
     m_errorView = new ErrorView;

@@ -13,6 +13,7 @@
 #include <QtCore/QUrl>
 
 #include "common/idehelpers.h"
+#include "pages/dockroom.h"
 #include "pages/errorview.h"
 #include "pages/orvikpage.h"
 #include "pages/ovdockwidget.h"
@@ -161,7 +162,10 @@ void OrvikPage::errorBtnToggled(bool show, bool manualChange) {
     if (manualChange) {
         m_errorDock->setWantVisible(show);
         m_errorDock->setVisible(show);
-        if (show) m_errorDock->raise();
+        if (show) {
+            m_errorDock->raise();
+            DockRoom::makeRoom(m_innerWindow, m_errorDock);
+        }
     } else if (!show) {
         m_errorDock->hide();
     } else {

@@ -40,6 +40,29 @@
 
 namespace {
 
+// The result tree's rows: a file's row holds its path and its count of
+// matches as plain text, which a row too narrow for it shortens in its
+// middle, so that the file's name and the count stay in view (cut at its
+// end, every file of one folder showed the same start); the match rows are
+// the lines' HTML with the match marked.
+class ResultDelegate : public HtmlDelegate {
+  public:
+    using HtmlDelegate::HtmlDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        if (index.parent().isValid()) {
+            HtmlDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        item.textElideMode = Qt::ElideMiddle;
+        QStyle* style = item.widget ? item.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
+    }
+};
+
 constexpr int maxBoxEntries = 10;
 constexpr int builtInPatterns = 2;
 constexpr int builtInDirectories = 4;
@@ -252,7 +275,7 @@ void SourceBrowser::buildUi() {
     // results a sliver: they keep room for a file name and a line of code.
     m_results->setMinimumWidth(30 * m_results->fontMetrics().averageCharWidth());
     m_results->setItemDelegate(
-        new HtmlDelegate(PreferencesData::defaultEditorFont(10).family(), m_results));
+        new ResultDelegate(PreferencesData::defaultEditorFont(10).family(), m_results));
 
     m_resultsMenu = new QMenu(tr("Results"), m_window);
     m_resultsMenu->addAction(IconFactory::icon(103), tr("&Expand All"), this,

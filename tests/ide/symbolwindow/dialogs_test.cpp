@@ -8,6 +8,7 @@
 #include <QtWidgets/QRadioButton>
 
 #include <QtCore/QSortFilterProxyModel>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -359,6 +360,41 @@ class DialogsTest : public QObject {
         // Without a symbol model the sync does nothing.
         dialog.syncWithData();
         QCOMPARE(dialog.columnMapping().entries().size(), 5);
+    }
+
+    // Opened with the text half as large again (a 144-dpi screen's font),
+    // the dialog shows every label and the whole of its columns.
+    void categoryDialogShowsItsRowsAtLargerText() {
+        const QFont normal = QApplication::font();
+        QFont larger = normal;
+        larger.setPointSizeF(normal.pointSizeF() * 1.5);
+        QApplication::setFont(larger);
+        {
+            QList<CategoryDefinition> entries;
+            for (int k = 0; k < 4; ++k)
+                entries.append(CategoryDefinition(k, k, QStringLiteral("Label number %1").arg(k)));
+            CategorySettingsDialog dialog{CategoryDefinitions(entries)};
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            const QRect seen = dialog.view()->viewport()->rect();
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < dialog.proxy()->columnCount(); ++c) {
+                    const QRect cell = dialog.view()->visualRect(dialog.proxy()->index(r, c));
+                    QVERIFY2(
+                        seen.contains(cell),
+                        qPrintable(QStringLiteral(
+                                       "row %1 column %2 at %3,%4 %5x%6 outside the view's %7x%8")
+                                       .arg(r)
+                                       .arg(c)
+                                       .arg(cell.x())
+                                       .arg(cell.y())
+                                       .arg(cell.width())
+                                       .arg(cell.height())
+                                       .arg(seen.width())
+                                       .arg(seen.height())));
+                }
+        }
+        QApplication::setFont(normal);
     }
 
     void categoryDialogMoves_data() {

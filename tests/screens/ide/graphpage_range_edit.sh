@@ -69,18 +69,18 @@ curve_row() {
     convert "$1" -crop "3x400+$2+90" +repage -alpha off -fuzz 20% -fill "#FE01FD" -opaque "$curve" \
         -depth 8 txt:- | awk -F'[ ,:]+' '/#FE01FD/ && y == "" { y = $2 + 90 } END { print y }'
 }
-start_before=$(curve_row "$png" 396)
+start_before=$(curve_row "$png" 444)
 end_before=$(curve_row "$png" 1164)
 [[ -n $start_before && -n $end_before ]] || screen_fail "$(basename "$png"): the curve is not in sight"
 
 # Range Min 2001-Q3: the curve now begins at its third point, higher up; its
 # last point stays at the right end of the axis, as high as before.
 edit 392 "2001-Q3"
-moved() { [[ $(import -window "$GRAPH_WINDOW" "$ORVIK_SCREEN_WORK/.min.png" && curve_row "$ORVIK_SCREEN_WORK/.min.png" 396) -lt $((start_before - 60)) ]]; }
+moved() { [[ $(import -window "$GRAPH_WINDOW" "$ORVIK_SCREEN_WORK/.min.png" && curve_row "$ORVIK_SCREEN_WORK/.min.png" 444) -lt $((start_before - 60)) ]]; }
 screen_poll 10 moved || true
 screen_shot "$GRAPH_WINDOW" graphpage_range_min_date
 png="$ORVIK_SCREENS_DIR/graphpage_range_min_date.png"
-start=$(curve_row "$png" 396)
+start=$(curve_row "$png" 444)
 end=$(curve_row "$png" 1164)
 [[ -n $start ]] && ((start < start_before - 60)) ||
     screen_fail "$(basename "$png"): the curve starts at y ${start:-nowhere}, before the edit at y $start_before"
@@ -95,7 +95,7 @@ screen_poll 10 ended || true
 screen_shot "$GRAPH_WINDOW" graphpage_range_max_date
 png="$ORVIK_SCREENS_DIR/graphpage_range_max_date.png"
 end2=$(curve_row "$png" 1164)
-start2=$(curve_row "$png" 396)
+start2=$(curve_row "$png" 444)
 [[ -n $end2 ]] && ((end2 > end_before + 40)) ||
     screen_fail "$(basename "$png"): the curve ends at y ${end2:-nowhere}, before at y $end_before"
 [[ -n $start2 ]] && ((start2 < start_before - 60)) ||
@@ -112,7 +112,7 @@ screen_click root 613 354
 gone() { ! refused; }
 screen_poll 10 gone || screen_fail "the message stays after its OK button"
 screen_shot "$GRAPH_WINDOW" graphpage_range_kept
-start3=$(curve_row "$ORVIK_SCREENS_DIR/graphpage_range_kept.png" 396)
+start3=$(curve_row "$ORVIK_SCREENS_DIR/graphpage_range_kept.png" 444)
 [[ $start3 == "$start2" ]] ||
     screen_fail "graphpage_range_kept.png: the refused text moved the start to y ${start3:-nowhere}"
 graph_quit

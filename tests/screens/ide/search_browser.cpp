@@ -12,6 +12,8 @@
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTreeWidget>
 
+#include <algorithm>
+
 #include "screentest.h"
 #include "search/sourcebrowser.h"
 
@@ -73,6 +75,40 @@ int main(int argc, char** argv) {
                        "the typed term is searched: " + terms->currentText());
     screentest::expect(results->topLevelItemCount() == 2,
                        QString("two files with matches, got %1").arg(results->topLevelItemCount()));
+    // The two files' rows, narrower than their paths, show the ends that
+    // tell them apart: the dark pixels of their texts differ.
+    QMetaObject::invokeMethod(&browser, "collapseResultItem");
+    window->resize(640, 420);
+    QTest::qWait(300);
+    const QImage rows = screentest::shot(window, "search_browser_files");
+    const auto textMask = [&](int row) {
+        const QRect r =
+            results->visualItemRect(results->topLevelItem(row)) & results->viewport()->rect();
+        const QRect at(results->viewport()->mapTo(window, r.topLeft()), r.size());
+        // The text's part of the row, clear of the current row's frame and
+        // the check box before the text.
+        QByteArray mask;
+        for (int y = at.top() + 3; y <= at.bottom() - 3; ++y)
+            for (int x = at.left() + at.width() / 3; x <= at.right() - 3; ++x)
+                mask += char(qGray(rows.pixel(x, y)) < 100);
+        return mask;
+    };
+    // Antialiasing leaves a few pixels apart in equal texts.
+    int differ = 0, dark = 0;
+    if (results->topLevelItemCount() == 2) {
+        const QByteArray a = textMask(0), b = textMask(1);
+        for (int i = 0; i < std::min(a.size(), b.size()); ++i) {
+            differ += a[i] != b[i];
+            dark += a[i];
+        }
+    }
+    screentest::expect(dark > 0 && differ > dark / 10,
+                       QString("the two files' rows show different texts, not the same folder's "
+                               "start (%1 of %2 dark pixels differ)")
+                           .arg(differ)
+                           .arg(dark));
+    window->resize(1000, 420);
+    QTest::qWait(300);
     QMetaObject::invokeMethod(&browser, "expandResultItem");
     QApplication::processEvents();
     const QImage found = screentest::shot(window, "search_browser");

@@ -13,7 +13,9 @@
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDockWidget>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QTreeView>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTabBar>
@@ -52,10 +54,8 @@ void expectFits(QWidget* root, const QString& what) {
     started::settle(200);
     const QStringList problems = started::layoutProblems(root);
     for (const QString& problem : problems)
-        screentest::expect(false, QStringLiteral("%1 at %2 dpi: %3")
-                                      .arg(what)
-                                      .arg(started::dpi())
-                                      .arg(problem));
+        screentest::expect(
+            false, QStringLiteral("%1 at %2 dpi: %3").arg(what).arg(started::dpi()).arg(problem));
     // The title bar shows the whole title beside the window manager's icon
     // and buttons.
     if (root->isWindow())
@@ -93,17 +93,17 @@ void preferences(MainWindow& window) {
             for (int row = 0; row < pages->count(); ++row) {
                 QListWidgetItem* item = pages->item(row);
                 pages->scrollToItem(item);
-                screentest::click(dialog, pages->viewport()->mapTo(
-                                              dialog, pages->visualItemRect(item).center()));
+                screentest::click(
+                    dialog, pages->viewport()->mapTo(dialog, pages->visualItemRect(item).center()));
                 started::waitFor([&] { return pages->currentRow() == row; }, 3000);
                 expectFits(dialog, QStringLiteral("Preferences ") + item->text());
             }
         }
         started::closeWithEscape(dialog);
     });
-    screentest::expect(started::pickMenuEntry(&window, QStringLiteral("t"),
-                                              QStringLiteral("Preferences")),
-                       QStringLiteral("Tools > Preferences"));
+    screentest::expect(
+        started::pickMenuEntry(&window, QStringLiteral("t"), QStringLiteral("Preferences")),
+        QStringLiteral("Tools > Preferences"));
     started::waitForHandlers();
 }
 
@@ -114,9 +114,9 @@ void packages(MainWindow& window) {
                           expectFits(wizard, QStringLiteral("Install Application"));
                           started::closeWithEscape(wizard);
                       });
-    screentest::expect(started::pickMenuEntry(&window, QStringLiteral("t"),
-                                              QStringLiteral("Install Application")),
-                       QStringLiteral("Tools > Install Application"));
+    screentest::expect(
+        started::pickMenuEntry(&window, QStringLiteral("t"), QStringLiteral("Install Application")),
+        QStringLiteral("Tools > Install Application"));
     started::waitForHandlers();
     // With a fresh home, where conda is not installed, the installed
     // packages' dialog offers to install it first; declined, the list stays.
@@ -128,9 +128,9 @@ void packages(MainWindow& window) {
         expectFits(dialog, dialog->windowTitle());
         started::closeWithEscape(dialog);
     });
-    screentest::expect(started::pickMenuEntry(&window, QStringLiteral("t"),
-                                              QStringLiteral("Package Manager")),
-                       QStringLiteral("Tools > Package Manager"));
+    screentest::expect(
+        started::pickMenuEntry(&window, QStringLiteral("t"), QStringLiteral("Package Manager")),
+        QStringLiteral("Tools > Package Manager"));
     started::waitForHandlers();
 }
 
@@ -157,6 +157,43 @@ void newBookmark(MainWindow& window) {
     started::waitForHandlers();
 }
 
+// File > Save As of the editor's file: the file dialog's fields and the
+// columns of its list of the folder, each whole.
+void saveAs(MainWindow& window) {
+    started::switchMode(window, 2);
+    started::onWindow(exactly(QStringLiteral("Save As")), [](QWidget* dialog) {
+        started::settle(200);
+        // The folder's box shortens a long path in its middle by design.
+        for (const QString& problem : started::layoutProblems(dialog))
+            if (!problem.contains(QLatin1String("lookInCombo is squeezed")))
+                screentest::expect(
+                    false,
+                    QStringLiteral("Save As at %1 dpi: %2").arg(started::dpi()).arg(problem));
+        screentest::shot(dialog, pictureName(QStringLiteral("Save As")));
+        for (QTreeView* list : dialog->findChildren<QTreeView*>()) {
+            if (!list->isVisible()) continue;
+            QHeaderView* header = list->header();
+            for (int c = 0; c < header->count(); ++c) {
+                if (header->isSectionHidden(c)) continue;
+                const int right = header->sectionViewportPosition(c) + header->sectionSize(c);
+                screentest::expect(
+                    right <= list->viewport()->width(),
+                    QStringLiteral("Save As at %1 dpi: the column \"%2\" ends at %3 of "
+                                   "the list's %4 pixels")
+                        .arg(started::dpi())
+                        .arg(header->model()->headerData(c, Qt::Horizontal).toString())
+                        .arg(right)
+                        .arg(list->viewport()->width()));
+            }
+        }
+        started::closeWithEscape(dialog);
+    });
+    screentest::expect(
+        started::pickMenuEntry(&window, QStringLiteral("f"), QStringLiteral("Save As...")),
+        QStringLiteral("File > Save As"));
+    started::waitForHandlers();
+}
+
 // Import Data of the Data mode: the file typed into the file dialog, then
 // the import dialog of that file.
 void importDialog(MainWindow& window) {
@@ -167,26 +204,30 @@ void importDialog(MainWindow& window) {
         QProcess::execute(QStringLiteral("xdotool"),
                           {QStringLiteral("windowfocus"), QStringLiteral("--sync"),
                            QString::number(chooser->winId())});
-        QProcess::execute(QStringLiteral("xdotool"),
-                          {QStringLiteral("type"), QStringLiteral("--delay"),
-                           QStringLiteral("10"), csv});
+        QProcess::execute(
+            QStringLiteral("xdotool"),
+            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"), csv});
         screentest::keys(chooser, QStringLiteral("Return"));
     });
-    started::onWindow(exactly(QStringLiteral("Import Data [%1]").arg(csv)), [](QWidget* dialog) {
-        expectFits(dialog, QStringLiteral("Import Data"));
-        started::closeWithEscape(dialog);
-    }, &started::importPreviewRead);
-    screentest::expect(started::pickMenuEntry(&window, QStringLiteral("f"),
-                                              QStringLiteral("Import Data")),
-                       QStringLiteral("File > Import Data"));
+    started::onWindow(
+        exactly(QStringLiteral("Import Data [%1]").arg(csv)),
+        [](QWidget* dialog) {
+            expectFits(dialog, QStringLiteral("Import Data"));
+            started::closeWithEscape(dialog);
+        },
+        &started::importPreviewRead);
+    screentest::expect(
+        started::pickMenuEntry(&window, QStringLiteral("f"), QStringLiteral("Import Data")),
+        QStringLiteral("File > Import Data"));
     started::waitForHandlers();
 }
 
 // A dataframe made in the console, opened from the Symbols tree, its
 // Manage panel's three tabs.
 void dataframeTabs(MainWindow& window) {
-    started::typeCommand(window, QStringLiteral(
-        "pdf = asdf(12 | -3 | 25 | 40, \"price\") ~ asdf(1 | 2 | 1 | 3, \"count\");"));
+    started::typeCommand(
+        window, QStringLiteral(
+                    "pdf = asdf(12 | -3 | 25 | 40, \"price\") ~ asdf(1 | 2 | 1 | 3, \"count\");"));
     OrvikSymbolWindow* symbol = started::openSymbol(window, QStringLiteral("pdf"));
     if (!symbol) return;
     QWidget* panel = symbol->managePanel();
@@ -227,6 +268,7 @@ void dialogs(MainWindow& window) {
     preferences(window);
     packages(window);
     newBookmark(window);
+    saveAs(window);
     importDialog(window);
     dataframeTabs(window);
     graphSettings(window);

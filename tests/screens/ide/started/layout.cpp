@@ -244,6 +244,7 @@ bool run(const QString& name, const QString& argument, MainWindow& window) {
     else if (name == QLatin1String("dialogs")) dialogs(window);
     else if (name == QLatin1String("notices")) notices(window);
     else if (name == QLatin1String("tour")) tour(window, argument);
+    else if (name == QLatin1String("docks")) docks(window, argument);
     else {
         QApplication::exit(2);
         return false;

@@ -17,6 +17,9 @@ void dialogs(MainWindow& window);
 void notices(MainWindow& window);
 // "first" takes the tour, "again" checks what is kept after the restart.
 void tour(MainWindow& window, const QString& phase);
+// "first" debugs at the default layout and crowds the Edit mode with docks,
+// "again" checks the room they leave after the restart.
+void docks(MainWindow& window, const QString& phase);
 
 // Quits with Ctrl+Q, as a person does.
 void quit(MainWindow& window);

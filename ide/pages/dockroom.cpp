@@ -1,0 +1,330 @@
+#include "pages/dockroom.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtWidgets/QAction>
+#include <QtWidgets/QDockWidget>
+#include <QtWidgets/QMainWindow>
+#include <QtWidgets/QStyle>
+
+#include <algorithm>
+#include <climits>
+
+#include "pages/ovpgmdockwidget.h"
+
+namespace {
+
+// The least a dock of a strip shows, in average characters of its font (a
+// list's few columns, a form's labels and fields), and the console's
+// least width, in characters of its own font.
+constexpr int kDockColumns = 24;
+constexpr int kConsoleColumns = 40;
+constexpr int kDockLines = 4;
+// The central widget's share of the window, where docks took more.
+constexpr double kCentralHeightShare = 0.5;
+constexpr double kCentralWidthShare = 0.4;
+
+bool isConsole(const QDockWidget* dock) {
+    return qobject_cast<const OVPGMDockWidget*>(dock);
+}
+
+// Docked in the window and in front of its tab group, if it has one.
+bool isShown(QMainWindow* window, QDockWidget* dock) {
+    return dock->parentWidget() == window && !dock->isFloating() && dock->isVisible() &&
+           !dock->visibleRegion().isEmpty();
+}
+
+QList<QDockWidget*> shownDocks(QMainWindow* window, Qt::DockWidgetArea area) {
+    QList<QDockWidget*> docks;
+    for (QDockWidget* dock :
+         window->findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (isShown(window, dock) && window->dockWidgetArea(dock) == area) docks << dock;
+    return docks;
+}
+
+QRect rectIn(QMainWindow* window, const QWidget* w) {
+    return QRect(w->mapTo(window, QPoint(0, 0)), w->size());
+}
+
+// The least length of the dock along the strip.
+int need(const QDockWidget* dock, Qt::Orientation along) {
+    const QSize hint = dock->minimumSizeHint();
+    if (along == Qt::Vertical)
+        return std::max(hint.height(), kDockLines * dock->fontMetrics().lineSpacing());
+    const QWidget* content = dock->widget() ? dock->widget() : dock;
+    const int columns = isConsole(dock) ? kConsoleColumns : kDockColumns;
+    return std::max(hint.width(), columns * content->fontMetrics().averageCharWidth());
+}
+
+// The docks of a strip in groups that lie across it (the Error Output above
+// the console in the bottom strip is one group), in order along it. A
+// group's docks start at one place; a dock wider than its place reaches
+// over its neighbours, so its end says nothing.
+QList<QList<QDockWidget*>> groups(QMainWindow* window, QList<QDockWidget*> docks,
+                                  Qt::Orientation along) {
+    const auto start = [&](QDockWidget* d) {
+        const QRect r = rectIn(window, d);
+        return along == Qt::Horizontal ? r.left() : r.top();
+    };
+    std::sort(docks.begin(), docks.end(),
+              [&](QDockWidget* a, QDockWidget* b) { return start(a) < start(b); });
+    constexpr int kSameStart = 2;
+    QList<QList<QDockWidget*>> result;
+    for (QDockWidget* dock : docks) {
+        if (result.isEmpty() || start(dock) > start(result.last().first()) + kSameStart)
+            result.append({dock});
+        else
+            result.last().append(dock);
+    }
+    return result;
+}
+
+void settle() {
+    for (int round = 0; round < 3; ++round)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+// Each dock of the strip at least as long as it needs: a neighbour gives
+// the difference, else the docks of the sides across a bottom or top strip
+// give theirs down to what they need.
+void widen(QMainWindow* window, Qt::DockWidgetArea area, Qt::Orientation along) {
+    const auto length = [along](const QWidget* w) {
+        return along == Qt::Horizontal ? w->width() : w->height();
+    };
+    for (int round = 0; round < 2; ++round) {
+        QList<QDockWidget*> docks;
+        QList<int> sizes;
+        for (QDockWidget* dock : shownDocks(window, area))
+            if (length(dock) < need(dock, along)) {
+                docks << dock;
+                sizes << need(dock, along);
+            }
+        if (docks.isEmpty()) return;
+        if (round == 0) {
+            window->resizeDocks(docks, sizes, along);
+            settle();
+            continue;
+        }
+        if (along != Qt::Horizontal) return;
+        QList<QDockWidget*> sides;
+        QList<int> widths;
+        for (Qt::DockWidgetArea side : {Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea})
+            for (QDockWidget* dock : shownDocks(window, side))
+                if (dock->width() > need(dock, Qt::Horizontal)) {
+                    sides << dock;
+                    widths << need(dock, Qt::Horizontal);
+                }
+        if (sides.isEmpty()) return;
+        window->resizeDocks(sides, widths, Qt::Horizontal);
+        settle();
+        window->resizeDocks(docks, sizes, along);
+        settle();
+    }
+}
+
+// Puts the strip's surplus docks behind tabs until the others fit; true
+// when it moved one.
+bool fitStrip(QMainWindow* window, Qt::DockWidgetArea area, QDockWidget* shown) {
+    const Qt::Orientation along = area == Qt::BottomDockWidgetArea || area == Qt::TopDockWidgetArea
+                                      ? Qt::Horizontal
+                                      : Qt::Vertical;
+    const int separator =
+        window->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, window);
+    bool moved = false;
+    for (int round = 0; round < 8; ++round) {
+        const QList<QList<QDockWidget*>> strip = groups(window, shownDocks(window, area), along);
+        if (strip.size() < 2) break;
+        int first = INT_MAX;
+        int last = 0;
+        int needed = separator * (int(strip.size()) - 1);
+        for (const QList<QDockWidget*>& group : strip) {
+            int most = 0;
+            for (QDockWidget* dock : group) {
+                const QRect r = rectIn(window, dock);
+                first = std::min(first, along == Qt::Horizontal ? r.left() : r.top());
+                last = std::max(last, along == Qt::Horizontal ? r.right() + 1 : r.bottom() + 1);
+                most = std::max(most, need(dock, along));
+            }
+            needed += most;
+        }
+        const int edge = along == Qt::Horizontal ? window->width() : window->height();
+        if (needed <= std::min(last, edge) - first) break;
+        const auto withoutConsole = [](const QList<QDockWidget*>& group) {
+            return std::none_of(group.begin(), group.end(), isConsole);
+        };
+        // The dock to move: the one just shown, else the last of the strip
+        // outside the console's group.
+        QDockWidget* mover = nullptr;
+        int moverGroup = -1;
+        for (int g = 0; g < strip.size(); ++g)
+            if (shown && strip[g].contains(shown) && !isConsole(shown)) {
+                mover = shown;
+                moverGroup = g;
+            }
+        for (int g = int(strip.size()) - 1; !mover && g >= 0; --g)
+            if (withoutConsole(strip[g])) {
+                mover = strip[g].last();
+                moverGroup = g;
+            }
+        if (!mover) break;
+        // Its tab partner: the widest dock of another group without the
+        // console.
+        QDockWidget* partner = nullptr;
+        for (int g = 0; g < strip.size(); ++g) {
+            if (g == moverGroup || !withoutConsole(strip[g])) continue;
+            for (QDockWidget* dock : strip[g])
+                if (!partner ||
+                    dock->width() * dock->height() > partner->width() * partner->height())
+                    partner = dock;
+        }
+        // With only the console's group left, the dock beside the console
+        // in that group takes the newcomer behind a tab; a console alone
+        // has it below.
+        for (int g = 0; !partner && g < strip.size(); ++g)
+            if (g != moverGroup)
+                for (QDockWidget* dock : strip[g])
+                    if (!isConsole(dock) && !partner) partner = dock;
+        if (partner) {
+            window->tabifyDockWidget(partner, mover);
+        } else {
+            const int other = moverGroup == 0 ? 1 : 0;
+            window->splitDockWidget(strip[other].first(), mover,
+                                    along == Qt::Horizontal ? Qt::Vertical : Qt::Horizontal);
+        }
+        mover->show();
+        mover->raise();
+        moved = true;
+        // What still does not fit moves from the strip's end, so that the
+        // dock just placed stays where it went.
+        shown = nullptr;
+        settle();
+    }
+    widen(window, area, along);
+    return moved;
+}
+
+// The extent of the area's docks across the window.
+int depth(QMainWindow* window, const QList<QDockWidget*>& docks, Qt::Orientation across) {
+    QRect all;
+    for (QDockWidget* dock : docks) all |= rectIn(window, dock);
+    return across == Qt::Vertical ? all.height() : all.width();
+}
+
+// Shrinks the docks of the two areas across the orientation in proportion,
+// each to no less than it needs, until the central widget has its share.
+void giveShare(QMainWindow* window, Qt::DockWidgetArea a, Qt::DockWidgetArea b,
+               Qt::Orientation across) {
+    QWidget* central = window->centralWidget();
+    if (!central) return;
+    const double share = across == Qt::Vertical ? kCentralHeightShare : kCentralWidthShare;
+    const int total = across == Qt::Vertical ? window->height() : window->width();
+    const int has = across == Qt::Vertical ? central->height() : central->width();
+    // A line's slack both ways, so that a layout given its share once (and
+    // stored, and restored a few pixels off) is left as it is.
+    const int slack = central->fontMetrics().lineSpacing();
+    if (int(share * total) - has <= slack) return;
+    const int deficit = int(share * total) - has + slack;
+    const QList<QDockWidget*> first = shownDocks(window, a);
+    const QList<QDockWidget*> second = shownDocks(window, b);
+    const int taken = depth(window, first, across) + depth(window, second, across);
+    if (taken <= 0) return;
+    const double factor = std::max(0.0, double(taken - deficit) / taken);
+    QList<QDockWidget*> docks;
+    QList<int> sizes;
+    for (QDockWidget* dock : first + second) {
+        const int now = across == Qt::Vertical ? dock->height() : dock->width();
+        const int least = across == Qt::Vertical
+                              ? std::max(dock->minimumSizeHint().height(),
+                                         kDockLines * dock->fontMetrics().lineSpacing())
+                              : need(dock, Qt::Horizontal);
+        docks << dock;
+        sizes << std::max(std::min(now, least), int(now * factor));
+    }
+    window->resizeDocks(docks, sizes, across);
+    settle();
+}
+
+class Watcher : public QObject {
+  public:
+    using QObject::QObject;
+
+    void watchDocks(QMainWindow* window) {
+        for (QDockWidget* dock :
+             window->findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            watchDock(window, dock);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* window = qobject_cast<QMainWindow*>(watched);
+        if (!window) return false;
+        // A child is added from its constructor, before it is a dock: the
+        // window's docks are looked at once the events queued now are done.
+        if (event->type() == QEvent::ChildAdded && !pending &&
+            static_cast<QChildEvent*>(event)->child()->isWidgetType()) {
+            pending = true;
+            QPointer<QMainWindow> w(window);
+            QTimer::singleShot(0, this, [this, w] {
+                pending = false;
+                if (w) watchDocks(w);
+            });
+        }
+        if (event->type() == QEvent::Show) {
+            watchDocks(window);
+            QPointer<QMainWindow> w(window);
+            QTimer::singleShot(0, window, [w] {
+                if (w && w->isVisible()) DockRoom::fit(w, nullptr, false);
+            });
+        }
+        return false;
+    }
+
+  private:
+    bool pending = false;
+
+    void watchDock(QMainWindow* window, QDockWidget* dock) {
+        if (dock->property("dockRoomWatched").toBool()) return;
+        dock->setProperty("dockRoomWatched", true);
+        QPointer<QMainWindow> w(window);
+        QPointer<QDockWidget> d(dock);
+        connect(dock->toggleViewAction(), &QAction::triggered, dock, [w, d](bool on) {
+            if (on && w && d) DockRoom::makeRoom(w, d);
+        });
+    }
+};
+
+} // namespace
+
+namespace DockRoom {
+
+void watch(QMainWindow* window) {
+    // Animated docks reach their places a while after the layout: the room
+    // is measured where they lie once it is done.
+    window->setAnimated(false);
+    auto* watcher = new Watcher(window);
+    window->installEventFilter(watcher);
+    watcher->watchDocks(window);
+}
+
+void makeRoom(QMainWindow* window, QDockWidget* shown) {
+    QPointer<QMainWindow> w(window);
+    QPointer<QDockWidget> d(shown);
+    QTimer::singleShot(0, window, [w, d] {
+        if (w && w->isVisible()) fit(w, d, true);
+    });
+}
+
+void fit(QMainWindow* window, QDockWidget* shown, bool share) {
+    if (!window || !window->isVisible()) return;
+    settle();
+    for (Qt::DockWidgetArea area : {Qt::BottomDockWidgetArea, Qt::TopDockWidgetArea,
+                                    Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea})
+        fitStrip(window, area, shown);
+    if (!share) return;
+    giveShare(window, Qt::TopDockWidgetArea, Qt::BottomDockWidgetArea, Qt::Vertical);
+    giveShare(window, Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea, Qt::Horizontal);
+}
+
+} // namespace DockRoom

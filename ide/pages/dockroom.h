@@ -1,0 +1,30 @@
+// Room for a page's work beside its docks. A strip of docks (the bottom
+// area's docks side by side, a side area's docks one above another) that has
+// no room left for one more puts the newcomer behind a tab of a neighbour,
+// never of the console, so that each dock shown keeps a usable size inside
+// the window; and a dock switched on gives the page's central widget (the
+// editor, the debugger's code) back its share of the window.
+#pragma once
+
+class QDockWidget;
+class QMainWindow;
+
+namespace DockRoom {
+
+// From now on: a dock of the window switched on with its toggle action (the
+// View menu) makes room as makeRoom does, and each showing of the window (a
+// mode switch, a restart's stored layout) puts a crowded strip's surplus
+// docks behind tabs.
+void watch(QMainWindow* window);
+
+// Once the window has laid out the dock just shown (null: any dock), after
+// the events queued now: crowded strips tabified, then the central widget
+// given at least half the height and two fifths of the width of the window
+// where the docks took more.
+void makeRoom(QMainWindow* window, QDockWidget* shown = nullptr);
+
+// The same at once, the layout settled first; share false leaves the sizes
+// of the strips as they are.
+void fit(QMainWindow* window, QDockWidget* shown, bool share);
+
+} // namespace DockRoom
