@@ -344,6 +344,14 @@ int op_xprimey(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbA
     if (top - ctx->frame->top < 2) return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     int direct = 0;
     if (xprimey_direct(ws, stack, holder, top, &direct)) return direct;
+    // A left operand that has no transpose of its own here (an N-dimensional
+    // array, a string array, a structure) is multiplied as it stands.
+    const uint32_t kind = type_code(&stack[top - 1]);
+    if (kind != MAT && kind != SCALAR && kind != STRING && kind != SPARSEMAT) {
+        if (stack[top - 1].type & tw::TARGET)
+            return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+        return op_mult(ws, ctx, stack, holder, top);
+    }
     // Otherwise the left operand is transposed in its slot with the right
     // kept out of the transpose's reach, then multiplied by the right.
     const ValueDescriptor right = stack[top];
