@@ -357,6 +357,8 @@ int complex_char_case(const Call& c) {
     if (type_code(a) == STRING) {
         const char* s = value_string_ptr(a);
         if (s && std::strlen(s) >= 2) return c.fail(ERR_INVALID_IMAGINARY_CHARACTER);
+        // An empty string asks for the marker without changing it.
+        if (!s || !*s) return read_only_text(c, c.ws->imaginary_unit);
     }
     return text_case(c, c.ws->imaginary_unit, sizeof c.ws->imaginary_unit, false);
 }
