@@ -357,12 +357,18 @@ int complex_char_case(const Call& c) {
     if (type_code(a) == STRING) {
         const char* s = value_string_ptr(a);
         if (s && std::strlen(s) >= 2) return c.fail(ERR_INVALID_IMAGINARY_CHARACTER);
+        // An empty string asks for the marker without changing it.
+        if (!s || !*s) return read_only_text(c, c.ws->imaginary_unit);
     }
     return text_case(c, c.ws->imaginary_unit, sizeof c.ws->imaginary_unit, false);
 }
 
 int error_prefix_case(const Call& c) {
-    std::string prefix = std::string(c.ws->err_path) + "orvik.";
+    // The prefix names the error log's directory as the log itself is named:
+    // a directory without its closing "/" gains one.
+    std::string prefix = c.ws->err_path;
+    if (!prefix.empty() && prefix.back() != '/') prefix += '/';
+    prefix += "orvik.";
     ValueDescriptor* a = c.arg();
     if (type_code(a) == STRING) return text_case(c, c.ws->err_path, TEXT_FIELD, false);
     if (!is_number(a)) return c.fail(ERR_TYPE_OR_ARGS);
