@@ -798,19 +798,32 @@ TEST(ProfilerSessionClock, TheTickerRunsOnAnotherProcessorThanTheSessions) {
     profiler_free();
     ASSERT_EQ(profiler_start(SESSION_CLOCK_MODE), 0);
     // The ticker's processors, from its entry in the process's thread list.
-    std::string allowed;
-    if (DIR* tasks = opendir("/proc/self/task")) {
-        while (const dirent* t = readdir(tasks)) {
-            const std::string dir = std::string("/proc/self/task/") + t->d_name;
-            std::ifstream comm(dir + "/comm");
-            std::string name;
-            if (!std::getline(comm, name) || name != "orvik-clock") continue;
-            std::ifstream status(dir + "/status");
-            for (std::string line; std::getline(status, line);)
-                if (line.rfind("Cpus_allowed_list:", 0) == 0)
-                    allowed = line.substr(line.find_first_not_of(" \t", 18));
+    // The ticker names itself and takes its processor once it runs, so the
+    // list is read again until it shows one processor (for two seconds at
+    // most: a loaded machine may start the thread late).
+    auto ticker_processors = [] {
+        std::string allowed;
+        if (DIR* tasks = opendir("/proc/self/task")) {
+            while (const dirent* t = readdir(tasks)) {
+                const std::string dir = std::string("/proc/self/task/") + t->d_name;
+                std::ifstream comm(dir + "/comm");
+                std::string name;
+                if (!std::getline(comm, name) || name != "orvik-clock") continue;
+                std::ifstream status(dir + "/status");
+                for (std::string line; std::getline(status, line);)
+                    if (line.rfind("Cpus_allowed_list:", 0) == 0)
+                        allowed = line.substr(line.find_first_not_of(" \t", 18));
+            }
+            closedir(tasks);
         }
-        closedir(tasks);
+        return allowed;
+    };
+    std::string allowed = ticker_processors();
+    for (int wait = 0;
+         wait < 2000 && (allowed.empty() || allowed.find_first_of(",-") != std::string::npos);
+         ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        allowed = ticker_processors();
     }
     const int here = sched_getcpu();
     ASSERT_EQ(profiler_stop(), 0);
