@@ -89,27 +89,33 @@ int dotgt_array_route(WorkspaceInfo*, ValueDescriptor* l, ValueDescriptor* r) {
     return dotgt_array(l, r);
 }
 
+// The ordered comparisons refuse a right that no sparse form takes beside a
+// sparse left as a type mismatch, also when the sparse variable holds no
+// matrix yet, as their sparse-result forms do.
 constexpr ops::ElementwiseFamily family_of(const ops::RelationalKernels* k,
-                                           ops::BinaryForm array_form,
-                                           ops::BinaryForm sparse_form) {
-    return ops::relational_family(k, array_form, sparse_form, k->max_string_cols > 0);
+                                           ops::BinaryForm array_form, ops::BinaryForm sparse_form,
+                                           bool ordered) {
+    ops::ElementwiseFamily f =
+        ops::relational_family(k, array_form, sparse_form, k->max_string_cols > 0);
+    f.sparse_types_before_empty = ordered;
+    return f;
 }
 
-const ops::ElementwiseFamily doteq_family =
-    family_of(&doteq_kernels, doteq_array,
-              sparse_route<doteq_sparse_dense, doteq_dense_sparse, doteq_sparse_sparse, false>);
-const ops::ElementwiseFamily dotlt_family =
-    family_of(&dotlt_kernels, dotlt_array_route,
-              sparse_route<dotlt_sparse_dense, dotlt_dense_sparse, dotlt_sparse_sparse, true>);
-const ops::ElementwiseFamily dotlte_family =
-    family_of(&dotlte_kernels, dotlte_array,
-              sparse_route<dotlte_sparse_dense, dotlte_dense_sparse, dotlte_sparse_sparse, true>);
-const ops::ElementwiseFamily dotgt_family =
-    family_of(&dotgt_kernels, dotgt_array_route,
-              sparse_route<dotgt_sparse_dense, dotgt_dense_sparse, dotgt_sparse_sparse, true>);
-const ops::ElementwiseFamily dotgte_family =
-    family_of(&dotgte_kernels, dotgte_array,
-              sparse_route<dotgte_sparse_dense, dotgte_dense_sparse, dotgte_sparse_sparse, true>);
+const ops::ElementwiseFamily doteq_family = family_of(
+    &doteq_kernels, doteq_array,
+    sparse_route<doteq_sparse_dense, doteq_dense_sparse, doteq_sparse_sparse, false>, false);
+const ops::ElementwiseFamily dotlt_family = family_of(
+    &dotlt_kernels, dotlt_array_route,
+    sparse_route<dotlt_sparse_dense, dotlt_dense_sparse, dotlt_sparse_sparse, true>, true);
+const ops::ElementwiseFamily dotlte_family = family_of(
+    &dotlte_kernels, dotlte_array,
+    sparse_route<dotlte_sparse_dense, dotlte_dense_sparse, dotlte_sparse_sparse, true>, true);
+const ops::ElementwiseFamily dotgt_family = family_of(
+    &dotgt_kernels, dotgt_array_route,
+    sparse_route<dotgt_sparse_dense, dotgt_dense_sparse, dotgt_sparse_sparse, true>, true);
+const ops::ElementwiseFamily dotgte_family = family_of(
+    &dotgte_kernels, dotgte_array,
+    sparse_route<dotgte_sparse_dense, dotgte_dense_sparse, dotgte_sparse_sparse, true>, true);
 
 } // namespace
 

@@ -73,9 +73,11 @@ double* result_block(ElementwiseShape shape, bool reuse, const ValueDescriptor* 
 int sparse_route(const ElementwiseFamily& f, WorkspaceInfo* ws, ValueDescriptor* left,
                  ValueDescriptor* right) {
     if (type_code(left) == SPARSEMAT) {
-        if (left->type & tw::EMPTY) return ERR_NOT_INITIALIZED;
         const uint32_t rt = type_code(right);
-        if (rt != SCALAR && rt != MAT && rt != SPARSEMAT) return ERR_TYPE_MISMATCH;
+        const bool taken = rt == SCALAR || rt == MAT || rt == SPARSEMAT;
+        if (!taken && f.sparse_types_before_empty) return ERR_TYPE_MISMATCH;
+        if (left->type & tw::EMPTY) return ERR_NOT_INITIALIZED;
+        if (!taken) return ERR_TYPE_MISMATCH;
     }
     if (type_code(right) == SPARSEMAT && (right->type & tw::EMPTY)) return ERR_NOT_INITIALIZED;
     return f.sparse_form(ws, left, right);

@@ -83,6 +83,9 @@ struct ElementwiseFamily {
     // A comparison family: its kernels replace the seven above and the
     // result is a real block of one double per element.
     const RelationalKernels* relational = nullptr;
+    // A sparse left meets a right of a type that no sparse form takes: 71
+    // before the uninitialised test (the ordered comparisons), else 152 first.
+    bool sparse_types_before_empty = false;
 };
 
 // Runs a two-operand element-wise operator on dense operands with the

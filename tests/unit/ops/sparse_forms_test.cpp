@@ -135,3 +135,41 @@ TEST_F(SparseForms, SparseResultRelationsStoreOnlyWhereTheyHold) {
     EXPECT_EQ(dense_of(l), (std::vector<double>{1, 0, 0, 0}));
     free_slot(&l);
 }
+
+TEST_F(SparseForms, UninitialisedSparseLeftAgainstOtherTypes) {
+    // A sparse variable that holds no matrix yet, on the left: the ordered
+    // comparisons refuse a right that no sparse form takes as 71, as their
+    // sparse-result forms do; the other operators report it as 152 first.
+    using Driver = int (*)(WorkspaceInfo*, ValueDescriptor*, ValueDescriptor*);
+    const struct {
+        Driver driver;
+        const char* name;
+        int against_text, against_array, against_matrix;
+    } cases[] = {
+        {op_dotgte, ".>=", 71, 71, 152},         {op_dotgt, ".>", 71, 71, 152},
+        {op_dotlte, ".<=", 71, 71, 152},         {op_dotlt, ".<", 71, 71, 152},
+        {op_spdotgtef, ".spge", 71, 71, 152},    {op_spdotltf, ".splt", 71, 71, 152},
+        {op_dotne, "./=", 152, 152, 152},        {op_dotmult, ".*", 152, 152, 152},
+        {op_doteq, ".==", 152, 152, 152},        {op_eq, "==", 152, 152, 152},
+        {op_gte, ">=", 152, 152, 152},           {op_lt, "<", 152, 152, 152},
+        {intrinsic_maxv, "maxv", 152, 152, 152},
+    };
+    ValueDescriptor unset{};
+    unset.type = SPARSEMAT | tw::EMPTY | tw::NOT_OWNED;
+    ValueDescriptor text{};
+    text.type = STRING | tw::NOT_OWNED;
+    ValueDescriptor array{};
+    array.type = ARRAY | tw::NOT_OWNED;
+    ValueDescriptor dense = matrix(2, 2, {1, 2, 3, 4});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ValueDescriptor l = unset, r = text;
+        EXPECT_EQ(c.driver(&ws, &l, &r), c.against_text);
+        l = unset, r = array;
+        EXPECT_EQ(c.driver(&ws, &l, &r), c.against_array);
+        l = unset;
+        EXPECT_EQ(c.driver(&ws, &l, &dense), c.against_matrix);
+        EXPECT_EQ(type_code(&dense), uint32_t(MAT));
+    }
+    release(&dense);
+}
