@@ -1966,7 +1966,8 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
 // clang-format off
 #define ORVIK_THEN_KINDS(X)                                                                        \
     X(plus) X(minus) X(dotmult) X(mult) X(plus_k) X(minus_k) X(mult_k) X(dotmult_k) X(compare)     \
-    X(compare_k) X(mod_k_eq_k) X(compare_branch) X(compare_k_branch) X(mod_k_eq_k_branch)
+    X(compare_k) X(mod_k_eq_k) X(compare_branch) X(compare_k_branch) X(mod_k_eq_k_branch)          \
+    X(mod_k) X(div_k)
     // clang-format on
     static const void* const handlers[] = {
         &&generic,
@@ -2029,6 +2030,7 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
         &&div_k,
         &&const_index,
         &&subscript,
+        &&logic,
 #define ORVIK_GLOBAL_THEN_LABEL(kind) &&global_then_##kind,
 #define ORVIK_LOCAL_THEN_LABEL(kind) &&local_then_##kind,
         ORVIK_THEN_KINDS(ORVIK_GLOBAL_THEN_LABEL) ORVIK_THEN_KINDS(ORVIK_LOCAL_THEN_LABEL)
@@ -2706,10 +2708,10 @@ operands_compare_branch : {
     if (sp != floor || sp + 1 >= full) goto cold;
     if (!(x = plain_operand(globals, locals, e->operands & 3, e->source))) goto cold;
     double b;
-    if ((e->operands >> 2) == OPERAND_CONSTANT) {
+    if (((e->operands >> 2) & 3) == OPERAND_CONSTANT) {
         b = e->a.d;
     } else {
-        const ValueDescriptor* y = plain_operand(globals, locals, e->operands >> 2, e->a.u);
+        const ValueDescriptor* y = plain_operand(globals, locals, (e->operands >> 2) & 3, e->a.u);
         if (!y) goto cold;
         b = y->inl.d;
     }
@@ -2734,6 +2736,17 @@ operands_compare_branch : {
         result = cmp::same_number(ua, ub) == (e->aux == REL_EQ) ? 1.0 : 0.0;
         break;
     }
+    }
+    // The first of two joined compares that decides alone (false for and,
+    // true for or) leaves the second unrun only where its operands are plain
+    // scalars, whose compare the words would make without an error.
+    if ((e->operands & CHAIN_LEAD) &&
+        (result != 0) == (((e + 1)->operands & CHAIN_OR) != 0)) [[unlikely]] {
+        const Entry* const second = e + 1;
+        const unsigned right = (second->operands >> 2) & 3;
+        if (!plain_operand(globals, locals, second->operands & 3, second->source) ||
+            (right != OPERAND_CONSTANT && !plain_operand(globals, locals, right, second->a.u)))
+            goto cold;
     }
     ORVIK_BRANCH(result != 0);
 }
@@ -2906,8 +2919,18 @@ div:
     --sp;
     ORVIK_NEXT();
 mod_k:
-    // The constant's push (room for it), then % or / on a plain scalar.
+    // The constant's push (room for it), then % or / on a plain scalar (a
+    // whole dividend of 32 bits by a divisor with its factor in b: by
+    // multiplication, much faster than the division).
     if (sp >= full || sp <= floor || sp <= unwinding || sp->type != tw::SCALAR_WORD) goto cold;
+    if (e->b.u) {
+        const double x = sp->inl.d;
+        const int32_t xi = _mm_cvttsd_si32(_mm_set_sd(x));
+        if (double(xi) == x) {
+            sp->inl.d = remainder_by(xi, e->b.u, uint32_t(e->a.d));
+            ORVIK_NEXT();
+        }
+    }
     sp->inl.d = remainder_of(sp->inl.d, e->a.d, (e->aux & MOD_WHOLE) != 0);
     ORVIK_NEXT();
 div_k:
@@ -2958,6 +2981,31 @@ subscript : {
     if (!var || (var->rows != 1 && var->cols != 1) || uint64_t(p) > uint64_t(var->rows * var->cols))
         goto cold;
     store_scalar(ref, static_cast<const double*>(var->data)[p - 1]);
+    --sp;
+    ORVIK_NEXT();
+}
+logic : {
+    // and, or, xor and eqv of two plain scalars, with the words' test that
+    // the left operand lies above the unwinding floor: 1 or 0 in the left
+    // operand's slot, a NaN (a missing value too) being true.
+    if (sp - 1 <= unwinding || !scalar_pair(sp, floor)) goto cold;
+    const bool a = sp[-1].inl.d != 0, b = sp->inl.d != 0;
+    bool r;
+    switch (e->aux) {
+    case LOGIC_AND:
+        r = a && b;
+        break;
+    case LOGIC_OR:
+        r = a || b;
+        break;
+    case LOGIC_XOR:
+        r = a != b;
+        break;
+    default:
+        r = a == b;
+        break;
+    }
+    sp[-1].inl.d = r ? 1.0 : 0.0;
     --sp;
     ORVIK_NEXT();
 }
@@ -4190,6 +4238,13 @@ checked_call_args:
 #undef ORVIK_PROFILED_PLACE
 generic:
 cold:
+    // The second of two joined compares, reached from the first at the
+    // statement's floor, leaves the first one's outcome for the words' join.
+    if (e->op == E_OPERANDS_COMPARE_BRANCH && (e->operands & CHAINED) && sp == floor && sp < full)
+        [[unlikely]] {
+        ++sp;
+        store_scalar(sp, (e->operands & CHAIN_AND) ? 1.0 : 0.0);
+    }
     // (The entry left unrun counts no loop values: the words run them.)
     if constexpr (Hooks::collect) {
         if (way.counts) counted_end(way);
