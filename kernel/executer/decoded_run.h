@@ -2705,14 +2705,14 @@ operands_compare_branch : {
     // inequality of two numbers that are not missing as the drivers find
     // them; anything else takes the words one by one.
     const ValueDescriptor* x;
-    if (sp != floor || sp + 1 >= full) goto cold;
-    if (!(x = plain_operand(globals, locals, e->operands & 3, e->source))) goto cold;
+    if (sp != floor || sp + 1 >= full) goto compare_cold;
+    if (!(x = plain_operand(globals, locals, e->operands & 3, e->source))) goto compare_cold;
     double b;
     if (((e->operands >> 2) & 3) == OPERAND_CONSTANT) {
         b = e->a.d;
     } else {
         const ValueDescriptor* y = plain_operand(globals, locals, (e->operands >> 2) & 3, e->a.u);
-        if (!y) goto cold;
+        if (!y) goto compare_cold;
         b = y->inl.d;
     }
     const double a = x->inl.d;
@@ -2732,7 +2732,7 @@ operands_compare_branch : {
         break;
     default: {
         const uint64_t ua = cmp::bits(a), ub = cmp::bits(b);
-        if (cmp::nan_class(ua) || cmp::nan_class(ub)) goto cold;
+        if (cmp::nan_class(ua) || cmp::nan_class(ub)) goto compare_cold;
         result = cmp::same_number(ua, ub) == (e->aux == REL_EQ) ? 1.0 : 0.0;
         break;
     }
@@ -2746,10 +2746,18 @@ operands_compare_branch : {
         const unsigned right = (second->operands >> 2) & 3;
         if (!plain_operand(globals, locals, second->operands & 3, second->source) ||
             (right != OPERAND_CONSTANT && !plain_operand(globals, locals, right, second->a.u)))
-            goto cold;
+            goto compare_cold;
     }
     ORVIK_BRANCH(result != 0);
 }
+compare_cold:
+    // The second of two joined compares, reached from the first at the
+    // statement's floor, leaves the first one's outcome for the words' join.
+    if ((e->operands & CHAINED) && sp == floor && sp < full) {
+        ++sp;
+        store_scalar(sp, (e->operands & CHAIN_AND) ? 1.0 : 0.0);
+    }
+    goto cold;
     // The marked compare's forms: E_OPERANDS_COMPARE_BRANCH's work with its
     // operands' kinds and its relation's class fixed. (The file-marked form
     // has a copy of the work of its own: the first entry of a procedure is
@@ -4238,13 +4246,6 @@ checked_call_args:
 #undef ORVIK_PROFILED_PLACE
 generic:
 cold:
-    // The second of two joined compares, reached from the first at the
-    // statement's floor, leaves the first one's outcome for the words' join.
-    if (e->op == E_OPERANDS_COMPARE_BRANCH && (e->operands & CHAINED) && sp == floor && sp < full)
-        [[unlikely]] {
-        ++sp;
-        store_scalar(sp, (e->operands & CHAIN_AND) ? 1.0 : 0.0);
-    }
     // (The entry left unrun counts no loop values: the words run them.)
     if constexpr (Hooks::collect) {
         if (way.counts) counted_end(way);
