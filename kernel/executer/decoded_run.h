@@ -1967,7 +1967,10 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
 #define ORVIK_THEN_KINDS(X)                                                                        \
     X(plus) X(minus) X(dotmult) X(mult) X(plus_k) X(minus_k) X(mult_k) X(dotmult_k) X(compare)     \
     X(compare_k) X(mod_k_eq_k) X(compare_branch) X(compare_k_branch) X(mod_k_eq_k_branch)          \
-    X(mod_k) X(div_k)
+    ORVIK_LATE_THEN_KINDS(X)
+// The kinds of those whose handlers lie after the others (so that their size
+// moves none of the others).
+#define ORVIK_LATE_THEN_KINDS(X) X(mod_k) X(div_k)
     // clang-format on
     static const void* const handlers[] = {
         &&generic,
@@ -2737,27 +2740,12 @@ operands_compare_branch : {
         break;
     }
     }
-    // The first of two joined compares that decides alone (false for and,
-    // true for or) leaves the second unrun only where its operands are plain
-    // scalars, whose compare the words would make without an error.
-    if ((e->operands & CHAIN_LEAD) &&
-        (result != 0) == (((e + 1)->operands & CHAIN_OR) != 0)) [[unlikely]] {
-        const Entry* const second = e + 1;
-        const unsigned right = (second->operands >> 2) & 3;
-        if (!plain_operand(globals, locals, second->operands & 3, second->source) ||
-            (right != OPERAND_CONSTANT && !plain_operand(globals, locals, right, second->a.u)))
-            goto compare_cold;
+    // (The first of two joined compares that decides alone: chain_lead_alone.)
+    if (e->operands & CHAIN_LEAD) [[unlikely]] {
+        if ((result != 0) == (((e + 1)->operands & CHAIN_OR) != 0)) goto chain_lead_alone;
     }
     ORVIK_BRANCH(result != 0);
 }
-compare_cold:
-    // The second of two joined compares, reached from the first at the
-    // statement's floor, leaves the first one's outcome for the words' join.
-    if ((e->operands & CHAINED) && sp == floor && sp < full) {
-        ++sp;
-        store_scalar(sp, (e->operands & CHAIN_AND) ? 1.0 : 0.0);
-    }
-    goto cold;
     // The marked compare's forms: E_OPERANDS_COMPARE_BRANCH's work with its
     // operands' kinds and its relation's class fixed. (The file-marked form
     // has a copy of the work of its own: the first entry of a procedure is
@@ -2992,31 +2980,6 @@ subscript : {
     --sp;
     ORVIK_NEXT();
 }
-logic : {
-    // and, or, xor and eqv of two plain scalars, with the words' test that
-    // the left operand lies above the unwinding floor: 1 or 0 in the left
-    // operand's slot, a NaN (a missing value too) being true.
-    if (sp - 1 <= unwinding || !scalar_pair(sp, floor)) goto cold;
-    const bool a = sp[-1].inl.d != 0, b = sp->inl.d != 0;
-    bool r;
-    switch (e->aux) {
-    case LOGIC_AND:
-        r = a && b;
-        break;
-    case LOGIC_OR:
-        r = a || b;
-        break;
-    case LOGIC_XOR:
-        r = a != b;
-        break;
-    default:
-        r = a == b;
-        break;
-    }
-    sp[-1].inl.d = r ? 1.0 : 0.0;
-    --sp;
-    ORVIK_NEXT();
-}
 // The push-then entries: the push, then straight on to the handler of
 // the entry's second kind (one label per pair, so that each jump is
 // predicted from its own history).
@@ -3033,10 +2996,13 @@ logic : {
     hot::put_scalar(++sp, value);                                                                  \
     pushed = e;                                                                                    \
     goto kind;
-    ORVIK_THEN_KINDS(ORVIK_GLOBAL_THEN)
-    ORVIK_THEN_KINDS(ORVIK_LOCAL_THEN)
-#undef ORVIK_GLOBAL_THEN
-#undef ORVIK_LOCAL_THEN
+#define ORVIK_EARLY_THEN_KINDS(X)                                                                  \
+    X(plus)                                                                                        \
+    X(minus) X(dotmult) X(mult) X(plus_k) X(minus_k) X(mult_k) X(dotmult_k) X(compare)             \
+        X(compare_k) X(mod_k_eq_k) X(compare_branch) X(compare_k_branch) X(mod_k_eq_k_branch)
+    ORVIK_EARLY_THEN_KINDS(ORVIK_GLOBAL_THEN)
+    ORVIK_EARLY_THEN_KINDS(ORVIK_LOCAL_THEN)
+#undef ORVIK_EARLY_THEN_KINDS
 #undef ORVIK_THEN_KINDS
 #undef ORVIK_COMPARE_FORMS
 #undef ORVIK_COMPARE_FORMS_OF
@@ -4222,6 +4188,56 @@ checked_call_args:
         ctx->line = e->line;
     if (!hot::keep_for_call(ws, floor, sp)) goto cold;
     goto call_args;
+    // The forms added after the others, for the same reason.
+logic : {
+    // and, or, xor and eqv of two plain scalars, with the words' test that
+    // the left operand lies above the unwinding floor: 1 or 0 in the left
+    // operand's slot, a NaN (a missing value too) being true.
+    if (sp - 1 <= unwinding || !scalar_pair(sp, floor)) goto cold;
+    const bool a = sp[-1].inl.d != 0, b = sp->inl.d != 0;
+    bool r;
+    switch (e->aux) {
+    case LOGIC_AND:
+        r = a && b;
+        break;
+    case LOGIC_OR:
+        r = a || b;
+        break;
+    case LOGIC_XOR:
+        r = a != b;
+        break;
+    default:
+        r = a == b;
+        break;
+    }
+    sp[-1].inl.d = r ? 1.0 : 0.0;
+    --sp;
+    ORVIK_NEXT();
+}
+compare_cold:
+    // The second of two joined compares, reached from the first at the
+    // statement's floor, leaves the first one's outcome for the words' join.
+    if ((e->operands & CHAINED) && sp == floor && sp < full) {
+        ++sp;
+        store_scalar(sp, (e->operands & CHAIN_AND) ? 1.0 : 0.0);
+    }
+    goto cold;
+chain_lead_alone : {
+    // The first of two joined compares that decides alone (false for and,
+    // true for or) leaves the second unrun only where its operands are plain
+    // scalars, whose compare the words would make without an error.
+    const Entry* const second = e + 1;
+    const unsigned right = (second->operands >> 2) & 3;
+    if (!plain_operand(globals, locals, second->operands & 3, second->source) ||
+        (right != OPERAND_CONSTANT && !plain_operand(globals, locals, right, second->a.u)))
+        goto cold;
+    ORVIK_BRANCH((e + 1)->operands & CHAIN_OR);
+}
+    ORVIK_LATE_THEN_KINDS(ORVIK_GLOBAL_THEN)
+    ORVIK_LATE_THEN_KINDS(ORVIK_LOCAL_THEN)
+#undef ORVIK_LATE_THEN_KINDS
+#undef ORVIK_GLOBAL_THEN
+#undef ORVIK_LOCAL_THEN
 #undef ORVIK_LEAF_PAIR_ASSIGN
 #undef ORVIK_LEAF_PAIR_PUSH
 #undef ORVIK_JUMP
