@@ -91,14 +91,17 @@ inline void relate(WorkspaceInfo* ws, uint16_t rel, ValueDescriptor* left, Value
 // roundings change nothing and its fmod is exact, so the remainder of the
 // integers (truncated, with the dividend's sign) is the same number, up to
 // the sign of a zero result, which no use of it here can tell apart.
-inline double remainder_of(double x, double k, bool whole_k) {
+// With the divisor's factor (remainder_factor, E_MOD_K's b; 0 for none) the
+// remainder of a 32-bit dividend takes two multiplications instead.
+inline double remainder_of(double x, double k, bool whole_k, uint64_t factor = 0) {
     if (whole_k && x > -REMAINDER_LIMIT && x < REMAINDER_LIMIT) {
         const int64_t xi = static_cast<int64_t>(x), ki = static_cast<int64_t>(k);
         if (static_cast<double>(xi) == x) {
             // A 32-bit division where both fit (much faster than a 64-bit
             // one); a positive divisor keeps it from overflowing.
             if (ki > 0 && ki <= INT32_MAX && xi >= INT32_MIN && xi <= INT32_MAX)
-                return static_cast<double>(int32_t(xi) % int32_t(ki));
+                return factor ? remainder_by(int32_t(xi), factor, uint32_t(ki))
+                              : static_cast<double>(int32_t(xi) % int32_t(ki));
             return static_cast<double>(xi % ki);
         }
     }
@@ -2919,15 +2922,7 @@ mod_k:
     // whole dividend of 32 bits by a divisor with its factor in b: by
     // multiplication, much faster than the division).
     if (sp >= full || sp <= floor || sp <= unwinding || sp->type != tw::SCALAR_WORD) goto cold;
-    if (e->b.u) {
-        const double x = sp->inl.d;
-        const int32_t xi = _mm_cvttsd_si32(_mm_set_sd(x));
-        if (double(xi) == x) {
-            sp->inl.d = remainder_by(xi, e->b.u, uint32_t(e->a.d));
-            ORVIK_NEXT();
-        }
-    }
-    sp->inl.d = remainder_of(sp->inl.d, e->a.d, (e->aux & MOD_WHOLE) != 0);
+    sp->inl.d = remainder_of(sp->inl.d, e->a.d, (e->aux & MOD_WHOLE) != 0, e->b.u);
     ORVIK_NEXT();
 div_k:
     if (sp >= full || sp <= floor || sp <= unwinding || sp->type != tw::SCALAR_WORD) goto cold;
