@@ -444,8 +444,9 @@ class Translator {
             test.aux = rel;
             used = 3;
         }
-        const size_t branch = fold_branch(i + used, &test);
-        if (!branch) return 0;
+        size_t branch = fold_branch(i + used, &test);
+        uint8_t chain = 0;
+        if (!branch && test.op == E_COMPARE && !chain_compares(i, &test, &branch, &chain)) return 0;
         // (A compare's left local lies within 32 bits of bytes.)
         if (test.op != E_MOD_K_EQ_K_BRANCH && left == OPERAND_LOCAL &&
             x > UINT32_MAX / sizeof(ValueDescriptor))
@@ -454,7 +455,7 @@ class Translator {
         e->op =
             e->op == E_MOD_K_EQ_K_BRANCH ? E_OPERAND_MOD_K_EQ_K_BRANCH : E_OPERANDS_COMPARE_BRANCH;
         e->source = uint32_t(x);
-        e->operands = uint8_t(left | right << 2);
+        e->operands = uint8_t(left | right << 2 | chain);
         if (e->op == E_OPERANDS_COMPARE_BRANCH) {
             e->b.u = left == OPERAND_LOCAL ? x * sizeof(ValueDescriptor) : 0;
             if (right == OPERAND_CONSTANT)
@@ -463,6 +464,71 @@ class Translator {
                 e->a.u = y;
         }
         return used + branch;
+    }
+
+    // Whether items j, j + 1 and j + 2 are a compare of two operands that an
+    // entry reads in place (the left one a variable), each after the one
+    // before.
+    bool in_place_compare(size_t j) const {
+        OperandKind kind;
+        uint64_t source;
+        double k;
+        uint16_t rel;
+        return foldable(j, 1) && foldable(j, 2) && in_place_operand(j, false, &kind, &source, &k) &&
+               in_place_operand(j + 1, true, &kind, &source, &k) &&
+               relation_of(word_of(j + 2), &rel);
+    }
+
+    // Two compares of operands read in place joined by and or or (AND, OR at
+    // item j) with the IF, or the WHILE or UNTIL with its exit GOTO, that
+    // tests the result, from item j + 1 on: the ways of the test's result, as
+    // fold_branch leaves them in a test entry (true to alt, false to target),
+    // and the items they cover more, or 0.
+    size_t joined_branch(size_t j, uint16_t* logic, int32_t* if_true, int32_t* if_false) {
+        if (!foldable(j - 1, 1) || (word_of(j) != AND && word_of(j) != OR)) return 0;
+        Entry test{};
+        test.op = E_COMPARE;
+        test.word = b_ + items_[j].at;
+        const size_t used = fold_branch(j + 1, &test);
+        if (!used) return 0;
+        *logic = word_of(j) == AND ? LOGIC_AND : LOGIC_OR;
+        *if_true = test.alt;
+        *if_false = test.target;
+        return used + 1;
+    }
+
+    // The compare at items i ... i + 2 (its entry test, its branch not yet
+    // folded) as one of two that and or or joins for a branch: the first
+    // compare goes on to the second only where the second decides (its true
+    // way the second's entry for and, its false way for or); the second
+    // takes the join and the branch (*branch: the items it covers more) and
+    // marks how it is reached (*chain CHAIN_AND or CHAIN_OR: where it leaves
+    // for the words at the statement's floor, it pushes the outcome of the
+    // first compare that led there, which the words' join then reads).
+    // Neither compare can fail or change anything once its operands are
+    // plain scalars, so the second need not run where the first decides.
+    bool chain_compares(size_t i, Entry* test, size_t* branch, uint8_t* chain) {
+        uint16_t logic;
+        int32_t if_true, if_false;
+        if (in_place_compare(i + 3) && foldable(i, 3) && foldable(i, 4) && foldable(i, 5) &&
+            joined_branch(i + 6, &logic, &if_true, &if_false)) {
+            const int32_t second = int32_t(items_[i + 3].at);
+            test->op = E_COMPARE_BRANCH;
+            test->alt = logic == LOGIC_AND ? second : if_true;
+            test->target = logic == LOGIC_AND ? if_false : second;
+            *branch = 0;
+            *chain = CHAIN_LEAD;
+            return true;
+        }
+        if (i < 3 || !in_place_compare(i - 3) || !foldable(i - 3, 3)) return false;
+        const size_t used = joined_branch(i + 3, &logic, &if_true, &if_false);
+        if (!used) return false;
+        test->op = E_COMPARE_BRANCH;
+        test->alt = if_true;
+        test->target = if_false;
+        *branch = used;
+        *chain = logic == LOGIC_AND ? CHAIN_AND : CHAIN_OR;
+        return true;
     }
 
     // v = v + x[i, j] or v - x[i, j] from the target push of v (item i; a
@@ -651,6 +717,10 @@ class Translator {
                                      double(int64_t(k)) == k
                                  ? MOD_WHOLE
                                  : 0;
+                    // A divisor of 2 to 2^31 - 1: the remainder of a 32-bit
+                    // dividend by multiplication (remainder_by).
+                    if ((e->aux & MOD_WHOLE) && k >= 2 && k <= INT32_MAX)
+                        e->b.u = remainder_factor(uint32_t(k));
                     return 2;
                 }
                 if (n == DIV) {
@@ -871,6 +941,13 @@ class Translator {
             return 1;
         case ASSIGN:
             e->op = E_ASSIGN;
+            return 1;
+        case AND:
+        case OR:
+        case XOR:
+        case EQV:
+            e->op = E_LOGIC;
+            e->aux = w == AND ? LOGIC_AND : w == OR ? LOGIC_OR : w == XOR ? LOGIC_XOR : LOGIC_EQV;
             return 1;
         case COMMAOP:
             if (foldable(i, 1) && word_of(i + 1) == RBRK) {
@@ -1177,6 +1254,14 @@ class Translator {
             }
             if (e.target < 0 || e.alt < 0 || size_t(e.alt) >= out->entries.size()) e.op = E_GENERIC;
         }
+        // The first of two joined compares needs the second right after it.
+        for (size_t k = 0; k < out->entries.size(); ++k) {
+            Entry& e = out->entries[k];
+            if (e.op != E_OPERANDS_COMPARE_BRANCH || !(e.operands & CHAIN_LEAD)) continue;
+            const Entry* next = k + 1 < out->entries.size() ? &out->entries[k + 1] : nullptr;
+            if (!next || next->op != E_OPERANDS_COMPARE_BRANCH || !(next->operands & CHAINED))
+                e.op = E_GENERIC;
+        }
         mark_plain_calls(out->entries);
         defer_markers(out);
         for (size_t k = 0; k < out->entries.size(); ++k)
@@ -1215,6 +1300,7 @@ class Translator {
         case E_COMPARE:
         case E_COMPARE_K:
         case E_MOD_K_EQ_K:
+        case E_LOGIC:
         case E_CALL_ARGS:
             return true;
         default:

@@ -144,13 +144,17 @@ enum Op : uint8_t {
     // read, or for a target with aux SUBSCRIPT_DEFERRED the position kept in
     // the subscript slot for the store (set_deferred_position).
     E_SUBSCRIPT,
+    // The scalar logical operators of two plain scalars on the stack (aux:
+    // LOGIC_AND, LOGIC_OR, LOGIC_XOR, LOGIC_EQV): 1 or 0 in the left one's
+    // slot, each operand true unless it is a zero.
+    E_LOGIC,
     // The push of a scalar global (record offset source) or local (slot
     // source), then the entry of kind then on the pushed value: an operator,
     // a compare or a compare with its branch. One op per kind of THEN_KINDS,
     // so that each pair has its own dispatch.
     E_GLOBAL_THEN,
-    E_LOCAL_THEN = E_GLOBAL_THEN + 14,
-    E_OP_COUNT = E_LOCAL_THEN + 14
+    E_LOCAL_THEN = E_GLOBAL_THEN + 16,
+    E_OP_COUNT = E_LOCAL_THEN + 16
 };
 
 // The kinds that a push of a scalar variable may run after it, in the order
@@ -170,6 +174,8 @@ inline constexpr Op THEN_KINDS[] = {
     E_COMPARE_BRANCH,
     E_COMPARE_K_BRANCH,
     E_MOD_K_EQ_K_BRANCH,
+    E_MOD_K,
+    E_DIV_K,
 };
 static_assert(std::size(THEN_KINDS) == E_LOCAL_THEN - E_GLOBAL_THEN);
 
@@ -185,10 +191,31 @@ inline int then_index(Op kind) {
 // constant of 32 bits to compare with (MOD_INT32).
 constexpr uint16_t MOD_WHOLE = 1, MOD_INT32 = 2;
 
+// The operators of an E_LOGIC, in its aux.
+enum LogicOp : uint16_t { LOGIC_AND, LOGIC_OR, LOGIC_XOR, LOGIC_EQV };
+
 // The flag in an E_SUBSCRIPT's aux: the words from the subscript on to the
 // statement's store cannot change a variable (no call among them), so that
 // a target's position may wait in its slot for the store.
 constexpr uint16_t SUBSCRIPT_DEFERRED = 1;
+
+// The factor that remainder_by multiplies with for a divisor d of 2 to
+// 2^31 - 1 (E_MOD_K's b; 0 for any other divisor).
+inline uint64_t remainder_factor(uint32_t d) {
+    return UINT64_MAX / d + 1;
+}
+
+// x % d for a 32-bit x and a divisor d of 2 to 2^31 - 1 with its factor f
+// (remainder_factor), the remainder of |x| by two multiplications (exact for
+// every 32-bit dividend and divisor: Lemire, Kaser and Kurz, "Faster
+// remainder by direct computation", 2019) with the dividend's sign, as the
+// integers' division gives it (a zero as +0).
+inline double remainder_by(int32_t x, uint64_t f, uint32_t d) {
+    const uint32_t u = x < 0 ? 0u - uint32_t(x) : uint32_t(x);
+    const uint64_t low = f * u;
+    const auto r = int32_t(uint64_t((static_cast<unsigned __int128>(low) * d) >> 64));
+    return double(x < 0 ? -r : r);
+}
 
 // The bound below which whole numbers are exact in a double's fraction.
 constexpr double REMAINDER_LIMIT = 4503599627370496.0; // 2^52
@@ -216,6 +243,15 @@ enum ReturnForm : uint16_t {
     RET_MINUS,
     RET_DOTMULT
 };
+
+// The marks in an in-place compare's operands (above the kinds) of the
+// second of two compares that and (CHAIN_AND) or or (CHAIN_OR) joins for
+// its branch, which the first reaches only where the second decides.
+// The first of the two (CHAIN_LEAD) takes its way alone only where the
+// second's operands are plain scalars too, so that the words would find no
+// error in the compare it leaves unrun; it runs E_OPERANDS_COMPARE_BRANCH's
+// own handler, which tests that (no marked form of its kinds).
+constexpr uint8_t CHAIN_AND = 16, CHAIN_OR = 32, CHAINED = CHAIN_AND | CHAIN_OR, CHAIN_LEAD = 64;
 
 // The flag in an in-place compare's b (whose other low bits are a byte
 // offset, a multiple of 8): its true way is the next entry.
@@ -517,9 +553,9 @@ struct Block {
 // The marked form of an in-place compare with its branch: its index in
 // MARKED_OPS, or -1 when its kinds have none.
 inline int compare_form(const Entry& e) {
-    const unsigned left = e.operands & 3, right = e.operands >> 2;
+    const unsigned left = e.operands & 3, right = (e.operands >> 2) & 3;
     if (e.op != E_OPERANDS_COMPARE_BRANCH || left > OPERAND_LOCAL || right > OPERAND_CONSTANT ||
-        e.aux > REL_GTE)
+        e.aux > REL_GTE || (e.operands & CHAIN_LEAD))
         return -1;
     static constexpr uint8_t CLASSES[] = {CLASS_EQ_NE, CLASS_EQ_NE, CLASS_LT,
                                           CLASS_LTE,   CLASS_GT,    CLASS_GTE};

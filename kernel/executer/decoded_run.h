@@ -91,14 +91,17 @@ inline void relate(WorkspaceInfo* ws, uint16_t rel, ValueDescriptor* left, Value
 // roundings change nothing and its fmod is exact, so the remainder of the
 // integers (truncated, with the dividend's sign) is the same number, up to
 // the sign of a zero result, which no use of it here can tell apart.
-inline double remainder_of(double x, double k, bool whole_k) {
+// With the divisor's factor (remainder_factor, E_MOD_K's b; 0 for none) the
+// remainder of a 32-bit dividend takes two multiplications instead.
+inline double remainder_of(double x, double k, bool whole_k, uint64_t factor = 0) {
     if (whole_k && x > -REMAINDER_LIMIT && x < REMAINDER_LIMIT) {
         const int64_t xi = static_cast<int64_t>(x), ki = static_cast<int64_t>(k);
         if (static_cast<double>(xi) == x) {
             // A 32-bit division where both fit (much faster than a 64-bit
             // one); a positive divisor keeps it from overflowing.
             if (ki > 0 && ki <= INT32_MAX && xi >= INT32_MIN && xi <= INT32_MAX)
-                return static_cast<double>(int32_t(xi) % int32_t(ki));
+                return factor ? remainder_by(int32_t(xi), factor, uint32_t(ki))
+                              : static_cast<double>(int32_t(xi) % int32_t(ki));
             return static_cast<double>(xi % ki);
         }
     }
@@ -1966,7 +1969,11 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
 // clang-format off
 #define ORVIK_THEN_KINDS(X)                                                                        \
     X(plus) X(minus) X(dotmult) X(mult) X(plus_k) X(minus_k) X(mult_k) X(dotmult_k) X(compare)     \
-    X(compare_k) X(mod_k_eq_k) X(compare_branch) X(compare_k_branch) X(mod_k_eq_k_branch)
+    X(compare_k) X(mod_k_eq_k) X(compare_branch) X(compare_k_branch) X(mod_k_eq_k_branch)          \
+    ORVIK_LATE_THEN_KINDS(X)
+// The kinds of those whose handlers lie after the others (so that their size
+// moves none of the others).
+#define ORVIK_LATE_THEN_KINDS(X) X(mod_k) X(div_k)
     // clang-format on
     static const void* const handlers[] = {
         &&generic,
@@ -2029,6 +2036,7 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
         &&div_k,
         &&const_index,
         &&subscript,
+        &&logic,
 #define ORVIK_GLOBAL_THEN_LABEL(kind) &&global_then_##kind,
 #define ORVIK_LOCAL_THEN_LABEL(kind) &&local_then_##kind,
         ORVIK_THEN_KINDS(ORVIK_GLOBAL_THEN_LABEL) ORVIK_THEN_KINDS(ORVIK_LOCAL_THEN_LABEL)
@@ -2703,14 +2711,14 @@ operands_compare_branch : {
     // inequality of two numbers that are not missing as the drivers find
     // them; anything else takes the words one by one.
     const ValueDescriptor* x;
-    if (sp != floor || sp + 1 >= full) goto cold;
-    if (!(x = plain_operand(globals, locals, e->operands & 3, e->source))) goto cold;
+    if (sp != floor || sp + 1 >= full) goto compare_cold;
+    if (!(x = plain_operand(globals, locals, e->operands & 3, e->source))) goto compare_cold;
     double b;
-    if ((e->operands >> 2) == OPERAND_CONSTANT) {
+    if (((e->operands >> 2) & 3) == OPERAND_CONSTANT) {
         b = e->a.d;
     } else {
-        const ValueDescriptor* y = plain_operand(globals, locals, e->operands >> 2, e->a.u);
-        if (!y) goto cold;
+        const ValueDescriptor* y = plain_operand(globals, locals, (e->operands >> 2) & 3, e->a.u);
+        if (!y) goto compare_cold;
         b = y->inl.d;
     }
     const double a = x->inl.d;
@@ -2730,10 +2738,14 @@ operands_compare_branch : {
         break;
     default: {
         const uint64_t ua = cmp::bits(a), ub = cmp::bits(b);
-        if (cmp::nan_class(ua) || cmp::nan_class(ub)) goto cold;
+        if (cmp::nan_class(ua) || cmp::nan_class(ub)) goto compare_cold;
         result = cmp::same_number(ua, ub) == (e->aux == REL_EQ) ? 1.0 : 0.0;
         break;
     }
+    }
+    // (The first of two joined compares that decides alone: chain_lead_alone.)
+    if (e->operands & CHAIN_LEAD) [[unlikely]] {
+        if ((result != 0) == (((e + 1)->operands & CHAIN_OR) != 0)) goto chain_lead_alone;
     }
     ORVIK_BRANCH(result != 0);
 }
@@ -2906,9 +2918,11 @@ div:
     --sp;
     ORVIK_NEXT();
 mod_k:
-    // The constant's push (room for it), then % or / on a plain scalar.
+    // The constant's push (room for it), then % or / on a plain scalar (a
+    // whole dividend of 32 bits by a divisor with its factor in b: by
+    // multiplication, much faster than the division).
     if (sp >= full || sp <= floor || sp <= unwinding || sp->type != tw::SCALAR_WORD) goto cold;
-    sp->inl.d = remainder_of(sp->inl.d, e->a.d, (e->aux & MOD_WHOLE) != 0);
+    sp->inl.d = remainder_of(sp->inl.d, e->a.d, (e->aux & MOD_WHOLE) != 0, e->b.u);
     ORVIK_NEXT();
 div_k:
     if (sp >= full || sp <= floor || sp <= unwinding || sp->type != tw::SCALAR_WORD) goto cold;
@@ -2977,10 +2991,13 @@ subscript : {
     hot::put_scalar(++sp, value);                                                                  \
     pushed = e;                                                                                    \
     goto kind;
-    ORVIK_THEN_KINDS(ORVIK_GLOBAL_THEN)
-    ORVIK_THEN_KINDS(ORVIK_LOCAL_THEN)
-#undef ORVIK_GLOBAL_THEN
-#undef ORVIK_LOCAL_THEN
+#define ORVIK_EARLY_THEN_KINDS(X)                                                                  \
+    X(plus)                                                                                        \
+    X(minus) X(dotmult) X(mult) X(plus_k) X(minus_k) X(mult_k) X(dotmult_k) X(compare)             \
+        X(compare_k) X(mod_k_eq_k) X(compare_branch) X(compare_k_branch) X(mod_k_eq_k_branch)
+    ORVIK_EARLY_THEN_KINDS(ORVIK_GLOBAL_THEN)
+    ORVIK_EARLY_THEN_KINDS(ORVIK_LOCAL_THEN)
+#undef ORVIK_EARLY_THEN_KINDS
 #undef ORVIK_THEN_KINDS
 #undef ORVIK_COMPARE_FORMS
 #undef ORVIK_COMPARE_FORMS_OF
@@ -4166,6 +4183,56 @@ checked_call_args:
         ctx->line = e->line;
     if (!hot::keep_for_call(ws, floor, sp)) goto cold;
     goto call_args;
+    // The forms added after the others, for the same reason.
+logic : {
+    // and, or, xor and eqv of two plain scalars, with the words' test that
+    // the left operand lies above the unwinding floor: 1 or 0 in the left
+    // operand's slot, a NaN (a missing value too) being true.
+    if (sp - 1 <= unwinding || !scalar_pair(sp, floor)) goto cold;
+    const bool a = sp[-1].inl.d != 0, b = sp->inl.d != 0;
+    bool r;
+    switch (e->aux) {
+    case LOGIC_AND:
+        r = a && b;
+        break;
+    case LOGIC_OR:
+        r = a || b;
+        break;
+    case LOGIC_XOR:
+        r = a != b;
+        break;
+    default:
+        r = a == b;
+        break;
+    }
+    sp[-1].inl.d = r ? 1.0 : 0.0;
+    --sp;
+    ORVIK_NEXT();
+}
+compare_cold:
+    // The second of two joined compares, reached from the first at the
+    // statement's floor, leaves the first one's outcome for the words' join.
+    if ((e->operands & CHAINED) && sp == floor && sp < full) {
+        ++sp;
+        store_scalar(sp, (e->operands & CHAIN_AND) ? 1.0 : 0.0);
+    }
+    goto cold;
+chain_lead_alone : {
+    // The first of two joined compares that decides alone (false for and,
+    // true for or) leaves the second unrun only where its operands are plain
+    // scalars, whose compare the words would make without an error.
+    const Entry* const second = e + 1;
+    const unsigned right = (second->operands >> 2) & 3;
+    if (!plain_operand(globals, locals, second->operands & 3, second->source) ||
+        (right != OPERAND_CONSTANT && !plain_operand(globals, locals, right, second->a.u)))
+        goto cold;
+    ORVIK_BRANCH((e + 1)->operands & CHAIN_OR);
+}
+    ORVIK_LATE_THEN_KINDS(ORVIK_GLOBAL_THEN)
+    ORVIK_LATE_THEN_KINDS(ORVIK_LOCAL_THEN)
+#undef ORVIK_LATE_THEN_KINDS
+#undef ORVIK_GLOBAL_THEN
+#undef ORVIK_LOCAL_THEN
 #undef ORVIK_LEAF_PAIR_ASSIGN
 #undef ORVIK_LEAF_PAIR_PUSH
 #undef ORVIK_JUMP

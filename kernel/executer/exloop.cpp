@@ -124,6 +124,15 @@ int dispatch::word_not_built(WorkspaceInfo* ws, ExecContext* ctx, ValueDescripto
 
 namespace {
 
+// Whether handler is the remainder's, which the loop makes itself for two
+// plain scalars (remainder_any, as the decoded form's entries do): its
+// general form makes a 1 x 1 matrix of them, and a variable that took it
+// would send every statement that reads it to the general operators, whose
+// results are 1 x 1 matrices again. A loop whose first pass runs here, before
+// the block's decoded form exists, would then never leave that road.
+template <auto handler> constexpr bool scalar_remainder = false;
+template <> constexpr bool scalar_remainder<op_modop> = true;
+
 // What the alternate executer carries out at the outermost level in place of
 // an operator: its element-wise counterpart (same operands, same protocol).
 // XPRIMEY maps to itself and is refused there.
@@ -525,6 +534,16 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
 #define ORVIK_HANDLER_CASE(opcode, handler, Class)                                                 \
     case opcode: {                                                                                 \
         using namespace dispatch;                                                                  \
+        if constexpr (scalar_remainder<handler>) {                                                 \
+            ValueDescriptor* const x = &stack[top - 1];                                            \
+            if (top - 1 > int32_t(uint32_t(stack[0].count)) &&                                     \
+                top - 1 > int64_t(ctx->bounds->floor) && x->type == tw::SCALAR_WORD &&             \
+                x[1].type == tw::SCALAR_WORD) {                                                    \
+                x->inl.d = decoded::remainder_any(x->inl.d, x[1].inl.d);                           \
+                --top;                                                                             \
+                continue;                                                                          \
+            }                                                                                      \
+        }                                                                                          \
         Loop state{ws,   ctx,     stack,       hash,      pc,        top,     word,                \
                    info, program, code_length, workspace, code_base, &threads};                    \
         r = Class::run<handler>(state);                                                            \

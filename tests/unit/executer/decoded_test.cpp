@@ -659,6 +659,90 @@ TEST(DecodedForm, UntilBranchLeavesOnTrue) {
     EXPECT_EQ(&b->entries[size_t(test->target)], b->entry_at(at + body));
 }
 
+// Two compares of variables and constants joined by and or or, with the
+// while that tests them: two in-place compares, the first going on to the
+// second only where the second decides, the second taking the while's ways.
+TEST(DecodedForm, JoinedComparesTakeTheBranchEach) {
+    for (const uint32_t join : {uint32_t(AND), uint32_t(OR)}) {
+        SCOPED_TRACE(join);
+        Code code;
+        const size_t head = code.size();
+        code.line(1).operand(MAT, 64).operand(MAT, 128).u32(LT);
+        const size_t second_at = code.size();
+        code.operand(LMAT, 2).real(7).u32(GTE).u32(join).u32(WHILE).u32(GOTO);
+        code.align();
+        const size_t exit_slot = code.size();
+        code.u64(0);
+        const size_t body = code.size();
+        code.line(2).operand(MAT + OP_TARGET, 192).integer(1).u32(ASSIGN).u32(GOTO);
+        code.align();
+        const size_t back_slot = code.size();
+        code.u64(uint64_t(int64_t(head) - int64_t(back_slot)));
+        const size_t exit = code.size();
+        code.u32(AUTOSTOP);
+        std::vector<char> bytes(code.data(), code.data() + code.size());
+        const int64_t to_exit = int64_t(exit) - int64_t(exit_slot);
+        std::memcpy(bytes.data() + exit_slot, &to_exit, 8);
+        auto b = std::unique_ptr<Block>(decoded::translate(bytes.data(), 0, bytes.size()));
+        ASSERT_TRUE(b);
+        expect_well_formed(*b, bytes.data(), bytes.size());
+        const char* at = bytes.data();
+        const decoded::Entry* first = b->entry_at(at + head);
+        const decoded::Entry* second = b->entry_at(at + second_at);
+        ASSERT_TRUE(first && second);
+        ASSERT_EQ(first->op, decoded::E_OPERANDS_COMPARE_BRANCH);
+        ASSERT_EQ(second->op, decoded::E_OPERANDS_COMPARE_BRANCH);
+        EXPECT_EQ(second, first + 1);
+        EXPECT_TRUE(first->operands & decoded::CHAIN_LEAD);
+        EXPECT_EQ(second->operands & decoded::CHAINED,
+                  join == AND ? decoded::CHAIN_AND : decoded::CHAIN_OR);
+        EXPECT_EQ(second->aux, decoded::REL_GTE);
+        const decoded::Entry* e = b->entries.data();
+        EXPECT_EQ(&e[size_t(second->alt)], b->entry_at(at + body));
+        EXPECT_EQ(&e[size_t(second->target)], b->entry_at(at + exit));
+        if (join == AND) {
+            EXPECT_EQ(&e[size_t(first->alt)], second);
+            EXPECT_EQ(&e[size_t(first->target)], b->entry_at(at + exit));
+        } else {
+            EXPECT_EQ(&e[size_t(first->alt)], b->entry_at(at + body));
+            EXPECT_EQ(&e[size_t(first->target)], second);
+        }
+        // (The first one runs the handler that looks at the second's
+        // operands.)
+        EXPECT_LT(decoded::compare_form(*first), 0);
+    }
+}
+
+// The remainder by a constant divisor through its factor is the 32-bit
+// integers' own for every kind of dividend and divisor, a zero as +0.
+TEST(DecodedForm, RemainderByMultiplication) {
+    std::vector<uint32_t> divisors = {2,     3,     7,     10,       100,        641,
+                                      65535, 65536, 65537, 1u << 30, 2147483646, 2147483647};
+    uint64_t seed = 88172645463325252ull;
+    auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed;
+    };
+    for (int k = 0; k < 40; ++k) divisors.push_back(2 + uint32_t(next() % 2147483646u));
+    for (const uint32_t d : divisors) {
+        const uint64_t f = decoded::remainder_factor(d);
+        std::vector<int32_t> xs = {0, 1, -1, INT32_MIN, INT32_MAX, INT32_MIN + 1};
+        for (const int64_t near : {int64_t(d), 2 * int64_t(d), int64_t(INT32_MAX / d) * d})
+            for (int64_t delta = -1; delta <= 1; ++delta)
+                for (const int64_t sign : {1, -1}) {
+                    const int64_t x = sign * (near + delta);
+                    if (x >= INT32_MIN && x <= INT32_MAX) xs.push_back(int32_t(x));
+                }
+        for (int k = 0; k < 2000; ++k) xs.push_back(int32_t(uint32_t(next())));
+        for (const int32_t x : xs) {
+            const double want = double(x % int32_t(d)), got = decoded::remainder_by(x, f, d);
+            ASSERT_EQ(std::memcmp(&want, &got, sizeof want), 0) << x << " % " << d;
+        }
+    }
+}
+
 // A call's frame, its scalar argument pushes and the call are one entry
 // with its arguments in the block's list; a push the entry cannot make
 // keeps the words apart. A return of one result made by one or two pushes
