@@ -87,8 +87,9 @@ void expect_well_formed(const Block& b, const char* block, size_t size) {
         } else if (const int form = decoded::return_form(e); form >= 0) {
             // (A return of a local as it is or of an operator on the stack
             // has its form's handlers, one per kind of markers.)
-            const uint32_t marks =
-                (e.has_line & decoded::MARK_FILE) ? 2 : (e.has_line & decoded::MARK_LINE) ? 1 : 0;
+            const uint32_t marks = (e.has_line & decoded::MARK_FILE)   ? 2
+                                   : (e.has_line & decoded::MARK_LINE) ? 1
+                                                                       : 0;
             EXPECT_EQ(e.dispatch,
                       decoded::RETURN_FORMS_AT + marks * decoded::RETURN_FORMS + uint32_t(form))
                 << "entry " << k;
@@ -140,8 +141,8 @@ void expect_well_formed(const Block& b, const char* block, size_t size) {
         EXPECT_EQ(pe.loop_values, b.loop_values[k]) << "entry " << k;
         EXPECT_LT(pe.dispatch, decoded::HANDLER_COUNT) << "entry " << k;
         const char* stop = e.op == decoded::E_LINE ? e.next : e.word;
-        for (const auto& [first, count] : {std::pair{pe.flow, pe.flow_count},
-                                           std::pair{pe.jump, pe.jump_count}}) {
+        for (const auto& [first, count] :
+             {std::pair{pe.flow, pe.flow_count}, std::pair{pe.jump, pe.jump_count}}) {
             ASSERT_LE(size_t(first) + count, b.markers.size()) << "entry " << k;
             for (uint32_t i = first; i < first + count; ++i) {
                 const decoded::Marker& m = b.markers[i];
@@ -630,25 +631,44 @@ TEST(DecodedForm, LoopVariablePairs) {
     }
 }
 
+namespace {
+
+// The rest of a loop whose test ends in its while or until word and GOTO:
+// the exit slot, a body of one assignment that goes back to head, and
+// AUTOSTOP behind it, the exit slot pointing there.
+struct LoopCode {
+    std::vector<char> bytes;
+    size_t body = 0, exit = 0;
+};
+LoopCode finish_loop(Code& code, size_t head) {
+    code.align();
+    const size_t exit_slot = code.size();
+    code.u64(0);
+    LoopCode loop;
+    loop.body = code.size();
+    code.line(2).operand(MAT + OP_TARGET, 192).integer(1).u32(ASSIGN).u32(GOTO);
+    code.align();
+    const size_t back_slot = code.size();
+    code.u64(uint64_t(int64_t(head) - int64_t(back_slot)));
+    loop.exit = code.size();
+    code.u32(AUTOSTOP);
+    loop.bytes.assign(code.data(), code.data() + code.size());
+    const int64_t to_exit = int64_t(loop.exit) - int64_t(exit_slot);
+    std::memcpy(loop.bytes.data() + exit_slot, &to_exit, 8);
+    return loop;
+}
+
+} // namespace
+
 // An until's compare-branch leaves the loop on true: its alt is the exit,
 // its target the body, as for the other tests' true and false ways.
 TEST(DecodedForm, UntilBranchLeavesOnTrue) {
     Code code;
     const size_t head = code.size();
     code.line(1).operand(MAT, 64).operand(MAT, 128).u32(LT).u32(UNTIL).u32(GOTO);
-    code.align();
-    const size_t exit_slot = code.size();
-    code.u64(0);
-    const size_t body = code.size();
-    code.line(2).operand(MAT + OP_TARGET, 192).integer(1).u32(ASSIGN).u32(GOTO);
-    code.align();
-    const size_t back_slot = code.size();
-    code.u64(uint64_t(int64_t(head) - int64_t(back_slot)));
-    const size_t exit = code.size();
-    code.u32(AUTOSTOP);
-    std::vector<char> bytes(code.data(), code.data() + code.size());
-    const int64_t to_exit = int64_t(exit) - int64_t(exit_slot);
-    std::memcpy(bytes.data() + exit_slot, &to_exit, 8);
+    const LoopCode loop = finish_loop(code, head);
+    const std::vector<char>& bytes = loop.bytes;
+    const size_t body = loop.body, exit = loop.exit;
     auto b = std::unique_ptr<Block>(decoded::translate(bytes.data(), 0, bytes.size()));
     ASSERT_TRUE(b);
     expect_well_formed(*b, bytes.data(), bytes.size());
@@ -670,19 +690,9 @@ TEST(DecodedForm, JoinedComparesTakeTheBranchEach) {
         code.line(1).operand(MAT, 64).operand(MAT, 128).u32(LT);
         const size_t second_at = code.size();
         code.operand(LMAT, 2).real(7).u32(GTE).u32(join).u32(WHILE).u32(GOTO);
-        code.align();
-        const size_t exit_slot = code.size();
-        code.u64(0);
-        const size_t body = code.size();
-        code.line(2).operand(MAT + OP_TARGET, 192).integer(1).u32(ASSIGN).u32(GOTO);
-        code.align();
-        const size_t back_slot = code.size();
-        code.u64(uint64_t(int64_t(head) - int64_t(back_slot)));
-        const size_t exit = code.size();
-        code.u32(AUTOSTOP);
-        std::vector<char> bytes(code.data(), code.data() + code.size());
-        const int64_t to_exit = int64_t(exit) - int64_t(exit_slot);
-        std::memcpy(bytes.data() + exit_slot, &to_exit, 8);
+        const LoopCode loop = finish_loop(code, head);
+        const std::vector<char>& bytes = loop.bytes;
+        const size_t body = loop.body, exit = loop.exit;
         auto b = std::unique_ptr<Block>(decoded::translate(bytes.data(), 0, bytes.size()));
         ASSERT_TRUE(b);
         expect_well_formed(*b, bytes.data(), bytes.size());
@@ -1088,8 +1098,7 @@ TEST(DecodedForm, AnElementStoreAloneRunsItsLoopsStep) {
         {"two stores", STORE, 2, false, false, false},
         {"two updates", UPDATE, 2, true, true, false},
     };
-    const decoded::Op ops[] = {decoded::E_STORE_ELEMENT_LOOPS,
-                               decoded::E_STORE_ELEMENT_LOOPS_VALUE,
+    const decoded::Op ops[] = {decoded::E_STORE_ELEMENT_LOOPS, decoded::E_STORE_ELEMENT_LOOPS_VALUE,
                                decoded::E_UPDATE_ELEMENT_LOOPS};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -80,13 +80,7 @@ void debugRoom(MainWindow& window, EditorWindow* editor, DebugPage* page) {
     SourceDocument* doc = editor->findSourceDocument(roomFile());
     if (!doc) return;
     started::switchMode(window, 2);
-    if (!started::pickMenuEntry(&window, QStringLiteral("d"), QStringLiteral("Debug Current File")))
-        QTimer::singleShot(0, editor, &EditorWindow::debugActiveFile);
-    screentest::expect(started::waitFor([&] {
-                           return page->isPaused() &&
-                                  started::currentModeName() == QLatin1String("Debug");
-                       }),
-                       QStringLiteral("Debug Current File pauses in the Debug mode"));
+    started::debugCurrentFile(window, editor, page);
     // Step Over (F9) once, so that the Locals list has rows to show.
     screentest::keys(&window, QStringLiteral("F9"));
     started::waitFor(

@@ -41,16 +41,6 @@ using Layout = QMap<QString, QRect>; // "mode/dock" -> rectangle in the window
 // Tools > Change Font's choice, which the restart must keep.
 constexpr int kChosenFontSize = 14;
 
-// The size of the console's text as drawn: the font of its lexer's default
-// style (the console's own font where it has no lexer).
-int consoleFontSize() {
-    auto* page = findRegisteredObject<CommandPage>();
-    auto* console = page ? qobject_cast<QsciScintilla*>(page->console()) : nullptr;
-    if (!console) return -1;
-    if (QsciLexer* lexer = console->lexer()) return lexer->font(lexer->defaultStyle()).pointSize();
-    return console->font().pointSize();
-}
-
 void waitForRestore() {
     started::waitFor([] {
         auto* editor = findRegisteredObject<EditorWindow>();
@@ -158,10 +148,12 @@ void layoutArrange(MainWindow& window, const QString& file) {
     screentest::writeFile(QDir::currentPath() + QStringLiteral("/kept.ov"), "x = 1;\nprint x;\n");
     findRegisteredObject<EditorWindow>()->open(QDir::currentPath() + QStringLiteral("/kept.ov"));
     started::switchMode(window, 2);
-    screentest::expect(started::pickMenuEntry(&window, QStringLiteral("v"), QStringLiteral("Error Output")),
-                       QStringLiteral("View > Error Output"));
-    screentest::expect(started::pickMenuEntry(&window, QStringLiteral("v"), QStringLiteral("Source Browser")),
-                       QStringLiteral("View > Source Browser"));
+    screentest::expect(
+        started::pickMenuEntry(&window, QStringLiteral("v"), QStringLiteral("Error Output")),
+        QStringLiteral("View > Error Output"));
+    screentest::expect(
+        started::pickMenuEntry(&window, QStringLiteral("v"), QStringLiteral("Source Browser")),
+        QStringLiteral("View > Source Browser"));
     // The Breakpoints dock opened in the Edit mode, and a larger font.
     screentest::expect(
         started::pickMenuEntry(&window, QStringLiteral("v"), QStringLiteral("Breakpoints")),
@@ -178,9 +170,9 @@ void layoutArrange(MainWindow& window, const QString& file) {
         started::pickMenuEntry(&window, QStringLiteral("t"), QStringLiteral("Change Font")),
         QStringLiteral("Tools > Change Font"));
     screentest::expect(started::waitForHandlers(), QStringLiteral("the font dialog showed"));
-    screentest::expect(
-        consoleFontSize() == kChosenFontSize,
-        QStringLiteral("the console shows the chosen font size, not %1").arg(consoleFontSize()));
+    screentest::expect(started::consoleFontSize() == kChosenFontSize,
+                       QStringLiteral("the console shows the chosen font size, not %1")
+                           .arg(started::consoleFontSize()));
     const Layout layout = record(window, QStringLiteral("layout_left"));
     screentest::expect(layout.contains(QStringLiteral("Edit/dbgBreakpointDock")),
                        QStringLiteral("the Edit mode shows the Breakpoints dock"));
@@ -215,22 +207,22 @@ void layoutCheck(MainWindow& window, const QString& file) {
                            QStringLiteral("%1 was %2, after the restart %3")
                                .arg(it.key(), text(*it), text(after.value(it.key()))));
     }
-    screentest::expect(consoleFontSize() == kChosenFontSize,
+    screentest::expect(started::consoleFontSize() == kChosenFontSize,
                        QStringLiteral("the console's font size after the restart is %1, not %2")
-                           .arg(consoleFontSize())
+                           .arg(started::consoleFontSize())
                            .arg(kChosenFontSize));
     for (auto it = after.cbegin(); it != after.cend(); ++it)
         screentest::expect(before.contains(it.key()),
                            it.key() + QStringLiteral(" shows after the restart, not before"));
     expectUsable(after, QStringLiteral("after the restart"));
     expectResultsUsable(window, QStringLiteral("after the restart"));
-    screentest::expect(unreadValues() == 0,
-                       QStringLiteral("%1 settings values Qt could not read at the start")
-                           .arg(unreadValues()));
+    screentest::expect(
+        unreadValues() == 0,
+        QStringLiteral("%1 settings values Qt could not read at the start").arg(unreadValues()));
     auto* editor = findRegisteredObject<EditorWindow>();
-    screentest::expect(editor && editor->findSourceDocument(QDir::currentPath() +
-                                                            QStringLiteral("/kept.ov")),
-                       QStringLiteral("the document left open comes back"));
+    screentest::expect(
+        editor && editor->findSourceDocument(QDir::currentPath() + QStringLiteral("/kept.ov")),
+        QStringLiteral("the document left open comes back"));
     quit(window);
 }
 
@@ -239,12 +231,18 @@ void quit(MainWindow& window) {
 }
 
 bool run(const QString& name, const QString& argument, MainWindow& window) {
-    if (name == QLatin1String("layout-arrange")) layoutArrange(window, argument);
-    else if (name == QLatin1String("layout-check")) layoutCheck(window, argument);
-    else if (name == QLatin1String("dialogs")) dialogs(window);
-    else if (name == QLatin1String("notices")) notices(window);
-    else if (name == QLatin1String("tour")) tour(window, argument);
-    else if (name == QLatin1String("docks")) docks(window, argument);
+    if (name == QLatin1String("layout-arrange"))
+        layoutArrange(window, argument);
+    else if (name == QLatin1String("layout-check"))
+        layoutCheck(window, argument);
+    else if (name == QLatin1String("dialogs"))
+        dialogs(window);
+    else if (name == QLatin1String("notices"))
+        notices(window);
+    else if (name == QLatin1String("tour"))
+        tour(window, argument);
+    else if (name == QLatin1String("docks"))
+        docks(window, argument);
     else {
         QApplication::exit(2);
         return false;

@@ -67,19 +67,19 @@ void notices(MainWindow& window) {
                                .arg(g.width())
                                .arg(g.height()));
         const QImage picture =
-            screentest::shot(notice, QStringLiteral("notices_%1%2").arg(i + 1).arg(started::dpiSuffix()))
+            screentest::shot(notice,
+                             QStringLiteral("notices_%1%2").arg(i + 1).arg(started::dpiSuffix()))
                 .convertToFormat(QImage::Format_RGB32);
         const QRect body = picture.rect().adjusted(4, 4, -4, -4);
         const int all = body.width() * body.height();
         const int black = countPixels(picture, body, [](QColor c) { return c.lightness() < 40; });
         const int white = countPixels(picture, body, [](QColor c) { return c.lightness() > 215; });
-        screentest::expect(black > all / 2, QStringLiteral("notice %1 is black: %2 of %3 pixels")
-                                                .arg(i + 1)
-                                                .arg(black)
-                                                .arg(all));
-        screentest::expect(white > 30, QStringLiteral("notice %1 has white text: %2 pixels")
-                                           .arg(i + 1)
-                                           .arg(white));
+        screentest::expect(
+            black > all / 2,
+            QStringLiteral("notice %1 is black: %2 of %3 pixels").arg(i + 1).arg(black).arg(all));
+        screentest::expect(
+            white > 30,
+            QStringLiteral("notice %1 has white text: %2 pixels").arg(i + 1).arg(white));
         // The icon: coloured pixels in a square of 16 on the left of the text.
         int left = picture.width();
         for (int x = 0; x < picture.width() && left == picture.width(); ++x)

@@ -23,11 +23,17 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTabBar>
+#include <Qsci/qscilexer.h>
+#include <Qsci/qsciscintilla.h>
 
 #include <cstdio>
 
 #include "data/orviktablemodel.h"
 #include "data/symboltreewidget.h"
+#include "common/idehelpers.h"
+#include "debugger/debugpage.h"
+#include "editorpage/editorwindow.h"
+#include "engine/commandpage.h"
 #include "engine/commandaction.h"
 #include "import/abstractfileimportdialog.h"
 #include "engine/ovprogramoutput.h"
@@ -45,15 +51,21 @@ int dpi() {
     return value > 0 ? value : 96;
 }
 
-QString dpiSuffix() { return QStringLiteral("_dpi%1").arg(dpi()); }
+QString dpiSuffix() {
+    return QStringLiteral("_dpi%1").arg(dpi());
+}
 
 bool waitFor(const std::function<bool()>& condition, int ms) {
     return QTest::qWaitFor(condition, ms);
 }
 
-void settle(int ms) { QTest::qWait(ms); }
+void settle(int ms) {
+    QTest::qWait(ms);
+}
 
-QString currentModeName() { return Core::ModeManager::currentMode().toString(); }
+QString currentModeName() {
+    return Core::ModeManager::currentMode().toString();
+}
 
 bool switchMode(MainWindow& window, int n) {
     const Core::Id before = Core::ModeManager::currentMode();
@@ -120,10 +132,9 @@ bool pickMenuEntry(QWidget* window, const QString& altKey, const QString& entry)
     QStringList keys;
     for (int i = 0; i < steps; ++i) keys << QStringLiteral("Down");
     keys << QStringLiteral("Return");
-    QProcess::execute(QStringLiteral("xdotool"),
-                      QStringList{QStringLiteral("key"), QStringLiteral("--delay"),
-                                  QStringLiteral("40")} +
-                          keys);
+    QProcess::execute(
+        QStringLiteral("xdotool"),
+        QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40")} + keys);
     settle();
     return true;
 }
@@ -178,8 +189,9 @@ bool waitForHandlers(int ms) {
     const bool all = waitFor([] { return handlers.isEmpty() && !handling; }, ms);
     if (!all) {
         for (const Handler& h : qAsConst(handlers))
-            screentest::expect(false, QStringLiteral("no window titled like \"%1\" showed")
-                                          .arg(h.title.pattern()));
+            screentest::expect(
+                false,
+                QStringLiteral("no window titled like \"%1\" showed").arg(h.title.pattern()));
         handlers.clear();
     }
     handlerTimer()->stop();
@@ -195,8 +207,8 @@ bool closeWithEscape(QWidget* window) {
     QPointer<QWidget> w(window);
     screentest::keys(window, QStringLiteral("Escape"));
     const bool gone = waitFor([&] { return !w || !w->isVisible(); }, 5000);
-    screentest::expect(gone, QStringLiteral("Escape closes \"%1\"")
-                                 .arg(w ? w->windowTitle() : QString()));
+    screentest::expect(
+        gone, QStringLiteral("Escape closes \"%1\"").arg(w ? w->windowTitle() : QString()));
     return gone;
 }
 
@@ -214,7 +226,8 @@ OrvikSymbolWindow* openSymbol(MainWindow& window, const QString& name) {
     SymbolTreeWidget* tree = data->symbolTree();
     tree->scrollToItem(items.first());
     settle();
-    const QPoint at = tree->viewport()->mapTo(&window, tree->visualItemRect(items.first()).center());
+    const QPoint at =
+        tree->viewport()->mapTo(&window, tree->visualItemRect(items.first()).center());
     QProcess::execute(QStringLiteral("xdotool"),
                       {QStringLiteral("mousemove"), QStringLiteral("--window"),
                        QString::number(window.winId()), QString::number(at.x()),
@@ -253,9 +266,8 @@ void typeCommand(MainWindow& window, const QString& command) {
     screentest::expect(console, QStringLiteral("the Command mode shows its console"));
     if (!console) return;
     screentest::click(&window, console->mapTo(&window, console->rect().center()));
-    QProcess::execute(QStringLiteral("xdotool"),
-                      {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"),
-                       command});
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
+                                                  QStringLiteral("15"), command});
     screentest::keys(&window, QStringLiteral("Return"));
     waitFor([] { return CommandAction::instance()->state() == CommandAction::ModeIdle; });
     settle();
@@ -300,15 +312,18 @@ bool insideField(const QWidget* w, const QWidget* window, bool* scrolled) {
 
 QString describe(const QWidget* w) {
     QString text;
-    if (auto* label = qobject_cast<const QLabel*>(w)) text = label->text();
-    else if (auto* button = qobject_cast<const QAbstractButton*>(w)) text = button->text();
-    else if (auto* box = qobject_cast<const QGroupBox*>(w)) text = box->title();
+    if (auto* label = qobject_cast<const QLabel*>(w))
+        text = label->text();
+    else if (auto* button = qobject_cast<const QAbstractButton*>(w))
+        text = button->text();
+    else if (auto* box = qobject_cast<const QGroupBox*>(w))
+        text = box->title();
     text = text.left(40);
     QString name = w->objectName();
-    return QStringLiteral("%1%2%3")
-        .arg(QString::fromLatin1(w->metaObject()->className()),
-             name.isEmpty() ? QString() : QStringLiteral(" ") + name,
-             text.isEmpty() ? QString() : QStringLiteral(" \"") + text + QStringLiteral("\""));
+    return QStringLiteral("%1%2%3").arg(
+        QString::fromLatin1(w->metaObject()->className()),
+        name.isEmpty() ? QString() : QStringLiteral(" ") + name,
+        text.isEmpty() ? QString() : QStringLiteral(" \"") + text + QStringLiteral("\""));
 }
 
 bool isAncestor(const QWidget* a, const QWidget* b) {
@@ -345,11 +360,12 @@ QStringList layoutProblems(QWidget* window) {
         QWidget* w = f.widget;
         // Cut: part of the field lies outside the widgets that hold it.
         if (!f.scrolled && w->visibleRegion().boundingRect() != w->rect())
-            problems << describe(w) + QStringLiteral(" is cut (%1x%2, %3x%4 of it shown)")
-                                          .arg(w->width())
-                                          .arg(w->height())
-                                          .arg(w->visibleRegion().boundingRect().width())
-                                          .arg(w->visibleRegion().boundingRect().height()) +
+            problems << describe(w) +
+                            QStringLiteral(" is cut (%1x%2, %3x%4 of it shown)")
+                                .arg(w->width())
+                                .arg(w->height())
+                                .arg(w->visibleRegion().boundingRect().width())
+                                .arg(w->visibleRegion().boundingRect().height()) +
                             where;
         // Squeezed: smaller than the least it needs to show its text or
         // contents (a wrapped label needs its height only).
@@ -369,11 +385,12 @@ QStringList layoutProblems(QWidget* window) {
         if (least.isValid() && !elides &&
             ((!wraps && w->width() < least.width()) ||
              (!qobject_cast<QAbstractScrollArea*>(w) && w->height() < least.height())))
-            problems << describe(w) + QStringLiteral(" is squeezed to %1x%2 (needs %3x%4)")
-                                          .arg(w->width())
-                                          .arg(w->height())
-                                          .arg(least.width())
-                                          .arg(least.height()) +
+            problems << describe(w) +
+                            QStringLiteral(" is squeezed to %1x%2 (needs %3x%4)")
+                                .arg(w->width())
+                                .arg(w->height())
+                                .arg(least.width())
+                                .arg(least.height()) +
                             where;
         if (qobject_cast<QAbstractScrollArea*>(w) && !qobject_cast<QAbstractItemView*>(w) &&
             w->height() < 2 * w->fontMetrics().height())
@@ -386,9 +403,10 @@ QStringList layoutProblems(QWidget* window) {
             if (isAncestor(a.widget, b.widget) || isAncestor(b.widget, a.widget)) continue;
             const QRect both = a.rect & b.rect;
             if (both.width() > 1 && both.height() > 1)
-                problems << describe(a.widget) + QStringLiteral(" and ") + describe(b.widget) +
-                                QStringLiteral(" overlap (%1x%2)").arg(both.width()).arg(both.height()) +
-                                where;
+                problems
+                    << describe(a.widget) + QStringLiteral(" and ") + describe(b.widget) +
+                           QStringLiteral(" overlap (%1x%2)").arg(both.width()).arg(both.height()) +
+                           where;
         }
     return problems;
 }
@@ -402,8 +420,28 @@ void logMessage(QtMsgType type, const QMessageLogContext& context, const QString
 }
 } // namespace
 
-const QStringList& loggedMessages() { return messages; }
+const QStringList& loggedMessages() {
+    return messages;
+}
 
-void installMessageLog() { previous = qInstallMessageHandler(logMessage); }
+void installMessageLog() {
+    previous = qInstallMessageHandler(logMessage);
+}
+
+int consoleFontSize() {
+    auto* page = findRegisteredObject<CommandPage>();
+    auto* console = page ? qobject_cast<QsciScintilla*>(page->console()) : nullptr;
+    if (!console) return -1;
+    if (QsciLexer* lexer = console->lexer()) return lexer->font(lexer->defaultStyle()).pointSize();
+    return console->font().pointSize();
+}
+
+void debugCurrentFile(MainWindow& window, EditorWindow* editor, DebugPage* page) {
+    if (!pickMenuEntry(&window, QStringLiteral("d"), QStringLiteral("Debug Current File")))
+        QTimer::singleShot(0, editor, &EditorWindow::debugActiveFile);
+    screentest::expect(
+        waitFor([&] { return page->isPaused() && currentModeName() == QLatin1String("Debug"); }),
+        QStringLiteral("Debug Current File pauses in the Debug mode"));
+}
 
 } // namespace started

@@ -12,6 +12,8 @@
 
 #include <functional>
 
+class DebugPage;
+class EditorWindow;
 class MainWindow;
 class OrvikSymbolWindow;
 class QMenu;
@@ -77,6 +79,14 @@ void typeCommand(MainWindow& window, const QString& command);
 // coordinates; two that overlap, or one cut by the window or by the widget
 // that holds it, are listed in the returned problems.
 QStringList layoutProblems(QWidget* window);
+
+// The size of the console's text as drawn: the font of its lexer's default
+// style (the console's own font where it has no lexer); -1 without a console.
+int consoleFontSize();
+
+// Debug > Debug Current File from the menu (the editor's own action when the
+// menu cannot be reached), then waits until the run pauses in the Debug mode.
+void debugCurrentFile(MainWindow& window, EditorWindow* editor, DebugPage* page);
 
 // The messages Qt logged, in order (the test program installs the handler).
 const QStringList& loggedMessages();

@@ -237,13 +237,7 @@ SourceDocument* editWithMarks(MainWindow& window, EditorWindow* editor, DebugPag
 }
 
 void debugToBreakpoint(MainWindow& window, EditorWindow* editor, DebugPage* page) {
-    if (!started::pickMenuEntry(&window, QStringLiteral("d"), QStringLiteral("Debug Current File")))
-        QTimer::singleShot(0, editor, &EditorWindow::debugActiveFile);
-    screentest::expect(started::waitFor([&] {
-                           return page->isPaused() &&
-                                  started::currentModeName() == QLatin1String("Debug");
-                       }),
-                       QStringLiteral("Debug Current File pauses in the Debug mode"));
+    started::debugCurrentFile(window, editor, page);
     // Paused at the first statement; Continue (F6) stops at the breakpoint
     // on line 2, and again runs the program to its end.
     QTreeWidget* stack = page->callStackTree();
@@ -521,14 +515,6 @@ void profileKnownCost(MainWindow& window, EditorWindow* editor) {
 // after the restart.
 constexpr int kTourFontSize = 13;
 
-int consoleFontSize() {
-    auto* page = findRegisteredObject<CommandPage>();
-    auto* console = page ? qobject_cast<QsciScintilla*>(page->console()) : nullptr;
-    if (!console) return -1;
-    if (QsciLexer* lexer = console->lexer()) return lexer->font(lexer->defaultStyle()).pointSize();
-    return console->font().pointSize();
-}
-
 void changeFont(MainWindow& window) {
     started::onWindow(QRegularExpression(QStringLiteral("Font")), [](QWidget* w) {
         auto* dialog = qobject_cast<QFontDialog*>(w);
@@ -544,8 +530,9 @@ void changeFont(MainWindow& window) {
         QStringLiteral("Tools > Change Font"));
     screentest::expect(started::waitForHandlers(), QStringLiteral("the font dialog showed"));
     screentest::expect(
-        started::waitFor([] { return consoleFontSize() == kTourFontSize; }, 5000),
-        QStringLiteral("the console shows the chosen font size, not %1").arg(consoleFontSize()));
+        started::waitFor([] { return started::consoleFontSize() == kTourFontSize; }, 5000),
+        QStringLiteral("the console shows the chosen font size, not %1")
+            .arg(started::consoleFontSize()));
 }
 
 void waitForRestore() {
@@ -581,9 +568,9 @@ void tour(MainWindow& window, const QString& phase) {
             QStringLiteral("after the restart the bookmark is on line %1 and the "
                            "breakpoint on %2")
                 .arg(listText(bookmarkLines(editor)), listText(breakpointLines(page))));
-        screentest::expect(consoleFontSize() == kTourFontSize,
+        screentest::expect(started::consoleFontSize() == kTourFontSize,
                            QStringLiteral("after the restart the console's font size is %1, not %2")
-                               .arg(consoleFontSize())
+                               .arg(started::consoleFontSize())
                                .arg(kTourFontSize));
         shot(&window, QStringLiteral("restarted"));
     }
