@@ -908,12 +908,16 @@ class Profrun(unittest.TestCase):
         self.assertEqual(edges[("outer", "inner")]["calls"], 1000)
         self.assertEqual(edges[("inner", "sqrt")]["calls"], 1000)
         # outer's self time leaves out the calls of inner; inner's leaves
-        # out sqrt (the JSON rounds each figure to 0.001 ms).
+        # out sqrt (the JSON rounds each figure to 0.001 ms). What a callee's
+        # hooks spend before its entry's clock reading and after its return's
+        # falls to the caller's self time: at most the session's measured
+        # overhead (a few microseconds, more on a loaded machine).
         outer, inner = procs["outer"], procs["inner"]
+        slack = 0.002 + profile["session"]["profiler_overhead_ms"]
         self.assertLessEqual(outer["self_ms"],
-                             outer["cumulative_ms"] - inner["cumulative_ms"] + 0.002)
+                             outer["cumulative_ms"] - inner["cumulative_ms"] + slack)
         self.assertLessEqual(inner["self_ms"],
-                             inner["cumulative_ms"] - procs["sqrt"]["cumulative_ms"] + 0.002)
+                             inner["cumulative_ms"] - procs["sqrt"]["cumulative_ms"] + slack)
 
     def test_an_error_inside_a_profiled_call(self):
         profile, r = self.json_profile(
