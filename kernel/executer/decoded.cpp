@@ -1053,6 +1053,8 @@ class Translator {
                              : n == MINUS   ? ARG_MINUS
                              : n == DOTMULT ? ARG_DOTMULT
                              : n == MULT    ? ARG_MULT
+                             : n == DIV     ? ARG_DIVIDE
+                             : n == MODOP   ? ARG_MOD
                                             : ARG_AS_IS;
             if (op != ARG_AS_IS) {
                 a->op = op;

@@ -224,7 +224,9 @@ constexpr double REMAINDER_LIMIT = 4503599627370496.0; // 2^52
 // offset source, a whole record's), a scalar local (slot source) or the loop variable of level
 // source, the variables' value then combined with the constant k by op.
 enum ArgKind : uint8_t { ARG_CONSTANT, ARG_GLOBAL, ARG_LOCAL, ARG_ITERVAL };
-enum ArgOp : uint8_t { ARG_AS_IS, ARG_PLUS, ARG_MINUS, ARG_DOTMULT, ARG_MULT };
+// ARG_MULT, ARG_DIVIDE and ARG_MOD (`*`, `/` and `%`) keep their left
+// operand above the unwinding floor, as the words' operators do.
+enum ArgOp : uint8_t { ARG_AS_IS, ARG_PLUS, ARG_MINUS, ARG_DOTMULT, ARG_MULT, ARG_DIVIDE, ARG_MOD };
 struct ArgPush {
     ArgKind kind;
     ArgOp op;

@@ -824,9 +824,15 @@ inline bool call_site_current(CallSite& c, WorkspaceInfo* ws, const hot::GlobalR
     } else if (p.op == ARG_DOTMULT) {
         x *= p.k;
     } else {
-        // The product keeps its left operand above the unwinding floor.
+        // The product, quotient and remainder keep their left operand above
+        // the unwinding floor.
         if (slot <= stack + int32_t(uint32_t(stack[0].count))) return false;
-        x *= p.k;
+        if (p.op == ARG_MULT)
+            x *= p.k;
+        else if (p.op == ARG_DIVIDE)
+            x /= p.k;
+        else
+            x = remainder_any(x, p.k);
     }
     return true;
 }
@@ -943,7 +949,12 @@ struct ReturnShape {
     uint8_t unused = 0;
 
     ReturnShape() = default;
-    ReturnShape(int r, bool p, bool one) : results(r), plain(p), plain_one(one) {}
+    // Made as one eight-byte word: a copy that follows at once then reads
+    // what one store wrote (stores of the fields one by one would stall it).
+    ReturnShape(int r, bool p, bool one) {
+        const uint64_t w = uint64_t(uint32_t(r)) | uint64_t(p) << 32 | uint64_t(one) << 40;
+        std::memcpy(static_cast<void*>(this), &w, sizeof w);
+    }
     // Copies take all eight bytes at once (the compiler copies the fields
     // one by one otherwise).
     ReturnShape(const ReturnShape& o) { std::memcpy(static_cast<void*>(this), &o, sizeof o); }
@@ -1219,8 +1230,11 @@ constexpr int RETURN_SLOTS = 256;
         if (r.shape.kept_loops) kept = hot::level_loop_state(ctx, d, caller_loops);
         CallFrame* const callee = last ? running : returns[k + 1].caller_frame;
         const char* const code = last ? block->block : returns[k + 1].block->block;
+        // (A call entry holds its record; a call word's frame holds it from
+        // the frame entry that reserved it.)
+        const uint64_t record = r.call->op == E_CALL ? uint64_t(callee->record) : r.call->a.u;
         hot::write_call_state(ctx, d, callee, reinterpret_cast<const CompiledProcedure*>(code),
-                              caller_loops, r.call->a.u, r.call->next);
+                              caller_loops, record, r.call->next);
     }
     if (returns[to - 1].shape.kept_loops) hot::set_loop_state(ctx, kept);
     hot::count_calls(ctx, to - from);
@@ -3042,6 +3056,44 @@ frame : {
     ORVIK_NEXT();
 }
 call : {
+    if constexpr (!Hooks::collect) {
+        // A call whose arguments are all scalars owning no data, to a
+        // procedure whose decoded form its site knows, is made as call_args
+        // makes its calls: its call state stays unwritten while the callee
+        // runs here (write_pending writes it, the frame's record from the
+        // frame that the frame entry reserved). That frame, counted into the
+        // context's frame index when it was reserved, becomes the unwritten
+        // call's, which the index counts only when written.
+        if (returns_depth < call_room) {
+            CallFrame* const f = ctx->frames + ORVIK_FRAME_INDEX();
+            const int top = int(sp - stack);
+            bool plain = true;
+            for (const ValueDescriptor* a = stack + f->base + 1; a <= sp; ++a)
+                plain &= plain_scalar_type(a->type);
+            site = &call_site(sites, f->record);
+            if (plain && hot::keep_for_call(ws, floor, stack + f->base) &&
+                call_site_current(*site, ws, globals, f->record, generation_now()) &&
+                site->first && hot::arguments_fit(ws, stack, site->target, f->base, top)) {
+                --ctx->frame_index;
+                const __m128i caller_loops = hot::loop_state(ctx);
+                place_return(returns[returns_depth], d, e, floor,
+                             {site->results, true,
+                              site->results == 1 && top - f->base + site->target.locals > 0},
+                             e[1].handler, locals, running, caller_loops);
+                next_top = hot::enter_frame<true>(ws, ctx, stack, top, f, site->target, running,
+                                                  caller_loops, ORVIK_CALL_DEPTH() + 1);
+                ++returns_depth;
+                sp = stack + next_top;
+                running = f;
+                floor = sp;
+                locals = stack + f->base;
+                d = site->callee;
+                e = site->first;
+                base = d->entries.data();
+                goto* e->handler;
+            }
+        }
+    }
     // The procedure's checks from its call site while they hold; a call
     // that the fast path cannot take goes to its word's handler unrun (the
     // call states written first: the words read them, and so do the call's
@@ -3059,12 +3111,24 @@ call : {
         !hot::arguments_fit(ws, stack, site->target, f->base, int(sp - stack)))
         goto cold;
     pc = e->next;
+    // Arguments that are all scalars owning no data make a plain call, as
+    // call_args' are: the callee's entries store only such scalars, so its
+    // return needs no look at the frame, and one result from a frame of
+    // arguments or locals is made straight into the frame's first slot.
+    bool plain = true;
+    for (const ValueDescriptor* a = stack + f->base + 1; a <= sp; ++a)
+        plain &= plain_scalar_type(a->type);
+    const int arg_count = int(sp - stack) - f->base;
     // The caller's place, for the return to resume at the entry after the
     // call without a lookup.
-    place_return(returns[returns_depth], d, e, floor, {site->results, false, false},
+    place_return(returns[returns_depth], d, e, floor,
+                 {site->results, plain,
+                  plain && site->results == 1 && arg_count + site->target.locals > 0},
                  e[1].handler, locals, running, hot::loop_state(ctx));
     ORVIK_PROFILED_PLACE();
-    next_top = hot::enter_target(ws, ctx, stack, pc, int(sp - stack), f, site->target);
+    next_top = plain ? hot::enter_target<true>(ws, ctx, stack, pc, int(sp - stack), f,
+                                               site->target)
+                     : hot::enter_target(ws, ctx, stack, pc, int(sp - stack), f, site->target);
     synced = ++returns_depth;
     sp = stack + next_top;
     running = f;
@@ -3333,9 +3397,6 @@ call_args_site:
             globals, e->a.u, generation_now(), serial) == FITS_NOT)
         goto cold;
     goto call_args;
-ret:
-    if constexpr (Hooks::collect) returning = ORVIK_RUNNING_RECORD();
-    ORVIK_RETURN(cold);
     // A plain return of one result made (x, of type word type), to the
     // call of this run at back: the result stored straight into the
     // frame's first slot, where the words' return puts it, and on at the
@@ -3376,6 +3437,23 @@ ret:
         }                                                                                          \
         goto* caller_resume;                                                                       \
     } while (0)
+ret:
+    // One plain scalar on the stack (a call's or an operator's result) to a
+    // plain call of this run that expects one: made straight into the
+    // frame's first slot, as the forms below make theirs.
+    if constexpr (!Hooks::collect) {
+        if (returns_depth > 0 && returns_depth <= RETURN_SLOTS && sp == floor + 1 &&
+            plain_scalar_type(sp->type)) {
+            const ReturnPlace& back = returns[returns_depth - 1];
+            if (back.shape.plain_one && run_generation == generation_now()) {
+                const uint32_t type = sp->type;
+                const double x = sp->inl.d;
+                ORVIK_RETURN_MADE();
+            }
+        }
+    }
+    if constexpr (Hooks::collect) returning = ORVIK_RUNNING_RECORD();
+    ORVIK_RETURN(cold);
     // The returns of the forms that have handlers of their own
     // (return_form): ret_with's steps for the form alone, without its tests
     // of the form. A profiled run takes ret_with itself.
