@@ -25,6 +25,18 @@ void clear_sign(double* x, uint64_t n) {
     }
 }
 
+// The modulus of a + bi. The plain root of the sum of squares keeps its bits
+// wherever the squares stay in range; where they overflow (a part above about
+// 1.3e154) or fall below the normal range, hypot's scaled form gives the
+// finite modulus instead of infinity or zero. Non-finite parts keep the plain
+// form, so that a missing value or NaN passes through as before.
+double modulus(double a, double b) {
+    const double r = std::sqrt(a * a + b * b);
+    if ((std::isinf(r) || r < 0x1p-1022) && std::isfinite(a) && std::isfinite(b))
+        return std::hypot(a, b);
+    return r;
+}
+
 // Keeps one block of a complex dense value (the real one at offset 0, the
 // imaginary one at offset n) after its dimension words: a borrowed value is
 // copied, an owned one moved and shrunk. 0 or ERR_NO_MEMORY.
@@ -70,7 +82,7 @@ int sparse_abs(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder
     }
     if (complex) {
         for (uint64_t k = 0; k < nnz; ++k)
-            values[k] = std::sqrt(values[k] * values[k] + values[nnz + k] * values[nnz + k]);
+            values[k] = modulus(values[k], values[nnz + k]);
     } else {
         clear_sign(values, nnz);
     }
@@ -182,7 +194,7 @@ int intrinsic_abs(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hol
         if (e.dims) copy_doubles(out, in, e.dims);
         in += e.dims;
         for (uint64_t k = 0; k < e.n; ++k)
-            out[e.dims + k] = std::sqrt(in[k] * in[k] + in[e.n + k] * in[e.n + k]);
+            out[e.dims + k] = modulus(in[k], in[e.n + k]);
         mathfns::replace_block(v, out);
         v->type &= ~tw::COMPLEX;
         v->count = e.dims + e.n;
