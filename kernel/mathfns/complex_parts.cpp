@@ -25,18 +25,6 @@ void clear_sign(double* x, uint64_t n) {
     }
 }
 
-// The modulus of a + bi. The plain root of the sum of squares keeps its bits
-// wherever the squares stay in range; where they overflow (a part above about
-// 1.3e154) or fall below the normal range, hypot's scaled form gives the
-// finite modulus instead of infinity or zero. Non-finite parts keep the plain
-// form, so that a missing value or NaN passes through as before.
-double modulus(double a, double b) {
-    const double r = std::sqrt(a * a + b * b);
-    if ((std::isinf(r) || r < 0x1p-1022) && std::isfinite(a) && std::isfinite(b))
-        return std::hypot(a, b);
-    return r;
-}
-
 // Keeps one block of a complex dense value (the real one at offset 0, the
 // imaginary one at offset n) after its dimension words: a borrowed value is
 // copied, an owned one moved and shrunk. 0 or ERR_NO_MEMORY.
@@ -81,7 +69,7 @@ int sparse_abs(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder
         return raise_error(ws, stack, holder, top, sparse_status_to_error(st));
     }
     if (complex) {
-        for (uint64_t k = 0; k < nnz; ++k) values[k] = modulus(values[k], values[nnz + k]);
+        for (uint64_t k = 0; k < nnz; ++k) values[k] = mathfns::modulus(values[k], values[nnz + k]);
     } else {
         clear_sign(values, nnz);
     }
@@ -192,7 +180,7 @@ int intrinsic_abs(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hol
         const double* in = static_cast<const double*>(v->data);
         if (e.dims) copy_doubles(out, in, e.dims);
         in += e.dims;
-        for (uint64_t k = 0; k < e.n; ++k) out[e.dims + k] = modulus(in[k], in[e.n + k]);
+        for (uint64_t k = 0; k < e.n; ++k) out[e.dims + k] = mathfns::modulus(in[k], in[e.n + k]);
         mathfns::replace_block(v, out);
         v->type &= ~tw::COMPLEX;
         v->count = e.dims + e.n;
