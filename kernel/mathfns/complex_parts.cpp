@@ -69,8 +69,7 @@ int sparse_abs(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder
         return raise_error(ws, stack, holder, top, sparse_status_to_error(st));
     }
     if (complex) {
-        for (uint64_t k = 0; k < nnz; ++k)
-            values[k] = std::sqrt(values[k] * values[k] + values[nnz + k] * values[nnz + k]);
+        for (uint64_t k = 0; k < nnz; ++k) values[k] = mathfns::modulus(values[k], values[nnz + k]);
     } else {
         clear_sign(values, nnz);
     }
@@ -181,8 +180,7 @@ int intrinsic_abs(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hol
         const double* in = static_cast<const double*>(v->data);
         if (e.dims) copy_doubles(out, in, e.dims);
         in += e.dims;
-        for (uint64_t k = 0; k < e.n; ++k)
-            out[e.dims + k] = std::sqrt(in[k] * in[k] + in[e.n + k] * in[e.n + k]);
+        for (uint64_t k = 0; k < e.n; ++k) out[e.dims + k] = mathfns::modulus(in[k], in[e.n + k]);
         mathfns::replace_block(v, out);
         v->type &= ~tw::COMPLEX;
         v->count = e.dims + e.n;

@@ -98,7 +98,7 @@ int run_log(const LogBase& base, WorkspaceInfo* ws, ValueDescriptor* stack, tbbA
         double* x = mathfns::element_data(v, e);
         for (uint64_t k = 0; k < e.n; ++k) {
             const double a = x[k], b = x[e.n + k];
-            x[k] = std::log(std::sqrt(a * a + b * b)) / base.divisor;
+            x[k] = std::log(mathfns::modulus(a, b)) / base.divisor;
             x[e.n + k] = std::atan2(b, a) / base.divisor;
         }
         return top;
@@ -152,9 +152,24 @@ int intrinsic_log(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hol
 void complex_sqrt_block(double* out, const double* in, uint64_t n) {
     for (uint64_t k = 0; k < n; ++k) {
         const double a = in[k], b = in[n + k];
-        const double r = std::sqrt(a * a + b * b);
-        const double im = std::sqrt((r - a) / 2);
-        out[k] = std::sqrt((a + r) / 2);
+        double re, im;
+        if (std::isfinite(a) && std::isfinite(b)) {
+            // The larger part from the root of (r + |a|)/2, the smaller as
+            // |b| over twice it: no difference of nearly equal numbers, and a
+            // scaled modulus for parts whose squares leave the double range.
+            const double r = mathfns::modulus(a, b);
+            double h = (r + std::fabs(a)) / 2;
+            if (std::isinf(h)) h = r / 2 + std::fabs(a) / 2;
+            const double big = std::sqrt(h);
+            const double small = big > 0 ? std::fabs(b) / (2 * big) : 0.0;
+            re = a >= 0 ? big : small;
+            im = a >= 0 ? small : big;
+        } else {
+            const double r = std::sqrt(a * a + b * b);
+            im = std::sqrt((r - a) / 2);
+            re = std::sqrt((a + r) / 2);
+        }
+        out[k] = re;
         out[n + k] = b < 0 ? -im : im;
     }
 }

@@ -15,7 +15,8 @@ using mathfns::Elements;
 
 // The complex formulas, each over one element (re, im) in place, every
 // quantity taken from the element as it stood. They are the textbook
-// identities without guards: overflow shows as infinities and NaNs.
+// identities without guards (but for tan's limit far from the real axis):
+// overflow shows as infinities and NaNs.
 void complex_sin(double* re, double* im) {
     const double a = *re, b = *im, e = std::exp(b);
     double s, c;
@@ -39,7 +40,12 @@ void complex_tan(double* re, double* im) {
     sincos(2 * a, &s, &c);
     const double q = (E + F) / 2 + c;
     *re = s / q;
-    *im = ((E - F) / 2) / q;
+    // Far from the real axis exp(2b) or exp(-2b) overflows and the quotient
+    // of the two infinite sums is NaN; its limit is the sign of b.
+    if (std::isinf(q) && std::isfinite(a) && std::isfinite(b))
+        *im = b > 0 ? 1.0 : -1.0;
+    else
+        *im = ((E - F) / 2) / q;
 }
 
 void complex_atan(double* re, double* im) {

@@ -3,6 +3,7 @@
 // block over into storage of the slot's own before anything is written.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "error_numbers.h"
@@ -67,6 +68,18 @@ inline bool high_word_nan(double x) {
 // The quiet-NaN test: all exponent bits and the top fraction bit set.
 inline bool quiet_nan(double x) {
     return (high_bits(x) & 0x7FF8) == 0x7FF8;
+}
+
+// The modulus of a + bi. The plain root of the sum of squares keeps its bits
+// wherever the squares stay in range; where they overflow (a part above about
+// 1.3e154) or fall below the normal range, hypot's scaled form gives the
+// finite modulus instead of infinity or zero. Non-finite parts keep the plain
+// form, so that a missing value or NaN passes through as before.
+inline double modulus(double a, double b) {
+    const double r = std::sqrt(a * a + b * b);
+    if ((std::isinf(r) || r < 0x1p-1022) && std::isfinite(a) && std::isfinite(b))
+        return std::hypot(a, b);
+    return r;
 }
 
 // The missing value with code 0, the result of elements computed from
