@@ -102,6 +102,44 @@ void add_to_unit(DateTimeFields* f, int unit, int k) {
     *field = static_cast<int32_t>(sum > LIMIT ? LIMIT : (sum < -LIMIT ? -LIMIT : sum));
 }
 
+// Whole seconds of a normalised record since 0001-01-01 00:00:00.
+int64_t elapsed_seconds(const DateTimeFields& f) {
+    return days_since_year_one(&f) * 86400 + int64_t(f.hour) * 3600 + int64_t(f.minute) * 60 +
+           f.second;
+}
+
+// Adds k of the unit to a normalised record; the conversion that follows
+// normalises it. Years and months step their field, so a day 3 to 13 of
+// September 1752 that such a step lands on reads forward, as that day does
+// when written. Days, hours, minutes and seconds count elapsed time: the
+// field step gives that everywhere but on a step back from 14 September 1752
+// or later into the eleven days left out before it, which the normalisation
+// would read forward (14 September less a day giving 24 September); such a
+// step is rebuilt from the elapsed seconds.
+void step_record(DateTimeFields* f, int unit, int32_t k) {
+    const DateTimeFields before = *f;
+    add_to_unit(f, unit, k);
+    const int64_t unit_seconds = unit == UNIT_DAY      ? 86400
+                                 : unit == UNIT_HOUR   ? 3600
+                                 : unit == UNIT_MINUTE ? 60
+                                 : unit == UNIT_SECOND ? 1
+                                                       : 0;
+    if (!unit_seconds) return;
+    DateTimeFields after = *f;
+    normalize_fields(&after);
+    if (before.year != 1752 && after.year != 1752) return;
+    const int64_t wanted = elapsed_seconds(before) + int64_t(k) * unit_seconds;
+    if (elapsed_seconds(after) == wanted) return;
+    DateTimeFields g;
+    if (posix_to_fields(&g, double(wanted - DAY_NUMBER_1970 * 86400), 0)) return;
+    f->year = g.year;
+    f->month = g.month;
+    f->day = g.day;
+    f->hour = g.hour;
+    f->minute = g.minute;
+    f->second = g.second;
+}
+
 int32_t round_to_int32(double x) {
     const double r = std::round(x);
     if (!(r >= -2147483648.0)) return INT32_MIN;
@@ -179,7 +217,7 @@ int intrinsic_timedeltadt(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* 
         DateTimeFields f;
         if (conv.to_fields(&f, x[i], 0))
             return raise_error(ws, stack, hash, top, ERR_ARGUMENT_OUT_OF_RANGE);
-        add_to_unit(&f, unit, k);
+        step_record(&f, unit, k);
         x[i] = conv.from_fields(&f, 0);
     }
     value_release_typed(ws, &stack[top - 1]);
@@ -278,7 +316,7 @@ int intrinsic_seqadt(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
         const int32_t s = round_to_int32(inc);
         for (int64_t k = 0; k < n; ++k) {
             out[k] = conv.from_fields(&f, 0);
-            add_to_unit(&f, unit, s);
+            step_record(&f, unit, s);
         }
     }
     if (value_owns_data(start)) free(start->data);
