@@ -226,8 +226,15 @@ int _dbQueryGetLastError(int64_t owner, sqlError* error, int flag) {
 }
 
 int _dbQuerySeek(int64_t owner, int64_t query, int row, int relative) {
-    return navigate(owner, query,
-                    [&](QSqlQuery& q) { return q.seek(row >= 0 ? row - 1 : row, relative != 0); });
+    return navigate(owner, query, [&](QSqlQuery& q) {
+        // Qt's absolute seek puts every negative row before the first one;
+        // row -2 names the place after the last row, reached past the last.
+        if (row == QSql::AfterLastRow && relative == 0) {
+            if (q.last()) q.next();
+            return false;
+        }
+        return q.seek(row >= 0 ? row - 1 : row, relative != 0);
+    });
 }
 int _dbQuerySeekFirst(int64_t owner, int64_t query) {
     return navigate(owner, query, [](QSqlQuery& q) { return q.first(); });

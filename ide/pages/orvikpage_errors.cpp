@@ -146,7 +146,9 @@ void OrvikPage::appendError(const formatted_error& record) {
     else if (record.number >= 1)
         fragment += QStringLiteral("<hr>");
     if (kind == 4) fragment.prepend(QStringLiteral("<br/>"));
-    fragment.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    // The fragment goes into the view as rich text, where a backslash is an
+    // ordinary character: it stays single, as the message and the file name
+    // hold it.
     if (!fragment.isEmpty()) m_pendingErrors << fragment;
 }
 

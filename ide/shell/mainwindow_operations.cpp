@@ -75,6 +75,73 @@
 
 namespace {
 
+// A printer whose line range ends with its last line. Scintilla's page
+// layout prints every line up to and including the one that holds the end
+// of the range, so a range that ends at the start of the next line (as the
+// component's own printer makes it) prints one line too many.
+class WholeLinePrinter : public QsciPrinter {
+  public:
+    using QsciPrinter::printRange;
+    using QsciPrinter::QsciPrinter;
+
+    int printRange(QsciScintillaBase* view, QPainter& painter, int from, int to) override {
+        if (!view) return false;
+        const QRect pageArea(0, 0, painter.device()->width(), painter.device()->height());
+        const long lines = view->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT);
+        const long start =
+            from > 0 ? view->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, from) : 0;
+        long end = view->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+        if (to >= 0 && to + 1 < lines)
+            end = std::min(end, view->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, to));
+        if (start >= end) return false;
+
+        view->SendScintilla(QsciScintillaBase::SCI_SETPRINTMAGNIFICATION, magnification());
+        view->SendScintilla(QsciScintillaBase::SCI_SETPRINTWRAPMODE, wrapMode());
+        const bool reverse = pageOrder() == QPrinter::LastPageFirst;
+        const int copies = supportsMultipleCopies() ? 1 : copyCount();
+        bool needNewPage = false;
+        const auto nextPage = [this, &needNewPage] {
+            if (needNewPage) return newPage();
+            needNewPage = true;
+            return true;
+        };
+        for (int copy = 0; copy < copies; ++copy) {
+            QVector<long> pageStarts;
+            int page = 1;
+            long position = start;
+            while (position < end) {
+                if (toPage() > 0 && toPage() < page) break;
+                bool render = false;
+                if (fromPage() == 0 || fromPage() <= page) {
+                    if (reverse) {
+                        pageStarts << position;
+                    } else {
+                        if (!nextPage()) return false;
+                        render = true;
+                    }
+                }
+                QRect area = pageArea;
+                formatPage(painter, render, area, page);
+                position = view->SendScintilla(QsciScintillaBase::SCI_FORMATRANGE, render, &painter,
+                                               area, position, end);
+                ++page;
+            }
+            // Last page first: the pages measured above, drawn backwards.
+            while (!pageStarts.isEmpty()) {
+                --page;
+                const long pageEnd = position;
+                position = pageStarts.takeLast();
+                if (!nextPage()) return false;
+                QRect area = pageArea;
+                formatPage(painter, true, area, page);
+                view->SendScintilla(QsciScintillaBase::SCI_FORMATRANGE, true, &painter, area,
+                                    position, pageEnd);
+            }
+        }
+        return true;
+    }
+};
+
 // Made on use: ids are numbered in the order of their first use, which
 // static objects would take before the program's own.
 Core::Id editId() {
@@ -1358,7 +1425,7 @@ void MainWindow::markPackagesChanged() {
 
 void MainWindow::printTextView(QsciScintilla* view) {
     if (!view) return;
-    QsciPrinter printer(QPrinter::ScreenResolution);
+    WholeLinePrinter printer(QPrinter::ScreenResolution);
     printer.setWrapMode(QsciScintilla::WrapWord);
     QPrintDialog dialog(&printer);
     dialog.setWindowTitle(tr("Print Document"));

@@ -150,7 +150,7 @@ class PageErrorsTest : public QObject {
             << record(3, 3, "Locals", QString(), 0)
             << QStringLiteral("<b>G0003</b>&nbsp;:&nbsp;<h4>Locals</h4><hr>") << -1;
         // Names that would end the attribute or open a tag: the shown name
-        // is escaped, the link target fully encoded, backslashes doubled.
+        // is escaped, the link target fully encoded, a backslash kept as it is.
         QTest::newRow("name with markup")
             << record(0, 0, "", Dir + "/a<b\".ov", 3)
             << " [<i>a&lt;b&quot;.ov</i>, " + lineLink("file://" + Dir + "/a%3Cb%22.ov", 3) + "]"
@@ -158,7 +158,7 @@ class PageErrorsTest : public QObject {
         QTest::newRow("name with a backslash")
             << record(0, 0, "", Dir + "/back\\slash.ov", 0)
             << " [<a style=\"cursor: pointer;\" href=\"file://" + Dir +
-                   "/back%5Cslash.ov#0\"><i>back\\\\slash.ov</i></a>]"
+                   "/back%5Cslash.ov#0\"><i>back\\slash.ov</i></a>]"
             << -1;
     }
     void recordsAsHtml() {
@@ -175,6 +175,18 @@ class PageErrorsTest : public QObject {
                  QDir::toNativeSeparators(QString::fromLocal8Bit(error.file)));
         QCOMPARE(markers[0][2].toInt(), markerLine);
         QCOMPARE(markers[0][3].toInt(), static_cast<int>(error.kind));
+    }
+
+    // A backslash in a message (the source text a syntax error quotes) or a
+    // file name shows as the one character it is.
+    void backslashesShowAsTheyAre() {
+        ErrorsPage page(m_window.get());
+        page.appendError(record(8, 0, "Syntax error '\\'", Dir + "/a\\b.ov", 0));
+        page.flushErrorHtml();
+        const QString shown = page.errorView()->toPlainText();
+        QVERIFY2(shown.contains(QStringLiteral("'\\'")), qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("a\\b.ov")), qPrintable(shown));
+        QVERIFY2(!shown.contains(QStringLiteral("\\\\")), qPrintable(shown));
     }
 
     void markerCarriesTheMessage() {
