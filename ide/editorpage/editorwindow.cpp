@@ -339,7 +339,12 @@ SourceWindow* EditorWindow::createDocument() {
     connect(window, &SourceWindow::requestBookmarks, this, &EditorWindow::displayBookmarks);
     connect(window, &SourceWindow::cursorPositionChanged, this,
             &EditorWindow::appendCursorPosition);
-    connect(window, &SourceWindow::updateCurrentProc, this, &EditorWindow::updateStatusLabelThree);
+    // A window's procedure and caret reach the labels only while it is the
+    // one shown: a procedure list that arrives late for a tab in the
+    // background would otherwise name a procedure of another file.
+    connect(window, &SourceWindow::updateCurrentProc, this, [this, window](const QString& name) {
+        if (activeWidget() == window) updateStatusLabelThree(name);
+    });
     connect(window, &SourceWindow::functionBrowserUpdate, this,
             &EditorWindow::checkFunctionBrowserUpdate);
     connect(window, &SourceWindow::functionBrowserSortingChanged, this,
@@ -355,7 +360,9 @@ SourceWindow* EditorWindow::createDocument() {
                 &EditorWindow::reapplyDocumentSettings);
         connect(view, &SourceDocument::requestCtrlF1, this, &EditorWindow::handleCtrlF1);
         connect(view, &QsciScintilla::cursorPositionChanged, this,
-                &EditorWindow::setCursorPositionLabel);
+                [this, window](int line, int index) {
+                    if (activeWidget() == window) setCursorPositionLabel(line, index);
+                });
         connect(view, &SourceDocument::requestDelete, this, &TabbedPage::closeSpecificWindow);
         connect(view, &SourceDocument::changeWindowTitle, this, &EditorWindow::changeTabTitleText);
         connect(view, &QsciScintilla::modificationChanged, this, &EditorWindow::documentModified);
@@ -583,6 +590,18 @@ void EditorWindow::setActiveWidget(QWidget* tabWidget) {
     if (projectView->syncWithEditor()) projectView->selectItem(document->filePath().toString());
     TabbedPage::setActiveWidget(window);
     updateTextCodecLabel(window);
+    showActivePosition(window);
+}
+
+// The cursor and procedure labels of the window now shown: its caret has
+// not moved, so no view announces it.
+void EditorWindow::showActivePosition(SourceWindow* window) {
+    SourceDocument* view = window ? window->activeDocument() : nullptr;
+    if (!view) return;
+    int line = 0, index = 0;
+    view->getCursorPosition(&line, &index);
+    setCursorPositionLabel(line, index);
+    window->updateFunctionDisplay();
 }
 
 void EditorWindow::setActiveDocumentFocus(QWidget* widget) {

@@ -231,6 +231,7 @@ class EditorWindow : public TabbedPage, public EditorPageAccess {
     void createDebugPage();
     void applyDocumentSettings(SourceDocument* view);
     void watchFileReads(SourceWindow* window);
+    void showActivePosition(SourceWindow* window);
     void endFileRead(SourceWindow* window);
     bool isPageInUse() const;
     QString openDialogDirectory() const;

@@ -55,6 +55,10 @@ void OVToolTip::showTip(const QUrl& url, const QPoint& position) {
         window.move(position);
         window.show();
     }
+    // The keyboard goes to the preview, so that Escape closes it: focus
+    // within a window that is not active would leave the keys with the
+    // window that asked for the preview.
+    window.activateWindow();
     window.setFocus(Qt::OtherFocusReason);
 }
 

@@ -261,6 +261,33 @@ class EditorPageTest : public QObject {
         QVERIFY(!env.page->hasActiveDocument());
     }
 
+    // The cursor and procedure labels speak of the caret of the tab that is
+    // shown: switching tabs shows that tab's caret and procedure, and a
+    // procedure list that arrives for a tab in the background changes
+    // neither.
+    void labelsFollowTheShownTab() {
+        const QString a = env.file("labelsa.oss", "proc f();\n  x = 1;\nendp;\n");
+        const QString b = env.file("labelsb.oss", "p = 1;\nq = 2;\nr = 3;\n");
+        SourceWindow* first = env.page->open(a, true);
+        QVERIFY(first);
+        first->activeDocument()->setCursorPosition(1, 2);
+        SourceWindow* second = env.page->open(b, true);
+        QVERIFY(second && second != first);
+        second->activeDocument()->setCursorPosition(2, 3);
+        QTRY_COMPARE(env.page->cursorPositionLabel()->text(), QStringLiteral("Ln 3, Col 4"));
+        QTRY_COMPARE(env.page->procedureLabel()->text(), QStringLiteral("Proc: None"));
+        // The first tab's list, late, while the second is shown.
+        QMetaObject::invokeMethod(first, "updateCurrentProc", Q_ARG(QString, "f"));
+        QCOMPARE(env.page->procedureLabel()->text(), QStringLiteral("Proc: None"));
+        env.page->setActiveFile(a);
+        QCOMPARE(activeWindow(), first);
+        QTRY_COMPARE(env.page->cursorPositionLabel()->text(), QStringLiteral("Ln 2, Col 3"));
+        QTRY_COMPARE(env.page->procedureLabel()->text(), QStringLiteral("Proc: f"));
+        env.page->setActiveFile(b);
+        QTRY_COMPARE(env.page->cursorPositionLabel()->text(), QStringLiteral("Ln 3, Col 4"));
+        QCOMPARE(env.page->procedureLabel()->text(), QStringLiteral("Proc: None"));
+    }
+
     void cursorLabelCountsFromOne() {
         env.page->setCursorPositionLabel(0, 0);
         QCOMPARE(env.page->cursorPositionLabel()->text(), QStringLiteral("Ln 1, Col 1"));

@@ -4,6 +4,7 @@
 // Shift+F1 showing the help tool-tip window just below the word's line.
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -144,5 +145,12 @@ int main(int argc, char** argv) {
     const QImage preview = screentest::shot(&tip, "help_tooltip");
     screentest::expect(darkShare(preview, preview.rect().adjusted(10, 10, -10, -10)) > 0.005,
                        "the preview shows text");
+
+    // The preview holds the keyboard: the person's next key, Escape, pressed
+    // without clicking anywhere first, reaches it and closes it.
+    QTest::qWait(300);
+    QProcess::execute("xdotool", {"key", "Escape"});
+    screentest::expect(QTest::qWaitFor([&] { return tip.isHidden(); }, 3000),
+                       "Escape right after Shift+F1 closes the help window");
     return screentest::finish();
 }
