@@ -119,7 +119,9 @@ void* argument_pointer(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
     case STRING:
     case STRARRAY:
     case ARRAY:
-        if (v->rows == 0 || !v->data) {
+        // The empty matrix keeps a placeholder element: it is refused too,
+        // so that no procedure writes into it by a count of its own.
+        if (v->rows == 0 || !v->data || (v->type & tw::EMPTY)) {
             failure->number = ERR_NOT_INITIALIZED;
             return nullptr;
         }

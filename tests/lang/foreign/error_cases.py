@@ -18,6 +18,10 @@ CASES = [
      ["error G0152 : Variable not initialized", "Currently active call:",
       "\tnever_assigned.ov, Line 3 in f", "Traceback:", "\tnever_assigned.ov, Line 6 in  <main>"],
      ""),
+    # The empty matrix holds a placeholder element, which no procedure may
+    # be handed in its place.
+    ("empty_matrix", 'x = {};\ndlibrary dllfixture;\nprint "before";\ndllcall return_code(x);',
+     ["error G0152 : Variable not initialized"], "before\n"),
     ("structure_argument",
      "struct point { matrix x; };\nstruct point p;\np.x = 1;\ndlibrary dllfixture;\n"
      "dllcall return_code(p);",
