@@ -230,7 +230,11 @@ void noncentral_f_cum(const double* fp, const double* dfnp, const double* dfdp,
     double xmult = centwt, i = icent;
     double dnterm = std::exp(lngamma(adn + b) - lngamma(adn + 1) - lngamma(b) + adn * std::log(xx) +
                              b * std::log(yy));
-    for (long n = 0; sum >= 1e-20 && xmult * betdn >= 1e-15 * sum && i > 0; ++n) {
+    // Below the centre the beta ratios grow while the Poisson weights fall:
+    // a central term far below 1e-20 does not mean that the terms below it
+    // are negligible (a small f with a large noncentrality), so the walk
+    // goes on while a term counts against the sum so far, down to i = 0.
+    for (long n = 0; sum > 0 && xmult * betdn > 0 && xmult * betdn >= 1e-15 * sum && i > 0; ++n) {
         if (n == MAX_PASSES) {
             *cum = *ccum = NAN;
             return;
@@ -259,8 +263,13 @@ void noncentral_f_cum(const double* fp, const double* dfnp, const double* dfdp,
         upterm = (aup + b - 2) * xx / (aup - 1) * upterm;
         betup -= upterm;
         sum += xmult * betup;
-        if (!(sum >= 1e-20 && xmult * betup >= 1e-15 * sum)) break;
+        // A sum in the denormals makes 1e-15 sum zero: a term that has
+        // underflowed ends the walk too.
+        const double term = xmult * betup;
+        if (!(sum > 0 && term > 0 && term >= 1e-15 * sum)) break;
     }
+    // Rounding in the recurrences can lift the sum just above 1.
+    if (sum > 1) sum = 1;
     *cum = sum;
     *ccum = 0.5 + (0.5 - sum);
 }

@@ -64,10 +64,12 @@ double noncentral_chisq_cdf(double x, double df, double d) {
         advance();
         g = df + 2 * n - x;
     }
+    // The remainder is bounded beside the sum, not beside 1, so that a
+    // probability far in the lower tail keeps its relative precision.
     double bound = t * x / g;
-    while (bound > 1e-15 && n < 10000) {
+    while (bound > 1e-15 * sum && n < 10000) {
         advance();
         bound = t * x / (df + 2 * n - x);
     }
-    return bound < 1e-15 ? sum : coded_missing(99);
+    return bound <= 1e-15 * sum ? sum : coded_missing(99);
 }

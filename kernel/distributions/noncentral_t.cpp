@@ -23,6 +23,10 @@ constexpr double LN_SQRT_PI = 0.5723649429247001;
 
 double noncentral_t_cdf(double t, double df, double delta) {
     if (df < 0) return coded_missing(2);
+    // Infinite degrees of freedom leave the normal distribution about delta;
+    // the series below would be empty there (x = 0) and give Phi(-delta)
+    // whatever t is.
+    if (std::isinf(df)) return normal_cdf_tail_clamped(0, t - delta);
     double tt, del;
     bool negdel;
     if (t <= 0) {

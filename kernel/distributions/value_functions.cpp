@@ -105,9 +105,14 @@ double negbinomial_inv_value(double p, double s, double prob) {
     if (p > NEARLY_ONE) return s;
     if (p < 0) return coded_missing(1);
     const double m = static_cast<double>(count_of((1 - prob) * s));
-    const int64_t hi = count_of((8 * std::sqrt(m) + m) * (4 / prob) + 4);
-    return bisect_count(p, hi, count_of(prob * s),
-                        [&](double k) { return negbinomial_cdf_value(k, s, prob); });
+    int64_t hi = count_of((8 * std::sqrt(m) + m) * (4 / prob) + 4);
+    const auto cdf = [&](double k) { return negbinomial_cdf_value(k, s, prob); };
+    // The range from the truncated mean collapses to 4 when s (1 - prob) is
+    // below 1, however small prob is: it is doubled until its end reaches p
+    // (a missing value from the distribution function ends this at once).
+    while (hi < COUNT_LIMIT && cdf(static_cast<double>(hi)) < p)
+        hi = hi > COUNT_LIMIT / 2 ? COUNT_LIMIT : 2 * hi;
+    return bisect_count(p, hi, count_of(prob * s), cdf);
 }
 
 double noncentral_f_cdf_value(double x, double dfn, double dfd, double d) {

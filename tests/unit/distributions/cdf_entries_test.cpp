@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "distributions/cdf_entries.h"
@@ -308,6 +309,12 @@ TEST(NoncentralT, AgreesWithReferenceAndEdges) {
     // t^2 beyond the largest double puts all the mass below t.
     EXPECT_NEAR(noncentral_t_cdf(1e300, 3, 1), 1, 1e-15);
     EXPECT_NEAR(noncentral_t_cdf(-1e300, 3, 1), 0, 1e-15);
+    // Infinite degrees of freedom: the normal distribution about delta,
+    // P(T <= t) = Phi(t - delta), on both sides of 0.
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_NEAR(noncentral_t_cdf(3, inf, 1), 0.9772498680518208, 1e-15);
+    EXPECT_NEAR(noncentral_t_cdf(-1, inf, 0.5), 0.06680720126885807, 1e-15);
+    EXPECT_NEAR(noncentral_t_cdf(2, inf, -1.5), 0.9997673709209645, 1e-15);
 }
 
 } // namespace
