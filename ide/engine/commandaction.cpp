@@ -1,4 +1,5 @@
 // The engine's headers come before any Qt header (see CMakeLists.txt).
+#include "dataloop.h"
 #include "engine_global.h"
 #include "enorvik.h"
 #include "errors.h"
@@ -720,6 +721,22 @@ ProgramHandle_struct* CommandAction::compileRunFile(QString name) {
     if (name.endsWith(';')) name.remove(';');
     if (isCompiledFile(name))
         return ORVIK_LoadCompiledFile(mainWorkspace(), name.toLocal8Bit().constData());
+    // With the data-loop translator on, the source's data loops are
+    // translated into a scratch file, which is compiled in its place (and
+    // removed when the program has ended, executeDone); when the translation
+    // fails, the source itself is compiled, whose errors then tell why.
+    IdeEngineOptions options{};
+    if (m_ideSession && ide_session_read_options(m_ideSession, &options) == 0 &&
+        options.translator) {
+        m_translationTempFile = makeTempFileName(QStringLiteral("trans_"), QStringLiteral(".tmp"));
+        const QString source = findSourceFile(name);
+        if (!source.isEmpty()) name = source;
+        if (!m_translationTempFile.isEmpty() && !source.isEmpty() &&
+            translate_dataloop_file(m_translationTempFile.toLocal8Bit().constData(),
+                                    source.toLocal8Bit().constData()) == 0)
+            return ORVIK_CompileFile(mainWorkspace(),
+                                     m_translationTempFile.toLocal8Bit().constData(), 0, 0);
+    }
     return ORVIK_CompileFile(mainWorkspace(), name.toLocal8Bit().constData(), 0, 0);
 }
 

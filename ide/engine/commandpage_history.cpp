@@ -328,6 +328,7 @@ void CommandPage::recallHistory(bool older) {
     if (r.endsWith(QLatin1Char('\n'))) r.chop(1);
     m_console->clearInputLine();
     m_console->append(r);
+    m_console->markInputLines();
     m_console->gotoEnd();
     m_console->redrawMarkers();
 }
@@ -354,6 +355,7 @@ void CommandPage::recallHistoryByPrefix(bool older) {
     m_lastPrefix = prefix;
     m_console->clearInputLine();
     m_console->append(r);
+    m_console->markInputLines();
     m_console->setCursorPosition(line, index);
 }
 

@@ -3,9 +3,10 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <algorithm>
+#include <utility>
 
-ConsoleLexer::ConsoleLexer(int promptMarker, QObject* parent)
-    : QsciLexerORVIK(parent), m_promptMarker(promptMarker) {}
+ConsoleLexer::ConsoleLexer(std::function<bool(long line)> isInputLine, QObject* parent)
+    : QsciLexerORVIK(parent), m_isInputLine(std::move(isInputLine)) {}
 
 void ConsoleLexer::styleText(int start, int end) {
     QsciScintilla* ed = editor();
@@ -18,12 +19,10 @@ void ConsoleLexer::styleText(int start, int end) {
         send(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(end - 1));
     while (line <= lastLine) {
         const int from = static_cast<int>(send(QsciScintillaBase::SCI_POSITIONFROMLINE, line));
-        const bool input = send(QsciScintillaBase::SCI_MARKERGET, line) & (1u << m_promptMarker);
+        const bool input = m_isInputLine(line);
         // A run of lines of the same kind is styled in one go.
         long next = line + 1;
-        while (next <= lastLine &&
-               bool(send(QsciScintillaBase::SCI_MARKERGET, next) & (1u << m_promptMarker)) == input)
-            ++next;
+        while (next <= lastLine && m_isInputLine(next) == input) ++next;
         const int to = next > lastLine
                            ? end
                            : static_cast<int>(send(QsciScintillaBase::SCI_POSITIONFROMLINE, next));

@@ -1,7 +1,9 @@
 // The console's lexer: the language's colours for what the user types (the
-// lines that carry a prompt marker) and the plain default colour for what
-// programs print, so that output is never coloured as if it were code.
+// lines of the commands at the prompts) and the plain default colour for
+// what programs print, so that output is never coloured as if it were code.
 #pragma once
+
+#include <functional>
 
 #include "qsci/qscilexerorvik.h"
 
@@ -9,11 +11,12 @@ class ConsoleLexer : public QsciLexerORVIK {
     Q_OBJECT
 
   public:
-    // `promptMarker` is the margin marker that marks an input line.
-    ConsoleLexer(int promptMarker, QObject* parent = nullptr);
+    // `isInputLine` tells the lines that hold a command from those of
+    // program output.
+    explicit ConsoleLexer(std::function<bool(long line)> isInputLine, QObject* parent = nullptr);
 
     void styleText(int start, int end) override;
 
   private:
-    int m_promptMarker;
+    std::function<bool(long line)> m_isInputLine;
 };

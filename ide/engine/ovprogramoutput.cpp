@@ -27,7 +27,7 @@ OVProgramOutput::OVProgramOutput(QWidget* parent) : AbstractQsciScintilla(parent
     // language's lexer, so that columns line up.
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     if (font.pointSize() <= 0) font.setPointSize(10);
-    auto* lex = new ConsoleLexer(PromptMarker, this);
+    auto* lex = new ConsoleLexer([this](long line) { return isInputLine(int(line)); }, this);
     lex->setDefaultFont(font);
     lex->setFont(font, -1);
     setLexer(lex);
@@ -292,6 +292,26 @@ void OVProgramOutput::addPromptMarker(int line) {
     }
 }
 
+bool OVProgramOutput::isInputLine(int line) const {
+    return (markersAtLine(line) & (1u << PromptMarker)) || m_inputLines.contains(line);
+}
+
+void OVProgramOutput::markInputLines() {
+    // Only below a prompt: output written before the first prompt (the
+    // banner) stays output.
+    if (m_mode != CommandAction::ModeIdle || !(markersAtLine(m_inputLine) & (1u << PromptMarker)))
+        return;
+    const int last = lines() - 1;
+    bool added = false;
+    for (auto it = m_inputLines.begin(); it != m_inputLines.end();)
+        it = *it > m_inputLine ? m_inputLines.erase(it) : std::next(it);
+    for (int line = m_inputLine + 1; line <= last; ++line) {
+        m_inputLines.insert(line);
+        added = true;
+    }
+    if (added) recolor(static_cast<int>(positionFromLineIndex(m_inputLine + 1, 0)), -1);
+}
+
 void OVProgramOutput::redrawMarkers() {
     markerDeleteAll();
     for (int line : m_promptLines) addPromptMarker(line);
@@ -299,6 +319,7 @@ void OVProgramOutput::redrawMarkers() {
 
 void OVProgramOutput::clear() {
     m_promptLines.clear();
+    m_inputLines.clear();
     QsciScintilla::clear();
     setStoredPosition(0, 0);
 }
@@ -321,6 +342,10 @@ void OVProgramOutput::reset() {
 void OVProgramOutput::echoCommand(const QString& command) {
     gotoEnd();
     const int from = static_cast<int>(currentPosition());
+    int line = 0, index = 0;
+    getCursorPosition(&line, &index);
+    for (int i = 1, n = int(command.count(QLatin1Char('\n'))); i <= n; ++i)
+        m_inputLines.insert(line + i);
     append(command + QLatin1Char('\n'));
     recolor(from, -1);
     gotoEnd();
@@ -389,6 +414,7 @@ void OVProgramOutput::mouseReleaseEvent(QMouseEvent* event) {
 
 void OVProgramOutput::handleUserMod(int) {
     if (m_mode & CommandAction::ModeRunning) return;
+    markInputLines();
     storeCursorPosition();
     if (!hasSelectedText() && !isCaretOutsideInput()) rememberCaret();
     if (m_mode & (CommandAction::ModeWaitKey | CommandAction::ModeWaitLine)) restyleEnd();
@@ -420,6 +446,10 @@ void OVProgramOutput::trimToBufferSize(bool finished) {
     for (int p : m_promptLines)
         if (p - drop >= 0) moved.insert(p - drop);
     m_promptLines = moved;
+    QSet<int> inputMoved;
+    for (int p : m_inputLines)
+        if (p - drop >= 0) inputMoved.insert(p - drop);
+    m_inputLines = inputMoved;
     gotoEnd();
     restyleEnd();
 }
@@ -428,6 +458,8 @@ void OVProgramOutput::clearInputLine() {
     const int last = std::max(0, lines() - 1);
     setSelection(m_inputLine, 0, last, visibleLength(last));
     removeSelectedText();
+    for (auto it = m_inputLines.begin(); it != m_inputLines.end();)
+        it = *it > m_inputLine ? m_inputLines.erase(it) : std::next(it);
     if (length() == 0) redrawMarkers();
     SendScintilla(SCI_CALLTIPCANCEL);
     int line = 0, index = 0;

@@ -52,6 +52,12 @@ class OVProgramOutput : public AbstractQsciScintilla {
     void setBufferSize(int lines) { m_bufferSize = lines; }
     int bufferSize() const { return m_bufferSize; }
     QSet<int> promptLines() const { return m_promptLines; }
+    // The lines after the prompt line become input lines of the command
+    // being typed (for their colours); while idle only. The command page
+    // calls it after it puts a recalled command there.
+    void markInputLines();
+    // A prompt line or a later line of a command.
+    bool isInputLine(int line) const;
 
     // Output position: where writeText writes next (kept by the base, which
     // also moves it when it clears a selection).
@@ -123,6 +129,8 @@ class OVProgramOutput : public AbstractQsciScintilla {
     int m_lastValidIndex = 0;
     int m_bufferSize = DefaultBufferSize;
     QSet<int> m_promptLines;
+    // The lines of commands after their prompt lines.
+    QSet<int> m_inputLines;
     // The saved output position as a line and index: a document position
     // would move with the text that cursor addressing inserts above it.
     int m_savedLine = 0;

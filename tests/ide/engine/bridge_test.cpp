@@ -9,6 +9,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtWidgets/QAction>
@@ -36,6 +37,7 @@
 #undef slots
 #include "errors.h"
 #include "pages/globalstatus.h"
+#include "uidebug/ide_session.h"
 #define slots Q_SLOTS
 #include "preferences/preferencesdata.h"
 #include "qttest.h"
@@ -475,6 +477,69 @@ class BridgeTest : public QObject {
         run(QStringLiteral("DEBUG missing.ov"));
         QCOMPARE(box, QStringLiteral("missing.ov was not found."));
         QCOMPARE(bridge->state(), CommandAction::ModeIdle);
+    }
+
+    // With the data-loop translator on, a file run by name (as "run file"
+    // at the console, the Run command and the debugger give it) has its
+    // data loops translated first, as the engine's own run statement does;
+    // the scratch file goes when the program ends.
+    void runFileThroughTheTranslator() {
+        writeFile(dir + "/loop.ov",
+                  "proc (1) = getpath(name); retp(name); endp;\n"
+                  "proc (1) = getnamesa(name); local h, n; open h = ^name; n = getnamef(h);\n"
+                  "    call close(h); retp(n); endp;\n"
+                  "proc (1) = getnr(factor, columns); retp(4); endp;\n"
+                  "proc (1) = setdifsa(a, b); retp(a); endp;\n"
+                  "proc (1) = x_indsav(want, have, mode);\n"
+                  "    local a, b, idx, i, j;\n"
+                  "    if mode == 3; a = have; b = want; else; a = want; b = have; endif;\n"
+                  "    idx = zeros(rows(a), 1);\n"
+                  "    for i (1, rows(a), 1); for j (1, rows(b), 1);\n"
+                  "        if a[i] $== b[j]; idx[i] = j; endif;\n"
+                  "    endfor; endfor;\n"
+                  "    retp(idx);\n"
+                  "endp;\n"
+                  "src = \"" +
+                      QFile::encodeName(dir) +
+                      "/loop_in.dat\";\n"
+                      "dst = \"" +
+                      QFile::encodeName(dir) +
+                      "/loop_out.dat\";\n"
+                      "create f = ^src with x, 1, 8;\n"
+                      "call writer(f, seqa(1, 1, 3));\n"
+                      "call close(f);\n"
+                      "external proc loop_001;\n"
+                      "dataloop ^src ^dst;\n"
+                      "    make y = x * 2;\n"
+                      "endata;\n"
+                      "open g = ^dst;\n"
+                      "print sumc(readr(g, 10));\n"
+                      "call close(g);\n");
+        IdeEngineOptions options{};
+        QCOMPARE(ide_session_read_options(bridge->ideSession(), &options), 0);
+        const IdeEngineOptions before = options;
+        options.translator = 1;
+        QCOMPARE(ide_session_apply_options(bridge->ideSession(), &options), 0);
+        PreferencesData::instance().setRunValue(PreferencesData::OptTranslate, true);
+        auto restore = qScopeGuard([&] {
+            ide_session_apply_options(bridge->ideSession(), &before);
+            PreferencesData::instance().setRunValue(PreferencesData::OptTranslate, false);
+        });
+        const auto scratch = [this] {
+            return QDir(dir).entryList({QStringLiteral("trans_*")}, QDir::Files);
+        };
+        QSignalSpy errors(bridge, &CommandAction::updateAllErrors);
+        for (const QString& command :
+             {QStringLiteral("run loop.ov"), QStringLiteral("run loop.ov;")}) {
+            console->clear();
+            run(command);
+            // The columns x and y summed: 1 + 2 + 3 and twice that.
+            QVERIFY2(console->text().contains(QStringLiteral("6.0000000")) &&
+                         console->text().contains(QStringLiteral("12.000000")),
+                     qPrintable(command + QStringLiteral(":\n") + console->text()));
+            QCOMPARE(errors.count(), 0);
+            QCOMPARE(scratch(), QStringList());
+        }
     }
 
     // An empty command echoes a line break and moves the prompt down.

@@ -117,6 +117,72 @@ class ConsoleTest : public QObject {
         QCOMPARE(styleAt(echoed, 0), int(QsciLexerORVIK::Keyword));
     }
 
+    // A command of several lines is input on each of its lines: typed (a
+    // line break at the prompt, then more), echoed, or recalled from the
+    // history, its later lines take the language's colours too, while what
+    // the program prints after it keeps the default colour, also after an
+    // empty last line.
+    void continuationLinesOfACommandAreInput() {
+        auto console = consoleWithInput(0);
+        QVERIFY(console);
+        auto styleAt = [&](int line, int index) {
+            const long pos = console->positionFromLineIndex(line, index);
+            return int(console->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, pos));
+        };
+        auto colourise = [&] {
+            console->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
+        };
+        const int prompt = console->lines() - 1;
+        typeKeys(*console, QStringLiteral(" = 1;"));
+        QTest::keyClick(console.get(), Qt::Key_Return);
+        typeKeys(*console, QStringLiteral("print 12;"));
+        QTest::keyClick(console.get(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        colourise();
+        QCOMPARE(console->text(prompt + 1), QStringLiteral("print 12;\n"));
+        QCOMPARE(styleAt(prompt + 1, 0), int(QsciLexerORVIK::Keyword));
+        QCOMPARE(styleAt(prompt + 1, 6), int(QsciLexerORVIK::Number));
+
+        // As the bridge runs it: the output below the input, whose last
+        // line is empty.
+        bridge->setState(CommandAction::ModeRunning);
+        console->gotoEnd();
+        console->append(QStringLiteral("\n"));
+        console->gotoEnd();
+        console->writeText(QStringLiteral("print 42;\n"));
+        bridge->setState(CommandAction::ModeIdle);
+        console->addPromptMarker(-1);
+        colourise();
+        const int output = prompt + 3;
+        QCOMPARE(console->text(output), QStringLiteral("print 42;\n"));
+        for (int i = 0; i < 8; ++i)
+            QVERIFY2(styleAt(output, i) == QsciLexerORVIK::Default, qPrintable(QString::number(i)));
+        QCOMPARE(styleAt(prompt + 1, 0), int(QsciLexerORVIK::Keyword));
+
+        // Echoed: both lines of the command are coloured.
+        const int echoed = console->lines() - 1;
+        console->echoCommand(QStringLiteral("a = 1;\nprint 7;"));
+        colourise();
+        QCOMPARE(console->text(echoed + 1), QStringLiteral("print 7;\n"));
+        QCOMPARE(styleAt(echoed + 1, 0), int(QsciLexerORVIK::Keyword));
+
+        // Put back at the prompt as the history's recall does.
+        console->addPromptMarker(-1);
+        const int recalled = console->lines() - 1;
+        console->clearInputLine();
+        console->append(QStringLiteral("b = 2;\nprint 8;"));
+        console->markInputLines();
+        colourise();
+        QCOMPARE(console->text(recalled + 1), QStringLiteral("print 8;"));
+        QCOMPARE(styleAt(recalled + 1, 0), int(QsciLexerORVIK::Keyword));
+        // A full restyle (as after a change of preferences) keeps them.
+        console->recolor(0, -1);
+        colourise();
+        QCOMPARE(styleAt(prompt + 1, 0), int(QsciLexerORVIK::Keyword));
+        QCOMPARE(styleAt(echoed + 1, 0), int(QsciLexerORVIK::Keyword));
+        QCOMPARE(styleAt(output, 0), int(QsciLexerORVIK::Default));
+    }
+
     // The prompt on screen: the caret goes back behind the typed text and
     // the view stays as it was.
     void aClickInEarlierOutputPutsTheCaretBack() {

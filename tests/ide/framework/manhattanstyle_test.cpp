@@ -5,6 +5,7 @@
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QSplitter>
@@ -160,6 +161,61 @@ class ManhattanStyleTest : public QObject {
             }
         QVERIFY2(best >= 4.5, qPrintable(QString::number(best)));
         bar->setStyle(nullptr);
+    }
+
+    // A panel combo box whose text ends in "*" (a modified document) and
+    // does not fit keeps the "*" after the elided text when it asks for it;
+    // otherwise the "*" is elided away with the rest.
+    void panelComboKeepsTheAsterisk() {
+        ManhattanStyle style(QStringLiteral("fusion"));
+        QWidget panel;
+        panel.setProperty("panelwidget", true);
+        auto* combo = new QComboBox(&panel);
+        combo->resize(120, 24);
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.rect = combo->rect();
+        option.state = QStyle::State_Enabled;
+        option.currentText = QStringLiteral("a_rather_long_document_name.ov*");
+        const QRect edit =
+            style.subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        const QFontMetrics& fm = option.fontMetrics;
+        QVERIFY(fm.horizontalAdvance(option.currentText) > edit.width());
+        auto drawn = [&] {
+            QImage image(combo->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            style.drawControl(QStyle::CE_ComboBoxLabel, &option, &painter, combo);
+            return image;
+        };
+        // The text as it should read, drawn where and as the label draws it.
+        auto expected = [&](const QString& text) {
+            QImage image(combo->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setFont(combo->font());
+            const QRect r = edit.adjusted(1, 0, -1, 0);
+            if (Utils::applicationTheme()->flag(Utils::Theme::ComboBoxDrawTextShadow)) {
+                painter.setPen(QColor(0, 0, 0, 70));
+                painter.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, text);
+            }
+            painter.setPen(option.palette.color(QPalette::WindowText));
+            painter.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, text);
+            return image;
+        };
+        const QString star = QStringLiteral("*");
+        const QString kept = fm.elidedText(option.currentText, Qt::ElideRight,
+                                           edit.width() - fm.horizontalAdvance(star)) +
+                             star;
+        const QString plain = fm.elidedText(option.currentText, Qt::ElideRight, edit.width());
+        QVERIFY(!plain.endsWith(star));
+        QCOMPARE(drawn(), expected(plain));
+        combo->setProperty("notelideasterisk", true);
+        QCOMPARE(drawn(), expected(kept));
+        QVERIFY(drawn() != expected(plain));
+        // A text that fits is drawn whole, its "*" once.
+        option.currentText = QStringLiteral("a.ov*");
+        QCOMPARE(drawn(), expected(option.currentText));
     }
 
     void toolButtonTransitions() {
