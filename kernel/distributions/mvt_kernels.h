@@ -29,11 +29,13 @@ namespace mvt_detail {
 inline constexpr double SQRT_TWO_PI = 2.506628274631001;
 
 // Hart's approximation 5666: numerator and denominator from the highest
-// power down.
+// power down. The denominator's first coefficient is 1/(8 sqrt 2),
+// 0.08838834764831845 (with a digit dropped, 0.0883883476831844, Phi is off
+// by up to 1.1e-14 near z = -1.9).
 inline constexpr double HART_N[7] = {0.03526249659989109, 0.7003830644436881, 6.37396220353165,
                                      33.912866078383,     112.0792914978709,  221.2135961699311,
                                      220.2068679123761};
-inline constexpr double HART_D[8] = {0.0883883476831844, 1.755667163182642, 16.06417757920695,
+inline constexpr double HART_D[8] = {0.08838834764831845, 1.755667163182642, 16.06417757920695,
                                      86.78073220294608,  296.5642487796737, 637.3336333788311,
                                      793.8265125199484,  440.4137358247522};
 

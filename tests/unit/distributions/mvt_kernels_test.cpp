@@ -43,6 +43,20 @@ TEST(MvtNormalCdf, EdgesAndAccuracy) {
         EXPECT_NEAR(mvt_normal_cdf(r[0]), r[1], 1e-15 + 1e-8 * r[1]) << r[0];
 }
 
+// Inside the rational function's range Phi is good to a few units of the
+// last place of its larger values (mpmath's values, 20 digits): a slip in a
+// coefficient shows as an error of 1e-14 near z = -1.9.
+TEST(MvtNormalCdf, RationalRangeToTheLastPlaces) {
+    const double ref[][2] = {
+        {-1.94, 0.026189844940452691964}, {-1.5, 0.066807201268858066004},
+        {-1, 0.15865525393145705141},     {-0.5, 0.30853753872598689636},
+        {-2.5, 0.006209665325776135167},  {-3.3, 0.00048342414238377720111},
+        {-5, 2.8665157187919391167e-7},   {0.15, 0.55961769237024251796},
+        {1.94, 0.97381015505954730804},
+    };
+    for (const auto& r : ref) EXPECT_NEAR(mvt_normal_cdf(r[0]), r[1], 4e-16) << r[0];
+}
+
 TEST(MvtNormalQuantile, EdgesAndAccuracy) {
     EXPECT_EQ(mvt_normal_quantile(0), -9.0);
     EXPECT_EQ(mvt_normal_quantile(1), 9.0);
