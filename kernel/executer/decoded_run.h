@@ -945,8 +945,8 @@ struct ReturnShape {
     int results;
     bool plain;
     bool plain_one; // plain, one result, and a frame of arguments or locals
-    bool kept_loops = false;
-    uint8_t unused = 0;
+    bool kept_loops;
+    uint8_t unused;
 
     ReturnShape() = default;
     // Made as one eight-byte word: a copy that follows at once then reads
@@ -2215,11 +2215,13 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
     // call past it goes to its words). returns[-1] stands for the run's
     // outermost level: its shape is no plain return of one result, so that
     // a return's test of its caller's place needs no test of the depth.
-    // (The array sets each place's unused shape fields at the run's start,
-    // about 1,300 instructions. Left unset, whether as raw storage, with
-    // those fields left unset, or set by one pass of a loop, GCC kept fewer
-    // of the run's values in registers: 3 to 8 instructions more on every
-    // call and return, fib and proc_call 5 to 7 % slower.)
+    // (The places are left unset: each is written whole by its call before
+    // a return reads it, and the outermost's shape is set here. Setting the
+    // unused shape fields of every place cost about 1,300 instructions at
+    // each run's start, which a statement with an intrinsic call pays at
+    // each of its entries, a few times a pass; with them unset GCC keeps a
+    // few of the run's values fewer in registers on the call paths, 5 to 8
+    // instructions more a call.)
     ReturnPlace return_slots[RETURN_SLOTS + 1];
     return_slots[0].shape = ReturnShape{0, false, false};
     ReturnPlace* const returns = return_slots + 1;
