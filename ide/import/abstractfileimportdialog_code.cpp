@@ -189,9 +189,13 @@ QString AbstractFileImportDialog::importCode(bool noComments, QString* error) co
             if (type != StringColumn && type != CategoryColumn) continue;
             const CategoryDefinitions mapping = model->columnMapping(c);
             if (!mapping.isModified()) continue;
-            const QString r = mapping.reclassifyCode(columnReference(S, model->columnName(c)));
+            // These statements run before the rename below, while the column
+            // still has the name the file gives it.
+            const QString source = model->sourceColumnName(c);
+            const QString loaded = source.isEmpty() ? model->columnName(c) : source;
+            const QString r = mapping.reclassifyCode(columnReference(S, loaded));
             if (!r.isEmpty()) code += heading(noComments, "Reclassify modified keys") + r + ";\n";
-            const QString l = mapping.labelCode(S, model->columnName(c));
+            const QString l = mapping.labelCode(S, loaded);
             if (!l.isEmpty()) code += heading(noComments, "Set new lookup map") + l + ";\n";
         }
         if (!newNames.isEmpty()) {

@@ -258,6 +258,40 @@ class ImportCodeTest : public QObject {
                                 "3.0000000 2.0000000 3.0000000"));
     }
 
+    // A category column given a new name and a new label: the label and key
+    // statements run before the rename, so they must name the column as the
+    // file does, and the loaded column ends under its new name with its new
+    // labels.
+    void renamedCategoryColumn() {
+        std::unique_ptr<AbstractFileImportDialog> dialog(open(salesFile()));
+        AbstractFileModel* model = dialog->fileModel();
+        QCOMPARE(model->columnType(4), int(CategoryColumn));
+        type(child<QLineEdit>(dialog.get(), "symbolNameEdit"), "sales");
+        rename(dialog.get(), 4, "area");
+        // East, North, South, West at the keys 0 to 3: East becomes Orient
+        // and North moves to key 7.
+        CategoryDefinitions mapping = model->columnMapping(4);
+        QCOMPARE(mapping.entries().size(), 4);
+        QCOMPARE(mapping.entries()[0].label(), QStringLiteral("East"));
+        QCOMPARE(mapping.entries()[1].label(), QStringLiteral("North"));
+        mapping.entries()[0].setNewLabel(QStringLiteral("Orient"));
+        mapping.entries()[1].setNewKey(7);
+        QVERIFY(mapping.isModified());
+        model->setColumnMapping(4, mapping);
+        const QString code = dialog->importCode(true, nullptr);
+        QVERIFY2(code.contains("sales[., \"region\"] = reclassify(sales[., \"region\"]"),
+                 qPrintable(code));
+        QVERIFY2(
+            code.contains(", \"region\");\nsales = dfname(move(sales), \"area\", \"region\");"),
+            qPrintable(code));
+        // Row 2 (i = 1) is South at key 2, row 3 (i = 2) East at key 0 and
+        // row 1 (i = 0) North, now at key 7.
+        QCOMPARE(squeeze(run(code, "{ l, k } = getcollabels(sales, \"area\");\nprint l';\n"
+                                   "print k';\nprint asmatrix(sales[1:3, \"area\"])';\n")),
+                 QStringLiteral("Orient South West North 0.0000000 2.0000000 3.0000000 "
+                                "7.0000000 7.0000000 2.0000000 0.0000000"));
+    }
+
     // Example of the header row moved, a rename, two retyped columns, a row
     // filter, a numeric missing value and the metadata dropped.
     void surveyExample() {
