@@ -292,6 +292,50 @@ class ImportCodeTest : public QObject {
                                 "7.0000000 7.0000000 2.0000000 0.0000000"));
     }
 
+    // Header texts that the list shows with underscores (a dot, a dash) are
+    // the loader's names as the file has them: the formula, the rename, the
+    // category and filter statements name those columns as the loader does.
+    void headerTextsOutsideNames() {
+        QByteArray text = "Sepal.Length,c-d,kind,e f\n";
+        const char* const kinds[] = {"setosa", "virginica", "versicolor"};
+        for (int i = 1; i <= 30; ++i)
+            text += QStringLiteral("%1,%2,%3,%4\n")
+                        .arg(i)
+                        .arg(100 + i)
+                        .arg(QLatin1String(kinds[i % 3]))
+                        .arg(i % 5)
+                        .toUtf8();
+        const QString path = write("dotted.csv", text);
+        std::unique_ptr<AbstractFileImportDialog> dialog(open(path));
+        AbstractFileModel* model = dialog->fileModel();
+        QCOMPARE(model->columnName(0), QStringLiteral("Sepal_Length"));
+        QCOMPARE(model->columnName(1), QStringLiteral("c_d"));
+        type(child<QLineEdit>(dialog.get(), "symbolNameEdit"), "dd");
+        // Sepal.Length as a string column, c-d renamed, a new label for kind
+        // (a category), a filter on e f above 1.
+        retype(dialog.get(), 0, StringColumn);
+        rename(dialog.get(), 1, "cd");
+        CategoryDefinitions mapping = model->columnMapping(2);
+        QCOMPARE(mapping.entries().size(), 3);
+        QCOMPARE(mapping.entries()[0].label(), QStringLiteral("setosa"));
+        mapping.entries()[0].setNewLabel(QStringLiteral("bristly"));
+        model->setColumnMapping(2, mapping);
+        addFilter(dialog.get(), 3, 1);
+        const QString code = dialog->importCode(true, nullptr);
+        QVERIFY2(code.contains("\", \". + str(Sepal.Length)\");\n"), qPrintable(code));
+        QVERIFY2(code.contains("dd = dfname(move(dd), \"cd\", \"c-d\");\n"), qPrintable(code));
+        // e f holds i mod 5: 2, 3 or 4 in 18 of the 30 rows, the first of
+        // them i = 2 and 3; i = 3 is a setosa (i mod 3 = 0): key 0, whose
+        // label is now bristly.
+        QCOMPARE(squeeze(run(code, "print getcolnames(dd)';\nprint rows(dd);\n"
+                                   "print __getcoltypes(dd)';\n"
+                                   "print dd[1:2, \"cd\"]';\nprint dd[2, \"kind\"];\n"
+                                   "{ l, k } = getcollabels(dd, \"kind\");\nprint l';\n")),
+                 QStringLiteral("Sepal.Length cd kind e f 18.000000 0.0000000 1.0000000 "
+                                "2.0000000 1.0000000 102.00000 103.00000 0.0000000 "
+                                "bristly versicolor virginica"));
+    }
+
     // Example of the header row moved, a rename, two retyped columns, a row
     // filter, a numeric missing value and the metadata dropped.
     void surveyExample() {
