@@ -144,8 +144,11 @@ QVariant AbstractFileModel::cellData(int row, int column, int role) const {
                                         : QVariant(SymbolUtil::missingValueText());
         const CategoryDefinitions mapping = columnMapping(column);
         if (role == Qt::EditRole) {
+            // The key that the label code gives this label: its place in a
+            // scanned file's list, the file's own key in a statistics file.
             const int i = mapping.indexOf(s);
-            return i < 0 ? QVariant(missingValue()) : QVariant(i);
+            return i < 0 ? QVariant(missingValue())
+                         : QVariant(mapping.entries().at(i).effectiveKey());
         }
         const QString label = mapping.displayLabel(s);
         return label.isEmpty() ? s : label;

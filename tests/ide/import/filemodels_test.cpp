@@ -394,9 +394,10 @@ class ReadStatFileModelTest : public QObject {
         QStringList names;
         for (int c = 0; c < 5; ++c) names << model.sourceColumnName(c);
         QCOMPARE(names, (QStringList{"id", "name", "score", "group", "born"}));
-        // A labelled value is a category cell, not a missing one; a label
-        // renamed in the mapping shows its new text.
-        QCOMPARE(model.data(model.index(3, 3), Qt::EditRole).toInt(), 2);
+        // A labelled value is a category cell, not a missing one, whose key
+        // is the file's (high is 3); a label renamed in the mapping shows its
+        // new text.
+        QCOMPARE(model.data(model.index(3, 3), Qt::EditRole).toInt(), 3);
         QCOMPARE(colourName(model.data(model.index(3, 3), Qt::BackgroundRole)),
                  QStringLiteral("#fb9a5c"));
         CategoryDefinitions mapping = model.columnMapping(3);

@@ -952,6 +952,18 @@ class OtherDialogsTest : public QObject {
         QCOMPARE(squeeze(run(code, "print getcolnames(p)';\nprint sumc(asmatrix(p[., \"id\"]));\n"
                                    "print asmatrix(p[., \"score\"])';\n")),
                  QStringLiteral("id name score group 10.000000 1.5000000 . -2.2500000 1000000.0"));
+
+        // A row filter on the labelled column ("group equals low") keeps
+        // the rows whose values are labelled low: 1, 2, 1, 3 are low, mid,
+        // low, high. The SAS file carries no labels.
+        if (dialog->fileModel()->columnType(3) != CategoryColumn) return;
+        FilterDataModel* filters = dialog->rowFilterModel();
+        filters->setData(filters->index(0, FilterDataModel::VariableColumn), 3);
+        filters->setData(filters->index(0, FilterDataModel::OperationColumn), 8);
+        QVERIFY(filters->setData(filters->index(0, FilterDataModel::ValueColumn), "low"));
+        filters->addFilter();
+        QCOMPARE(squeeze(run(dialog->importCode(true, nullptr), "print p[., \"id\"]';\n")),
+                 QStringLiteral("1.0000000 3.0000000"));
     }
 };
 
