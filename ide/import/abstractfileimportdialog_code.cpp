@@ -219,8 +219,15 @@ QString AbstractFileImportDialog::importCode(bool noComments, QString* error) co
         for (int c : sel.selected) {
             const QList<FilterCondition> conditions = rowFilterModel()->filters(c);
             if (conditions.isEmpty()) continue;
-            const QString reference = asStrings ? QStringLiteral("%1[., %2]").arg(S).arg(c + 1)
-                                                : columnReference(S, afterLoad(c));
+            // A string array has no column names: a column is its place in
+            // what the load kept (the selected columns, in their order), and
+            // a number column is compared as the numbers its texts hold.
+            QString reference = columnReference(S, afterLoad(c));
+            if (asStrings) {
+                reference = QStringLiteral("%1[., %2]").arg(S).arg(sel.selected.indexOf(c) + 1);
+                if (model->columnType(c) == NumberColumn)
+                    reference = QStringLiteral("strtof(%1)").arg(reference);
+            }
             expressions << model->filterExpressions(reference, conditions);
         }
         if (!expressions.isEmpty()) {

@@ -584,6 +584,23 @@ class ImportCodeTest : public QObject {
                  QStringLiteral("25.000000 1.0000000 300.00000"));
     }
 
+    // A string-array import filters its own columns: by their place in
+    // what the load keeps (x1 switched off moves x3 to the second place),
+    // numbers read from their texts.
+    void stringArrayFilterByLoadedPlace() {
+        std::unique_ptr<AbstractFileImportDialog> dialog(open(numbersFile()));
+        type(child<QLineEdit>(dialog.get(), "symbolNameEdit"), "x");
+        child<QComboBox>(dialog.get(), "importAsCombo")->setCurrentIndex(1);
+        switchOff(dialog.get(), 0);
+        addFilter(dialog.get(), 2, 500);
+        const QString code = dialog->importCode(true, nullptr);
+        QVERIFY2(code.contains("x = selif(x, strtof(x[., 2]) .> 500);"), qPrintable(code));
+        // x3 is 100 i: rows 6 to 20 are above 500; the first of them holds
+        // 60, 600 and -6.
+        QCOMPARE(squeeze(run(code, "print rows(x);\nprint x[1, .];\n")),
+                 QStringLiteral("15.000000 60 600 -6"));
+    }
+
     // The four validation texts, each with an empty result.
     void validation() {
         std::unique_ptr<AbstractFileImportDialog> dialog(open(numbersFile()));
