@@ -106,13 +106,21 @@ QString AbstractFileImportDialog::importCode(bool noComments, QString* error) co
         code += control;
     }
 
+    // The load names the columns as the file does; the list shows those
+    // names made names. Every statement up to the rename names a column as
+    // the load left it, and the rename and what follows it by the new name.
+    const auto renamed = [this](int c) {
+        const QString source = model->sourceColumnName(c);
+        return !source.isEmpty() && source != model->columnName(c);
+    };
+    const auto afterLoad = [this, &renamed](int c) {
+        return renamed(c) ? model->columnName(c) : model->loadedColumnName(c);
+    };
     QStringList newNames, oldNames;
     for (int c : sel.selected) {
-        const QString source = model->sourceColumnName(c);
-        const QString current = model->columnName(c);
-        if (!source.isEmpty() && source != current) {
-            newNames << current;
-            oldNames << source;
+        if (renamed(c)) {
+            newNames << model->columnName(c);
+            oldNames << model->loadedColumnName(c);
         }
     }
 
@@ -136,7 +144,7 @@ QString AbstractFileImportDialog::importCode(bool noComments, QString* error) co
 
         QStringList terms;
         for (int c : columns) {
-            const QString n = model->sourceColumnName(c);
+            const QString n = model->loadedColumnName(c);
             const bool isChanged = changed.contains(c);
             QString term;
             switch (model->columnType(c)) {
@@ -176,7 +184,7 @@ QString AbstractFileImportDialog::importCode(bool noComments, QString* error) co
             if (!terms.isEmpty())
                 formula += QStringLiteral(" + ") + terms.join(QStringLiteral(" + "));
             for (int c : sel.deselected)
-                formula += QStringLiteral(" - ") + esc(model->sourceColumnName(c));
+                formula += QStringLiteral(" - ") + esc(model->loadedColumnName(c));
         }
         code += QStringLiteral(", \"%1\"").arg(formula);
     }
@@ -189,9 +197,11 @@ QString AbstractFileImportDialog::importCode(bool noComments, QString* error) co
             if (type != StringColumn && type != CategoryColumn) continue;
             const CategoryDefinitions mapping = model->columnMapping(c);
             if (!mapping.isModified()) continue;
-            const QString r = mapping.reclassifyCode(columnReference(S, model->columnName(c)));
+            // These statements run before the rename below.
+            const QString loaded = model->loadedColumnName(c);
+            const QString r = mapping.reclassifyCode(columnReference(S, loaded));
             if (!r.isEmpty()) code += heading(noComments, "Reclassify modified keys") + r + ";\n";
-            const QString l = mapping.labelCode(S, model->columnName(c));
+            const QString l = mapping.labelCode(S, loaded);
             if (!l.isEmpty()) code += heading(noComments, "Set new lookup map") + l + ";\n";
         }
         if (!newNames.isEmpty()) {
@@ -209,8 +219,15 @@ QString AbstractFileImportDialog::importCode(bool noComments, QString* error) co
         for (int c : sel.selected) {
             const QList<FilterCondition> conditions = rowFilterModel()->filters(c);
             if (conditions.isEmpty()) continue;
-            const QString reference = asStrings ? QStringLiteral("%1[., %2]").arg(S).arg(c + 1)
-                                                : columnReference(S, model->columnName(c));
+            // A string array has no column names: a column is its place in
+            // what the load kept (the selected columns, in their order), and
+            // a number column is compared as the numbers its texts hold.
+            QString reference = columnReference(S, afterLoad(c));
+            if (asStrings) {
+                reference = QStringLiteral("%1[., %2]").arg(S).arg(sel.selected.indexOf(c) + 1);
+                if (model->columnType(c) == NumberColumn)
+                    reference = QStringLiteral("strtof(%1)").arg(reference);
+            }
             expressions << model->filterExpressions(reference, conditions);
         }
         if (!expressions.isEmpty()) {

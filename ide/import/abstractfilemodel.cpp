@@ -144,8 +144,11 @@ QVariant AbstractFileModel::cellData(int row, int column, int role) const {
                                         : QVariant(SymbolUtil::missingValueText());
         const CategoryDefinitions mapping = columnMapping(column);
         if (role == Qt::EditRole) {
+            // The key that the label code gives this label: its place in a
+            // scanned file's list, the file's own key in a statistics file.
             const int i = mapping.indexOf(s);
-            return i < 0 ? QVariant(missingValue()) : QVariant(i);
+            return i < 0 ? QVariant(missingValue())
+                         : QVariant(mapping.entries().at(i).effectiveKey());
         }
         const QString label = mapping.displayLabel(s);
         return label.isEmpty() ? s : label;
@@ -182,6 +185,11 @@ QString AbstractFileModel::columnName(int column) const {
 
 QString AbstractFileModel::sourceColumnName(int column) const {
     return m_headerNames.value(column);
+}
+
+QString AbstractFileModel::loadedColumnName(int column) const {
+    const QString loaded = m_loadedNames.value(column);
+    return loaded.isEmpty() ? sourceColumnName(column) : loaded;
 }
 
 int AbstractFileModel::columnType(int column) const {
@@ -530,13 +538,24 @@ QString AbstractFileModel::generateControlCode(QString) {
 
 void AbstractFileModel::resetHeaders() {
     m_headerNames.clear();
+    m_loadedNames.clear();
     if (!m_headerView) {
         for (int i = 1; i <= m_cols; ++i) m_headerNames << QStringLiteral("X%1").arg(i);
     } else {
+        QStringList texts;
+        QHash<QString, int> repeats;
+        for (int i = 1; i <= m_cols; ++i) {
+            texts << m_headerView->cellValue(0, i - 1, General, 15).toString();
+            ++repeats[texts.last()];
+        }
         QHash<QString, int> seen;
         for (int i = 1; i <= m_cols; ++i) {
-            QString name = SymbolUtil::validColumnName(
-                m_headerView->cellValue(0, i - 1, General, 15).toString());
+            const QString& text = texts.at(i - 1);
+            // Empty: the loader's own X and number; a repeat: the listed name.
+            m_loadedNames << (text.isEmpty()       ? QStringLiteral("X%1").arg(i)
+                              : repeats[text] == 1 ? text
+                                                   : QString());
+            QString name = SymbolUtil::validColumnName(text);
             if (name.isEmpty()) {
                 m_headerNames << QStringLiteral("X%1").arg(i);
                 continue;

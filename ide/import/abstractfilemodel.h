@@ -98,6 +98,11 @@ class AbstractFileModel : public AbstractSymbolModel {
     void setError(const QString& message, int code);
     void clearError();
     QString sourceColumnName(int column) const;
+    // The name the loader gives the column: the header text as the file has
+    // it (the list shows it made a name, with underscores), X and the
+    // column's number for an empty one; the listed name for a text that
+    // repeats, since no statement could tell those columns apart.
+    QString loadedColumnName(int column) const;
     int detectedHeaderRow() const { return m_detectedHeaderRow; }
     ImportHeaderColumnInfo headerInfo() const { return m_columnInfo; }
     void setHeaderInfo(const ImportHeaderColumnInfo& info);
@@ -188,6 +193,7 @@ class AbstractFileModel : public AbstractSymbolModel {
     QString m_errorMessage;
     int m_errorCode = 0;
     QStringList m_headerNames;
+    QStringList m_loadedNames;
     SymbolView* m_headerView = nullptr;
     SymbolView* m_textView = nullptr;
     SymbolView* m_numberView = nullptr;

@@ -72,5 +72,20 @@ bool ReadStatFileModel::cellText(int row, int column, QVariant* text) const {
     }
     if (!textView()) return false;
     *text = textView()->cellValue(row, source.index, Compact, 15);
+    // A labelled column reads its values' texts; the preview shows their
+    // labels, as the loaded data does, and takes the label for the key.
+    if (columnType(column) == CategoryColumn) {
+        bool isNumber = false;
+        const double value = text->toString().toDouble(&isNumber);
+        const CategoryDefinitions mapping = columnMapping(column);
+        if (isNumber) {
+            for (const CategoryDefinition& entry : mapping.entries()) {
+                if (entry.value() == value) {
+                    *text = entry.label();
+                    break;
+                }
+            }
+        }
+    }
     return true;
 }

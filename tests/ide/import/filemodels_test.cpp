@@ -394,6 +394,17 @@ class ReadStatFileModelTest : public QObject {
         QStringList names;
         for (int c = 0; c < 5; ++c) names << model.sourceColumnName(c);
         QCOMPARE(names, (QStringList{"id", "name", "score", "group", "born"}));
+        // A labelled value is a category cell, not a missing one, whose key
+        // is the file's (high is 3); a label renamed in the mapping shows its
+        // new text.
+        QCOMPARE(model.data(model.index(3, 3), Qt::EditRole).toInt(), 3);
+        QCOMPARE(colourName(model.data(model.index(3, 3), Qt::BackgroundRole)),
+                 QStringLiteral("#fb9a5c"));
+        CategoryDefinitions mapping = model.columnMapping(3);
+        QCOMPARE(mapping.entries().at(2).label(), QStringLiteral("high"));
+        mapping.entries()[2].setNewLabel(QStringLiteral("top"));
+        model.setColumnMapping(3, mapping);
+        QCOMPARE(model.data(model.index(3, 3)).toString(), QStringLiteral("top"));
     }
 
     // Every cell as the file's writer put it, read as numbers and shown as
@@ -407,12 +418,12 @@ class ReadStatFileModelTest : public QObject {
         QTest::addColumn<int>("dateColumn");
         QTest::addColumn<QString>("dateFormat");
         QTest::addColumn<QList<double>>("seconds");
-        // The labelled column shows its values' texts: a category cell shows
-        // the label whose text it holds, and no label reads "1".
-        const QList<QStringList> people{{"1", "Ann", "1.5", "1", "1960-01-01"},
-                                        {"2", "Bob", ".", "2", "1970-01-01"},
-                                        {"3", "Cy", "-2.25", "1", "1999-12-31"},
-                                        {"4", "Di", "1e+06", "3", "2020-02-29"}};
+        // The labelled column shows the labels of its values (1 low, 2 mid,
+        // 3 high), as the loaded data does.
+        const QList<QStringList> people{{"1", "Ann", "1.5", "low", "1960-01-01"},
+                                        {"2", "Bob", ".", "mid", "1970-01-01"},
+                                        {"3", "Cy", "-2.25", "low", "1999-12-31"},
+                                        {"4", "Di", "1e+06", "high", "2020-02-29"}};
         const QList<double> born{-315619200, 0, 946598400, 1582934400};
         QTest::newRow("dta (pandas)")
             << statFile("people.dta") << people << 4 << "%Y-%m-%d" << born;

@@ -258,6 +258,84 @@ class ImportCodeTest : public QObject {
                                 "3.0000000 2.0000000 3.0000000"));
     }
 
+    // A category column given a new name and a new label: the label and key
+    // statements run before the rename, so they must name the column as the
+    // file does, and the loaded column ends under its new name with its new
+    // labels.
+    void renamedCategoryColumn() {
+        std::unique_ptr<AbstractFileImportDialog> dialog(open(salesFile()));
+        AbstractFileModel* model = dialog->fileModel();
+        QCOMPARE(model->columnType(4), int(CategoryColumn));
+        type(child<QLineEdit>(dialog.get(), "symbolNameEdit"), "sales");
+        rename(dialog.get(), 4, "area");
+        // East, North, South, West at the keys 0 to 3: East becomes Orient
+        // and North moves to key 7.
+        CategoryDefinitions mapping = model->columnMapping(4);
+        QCOMPARE(mapping.entries().size(), 4);
+        QCOMPARE(mapping.entries()[0].label(), QStringLiteral("East"));
+        QCOMPARE(mapping.entries()[1].label(), QStringLiteral("North"));
+        mapping.entries()[0].setNewLabel(QStringLiteral("Orient"));
+        mapping.entries()[1].setNewKey(7);
+        QVERIFY(mapping.isModified());
+        model->setColumnMapping(4, mapping);
+        const QString code = dialog->importCode(true, nullptr);
+        QVERIFY2(code.contains("sales[., \"region\"] = reclassify(sales[., \"region\"]"),
+                 qPrintable(code));
+        QVERIFY2(
+            code.contains(", \"region\");\nsales = dfname(move(sales), \"area\", \"region\");"),
+            qPrintable(code));
+        // Row 2 (i = 1) is South at key 2, row 3 (i = 2) East at key 0 and
+        // row 1 (i = 0) North, now at key 7.
+        QCOMPARE(squeeze(run(code, "{ l, k } = getcollabels(sales, \"area\");\nprint l';\n"
+                                   "print k';\nprint asmatrix(sales[1:3, \"area\"])';\n")),
+                 QStringLiteral("Orient South West North 0.0000000 2.0000000 3.0000000 "
+                                "7.0000000 7.0000000 2.0000000 0.0000000"));
+    }
+
+    // Header texts that the list shows with underscores (a dot, a dash) are
+    // the loader's names as the file has them: the formula, the rename, the
+    // category and filter statements name those columns as the loader does.
+    void headerTextsOutsideNames() {
+        QByteArray text = "Sepal.Length,c-d,kind,e f\n";
+        const char* const kinds[] = {"setosa", "virginica", "versicolor"};
+        for (int i = 1; i <= 30; ++i)
+            text += QStringLiteral("%1,%2,%3,%4\n")
+                        .arg(i)
+                        .arg(100 + i)
+                        .arg(QLatin1String(kinds[i % 3]))
+                        .arg(i % 5)
+                        .toUtf8();
+        const QString path = write("dotted.csv", text);
+        std::unique_ptr<AbstractFileImportDialog> dialog(open(path));
+        AbstractFileModel* model = dialog->fileModel();
+        QCOMPARE(model->columnName(0), QStringLiteral("Sepal_Length"));
+        QCOMPARE(model->columnName(1), QStringLiteral("c_d"));
+        type(child<QLineEdit>(dialog.get(), "symbolNameEdit"), "dd");
+        // Sepal.Length as a string column, c-d renamed, a new label for kind
+        // (a category), a filter on e f above 1.
+        retype(dialog.get(), 0, StringColumn);
+        rename(dialog.get(), 1, "cd");
+        CategoryDefinitions mapping = model->columnMapping(2);
+        QCOMPARE(mapping.entries().size(), 3);
+        QCOMPARE(mapping.entries()[0].label(), QStringLiteral("setosa"));
+        mapping.entries()[0].setNewLabel(QStringLiteral("bristly"));
+        model->setColumnMapping(2, mapping);
+        addFilter(dialog.get(), 3, 1);
+        const QString code = dialog->importCode(true, nullptr);
+        QVERIFY2(code.contains("\", \". + str(Sepal.Length)\");\n"), qPrintable(code));
+        QVERIFY2(code.contains("dd = dfname(move(dd), \"cd\", \"c-d\");\n"), qPrintable(code));
+        // e f holds i mod 5: 2, 3 or 4 in 18 of the 30 rows, the first of
+        // them i = 2 and 3; i = 3 is a setosa (i mod 3 = 0): key 0, whose
+        // label is now bristly.
+        QCOMPARE(squeeze(run(code, "print getcolnames(dd)';\nprint rows(dd);\n"
+                                   "print __getcoltypes(dd)';\n"
+                                   "print dd[1:2, \"cd\"]';\nprint dd[2, \"kind\"];\n"
+                                   "{ l, k } = getcollabels(dd, \"kind\");\nprint l';\n")),
+                 QStringLiteral("Sepal.Length cd kind e f 18.000000 0.0000000 1.0000000 "
+                                "2.0000000 1.0000000 102.00000 103.00000 0.0000000 "
+                                "bristly versicolor virginica"));
+    }
+
     // Example of the header row moved, a rename, two retyped columns, a row
     // filter, a numeric missing value and the metadata dropped.
     void surveyExample() {
@@ -504,6 +582,23 @@ class ImportCodeTest : public QObject {
         // Sheet "Long": 0 to 24 in one column.
         QCOMPARE(squeeze(run(longSheet, "print rows(b) cols(b);\nprint sumc(asmatrix(b));\n")),
                  QStringLiteral("25.000000 1.0000000 300.00000"));
+    }
+
+    // A string-array import filters its own columns: by their place in
+    // what the load keeps (x1 switched off moves x3 to the second place),
+    // numbers read from their texts.
+    void stringArrayFilterByLoadedPlace() {
+        std::unique_ptr<AbstractFileImportDialog> dialog(open(numbersFile()));
+        type(child<QLineEdit>(dialog.get(), "symbolNameEdit"), "x");
+        child<QComboBox>(dialog.get(), "importAsCombo")->setCurrentIndex(1);
+        switchOff(dialog.get(), 0);
+        addFilter(dialog.get(), 2, 500);
+        const QString code = dialog->importCode(true, nullptr);
+        QVERIFY2(code.contains("x = selif(x, strtof(x[., 2]) .> 500);"), qPrintable(code));
+        // x3 is 100 i: rows 6 to 20 are above 500; the first of them holds
+        // 60, 600 and -6.
+        QCOMPARE(squeeze(run(code, "print rows(x);\nprint x[1, .];\n")),
+                 QStringLiteral("15.000000 60 600 -6"));
     }
 
     // The four validation texts, each with an empty result.
@@ -874,6 +969,18 @@ class OtherDialogsTest : public QObject {
         QCOMPARE(squeeze(run(code, "print getcolnames(p)';\nprint sumc(asmatrix(p[., \"id\"]));\n"
                                    "print asmatrix(p[., \"score\"])';\n")),
                  QStringLiteral("id name score group 10.000000 1.5000000 . -2.2500000 1000000.0"));
+
+        // A row filter on the labelled column ("group equals low") keeps
+        // the rows whose values are labelled low: 1, 2, 1, 3 are low, mid,
+        // low, high. The SAS file carries no labels.
+        if (dialog->fileModel()->columnType(3) != CategoryColumn) return;
+        FilterDataModel* filters = dialog->rowFilterModel();
+        filters->setData(filters->index(0, FilterDataModel::VariableColumn), 3);
+        filters->setData(filters->index(0, FilterDataModel::OperationColumn), 8);
+        QVERIFY(filters->setData(filters->index(0, FilterDataModel::ValueColumn), "low"));
+        filters->addFilter();
+        QCOMPARE(squeeze(run(dialog->importCode(true, nullptr), "print p[., \"id\"]';\n")),
+                 QStringLiteral("1.0000000 3.0000000"));
     }
 };
 
