@@ -261,9 +261,14 @@ bool module_transform(const Module& md, uint64_t batch, double* ar, double* ai, 
 
 // Runs body(first, last) over [0, blocks), on the worker threads when the
 // work is large.
+// Set on a thread that transforms one block of rows or columns of a larger
+// batch: its passes stay on that thread.
+thread_local bool in_row_block = false;
+
 template <class F> void over_blocks(uint64_t blocks, uint64_t elements, F&& body) {
-    const int threads =
-        elements >= kParallelElements && blocks > 1 ? mkl::mkl_get_max_threads() : 1;
+    const int threads = elements >= kParallelElements && blocks > 1 && !in_row_block
+                            ? mkl::mkl_get_max_threads()
+                            : 1;
     if (threads <= 1) {
         body(uint64_t(0), blocks);
         return;
@@ -666,6 +671,107 @@ int real_untangle(double* re0, double* im0, uint64_t count, uint64_t n) {
 
 namespace {
 
+// Rows of at most this many elements are transformed whole by one
+// mixed-radix module, not factor by factor through the index map.
+constexpr uint64_t kDirectLength = 4096;
+
+// The plan of a whole length q = 2^a 3^b 5^c 7^d (d at most 1): radix 4
+// stages (and one 2), then 3, 5 and 7. Its twiddles w^(u j s) are those of
+// a single prime's plan: the table of q runs every stage. 0, or 2.
+int module_open_mixed(Module& md, uint64_t q) {
+    md.q = q;
+    md.stages = 0;
+    uint64_t left = q;
+    while (left % 4 == 0) {
+        md.radix[md.stages++] = 4;
+        left /= 4;
+    }
+    if (left % 2 == 0) {
+        md.radix[md.stages++] = 2;
+        left /= 2;
+    }
+    for (int p : {3, 5, 7})
+        while (left % uint64_t(p) == 0) {
+            md.radix[md.stages++] = p;
+            left /= uint64_t(p);
+        }
+    md.table = static_cast<double*>(std::malloc(size_t(2 * q) * sizeof(double)));
+    if (!md.table) return 2;
+    fill_table(q, md.table, md.table + q);
+    md.tc = md.table;
+    md.ts = md.table + q;
+    if (q % 7 == 0)
+        for (int k = 0; k < 7; ++k) {
+            md.c7[k] = md.tc[k * (q / 7)];
+            md.s7[k] = md.ts[k * (q / 7)];
+        }
+    return 0;
+}
+
+// The transform of count sequences of n <= kDirectLength elements in place,
+// sequence c's element l at c stride + l step: blocks of sequences are
+// gathered side by side, transformed whole (sign +) and written back, in
+// reverse order (X(k) = y(n - k)) for the forward sign, times scale. Runs
+// of adjacent columns (stride 1) are read and written a cache line at a
+// time. 0, or 2.
+int direct_rows(double* re0, double* im0, uint64_t count, uint64_t n, uint64_t stride,
+                uint64_t step, int forward, double scale) {
+    Module md;
+    if (module_open_mixed(md, n)) return 2;
+    const uint64_t least = step == 1 ? 1 : kColumnBatch;
+    const uint64_t batch = std::min<uint64_t>(
+        count, std::max<uint64_t>(least, std::max<uint64_t>(1, kBlockElements / n)));
+    const uint64_t blocks = (count + batch - 1) / batch;
+    std::atomic<int> status{0};
+    over_blocks(blocks, count * n, [&](uint64_t first, uint64_t last) {
+        auto* work = static_cast<double*>(std::malloc(size_t(4 * n) * batch * sizeof(double)));
+        if (!work) {
+            status = 2;
+            return;
+        }
+        double *ar = work, *ai = ar + n * batch, *br = ai + n * batch, *bi = br + n * batch;
+        for (uint64_t blk = first; blk < last; ++blk) {
+            const uint64_t c0 = blk * batch, nb = std::min(batch, count - c0);
+            const double* sr = re0 + c0 * stride;
+            const double* si = im0 + c0 * stride;
+            if (step == 1) {
+                for (uint64_t k = 0; k < nb; ++k)
+                    for (uint64_t l = 0; l < n; ++l) {
+                        ar[l * nb + k] = sr[k * stride + l];
+                        ai[l * nb + k] = si[k * stride + l];
+                    }
+            } else {
+                for (uint64_t l = 0; l < n; ++l)
+                    for (uint64_t k = 0; k < nb; ++k) {
+                        ar[l * nb + k] = sr[k * stride + l * step];
+                        ai[l * nb + k] = si[k * stride + l * step];
+                    }
+            }
+            const bool in_b = module_transform(md, nb, ar, ai, br, bi);
+            const double* yr = in_b ? br : ar;
+            const double* yi = in_b ? bi : ai;
+            double* dr = re0 + c0 * stride;
+            double* di = im0 + c0 * stride;
+            for (uint64_t l = 0; l < n; ++l) {
+                const uint64_t from = (forward && l ? n - l : l) * nb;
+                if (step == 1)
+                    for (uint64_t k = 0; k < nb; ++k) {
+                        dr[k * stride + l] = yr[from + k] * scale;
+                        di[k * stride + l] = yi[from + k] * scale;
+                    }
+                else
+                    for (uint64_t k = 0; k < nb; ++k) {
+                        dr[k * stride + l * step] = yr[from + k] * scale;
+                        di[k * stride + l * step] = yi[from + k] * scale;
+                    }
+            }
+        }
+        std::free(work);
+    });
+    std::free(md.table);
+    return status.load();
+}
+
 // The transform of count rows of n elements, row r starting at r stride in
 // both halves and its element k at k step; see fft_rows for the real mode
 // (step 1 only).
@@ -681,6 +787,11 @@ int transform_rows(double* re0, double* im0, uint64_t count, uint64_t n, uint64_
             left /= uint64_t(primes[i]);
         }
     if (left == 7) factor[3] = 7;
+    if (n > 1 && n <= kDirectLength) {
+        if (direct_rows(re0, im0, count, n, stride, step, forward, forward ? 1.0 / double(n) : 1.0))
+            return 2;
+        return forward && real ? real_untangle(re0, im0, count, n) : 0;
+    }
     // The forward factor 1/n goes with the writes of the last module.
     int last = -1;
     for (int i = 0; i < 4; ++i)
@@ -693,6 +804,36 @@ int transform_rows(double* re0, double* im0, uint64_t count, uint64_t n, uint64_
     return real ? real_untangle(re0, im0, count, n) : 0;
 }
 
+// Complex elements of a block of rows or columns transformed from start to
+// end before the next: all its modules run while it sits in the cache.
+constexpr uint64_t kRowBlockElements = 16384;
+
+// transform_rows over blocks of whole rows (step 1) or of adjacent columns
+// (stride 1), the blocks spread over the worker threads, each block through
+// every module at once instead of each module through the whole batch.
+int transform_blocked(double* re0, double* im0, uint64_t count, uint64_t n, uint64_t stride,
+                      uint64_t step, int forward, int real) {
+    const bool columns = step != 1;
+    uint64_t per = std::max<uint64_t>(1, kRowBlockElements / std::max<uint64_t>(n, 1));
+    // Columns go in runs of whole cache lines.
+    if (columns) per = std::max<uint64_t>(kColumnBatch, per / 8 * 8);
+    if (count * n < kParallelElements || n > kRowBlockElements || per * 2 > count)
+        return transform_rows(re0, im0, count, n, stride, step, forward, real);
+    const uint64_t blocks = (count + per - 1) / per;
+    std::atomic<int> status{0};
+    over_blocks(blocks, count * n, [&](uint64_t first, uint64_t last) {
+        const bool was = in_row_block;
+        in_row_block = true;
+        for (uint64_t b = first; b < last && !status.load(); ++b) {
+            const uint64_t c0 = b * per, nb = std::min(per, count - c0);
+            const uint64_t at = columns ? c0 : c0 * stride;
+            if (transform_rows(re0 + at, im0 + at, nb, n, stride, step, forward, real)) status = 2;
+        }
+        in_row_block = was;
+    });
+    return status.load();
+}
+
 } // namespace
 
 int fft_rows(double* data, uint64_t count, uint64_t n, int forward, int real) {
@@ -701,14 +842,14 @@ int fft_rows(double* data, uint64_t count, uint64_t n, int forward, int real) {
         count = 1;
     }
     const uint64_t stride = real ? n + 1 : n;
-    return transform_rows(data, data + count * stride, count, n, stride, 1, forward, real);
+    return transform_blocked(data, data + count * stride, count, n, stride, 1, forward, real);
 }
 
 // The columns are transformed in place: each block of sequences gathers runs
 // of adjacent columns from every row, so no transpose of the matrix is made.
 int fft_columns(double* data, int64_t rows, int64_t cols, int forward) {
     const uint64_t block = uint64_t(rows) * uint64_t(cols);
-    const int status = transform_rows(data, data + block, uint64_t(cols), uint64_t(rows), 1,
-                                      uint64_t(cols), forward, 0);
+    const int status = transform_blocked(data, data + block, uint64_t(cols), uint64_t(rows), 1,
+                                         uint64_t(cols), forward, 0);
     return status ? ERR_NO_MEMORY : 0;
 }
