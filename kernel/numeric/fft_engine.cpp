@@ -17,6 +17,10 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <vector>
 
 #include "error_numbers.h"
 #include "huge_pages.h"
@@ -46,7 +50,7 @@ struct Module {
     uint64_t q = 0;
     int stages = 0;
     int radix[kMaxStages] = {};
-    double* table = nullptr;
+    std::shared_ptr<const std::vector<double>> table;
     const double *tc = nullptr, *ts = nullptr;
     double c7[7] = {}, s7[7] = {};
 };
@@ -82,6 +86,49 @@ void fill_table(uint64_t q, double* c, double* s) {
     }
 }
 
+// The tables of cos and sin of 2 pi k / q for k < count (count = q: the
+// whole circle, from its first octant), kept for the lengths of the last
+// calls: a run of transforms of one shape evaluates them once, not once per
+// call and per block. Null without memory.
+constexpr size_t kKeptTables = 16;
+constexpr uint64_t kLongestKeptTable = uint64_t(1) << 21;
+
+std::shared_ptr<const std::vector<double>> circle_table(uint64_t q, uint64_t count) {
+    struct Kept {
+        uint64_t q, count;
+        std::shared_ptr<const std::vector<double>> table;
+    };
+    static std::mutex lock;
+    static std::vector<Kept> kept;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        for (const Kept& k : kept)
+            if (k.q == q && k.count == count) return k.table;
+    }
+    std::shared_ptr<std::vector<double>> t;
+    try {
+        t = std::make_shared<std::vector<double>>(size_t(2 * count));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    double *c = t->data(), *sn = c + count;
+    if (count == q) {
+        fill_table(q, c, sn);
+    } else {
+        for (uint64_t k = 0; k < count; ++k) {
+            const double a = kTwoPi * double(k) / double(q);
+            c[k] = std::cos(a);
+            sn[k] = std::sin(a);
+        }
+    }
+    if (count <= kLongestKeptTable) {
+        std::lock_guard<std::mutex> hold(lock);
+        if (kept.size() >= kKeptTables) kept.erase(kept.begin());
+        kept.push_back({q, count, t});
+    }
+    return t;
+}
+
 // 0, or 2 when the table cannot be had.
 int module_open(Module& md, uint64_t q, int p) {
     md.q = q;
@@ -99,11 +146,10 @@ int module_open(Module& md, uint64_t q, int p) {
             left /= uint64_t(p);
         }
     }
-    md.table = static_cast<double*>(std::malloc(size_t(2 * q) * sizeof(double)));
+    md.table = circle_table(q, q);
     if (!md.table) return 2;
-    fill_table(q, md.table, md.table + q);
-    md.tc = md.table;
-    md.ts = md.table + q;
+    md.tc = md.table->data();
+    md.ts = md.tc + q;
     if (p == 7)
         for (int k = 0; k < 7; ++k) {
             md.c7[k] = md.tc[k];
@@ -407,27 +453,20 @@ int four_step_module(double* re, double* im, uint64_t P, int p, uint64_t e, doub
     for (int i = 0; i < s / 2; ++i) A *= uint64_t(p);
     const uint64_t B = P / A;
     Module ma, mb;
-    double* buffer = take_buffer(size_t(2 * P + 2 * B));
-    if (!buffer || module_open(ma, A, p) || module_open(mb, B, p)) {
+    double* buffer = take_buffer(size_t(2 * P));
+    const auto low = circle_table(P, B);
+    if (!buffer || !low || module_open(ma, A, p) || module_open(mb, B, p)) {
         give_back(buffer);
-        std::free(ma.table);
-        std::free(mb.table);
         return 2;
     }
-    double *vr = buffer, *vi = vr + P, *lc = vi + P, *ls = lc + B;
-    for (uint64_t k = 0; k < B; ++k) {
-        const double a = kTwoPi * double(k) / double(P);
-        lc[k] = std::cos(a);
-        ls[k] = std::sin(a);
-    }
+    double *vr = buffer, *vi = vr + P;
+    const double *lc = low->data(), *ls = lc + B;
     const FourStepTwiddles tw{B, ma.tc, ma.ts, lc, ls};
     // Z(k1, n2) = sum over n1 of x(B n1 + n2) w_A^(n1 k1), at k1 B + n2.
     int status = batched_pass(ma, re, im, B, 1, B, vr, vi, 1, B);
     // Y(k1 + A k2) = sum over n2 of Z(k1, n2) w^(n2 k1) w_B^(n2 k2).
     if (!status) status = batched_pass(mb, vr, vi, A, B, 1, re, im, 1, A, &tw, e != 1, scale);
     give_back(buffer);
-    std::free(ma.table);
-    std::free(mb.table);
     return status;
 }
 
@@ -590,29 +629,31 @@ int run_module(double* re0, double* im0, uint64_t count, uint64_t stride, uint64
         std::free(work);
     };
     over_blocks(blocks, count * n, run_blocks);
-    std::free(md.table);
     return status.load();
 }
 
-// cos and sin of sign * pi k / n for k = 0 .. n/2; null without memory.
-double* half_turn_table(uint64_t n, double sign) {
-    const uint64_t h = n / 2 + 1;
-    auto* t = static_cast<double*>(std::malloc(size_t(2 * h) * sizeof(double)));
-    if (!t) return nullptr;
-    for (uint64_t k = 0; k < h; ++k) {
-        const double a = kPi * double(k) / double(n);
-        t[k] = std::cos(a);
-        t[h + k] = sign * std::sin(a);
+// Runs body(first, last) over the pairs k, n - k (k = 1 .. n/2) of one of
+// count rows, in chunks on the worker threads for a single long row.
+template <class F> void over_pairs(uint64_t n, uint64_t count, F&& body) {
+    const uint64_t last = n / 2 + 1;
+    if (count > 1 || n < kParallelElements) {
+        body(uint64_t(1), last);
+        return;
     }
-    return t;
+    const uint64_t chunk = 4096, blocks = (last - 1 + chunk - 1) / chunk;
+    over_blocks(blocks, n, [&](uint64_t b0, uint64_t b1) {
+        body(1 + b0 * chunk, std::min(last, 1 + b1 * chunk));
+    });
 }
 
 // Real mode, inverse: the spectrum X(0) .. X(n) of each row folded into the
 // half-length sequence whose inverse transform interleaves the samples.
 int real_fold(double* re0, double* im0, uint64_t count, uint64_t n) {
-    double* t = half_turn_table(n, 1.0);
-    if (!t) return 2;
+    // cos and sin of pi k / n for k = 0 .. n/2.
     const uint64_t h = n / 2 + 1;
+    const auto table = circle_table(2 * n, h);
+    if (!table) return 2;
+    const double* t = table->data();
     for (uint64_t row = 0; row < count; ++row) {
         double* re = re0 + row * (n + 1);
         double* im = im0 + row * (n + 1);
@@ -621,36 +662,38 @@ int real_fold(double* re0, double* im0, uint64_t count, uint64_t n) {
         im[0] = x0 - xn;
         re[n] = 0;
         im[n] = 0;
-        if (n == 1) continue;
-        for (uint64_t k = 1; k <= n / 2; ++k) {
-            const uint64_t kk = n - k;
-            const double c = t[k], s = t[h + k];
-            const double Fr = re[k] + re[kk], Fi = im[k] - im[kk];
-            const double Gr = re[k] - re[kk], Gi = im[k] + im[kk];
-            re[k] = Fr - s * Gr - c * Gi;
-            im[k] = Fi + c * Gr - s * Gi;
-            re[kk] = Fr + s * Gr + c * Gi;
-            im[kk] = -Fi + c * Gr - s * Gi;
-        }
+        over_pairs(n, count, [&](uint64_t k0, uint64_t k1) {
+            for (uint64_t k = k0; k < k1; ++k) {
+                const uint64_t kk = n - k;
+                const double c = t[k], s = t[h + k];
+                const double Fr = re[k] + re[kk], Fi = im[k] - im[kk];
+                const double Gr = re[k] - re[kk], Gi = im[k] + im[kk];
+                re[k] = Fr - s * Gr - c * Gi;
+                im[k] = Fi + c * Gr - s * Gi;
+                re[kk] = Fr + s * Gr + c * Gi;
+                im[kk] = -Fi + c * Gr - s * Gi;
+            }
+        });
     }
-    std::free(t);
     return 0;
 }
 
 // Real mode, forward: the scaled half-length transform Z of each row
 // untangled into the spectral values X(0) .. X(n) of the 2n samples.
 int real_untangle(double* re0, double* im0, uint64_t count, uint64_t n) {
-    double* t = half_turn_table(n, -1.0);
-    if (!t) return 2;
+    // cos and sin of pi k / n for k = 0 .. n/2 (the sign turned below).
     const uint64_t h = n / 2 + 1;
+    const auto table = circle_table(2 * n, h);
+    if (!table) return 2;
+    const double* t = table->data();
     for (uint64_t row = 0; row < count; ++row) {
         double* re = re0 + row * (n + 1);
         double* im = im0 + row * (n + 1);
         const double z0r = re[0], z0i = im[0];
-        if (n > 1)
-            for (uint64_t k = 1; k <= n / 2; ++k) {
+        over_pairs(n, count, [&](uint64_t k0, uint64_t k1) {
+            for (uint64_t k = k0; k < k1; ++k) {
                 const uint64_t kk = n - k;
-                const double c = t[k], s = t[h + k];
+                const double c = t[k], s = -t[h + k];
                 const double T1 = (re[k] + re[kk]) * 0.25, T2 = (im[k] - im[kk]) * 0.25;
                 const double T3 = (im[k] + im[kk]) * 0.25, T4 = -(re[k] - re[kk]) * 0.25;
                 re[k] = T1 + T3 * c - T4 * s;
@@ -658,12 +701,12 @@ int real_untangle(double* re0, double* im0, uint64_t count, uint64_t n) {
                 re[kk] = T1 - T3 * c + T4 * s;
                 im[kk] = T4 * c - T2 + T3 * s;
             }
+        });
         re[0] = (z0r + z0i) * 0.5;
         im[0] = 0;
         re[n] = (z0r - z0i) * 0.5;
         im[n] = 0;
     }
-    std::free(t);
     return 0;
 }
 
@@ -695,11 +738,10 @@ int module_open_mixed(Module& md, uint64_t q) {
             md.radix[md.stages++] = p;
             left /= uint64_t(p);
         }
-    md.table = static_cast<double*>(std::malloc(size_t(2 * q) * sizeof(double)));
+    md.table = circle_table(q, q);
     if (!md.table) return 2;
-    fill_table(q, md.table, md.table + q);
-    md.tc = md.table;
-    md.ts = md.table + q;
+    md.tc = md.table->data();
+    md.ts = md.tc + q;
     if (q % 7 == 0)
         for (int k = 0; k < 7; ++k) {
             md.c7[k] = md.tc[k * (q / 7)];
@@ -768,7 +810,6 @@ int direct_rows(double* re0, double* im0, uint64_t count, uint64_t n, uint64_t s
         }
         std::free(work);
     });
-    std::free(md.table);
     return status.load();
 }
 
