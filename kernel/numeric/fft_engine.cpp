@@ -714,8 +714,9 @@ int real_untangle(double* re0, double* im0, uint64_t count, uint64_t n) {
 
 namespace {
 
-// Rows of at most this many elements are transformed whole by one
-// mixed-radix module, not factor by factor through the index map.
+// Rows of at most this many elements and of several prime factors are
+// transformed whole by one mixed-radix module, not factor by factor through
+// the index map.
 constexpr uint64_t kDirectLength = 4096;
 
 // The plan of a whole length q = 2^a 3^b 5^c 7^d (d at most 1): radix 4
@@ -750,8 +751,24 @@ int module_open_mixed(Module& md, uint64_t q) {
     return 0;
 }
 
+// The work block of the calling thread for direct_rows, kept from call to
+// call: a block of a few hundred KiB from malloc is mapped afresh and
+// faulted in page by page each time. Null without memory.
+double* block_work(size_t words) {
+    thread_local std::vector<double> kept;
+    if (kept.size() < words) {
+        try {
+            kept.assign(words, 0.0);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+    }
+    return kept.data();
+}
+
 // The transform of count sequences of n <= kDirectLength elements in place,
-// sequence c's element l at c stride + l step: blocks of sequences are
+// sequence c's element l at c stride + l step (rows: step 1; columns:
+// stride 1): blocks of sequences are
 // gathered side by side, transformed whole (sign +) and written back, in
 // reverse order (X(k) = y(n - k)) for the forward sign, times scale. Runs
 // of adjacent columns (stride 1) are read and written a cache line at a
@@ -766,7 +783,7 @@ int direct_rows(double* re0, double* im0, uint64_t count, uint64_t n, uint64_t s
     const uint64_t blocks = (count + batch - 1) / batch;
     std::atomic<int> status{0};
     over_blocks(blocks, count * n, [&](uint64_t first, uint64_t last) {
-        auto* work = static_cast<double*>(std::malloc(size_t(4 * n) * batch * sizeof(double)));
+        double* work = block_work(size_t(4 * n) * batch);
         if (!work) {
             status = 2;
             return;
@@ -783,10 +800,11 @@ int direct_rows(double* re0, double* im0, uint64_t count, uint64_t n, uint64_t s
                         ai[l * nb + k] = si[k * stride + l];
                     }
             } else {
+                // Columns: stride 1, a run of nb elements from each row.
                 for (uint64_t l = 0; l < n; ++l)
                     for (uint64_t k = 0; k < nb; ++k) {
-                        ar[l * nb + k] = sr[k * stride + l * step];
-                        ai[l * nb + k] = si[k * stride + l * step];
+                        ar[l * nb + k] = sr[l * step + k];
+                        ai[l * nb + k] = si[l * step + k];
                     }
             }
             const bool in_b = module_transform(md, nb, ar, ai, br, bi);
@@ -794,21 +812,29 @@ int direct_rows(double* re0, double* im0, uint64_t count, uint64_t n, uint64_t s
             const double* yi = in_b ? bi : ai;
             double* dr = re0 + c0 * stride;
             double* di = im0 + c0 * stride;
-            for (uint64_t l = 0; l < n; ++l) {
-                const uint64_t from = (forward && l ? n - l : l) * nb;
-                if (step == 1)
-                    for (uint64_t k = 0; k < nb; ++k) {
-                        dr[k * stride + l] = yr[from + k] * scale;
-                        di[k * stride + l] = yi[from + k] * scale;
+            if (step == 1) {
+                // Each row written along its length.
+                for (uint64_t k = 0; k < nb; ++k) {
+                    double* rr = dr + k * stride;
+                    double* ri = di + k * stride;
+                    rr[0] = yr[k] * scale;
+                    ri[0] = yi[k] * scale;
+                    for (uint64_t l = 1; l < n; ++l) {
+                        const uint64_t from = (forward ? n - l : l) * nb + k;
+                        rr[l] = yr[from] * scale;
+                        ri[l] = yi[from] * scale;
                     }
-                else
+                }
+            } else {
+                for (uint64_t l = 0; l < n; ++l) {
+                    const uint64_t from = (forward && l ? n - l : l) * nb;
                     for (uint64_t k = 0; k < nb; ++k) {
-                        dr[k * stride + l * step] = yr[from + k] * scale;
-                        di[k * stride + l * step] = yi[from + k] * scale;
+                        dr[l * step + k] = yr[from + k] * scale;
+                        di[l * step + k] = yi[from + k] * scale;
                     }
+                }
             }
         }
-        std::free(work);
     });
     return status.load();
 }
@@ -828,7 +854,10 @@ int transform_rows(double* re0, double* im0, uint64_t count, uint64_t n, uint64_
             left /= uint64_t(primes[i]);
         }
     if (left == 7) factor[3] = 7;
-    if (n > 1 && n <= kDirectLength) {
+    // A length of one prime's power is one module already (no index map).
+    int kinds = 0;
+    for (int i = 0; i < 4; ++i) kinds += factor[i] > 1;
+    if (kinds > 1 && n <= kDirectLength) {
         if (direct_rows(re0, im0, count, n, stride, step, forward, forward ? 1.0 / double(n) : 1.0))
             return 2;
         return forward && real ? real_untangle(re0, im0, count, n) : 0;
