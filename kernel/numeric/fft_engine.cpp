@@ -91,7 +91,8 @@ void fill_table(uint64_t q, double* c, double* s) {
 // calls: a run of transforms of one shape evaluates them once, not once per
 // call and per block. Null without memory.
 constexpr size_t kKeptTables = 16;
-constexpr uint64_t kLongestKeptTable = uint64_t(1) << 21;
+// Words of all kept tables at most (32 MiB).
+constexpr uint64_t kKeptTableWords = uint64_t(1) << 22;
 
 std::shared_ptr<const std::vector<double>> circle_table(uint64_t q, uint64_t count) {
     struct Kept {
@@ -121,9 +122,14 @@ std::shared_ptr<const std::vector<double>> circle_table(uint64_t q, uint64_t cou
             sn[k] = std::sin(a);
         }
     }
-    if (count <= kLongestKeptTable) {
+    if (2 * count <= kKeptTableWords) {
         std::lock_guard<std::mutex> hold(lock);
-        if (kept.size() >= kKeptTables) kept.erase(kept.begin());
+        uint64_t words = 2 * count;
+        for (const Kept& k : kept) words += 2 * k.count;
+        while (!kept.empty() && (kept.size() >= kKeptTables || words > kKeptTableWords)) {
+            words -= 2 * kept.front().count;
+            kept.erase(kept.begin());
+        }
         kept.push_back({q, count, t});
     }
     return t;
