@@ -1,10 +1,13 @@
 % fftn: the complex transform of 3^5 5^3 7 = 212625 points, the mean over 50
-% calls after one that warms up.
-reps = 50;
-x = complex(rand(1, 212625), rand(1, 212625));
-y = fft(x);
-tic;
-for i = 1:reps
-  y = fft(x);
+% calls after one that warms up; fftn_2d: the 2-D complex transform of a
+% 480 x 720 matrix, the mean over 20 calls after one that warms up.
+function secs = timed(x, reps)
+  y = fftn(x);
+  tic;
+  for i = 1:reps
+    y = fftn(x);
+  end
+  secs = toc / reps;
 end
-printf("fftn %.6f\n", toc / reps);
+printf("fftn %.6f\n", timed(complex(rand(1, 212625), rand(1, 212625)), 50));
+printf("fftn_2d %.6f\n", timed(complex(rand(480, 720), rand(480, 720)), 20));

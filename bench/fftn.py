@@ -1,15 +1,19 @@
 # fftn: the complex transform of 3^5 5^3 7 = 212625 points, the mean over 50
-# calls after one that warms up.
+# calls after one that warms up; fftn_2d: the 2-D complex transform of a
+# 480 x 720 matrix, the mean over 20 calls after one that warms up.
 import time
 
 import numpy as np
 
-reps = 50
+
+def timed(x, reps):
+    y = np.fft.fftn(x)
+    t0 = time.perf_counter()
+    for _ in range(reps):
+        y = np.fft.fftn(x)
+    return (time.perf_counter() - t0) / reps
+
+
 rng = np.random.default_rng(1)
-x = rng.random(212625) + 1j * rng.random(212625)
-y = np.fft.fft(x)
-t0 = time.perf_counter()
-for _ in range(reps):
-    y = np.fft.fft(x)
-t1 = time.perf_counter()
-print("fftn %.6f" % ((t1 - t0) / reps))
+print("fftn %.6f" % timed(rng.random(212625) + 1j * rng.random(212625), 50))
+print("fftn_2d %.6f" % timed(rng.random((480, 720)) + 1j * rng.random((480, 720)), 20))

@@ -22,6 +22,11 @@ int complex_fft_driver(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
         if (x->type & tw::EMPTY) return raise_error(ws, stack, holder, top, ERR_EMPTY_MATRIX);
         value_drop_metadata(ws, x);
     }
+    // A real operand goes through the real mode where its padded rows allow.
+    if (forward && !value_is_complex(x)) {
+        const int real = fft_real_operand(ws, stack, holder, x, top, smooth);
+        if (real) return real == 1 ? top : real;
+    }
     const int padded = fft_pad_operand(ws, stack, holder, x, top, smooth, 0);
     if (padded != 1) return padded;
     auto* data = static_cast<double*>(x->data);

@@ -17,6 +17,10 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <vector>
 
 #include "error_numbers.h"
 #include "huge_pages.h"
@@ -46,7 +50,7 @@ struct Module {
     uint64_t q = 0;
     int stages = 0;
     int radix[kMaxStages] = {};
-    double* table = nullptr;
+    std::shared_ptr<const std::vector<double>> table;
     const double *tc = nullptr, *ts = nullptr;
     double c7[7] = {}, s7[7] = {};
 };
@@ -82,6 +86,55 @@ void fill_table(uint64_t q, double* c, double* s) {
     }
 }
 
+// The tables of cos and sin of 2 pi k / q for k < count (count = q: the
+// whole circle, from its first octant), kept for the lengths of the last
+// calls: a run of transforms of one shape evaluates them once, not once per
+// call and per block. Null without memory.
+constexpr size_t kKeptTables = 16;
+// Words of all kept tables at most (32 MiB).
+constexpr uint64_t kKeptTableWords = uint64_t(1) << 22;
+
+std::shared_ptr<const std::vector<double>> circle_table(uint64_t q, uint64_t count) {
+    struct Kept {
+        uint64_t q, count;
+        std::shared_ptr<const std::vector<double>> table;
+    };
+    static std::mutex lock;
+    static std::vector<Kept> kept;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        for (const Kept& k : kept)
+            if (k.q == q && k.count == count) return k.table;
+    }
+    std::shared_ptr<std::vector<double>> t;
+    try {
+        t = std::make_shared<std::vector<double>>(size_t(2 * count));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    double *c = t->data(), *sn = c + count;
+    if (count == q) {
+        fill_table(q, c, sn);
+    } else {
+        for (uint64_t k = 0; k < count; ++k) {
+            const double a = kTwoPi * double(k) / double(q);
+            c[k] = std::cos(a);
+            sn[k] = std::sin(a);
+        }
+    }
+    if (2 * count <= kKeptTableWords) {
+        std::lock_guard<std::mutex> hold(lock);
+        uint64_t words = 2 * count;
+        for (const Kept& k : kept) words += 2 * k.count;
+        while (!kept.empty() && (kept.size() >= kKeptTables || words > kKeptTableWords)) {
+            words -= 2 * kept.front().count;
+            kept.erase(kept.begin());
+        }
+        kept.push_back({q, count, t});
+    }
+    return t;
+}
+
 // 0, or 2 when the table cannot be had.
 int module_open(Module& md, uint64_t q, int p) {
     md.q = q;
@@ -99,11 +152,10 @@ int module_open(Module& md, uint64_t q, int p) {
             left /= uint64_t(p);
         }
     }
-    md.table = static_cast<double*>(std::malloc(size_t(2 * q) * sizeof(double)));
+    md.table = circle_table(q, q);
     if (!md.table) return 2;
-    fill_table(q, md.table, md.table + q);
-    md.tc = md.table;
-    md.ts = md.table + q;
+    md.tc = md.table->data();
+    md.ts = md.tc + q;
     if (p == 7)
         for (int k = 0; k < 7; ++k) {
             md.c7[k] = md.tc[k];
@@ -261,9 +313,14 @@ bool module_transform(const Module& md, uint64_t batch, double* ar, double* ai, 
 
 // Runs body(first, last) over [0, blocks), on the worker threads when the
 // work is large.
+// Set on a thread that transforms one block of rows or columns of a larger
+// batch: its passes stay on that thread.
+thread_local bool in_row_block = false;
+
 template <class F> void over_blocks(uint64_t blocks, uint64_t elements, F&& body) {
-    const int threads =
-        elements >= kParallelElements && blocks > 1 ? mkl::mkl_get_max_threads() : 1;
+    const int threads = elements >= kParallelElements && blocks > 1 && !in_row_block
+                            ? mkl::mkl_get_max_threads()
+                            : 1;
     if (threads <= 1) {
         body(uint64_t(0), blocks);
         return;
@@ -402,27 +459,20 @@ int four_step_module(double* re, double* im, uint64_t P, int p, uint64_t e, doub
     for (int i = 0; i < s / 2; ++i) A *= uint64_t(p);
     const uint64_t B = P / A;
     Module ma, mb;
-    double* buffer = take_buffer(size_t(2 * P + 2 * B));
-    if (!buffer || module_open(ma, A, p) || module_open(mb, B, p)) {
+    double* buffer = take_buffer(size_t(2 * P));
+    const auto low = circle_table(P, B);
+    if (!buffer || !low || module_open(ma, A, p) || module_open(mb, B, p)) {
         give_back(buffer);
-        std::free(ma.table);
-        std::free(mb.table);
         return 2;
     }
-    double *vr = buffer, *vi = vr + P, *lc = vi + P, *ls = lc + B;
-    for (uint64_t k = 0; k < B; ++k) {
-        const double a = kTwoPi * double(k) / double(P);
-        lc[k] = std::cos(a);
-        ls[k] = std::sin(a);
-    }
+    double *vr = buffer, *vi = vr + P;
+    const double *lc = low->data(), *ls = lc + B;
     const FourStepTwiddles tw{B, ma.tc, ma.ts, lc, ls};
     // Z(k1, n2) = sum over n1 of x(B n1 + n2) w_A^(n1 k1), at k1 B + n2.
     int status = batched_pass(ma, re, im, B, 1, B, vr, vi, 1, B);
     // Y(k1 + A k2) = sum over n2 of Z(k1, n2) w^(n2 k1) w_B^(n2 k2).
     if (!status) status = batched_pass(mb, vr, vi, A, B, 1, re, im, 1, A, &tw, e != 1, scale);
     give_back(buffer);
-    std::free(ma.table);
-    std::free(mb.table);
     return status;
 }
 
@@ -585,29 +635,31 @@ int run_module(double* re0, double* im0, uint64_t count, uint64_t stride, uint64
         std::free(work);
     };
     over_blocks(blocks, count * n, run_blocks);
-    std::free(md.table);
     return status.load();
 }
 
-// cos and sin of sign * pi k / n for k = 0 .. n/2; null without memory.
-double* half_turn_table(uint64_t n, double sign) {
-    const uint64_t h = n / 2 + 1;
-    auto* t = static_cast<double*>(std::malloc(size_t(2 * h) * sizeof(double)));
-    if (!t) return nullptr;
-    for (uint64_t k = 0; k < h; ++k) {
-        const double a = kPi * double(k) / double(n);
-        t[k] = std::cos(a);
-        t[h + k] = sign * std::sin(a);
+// Runs body(first, last) over the pairs k, n - k (k = 1 .. n/2) of one of
+// count rows, in chunks on the worker threads for a single long row.
+template <class F> void over_pairs(uint64_t n, uint64_t count, F&& body) {
+    const uint64_t last = n / 2 + 1;
+    if (count > 1 || n < kParallelElements) {
+        body(uint64_t(1), last);
+        return;
     }
-    return t;
+    const uint64_t chunk = 4096, blocks = (last - 1 + chunk - 1) / chunk;
+    over_blocks(blocks, n, [&](uint64_t b0, uint64_t b1) {
+        body(1 + b0 * chunk, std::min(last, 1 + b1 * chunk));
+    });
 }
 
 // Real mode, inverse: the spectrum X(0) .. X(n) of each row folded into the
 // half-length sequence whose inverse transform interleaves the samples.
 int real_fold(double* re0, double* im0, uint64_t count, uint64_t n) {
-    double* t = half_turn_table(n, 1.0);
-    if (!t) return 2;
+    // cos and sin of pi k / n for k = 0 .. n/2.
     const uint64_t h = n / 2 + 1;
+    const auto table = circle_table(2 * n, h);
+    if (!table) return 2;
+    const double* t = table->data();
     for (uint64_t row = 0; row < count; ++row) {
         double* re = re0 + row * (n + 1);
         double* im = im0 + row * (n + 1);
@@ -616,36 +668,38 @@ int real_fold(double* re0, double* im0, uint64_t count, uint64_t n) {
         im[0] = x0 - xn;
         re[n] = 0;
         im[n] = 0;
-        if (n == 1) continue;
-        for (uint64_t k = 1; k <= n / 2; ++k) {
-            const uint64_t kk = n - k;
-            const double c = t[k], s = t[h + k];
-            const double Fr = re[k] + re[kk], Fi = im[k] - im[kk];
-            const double Gr = re[k] - re[kk], Gi = im[k] + im[kk];
-            re[k] = Fr - s * Gr - c * Gi;
-            im[k] = Fi + c * Gr - s * Gi;
-            re[kk] = Fr + s * Gr + c * Gi;
-            im[kk] = -Fi + c * Gr - s * Gi;
-        }
+        over_pairs(n, count, [&](uint64_t k0, uint64_t k1) {
+            for (uint64_t k = k0; k < k1; ++k) {
+                const uint64_t kk = n - k;
+                const double c = t[k], s = t[h + k];
+                const double Fr = re[k] + re[kk], Fi = im[k] - im[kk];
+                const double Gr = re[k] - re[kk], Gi = im[k] + im[kk];
+                re[k] = Fr - s * Gr - c * Gi;
+                im[k] = Fi + c * Gr - s * Gi;
+                re[kk] = Fr + s * Gr + c * Gi;
+                im[kk] = -Fi + c * Gr - s * Gi;
+            }
+        });
     }
-    std::free(t);
     return 0;
 }
 
 // Real mode, forward: the scaled half-length transform Z of each row
 // untangled into the spectral values X(0) .. X(n) of the 2n samples.
 int real_untangle(double* re0, double* im0, uint64_t count, uint64_t n) {
-    double* t = half_turn_table(n, -1.0);
-    if (!t) return 2;
+    // cos and sin of pi k / n for k = 0 .. n/2 (the sign turned below).
     const uint64_t h = n / 2 + 1;
+    const auto table = circle_table(2 * n, h);
+    if (!table) return 2;
+    const double* t = table->data();
     for (uint64_t row = 0; row < count; ++row) {
         double* re = re0 + row * (n + 1);
         double* im = im0 + row * (n + 1);
         const double z0r = re[0], z0i = im[0];
-        if (n > 1)
-            for (uint64_t k = 1; k <= n / 2; ++k) {
+        over_pairs(n, count, [&](uint64_t k0, uint64_t k1) {
+            for (uint64_t k = k0; k < k1; ++k) {
                 const uint64_t kk = n - k;
-                const double c = t[k], s = t[h + k];
+                const double c = t[k], s = -t[h + k];
                 const double T1 = (re[k] + re[kk]) * 0.25, T2 = (im[k] - im[kk]) * 0.25;
                 const double T3 = (im[k] + im[kk]) * 0.25, T4 = -(re[k] - re[kk]) * 0.25;
                 re[k] = T1 + T3 * c - T4 * s;
@@ -653,18 +707,143 @@ int real_untangle(double* re0, double* im0, uint64_t count, uint64_t n) {
                 re[kk] = T1 - T3 * c + T4 * s;
                 im[kk] = T4 * c - T2 + T3 * s;
             }
+        });
         re[0] = (z0r + z0i) * 0.5;
         im[0] = 0;
         re[n] = (z0r - z0i) * 0.5;
         im[n] = 0;
     }
-    std::free(t);
     return 0;
 }
 
 } // namespace
 
 namespace {
+
+// Rows of at most this many elements and of several prime factors are
+// transformed whole by one mixed-radix module, not factor by factor through
+// the index map.
+constexpr uint64_t kDirectLength = 4096;
+
+// The plan of a whole length q = 2^a 3^b 5^c 7^d (d at most 1): radix 4
+// stages (and one 2), then 3, 5 and 7. Its twiddles w^(u j s) are those of
+// a single prime's plan: the table of q runs every stage. 0, or 2.
+int module_open_mixed(Module& md, uint64_t q) {
+    md.q = q;
+    md.stages = 0;
+    uint64_t left = q;
+    while (left % 4 == 0) {
+        md.radix[md.stages++] = 4;
+        left /= 4;
+    }
+    if (left % 2 == 0) {
+        md.radix[md.stages++] = 2;
+        left /= 2;
+    }
+    for (int p : {3, 5, 7})
+        while (left % uint64_t(p) == 0) {
+            md.radix[md.stages++] = p;
+            left /= uint64_t(p);
+        }
+    md.table = circle_table(q, q);
+    if (!md.table) return 2;
+    md.tc = md.table->data();
+    md.ts = md.tc + q;
+    if (q % 7 == 0)
+        for (int k = 0; k < 7; ++k) {
+            md.c7[k] = md.tc[k * (q / 7)];
+            md.s7[k] = md.ts[k * (q / 7)];
+        }
+    return 0;
+}
+
+// The work block of the calling thread for direct_rows, kept from call to
+// call: a block of a few hundred KiB from malloc is mapped afresh and
+// faulted in page by page each time. Null without memory.
+double* block_work(size_t words) {
+    thread_local std::vector<double> kept;
+    if (kept.size() < words) {
+        try {
+            kept.assign(words, 0.0);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+    }
+    return kept.data();
+}
+
+// The transform of count sequences of n <= kDirectLength elements in place,
+// sequence c's element l at c stride + l step (rows: step 1; columns:
+// stride 1): blocks of sequences are
+// gathered side by side, transformed whole (sign +) and written back, in
+// reverse order (X(k) = y(n - k)) for the forward sign, times scale. Runs
+// of adjacent columns (stride 1) are read and written a cache line at a
+// time. 0, or 2.
+int direct_rows(double* re0, double* im0, uint64_t count, uint64_t n, uint64_t stride,
+                uint64_t step, int forward, double scale) {
+    Module md;
+    if (module_open_mixed(md, n)) return 2;
+    const uint64_t least = step == 1 ? 1 : kColumnBatch;
+    const uint64_t batch = std::min<uint64_t>(
+        count, std::max<uint64_t>(least, std::max<uint64_t>(1, kBlockElements / n)));
+    const uint64_t blocks = (count + batch - 1) / batch;
+    std::atomic<int> status{0};
+    over_blocks(blocks, count * n, [&](uint64_t first, uint64_t last) {
+        double* work = block_work(size_t(4 * n) * batch);
+        if (!work) {
+            status = 2;
+            return;
+        }
+        double *ar = work, *ai = ar + n * batch, *br = ai + n * batch, *bi = br + n * batch;
+        for (uint64_t blk = first; blk < last; ++blk) {
+            const uint64_t c0 = blk * batch, nb = std::min(batch, count - c0);
+            const double* sr = re0 + c0 * stride;
+            const double* si = im0 + c0 * stride;
+            if (step == 1) {
+                for (uint64_t k = 0; k < nb; ++k)
+                    for (uint64_t l = 0; l < n; ++l) {
+                        ar[l * nb + k] = sr[k * stride + l];
+                        ai[l * nb + k] = si[k * stride + l];
+                    }
+            } else {
+                // Columns: stride 1, a run of nb elements from each row.
+                for (uint64_t l = 0; l < n; ++l)
+                    for (uint64_t k = 0; k < nb; ++k) {
+                        ar[l * nb + k] = sr[l * step + k];
+                        ai[l * nb + k] = si[l * step + k];
+                    }
+            }
+            const bool in_b = module_transform(md, nb, ar, ai, br, bi);
+            const double* yr = in_b ? br : ar;
+            const double* yi = in_b ? bi : ai;
+            double* dr = re0 + c0 * stride;
+            double* di = im0 + c0 * stride;
+            if (step == 1) {
+                // Each row written along its length.
+                for (uint64_t k = 0; k < nb; ++k) {
+                    double* rr = dr + k * stride;
+                    double* ri = di + k * stride;
+                    rr[0] = yr[k] * scale;
+                    ri[0] = yi[k] * scale;
+                    for (uint64_t l = 1; l < n; ++l) {
+                        const uint64_t from = (forward ? n - l : l) * nb + k;
+                        rr[l] = yr[from] * scale;
+                        ri[l] = yi[from] * scale;
+                    }
+                }
+            } else {
+                for (uint64_t l = 0; l < n; ++l) {
+                    const uint64_t from = (forward && l ? n - l : l) * nb;
+                    for (uint64_t k = 0; k < nb; ++k) {
+                        dr[l * step + k] = yr[from + k] * scale;
+                        di[l * step + k] = yi[from + k] * scale;
+                    }
+                }
+            }
+        }
+    });
+    return status.load();
+}
 
 // The transform of count rows of n elements, row r starting at r stride in
 // both halves and its element k at k step; see fft_rows for the real mode
@@ -681,6 +860,14 @@ int transform_rows(double* re0, double* im0, uint64_t count, uint64_t n, uint64_
             left /= uint64_t(primes[i]);
         }
     if (left == 7) factor[3] = 7;
+    // A length of one prime's power is one module already (no index map).
+    int kinds = 0;
+    for (int i = 0; i < 4; ++i) kinds += factor[i] > 1;
+    if (kinds > 1 && n <= kDirectLength) {
+        if (direct_rows(re0, im0, count, n, stride, step, forward, forward ? 1.0 / double(n) : 1.0))
+            return 2;
+        return forward && real ? real_untangle(re0, im0, count, n) : 0;
+    }
     // The forward factor 1/n goes with the writes of the last module.
     int last = -1;
     for (int i = 0; i < 4; ++i)
@@ -693,6 +880,36 @@ int transform_rows(double* re0, double* im0, uint64_t count, uint64_t n, uint64_
     return real ? real_untangle(re0, im0, count, n) : 0;
 }
 
+// Complex elements of a block of rows or columns transformed from start to
+// end before the next: all its modules run while it sits in the cache.
+constexpr uint64_t kRowBlockElements = 16384;
+
+// transform_rows over blocks of whole rows (step 1) or of adjacent columns
+// (stride 1), the blocks spread over the worker threads, each block through
+// every module at once instead of each module through the whole batch.
+int transform_blocked(double* re0, double* im0, uint64_t count, uint64_t n, uint64_t stride,
+                      uint64_t step, int forward, int real) {
+    const bool columns = step != 1;
+    uint64_t per = std::max<uint64_t>(1, kRowBlockElements / std::max<uint64_t>(n, 1));
+    // Columns go in runs of whole cache lines.
+    if (columns) per = std::max<uint64_t>(kColumnBatch, per / 8 * 8);
+    if (count * n < kParallelElements || n > kRowBlockElements || per * 2 > count)
+        return transform_rows(re0, im0, count, n, stride, step, forward, real);
+    const uint64_t blocks = (count + per - 1) / per;
+    std::atomic<int> status{0};
+    over_blocks(blocks, count * n, [&](uint64_t first, uint64_t last) {
+        const bool was = in_row_block;
+        in_row_block = true;
+        for (uint64_t b = first; b < last && !status.load(); ++b) {
+            const uint64_t c0 = b * per, nb = std::min(per, count - c0);
+            const uint64_t at = columns ? c0 : c0 * stride;
+            if (transform_rows(re0 + at, im0 + at, nb, n, stride, step, forward, real)) status = 2;
+        }
+        in_row_block = was;
+    });
+    return status.load();
+}
+
 } // namespace
 
 int fft_rows(double* data, uint64_t count, uint64_t n, int forward, int real) {
@@ -701,14 +918,14 @@ int fft_rows(double* data, uint64_t count, uint64_t n, int forward, int real) {
         count = 1;
     }
     const uint64_t stride = real ? n + 1 : n;
-    return transform_rows(data, data + count * stride, count, n, stride, 1, forward, real);
+    return transform_blocked(data, data + count * stride, count, n, stride, 1, forward, real);
 }
 
 // The columns are transformed in place: each block of sequences gathers runs
 // of adjacent columns from every row, so no transpose of the matrix is made.
 int fft_columns(double* data, int64_t rows, int64_t cols, int forward) {
     const uint64_t block = uint64_t(rows) * uint64_t(cols);
-    const int status = transform_rows(data, data + block, uint64_t(cols), uint64_t(rows), 1,
-                                      uint64_t(cols), forward, 0);
+    const int status = transform_blocked(data, data + block, uint64_t(cols), uint64_t(rows), 1,
+                                         uint64_t(cols), forward, 0);
     return status ? ERR_NO_MEMORY : 0;
 }

@@ -32,3 +32,11 @@ int fft_pad_operand(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* h
 // The 1-D transform of every column of a rows x cols split complex buffer,
 // in place. 0, or 30 when memory runs out.
 int fft_columns(double* data, int64_t rows, int64_t cols, int forward);
+
+// The forward transform of the real MAT in slot, padded as fft_pad_operand
+// pads (smooth), through the real mode where the padded rows (or the padded
+// vector) have an even length: slot then holds the complex result that the
+// complex transform of the operand gives. 1 when done, 0 when the shape has
+// no real road (slot untouched), or raise_error's value (G0030).
+int fft_real_operand(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                     ValueDescriptor* slot, int top, int smooth);
