@@ -135,6 +135,21 @@ std::shared_ptr<const std::vector<double>> circle_table(uint64_t q, uint64_t cou
     return t;
 }
 
+// The plan's twiddle table of its length q, with the seventh roots of
+// unity where 7 divides q (a 7-module's q is 7). 0, or 2.
+int module_table(Module& md, uint64_t q) {
+    md.table = circle_table(q, q);
+    if (!md.table) return 2;
+    md.tc = md.table->data();
+    md.ts = md.tc + q;
+    if (q % 7 == 0)
+        for (int k = 0; k < 7; ++k) {
+            md.c7[k] = md.tc[k * (q / 7)];
+            md.s7[k] = md.ts[k * (q / 7)];
+        }
+    return 0;
+}
+
 // 0, or 2 when the table cannot be had.
 int module_open(Module& md, uint64_t q, int p) {
     md.q = q;
@@ -152,16 +167,7 @@ int module_open(Module& md, uint64_t q, int p) {
             left /= uint64_t(p);
         }
     }
-    md.table = circle_table(q, q);
-    if (!md.table) return 2;
-    md.tc = md.table->data();
-    md.ts = md.tc + q;
-    if (p == 7)
-        for (int k = 0; k < 7; ++k) {
-            md.c7[k] = md.tc[k];
-            md.s7[k] = md.ts[k];
-        }
-    return 0;
+    return module_table(md, q);
 }
 
 inline void twiddle(double* yr, double* yi, double re, double im, double wr, double wi) {
@@ -745,16 +751,7 @@ int module_open_mixed(Module& md, uint64_t q) {
             md.radix[md.stages++] = p;
             left /= uint64_t(p);
         }
-    md.table = circle_table(q, q);
-    if (!md.table) return 2;
-    md.tc = md.table->data();
-    md.ts = md.tc + q;
-    if (q % 7 == 0)
-        for (int k = 0; k < 7; ++k) {
-            md.c7[k] = md.tc[k * (q / 7)];
-            md.s7[k] = md.ts[k * (q / 7)];
-        }
-    return 0;
+    return module_table(md, q);
 }
 
 // The work block of the calling thread for direct_rows, kept from call to

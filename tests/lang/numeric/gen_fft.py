@@ -173,5 +173,6 @@ def real_cases():
     open("rfft_numpy.out", "w").write("\n".join(out) + "\n")
 
 
-complex_cases()
-real_cases()
+if __name__ == "__main__":
+    complex_cases()
+    real_cases()
