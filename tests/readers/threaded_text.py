@@ -7,6 +7,11 @@ several threads, against its read on one thread and Python's csv module:
     here and there), large enough to be cut into four parts: every cell of
     the read on four threads equals that of the read on one and the field
     that Python's csv module reads (an empty field a missing cell);
+  - a table of two text columns without an empty text, whose texts share
+    their first eight bytes, are the starts of others or hold bytes past
+    127: the key of every cell (its text's place among the column's distinct
+    texts in byte order, from 0, coded on the threads) is that of Python's
+    sorted bytes;
   - the same kind of table whose records after the first thousand hold
     quoted texts with line feeds inside, so that the cuts between the parts
     fall inside such texts: the read on four threads ends with the same
@@ -79,7 +84,7 @@ def load(path, threads):
     prog = f"{path}.{threads}.ov"
     with open(prog, "w") as f:
         f.write(DUMP.format(file=path, out=out))
-    env = dict(os.environ, OMP_NUM_THREADS=str(threads))
+    env = dict(os.environ, OMP_NUM_THREADS=str(threads), OPENBLAS_NUM_THREADS=str(threads))
     r = subprocess.run([TORVIK, "-nb", "-b", prog], capture_output=True, text=True,
                        errors="replace", env=env, cwd=SCRATCH, check=False)
     text = ""
@@ -143,6 +148,50 @@ def check_table():
                 break
 
 
+KEYS = """df = loadd("{file}");
+fh = fopen("{out}", "w");
+for j(2, 3, 1);
+    call fputs(fh, ntos(asmatrix(df[., j]), 15) $+ "\\n");
+endfor;
+fh = close(fh);
+"""
+
+
+def check_codes():
+    where = "text keys"
+    path = os.path.join(SCRATCH, "keys.csv")
+    rng = random.Random(7)
+    stems = ["prefix00", "prefix00a", "prefix00ab", "prefix01", "pre", "\u00e9t\u00e9", "zz\u00ff",
+             "Zeta", "a"]
+    rows = [[str(i), rng.choice(stems) + str(rng.randrange(50)) * rng.randrange(2),
+             rng.choice(stems[5:]) + rng.choice(["", "x", "\u00e0"])] for i in range(70000)]
+    with open(path, "w", newline="", encoding="utf-8") as f:
+        w = csv.writer(f, lineterminator="\n")
+        w.writerow(["n", "a", "b"])
+        w.writerows(rows)
+    out = path + ".keys"
+    prog = path + ".ov"
+    with open(prog, "w") as f:
+        f.write(KEYS.format(file=path, out=out))
+    env = dict(os.environ, OMP_NUM_THREADS="4", OPENBLAS_NUM_THREADS="4")
+    r = subprocess.run([TORVIK, "-nb", "-b", prog], capture_output=True, text=True,
+                       errors="replace", env=env, cwd=SCRATCH, check=False)
+    if not os.path.exists(out):
+        fail(where, f"no keys: {r.stdout[-300:]} {r.stderr[-300:]}")
+        return
+    with open(out, encoding="utf-8") as f:
+        keys = [float(v) for v in f.read().split()]
+    for j in (1, 2):
+        texts = [row[j] for row in rows]
+        order = sorted(set(t.encode("utf-8") for t in texts))
+        place = {t: k for k, t in enumerate(order)}
+        want = [float(place[t.encode("utf-8")]) for t in texts]
+        got = keys[(j - 1) * len(rows):j * len(rows)]
+        if got != want:
+            bad = next((i for i in range(min(len(got), len(want))) if got[i] != want[i]), None)
+            fail(where, f"column {j + 1}: {len(got)} keys, first difference at row {bad}")
+
+
 def check_newlines():
     where = "line feeds in quoted texts"
     path = os.path.join(SCRATCH, "newlines.csv")
@@ -163,6 +212,7 @@ def main():
     shutil.rmtree(SCRATCH, ignore_errors=True)
     os.makedirs(SCRATCH)
     check_table()
+    check_codes()
     check_newlines()
     for line in failures[:40]:
         print(line)
