@@ -13,9 +13,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
 #include "df_internal.h"
 #include "error_numbers.h"
 #include "errors.h"
+#include "mkl.h"
 
 namespace df {
 
@@ -211,57 +216,117 @@ int make_from_string(WorkspaceInfo* ws, ValueDescriptor* v, const ValueDescripto
     return 0;
 }
 
+// A distinct text of a column: its first eight bytes in an integer whose
+// order is theirs (zeros after a shorter text, which holds no NUL), the
+// text, its length and the number of its first sighting.
+struct Distinct {
+    uint64_t prefix;
+    const char* text;
+    uint32_t length;
+    int32_t first;
+};
+
+inline bool byte_order(const Distinct& a, const Distinct& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    const uint32_t n = std::min(a.length, b.length);
+    if (n > 8)
+        if (const int c = memcmp(a.text + 8, b.text + 8, n - 8)) return c < 0;
+    return a.length < b.length;
+}
+
+inline uint64_t leading_bytes(const char* t, size_t n) {
+    unsigned char b[8] = {};
+    memcpy(b, t, n < 8 ? n : 8);
+    uint64_t x = 0;
+    for (int i = 0; i < 8; ++i) x = x << 8 | b[i];
+    return x;
+}
+
 // One column of a string array: labels in the byte order of the distinct
-// texts, cells their keys. The texts are looked up once each: a cell first
-// takes the number of its text's first sighting, renumbered in byte order
-// once every distinct text is known.
-int string_column(WorkspaceInfo* ws, metainfoRecord* m, const ValueDescriptor* v, uint64_t j,
-                  double* cells) {
+// texts, and in keys (by row) the key of each cell. The texts are looked up
+// once each in a table of open addresses (the numbers of the distinct texts,
+// with their hashes beside them): a cell first takes the number of its
+// text's first sighting, renumbered in byte order once every distinct text
+// is known. Each column touches only its own label table and keys, so that
+// columns can be coded side by side.
+int string_column(columnMetadata* c, const ValueDescriptor* v, uint64_t j,
+                  std::vector<int32_t>& keys) {
     const int64_t rows = v->rows, cols = v->cols;
-    columnMetadata* c = column_lookup(ws, m->ids[j]);
-    if (!c || label_table_create_default(c) != 0) return ERR_NO_MEMORY;
-    c->type = COLUMN_CATEGORY;
+    const auto* entries = static_cast<const StringArrayEntry*>(v->data);
+    const char* area = static_cast<const char*>(v->data) + 16 * rows * cols;
     try {
-        std::unordered_map<std::string_view, int32_t> seen;
-        std::vector<std::string_view> distinct;
+        std::vector<Distinct> distinct;
+        std::vector<uint64_t> hashes;
+        std::vector<int32_t> slots(1024, -1);
+        uint64_t mask = slots.size() - 1;
+        const std::hash<std::string_view> hasher;
+        keys.resize(size_t(rows));
         for (int64_t r = 0; r < rows; ++r) {
-            double& cell = cells[r * cols + static_cast<int64_t>(j)];
-            const char* t = string_at(v, r * cols + static_cast<int64_t>(j));
-            if (!t) {
-                cell = missing_cell();
-                continue;
+            const int64_t i = r * cols + static_cast<int64_t>(j);
+            int32_t& cell = keys[size_t(r)];
+            const StringArrayEntry& e = entries[i];
+            const char* t = area + e.offset;
+            const size_t length = e.size ? strnlen(t, e.size - 1) : 0;
+            const std::string_view text(t, length);
+            const uint64_t h = hasher(text);
+            uint64_t at = h & mask;
+            for (;;) {
+                const int32_t k = slots[at];
+                if (k < 0) break;
+                const Distinct& d = distinct[size_t(k)];
+                if (hashes[size_t(k)] == h && d.length == length && memcmp(d.text, t, length) == 0)
+                    break;
+                at = (at + 1) & mask;
             }
-            const auto [at, added] =
-                seen.try_emplace(std::string_view(t), int32_t(distinct.size()));
-            if (added) distinct.push_back(at->first);
-            cell = static_cast<double>(at->second);
+            if (slots[at] < 0) {
+                if (length > UINT32_MAX || distinct.size() >= size_t(INT32_MAX))
+                    throw std::bad_alloc();
+                const int32_t k = int32_t(distinct.size());
+                distinct.push_back({leading_bytes(t, length), t, uint32_t(length), k});
+                hashes.push_back(h);
+                slots[at] = k;
+                if (distinct.size() * 2 > slots.size()) {
+                    slots.assign(slots.size() * 2, -1);
+                    mask = slots.size() - 1;
+                    for (size_t q = 0; q < hashes.size(); ++q) {
+                        uint64_t s = hashes[q] & mask;
+                        while (slots[s] >= 0) s = (s + 1) & mask;
+                        slots[s] = int32_t(q);
+                    }
+                }
+                cell = k;
+            } else {
+                cell = slots[at];
+            }
         }
-        std::vector<int32_t> order(distinct.size());
-        for (size_t k = 0; k < order.size(); ++k) order[k] = int32_t(k);
-        std::sort(order.begin(), order.end(),
-                  [&](int32_t a, int32_t b) { return distinct[size_t(a)] < distinct[size_t(b)]; });
-        std::vector<double> key_of(distinct.size());
+        std::vector<int32_t>().swap(slots);
+        std::vector<uint64_t>().swap(hashes);
+        std::sort(distinct.begin(), distinct.end(), byte_order);
+        std::vector<int32_t> key_of(distinct.size());
         tbbIntStrHash labels = column_labels(c);
         tbbIntStrHashIncrease(labels, long(distinct.size()));
-        for (size_t k = 0; k < order.size(); ++k) {
-            const std::string_view text = distinct[size_t(order[k])];
-            char* copy = strndup(text.data(), text.size());
+        for (size_t k = 0; k < distinct.size(); ++k) {
+            const Distinct& d = distinct[k];
+            char* copy = static_cast<char*>(malloc(size_t(d.length) + 1));
             if (!copy) return ERR_NO_MEMORY;
-            if (tbbIntStrHashInsert(labels, static_cast<int32_t>(k), copy) < 0) {
-                free(copy);
+            memcpy(copy, d.text, d.length);
+            copy[d.length] = '\0';
+            if (tbbIntStrHashInsert(labels, static_cast<int32_t>(k), copy) < 0)
                 return ERR_NO_MEMORY;
-            }
-            key_of[size_t(order[k])] = static_cast<double>(k);
+            key_of[size_t(d.first)] = int32_t(k);
         }
-        for (int64_t r = 0; r < rows; ++r) {
-            double& cell = cells[r * cols + static_cast<int64_t>(j)];
-            if (!std::isnan(cell)) cell = key_of[size_t(cell)];
-        }
+        for (int32_t& cell : keys) cell = key_of[size_t(cell)];
     } catch (const std::bad_alloc&) {
         return ERR_NO_MEMORY;
     }
     return 0;
 }
+
+// A string array of this many elements or more has its columns coded on the
+// workspace's threads, a column a task, and its keys put into the cells by
+// blocks of rows (a thread a block: columns side by side would share the
+// cells' cache lines).
+constexpr int64_t PARALLEL_STRINGS = int64_t(1) << 16;
 
 int make_from_string_array(WorkspaceInfo* ws, ValueDescriptor* v, const ValueDescriptor* headers,
                            bool use_headers, HeaderCallback callback) {
@@ -275,9 +340,60 @@ int make_from_string_array(WorkspaceInfo* ws, ValueDescriptor* v, const ValueDes
     }
     tbbUIntPtrHashIncrease(ws->metadata->metadata, static_cast<long>(cols));
     int rc = 0;
+    std::vector<columnMetadata*> columns;
+    std::vector<int> codes;
+    std::vector<std::vector<int32_t>> keys;
+    try {
+        columns.assign(size_t(cols), nullptr);
+        codes.assign(size_t(cols), 0);
+        keys.resize(size_t(cols));
+    } catch (const std::bad_alloc&) {
+        rc = ERR_NO_MEMORY;
+    }
+    // The names and label tables first, on this thread: they enter the
+    // workspace's tables.
     for (int64_t j = 0; j < cols && !rc; ++j) {
         rc = name_column(ws, m, static_cast<uint64_t>(j), headers, use_headers, callback);
-        if (!rc) rc = string_column(ws, m, v, static_cast<uint64_t>(j), cells);
+        if (rc) break;
+        columnMetadata* c = column_lookup(ws, m->ids[j]);
+        if (!c || label_table_create_default(c) != 0) {
+            rc = ERR_NO_MEMORY;
+            break;
+        }
+        c->type = COLUMN_CATEGORY;
+        columns[size_t(j)] = c;
+    }
+    if (!rc && n > 0) {
+        const auto code = [&](int64_t j) {
+            codes[size_t(j)] = string_column(columns[size_t(j)], v, uint64_t(j), keys[size_t(j)]);
+        };
+        const auto put = [&](int64_t r0, int64_t r1) {
+            for (int64_t r = r0; r < r1; ++r)
+                for (int64_t j = 0; j < cols; ++j)
+                    cells[r * cols + j] = static_cast<double>(keys[size_t(j)][size_t(r)]);
+        };
+        const int threads = int64_t(n) >= PARALLEL_STRINGS ? mkl::mkl_get_max_threads() : 1;
+        if (threads <= 1) {
+            for (int64_t j = 0; j < cols; ++j) code(j);
+            for (int64_t j = 0; j < cols && !rc; ++j) rc = codes[size_t(j)];
+            if (!rc) put(0, rows);
+        } else {
+            tbb::task_arena arena(threads);
+            arena.execute([&] {
+                tbb::parallel_for(tbb::blocked_range<int64_t>(0, cols, 1),
+                                  [&](const tbb::blocked_range<int64_t>& part) {
+                                      for (int64_t j = part.begin(); j < part.end(); ++j) code(j);
+                                  });
+            });
+            for (int64_t j = 0; j < cols && !rc; ++j) rc = codes[size_t(j)];
+            if (!rc)
+                arena.execute([&] {
+                    tbb::parallel_for(tbb::blocked_range<int64_t>(0, rows, 4096),
+                                      [&](const tbb::blocked_range<int64_t>& part) {
+                                          put(part.begin(), part.end());
+                                      });
+                });
+        }
     }
     if (rc) {
         free(cells);

@@ -57,6 +57,17 @@ XmlName split_name(const char* name) {
 }
 
 std::string_view sheet_local(const char* name) {
+    // Nearly every element of a sheet is in the transitional namespace: its
+    // local name is read straight after the URI, without a pass over the
+    // whole name first.
+    constexpr std::string_view usual = SHEET_NS[0];
+    if (std::strncmp(name, usual.data(), usual.size()) == 0 &&
+        name[usual.size()] == NAME_SEPARATOR) {
+        const char* local = name + usual.size() + 1;
+        size_t n = 0;
+        while (local[n] && local[n] != NAME_SEPARATOR) ++n;
+        return {local, n};
+    }
     const XmlName n = split_name(name);
     for (const std::string_view uri : SHEET_NS)
         if (n.uri == uri) return n.local;
@@ -308,6 +319,18 @@ struct SheetCtx {
     bool failed = false;
 };
 
+// A value's number as strtod reads it: the plain decimal forms through
+// from_chars (the same correctly rounded double, without strtod's locale
+// and its copy), the others (signs, blanks, hexadecimal forms, texts after
+// the number) through strtod.
+double to_number(const std::string& text) {
+    double x;
+    const char* end = text.data() + text.size();
+    const auto r = std::from_chars(text.data(), end, x);
+    if (r.ec == std::errc() && r.ptr == end) return x;
+    return std::strtod(text.c_str(), nullptr);
+}
+
 void sheet_start(void* u, const char* name, const char** atts) {
     auto* c = static_cast<SheetCtx*>(u);
     if (c->failed) return;
@@ -395,7 +418,7 @@ void sheet_end(void* u, const char* name) {
             break;
         default:
             cell.type = XL_CELLTYPE_NUMBER;
-            cell.num = std::strtod(c->text.c_str(), nullptr);
+            cell.num = to_number(c->text);
             cell.date =
                 size_t(c->style) < c->date_styles->size() && (*c->date_styles)[size_t(c->style)];
         }

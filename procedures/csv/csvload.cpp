@@ -1385,9 +1385,10 @@ void Loader::read_data() {
     }
 }
 
-// A large file whose texts are coded is read in parts on several threads,
-// each part from a line start to the start of the line after its share: the
-// parts' records, cells and texts are joined in their order afterwards. This
+// A large file is read in parts on several threads (by the coding entry
+// only when it codes texts), each part from a line start to the start of the
+// line after its share: the parts' records, cells, coded texts and string
+// results are joined in their order afterwards. This
 // holds only where every part reads without an error and all of them make
 // one shape of record, the one the file's first data line makes; otherwise
 // the data is read on this thread from where it starts, as if no part had
@@ -1437,7 +1438,7 @@ bool Loader::open_part(const Loader& whole, const char* name, uint64_t begin, ui
 }
 
 bool Loader::read_in_parts() {
-    if (!coded_texts_ || row_count_ >= 0 || header_mode_ < 0 || input_.by_line ||
+    if ((coded_ && !coded_texts_) || row_count_ >= 0 || header_mode_ < 0 || input_.by_line ||
         !(bytes_left_ >= double(2 * PART_BYTES)) || status() != CSV_OK)
         return false;
     const uint64_t at = uint64_t(ftell(stream_)) - (input_.end - input_.begin);
@@ -1493,20 +1494,28 @@ bool Loader::read_in_parts() {
             std::memcmp(&part->records_.data[0].entry, &shape, sizeof shape) != 0)
             return false;
     }
-    if (shape.trailing != 0 || shape.strings != 0 || shape.total != shape.cells ||
+    if (shape.trailing != 0 || shape.total != shape.cells + shape.strings ||
         shape.total != max_total_)
         return false;
     if (records_.count > 0) {
         const RecordEntry& prev = records_.data[records_.count - 1].entry;
         if (shape.total > prev.total + prev.trailing || shape.total < prev.total) return false;
     }
-    uint64_t cells = cells_.count;
-    for (const auto& part : loaders) cells += part->cells_.count;
-    if (!cells_.reserve(cells)) return false;
+    uint64_t cells = cells_.count, entries = string_entries_.count, text_bytes = 0;
+    for (const auto& part : loaders) {
+        cells += part->cells_.count;
+        entries += part->string_entries_.count;
+        text_bytes += part->texts_.count;
+    }
+    if (!cells_.reserve(cells) || !string_entries_.reserve(entries) ||
+        !texts_.reserve_bytes(text_bytes))
+        return false;
     std::vector<Recoding> recodes(parts);
-    std::vector<uint64_t> offsets(parts);
+    std::vector<uint64_t> offsets(parts), entry_offsets(parts), text_offsets(parts);
     for (size_t i = 0; i < parts; ++i) {
         offsets[i] = cells_.count;
+        entry_offsets[i] = string_entries_.count;
+        text_offsets[i] = texts_.count;
         // The whole has taken parts before: it cannot be read again.
         if (!merge_part(*loaders[i], &recodes[i])) {
             error(CSV_ERR_MALLOC_FAILED, 0, 0, 0, 0, "", AT_RESULTS);
@@ -1528,13 +1537,21 @@ bool Loader::read_in_parts() {
         error(CSV_ERR_MALLOC_FAILED, 0, 0, 0, 0, "", AT_RESULTS);
         return true;
     }
-    // The parts' cells go to their places in the whole, their codes changed
-    // to the whole's, each part on a thread of its own.
+    // The parts' cells and texts go to their places in the whole, their codes
+    // changed to the whole's and their texts' offsets to the whole's text
+    // buffer, each part on a thread of its own.
     auto place = [&](size_t i) {
         const Loader& part = *loaders[i];
         const uint64_t width = uint64_t(part.records_.data[0].entry.cells);
+        if (part.texts_.count > 0)
+            std::memcpy(texts_.data + text_offsets[i], part.texts_.data, part.texts_.count);
+        SaEntry* entry = string_entries_.data + entry_offsets[i];
+        for (uint64_t k = 0; k < part.string_entries_.count; ++k)
+            entry[k] = {part.string_entries_.data[k].offset + text_offsets[i],
+                        part.string_entries_.data[k].size};
         uint64_t* out = cells_.data + offsets[i];
-        std::memcpy(out, part.cells_.data, part.cells_.count * sizeof(uint64_t));
+        if (part.cells_.count > 0)
+            std::memcpy(out, part.cells_.data, part.cells_.count * sizeof(uint64_t));
         for (uint64_t c = 0; c < part.cells_.count; c += width)
             for (const Recode& r : recodes[i])
                 if (out[c + r.column] != procs::MISSING_BITS)
@@ -1582,6 +1599,8 @@ bool Loader::merge_part(Loader& part, Recoding* recode) {
         return false;
     }
     cells_.count += part.cells_.count;
+    string_entries_.count += part.string_entries_.count;
+    texts_.count += part.texts_.count;
     const RecordRun& run = part.records_.data[0];
     if (records_.count > 0 &&
         std::memcmp(&records_.data[records_.count - 1].entry, &run.entry, sizeof run.entry) == 0) {
@@ -1594,6 +1613,7 @@ bool Loader::merge_part(Loader& part, Recoding* recode) {
     record_count_ += run.count;
     data_lines_ += part.data_lines_;
     line_no_ += part.line_no_;
+    max_strings_ = std::max(max_strings_, part.max_strings_);
     max_cells_ = std::max(max_cells_, part.max_cells_);
     max_total_ = std::max(max_total_, part.max_total_);
     min_total_ = std::min(min_total_, part.min_total_);

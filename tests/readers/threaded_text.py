@@ -1,0 +1,226 @@
+#!/usr/bin/env python3
+"""loadd of large text-heavy delimited files, which it reads in parts on
+several threads, against its read on one thread and Python's csv module:
+  - a table of numbers and texts (unique names, few-valued words, quoted
+    texts with separators and doubled quotes, long texts, a column with no
+    text at all, a number column missing in all but one record in 5000, and missing texts
+    here and there), large enough to be cut into four parts: every cell of
+    the read on four threads equals that of the read on one and the field
+    that Python's csv module reads (an empty field a missing cell);
+  - a table of two text columns without an empty text, whose texts share
+    their first eight bytes, are the starts of others or hold bytes past
+    127: the key of every cell (its text's place among the column's distinct
+    texts in byte order, from 0, coded on the threads) is that of Python's
+    sorted bytes;
+  - the same kind of table whose records after the first thousand hold
+    quoted texts with line feeds inside, so that the cuts between the parts
+    fall inside such texts: the read on four threads ends with the same
+    messages as the read on one, the first on the line where the first such
+    text opens.
+Usage: threaded_text.py TORVIK SCRATCH"""
+import csv
+import os
+import random
+import shutil
+import subprocess
+import sys
+
+TORVIK = os.path.abspath(sys.argv[1])
+SCRATCH = os.path.join(os.path.abspath(sys.argv[2]), "readers_threaded_text")
+ROWS = 400000
+
+DUMP = """df = loadd("{file}");
+types = __getcoltypes(df);
+fh = fopen("{out}", "w");
+call fputs(fh, "SHAPE " $+ ntos(rows(df)) $+ " " $+ ntos(cols(df)) $+ "\\n");
+for j(1, cols(df), 1);
+    x = asmatrix(df[., j]);
+    m = (missrv(x, 1) .== 1) .and (missrv(x, 2) .== 2);
+    if types[j] == 0 or types[j] == 2;
+        s = "T " $+ ("" $+ df[., j]);
+    else;
+        s = "N " $+ ntos(missrv(x, 0), 15);
+    endif;
+    if sumc(m) > 0;
+        idx = selif(seqa(1, 1, rows(m)), m);
+        s[idx] = reshape("M", rows(idx), 1);
+    endif;
+    call fputs(fh, "COL " $+ ntos(types[j]) $+ "\\n");
+    call fputs(fh, s $+ "\\n");
+endfor;
+fh = close(fh);
+"""
+
+failures = []
+
+
+def fail(where, text):
+    failures.append(f"{where}: {text}")
+
+
+WORDS = ["alpha", "beta", "gamma", "delta", "kappa", "sigma", "omega"]
+
+
+def record(rng, i, newline):
+    quoted = f'{rng.choice(WORDS)}, {rng.choice(WORDS)} "{i % 97}"'
+    if newline:
+        quoted = quoted.replace(", ", ",\n", 1)
+    name = "" if i % 1013 == 7 else f"n{rng.randrange(10**8):08d}"
+    return [str(i), name, rng.choice(WORDS), quoted, "", " ".join(rng.choices(WORDS, k=6)),
+            str(i // 5000) if i % 5000 == 0 else "", f"{rng.uniform(-1000, 1000):.4f}"]
+
+
+def write(path, newlines):
+    rng = random.Random(146)
+    rows = [["id", "name", "word", "quoted", "empty", "long", "none", "x"]]
+    rows += [record(rng, i, newlines and i >= 1000) for i in range(ROWS)]
+    with open(path, "w", newline="") as f:
+        csv.writer(f, lineterminator="\n").writerows(rows)
+    return rows
+
+
+def load(path, threads):
+    out = f"{path}.{threads}.out"
+    prog = f"{path}.{threads}.ov"
+    with open(prog, "w") as f:
+        f.write(DUMP.format(file=path, out=out))
+    env = dict(os.environ, OMP_NUM_THREADS=str(threads), OPENBLAS_NUM_THREADS=str(threads))
+    r = subprocess.run([TORVIK, "-nb", "-b", prog], capture_output=True, text=True,
+                       errors="replace", env=env, cwd=SCRATCH, check=False)
+    text = ""
+    if os.path.exists(out):
+        with open(out, encoding="utf-8") as f:
+            text = f.read()
+    errors = [line for line in r.stderr.splitlines() + r.stdout.splitlines() if "ERROR" in line]
+    return text, errors
+
+
+def columns(text):
+    shape, cols = None, []
+    for line in text.split("\n"):
+        if line.startswith("SHAPE "):
+            shape = tuple(int(v) for v in line.split()[1:3])
+        elif line.startswith("COL "):
+            cols.append((int(line[4:]), []))
+        elif line == "M":
+            cols[-1][1].append(None)
+        elif line.startswith("T "):
+            cols[-1][1].append(line[2:])
+        elif line.startswith("N "):
+            cols[-1][1].append(float(line[2:]))
+    return shape, cols
+
+
+def check_table():
+    where = "text table"
+    path = os.path.join(SCRATCH, "text_table.csv")
+    rows = write(path, False)
+    if os.path.getsize(path) < 32 << 20:
+        fail(where, "the file is too small to be read in four parts")
+    one, e1 = load(path, 1)
+    four, e4 = load(path, 4)
+    if e1 or e4:
+        fail(where, f"errors: {e1} {e4}")
+    if one != four:
+        fail(where, "the read on four threads differs from the read on one")
+    shape, cols = columns(four)
+    if shape != (ROWS, 8) or len(cols) != 8:
+        fail(where, f"shape {shape}, {len(cols)} columns")
+        return
+    with open(path, newline="") as f:
+        ref = list(csv.reader(f))[1:]
+    numbers = {0, 4, 6, 7}
+    for j, (kind, cells) in enumerate(cols):
+        if (kind in (0, 2)) == (j in numbers):
+            fail(where, f"column {j + 1} has type {kind}")
+            continue
+        for i, cell in enumerate(cells):
+            field = ref[i][j]
+            if j in numbers:
+                want = None if field == "" else float(field)
+                ok = cell == want or (want is not None and cell is not None and
+                                      abs(cell - want) <= 1e-12 * max(1.0, abs(want)))
+            else:
+                want = None if field == "" else field
+                ok = cell == want
+            if not ok:
+                fail(where, f"row {i + 1} column {j + 1}: {cell!r}, csv {want!r}")
+                break
+
+
+KEYS = """df = loadd("{file}");
+fh = fopen("{out}", "w");
+for j(2, 3, 1);
+    call fputs(fh, ntos(asmatrix(df[., j]), 15) $+ "\\n");
+endfor;
+fh = close(fh);
+"""
+
+
+def check_codes():
+    where = "text keys"
+    path = os.path.join(SCRATCH, "keys.csv")
+    rng = random.Random(7)
+    stems = ["prefix00", "prefix00a", "prefix00ab", "prefix01", "pre", "\u00e9t\u00e9", "zz\u00ff",
+             "Zeta", "a"]
+    rows = [[str(i), rng.choice(stems) + str(rng.randrange(50)) * rng.randrange(2),
+             rng.choice(stems[5:]) + rng.choice(["", "x", "\u00e0"])] for i in range(70000)]
+    with open(path, "w", newline="", encoding="utf-8") as f:
+        w = csv.writer(f, lineterminator="\n")
+        w.writerow(["n", "a", "b"])
+        w.writerows(rows)
+    out = path + ".keys"
+    prog = path + ".ov"
+    with open(prog, "w") as f:
+        f.write(KEYS.format(file=path, out=out))
+    env = dict(os.environ, OMP_NUM_THREADS="4", OPENBLAS_NUM_THREADS="4")
+    r = subprocess.run([TORVIK, "-nb", "-b", prog], capture_output=True, text=True,
+                       errors="replace", env=env, cwd=SCRATCH, check=False)
+    if not os.path.exists(out):
+        fail(where, f"no keys: {r.stdout[-300:]} {r.stderr[-300:]}")
+        return
+    with open(out, encoding="utf-8") as f:
+        keys = [float(v) for v in f.read().split()]
+    for j in (1, 2):
+        texts = [row[j] for row in rows]
+        order = sorted(set(t.encode("utf-8") for t in texts))
+        place = {t: k for k, t in enumerate(order)}
+        want = [float(place[t.encode("utf-8")]) for t in texts]
+        got = keys[(j - 1) * len(rows):j * len(rows)]
+        if got != want:
+            bad = next((i for i in range(min(len(got), len(want))) if got[i] != want[i]), None)
+            fail(where, f"column {j + 1}: {len(got)} keys, first difference at row {bad}")
+
+
+def check_newlines():
+    where = "line feeds in quoted texts"
+    path = os.path.join(SCRATCH, "newlines.csv")
+    write(path, True)
+    one, e1 = load(path, 1)
+    four, e4 = load(path, 4)
+    if not e1:
+        fail(where, "no error on one thread")
+    if e1 != e4 or one != four:
+        fail(where, f"four threads: {e4[:3]}, one: {e1[:3]}")
+    # The header, then 1000 records of a line each: the first text with a
+    # line feed opens on line 1002.
+    if e1 and ", line 1002:" not in e1[0]:
+        fail(where, f"first message {e1[0]}")
+
+
+def main():
+    shutil.rmtree(SCRATCH, ignore_errors=True)
+    os.makedirs(SCRATCH)
+    check_table()
+    check_codes()
+    check_newlines()
+    for line in failures[:40]:
+        print(line)
+    print("ok" if not failures else f"{len(failures)} failures")
+    if not failures:
+        shutil.rmtree(SCRATCH, ignore_errors=True)
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()
