@@ -29,30 +29,13 @@
 #include <vector>
 
 #include "common/procedures.h"
+#include "csv/csv_lines.h"
 #include "plain_decimal.h"
 #include "utf16_text.h"
 
 using procs::SaEntry;
 
 namespace {
-
-enum Code : int {
-    CSV_OK = 0,
-    CSV_ERR_WRONG_NUMBER_FIELDS = 1,
-    CSV_ERR_DIFF_NUMBER_FIELDS = 2,
-    CSV_ERR_MALLOC_FAILED = 3,
-    CSV_ERR_BAD_CHAR_FIELD = 4,
-    CSV_ERR_BAD_NUMERIC_FIELD = 6,
-    CSV_ERR_FGETS_FAILED = 9,
-    CSV_ERR_UNEXPECTED_EOF = 10,
-    CSV_ERR_NULL_ARG_PTR = 11,
-    CSV_ERR_BAD_ARG_VAL = 12,
-    CSV_ERR_FOPEN_FAILED = 13,
-    CSV_ERR_NO_FIELDS_SELECTED = 14,
-    CSV_ERR_BAD_FIELD_INDEX = 15,
-    CSV_ERR_NOTHING_SELECTED = 16,
-    CSV_ERR_SELECTION_COLLISION = 17,
-};
 
 const char* const CODE_NAMES[] = {"CSV_OK",
                                   "CSV_ERR_WRONG_NUMBER_FIELDS",
@@ -327,119 +310,6 @@ int csv_record_error(void* code_cell, void* text_cell, void* count_cell, Report*
     procs::set_address(text_cell, report->texts);
     procs::set_double(count_cell, double(report->rows));
     return code;
-}
-
-// The input's bytes as read in blocks: lines are handed out in place, the
-// unread rest moves to the front before the next block is read, and the
-// buffer grows to six fifths of its capacity while a line does not fit.
-struct LineBuffer {
-    char* data = nullptr;
-    uint64_t capacity = 0; // one byte more is allocated, for a terminating NUL
-    uint64_t begin = 0, end = 0;
-    bool at_end = false;
-    // The bytes of the stream that may still be read (a part of the file).
-    uint64_t limit = UINT64_MAX;
-    // Standard input is read a line at a time, so that what follows the
-    // lines the loader reads stays in the stream for whoever reads next.
-    bool by_line = false;
-    char* piece = nullptr;
-    size_t piece_capacity = 0;
-};
-
-namespace {
-// Reads the next block after the unread bytes; false at the end of input
-// (or on a read error, which ferror tells).
-int refill(LineBuffer* b, FILE* stream) {
-    if (b->at_end) return CSV_ERR_UNEXPECTED_EOF;
-    if (b->begin > 0) {
-        std::memmove(b->data, b->data + b->begin, b->end - b->begin);
-        b->end -= b->begin;
-        b->begin = 0;
-    }
-    ssize_t got = 0;
-    if (b->by_line) {
-        errno = 0;
-        got = getline(&b->piece, &b->piece_capacity, stream);
-        if (got < 0) {
-            if (std::ferror(stream)) return CSV_ERR_FGETS_FAILED;
-            if (errno == ENOMEM) return CSV_ERR_MALLOC_FAILED;
-            b->at_end = true;
-            return CSV_ERR_UNEXPECTED_EOF;
-        }
-    }
-    while (b->end == b->capacity || b->capacity - b->end < uint64_t(got)) {
-        uint64_t bigger = b->capacity / 5 * 6 + (b->capacity % 5) * 6 / 5;
-        if (bigger <= b->capacity) bigger = b->capacity + 1;
-        char* d = static_cast<char*>(std::realloc(b->data, bigger + 1));
-        if (!d) return CSV_ERR_MALLOC_FAILED;
-        b->data = d;
-        b->capacity = bigger;
-    }
-    if (b->by_line) {
-        std::memcpy(b->data + b->end, b->piece, size_t(got));
-        b->end += uint64_t(got);
-        return CSV_OK;
-    }
-    const size_t n =
-        std::fread(b->data + b->end, 1, std::min(b->capacity - b->end, b->limit), stream);
-    b->end += n;
-    b->limit -= n;
-    if (n == 0) {
-        if (std::ferror(stream)) return CSV_ERR_FGETS_FAILED;
-        b->at_end = true;
-        return CSV_ERR_UNEXPECTED_EOF;
-    }
-    return CSV_OK;
-}
-// Whether input follows what the buffer holds: 0, or 10 at its end (9, 3
-// when reading fails). Standard input is asked for one character, which goes
-// back.
-int input_follows(LineBuffer* b, FILE* stream) {
-    if (b->begin < b->end) return CSV_OK;
-    if (!b->by_line) return refill(b, stream);
-    const int c = std::getc(stream);
-    if (c == EOF) return std::ferror(stream) ? CSV_ERR_FGETS_FAILED : CSV_ERR_UNEXPECTED_EOF;
-    std::ungetc(c, stream);
-    return CSV_OK;
-}
-} // namespace
-
-// Reads the next line, counts it, and removes every carriage return and
-// line feed at its end; *line points into the buffer, terminated by a NUL.
-// A last line without a line feed is a line like the others; an empty line
-// right before the end of the input is the end. 0, 3 (allocation failed),
-// 9 (read failed) or 10 (end of input).
-int csv_read_line(int64_t* line_counter, LineBuffer* b, FILE* stream, char** line,
-                  uint64_t* length) {
-    ++*line_counter;
-    uint64_t scanned = b->begin;
-    for (;;) {
-        const void* lf = std::memchr(b->data + scanned, '\n', b->end - scanned);
-        if (lf) {
-            const uint64_t at = uint64_t(static_cast<const char*>(lf) - b->data);
-            *line = b->data + b->begin;
-            *length = at - b->begin;
-            b->begin = at + 1;
-            break;
-        }
-        const uint64_t moved = b->begin;
-        scanned = b->end - moved;
-        const int r = refill(b, stream);
-        if (r == CSV_ERR_UNEXPECTED_EOF) {
-            if (b->begin == b->end) return r;
-            *line = b->data + b->begin;
-            *length = b->end - b->begin;
-            b->begin = b->end;
-            break;
-        }
-        if (r != CSV_OK) return r;
-    }
-    char* text = *line;
-    uint64_t len = *length;
-    while (len > 0 && (text[len - 1] == '\n' || text[len - 1] == '\r')) --len;
-    text[len] = '\0';
-    *length = len;
-    return len == 0 ? input_follows(b, stream) : CSV_OK;
 }
 
 namespace {
@@ -879,7 +749,7 @@ int Loader::read_line() {
         std::memcmp(line_, "\xEF\xBB\xBF", 3) == 0) {
         line_ += 3;
         len_ -= 3;
-        if (len_ == 0) return input_follows(&input_, stream_);
+        if (len_ == 0) return csv_input_follows(&input_, stream_);
     }
     if (r != CSV_OK) return r;
     if (const void* nul = std::memchr(line_, '\0', len_)) {
