@@ -29,7 +29,6 @@
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586476925286766559;
-constexpr double kPi = 3.141592653589793238462643383280;
 constexpr double kSin60 = 0.8660254037844386;
 // cos(2 pi / 5) - cos(4 pi / 5), halved; sin(2 pi / 5); sin(4 pi / 5).
 constexpr double kC51 = 0.5590169943749475;
