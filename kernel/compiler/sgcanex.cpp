@@ -709,7 +709,8 @@ int number_literal(Expr& e) {
     // A number directly followed by the complex letter is an imaginary literal.
     double v;
     const char* end = scan_number_or_chars(cp->ws, e.cur, &v);
-    bool radix = e.cur[0] == '0' && std::isalpha(static_cast<unsigned char>(e.cur[1]));
+    // Only 0x, 0b and 0v open a radix form; 0i and 0e3i are imaginary literals.
+    bool radix = e.cur[0] == '0' && e.cur[1] && std::strchr("xXbBvV", e.cur[1]);
     if (!radix && end && (*end == 'i' || *end == 'I') && !is_word_char(end[1])) {
         e.cur = const_cast<char*>(end + 1);
         if (emit_complex_scalar(cp, &e.pos, 0.0, v) < 0) return emit_failed(e);
