@@ -661,6 +661,18 @@ int operator_token(Expr& e, int opcode, int prec, const char* token) {
     return operator_token_step(e, opcode, prec, token);
 }
 
+// A string names a column only when it is a whole element of the index: the
+// next token ends the element (',', ']', the ':' of a range, the end of the
+// text, or blanks that read as the SPACE separator). A string that an operator
+// follows ("c" $+ x) is an operand of that operator, and the index operators
+// look the resulting names up when they run.
+static bool string_is_whole_element(const char* after) {
+    const char* p = skip_blanks(const_cast<char*>(after));
+    if (*p == ',' || *p == ']' || *p == ':' || !*p) return true;
+    if (p == after || truth_valued_word_at(p)) return false;
+    return std::isalpha(static_cast<unsigned char>(*p)) || !is_binary_operator_start(p);
+}
+
 int string_literal(Expr& e) {
     cpd* cp = e.cp;
     if (int r = before_operand(e, e.cur); r != GO_ON) return r;
@@ -695,7 +707,8 @@ int string_literal(Expr& e) {
     while (reinterpret_cast<uintptr_t>(e.pos) & 3) *e.pos++ = 0;
     e.cur = const_cast<char*>(s + 1);
     if (e.square > 0 && in_index(e) && innermost(e).commas > 0 &&
-        (e.last_token == COMMAOP || e.last_token == COLONOP || e.last_token == SPACE))
+        (e.last_token == COMMAOP || e.last_token == COLONOP || e.last_token == SPACE) &&
+        string_is_whole_element(e.cur))
         if (emit_code_word(cp, &e.pos, COLNAME)) return emit_failed(e);
     e.expect = AFTER_OPERAND;
     return GO_ON;
