@@ -209,7 +209,8 @@ int number_literal(Fn& e) {
     }
     double v;
     const char* end = scan_number_or_chars(cp->ws, e.cur, &v);
-    bool radix = e.cur[0] == '0' && std::isalpha(static_cast<unsigned char>(e.cur[1]));
+    // Only 0x, 0b and 0v open a radix form; 0i and 0e3i are imaginary literals.
+    bool radix = e.cur[0] == '0' && e.cur[1] && std::strchr("xXbBvV", e.cur[1]);
     if (!radix && end && (*end == 'i' || *end == 'I') && !is_word_char(end[1])) {
         if (!room_for(e, 32)) {
             post(e, ERR_FN_TOO_LARGE, nullptr);

@@ -661,6 +661,18 @@ int operator_token(Expr& e, int opcode, int prec, const char* token) {
     return operator_token_step(e, opcode, prec, token);
 }
 
+// A string names a column only when it is a whole element of the index: the
+// next token ends the element (',', ']', the ':' of a range, the end of the
+// text, or blanks that read as the SPACE separator). A string that an operator
+// follows ("c" $+ x) is an operand of that operator, and the index operators
+// look the resulting names up when they run.
+static bool string_is_whole_element(const char* after) {
+    const char* p = skip_blanks(const_cast<char*>(after));
+    if (*p == ',' || *p == ']' || *p == ':' || !*p) return true;
+    if (p == after || truth_valued_word_at(p)) return false;
+    return std::isalpha(static_cast<unsigned char>(*p)) || !is_binary_operator_start(p);
+}
+
 int string_literal(Expr& e) {
     cpd* cp = e.cp;
     if (int r = before_operand(e, e.cur); r != GO_ON) return r;
@@ -695,7 +707,8 @@ int string_literal(Expr& e) {
     while (reinterpret_cast<uintptr_t>(e.pos) & 3) *e.pos++ = 0;
     e.cur = const_cast<char*>(s + 1);
     if (e.square > 0 && in_index(e) && innermost(e).commas > 0 &&
-        (e.last_token == COMMAOP || e.last_token == COLONOP || e.last_token == SPACE))
+        (e.last_token == COMMAOP || e.last_token == COLONOP || e.last_token == SPACE) &&
+        string_is_whole_element(e.cur))
         if (emit_code_word(cp, &e.pos, COLNAME)) return emit_failed(e);
     e.expect = AFTER_OPERAND;
     return GO_ON;
@@ -709,7 +722,8 @@ int number_literal(Expr& e) {
     // A number directly followed by the complex letter is an imaginary literal.
     double v;
     const char* end = scan_number_or_chars(cp->ws, e.cur, &v);
-    bool radix = e.cur[0] == '0' && std::isalpha(static_cast<unsigned char>(e.cur[1]));
+    // Only 0x, 0b and 0v open a radix form; 0i and 0e3i are imaginary literals.
+    bool radix = e.cur[0] == '0' && e.cur[1] && std::strchr("xXbBvV", e.cur[1]);
     if (!radix && end && (*end == 'i' || *end == 'I') && !is_word_char(end[1])) {
         e.cur = const_cast<char*>(end + 1);
         if (emit_complex_scalar(cp, &e.pos, 0.0, v) < 0) return emit_failed(e);
