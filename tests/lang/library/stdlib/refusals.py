@@ -29,6 +29,14 @@ CASES = [
      ENGINE_FAILED),
     ("other_kind", 'x = loadd("notes.ov");',
      ["error : ERROR: loadd: notes.ov: files of type 'ov' cannot be loaded."], ENDED),
+    # Files of one saved value: absent, an array given a column formula or
+    # asked for as a string array.
+    ("no_value_file", 'x = loadd("absent.fmt");', ["error : ERROR: loadd: cannot open absent.fmt: no such file."],
+     ENDED),
+    ("array_formula", 'call datasave("cube.fmt", areshape(seqa(1, 1, 8), 2|2|2)); x = loadd("cube.fmt", "X1");',
+     ["error : ERROR: loadd: cube.fmt: an N-dimensional array takes no column formula."], ENDED),
+    ("array_as_strings", 'call datasave("cube.fmt", areshape(seqa(1, 1, 8), 2|2|2)); x = loaddsa("cube.fmt");',
+     ["error : ERROR: loaddsa: cube.fmt: an N-dimensional array cannot be loaded as a string array."], ENDED),
     # Delimited text: an absent file, a quote left open on line 2, and a
     # control whose separator is the quote character.
     ("no_csv", 'x = loadd("absent.csv");', ["error : ERROR: loadd: cannot open absent.csv: no such file."], ENDED),
