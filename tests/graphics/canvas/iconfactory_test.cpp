@@ -2,9 +2,11 @@
 #include <QtCore/QFile>
 #include <QtCore/QStringList>
 #include <QtGui/QImage>
+#include <QtGui/QPainter>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
+#include <cstdlib>
 #include <memory>
 
 #include "canvasbase/iconfactory.h"
@@ -67,6 +69,44 @@ class IconFactoryTest : public QObject {
     Q_OBJECT
 
   private slots:
+    // The Graphics page's tool bar is dark (about #3a3c3d): each of its tool
+    // icons, at both sizes, drawn over that colour, must show a shape that
+    // stands out from it, not a dark grey lost in the bar.
+    void graphicsToolIconsStandOutOnTheDarkToolBar() {
+        const QColor bar(0x3a, 0x3c, 0x3d);
+        const struct {
+            int id;
+            const char* name;
+        } tools[] = {{34, "zoom/pan"},  {9, "revise layout"}, {39, "line"}, {40, "arrow"},
+                     {41, "rectangle"}, {42, "ellipse"},      {43, "text"}, {50, "graph settings"}};
+        for (const auto& tool : tools) {
+            for (const int side : {16, 32}) {
+                QImage shown(side, side, QImage::Format_ARGB32);
+                shown.fill(bar);
+                {
+                    QPainter painter(&shown);
+                    painter.drawImage(QRect(0, 0, side, side),
+                                      IconFactory::icon(tool.id).pixmap(side, side).toImage());
+                }
+                int distinct = 0;
+                for (int y = 0; y < side; ++y)
+                    for (int x = 0; x < side; ++x) {
+                        const QColor c = shown.pixelColor(x, y);
+                        const int d = std::abs(c.red() - bar.red()) +
+                                      std::abs(c.green() - bar.green()) +
+                                      std::abs(c.blue() - bar.blue());
+                        if (d >= 90) ++distinct;
+                    }
+                // A thin line across the icon covers at least side / 2 pixels.
+                QVERIFY2(distinct >= side / 2,
+                         qPrintable(QStringLiteral("%1 at %2 px: %3 pixels stand out")
+                                        .arg(tool.name)
+                                        .arg(side)
+                                        .arg(distinct)));
+            }
+        }
+    }
+
     // Every id of the table gives the image of its resource, 16 pixels high
     // with a variant of twice the size beside it; the images the bundles lack
     // give icons without any image.
