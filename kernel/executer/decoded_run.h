@@ -210,6 +210,15 @@ template <CompareClass c>
            ((type & tw::TYPE_MASK) == SCALAR && (type & (tw::BORROWED | tw::FRAME_OWNED)) != 0);
 }
 
+// Whether the slots first ... last (a call's arguments) all hold plain
+// scalars: a call of such arguments is plain, as the call entries' calls are.
+[[gnu::always_inline]] inline bool plain_arguments(const ValueDescriptor* first,
+                                                   const ValueDescriptor* last) {
+    bool plain = true;
+    for (const ValueDescriptor* a = first; a <= last; ++a) plain &= plain_scalar_type(a->type);
+    return plain;
+}
+
 // An entry's file and line markers made current in one copy: the entry's
 // fields and the context's lie in the same order.
 [[gnu::always_inline]] inline void set_file_line(ExecContext* ctx, const Entry* e) {
@@ -3069,9 +3078,7 @@ call : {
         if (returns_depth < call_room) {
             CallFrame* const f = ctx->frames + ORVIK_FRAME_INDEX();
             const int top = int(sp - stack);
-            bool plain = true;
-            for (const ValueDescriptor* a = stack + f->base + 1; a <= sp; ++a)
-                plain &= plain_scalar_type(a->type);
+            const bool plain = plain_arguments(stack + f->base + 1, sp);
             site = &call_site(sites, f->record);
             if (plain && hot::keep_for_call(ws, floor, stack + f->base) &&
                 call_site_current(*site, ws, globals, f->record, generation_now()) &&
@@ -3117,9 +3124,7 @@ call : {
     // call_args' are: the callee's entries store only such scalars, so its
     // return needs no look at the frame, and one result from a frame of
     // arguments or locals is made straight into the frame's first slot.
-    bool plain = true;
-    for (const ValueDescriptor* a = stack + f->base + 1; a <= sp; ++a)
-        plain &= plain_scalar_type(a->type);
+    const bool plain = plain_arguments(stack + f->base + 1, sp);
     const int arg_count = int(sp - stack) - f->base;
     // The caller's place, for the return to resume at the entry after the
     // call without a lookup.
