@@ -32,6 +32,7 @@
 #include <linux/futex.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -365,12 +366,28 @@ int usable_cpus() {
     return 1;
 }
 
-// One worker at most per usable processor beside the joining thread, at
-// least one so that a thread block runs beside the code that started it.
+// The workers whose stacks a sixteenth of the process's address-space
+// limit holds (RLIMIT_AS or RLIMIT_DATA, the lower), INT_MAX without one:
+// under a limit, the work buffers of the BLAS and the program's data need
+// the rest, and a worker's stack is taken as it starts, whatever it runs.
+int workers_that_fit() {
+    uint64_t limit = UINT64_MAX;
+    for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+        rlimit r{};
+        if (getrlimit(resource, &r) == 0 && r.rlim_cur != RLIM_INFINITY)
+            limit = std::min<uint64_t>(limit, r.rlim_cur);
+    }
+    if (limit == UINT64_MAX) return INT_MAX;
+    return int(std::clamp<uint64_t>(limit / 16 / WORKER_STACK, 1, INT_MAX));
+}
+
+// One worker at most per usable processor beside the joining thread, and
+// no more than the address space holds; at least one so that a thread
+// block runs beside the code that started it.
 void make_workers() {
     auto* w = new (std::nothrow) Workers;
     if (!w) return;
-    w->limit = std::max(1, usable_cpus() - 1);
+    w->limit = std::max(1, std::min(usable_cpus() - 1, workers_that_fit()));
     w->slots = new (std::nothrow) Slot[size_t(w->limit)];
     if (!w->slots || pthread_attr_init(&w->attr) != 0) {
         delete[] w->slots;

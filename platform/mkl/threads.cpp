@@ -21,6 +21,11 @@
 // - Every thread that calls it takes a work buffer of its own for the call:
 //   under a limit, the task threads that run at once are as many as a
 //   quarter of the address space holds buffers for (mkl_blas_room_enter).
+// Under a limit the C library's allocator also keeps to as few arenas as a
+// sixteenth of the address space holds: each arena of its own that a thread
+// takes reserves 64 MB, and one per task thread on a machine of many
+// processors would leave no room for the work buffers.
+#include <malloc.h>
 #include <sched.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -55,6 +60,9 @@ std::atomic<unsigned> g_vml_mode{0};
 // What one BLAS thread takes of the address space besides its stack: the
 // work buffer of Debian's OpenBLAS for x86-64.
 constexpr uint64_t BLAS_BUFFER_BYTES = uint64_t(128) << 20;
+// The address space that one of the C library's allocator arenas reserves
+// (its heap's largest size on x86-64).
+constexpr uint64_t ARENA_BYTES = uint64_t(64) << 20;
 // The stack of a new thread when RLIMIT_STACK is unlimited (glibc's default
 // for x86-64).
 constexpr uint64_t UNLIMITED_STACK_BYTES = uint64_t(32) << 20;
@@ -181,7 +189,11 @@ void take_work_buffer() {
 // Runs once the libraries are loaded: the programs that the process starts
 // see the environment it was given.
 [[gnu::constructor]] void after_load() {
-    if (address_space_limit() != UINT64_MAX) take_work_buffer();
+    if (const uint64_t limit = address_space_limit(); limit != UINT64_MAX) {
+        // The main arena and as many more as a sixteenth of the limit holds.
+        mallopt(M_ARENA_MAX, int(std::min<uint64_t>(1 + limit / 16 / ARENA_BYTES, 64)));
+        take_work_buffer();
+    }
     const char* before = std::getenv(FITTED_MARK);
     if (!before) return;
     if (std::strcmp(before, "-") == 0)

@@ -5,7 +5,11 @@ and a 300x300 product ends, the programs it starts see the environment it was
 given, and memory that still runs out is the engine's out-of-memory error.
 Each run has a time bound: a hang is a failure, not a stuck test.
 
-    address_limit_test.py TORVIK
+    address_limit_test.py TORVIK PROCESSORS_PRELOAD
+
+PROCESSORS_PRELOAD is a library that, preloaded, makes torvik see as many
+processors as ORVIK_TEST_PROCESSORS says: the threads of a machine with many
+processors fit the limit too.
 """
 import os
 import resource
@@ -16,6 +20,7 @@ import tempfile
 import unittest
 
 TORVIK = None
+PRELOAD = None
 LIMITS_MB = (2048, 1024, 512)
 
 
@@ -75,19 +80,29 @@ class AddressLimit(unittest.TestCase):
                     "  b = a * a';\n  s[i] = b[1, 1];\nthreadendfor;\nprint sumc(s);\n")
         env = {k: v for k, v in os.environ.items()
                if k not in ("OPENBLAS_NUM_THREADS", "GOTO_NUM_THREADS", "OMP_NUM_THREADS")}
-        for limit_kb in (2000000, 1000000):
-            with self.subTest(limit_kb=limit_kb):
-                try:
-                    r = subprocess.run(
-                        ["bash", "-c", f'ulimit -v {limit_kb} && exec "$0" -nj -b tasks.ov',
-                         TORVIK], cwd=self.dir, capture_output=True, text=True, timeout=60,
-                        env=env, stdin=subprocess.DEVNULL)
-                except subprocess.TimeoutExpired:
-                    self.fail(f"the threadfor loop hangs under ulimit -v {limit_kb}")
-                self.assertEqual(r.returncode, 0, r.stderr)
-                self.assertIn("3432000.0", r.stdout, r.stderr)
+        # The machine's own processors, then as many as large machines have
+        # (each task thread of its own then), and stacks of 64 MB.
+        for processors, stack_kb in ((None, None), (64, None), (192, None), (64, 65536)):
+            run_env = dict(env)
+            if processors:
+                run_env.update(LD_PRELOAD=PRELOAD, ORVIK_TEST_PROCESSORS=str(processors))
+            stack = f"ulimit -s {stack_kb} && " if stack_kb else ""
+            for limit_kb in (2000000, 1900000, 1000000):
+                with self.subTest(limit_kb=limit_kb, processors=processors, stack_kb=stack_kb):
+                    try:
+                        r = subprocess.run(
+                            ["bash", "-c",
+                             f'{stack}ulimit -v {limit_kb} && exec "$0" -nj -b tasks.ov',
+                             TORVIK], cwd=self.dir, capture_output=True, text=True, timeout=60,
+                            env=run_env, stdin=subprocess.DEVNULL)
+                    except subprocess.TimeoutExpired:
+                        self.fail(f"the threadfor loop hangs under ulimit -v {limit_kb}")
+                    self.assertEqual(r.returncode, 0, r.stderr)
+                    self.assertIn("3432000.0", r.stdout, r.stderr)
+                    self.assertNotIn("G0030", r.stdout + r.stderr)
 
 
 if __name__ == "__main__":
     TORVIK = sys.argv.pop(1)
+    PRELOAD = sys.argv.pop(1)
     unittest.main(verbosity=1)
