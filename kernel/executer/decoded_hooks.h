@@ -1,0 +1,667 @@
+// The hooks of the decoded runner's profiled form: the line and file
+// markers handed to the profiler as the entries pass them, the counted
+// blocks, the hand-overs between caller and callee, and leaf calls.
+#pragma once
+
+#include "executer/decoded_run_helpers.h"
+
+namespace decoded {
+
+// The hooks of a run: none in the plain one. A profiled run's hooks (collect
+// true) take every line and file marker that the entries run, with the
+// marker word's position and the position after it, as the words' loop
+// passes them (line), the loop-value words of each entry that has run
+// (loop_values), a call once its callee's frame is set up (call, with the
+// callee's record and first word) and a return once it is made (leave, with
+// the record of the procedure that returned). The hooks read no call state
+// of the context (a call may leave it unwritten while its callee runs in the
+// entries); a leaf call (no frame) is taken only in the form that hands its
+// callee's markers to the hooks (profiled_leaf).
+struct NoHooks {
+    static constexpr bool collect = false;
+    static void line(ExecContext*, const char*, const char*) {}
+    static void loop_values(unsigned) {}
+    static void call(WorkspaceInfo*, ExecContext*, int64_t, const char*) {}
+    static void leave(WorkspaceInfo*, ExecContext*, int64_t) {}
+};
+
+// The line and file markers from code position from up to end, made current
+// and handed to the hooks one by one, as the words' loop runs them. The
+// first one's word is given as first_word (the position the hooks compare
+// with the end of the last hook's word, to share its clock reading).
+template <class Hooks>
+inline void run_markers(ExecContext* ctx, const char* from, const char* end,
+                        const char* first_word) {
+    for (const char* p = from; p < end; first_word = nullptr) {
+        uint32_t w;
+        std::memcpy(&w, p, 4);
+        if (w == T_LINE) {
+            std::memcpy(&ctx->line, p + 4, 4);
+            Hooks::line(ctx, first_word ? first_word : p, p + 8);
+            p += 8;
+        } else if (w == T_FILE) {
+            std::memcpy(&ctx->file_id, p + 4, 4);
+            std::memcpy(&ctx->line, p + 8, 4);
+            Hooks::line(ctx, first_word ? first_word : p, p + 12);
+            p += 12;
+        } else {
+            return;
+        }
+    }
+}
+
+// What a profiled run keeps of its way through the entries: the last entry
+// dispatched, where the next entry's markers start when the run did not
+// flow on to it from there (the run's start, or null for the entry's first
+// marker), the loop values counted and not yet handed to the hooks (an
+// entry's are counted as it is dispatched, and taken back when it leaves
+// for the words unrun), and, where the thread's hooks count without records
+// (profiler_counts_alone), its record and its line records of the running
+// block's markers (null otherwise). Found again after every block switch.
+struct ProfiledWay {
+    const Entry* last;
+    const char* from;
+    uint64_t loops;
+    ProfilerThreadRecord* record;
+    ProfileLineRecord** lines;
+    // From an entry's address to its ProfiledEntry's, in the running block.
+    ptrdiff_t to_profiled;
+    // While the run counts the running block's hits per entry
+    // (counted_start): the thread's counts (null when it does not), from an
+    // entry's address to its counts, the end of the list of entries
+    // counted, the block, the index of the marker the run passed last (-1:
+    // none since the counting started, when the line that ran then runs
+    // still), that line, and the file of every marker the run passes. The
+    // distance is zero exactly when the run does not count (the counts and
+    // the entries are two live allocations, never at one address), so that
+    // the dispatch tells the two ways apart by the one word it then adds.
+    struct EntryCount* counts = nullptr;
+    ptrdiff_t to_counts = 0;
+    uint32_t* counted_end = nullptr;
+    const Block* counted_block = nullptr;
+    int32_t marker = -1;
+    ProfileLineRecord* start_line = nullptr;
+    uint32_t file = 0;
+    // The running line's start (the thread record's pending_start) as the
+    // counting last set or read it, which the counting dispatch compares
+    // with the session clock without going through the record. The record's
+    // start only ever moves on to a later reading of that clock, so the copy
+    // is never later than it: a reading equal to the copy equals the start
+    // too, and one that differs goes on to counted_sync, which compares the
+    // record's own.
+    uint64_t start = 0;
+};
+
+// A counted entry's counts: the times the run came to it less one (all ones
+// while it has not come to it, so that the add of its first coming gives
+// zero), and of those the times it jumped there (the others it flowed on
+// from the entry before). At the entries' own stride, so that the counting
+// dispatch finds an entry's counts by adding one distance to the entry's
+// address, as it finds its ProfiledEntry.
+struct EntryCount {
+    uint64_t total = ~uint64_t(0);
+    uint64_t jumps = 0;
+    char room[sizeof(Entry) - 2 * sizeof(uint64_t)];
+};
+static_assert(sizeof(EntryCount) == sizeof(Entry));
+
+// The calling thread's counts of the block that its profiled run counts,
+// none but those of the entries listed in touched: one block at a time
+// (held), so that a run inside that run counts nothing.
+struct CountedBlocks {
+    std::vector<EntryCount> counts;
+    std::vector<uint32_t> touched;
+    bool held = false;
+};
+inline thread_local CountedBlocks t_counted_blocks;
+
+// A block whose session runs on the session clock (profiler_counts_alone,
+// and the inline path reads that clock) is counted where it can be
+// (Block::counted, or from a run's start Block::counted_leaves): its
+// entries run in their own forms, which set their markers as the plain
+// run's do, and each counts in the thread's table how often the run came to
+// it by flowing on and by a jump; the markers' hits are added from those
+// counts when the counting ends (counted_end). The line times stay those
+// that the marker runs would give: before each entry that passes markers
+// the run compares the session clock with the running line's start, and
+// where it has moved on, the line that runs (that of the last marker
+// passed) takes the time up to it (counted_sync), as the next line switch
+// would have given it to that same line. Called once the run's first entry
+// of the block has run its markers, with the thread record's line table
+// in way.
+[[gnu::noinline]] ORVIK_PROFILED_TEXT static inline void
+counted_start(const ExecContext* ctx, const Block* d, ProfiledWay& way) {
+    CountedBlocks& c = t_counted_blocks;
+    // (A block made before the profiled run registered its handlers has
+    // none of the entries' own forms.)
+    if (c.held || g_profiler_fast_counter || d->profiled.empty() ||
+        !d->profiled[0].counted_handler ||
+        (d->counted_files && ctx->file_id != d->counted_file))
+        return;
+    const size_t n = d->entries.size();
+    if (c.counts.size() < n) c.counts.resize(n);
+    if (c.touched.size() < n) c.touched.resize(n);
+    c.held = true;
+    way.counts = c.counts.data();
+    way.to_counts = reinterpret_cast<const char*>(way.counts) -
+                    reinterpret_cast<const char*>(d->entries.data());
+    way.counted_end = c.touched.data();
+    way.counted_block = d;
+    way.marker = -1;
+    way.start_line = way.record->pending_record;
+    way.start = way.record->pending_start;
+    way.file = ctx->file_id;
+}
+
+// The record of marker at of the counted block in the thread's table, found
+// for the counting's file where the table holds none of it (null when no
+// memory is left).
+[[gnu::always_inline]] inline ProfileLineRecord* counted_record(const ProfiledWay& way,
+                                                                uint32_t at) {
+    ProfileLineRecord* l = way.lines[at];
+    if (l && l->file_id == way.file) [[likely]]
+        return l;
+    return way.lines[at] = profiler_line_record(way.record, way.file,
+                                                way.counted_block->markers[at].line);
+}
+
+// The line that runs takes the time from its start up to the session
+// clock's reading, and is the thread's running line from then on.
+[[gnu::noinline]] ORVIK_PROFILED_TEXT static inline void counted_sync(ProfiledWay& way) {
+    ProfilerThreadRecord* const r = way.record;
+    ProfileLineRecord* const l =
+        way.marker >= 0 ? counted_record(way, uint32_t(way.marker)) : way.start_line;
+    const uint64_t now = profiler_fast_now();
+    if (now != r->pending_start) {
+        if (l) l->cumulative_ns += now - r->pending_start;
+        r->pending_start = now;
+    }
+    r->pending_record = l;
+    way.start = now;
+}
+
+// The end of the counting: the running line made the thread's, then the
+// hits of the markers passed added to their records and the entries' loop
+// values to those counted, each entry's counts made none again.
+[[gnu::noinline]] ORVIK_PROFILED_TEXT static inline void counted_end(ProfiledWay& way) {
+    counted_sync(way);
+    CountedBlocks& c = t_counted_blocks;
+    const Block* const d = way.counted_block;
+    auto hit = [&](uint32_t at, unsigned n, uint64_t hits) {
+        if (!hits) return;
+        for (; n; --n, ++at)
+            if (ProfileLineRecord* const l = counted_record(way, at)) l->hits += hits;
+    };
+    for (const uint32_t* p = c.touched.data(); p < way.counted_end; ++p) {
+        EntryCount& n = way.counts[*p];
+        const ProfiledEntry& pe = d->profiled[*p];
+        const uint64_t total = n.total + 1;
+        hit(pe.flow, pe.flow_count, total - n.jumps);
+        hit(pe.jump, pe.jump_count, n.jumps);
+        way.loops += total * pe.loop_values;
+        n.total = ~uint64_t(0);
+        n.jumps = 0;
+    }
+    way.counts = nullptr;
+    way.to_counts = 0;
+    way.counted_end = nullptr;
+    way.counted_block = nullptr;
+    c.held = false;
+}
+
+// A counting run's way into entry e: its counts (its jumps only where its
+// runs of markers differ by the way it came), and where it passes
+// markers, the clock compared before them (the time up to here is the
+// running line's) and the last of them made the running line; then the
+// entry's own form to run. An entry that passes no marker leaves the line
+// that runs as it is, and the next entry that passes one, or the counting's
+// end, compares the clock for that same line.
+[[gnu::always_inline]] inline const void* counted_enter(const Entry* e, ProfiledWay& way) {
+    const char* const at = reinterpret_cast<const char*>(e);
+    const ProfiledEntry& pe = *reinterpret_cast<const ProfiledEntry*>(at + way.to_profiled);
+    EntryCount& n = *reinterpret_cast<EntryCount*>(const_cast<char*>(at) + way.to_counts);
+    if (++n.total == 0) [[unlikely]]
+        *way.counted_end++ = pe.index;
+    if (!pe.same_runs)
+        // (The entry before's address worked out from this one's, so that
+        // the last entry's is compared where it lies.)
+        n.jumps += reinterpret_cast<uintptr_t>(way.last) != uintptr_t(at) - sizeof(Entry);
+    way.last = e;
+    if (const int32_t marker = pe.last_marker; marker >= 0) {
+        if (g_profiler_session_clock.ticks.load(std::memory_order_relaxed) != way.start)
+            [[unlikely]]
+            counted_sync(way);
+        way.marker = marker;
+    }
+    return pe.counted_handler;
+}
+
+// The calling thread's line records of block d's markers in the running
+// session (its thread record's table for the block), or null when its hooks
+// do not count alone. (A session starts and stops only outside a run of
+// entries.)
+ORVIK_PROFILED_TEXT static inline ProfileLineRecord** profiled_lines(const Block* d) {
+    if (!profiler_counts_alone() || d->markers.empty() || d->markers.size() > UINT32_MAX)
+        return nullptr;
+    return profiler_block_lines(t_profiler_fast_record, d, generation_now(),
+                                uint32_t(d->markers.size()));
+}
+
+// The markers at..at + n - 1 of block d's table, made current and handed to
+// the hooks one by one as run_markers hands them (the first one's word given
+// as first_word when that is not null). With line records (lines, of record
+// r), each marker's record comes from the table (found once by its file and
+// line) and its hit is the profiler's inline one.
+template <class Hooks>
+[[gnu::noinline]] ORVIK_PROFILED_TEXT void
+profiled_markers(ExecContext* ctx, const Block* d, uint32_t at, unsigned n, const char* first_word,
+                 ProfileLineRecord** lines, ProfilerThreadRecord* r) {
+    for (const Marker* m = d->markers.data() + at; n; --n, ++m, ++at, first_word = nullptr) {
+        if (m->has_file) ctx->file_id = m->file;
+        ctx->line = m->line;
+        ProfileLineRecord* l;
+        if (lines && (((l = lines[at]) && l->line == m->line && l->file_id == ctx->file_id) ||
+                      (l = lines[at] = profiler_line_record(r, ctx->file_id, m->line))))
+            profiler_line_record_hit(r, l);
+        else
+            Hooks::line(ctx, first_word ? first_word : m->word, m->word + m->size);
+    }
+}
+
+// The same, inline for markers whose records the table holds (up to the
+// first one it does not). The markers of a run follow each other with
+// nothing run between them: each counts its hit, and the run ends as one
+// hook of its last line (profiler_line_run_end), the lines before it taking
+// no time of their own. A table's record of a marker is of the marker's
+// line (the table is the block's own, made empty for it), so that only the
+// file of a marker that sets none is compared: the one the run made current.
+// A run of one marker (most runs: a statement's line) takes no loop.
+// (n > 0: every caller runs a run of markers only where it has one.)
+template <class Hooks>
+[[gnu::always_inline]] inline void profiled_marker_run(ExecContext* ctx, const Block* d,
+                                                       uint32_t at, unsigned n,
+                                                       const char* first_word,
+                                                       const ProfiledWay& way) {
+    if (n == 1 && way.lines) [[likely]] {
+        const Marker& m = d->markers.data()[at];
+        ProfileLineRecord* const l = way.lines[at];
+        const uint32_t file = m.has_file ? m.file : ctx->file_id;
+        if (l && l->file_id == file) [[likely]] {
+            ++l->hits;
+            ctx->file_id = file;
+            ctx->line = l->line;
+            profiler_line_run_end(way.record, l, 1);
+            return;
+        }
+    } else if (way.lines) [[likely]] {
+        const Marker* const m = d->markers.data() + at;
+        ProfileLineRecord* const* const lines = way.lines + at;
+        uint32_t file = ctx->file_id;
+        ProfileLineRecord* last = nullptr;
+        unsigned k = 0;
+        do {
+            ProfileLineRecord* const l = lines[k];
+            if (m[k].has_file) file = m[k].file;
+            if (!l || l->file_id != file) [[unlikely]]
+                break;
+            ++l->hits;
+            last = l;
+        } while (++k < n);
+        if (k) [[likely]] {
+            ctx->file_id = file;
+            ctx->line = last->line;
+            profiler_line_run_end(way.record, last, k);
+            if (k == n) [[likely]]
+                return;
+            at += k;
+            n -= k;
+            first_word = nullptr;
+        }
+    }
+    profiled_markers<Hooks>(ctx, d, at, n, first_word, way.lines, way.record);
+}
+
+// A run of two markers at..at + 1 of block d's table whose records the
+// table holds, inline as profiled_marker_run takes it, without its loop: the
+// markers of a procedure's first entry (its declaration's line and its first
+// statement's), which a frame call jumps to. False when it took nothing (a
+// record not found, or of another file), and the caller then takes
+// profiled_marker_run.
+[[gnu::always_inline]] inline bool profiled_marker_pair(ExecContext* ctx, const Block* d,
+                                                        uint32_t at, const ProfiledWay& way) {
+    if (!way.lines) return false;
+    const Marker* const m = d->markers.data() + at;
+    ProfileLineRecord* const a = way.lines[at];
+    ProfileLineRecord* const b = way.lines[at + 1];
+    const uint32_t file_a = m[0].has_file ? m[0].file : ctx->file_id;
+    const uint32_t file_b = m[1].has_file ? m[1].file : file_a;
+    if (!a || !b || a->file_id != file_a || b->file_id != file_b) return false;
+    ++a->hits;
+    ++b->hits;
+    ctx->file_id = file_b;
+    ctx->line = b->line;
+    profiler_line_run_end(way.record, b, 2);
+    return true;
+}
+
+// The loop values counted, handed to the hooks (before a call, a return or
+// the run's end, so that they count for the procedure they ran in).
+template <class Hooks> [[gnu::always_inline]] inline void profiled_flush(ProfiledWay& way) {
+    for (; way.loops; way.loops -= std::min<uint64_t>(way.loops, 1u << 30))
+        Hooks::loop_values(unsigned(std::min<uint64_t>(way.loops, 1u << 30)));
+}
+
+// The first entry of a run, or the first after a call, a return or a block
+// switch: its markers from where the run started (from), else from its
+// first marker.
+template <class Hooks>
+[[gnu::noinline]] ORVIK_PROFILED_TEXT void
+profiled_start(ExecContext* ctx, const Block* d, const Entry* e, const char* from,
+               ProfileLineRecord** lines, ProfilerThreadRecord* r) {
+    if (from) {
+        run_markers<Hooks>(ctx, from, e->op == E_LINE ? e->next : e->word, nullptr);
+        return;
+    }
+    const ProfiledEntry& pe = d->profiled[size_t(e - d->entries.data())];
+    if (pe.jump_count) {
+        const ProfiledWay way{nullptr, nullptr, 0, r, lines, 0};
+        profiled_marker_run<Hooks>(ctx, d, pe.jump, pe.jump_count, nullptr, way);
+    }
+}
+
+// The hits of the markers that passes more passes of an accumulation's loop
+// passed (profiled_passes) without their hooks: each pass the step's markers,
+// then the accumulation's from its first one (the step's jump), each line
+// marker of the file that the last file marker made current.
+[[gnu::noinline]] ORVIK_PROFILED_TEXT static inline void
+profiled_pass_hits(const ExecContext* ctx, const Block* d, const ProfiledEntry& step,
+                   const ProfiledEntry& acc, uint64_t passes) {
+    uint32_t file = ctx->file_id;
+    auto hits = [&](uint32_t at, unsigned n) {
+        for (const Marker* m = d->markers.data() + at; n; --n, ++m) {
+            if (m->has_file) file = m->file;
+            profiler_line_hits(file, m->line, m->word, passes);
+        }
+    };
+    hits(step.flow, step.flow_count);
+    hits(acc.jump, acc.jump_count);
+}
+
+// The end of an accumulation's loop that a profiled run ran in the
+// accumulation's handler (acc_steps), at its step (the entry after it):
+// after the accumulation's first pass, passes more went back through the
+// step, and the step was reached once more, where the loop ended (or where
+// an interrupt stopped it). The hits and loop values of those passes are
+// counted without the clock, then the last step's markers run through the
+// hooks, which ends the accumulation line's time (it ran the whole loop);
+// the run goes on from the step.
+template <class Hooks>
+[[gnu::always_inline]] inline void profiled_passes(ExecContext* ctx, const Block* d,
+                                                   const Entry* base, const Entry* step,
+                                                   ProfiledWay& way, uint64_t passes) {
+    const ProfiledEntry& acc = d->profiled[size_t(step - 1 - base)];
+    const ProfiledEntry& own = d->profiled[size_t(step - base)];
+    way.loops += uint64_t(acc.loop_values) * passes + uint64_t(own.loop_values) * (passes + 1);
+    if (passes && way.lines) profiled_pass_hits(ctx, d, own, acc, passes);
+    // (A counting run makes its running line the thread's before the step's
+    // markers switch from it, and the step's last marker the one it passed.)
+    if (way.counts) counted_sync(way);
+    if (own.flow_count) {
+        profiled_marker_run<Hooks>(ctx, d, own.flow, own.flow_count, nullptr, way);
+        if (way.counts) {
+            way.marker = own.last_marker;
+            way.start = way.record->pending_start;
+        }
+    }
+    way.last = step;
+}
+
+// A profiled run's call from call entry call (of block d) into the callee's
+// entry first (of block callee), once the call's hooks have run: the entry
+// then runs the markers that a jump to it runs, as at a block switch, from
+// the thread's table of the callee's line records, which is found here
+// without the block switch's lookup. Where the caller's block has no table
+// (its session does not count alone, or it has no markers), the switch's
+// lookup stays (way.last stays null).
+[[gnu::always_inline]] inline void profiled_called(const ExecContext* ctx, ProfiledWay& way,
+                                                   const Block* d,
+                                                   const Block* callee, const Entry* first,
+                                                   const Entry* call) {
+    if (!way.lines || first == call + 1) return;
+    ProfileLineRecord** lines = way.lines;
+    if (callee != d) {
+        if (callee->markers.empty() || callee->markers.size() > UINT32_MAX) return;
+        // (The generation read in place, as in profiled_leaf_deferred.)
+        lines = profiler_block_lines(way.record, callee,
+                                     cache_generation.load(std::memory_order_acquire),
+                                     uint32_t(callee->markers.size()));
+        if (!lines) return;
+    }
+    way.to_profiled = reinterpret_cast<const char*>(callee->profiled.data()) -
+                      reinterpret_cast<const char*>(callee->entries.data());
+    way.lines = lines;
+    way.last = call;
+    // (The callee's first entry then counts as one jumped to.)
+    if (callee->counted) counted_start(ctx, callee, way);
+}
+
+// A profiled run's return to the entry after call entry call (of block d,
+// entries base), once the return's hooks have run, with lines the caller's
+// table of line records as the call found it: where the markers that the
+// entry runs after a return (those from its first marker on) are the ones
+// it passes when the run flows on to it from the call entry, and lines is
+// still the thread's table for d, the run goes on as from the call entry,
+// without the block switch's lookup.
+[[gnu::always_inline]] inline void profiled_returned(ProfiledWay& way, const Block* d,
+                                                     const Entry* base, const Entry* call,
+                                                     ProfileLineRecord** lines) {
+    if (!lines) return;
+    // (The callee's way holds the thread's record where its block has line
+    // records: the caller's, as one session runs the whole run.)
+    ProfilerThreadRecord* const r = way.record ? way.record : t_profiler_fast_record;
+    // (The entry after a call is never the block's first: its same_runs
+    // says whether its two runs of markers are one.)
+    const ptrdiff_t to_profiled =
+        reinterpret_cast<const char*>(d->profiled.data()) - reinterpret_cast<const char*>(base);
+    const ProfiledEntry& next = *reinterpret_cast<const ProfiledEntry*>(
+        reinterpret_cast<const char*>(call + 1) + to_profiled);
+    if (!next.same_runs || !r || !profiler_block_lines_held(r, d, lines)) return;
+    way.to_profiled = to_profiled;
+    way.lines = lines;
+    way.record = r;
+    way.last = call;
+}
+
+// A leaf call (no frame) of the procedure of record in a profiled run, at
+// call entry site c: what its frame's call and return would hand the hooks,
+// in their order: the call, the markers of the callee's first entry as a
+// jump to it runs them, the entry's loop values, and the return. The loop
+// values the caller counted before the call stay counted in way: they are
+// handed to the hooks where the run next switches, still in the caller,
+// as the call is over by then. The run's next entry (the one after call
+// entry e of block d) then starts its markers afresh, as after a return;
+// where those are the ones it passes when the run flows on to it from e,
+// and the caller's line records are still the thread's table for d, the run
+// goes on as from e. A run that counts its block's entries (a block counted
+// through its leaf calls) counts on through a call that takes its site's
+// kept records; any other ends the counting, which starts again after it.
+template <class Hooks>
+[[gnu::noinline]] ORVIK_PROFILED_TEXT void
+profiled_leaf(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way, const EntrySite& c,
+              int64_t record, const Block* d, const Entry* e) {
+    way.from = nullptr;
+    const char* const next =
+        reinterpret_cast<const char*>(c.target.block) + COMPILED_PROCEDURE_CODE;
+    const Block* const callee = c.callee;
+    const ProfiledEntry& first = callee->profiled[size_t(c.first - callee->entries.data())];
+    // A callee whose first entry passes a few markers and counts no loop
+    // value, in a session that counts alone (the caller's block has its line
+    // records): the site's kept records where it has them (the common call),
+    // else the general hooks, after which the site keeps them.
+    const uint32_t start_file = ctx->file_id;
+    const bool keepable = way.lines && first.jump_count >= 1 &&
+                          first.jump_count <= PROFILER_LEAF_LINES && !first.loop_values &&
+                          !collector_keeps_records(ctx->profile_stream);
+    if (keepable) {
+        // A counting run counts on through the call: the line that runs is
+        // made the thread's, whose time the callee's line switch then ends
+        // (the session clock compared there); the callee's last line runs
+        // on after the return, as the line the counting started with, up to
+        // the caller's next marker. A callee whose markers end in another
+        // file than the counting's ends the counting after the call.
+        // (Where the session clock has not moved since the running line
+        // started, the call only counts: profiler_leaf_call_deferred.)
+        const uint64_t generation = generation_now();
+        const ProfilerLeafSite* s =
+            profiler_leaf_call_deferred(way.record, e, generation, start_file);
+        if (!s) {
+            if (way.counts)
+                way.record->pending_record =
+                    way.marker >= 0 ? counted_record(way, uint32_t(way.marker)) : way.start_line;
+            s = profiler_leaf_call_fast(way.record, e, generation, start_file, next);
+        }
+        if (s) [[likely]] {
+            ctx->file_id = s->end_file;
+            ctx->line = s->lines[s->count - 1]->line;
+            if (way.counts) {
+                way.marker = -1;
+                way.start_line = way.record->pending_record;
+                way.start = way.record->pending_start;
+                if (s->end_file == way.file) [[likely]] {
+                    // (The next entry counts as one flowed to where its two
+                    // runs of markers are one, else as one jumped to: its
+                    // markers start afresh, as after a return.)
+                    way.last = d->profiled[size_t(e + 1 - d->entries.data())].same_runs
+                                   ? e
+                                   : nullptr;
+                    return;
+                }
+                counted_end(way);
+            }
+            way.last = nullptr;
+            goto returned;
+        }
+    }
+    if (way.counts) counted_end(way);
+    way.last = nullptr;
+    Hooks::call(ws, ctx, record, next);
+    // (Where the caller's block has its line records the session counts
+    // alone: the callee's come from the same thread record.)
+    if (way.lines && !callee->markers.empty() && callee->markers.size() <= UINT32_MAX) {
+        ProfileLineRecord** const lines = profiler_block_lines(
+            way.record, callee, generation_now(), uint32_t(callee->markers.size()));
+        if (first.jump_count) {
+            const ProfiledWay own{nullptr, nullptr, 0, lines ? way.record : nullptr, lines, 0};
+            profiled_marker_run<Hooks>(ctx, callee, first.jump, first.jump_count, nullptr, own);
+        }
+        if (keepable && lines) {
+            // (The records that the markers' run found, where it found them
+            // all: of each marker's line in the file current there.)
+            ProfileLineRecord* kept[PROFILER_LEAF_LINES];
+            uint32_t file = start_file, n = 0;
+            for (; n < first.jump_count; ++n) {
+                const Marker& m = callee->markers[first.jump + n];
+                if (m.has_file) file = m.file;
+                ProfileLineRecord* const l = lines[first.jump + n];
+                if (!l || l->file_id != file || l->line != m.line) break;
+                kept[n] = l;
+            }
+            Hooks::leave(ws, ctx, record);
+            if (n == first.jump_count)
+                profiler_leaf_site_keep(way.record, e, generation_now(), Hooks::name(ws, record),
+                                        start_file, file, kept, n);
+            goto returned;
+        }
+    } else {
+        ProfileLineRecord** const lines = profiled_lines(callee);
+        profiled_start<Hooks>(ctx, callee, c.first, nullptr, lines,
+                              lines ? t_profiler_fast_record : nullptr);
+    }
+    if (const unsigned n = first.loop_values) Hooks::loop_values(n);
+    Hooks::leave(ws, ctx, record);
+returned:
+    const ProfiledEntry& after = d->profiled[size_t(e + 1 - d->entries.data())];
+    if (!way.lines || !profiler_block_lines_held(way.record, d, way.lines)) return;
+    // (A block counted through its leaf calls counts again after one that
+    // took the general hooks: an overhead's sample, a site's first call.)
+    if (d->counted_leaves && !way.counts) counted_start(ctx, d, way);
+    if (after.same_runs)
+        way.last = e;
+}
+
+// profiled_leaf's common way, inline at the call entry: a counting run's
+// leaf call whose site keeps its records, while the session clock still
+// reads the running line's start (profiler_leaf_call_deferred: the call only
+// counts) and the callee's markers end in the counting's file. The run
+// counts on as profiled_leaf's counting way leaves it. False when it took
+// nothing: the caller then takes profiled_leaf. (The site is kept only by
+// profiled_leaf's way for a callee whose records it may keep, and only for
+// the cache generation it was kept in.)
+[[gnu::always_inline]] inline bool profiled_leaf_deferred(ExecContext* ctx, ProfiledWay& way,
+                                                          const Block* d, const Entry* e) {
+    ProfilerThreadRecord* const r = way.record;
+    if (!way.counts || r->leaf_sites[profiler_site_slot(e)].end_file != way.file) return false;
+    // (The generation is read in place: GCC makes generation_now a call in
+    // the profiled runner, which cost more than the load.)
+    const ProfilerLeafSite* const s = profiler_leaf_call_deferred(
+        r, e, cache_generation.load(std::memory_order_acquire), ctx->file_id);
+    if (!s) [[unlikely]]
+        return false;
+    way.from = nullptr;
+    ctx->file_id = s->end_file;
+    ctx->line = s->lines[s->count - 1]->line;
+    way.marker = -1;
+    way.start_line = r->pending_record;
+    way.start = r->pending_start;
+    way.last = d->profiled[size_t(e + 1 - d->entries.data())].same_runs ? e : nullptr;
+    return true;
+}
+
+// A profiled run's way into entry e, before its handler: the entry's loop
+// values counted, then the markers that the words' loop would pass on the
+// way to the entry's word: from the end of the entry before when the run
+// flows on to it, else from its first marker. A loop's step or jump back
+// does next to nothing beside a clock reading: the markers it lands on take
+// the reading of a marker right before it, as if they followed that marker
+// directly (the step's time goes to the line it jumps to). Returns the
+// handler to run.
+// Called: e is the first entry of a frame call's callee, whose markers
+// (most often two: the declaration's line and the first statement's) the
+// run then passes without the marker loop where it can (profiled_marker_pair);
+// only the calls' dispatch takes that way, which keeps its code out of every
+// other dispatch.
+template <class Hooks, bool Called = false>
+[[gnu::always_inline]] inline const void*
+profiled_enter(ExecContext* ctx, const Block* d, const Entry* base, const Entry* e,
+               ProfiledWay& way, const void* const* handlers) {
+    const Entry* const last = way.last;
+    if (!last) [[unlikely]]
+        way.to_profiled =
+            reinterpret_cast<const char*>(d->profiled.data()) - reinterpret_cast<const char*>(base);
+    const ProfiledEntry& pe =
+        *reinterpret_cast<const ProfiledEntry*>(reinterpret_cast<const char*>(e) + way.to_profiled);
+    way.last = e;
+    way.loops += pe.loop_values;
+    if (!last) [[unlikely]] {
+        way.lines = profiled_lines(d);
+        way.record = way.lines ? t_profiler_fast_record : nullptr;
+        const bool run_start = way.from != nullptr;
+        profiled_start<Hooks>(ctx, d, e, way.from, way.lines, way.record);
+        way.from = nullptr;
+        if ((d->counted || (d->counted_leaves && run_start)) && way.lines)
+            counted_start(ctx, d, way);
+    } else if (e == last + 1) {
+        if (pe.flow_count) profiled_marker_run<Hooks>(ctx, d, pe.flow, pe.flow_count, nullptr, way);
+    } else if (pe.jump_count &&
+               (!Called || pe.jump_count != 2 || !profiled_marker_pair(ctx, d, pe.jump, way))) {
+        profiled_marker_run<Hooks>(ctx, d, pe.jump, pe.jump_count,
+                                   last->op == E_ITERATE || last->op == E_GOTO ? last->word
+                                                                               : nullptr,
+                                   way);
+    }
+    if (const void* h = pe.handler) [[likely]]
+        return h;
+    return handlers[pe.dispatch];
+}
+
+} // namespace decoded

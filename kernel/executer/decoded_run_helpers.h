@@ -1,0 +1,1258 @@
+// The steps that the runner of the decoded form (decoded_run.h) shares
+// between its entries: scalar tests and stores, the lanes of element and
+// accumulation loops, the records of call sites and entry sites, and the
+// places a call returns into.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <utility>
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
+#include "exec_context.h"
+#include "executer.h"
+#include "executer/decoded.h"
+#include "executer/decoded_strings.h"
+#include "executer/hot_words.h"
+#include "profiler.h"
+#include "indexing.h"
+#include "indexing/index_internal.h"
+#include "interrupt.h"
+#include "ops/compare_rules.h"
+#include "ops/operators.h"
+#include "two_arg_frame.h"
+
+namespace decoded {
+
+using RelationDriver = int (*)(WorkspaceInfo*, ValueDescriptor*, ValueDescriptor*);
+inline constexpr RelationDriver RELATION_DRIVERS[] = {op_eq, op_ne, op_lt, op_lte, op_gt, op_gte};
+
+// Two scalar operands above the running statement's floor (the frame's top).
+inline bool scalar_pair(const ValueDescriptor* sp, const ValueDescriptor* floor) {
+    return sp - 1 > floor && type_code(sp) == SCALAR && type_code(sp - 1) == SCALAR;
+}
+
+// The interrupt test of the stores: the run's word (set by error and end
+// statements; flag, which the run reads once and which points at a zero when
+// the run has none) and the process-wide flag, both read, with one test.
+// store_interrupted_here is the test always in place: for a handler that
+// runs a store after its own work, where the call would keep fewer values
+// in registers.
+[[gnu::always_inline]] inline bool store_interrupted_here(int32_t* flag) {
+    return (std::atomic_ref<int32_t>(*flag).load(std::memory_order_acquire) |
+            g_interrupt_pending.load(std::memory_order_relaxed)) != 0;
+}
+inline bool store_interrupted(int32_t* flag) {
+    return store_interrupted_here(flag);
+}
+// The run's interrupt word when its context has none.
+inline int32_t no_interrupt_word = 0;
+
+// A relation of two scalars: the ordered ones by their rule, as the driver
+// applies it to two plain scalars; equality and inequality, and operands
+// that carry more than a number, by the relation's driver itself (its scalar
+// case cannot fail).
+inline void relate(WorkspaceInfo* ws, uint16_t rel, ValueDescriptor* left, ValueDescriptor* right) {
+    if (left->type == tw::SCALAR_WORD && right->type == tw::SCALAR_WORD) {
+        const double a = left->inl.d, b = right->inl.d;
+        switch (rel) {
+        case REL_LT:
+            left->inl.d = cmp::LtRule::test<false, false>(cmp::LtRule::ctx(ws, false), a, 0, b, 0);
+            return;
+        case REL_LTE:
+            left->inl.d =
+                cmp::LteRule::test<false, false>(cmp::LteRule::ctx(ws, false), a, 0, b, 0);
+            return;
+        case REL_GT:
+            left->inl.d = cmp::GtRule::test<false, false>(cmp::GtRule::ctx(ws, false), a, 0, b, 0);
+            return;
+        case REL_GTE:
+            left->inl.d =
+                cmp::GteRule::test<false, false>(cmp::GteRule::ctx(ws, false), a, 0, b, 0);
+            return;
+        default:
+            break;
+        }
+    }
+    RELATION_DRIVERS[rel](ws, left, right);
+}
+
+// The remainder's rule (mod_rounded) for x % k. For a whole x and a whole k
+// (whole_k, found at translation) below 2^52 in magnitude the rule's
+// roundings change nothing and its fmod is exact, so the remainder of the
+// integers (truncated, with the dividend's sign) is the same number, up to
+// the sign of a zero result, which no use of it here can tell apart.
+// With the divisor's factor (remainder_factor, E_MOD_K's b; 0 for none) the
+// remainder of a 32-bit dividend takes two multiplications instead.
+inline double remainder_of(double x, double k, bool whole_k, uint64_t factor = 0) {
+    if (whole_k && x > -REMAINDER_LIMIT && x < REMAINDER_LIMIT) {
+        const int64_t xi = static_cast<int64_t>(x), ki = static_cast<int64_t>(k);
+        if (static_cast<double>(xi) == x) {
+            // A 32-bit division where both fit (much faster than a 64-bit
+            // one); a positive divisor keeps it from overflowing.
+            if (ki > 0 && ki <= INT32_MAX && xi >= INT32_MIN && xi <= INT32_MAX)
+                return factor ? remainder_by(int32_t(xi), factor, uint32_t(ki))
+                              : static_cast<double>(int32_t(xi) % int32_t(ki));
+            return static_cast<double>(xi % ki);
+        }
+    }
+    return mod_rounded(&x, &k);
+}
+
+// The remainder's rule (mod_rounded) for x % k of any two numbers: for a
+// whole x of 32 bits and a whole k from 1 to 2^31 - 1 the integers' own
+// remainder, which is the same number (the rule's roundings change nothing,
+// its fmod is exact, and a zero comes out as +0 from both); so too for a
+// whole x below 2^52 in magnitude, by the 64-bit division.
+inline double remainder_any(double x, double k) {
+    const int32_t xi = _mm_cvttsd_si32(_mm_set_sd(x)), ki = _mm_cvttsd_si32(_mm_set_sd(k));
+    if (double(ki) == k && ki > 0) {
+        if (double(xi) == x) return double(xi % ki);
+        if (x > -REMAINDER_LIMIT && x < REMAINDER_LIMIT) {
+            const int64_t xl = static_cast<int64_t>(x);
+            if (static_cast<double>(xl) == x) return static_cast<double>(xl % ki);
+        }
+    }
+    return mod_rounded(&x, &k);
+}
+
+// a + b and a * b as the scalar operators' words compute them: when both
+// are NaNs (two missing values) the result is a's, as the instruction with
+// a as its destination gives it; the compiler, free to swap the operands of
+// a sum or a product, could otherwise give b's.
+[[gnu::always_inline]] inline double sum_left(double a, double b) {
+    asm("addsd %1, %0" : "+x"(a) : "x"(b));
+    return a;
+}
+[[gnu::always_inline]] inline double product_left(double a, double b) {
+    asm("mulsd %1, %0" : "+x"(a) : "x"(b));
+    return a;
+}
+
+// The value of an entry's in-place operand of kind (a global's record
+// offset or a local's slot source) when it is a plain scalar, else null.
+[[gnu::always_inline]] inline const ValueDescriptor*
+plain_operand(const hot::GlobalRecords& globals, const ValueDescriptor* locals, unsigned kind,
+              uint64_t source) {
+    const ValueDescriptor* v =
+        kind == OPERAND_GLOBAL ? globals.record_value(source) : locals + source;
+    return v && v->type == tw::SCALAR_WORD ? v : nullptr;
+}
+
+// The pushes a fused statement makes above the statement's floor at most.
+constexpr int STATEMENT_ROOM = 4;
+
+// The statement-start facts for a stack top sp: it is the statement's floor,
+// with room for STATEMENT_ROOM pushes above it, and the slot above it lies
+// above the bounds' floor and the unwinding floor. Out of line: a run finds
+// them once per floor.
+[[gnu::noinline]] inline bool statement_facts(const ValueDescriptor* stack,
+                                              const ValueDescriptor* sp,
+                                              const ValueDescriptor* floor,
+                                              const ValueDescriptor* full, const FrameBounds* fb,
+                                              const ValueDescriptor* unwinding) {
+    return sp == floor && sp + STATEMENT_ROOM < full && sp + 1 > stack + int64_t(fb->floor) &&
+           sp + 1 > unwinding;
+}
+
+// The value of an entry's in-place operand of kind (as plain_operand's) in
+// *x when it is a plain scalar: false when it is none.
+[[gnu::always_inline]] inline bool plain_number(const hot::GlobalRecords& globals,
+                                                const ValueDescriptor* locals, unsigned kind,
+                                                uint64_t source, double* x) {
+    const ValueDescriptor* v;
+    if (kind == OPERAND_GLOBAL) {
+        if (source >= globals.bytes) return false;
+        v = &reinterpret_cast<const GlobalSymbolRecord*>(globals.records + source)->value;
+    } else {
+        v = locals + source;
+    }
+    *x = v->inl.d;
+    return v->type == tw::SCALAR_WORD;
+}
+
+// The relation of class c (rel the entry's own) of two plain scalars: 1 true,
+// 0 false, -1 when the words must find it (equality or inequality with a
+// missing value). The ordered relations by their rule, equality and
+// inequality of numbers that are not missing as the drivers find them.
+template <CompareClass c>
+[[gnu::always_inline]] inline int compare_class(WorkspaceInfo* ws, uint16_t rel, double a,
+                                                double b) {
+    if constexpr (c == CLASS_LT)
+        return cmp::LtRule::test<false, false>(cmp::LtRule::ctx(ws, false), a, 0, b, 0) != 0;
+    else if constexpr (c == CLASS_LTE)
+        return cmp::LteRule::test<false, false>(cmp::LteRule::ctx(ws, false), a, 0, b, 0) != 0;
+    else if constexpr (c == CLASS_GT)
+        return cmp::GtRule::test<false, false>(cmp::GtRule::ctx(ws, false), a, 0, b, 0) != 0;
+    else if constexpr (c == CLASS_GTE)
+        return cmp::GteRule::test<false, false>(cmp::GteRule::ctx(ws, false), a, 0, b, 0) != 0;
+    else {
+        const uint64_t ua = cmp::bits(a), ub = cmp::bits(b);
+        if (cmp::nan_class(ua) || cmp::nan_class(ub)) return -1;
+        return cmp::same_number(ua, ub) == (rel == REL_EQ);
+    }
+}
+
+// Whether type is a scalar's that owns nothing (a push of it needs no
+// ownership mark): the common scalar word in one compare, then the general
+// test.
+[[gnu::always_inline]] inline bool plain_scalar_type(uint32_t type) {
+    return type == tw::SCALAR_WORD ||
+           ((type & tw::TYPE_MASK) == SCALAR && (type & (tw::BORROWED | tw::FRAME_OWNED)) != 0);
+}
+
+// Whether the slots first ... last (a call's arguments) all hold plain
+// scalars: a call of such arguments is plain, as the call entries' calls are.
+[[gnu::always_inline]] inline bool plain_arguments(const ValueDescriptor* first,
+                                                   const ValueDescriptor* last) {
+    bool plain = true;
+    for (const ValueDescriptor* a = first; a <= last; ++a) plain &= plain_scalar_type(a->type);
+    return plain;
+}
+
+// An entry's file and line markers made current in one copy: the entry's
+// fields and the context's lie in the same order.
+[[gnu::always_inline]] inline void set_file_line(ExecContext* ctx, const Entry* e) {
+    static_assert(offsetof(ExecContext, line) == offsetof(ExecContext, file_id) + 4);
+    static_assert(offsetof(Entry, line) == offsetof(Entry, file) + 4);
+    std::memcpy(reinterpret_cast<char*>(ctx) + offsetof(ExecContext, file_id),
+                reinterpret_cast<const char*>(e) + offsetof(Entry, file), 8);
+}
+
+// The line and file markers folded into an entry, as the words made them
+// current.
+inline void set_markers(ExecContext* ctx, const Entry* e) {
+    ctx->line = e->line;
+    if (e->has_line & MARK_FILE) ctx->file_id = e->file;
+}
+
+// A scalar stored into a slot, as the assignment and the element read leave
+// it.
+inline void store_scalar(ValueDescriptor* v, double x) {
+    v->inl.d = x;
+    v->type = tw::SCALAR_WORD;
+    v->count = 0;
+    v->data = nullptr;
+    v->rows = 1;
+    v->cols = 1;
+}
+
+// The global scalar that the assignment after a leaf call entry e takes the
+// call's result into (to, the slot above the target at sp) at once: the
+// assignment follows, no interrupt is pending, the target lies above the
+// statement's floor and names a global that holds a scalar. Null otherwise.
+[[gnu::always_inline]] inline GlobalSymbolRecord*
+leaf_result_global(const Entry* e, const ValueDescriptor* sp, const ValueDescriptor* to,
+                   const ValueDescriptor* floor, int32_t* run_flag,
+                   const hot::GlobalRecords& globals) {
+    if (e[1].op != E_ASSIGN || store_interrupted_here(run_flag) || to <= floor + 1) return nullptr;
+    if (sp->type != (tw::NOT_OWNED | tw::TARGET | MAT)) return nullptr;
+    GlobalSymbolRecord* const rec = globals.at(uint64_t(sp->rows));
+    return rec && type_code(&rec->value) == SCALAR ? rec : nullptr;
+}
+
+// store_scalar for a slot that held a scalar: the number alone when the
+// slot's other fields are those that store_scalar writes already (the
+// common case of a variable that a loop updates), else all of them. The
+// other fields are compared in two 16-byte loads; this function writes them
+// 16 bytes at a time too, so that in a loop the loads never wait on
+// narrower stores of its own.
+[[gnu::always_inline]] inline void update_scalar(ValueDescriptor* v, double x) {
+    static_assert(offsetof(ValueDescriptor, data) == offsetof(ValueDescriptor, count) + 8);
+    static_assert(offsetof(ValueDescriptor, cols) == offsetof(ValueDescriptor, rows) + 8);
+    const __m128i count_data = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&v->count));
+    const __m128i rows_cols = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&v->rows));
+    const __m128i off = _mm_or_si128(count_data, _mm_xor_si128(rows_cols, _mm_set1_epi64x(1)));
+    if (__builtin_expect(v->type == tw::SCALAR_WORD &&
+                             _mm_movemask_epi8(_mm_cmpeq_epi8(off, _mm_setzero_si128())) == 0xFFFF,
+                         1)) {
+        v->inl.d = x;
+        return;
+    }
+    v->inl.d = x;
+    v->type = tw::SCALAR_WORD;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&v->count), _mm_setzero_si128());
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&v->rows), _mm_set1_epi64x(1));
+}
+
+// Whether slot v holds a plain scalar with every field as update_scalar
+// leaves it, so that a store of its number alone is the whole store.
+[[gnu::always_inline]] inline bool plain_scalar_slot(const ValueDescriptor* v) {
+    return v->type == tw::SCALAR_WORD && v->count == 0 && v->data == nullptr && v->rows == 1 &&
+           v->cols == 1;
+}
+
+// The passes between two polls of the flags in the loops of accumulations
+// (run_body_steps, accumulation_passes).
+constexpr uint32_t ACC_POLL_PASSES = 1024;
+// The poll of those loops: whether the flags are up, read when poll (1
+// before the first pass) counts down to zero, so on the first pass and then
+// once in ACC_POLL_PASSES.
+[[gnu::always_inline]] inline bool flags_up_at_poll(uint32_t& poll, int32_t* flag) {
+    if (--poll != 0) [[likely]]
+        return false;
+    poll = ACC_POLL_PASSES;
+    return store_interrupted_here(flag);
+}
+
+// The number of passes left to a loop whose counter c, step and stop are
+// whole numbers (a stop with a fraction counts as the whole number on its
+// side) well inside the doubles' exact integers, where each step of the
+// counter is exact, so that the counter passes stop after exactly that many
+// steps: false for any other loop (a fraction in the counter or the step, a
+// step of the other sign or none, a NaN or a number past 2^51). Counting
+// the passes takes the compare of two doubles out of each pass, for an
+// integer's: a pass then leaves more of a shared core's floating-point
+// units to the thread beside it.
+template <bool Up>
+[[gnu::always_inline]] inline bool whole_passes(double c, double step, double stop, uint64_t& n) {
+    constexpr double LIMIT = 2251799813685248.0; // 2^51
+    if (!(Up ? step > 0 : step < 0) || !(std::fabs(c) <= LIMIT) ||
+        !(std::fabs(step) <= LIMIT) || !(std::fabs(stop) <= LIMIT) || c != std::trunc(c) ||
+        step != std::trunc(step))
+        return false;
+    const int64_t from = int64_t(c), by = int64_t(Up ? step : -step);
+    const int64_t to = int64_t(Up ? std::floor(stop) : std::ceil(stop));
+    const int64_t span = Up ? to - from : from - to;
+    n = span < by ? 0 : by == 1 ? uint64_t(span) : uint64_t(span / by);
+    return true;
+}
+
+// The passes of a counted loop from its counter c (left as the passes leave
+// it): each pass steps the counter, polls the flags (flags_up_at_poll) and
+// runs pass(c), the loop's work, for as long as the loop goes on; the passes
+// are counted ahead where whole_passes can count them, else each pass
+// compares the counter with stop. True when the loop ended (the counter
+// past its stop), false when a flag stopped it before a pass's work; made
+// counts the passes made.
+template <class Pass>
+[[gnu::always_inline]] inline bool loop_passes(double& c, double step, double stop, bool up,
+                                               int32_t* flag, uint64_t& made, Pass pass) {
+    uint32_t poll = 1;
+    if (uint64_t left; up ? whole_passes<true>(c, step, stop, left)
+                          : whole_passes<false>(c, step, stop, left)) [[likely]] {
+        const uint64_t all = left;
+        bool ended = true;
+        for (; left; --left) {
+            c += step;
+            if (flags_up_at_poll(poll, flag)) [[unlikely]] {
+                ended = false;
+                break;
+            }
+            pass(c);
+        }
+        // (The step past stop that ends the loop, as the end test makes it.)
+        if (ended) c += step;
+        made += all - left;
+        return ended;
+    }
+    for (;;) {
+        c += step;
+        if (up ? c > stop : stop > c) return true;
+        if (flags_up_at_poll(poll, flag)) [[unlikely]]
+            return false;
+        ++made;
+        pass(c);
+    }
+}
+
+// One accumulation of a loop body that the body's last entry runs with the
+// loop's step (steps_loop): the variable's number, the loop variable that it
+// reads, and its term as counter * m + a, which for each operator is exactly
+// the number that the operator makes (a times 1 is a; -0.0 added to a number
+// leaves it as it is, a zero's sign too).
+struct BodyLane {
+    double* value;
+    const double* counter;
+    double m, a;
+    bool minus;
+};
+
+// The loop of a body of N accumulations (lanes, in the body's order; lane j
+// subtracts where bit j of MINUS is set) after a pass that made every test of
+// their entries: the step as its handler runs it, then the accumulations, for
+// as long as the loop goes on, the counter and the sums kept in registers and
+// stored when the passes stop. The flags (the jump's and the stores', read at
+// once) are polled on the first pass and then once in ACC_POLL_PASSES, as an
+// accumulation's loop polls them (accumulation_passes): a flag raised during
+// the passes is seen a few microseconds later at most, as if it had come a
+// moment later. A lane whose loop variable is an outer loop's reads it once:
+// these passes change only their own loop's counter. The variables hold the
+// plain scalars that the pass stored, so that only their numbers change.
+// True when the loop has ended; false when a flag is up, with the step made
+// and the body's first accumulation next.
+template <size_t N, unsigned MINUS>
+[[gnu::noinline]] bool run_body_steps(ForLoopEntry* loop, int32_t* flag, const BodyLane* in) {
+    return [&]<size_t... J>(std::index_sequence<J...>) {
+        // (One copy of the work per lane, with its operator fixed, so that
+        // the lanes and the sums live in registers and no lane branches.)
+        BodyLane lanes[N] = {in[J]...};
+        double sums[N] = {*in[J].value...};
+        const bool own[N] = {(in[J].counter == &loop->counter)...};
+        const double outer[N] = {(own[J] ? 0.0 : *in[J].counter)...};
+        const double step = loop->step;
+        double c = loop->counter;
+        uint64_t made = 0;
+        const bool ended = loop_passes(c, step, loop->stop, step > 0, flag, made, [&](double at) {
+            (
+                [&] {
+                    const double t = (own[J] ? at : outer[J]) * lanes[J].m + lanes[J].a;
+                    sums[J] = ((MINUS >> J) & 1) ? sums[J] - t : sums[J] + t;
+                }(),
+                ...);
+        });
+        loop->counter = c;
+        ((*lanes[J].value = sums[J]), ...);
+        return ended;
+    }(std::make_index_sequence<N>{});
+}
+
+// run_body_steps of N lanes by the lanes' operators (bit j: lane j subtracts).
+using BodyLoop = bool (*)(ForLoopEntry*, int32_t*, const BodyLane*);
+template <size_t N>
+inline constexpr auto body_loops = []<unsigned... M>(std::integer_sequence<unsigned, M...>) {
+    return std::array<BodyLoop, sizeof...(M)>{&run_body_steps<N, M>...};
+}(std::make_integer_sequence<unsigned, 1u << N>{});
+
+// How run_body ended: its tests failed (the loop's step runs as an entry),
+// the loop ended, or a flag is up before the body's first accumulation.
+enum BodyRun { BODY_NOT_TAKEN, BODY_ENDED, BODY_FLAGGED };
+
+// The loop of a body of n accumulations from first on (steps_loop), after the
+// pass of its last: each of the others is tested as its handler tests it (the
+// stack top sp is the same for all; at_start: it is the statement's floor
+// with the facts that ORVIK_STATEMENT_START finds), with its variable a plain
+// scalar of its own (no two the same), as its handler's pass leaves it; then
+// the line that a pass of the words leaves current (the last of the body's
+// markers), and run_body_steps. Out of line, so that the runner's own paths
+// keep their registers.
+[[gnu::noinline]] inline BodyRun run_body(ExecContext* ctx, const hot::GlobalRecords& globals,
+                                          ValueDescriptor* stack, const ValueDescriptor* locals,
+                                          const Entry* first, size_t n, int32_t* flag,
+                                          bool at_start, const ValueDescriptor* sp,
+                                          const ValueDescriptor* floor,
+                                          const ValueDescriptor* full,
+                                          const ValueDescriptor* unwinding) {
+    const FrameBounds* const fb = ctx->bounds;
+    ForLoopEntry* const loops = ctx->for_table;
+    BodyLane lanes[STEPPED_BODY];
+    const Entry* marked = nullptr;
+    if (n < 2 || n > STEPPED_BODY || !loops) return BODY_NOT_TAKEN;
+    for (size_t j = 0; j < n; ++j) {
+        const Entry* const b = first + j;
+        const uint32_t inner = b->aux >> 1;
+        if (!at_start && (sp + 3 >= full || sp + 1 <= stack + int64_t(fb->floor) ||
+                          sp + 2 <= floor || (inner == 4 && sp + 3 <= unwinding)))
+            return BODY_NOT_TAKEN;
+        ValueDescriptor* v;
+        if (b->op == E_GLOBAL_ACC) {
+            if (b->a.u >= globals.bytes) return BODY_NOT_TAKEN;
+            GlobalSymbolRecord* const rec =
+                reinterpret_cast<GlobalSymbolRecord*>(globals.records + b->a.u);
+            if (rec->kind != SCALAR) return BODY_NOT_TAKEN;
+            v = &rec->value;
+        } else {
+            v = &stack[fb->local_base + b->a.u];
+            if (v != locals + b->a.u) return BODY_NOT_TAKEN;
+        }
+        if (!plain_scalar_slot(v)) return BODY_NOT_TAKEN;
+        for (size_t i = 0; i < j; ++i)
+            if (lanes[i].value == &v->inl.d) return BODY_NOT_TAKEN;
+        const double k = b->b.d;
+        lanes[j] = {&v->inl.d, &loops[b->target].counter, inner >= 3 ? k : 1.0,
+                    inner == 1   ? k
+                    : inner == 2 ? -k
+                                 : -0.0,
+                    bool(b->aux & 1)};
+        if (b->has_line) marked = b;
+    }
+    if (marked) ctx->line = marked->line;
+    unsigned minus = 0;
+    for (size_t j = 0; j < n; ++j) minus |= unsigned(lanes[j].minus) << j;
+    ForLoopEntry* const loop = &loops[ctx->for_level];
+    static_assert(STEPPED_BODY == 4);
+    const bool ended = n == 2   ? body_loops<2>[minus](loop, flag, lanes)
+                       : n == 3 ? body_loops<3>[minus](loop, flag, lanes)
+                                : body_loops<4>[minus](loop, flag, lanes);
+    return ended ? BODY_ENDED : BODY_FLAGGED;
+}
+
+// The term that E_GLOBAL_ACC and E_LOCAL_ACC add or subtract: the loop
+// variable of level target, with the constant b by the inner operator
+// (aux >> 1).
+inline double accumulated_term(const ExecContext* ctx, const Entry* e, uint32_t inner) {
+    double t = ctx->for_table && uint32_t(e->target) < uint32_t(FOR_LOOP_TABLE_ENTRIES)
+                   ? ctx->for_table[e->target].counter
+                   : -1.0;
+    switch (inner) {
+    case 1:
+        t += e->b.d;
+        break;
+    case 2:
+        t -= e->b.d;
+        break;
+    case 3:
+    case 4:
+        t *= e->b.d;
+        break;
+    default:
+        break;
+    }
+    return t;
+}
+
+// The real matrix that an indexed reference of a global or a local names,
+// when it is no dataframe and holds its elements; else null.
+inline const ValueDescriptor* element_variable(const hot::GlobalRecords& globals,
+                                               ValueDescriptor* stack, const FrameBounds* fb,
+                                               const ValueDescriptor* ref) {
+    if ((ref->type & tw::TARGET) || !(ref->type & tw::REFERENCE)) return nullptr;
+    const ValueDescriptor* var;
+    if (type_code(ref) == MAT)
+        var = globals.value(uint64_t(ref->rows));
+    else if (type_code(ref) == LMAT)
+        var = &stack[fb->local_base + ref->rows];
+    else
+        return nullptr;
+    if (!var || type_code(var) != MAT || value_is_complex(var) || value_is_dataframe(var) ||
+        !var->data)
+        return nullptr;
+    return var;
+}
+
+// A subscript's position: truncate_to_int64 of x (NaN and values out of
+// range give INT64_MIN), which the processor's conversion is on x86-64.
+[[gnu::always_inline]] inline int64_t position_of(double x) {
+#if defined(__x86_64__)
+    return _mm_cvttsd_si64(_mm_set_sd(x));
+#else
+    return truncate_to_int64(x);
+#endif
+}
+
+// Whether the positions r and c (of position_of) lie within the rows and
+// columns of the matrix var: both at least 1 and at most its extent.
+[[gnu::always_inline]] inline bool within(const ValueDescriptor* var, int64_t r, int64_t c) {
+    return uint64_t(r) - 1 < uint64_t(var->rows) && uint64_t(c) - 1 < uint64_t(var->cols);
+}
+
+// The global record at offset, a whole record's that the table holds (the
+// translator checked the first, the caller the second: offset below
+// globals.bytes).
+[[gnu::always_inline]] inline GlobalSymbolRecord* held_record(const hot::GlobalRecords& globals,
+                                                              uint64_t offset) {
+    return reinterpret_cast<GlobalSymbolRecord*>(globals.records + offset);
+}
+
+// Whether var is a real matrix that is no dataframe and holds its elements.
+[[gnu::always_inline]] inline bool plain_real_matrix(const ValueDescriptor* var) {
+    return (var->type & (tw::TYPE_MASK | tw::COMPLEX | tw::DATAFRAME)) == MAT && var->data;
+}
+
+// The element of a loop store entry e (E_STORE_ELEMENT_LOOPS and its value
+// form): the real matrix variable that the target names (a global record the
+// table holds, or a local not shared with the caller), at the positions of
+// the loop variables of levels target and alt within its extent; null when
+// the words must store it.
+[[gnu::always_inline]] inline double* stored_element(const hot::GlobalRecords& globals,
+                                                     ValueDescriptor* stack, const FrameBounds* fb,
+                                                     int call_depth, const ForLoopEntry* loops,
+                                                     const Entry* e) {
+    ValueDescriptor* var;
+    if (e->operands == OPERAND_GLOBAL) {
+        if (e->source >= globals.bytes) return nullptr;
+        var = &held_record(globals, e->source)->value;
+    } else {
+        var = &stack[fb->local_base + e->source];
+        if (ixi::shared_for_write(var->type, call_depth)) return nullptr;
+    }
+    const int64_t r = position_of(loops[e->target].counter);
+    const int64_t c = position_of(loops[e->alt].counter);
+    if (!plain_real_matrix(var) || !within(var, r, c)) return nullptr;
+    return static_cast<double*>(var->data) + ((r - 1) * var->cols + (c - 1));
+}
+
+// store_deferred_element inline, with the run's global records: the store of
+// the plain scalar value into the element that the deferred subscript below
+// it names, of the real matrix variable that the target below that names.
+// False, with nothing changed, when the general store must take it.
+// The store of the plain scalar value into the element of a real vector
+// variable (no dataframe) at the one position that the deferred subscript
+// below it holds (set_deferred_position), as store_deferred_element stores
+// an element of two positions: false, with nothing changed, when the
+// general store must take it.
+[[gnu::always_inline]] inline bool store_position(const hot::GlobalRecords& globals,
+                                                  ValueDescriptor* stack, const FrameBounds* fb,
+                                                  int call_depth, const ValueDescriptor* value) {
+    const ValueDescriptor* index = value - 1;
+    const ValueDescriptor* target = value - 2;
+    if (target <= stack + int64_t(fb->floor) || value->type != tw::SCALAR_WORD) return false;
+    ValueDescriptor* var;
+    if (target->type == (tw::NOT_OWNED | tw::TARGET | tw::REFERENCE | MAT)) {
+        GlobalSymbolRecord* rec = globals.at(uint64_t(target->rows));
+        if (!rec) return false;
+        var = &rec->value;
+    } else if (target->type == (tw::NOT_OWNED | tw::TARGET | tw::REFERENCE | LMAT)) {
+        var = &stack[fb->local_base + target->rows];
+        if (ixi::shared_for_write(var->type, call_depth)) return false;
+    } else {
+        return false;
+    }
+    if (!plain_real_matrix(var) || (var->rows != 1 && var->cols != 1) ||
+        uint64_t(index->rows) - 1 >= uint64_t(var->rows * var->cols))
+        return false;
+    static_cast<double*>(var->data)[index->rows - 1] = value->inl.d;
+    return true;
+}
+
+[[gnu::always_inline]] inline bool store_element(const hot::GlobalRecords& globals,
+                                                 ValueDescriptor* stack, const FrameBounds* fb,
+                                                 int call_depth, const ValueDescriptor* value) {
+    if (is_deferred_position(value - 1))
+        return store_position(globals, stack, fb, call_depth, value);
+    return ixi::store_deferred_element_with(
+        [&globals](uint64_t offset) { return globals.at(offset); }, stack, fb, call_depth,
+        value - stack);
+}
+
+// One step of an element loop (run_element_steps, profiled_element_steps):
+// the loop's step as its handler runs it, then one poll of the flags (the
+// jump's and the store's, read at once), then the positions of the loop
+// variables row and col, tested within rows and cols. The element's offset
+// in the matrix's data, or ELEMENT_LOOP_ENDED, or ELEMENT_LOOP_LEAVES when a
+// flag is up or a position lies outside.
+constexpr int64_t ELEMENT_LOOP_ENDED = -1, ELEMENT_LOOP_LEAVES = -2;
+[[gnu::always_inline]] inline int64_t element_loop_step(ForLoopEntry* loop, double& c,
+                                                        double step, double stop, int32_t* flag,
+                                                        const double* row, const double* col,
+                                                        uint64_t rows, uint64_t cols) {
+    c += step;
+    loop->counter = c;
+    // (Two branches, as the step's handler tests them.)
+    if (step > 0) {
+        if (c > stop) return ELEMENT_LOOP_ENDED;
+    } else if (stop > c) {
+        return ELEMENT_LOOP_ENDED;
+    }
+    if (store_interrupted_here(flag)) [[unlikely]]
+        return ELEMENT_LOOP_LEAVES;
+    const int64_t r = position_of(*row), k = position_of(*col);
+    if (uint64_t(r) - 1 >= rows || uint64_t(k) - 1 >= cols) [[unlikely]]
+        return ELEMENT_LOOP_LEAVES;
+    return (r - 1) * int64_t(cols) + (k - 1);
+}
+
+// The loop of an element store or update that is its loop's whole body
+// (steps_element), after a pass that made every test of its entry: each
+// step (element_loop_step) and pass on the element of the matrix whose
+// elements data holds, for as long as the loop goes on.
+// Nothing but this loop runs meanwhile, so the matrix keeps its shape, its
+// elements and its ownership, and the stack, the loop table and the
+// variables stay where the pass found them. True when the loop has ended;
+// false when a flag is up or a position lies outside, with the step made and
+// the entry's pass next.
+template <class Pass>
+[[gnu::noinline]] bool run_element_steps(ForLoopEntry* loop, int32_t* flag, const double* row,
+                                         const double* col, double* data, uint64_t rows,
+                                         uint64_t cols, Pass pass) {
+    const double step = loop->step, stop = loop->stop;
+    double c = loop->counter;
+    for (;;) {
+        const int64_t at = element_loop_step(loop, c, step, stop, flag, row, col, rows, cols);
+        if (at < 0) return at == ELEMENT_LOOP_ENDED;
+        pass(data + at);
+    }
+}
+
+// The matrix variable of an element entry: a global's record value (at
+// offset, which the entry's first pass found the table to hold) or the
+// local in slot offset of the running frame.
+[[gnu::always_inline]] inline ValueDescriptor* element_matrix(const hot::GlobalRecords& globals,
+                                                              ValueDescriptor* stack,
+                                                              const FrameBounds* fb, bool global,
+                                                              uint64_t offset) {
+    return global ? &held_record(globals, offset)->value : &stack[fb->local_base + offset];
+}
+// The matrix whose elements element entry e stores or reads (its source),
+// and the scalar variable that an update adds them into (its target).
+[[gnu::always_inline]] inline ValueDescriptor* element_source(const hot::GlobalRecords& globals,
+                                                              ValueDescriptor* stack,
+                                                              const FrameBounds* fb,
+                                                              const Entry* e) {
+    const uint32_t kind = e->op == E_UPDATE_ELEMENT_LOOPS ? e->operands >> 2 : e->operands;
+    return element_matrix(globals, stack, fb, kind == OPERAND_GLOBAL, e->source);
+}
+[[gnu::always_inline]] inline ValueDescriptor* element_sum(const hot::GlobalRecords& globals,
+                                                           ValueDescriptor* stack,
+                                                           const FrameBounds* fb, const Entry* e) {
+    return element_matrix(globals, stack, fb, (e->operands & 3) == OPERAND_GLOBAL, e->a.u);
+}
+
+// run_element_steps for the element entry e after its pass (the entry's
+// handler made every test and stored its element): its value's form picks
+// the loop's pass, so that each loop makes its own operator without a test.
+[[gnu::noinline]] inline bool element_steps(ExecContext* ctx, const hot::GlobalRecords& globals,
+                                            ValueDescriptor* stack, const Entry* e,
+                                            int32_t* flag) {
+    ForLoopEntry* const loops = ctx->for_table;
+    ForLoopEntry* const loop = &loops[ctx->for_level];
+    const double* const row = &loops[e->target].counter;
+    const double* const col = &loops[e->alt].counter;
+    if (e->op == E_UPDATE_ELEMENT_LOOPS) {
+        const ValueDescriptor* const var = element_source(globals, stack, ctx->bounds, e);
+        // (The pass stored a plain scalar in the sum: only its number
+        // changes.)
+        double* const sum = &element_sum(globals, stack, ctx->bounds, e)->inl.d;
+        double* const data = static_cast<double*>(var->data);
+        const uint64_t rows = uint64_t(var->rows), cols = uint64_t(var->cols);
+        if (e->aux)
+            return run_element_steps(loop, flag, row, col, data, rows, cols,
+                                     [sum](const double* x) { *sum = *sum - *x; });
+        return run_element_steps(loop, flag, row, col, data, rows, cols,
+                                 [sum](const double* x) { *sum = *sum + *x; });
+    }
+    const ValueDescriptor* const var = element_source(globals, stack, ctx->bounds, e);
+    double* const data = static_cast<double*>(var->data);
+    const uint64_t rows = uint64_t(var->rows), cols = uint64_t(var->cols);
+    auto steps = [&](auto pass) {
+        return run_element_steps(loop, flag, row, col, data, rows, cols, pass);
+    };
+    const double* const x = &loops[e->a.u].counter;
+    if (e->op == E_STORE_ELEMENT_LOOPS_VALUE) {
+        if (e->aux) return steps([k = e->b.d](double* at) { *at = k; });
+        return steps([x](double* at) { *at = *x; });
+    }
+    const uint32_t kind = e->aux & 3;
+    if (e->aux & 4) {
+        const double k = e->b.d;
+        if (kind == 0) return steps([x, k](double* at) { *at = *x + k; });
+        if (kind == 1) return steps([x, k](double* at) { *at = *x - k; });
+        return steps([x, k](double* at) { *at = *x * k; });
+    }
+    const double* const y = &loops[e->b.u].counter;
+    if (kind == 0) return steps([x, y](double* at) { *at = *x + *y; });
+    if (kind == 1) return steps([x, y](double* at) { *at = *x - *y; });
+    return steps([x, y](double* at) { *at = *x * *y; });
+}
+
+// element_steps for a profiled run, which also counts in passes the passes
+// that stored or added an element: one loop for every form of the entry,
+// which picks its operator at each pass (a profiled run's loop need not be
+// as fast as the plain run's, and its code stays in the profiled runs' own
+// text, away from the plain runner's).
+[[gnu::noinline]] ORVIK_PROFILED_TEXT static inline bool
+profiled_element_steps(ExecContext* ctx, const hot::GlobalRecords& globals, ValueDescriptor* stack,
+                       const Entry* e, int32_t* flag, uint64_t& passes) {
+    ForLoopEntry* const loops = ctx->for_table;
+    ForLoopEntry* const loop = &loops[ctx->for_level];
+    const double* const row = &loops[e->target].counter;
+    const double* const col = &loops[e->alt].counter;
+    const bool update = e->op == E_UPDATE_ELEMENT_LOOPS;
+    const ValueDescriptor* const var = element_source(globals, stack, ctx->bounds, e);
+    // (The update's pass stored a plain scalar in its sum: only its number
+    // changes.)
+    double* const sum = update ? &element_sum(globals, stack, ctx->bounds, e)->inl.d : nullptr;
+    double* const data = static_cast<double*>(var->data);
+    const uint64_t rows = uint64_t(var->rows), cols = uint64_t(var->cols);
+    const double step = loop->step, stop = loop->stop;
+    double c = loop->counter;
+    for (;;) {
+        const int64_t offset = element_loop_step(loop, c, step, stop, flag, row, col, rows, cols);
+        if (offset < 0) return offset == ELEMENT_LOOP_ENDED;
+        ++passes;
+        double* const at = data + offset;
+        if (update) {
+            *sum = e->aux ? *sum - *at : sum_left(*sum, *at);
+        } else if (e->op == E_STORE_ELEMENT_LOOPS_VALUE) {
+            *at = e->aux ? e->b.d : loops[e->a.u].counter;
+        } else {
+            const uint32_t kind = e->aux & 3;
+            const double x = loops[e->a.u].counter;
+            const double y = (e->aux & 4) ? e->b.d : loops[e->b.u].counter;
+            *at = kind == 0 ? x + y : kind == 1 ? x - y : x * y;
+        }
+    }
+}
+
+// The procedures that a thread's calls reached lately, by their record
+// offset: what the call checks of the record and its block (kept while the
+// record holds the same block under the same type word and no code has
+// changed, the cache's generation), its result count and the decoded entry
+// of its first word.
+struct CallSite {
+    uint64_t generation = 0; // 0: empty
+    hot::CallTarget target{};
+    int results = 0;
+    const Block* callee = nullptr;
+    const Entry* first = nullptr;
+};
+constexpr size_t CALL_SITES = 16;
+inline thread_local CallSite call_sites[CALL_SITES];
+
+inline CallSite& call_site(CallSite* sites, uint64_t offset) {
+    return sites[(offset >> 6) % CALL_SITES];
+}
+
+// The site's target, renewed when the record, its block or its type word
+// are not those it holds or code has changed since: false when the fast
+// call cannot run the record's procedure.
+inline bool call_site_current(CallSite& c, WorkspaceInfo* ws, const hot::GlobalRecords& globals,
+                              uint64_t offset, uint64_t now) {
+    const GlobalSymbolRecord* rec = globals.at(offset);
+    if (rec && rec == c.target.record && c.generation == now && rec->value.data == c.target.block &&
+        rec->value.type == c.target.word)
+        return true;
+    c.generation = 0;
+    if (!hot::call_target(ws, offset, &c.target)) return false;
+    c.results = int((c.target.word >> proctw::RETURNS_SHIFT) & proctw::COUNT_MASK);
+    c.callee = nullptr;
+    c.first = nullptr;
+    c.generation = now;
+    return true;
+}
+
+// The operator of argument p (with its constant) on the value x of its
+// variable, as a push of it would in slot: false when it refuses.
+[[gnu::always_inline]] inline bool argument_operator(const ArgPush& p,
+                                                     const ValueDescriptor* stack,
+                                                     const ValueDescriptor* slot, double& x) {
+    if (p.op == ARG_AS_IS) return true;
+    if (p.op == ARG_PLUS) {
+        x += p.k;
+    } else if (p.op == ARG_MINUS) {
+        x -= p.k;
+    } else if (p.op == ARG_DOTMULT) {
+        x *= p.k;
+    } else {
+        // The product, quotient and remainder keep their left operand above
+        // the unwinding floor.
+        if (slot <= stack + int32_t(uint32_t(stack[0].count))) return false;
+        if (p.op == ARG_MULT)
+            x *= p.k;
+        else if (p.op == ARG_DIVIDE)
+            x /= p.k;
+        else
+            x = remainder_any(x, p.k);
+    }
+    return true;
+}
+
+// Makes the argument or result p of an entry in slot, as the words that push
+// it would: false when its variable holds no plain scalar or it needs what
+// the words' own handlers do (slot may then hold anything; nothing else has
+// changed). A variable's scalar comes without the data pointer that its slot
+// may have left behind (a scalar is inline and uses none), so that a frame
+// of such arguments holds no data.
+[[gnu::always_inline]] inline bool make_argument(const hot::GlobalRecords& globals,
+                                                 const ExecContext* ctx,
+                                                 const ValueDescriptor* stack,
+                                                 const ValueDescriptor* locals, const ArgPush& p,
+                                                 ValueDescriptor* slot) {
+    // Tests in the order of the kinds' frequency: a predicted branch each,
+    // where a table jump costs more than the push itself.
+    const ValueDescriptor* value;
+    if (p.kind == ARG_LOCAL) {
+        if (type_code(value = locals + p.source) != SCALAR) return false;
+        hot::put_scalar(slot, value);
+        if (value_owns_data(slot)) return false;
+        slot->data = nullptr;
+    } else if (p.kind == ARG_GLOBAL) {
+        // (decode_argument made the offset a whole record's.)
+        if (!(value = globals.record_value(p.source)) || type_code(value) != SCALAR) return false;
+        hot::put_scalar(slot, value);
+        if (value_owns_data(slot)) return false;
+        slot->data = nullptr;
+    } else if (p.kind == ARG_ITERVAL) {
+        slot->type = tw::SCALAR_WORD;
+        slot->inl.d = ctx->for_table && p.source < uint32_t(FOR_LOOP_TABLE_ENTRIES)
+                          ? ctx->for_table[p.source].counter
+                          : -1.0;
+    } else {
+        slot->type = tw::SCALAR_WORD;
+        slot->inl.d = p.k;
+        return true;
+    }
+    return argument_operator(p, stack, slot, slot->inl.d);
+}
+
+// The value that make_argument would make of p in slot, without writing
+// it: false when make_argument would refuse it.
+[[gnu::always_inline]] inline bool argument_value(const hot::GlobalRecords& globals,
+                                                  const ExecContext* ctx,
+                                                  const ValueDescriptor* stack,
+                                                  const ValueDescriptor* locals, const ArgPush& p,
+                                                  const ValueDescriptor* slot, uint32_t& type,
+                                                  double& x) {
+    if (p.kind == ARG_LOCAL || p.kind == ARG_GLOBAL) {
+        const ValueDescriptor* value =
+            p.kind == ARG_LOCAL ? locals + p.source : globals.record_value(p.source);
+        if (!value || type_code(value) != SCALAR ||
+            (value->type & (tw::BORROWED | tw::FRAME_OWNED)) == 0)
+            return false;
+        type = value->type;
+        x = value->inl.d;
+    } else if (p.kind == ARG_ITERVAL) {
+        type = tw::SCALAR_WORD;
+        x = ctx->for_table && p.source < uint32_t(FOR_LOOP_TABLE_ENTRIES)
+                ? ctx->for_table[p.source].counter
+                : -1.0;
+    } else {
+        type = tw::SCALAR_WORD;
+        x = p.k;
+        return true;
+    }
+    return argument_operator(p, stack, slot, x);
+}
+
+// The slots above the stack top that the words of a return's result q (of
+// form RET_ARG, or two operands) push: one per operand, and one more for the
+// constant of the last operand's operator (the first one's has been combined
+// by then). A push needs its slot below the stack's capacity.
+inline int result_room(const ArgPush* q, uint16_t form) {
+    const ArgPush& last = form == RET_ARG ? q[0] : q[1];
+    return (form == RET_ARG ? 1 : 2) + (last.op != ARG_AS_IS);
+}
+
+// What a leaf call (call entry e, the leaf's return entry r, from the
+// running frame) leaves that its call and return would and that is read
+// later: the callee's markers unless the entry after the call replaces both.
+// The bounds that its return would set are the running frame's, which they
+// are throughout a run (run sets them so at its start, and every call and
+// return in it makes them the new running frame's). The call position that
+// the call would give the running frame is read only while the frame calls
+// (tracebacks and the call stack list callers alone), and the next call
+// from it writes its own;
+// the level that the call would reach is made ready (level_high, its loop
+// table) by the next call that reaches it, which reads nothing else of it.
+[[gnu::always_inline]] inline void leaf_call_left(ExecContext* ctx, const Entry* e,
+                                                  const Entry* r) {
+    if (r->has_line && (e[1].has_line & (MARK_LINE | MARK_FILE)) != (MARK_LINE | MARK_FILE))
+        set_markers(ctx, r);
+}
+
+// What a return of a call finds of the call's kind: the callee's result
+// count, and whether the call pushed its arguments as scalars without data
+// (plain): while the callee runs here, its entries store only such scalars,
+// so no argument or local of its frame can hold data when it returns. Eight
+// bytes, which a call entry copies from its site in one.
+// kept_loops: the callee's block is loop_free, and the plain run's call
+// leaves the context's loop state as its caller had it while the callee runs
+// here (its calls keep that state too, and their returns put it back), until
+// write_pending makes it the callee's own; the callee's state is the one the
+// call would have made, found from its level when it is written. (A profiled
+// run's call makes the callee's state at once, which is that same state.)
+struct ReturnShape {
+    int results;
+    bool plain;
+    bool plain_one; // plain, one result, and a frame of arguments or locals
+    bool kept_loops;
+    uint8_t unused;
+
+    ReturnShape() = default;
+    // Made as one eight-byte word: a copy that follows at once then reads
+    // what one store wrote (stores of the fields one by one would stall it).
+    ReturnShape(int r, bool p, bool one) {
+        const uint64_t w = uint64_t(uint32_t(r)) | uint64_t(p) << 32 | uint64_t(one) << 40;
+        std::memcpy(static_cast<void*>(this), &w, sizeof w);
+    }
+    // Copies take all eight bytes at once (the compiler copies the fields
+    // one by one otherwise).
+    ReturnShape(const ReturnShape& o) { std::memcpy(static_cast<void*>(this), &o, sizeof o); }
+    ReturnShape& operator=(const ReturnShape& o) {
+        std::memcpy(static_cast<void*>(this), &o, sizeof o);
+        return *this;
+    }
+};
+static_assert(sizeof(ReturnShape) == 8);
+
+// The call entries' own sites: a thread's table by the entry's site number,
+// each slot guarded by the entry that filled it as well as by the record.
+// fits: the entry's arguments (their count, and scalars for any declared
+// types) are accepted by the procedure (FITS), and its body is also a
+// leaf_body for them (FITS_LEAF), and of two arguments with a plan
+// (EntrySite::pair_plain, FITS_LEAF_PAIR), or not (0).
+enum Fit : uint8_t { FITS_NOT, FITS, FITS_LEAF, FITS_LEAF_PAIR };
+struct alignas(ENTRY_SITE_BYTES) EntrySite : CallSite {
+    const Entry* entry = nullptr;
+    Fit fits = FITS_NOT;
+    // For a leaf of two arguments (FITS_LEAF) that returns one of its
+    // parameters as it is or two by an operator (pair_plain): the arguments
+    // that the result is made of (their index from 0, pair_x and pair_y),
+    // the return's form and the slots that its words push (result_room);
+    // pair_in_order when pair_x is 0 and pair_y is 1 (or the result is the
+    // first argument alone), the common case, which takes no selection.
+    bool pair_plain = false;
+    uint8_t pair_x = 0, pair_y = 0, pair_room = 0;
+    uint16_t pair_form = 0;
+    bool pair_in_order = false;
+    // FIRST_NO_LOCALS when first is known and the procedure has no locals
+    // besides its parameters (the plain run's common call then takes its
+    // way with one test), FIRST_LOCAL_K when the entry's one argument is
+    // also a local minus or plus a whole constant (CALL_LOCAL_MINUS_K,
+    // CALL_LOCAL_PLUS_K), which is then the local plus arg_k (a - k is
+    // a + (-k), the same number); 0 otherwise.
+    uint8_t first_way = 0;
+    static constexpr uint8_t FIRST_NO_LOCALS = 1, FIRST_LOCAL_K = 2;
+    // For a planned leaf pair: PAIR_GLOBAL_ITERVAL when the entry's first
+    // argument is a scalar global as it is and its second the loop variable
+    // of a level that the loop table holds, as it is (a loop's s = f(s, i)),
+    // whose values the pair then reads with their kinds known; 0 otherwise.
+    uint8_t pair_args = 0;
+    static constexpr uint8_t PAIR_GLOBAL_ITERVAL = 1;
+    // With FIRST_LOCAL_K, when first is an in-place compare with its branch
+    // of the procedure's first parameter and a constant, by < or >, with a
+    // file marker (a procedure's first entry has one): TEST_LT or TEST_GT
+    // (the plain run's call then tests the argument that it has just made
+    // in its register, without loading it back from the slot it stored it
+    // in); 0 otherwise.
+    uint8_t first_test = 0;
+    static constexpr uint8_t TEST_LT = 1, TEST_GT = 2;
+    // The handler of first (set with it), for the call's jump to the
+    // callee without the two loads that find it.
+    const void* first_handler = nullptr;
+    // The bytes above the stack top that the call needs below the stack's
+    // capacity: its arguments' slots and the callee's locals; NO_ROOM when
+    // the site does not fit (FITS_NOT), so that the test of room refuses it.
+    uint64_t room = 0;
+    static constexpr uint64_t NO_ROOM = uint64_t(1) << 62;
+    // The shape of the entry's calls of the site's procedure.
+    ReturnShape shape{};
+    // The run (run_serial) in which the site last found its record holding
+    // its block under its type word: while that run goes on they stay so
+    // (see entry_site_current).
+    uint64_t serial = 0;
+    // (FIRST_LOCAL_K's constant, above.)
+    double arg_k = 0;
+};
+static_assert(sizeof(EntrySite) == ENTRY_SITE_BYTES);
+inline thread_local EntrySite entry_sites[ENTRY_SITES];
+// The number of the thread's latest run of entries (counted from 1), which
+// a site's serial compares with.
+inline thread_local uint64_t run_serial = 0;
+
+// Site c's first_way (and arg_k) for its call entry e, and whether its
+// calls keep their caller's loop state, once its first is known.
+inline void set_first_way(EntrySite& c, const Entry* e) {
+    c.first_way = c.target.locals ? 0
+                  : e->operands   ? EntrySite::FIRST_LOCAL_K
+                                  : EntrySite::FIRST_NO_LOCALS;
+    c.arg_k = e->operands == CALL_LOCAL_MINUS_K ? -double(e->alt) : double(e->alt);
+    c.shape.kept_loops = c.callee->loop_free;
+    c.first_test = 0;
+    const Entry& f = *c.first;
+    if (c.first_way == EntrySite::FIRST_LOCAL_K && f.op == E_OPERANDS_COMPARE_BRANCH &&
+        (f.aux == REL_LT || f.aux == REL_GT) && (f.operands & 3) == OPERAND_LOCAL &&
+        (f.operands >> 2) == OPERAND_CONSTANT &&
+        (uint32_t(f.b.u) & ~uint32_t(7)) == sizeof(ValueDescriptor) &&
+        f.has_line == (MARK_LINE | MARK_FILE) && f.dispatch == dispatch_of(f))
+        c.first_test = f.aux == REL_LT ? EntrySite::TEST_LT : EntrySite::TEST_GT;
+}
+
+// The renewal of call entry e's site for the record at offset, as a
+// CallSite is renewed and then also when the slot was another entry's:
+// FITS_NOT when the fast call cannot run the record's procedure with the
+// entry's arguments. Out of line: the common call finds its site current.
+[[gnu::noinline]] inline Fit renew_entry_site(EntrySite& c, const Entry* e, WorkspaceInfo* ws,
+                                              const hot::GlobalRecords& globals, uint64_t offset,
+                                              uint64_t now, uint64_t serial) {
+    c.entry = nullptr;
+    c.room = EntrySite::NO_ROOM;
+    c.pair_plain = false;
+    c.first_way = 0;
+    c.first_test = 0;
+    if (!call_site_current(c, ws, globals, offset, now)) return FITS_NOT;
+    const int n = e->aux;
+    const hot::CallTarget& t = c.target;
+    bool fits = n == t.args || (t.extra_ok && n > t.args);
+    if (fits && t.typed) {
+        const ProcTableEntry* table = procedure_local_table(t.block);
+        for (int i = 0; i < t.args; ++i)
+            if (table[i].type_declared && table[i].kind != SCALAR) fits = false;
+    }
+    c.fits = fits ? FITS : FITS_NOT;
+    c.room = fits ? (uint64_t(n) + t.locals) * sizeof(ValueDescriptor) : EntrySite::NO_ROOM;
+    // (A plain return of one result goes to the frame's first slot: it
+    // needs a frame of arguments or locals, which the site knows.)
+    c.shape = {c.results, true, c.results == 1 && n + t.locals > 0};
+    if (c.first) set_first_way(c, e);
+    c.entry = e;
+    c.serial = serial;
+    return c.fits;
+}
+
+// Whether the procedure whose first decoded entry is first (of block callee)
+// is one return of one result that an entry makes from its parameters,
+// constants and globals, when called with n arguments and no other locals
+// (target t, one result): such a body runs without its frame, as
+// call_args' leaf form does.
+[[gnu::noinline]] inline bool leaf_body(const Entry* first, const Block* callee, int n, const hot::CallTarget& t,
+                      int results) {
+    if (first->op != E_RETURN_WITH || first->aux > RET_ARGS_DOTMULT || results != 1 || t.locals ||
+        n != t.args || n < 1)
+        return false;
+    const ArgPush* q = callee->args.data() + first->b.u;
+    for (int k = 0; k < (first->aux == RET_ARG ? 1 : 2); ++k)
+        if (q[k].kind == ARG_ITERVAL ||
+            (q[k].kind == ARG_LOCAL && (q[k].source < 1 || q[k].source > uint32_t(n))))
+            return false;
+    return true;
+}
+
+// The plan of site c's leaf pair (EntrySite::pair_plain), for its leaf's
+// return entry r of block callee.
+inline void plan_leaf_pair(EntrySite& c, const Entry* r, const Block* callee) {
+    const ArgPush* q = callee->args.data() + r->b.u;
+    const uint16_t form = r->aux;
+    auto plain = [](const ArgPush& a) {
+        return a.kind == ARG_LOCAL && a.op == ARG_AS_IS && (a.source == 1 || a.source == 2);
+    };
+    c.pair_plain = form <= RET_ARGS_DOTMULT && plain(q[0]) && (form == RET_ARG || plain(q[1]));
+    c.pair_args = 0;
+    if (!c.pair_plain) return;
+    c.pair_x = uint8_t(q[0].source - 1);
+    c.pair_y = form == RET_ARG ? c.pair_x : uint8_t(q[1].source - 1);
+    c.pair_room = uint8_t(result_room(q, form));
+    c.pair_form = form;
+    c.pair_in_order = c.pair_x == 0 && (form == RET_ARG || c.pair_y == 1);
+}
+
+// Whether call entry e may take the fast call of the record at offset: its
+// site holds the record, the block and the type word that it checked, as of
+// the cache's generation now, or is renewed. The site was filled for this
+// entry's offset, a whole record's: the offset names the record that the
+// site holds while it lies within the table and the records lie where they
+// did. Within one run (serial) the site's first check holds for its later
+// calls as long as the generation stays: the run reads the records' place
+// and extent once, and no entry writes a record that holds a procedure (the
+// entries' stores take records that hold a scalar, a real matrix or a
+// string, and leave anything else to the words, which run outside the run).
+[[gnu::always_inline]] inline Fit entry_site_current(EntrySite& c, const Entry* e,
+                                                     WorkspaceInfo* ws,
+                                                     const hot::GlobalRecords& globals,
+                                                     uint64_t offset, uint64_t now,
+                                                     uint64_t serial) {
+    if (c.entry != e || c.generation != now || c.serial != serial) [[unlikely]] {
+        const GlobalSymbolRecord* rec = c.target.record;
+        if (c.entry != e || c.generation != now || offset >= globals.bytes ||
+            reinterpret_cast<uintptr_t>(globals.records) + offset !=
+                reinterpret_cast<uintptr_t>(rec) ||
+            rec->value.data != c.target.block || rec->value.type != c.target.word)
+            return renew_entry_site(c, e, ws, globals, offset, now, serial);
+        c.serial = serial;
+    }
+    return c.fits;
+}
+
+// The general returns of the runner (hot::leave_with and
+// hot::leave_procedure), out of line: the plain returns of the call entries
+// take their own forms, and the runner's common paths keep their registers.
+[[gnu::noinline]] inline int leave_with_general(ExecContext* ctx, ValueDescriptor* stack,
+                                                const char*& pc, int top, int r, bool plain_frame) {
+    return hot::leave_with(ctx, stack, pc, top, r, plain_frame);
+}
+[[gnu::noinline]] inline int leave_procedure_general(WorkspaceInfo* ws, ExecContext* ctx,
+                                                     ValueDescriptor* stack, const char*& pc,
+                                                     int top) {
+    return hot::leave_procedure(ws, ctx, stack, pc, top);
+}
+
+// A call that a run entered, for its return.
+struct ReturnPlace {
+    const Block* block; // the caller's
+    const Entry* call;
+    // The caller's statement floor (its frame's top), which its return makes
+    // the floor again without finding it from the frame's index. (No
+    // generation is kept: a return here tests the run's, from which no call
+    // of the run is older.)
+    const ValueDescriptor* caller_floor;
+    // The callee's result count, and whether the call pushed its arguments
+    // as scalars without data (plain): while the callee runs here, its
+    // entries store only such scalars, so no argument or local of its frame
+    // can hold data when it returns.
+    ReturnShape shape;
+    // The handler of the entry after the call, read at the call: the
+    // return's jump then waits on one load less.
+    const void* resume;
+    // The caller's first local (its frame's base slot), which its return
+    // makes the running locals again without finding them from the frame.
+    ValueDescriptor* caller_locals;
+    // The caller's frame, and the loop state (hot::loop_state) that it ran
+    // with, for the return of a call whose call state is written late
+    // (write_pending).
+    CallFrame* caller_frame;
+    __m128i caller_loops;
+};
+constexpr int RETURN_SLOTS = 256;
+
+// A call's place, stored field by field: the runner's profiled form is too
+// large for the compiler to inline the assignment of a braced record, which
+// it then calls on every call.
+[[gnu::always_inline]] inline void place_return(ReturnPlace& to, const Block* block,
+                                                const Entry* call,
+                                                const ValueDescriptor* caller_floor,
+                                                const ReturnShape& shape, const void* resume,
+                                                ValueDescriptor* caller_locals,
+                                                CallFrame* caller_frame, __m128i caller_loops) {
+    to.block = block;
+    to.call = call;
+    to.caller_floor = caller_floor;
+    to.shape = shape;
+    to.resume = resume;
+    to.caller_locals = caller_locals;
+    to.caller_frame = caller_frame;
+    to.caller_loops = caller_loops;
+}
+
+// Writes the call state of the calls returns[from] ... returns[to - 1] (the
+// run's newest, made by hot::enter_frame, which the context's call depth and
+// frame index do not count yet) to the context, oldest first, as each call's
+// hot::enter_level would have written it: the caller's level save and the
+// callee's frame, block and procedure, and then counts them. Each callee's
+// frame and block are the
+// next call's caller's; running and block are the newest callee's. Out of
+// line: a run comes here only where it leaves its entries or meets one that
+// reads the call state.
+[[gnu::noinline]] inline void write_pending(ExecContext* ctx, const ReturnPlace* returns, int from,
+                                            int to, CallFrame* running, const Block* block) {
+    const int newest = ctx->call_depth + (to - from);
+    // The loop state of the callee of the call before, when that call kept
+    // its caller's (ReturnShape::kept_loops): what the call would have made
+    // it, read from the callee's level before the call's state is written
+    // (which takes the level's table). The caller of returns[from] is
+    // written, and the context holds its own state.
+    __m128i kept{};
+    for (int k = from; k < to; ++k) {
+        const ReturnPlace& r = returns[k];
+        const bool last = k + 1 == to;
+        const int d = newest - (to - 1 - k);
+        const __m128i caller_loops =
+            k > from && returns[k - 1].shape.kept_loops ? kept : r.caller_loops;
+        if (r.shape.kept_loops) kept = hot::level_loop_state(ctx, d, caller_loops);
+        CallFrame* const callee = last ? running : returns[k + 1].caller_frame;
+        const char* const code = last ? block->block : returns[k + 1].block->block;
+        // (A call entry holds its record; a call word's frame holds it from
+        // the frame entry that reserved it.)
+        const uint64_t record = r.call->op == E_CALL ? uint64_t(callee->record) : r.call->a.u;
+        hot::write_call_state(ctx, d, callee, reinterpret_cast<const CompiledProcedure*>(code),
+                              caller_loops, record, r.call->next);
+    }
+    if (returns[to - 1].shape.kept_loops) hot::set_loop_state(ctx, kept);
+    hot::count_calls(ctx, to - from);
+}
+
+// The block in which the runner handed a word to the executer loop, as of
+// the cache's generation: while the loop stays in that block and no code has
+// changed, the run resumes there without the cache's lookup.
+struct Resume {
+    const Block* block = nullptr;
+    uint64_t generation = 0;
+};
+
+
+} // namespace decoded
