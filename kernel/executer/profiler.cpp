@@ -216,13 +216,21 @@ bool ticker_start() {
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     cpu_set_t processor;
-    if (ticker_processor(&processor))
-        pthread_attr_setaffinity_np(&attr, sizeof processor, &processor);
+    const bool pinned = ticker_processor(&processor);
+    if (pinned) pthread_attr_setaffinity_np(&attr, sizeof processor, &processor);
     // The ticker takes no signals: they stay the program's threads'.
     sigset_t all, old;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &old);
-    const bool made = pthread_create(&g_ticker, &attr, ticker_main, nullptr) == 0;
+    bool made = pthread_create(&g_ticker, &attr, ticker_main, nullptr) == 0;
+    if (!made && pinned) {
+        // A processor the process may not run on after all (taken away
+        // since, or one that the affinity mask names but the machine lacks):
+        // the ticker runs where the scheduler puts it.
+        pthread_attr_destroy(&attr);
+        pthread_attr_init(&attr);
+        made = pthread_create(&g_ticker, &attr, ticker_main, nullptr) == 0;
+    }
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
     pthread_attr_destroy(&attr);
     if (!made) {
