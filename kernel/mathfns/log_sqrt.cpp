@@ -62,6 +62,31 @@ double decimal_log(double x) {
     return std::log10(x);
 }
 
+// a^2 + b^2 - 1 to about the last place of the result: the squares taken
+// exactly as pairs of doubles and the five terms summed with the error of
+// each addition kept (compensated summation), so the cancellation against 1
+// loses nothing.
+double squares_less_one(double a, double b) {
+    const double pa = a * a, pb = b * b;
+    const double terms[] = {-1.0, pa, pb, std::fma(a, a, -pa), std::fma(b, b, -pb)};
+    double sum = 0.0, lost = 0.0;
+    for (const double t : terms) {
+        const double next = sum + t;
+        lost += std::fabs(sum) >= std::fabs(t) ? (sum - next) + t : (t - next) + sum;
+        sum = next;
+    }
+    return sum + lost;
+}
+
+// ln |a + bi|. Near the unit circle, ln of the rounded modulus keeps only the
+// modulus's rounding (ln(1 + 1e-10i) has the real part 5e-21, not 0): there
+// it is half of log1p(a^2 + b^2 - 1).
+double log_modulus(double a, double b) {
+    const double r = mathfns::modulus(a, b);
+    if (r > 0.5 && r < 2.0) return 0.5 * std::log1p(squares_less_one(a, b));
+    return std::log(r);
+}
+
 constexpr LogBase LN_BASE{natural_log, mkl::vdLn, 1.0};
 constexpr LogBase LOG_BASE{decimal_log, mkl::vdLog10, LN10};
 
@@ -98,7 +123,7 @@ int run_log(const LogBase& base, WorkspaceInfo* ws, ValueDescriptor* stack, tbbA
         double* x = mathfns::element_data(v, e);
         for (uint64_t k = 0; k < e.n; ++k) {
             const double a = x[k], b = x[e.n + k];
-            x[k] = std::log(mathfns::modulus(a, b)) / base.divisor;
+            x[k] = log_modulus(a, b) / base.divisor;
             x[e.n + k] = std::atan2(b, a) / base.divisor;
         }
         return top;
