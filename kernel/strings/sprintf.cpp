@@ -2,6 +2,7 @@
 // values, giving one string or a column of strings. __formatstr first turns
 // its brace format and per-value flags into a printf-style format.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "opcodes.h"
 #include "strings/formatter.h"
 #include "strings/strings_handlers.h"
+#include "strings/text_values.h"
 
 namespace {
 
@@ -203,12 +205,41 @@ int marked_format_args(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
 
 } // namespace
 
+namespace {
+
+constexpr int NOT_PLAIN = INT32_MIN;
+
+// sprintf of one integer under a plain "%d": its text straight from its
+// digits, kept in the block of the format's text where the call owns one; the
+// handler's result, or NOT_PLAIN for the general road. Apart from the
+// handler, whose frame stays small for the other formats.
+[[gnu::noinline]] int plain_integer_call(WorkspaceInfo* ws, ValueDescriptor* stack,
+                                         tbbAddressHash* hash, int top, int marker,
+                                         const char* format) {
+    char line[256];
+    const int64_t length = format_plain_integer(format, &stack[top], line, sizeof line);
+    if (length < 0) return NOT_PLAIN;
+    ValueDescriptor* text = &stack[marker + 1];
+    if (int rc = strs::store_string_in_place(ws, text, line, uint64_t(length)))
+        return raise_error(ws, stack, hash, top, rc);
+    value_release_typed(ws, &stack[top]);
+    stack[marker] = *text;
+    return marker;
+}
+
+} // namespace
+
 int intrinsic_sprintf(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                       tbbAddressHash* hash, int top) {
     const char* format = nullptr;
     const int marker = marked_format_args(ws, ctx, stack, hash, top, 2, SPRINTF, &format);
     if (marker < 0) return marker;
     const int nargs = top - marker;
+    // One integer under a plain "%d" (the usual call).
+    if (nargs == 2) {
+        const int done = plain_integer_call(ws, stack, hash, top, marker, format);
+        if (done != NOT_PLAIN) return done;
+    }
     ValueDescriptor result{};
     int rc;
     try {
