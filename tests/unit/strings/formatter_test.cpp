@@ -185,12 +185,21 @@ TEST_F(FormatterTest, PlainIntegerAsTheGeneralRoad) {
     double element = 123456789;
     value_set_matrix(&one, &element, 1, 1);
     one.type |= tw::NOT_OWNED;
-    const ValueDescriptor values[] = {
-        scalar(0.0),        scalar(-0.0),           scalar(1),
-        scalar(-1),         scalar(2.9),            scalar(-2.9),
-        scalar(0.5),        scalar(-0.5),           scalar(9007199254740993.0),
-        scalar(1e15),       scalar(0x1p63 - 1024),  scalar(-0x1p63),
-        scalar(-0x1p63 + 1024), one,                scalar(1e-300)};
+    const ValueDescriptor values[] = {scalar(0.0),
+                                      scalar(-0.0),
+                                      scalar(1),
+                                      scalar(-1),
+                                      scalar(2.9),
+                                      scalar(-2.9),
+                                      scalar(0.5),
+                                      scalar(-0.5),
+                                      scalar(9007199254740993.0),
+                                      scalar(1e15),
+                                      scalar(0x1p63 - 1024),
+                                      scalar(-0x1p63),
+                                      scalar(-0x1p63 + 1024),
+                                      one,
+                                      scalar(1e-300)};
     const char* const formats[] = {"%d", "%i", "%ld", "%lld", "x=%d;", "[%i]", "%d tail"};
     char fast[256], general[256];
     for (const char* f : formats)
@@ -203,12 +212,12 @@ TEST_F(FormatterTest, PlainIntegerAsTheGeneralRoad) {
     // Formats and values of the general road: flags, widths, precisions,
     // length letters that change the number, other conversions, a second
     // percent sign, special values, numbers past 64 bits, texts.
-    const char* const others[] = {"%5d", "%-d", "%+d", "% d", "%05d", "%.3d", "%hd", "%hhd", "%u",
-                                  "%x",  "%f",  "%d%%", "%d%d", "%%%d", "abc", "%*d", "%"};
+    const char* const others[] = {"%5d", "%-d", "%+d",  "% d",  "%05d", "%.3d", "%hd", "%hhd", "%u",
+                                  "%x",  "%f",  "%d%%", "%d%d", "%%%d", "abc",  "%*d", "%"};
     for (const char* f : others)
         EXPECT_EQ(format_plain_integer(f, &values[2], fast, sizeof fast), -1) << f;
-    for (double x : {0x1p63, -0x1p63 - 2048, 1e19, 1e300, from_bits(1), from_bits(0x7FF0000000000000ull),
-                     from_bits(MISSING_DEFAULT_BITS)}) {
+    for (double x : {0x1p63, -0x1p63 - 2048, 1e19, 1e300, from_bits(1),
+                     from_bits(0x7FF0000000000000ull), from_bits(MISSING_DEFAULT_BITS)}) {
         const ValueDescriptor v = scalar(x);
         EXPECT_EQ(format_plain_integer("%d", &v, fast, sizeof fast), -1) << x;
     }
@@ -229,12 +238,12 @@ TEST_F(FormatterTest, IntegersPastSixtyFourBits) {
               "10000000000000000000|-10000000000000000000|18446744073709551616");
     EXPECT_EQ(format("%d|%d", {scalar(0x1p63), scalar(-0x1p63)}),
               "9223372036854775808|-9223372036854775808");
-    EXPECT_EQ(format("%x|%#X|%o|%#b", {scalar(0x1p64), scalar(-0x1p68), scalar(0x1p66),
-                                        scalar(0x1p65 + 0x1p13)}),
+    EXPECT_EQ(format("%x|%#X|%o|%#b",
+                     {scalar(0x1p64), scalar(-0x1p68), scalar(0x1p66), scalar(0x1p65 + 0x1p13)}),
               "10000000000000000|-0X100000000000000000|10000000000000000000000|0b1" +
                   std::string(51, '0') + "1" + std::string(13, '0'));
     EXPECT_EQ(format("%hd|%hhd|%hd|%hd", {scalar(0x1p64 + 4096), scalar(0x1p64 + 4096),
-                                           scalar(-(0x1p64 + 4096)), scalar(1e19)}),
+                                          scalar(-(0x1p64 + 4096)), scalar(1e19)}),
               "4096|0|-4096|0");
     EXPECT_EQ(format("%+025d|%-25d|%25.22d", {scalar(1e20), scalar(-1e20), scalar(1e20)}),
               "+000100000000000000000000|-100000000000000000000   |   0100000000000000000000");
