@@ -49,14 +49,22 @@ int value_rows(const ValueDescriptor* v, int64_t* rows) {
 // One row written into an exactly sized block (its length in *size: a %c of
 // code 0 leaves a zero byte inside); 0 or a negative code, -30 when it is
 // longer than the budget left of the result. A short row (the usual one) is
-// written once, into a buffer on the stack, and copied; a longer one is
-// measured first and then written into its block.
+// written once, into a buffer on the stack, and copied, into the room slot's
+// block when one is given (*text is then null); a longer one is measured
+// first and then written into its block.
 int64_t format_row(WorkspaceInfo* ws, const char* format, const ValueDescriptor* values, int count,
-                   int64_t row, uint64_t budget, char** text, int64_t* size) {
+                   int64_t row, uint64_t budget, char** text, int64_t* size,
+                   ValueDescriptor* room = nullptr) {
     char line[256];
     const int64_t length = format_to_buffer(ws, line, sizeof line, format, values, count, row);
     if (length < 0) return length;
     if (uint64_t(length) > budget) return -ERR_NO_MEMORY;
+    if (room && size_t(length) < sizeof line) {
+        if (int rc = strs::store_string_in_place(ws, room, line, uint64_t(length))) return -rc;
+        *text = nullptr;
+        *size = length;
+        return 0;
+    }
     char* t = static_cast<char*>(calloc(words_for_bytes(uint64_t(length) + 1), 8));
     if (!t) return -ERR_NO_MEMORY;
     if (size_t(length) < sizeof line) {
@@ -136,7 +144,7 @@ int placeholder_conversion(WorkspaceInfo* ws, const ValueDescriptor* flags,
 
 int format_value_rows(WorkspaceInfo* ws, const char* format, const ValueDescriptor* values,
                       int count, ValueDescriptor* result, ValueDescriptor* stack, int top,
-                      int nrelease) {
+                      int nrelease, ValueDescriptor* room) {
     int64_t rows = 1;
     for (int i = 0; i < count; ++i) {
         int64_t r = 1;
@@ -148,8 +156,16 @@ int format_value_rows(WorkspaceInfo* ws, const char* format, const ValueDescript
     if (rows == 1) {
         char* text = nullptr;
         int64_t length = 0;
-        if (int64_t rc = format_row(ws, format, values, count, 0, TEXT_BUILD_LIMIT, &text, &length))
+        if (int64_t rc =
+                format_row(ws, format, values, count, 0, TEXT_BUILD_LIMIT, &text, &length, room))
             return int(rc);
+        if (!text) {
+            // The room slot holds the text and becomes the result.
+            for (int i = top - nrelease + 1; i <= top; ++i)
+                if (&stack[i] != room) value_release_typed(ws, &stack[i]);
+            *result = *room;
+            return 0;
+        }
         release_slots(ws, stack, top - nrelease + 1, top);
         value_set_string(result, text, length + 1);
         return 0;
@@ -244,7 +260,7 @@ int intrinsic_sprintf(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stac
     int rc;
     try {
         rc = format_value_rows(ws, format, &stack[marker + 2], nargs - 1, &result, stack, top,
-                               nargs);
+                               nargs, &stack[marker + 1]);
     } catch (const std::exception&) {
         rc = ERR_NO_MEMORY;
     }
