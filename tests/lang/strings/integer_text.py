@@ -5,7 +5,7 @@ it: ntos is %.*g, ftos of a zero prints no sign, sprintf's integer
 conversions print the exact integral part of the number (truncated toward
 zero; h and hh keep its low 16 and 8 bits), with the sign for every base, and
 special values print as "+INF", "-INF", "+DEN" and the missing-value text
-"."."""
+"." (also the quiet NaN of inf - inf)."""
 import math
 import pathlib
 
@@ -44,7 +44,7 @@ for x in values:
         n, signed(n, "x"), ("-" if n < 0 else "") + "0X" + format(abs(n), "X") if n else "0",
         ("-" if n < 0 else "") + format(abs(n), "o"), wrap(n, 16), wrap(n, 8), n))
 out.append("n=%d;" % 1000000 + "%d%%" % -17 + "+DEN")
-for text in (".", "+INF", "-INF"):
+for text in (".", "+INF", "-INF", "."):
     out.append(text + "|" + "%s|%5s|%-5s|%s" % (text, text, text, text))
 out.append("%s|%030d|%-30d|%40s|" % (format(2**70, "b"), int(1e25), int(-1e25),
                                        signed(int(-1e30), "x")))
