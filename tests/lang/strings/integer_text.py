@@ -6,7 +6,6 @@ conversions print the exact integral part of the number (truncated toward
 zero; h and hh keep its low 16 and 8 bits), with the sign for every base, and
 special values print as "+INF", "-INF", "+DEN" and the missing-value text
 "." (also the quiet NaN of inf - inf)."""
-import math
 import pathlib
 
 values = [0.0, -0.0, 1, -1, 7, -42, 99999, 999999, 1000000, 123456, -123456, 1234567,
