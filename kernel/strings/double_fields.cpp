@@ -2,6 +2,8 @@
 #include "strings/double_fields.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace double_field {
@@ -20,6 +22,34 @@ unsigned flag_bit(char c) {
         return 0;
     }
 }
+
+namespace {
+
+// The text of an integral x below 10^15 in magnitude under %.<precision>f or
+// %.<precision>g where those print it in fixed notation (g: at most
+// precision digits, 1 for a precision of 0): the integer's own digits, after
+// a minus sign for a negative x or -0.0, and for f the point and precision
+// zeros. Written into digits (of MAX_PRECISION + 330 characters); its length,
+// or 0 where the value or the form asks for to_chars.
+size_t integer_text(char* digits, double x, std::chars_format form, unsigned precision) {
+    if (form == std::chars_format::scientific || !(std::fabs(x) < 1e15)) return 0;
+    const int64_t v = int64_t(x);
+    if (double(v) != x) return 0;
+    char* o = digits;
+    if (std::signbit(x)) *o++ = '-';
+    char* first = o;
+    o = std::to_chars(o, o + 16, v < 0 ? -v : v).ptr;
+    if (form == std::chars_format::general) {
+        if (unsigned(o - first) > (precision ? precision : 1)) return 0;
+    } else if (precision) {
+        *o++ = '.';
+        memset(o, '0', precision);
+        o += precision;
+    }
+    return size_t(o - digits);
+}
+
+} // namespace
 
 size_t print(char* buf, size_t size, double x, char conversion, unsigned flags, unsigned width,
              unsigned precision) {
@@ -44,10 +74,13 @@ size_t print(char* buf, size_t size, double x, char conversion, unsigned flags, 
     // The longest text: a sign, 309 integer digits, the point and the
     // precision's digits (fixed), or an exponent beside them.
     char digits[MAX_PRECISION + 330];
-    const auto r = std::to_chars(digits, digits + sizeof digits, x, form, int(precision));
-    if (r.ec != std::errc()) return 0;
     char* d = digits;
-    size_t n = size_t(r.ptr - digits);
+    size_t n = integer_text(digits, x, form, precision);
+    if (!n) {
+        const auto r = std::to_chars(digits, digits + sizeof digits, x, form, int(precision));
+        if (r.ec != std::errc()) return 0;
+        n = size_t(r.ptr - digits);
+    }
     // to_chars writes the minus sign of negative values and of -0.0, as
     // printf does; the other signs come from the flags.
     char sign = 0;

@@ -6,6 +6,7 @@
 #include "strings/formatter.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -54,7 +55,23 @@ struct Output {
             over = true;
             return;
         }
+        // The storing output (the usual one) without the call.
+        if (out == format_out_char) {
+            if (index < size) buffer[index] = c;
+            ++index;
+            return;
+        }
         out(c, buffer, index++, size);
+    }
+    // The n characters of buf from the last to the first.
+    void reversed(const char* buf, size_t n) {
+        if (out != format_out_char || n > TEXT_BUILD_LIMIT - index) {
+            while (n && !over) put(buf[--n]);
+            return;
+        }
+        const size_t room = index < size ? std::min(n, size - index) : 0;
+        for (size_t i = 0; i < room; ++i) buffer[index + i] = buf[n - 1 - i];
+        index += n;
     }
     // n blanks: counted without a loop when measuring and stored in one block
     // when writing, so that a wide field costs no more than its memory.
@@ -117,7 +134,7 @@ int64_t star_value(Arguments& a, int32_t* out) {
 void out_reversed(Output& o, const char* buf, size_t length, unsigned width, unsigned flags) {
     const size_t pad = width > length ? width - length : 0;
     if (!(flags & flag::LEFT) && !(flags & flag::ZEROPAD)) o.blanks(pad);
-    while (length) o.put(buf[--length]);
+    o.reversed(buf, length);
     if (flags & flag::LEFT) o.blanks(pad);
 }
 
@@ -156,14 +173,115 @@ bool emit_special(Output& o, WorkspaceInfo* ws, double x, const FormatSpec& s) {
     return true;
 }
 
+// The digits (backwards, no sign) of |t|, an integral double of 2^64 or more,
+// in base 2, 8, 16 or 10, into buf of INTEGER_DIGITS; their count. The number
+// is mantissa x 2^shift exactly, so the digits of a power-of-two base are its
+// bits, and the decimal digits those of its exact fixed-point text.
+constexpr size_t INTEGER_DIGITS = 1100;
+
+[[gnu::noinline]] size_t wide_integer_digits(char* buf, double t, unsigned base, bool upper) {
+    const double a = std::fabs(t);
+    if (base == 10) {
+        char text[INTEGER_DIGITS];
+        const auto r = std::to_chars(text, text + sizeof text, a, std::chars_format::fixed, 0);
+        const size_t n = r.ec == std::errc() ? size_t(r.ptr - text) : 0;
+        for (size_t i = 0; i < n; ++i) buf[i] = text[n - 1 - i];
+        return n;
+    }
+    int e = 0;
+    const uint64_t mantissa = uint64_t(std::ldexp(std::frexp(a, &e), 53));
+    const int shift = e - 53, k = base == 16 ? 4 : base == 8 ? 3 : 1;
+    const char letter = upper ? 'A' : 'a';
+    size_t n = 0;
+    for (int bit = 0; bit < e && n < INTEGER_DIGITS; bit += k) {
+        unsigned d = 0;
+        for (int b = 0; b < k; ++b) {
+            const int j = bit + b - shift;
+            if (j >= 0 && j < 53) d |= unsigned((mantissa >> j) & 1) << b;
+        }
+        buf[n++] = char(d < 10 ? '0' + d : letter + d - 10);
+    }
+    return n;
+}
+
+// Lays out an integer field of len digits, stored backwards in buf, within
+// limit characters: precision and zero padding, the prefix of the alternate
+// form, the sign; then emits it.
+void integer_field(Output& o, char* buf, size_t len, size_t limit, bool negative, unsigned base,
+                   unsigned flags, const FormatSpec& s) {
+    unsigned w = s.width;
+    if (!(flags & flag::LEFT)) {
+        if (w && (flags & flag::ZEROPAD) && (negative || (flags & (flag::PLUS | flag::SPACE)))) --w;
+        while (len < s.precision && len < limit) buf[len++] = '0';
+        if (flags & flag::ZEROPAD)
+            while (len < w && len < limit) buf[len++] = '0';
+    }
+    if (flags & flag::HASH) {
+        if (!(flags & flag::PRECISION) && len && (len == s.precision || len == w)) {
+            --len;
+            if (len && base == 16) --len;
+        }
+        if (base == 16 && len < limit)
+            buf[len++] = (flags & flag::UPPER) ? 'X' : 'x';
+        else if (base == 2 && len < limit)
+            buf[len++] = 'b';
+        if (len < limit) buf[len++] = '0';
+    }
+    if (len < limit) {
+        if (negative)
+            buf[len++] = '-';
+        else if (flags & flag::PLUS)
+            buf[len++] = '+';
+        else if (flags & flag::SPACE)
+            buf[len++] = ' ';
+    }
+    out_reversed(o, buf, len, w, flags);
+}
+
+// A number of 2^64 or more in magnitude: its field, of its digits and up to 64
+// characters more. Apart from emit_integer, so that the usual field's frame
+// stays small.
+[[gnu::noinline]] void emit_wide_integer(Output& o, double t, unsigned base, unsigned flags,
+                                         const FormatSpec& s) {
+    char buf[INTEGER_DIGITS + FIELD];
+    const size_t len = wide_integer_digits(buf, t, base, flags & flag::UPPER);
+    integer_field(o, buf, len, len + FIELD, t < 0, base, flags, s);
+}
+
+// The integer conversions print the integral part of the number, truncated
+// toward zero, exactly also past the 64-bit range (where a cast would give
+// the smallest 64-bit integer); h and hh keep its low 16 and 8 bits, as the
+// cast of a signed 64-bit integer does.
 void emit_integer(Output& o, double x, unsigned base, FormatSpec s) {
-    int64_t n = truncate_to_int64(x);
-    if (s.flags & flag::CHAR)
-        n = int8_t(uint8_t(uint64_t(n)));
-    else if (s.flags & flag::SHORT)
-        n = int16_t(uint16_t(uint64_t(n)));
-    const bool negative = n < 0;
-    uint64_t m = negative ? 0 - uint64_t(n) : uint64_t(n);
+    const double t = std::trunc(x);
+    bool negative = t < 0;
+    uint64_t m = 0;
+    if (std::fabs(t) < 0x1p63) {
+        int64_t n = int64_t(t);
+        if (s.flags & flag::CHAR)
+            n = int8_t(uint8_t(uint64_t(n)));
+        else if (s.flags & flag::SHORT)
+            n = int16_t(uint16_t(uint64_t(n)));
+        negative = n < 0;
+        m = negative ? 0 - uint64_t(n) : uint64_t(n);
+    } else {
+        int e = 0;
+        const uint64_t mantissa = uint64_t(std::ldexp(std::frexp(std::fabs(t), &e), 53));
+        const int shift = e - 53; // 11 or more
+        // The low 64 bits of the magnitude (all of it below 2^64).
+        const uint64_t low = shift < 64 ? mantissa << shift : 0;
+        if (s.flags & (flag::CHAR | flag::SHORT)) {
+            const uint64_t bits = negative ? 0 - low : low;
+            const int64_t n = (s.flags & flag::CHAR) ? int64_t(int8_t(uint8_t(bits)))
+                                                     : int64_t(int16_t(uint16_t(bits)));
+            negative = n < 0;
+            m = negative ? 0 - uint64_t(n) : uint64_t(n);
+        } else if (e == 64) {
+            m = low;
+        } else {
+            return emit_wide_integer(o, t, base, s.flags, s);
+        }
+    }
     unsigned flags = s.flags;
     if (m == 0) flags &= ~flag::HASH;
     char buf[FIELD];
@@ -176,33 +294,7 @@ void emit_integer(Output& o, double x, unsigned base, FormatSpec s) {
             m /= base;
         } while (m && len < FIELD);
     }
-    unsigned w = s.width;
-    if (!(flags & flag::LEFT)) {
-        if (w && (flags & flag::ZEROPAD) && (negative || (flags & (flag::PLUS | flag::SPACE)))) --w;
-        while (len < s.precision && len < FIELD) buf[len++] = '0';
-        if (flags & flag::ZEROPAD)
-            while (len < w && len < FIELD) buf[len++] = '0';
-    }
-    if (flags & flag::HASH) {
-        if (!(flags & flag::PRECISION) && len && (len == s.precision || len == w)) {
-            --len;
-            if (len && base == 16) --len;
-        }
-        if (base == 16 && len < FIELD)
-            buf[len++] = (flags & flag::UPPER) ? 'X' : 'x';
-        else if (base == 2 && len < FIELD)
-            buf[len++] = 'b';
-        if (len < FIELD) buf[len++] = '0';
-    }
-    if (len < FIELD) {
-        if (negative)
-            buf[len++] = '-';
-        else if (flags & flag::PLUS)
-            buf[len++] = '+';
-        else if (flags & flag::SPACE)
-            buf[len++] = ' ';
-    }
-    out_reversed(o, buf, len, w, flags);
+    integer_field(o, buf, len, FIELD, negative, base, flags, s);
 }
 
 // The text of format_double_text (the digits of |x| without sign) in buf of
@@ -527,6 +619,40 @@ int64_t format_core(WorkspaceInfo* ws, FormatOutFn out, char* buffer, size_t siz
     out(0, buffer, size ? std::min(o.index, size - 1) : o.index, size);
     if (a.next < count) return -ERR_FORMAT_ARGUMENT_COUNT;
     return int64_t(o.index);
+}
+
+int64_t format_plain_integer(const char* format, const ValueDescriptor* value, char* buffer,
+                             size_t size) {
+    if (value->type & tw::EMPTY) return -1;
+    double x;
+    if (type_code(value) == SCALAR)
+        x = value->inl.d;
+    else if (type_code(value) == MAT && value->rows == 1 && value->cols == 1 && value->data &&
+             !value_is_complex(value))
+        x = static_cast<const double*>(value->data)[0];
+    else
+        return -1;
+    // Zeros and normal numbers only: every other class prints its own text.
+    if (!(std::isnormal(x) || x == 0.0) || !(x >= -0x1p63 && x < 0x1p63)) return -1;
+    // The format is short: one pass over it finds the conversion and the end.
+    const char* p = format;
+    while (*p && *p != '%') ++p;
+    if (!*p) return -1;
+    const size_t prefix = size_t(p - format);
+    ++p;
+    if (*p == 'l') p += p[1] == 'l' ? 2 : 1;
+    if (*p != 'd' && *p != 'i') return -1;
+    const char* suffix = ++p;
+    for (; *p; ++p)
+        if (*p == '%') return -1;
+    const size_t after = size_t(p - suffix);
+    // The longest integer text is 20 characters.
+    if (size < prefix + after + 21) return -1;
+    char* q = buffer;
+    for (size_t i = 0; i < prefix; ++i) *q++ = format[i];
+    q = std::to_chars(q, buffer + size, int64_t(x)).ptr;
+    for (size_t i = 0; i <= after; ++i) *q++ = suffix[i];
+    return int64_t(q - buffer) - 1;
 }
 
 int64_t format_measure(WorkspaceInfo* ws, const char* format, const ValueDescriptor* values,

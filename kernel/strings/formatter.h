@@ -40,6 +40,15 @@ int64_t format_measure(WorkspaceInfo* ws, const char* format, const ValueDescrip
 int64_t format_to_buffer(WorkspaceInfo* ws, char* buffer, size_t size, const char* format,
                          const ValueDescriptor* values, int count, int64_t row);
 
+// The row of a format of one plain integer conversion ("%d" or "%i", with l
+// or ll, no flags, width or precision; no other % in the format) of one zero
+// or normal number whose integral part fits 64 bits, a scalar or a 1 x 1 real
+// matrix: written with its NUL into buffer, as format_to_buffer writes it;
+// its length, or -1 for every other format or value or when it does not fit
+// size.
+int64_t format_plain_integer(const char* format, const ValueDescriptor* value, char* buffer,
+                             size_t size);
+
 // The engine's text of a special double ("-DEN", "-INF", "-NAN", "+NAN",
 // "+INF", "+DEN" or the workspace's missing-value text), or null for zero
 // and normal numbers.

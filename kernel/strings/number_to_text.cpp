@@ -116,8 +116,10 @@ void general_text(double e, int precision, std::string& out) {
 // x's slot becomes the 1 x 1 string array of one text: 0 or 30.
 int store_single_text(WorkspaceInfo* ws, ValueDescriptor* x, const char* p, size_t n) {
     const uint64_t words = words_for_bytes(16 + n + 1);
-    auto* block = static_cast<char*>(calloc(words, 8));
+    auto* block = static_cast<char*>(malloc(words * 8));
     if (!block) return ERR_NO_MEMORY;
+    // The last word zeroed first: the text's terminator and the padding after it.
+    reinterpret_cast<uint64_t*>(block)[words - 1] = 0;
     auto* entry = reinterpret_cast<StringArrayEntry*>(block);
     *entry = {0, n + 1};
     memcpy(block + 16, p, n);
@@ -253,16 +255,23 @@ int intrinsic_ntos(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     const bool single = type_code(x) == SCALAR || (x->rows * x->cols == 1 && x->data);
     if (single && !value_is_dataframe(x) && !value_is_complex(x)) {
         const double e = element(x, 0);
-        std::string text;
-        try {
-            if (const char* special = special_double_text(ws, e))
-                text = special;
-            else
-                general_text(e, precision, text);
-        } catch (const std::exception&) {
-            return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
+        char buf[64];
+        const char* text = special_double_text(ws, e);
+        size_t n = text ? strlen(text)
+                        : double_field::print(buf, sizeof buf, e, 'g', 0, 0, unsigned(precision));
+        std::string wide;
+        if (!text && n) {
+            text = buf;
+        } else if (!text) {
+            try {
+                general_text(e, precision, wide);
+            } catch (const std::exception&) {
+                return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
+            }
+            text = wide.data();
+            n = wide.size();
         }
-        if (int rc = store_single_text(ws, x, text.data(), text.size()))
+        if (int rc = store_single_text(ws, x, text, n))
             return raise_error(ws, stack, hash, top, rc);
         if (nargs == 2) value_release_typed(ws, &stack[top]);
         stack[marker] = *x;

@@ -2,6 +2,7 @@
 // values, giving one string or a column of strings. __formatstr first turns
 // its brace format and per-value flags into a printf-style format.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "opcodes.h"
 #include "strings/formatter.h"
 #include "strings/strings_handlers.h"
+#include "strings/text_values.h"
 
 namespace {
 
@@ -47,14 +49,22 @@ int value_rows(const ValueDescriptor* v, int64_t* rows) {
 // One row written into an exactly sized block (its length in *size: a %c of
 // code 0 leaves a zero byte inside); 0 or a negative code, -30 when it is
 // longer than the budget left of the result. A short row (the usual one) is
-// written once, into a buffer on the stack, and copied; a longer one is
-// measured first and then written into its block.
+// written once, into a buffer on the stack, and copied, into the room slot's
+// block when one is given (*text is then null); a longer one is measured
+// first and then written into its block.
 int64_t format_row(WorkspaceInfo* ws, const char* format, const ValueDescriptor* values, int count,
-                   int64_t row, uint64_t budget, char** text, int64_t* size) {
+                   int64_t row, uint64_t budget, char** text, int64_t* size,
+                   ValueDescriptor* room = nullptr) {
     char line[256];
     const int64_t length = format_to_buffer(ws, line, sizeof line, format, values, count, row);
     if (length < 0) return length;
     if (uint64_t(length) > budget) return -ERR_NO_MEMORY;
+    if (room && size_t(length) < sizeof line) {
+        if (int rc = strs::store_string_in_place(ws, room, line, uint64_t(length))) return -rc;
+        *text = nullptr;
+        *size = length;
+        return 0;
+    }
     char* t = static_cast<char*>(calloc(words_for_bytes(uint64_t(length) + 1), 8));
     if (!t) return -ERR_NO_MEMORY;
     if (size_t(length) < sizeof line) {
@@ -134,7 +144,7 @@ int placeholder_conversion(WorkspaceInfo* ws, const ValueDescriptor* flags,
 
 int format_value_rows(WorkspaceInfo* ws, const char* format, const ValueDescriptor* values,
                       int count, ValueDescriptor* result, ValueDescriptor* stack, int top,
-                      int nrelease) {
+                      int nrelease, ValueDescriptor* room) {
     int64_t rows = 1;
     for (int i = 0; i < count; ++i) {
         int64_t r = 1;
@@ -146,8 +156,16 @@ int format_value_rows(WorkspaceInfo* ws, const char* format, const ValueDescript
     if (rows == 1) {
         char* text = nullptr;
         int64_t length = 0;
-        if (int64_t rc = format_row(ws, format, values, count, 0, TEXT_BUILD_LIMIT, &text, &length))
+        if (int64_t rc =
+                format_row(ws, format, values, count, 0, TEXT_BUILD_LIMIT, &text, &length, room))
             return int(rc);
+        if (!text) {
+            // The room slot holds the text and becomes the result.
+            for (int i = top - nrelease + 1; i <= top; ++i)
+                if (&stack[i] != room) value_release_typed(ws, &stack[i]);
+            *result = *room;
+            return 0;
+        }
         release_slots(ws, stack, top - nrelease + 1, top);
         value_set_string(result, text, length + 1);
         return 0;
@@ -203,17 +221,46 @@ int marked_format_args(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
 
 } // namespace
 
+namespace {
+
+constexpr int NOT_PLAIN = INT32_MIN;
+
+// sprintf of one integer under a plain "%d": its text straight from its
+// digits, kept in the block of the format's text where the call owns one; the
+// handler's result, or NOT_PLAIN for the general road. Apart from the
+// handler, whose frame stays small for the other formats.
+[[gnu::noinline]] int plain_integer_call(WorkspaceInfo* ws, ValueDescriptor* stack,
+                                         tbbAddressHash* hash, int top, int marker,
+                                         const char* format) {
+    char line[256];
+    const int64_t length = format_plain_integer(format, &stack[top], line, sizeof line);
+    if (length < 0) return NOT_PLAIN;
+    ValueDescriptor* text = &stack[marker + 1];
+    if (int rc = strs::store_string_in_place(ws, text, line, uint64_t(length)))
+        return raise_error(ws, stack, hash, top, rc);
+    value_release_typed(ws, &stack[top]);
+    stack[marker] = *text;
+    return marker;
+}
+
+} // namespace
+
 int intrinsic_sprintf(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                       tbbAddressHash* hash, int top) {
     const char* format = nullptr;
     const int marker = marked_format_args(ws, ctx, stack, hash, top, 2, SPRINTF, &format);
     if (marker < 0) return marker;
     const int nargs = top - marker;
+    // One integer under a plain "%d" (the usual call).
+    if (nargs == 2) {
+        const int done = plain_integer_call(ws, stack, hash, top, marker, format);
+        if (done != NOT_PLAIN) return done;
+    }
     ValueDescriptor result{};
     int rc;
     try {
         rc = format_value_rows(ws, format, &stack[marker + 2], nargs - 1, &result, stack, top,
-                               nargs);
+                               nargs, &stack[marker + 1]);
     } catch (const std::exception&) {
         rc = ERR_NO_MEMORY;
     }

@@ -17,10 +17,12 @@
 // R x 1 string array in result; the nrelease slots up to top are released
 // once it succeeds. 0, or a code whose absolute value is an engine error
 // number (118, 119, 120: an N-dimensional array, a sparse matrix, a
-// structure among the values).
+// structure among the values). A room slot among the released ones (the
+// format's, for sprintf) gives its own block to a one-row text that fits
+// the stack's line buffer and is then left as the result, not released.
 int format_value_rows(WorkspaceInfo* ws, const char* format, const ValueDescriptor* values,
                       int count, ValueDescriptor* result, ValueDescriptor* stack, int top,
-                      int nrelease);
+                      int nrelease, ValueDescriptor* room = nullptr);
 
 // sprintf(format, value, ...) and __formatstr(format, types, alignments,
 // widths, precisions, value, ...), called with an argument-list marker.

@@ -77,7 +77,9 @@ int store_string(WorkspaceInfo* ws, ValueDescriptor* slot, const char* p, uint64
 
 int store_string_in_place(WorkspaceInfo* ws, ValueDescriptor* slot, const char* p, uint64_t n) {
     constexpr uint32_t plain = tw::COMPLEX | tw::EMPTY | tw::DATAFRAME;
-    if (type_code(slot) != MAT || !slot->data || !value_owns_data(slot) || (slot->type & plain))
+    const uint32_t code = type_code(slot);
+    if ((code != MAT && code != STRING) || !slot->data || !value_owns_data(slot) ||
+        (slot->type & plain))
         return store_string(ws, slot, p, n);
     const uint64_t words = words_for_bytes(n + 1);
     char* text = static_cast<char*>(slot->data);

@@ -41,9 +41,9 @@ bool text_at(const ValueDescriptor* v, int64_t k, Text* out);
 // 0 or 30 (the slot unchanged).
 int store_string(WorkspaceInfo* ws, ValueDescriptor* slot, const char* p, uint64_t n);
 // store_string into the slot's own block where it has one: an owned real
-// MAT's buffer (a 1 x 1 matrix's word holds a text of up to 7 characters) is
-// grown or shrunk to the text's words and keeps it; any other slot as
-// store_string.
+// MAT's buffer (a 1 x 1 matrix's word holds a text of up to 7 characters) or
+// an owned STRING's (a format text pushed for the call) is grown or shrunk to
+// the text's words and keeps it; any other slot as store_string.
 int store_string_in_place(WorkspaceInfo* ws, ValueDescriptor* slot, const char* p, uint64_t n);
 int store_strarray(WorkspaceInfo* ws, ValueDescriptor* slot, int64_t rows, int64_t cols,
                    const std::vector<std::string>& texts);

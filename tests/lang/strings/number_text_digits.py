@@ -5,7 +5,7 @@ with the engine's rules around it: ftos prints a zero of either sign as +0
 (signed zeros on, the configuration's default, so no sign is blanked);
 special values print as "+INF", "-INF", "+DEN" and the missing-value text "."
 in the field's width; ntos is %.*g; sprintf's formatter gives -0.0 no sign,
-truncates for %d and lays out its own fields."""
+prints the exact integral part for %d and lays out its own fields."""
 import math
 import pathlib
 
@@ -65,8 +65,7 @@ def float_field(x, conv, flags, width, precision):
 
 
 def sprintf_row(x):
-    whole = int(x) if abs(x) < 2.0**63 else -2**63
-    parts = ["%d" % whole,
+    parts = ["%d" % int(x),
              float_field(x, "f", "", 5, 1),
              float_field(x, "e", "-+", 12, 3),
              float_field(x, "f", "0", 12, 4),

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "strings/double_fields.h"
 
@@ -62,6 +63,22 @@ TEST(DoubleFields, TableAgainstSnprintf) {
             for (const char* flags : flag_sets)
                 for (unsigned w : widths)
                     for (unsigned p : precisions) expect_same(x, flags, w, p, conversion);
+}
+
+TEST(DoubleFields, IntegersAgainstSnprintf) {
+    // Integers beside every power of ten up to 10^17 (past the integers' own
+    // road at 10^15), of both signs, where %g switches to the exponent form.
+    std::vector<double> values = {0.0, -0.0, 9007199254740992.0, 9007199254740994.0};
+    for (double p = 1; p <= 1e17; p *= 10)
+        for (double d : {-1.0, 0.0, 1.0, 5.0}) {
+            values.push_back(p + d);
+            values.push_back(-(p + d));
+        }
+    for (char conversion : {'f', 'F', 'g', 'G', 'e'})
+        for (double x : values)
+            for (const char* flags : {"", "-", "+", " 0", "0"})
+                for (unsigned w : {0u, 3u, 20u})
+                    for (unsigned p = 0; p <= 17; ++p) expect_same(x, flags, w, p, conversion);
 }
 
 TEST(DoubleFields, LongFieldsAgainstSnprintf) {

@@ -178,6 +178,79 @@ TEST_F(FormatterTest, SpecialsUnderEveryNumericConversion) {
     }
 }
 
+// The road of one plain integer conversion gives the general road's text, or
+// leaves the format or value to it.
+TEST_F(FormatterTest, PlainIntegerAsTheGeneralRoad) {
+    ValueDescriptor one{};
+    double element = 123456789;
+    value_set_matrix(&one, &element, 1, 1);
+    one.type |= tw::NOT_OWNED;
+    const ValueDescriptor values[] = {scalar(0.0),
+                                      scalar(-0.0),
+                                      scalar(1),
+                                      scalar(-1),
+                                      scalar(2.9),
+                                      scalar(-2.9),
+                                      scalar(0.5),
+                                      scalar(-0.5),
+                                      scalar(9007199254740993.0),
+                                      scalar(1e15),
+                                      scalar(0x1p63 - 1024),
+                                      scalar(-0x1p63),
+                                      scalar(-0x1p63 + 1024),
+                                      one,
+                                      scalar(1e-300)};
+    const char* const formats[] = {"%d", "%i", "%ld", "%lld", "x=%d;", "[%i]", "%d tail"};
+    char fast[256], general[256];
+    for (const char* f : formats)
+        for (const ValueDescriptor& v : values) {
+            const int64_t n = format_plain_integer(f, &v, fast, sizeof fast);
+            const int64_t m = format_to_buffer(&ws, general, sizeof general, f, &v, 1, 0);
+            ASSERT_EQ(n, m) << f;
+            EXPECT_STREQ(fast, general) << f;
+        }
+    // Formats and values of the general road: flags, widths, precisions,
+    // length letters that change the number, other conversions, a second
+    // percent sign, special values, numbers past 64 bits, texts.
+    const char* const others[] = {"%5d", "%-d", "%+d",  "% d",  "%05d", "%.3d", "%hd", "%hhd", "%u",
+                                  "%x",  "%f",  "%d%%", "%d%d", "%%%d", "abc",  "%*d", "%"};
+    for (const char* f : others)
+        EXPECT_EQ(format_plain_integer(f, &values[2], fast, sizeof fast), -1) << f;
+    for (double x : {0x1p63, -0x1p63 - 2048, 1e19, 1e300, from_bits(1),
+                     from_bits(0x7FF0000000000000ull), from_bits(MISSING_DEFAULT_BITS)}) {
+        const ValueDescriptor v = scalar(x);
+        EXPECT_EQ(format_plain_integer("%d", &v, fast, sizeof fast), -1) << x;
+    }
+    ValueDescriptor row{};
+    double two[] = {1, 2};
+    value_set_matrix(&row, two, 1, 2);
+    row.type |= tw::NOT_OWNED;
+    EXPECT_EQ(format_plain_integer("%d", &row, fast, sizeof fast), -1);
+    // A text around the number longer than the buffer.
+    const std::string longer(300, 'a');
+    EXPECT_EQ(format_plain_integer((longer + "%d").c_str(), &values[2], fast, sizeof fast), -1);
+}
+
+// Integers past the 64-bit range print their exact integral part in every
+// base, h and hh their low bits; fields grow past 64 characters for them.
+TEST_F(FormatterTest, IntegersPastSixtyFourBits) {
+    EXPECT_EQ(format("%d|%i|%u", {scalar(1e19), scalar(-1e19), scalar(0x1p64)}),
+              "10000000000000000000|-10000000000000000000|18446744073709551616");
+    EXPECT_EQ(format("%d|%d", {scalar(0x1p63), scalar(-0x1p63)}),
+              "9223372036854775808|-9223372036854775808");
+    EXPECT_EQ(format("%x|%#X|%o|%#b",
+                     {scalar(0x1p64), scalar(-0x1p68), scalar(0x1p66), scalar(0x1p65 + 0x1p13)}),
+              "10000000000000000|-0X100000000000000000|10000000000000000000000|0b1" +
+                  std::string(51, '0') + "1" + std::string(13, '0'));
+    EXPECT_EQ(format("%hd|%hhd|%hd|%hd", {scalar(0x1p64 + 4096), scalar(0x1p64 + 4096),
+                                          scalar(-(0x1p64 + 4096)), scalar(1e19)}),
+              "4096|0|-4096|0");
+    EXPECT_EQ(format("%+025d|%-25d|%25.22d", {scalar(1e20), scalar(-1e20), scalar(1e20)}),
+              "+000100000000000000000000|-100000000000000000000   |   0100000000000000000000");
+    EXPECT_EQ(format("%d", {scalar(1e300)}).size(), 301u);
+    EXPECT_EQ(format("%b", {scalar(-0x1p1000)}), "-1" + std::string(1000, '0'));
+}
+
 // For random doubles of every exponent and precisions 0-40, the e, f and g
 // texts equal glibc's, except where the formatter prints otherwise: special
 // values, the sign of -0.0 and fixed texts too long for a field.
