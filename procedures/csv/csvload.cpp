@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -25,10 +26,10 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 #include "common/procedures.h"
+#include "csv/csv_coder.h"
 #include "csv/csv_lines.h"
 #include "plain_decimal.h"
 #include "utf16_text.h"
@@ -54,7 +55,8 @@ const char* const CODE_NAMES[] = {"CSV_OK",
                                   "CSV_ERR_NO_FIELDS_SELECTED",
                                   "CSV_ERR_BAD_FIELD_INDEX",
                                   "CSV_ERR_NOTHING_SELECTED",
-                                  "CSV_ERR_SELECTION_COLLISION"};
+                                  "CSV_ERR_SELECTION_COLLISION",
+                                  "CSV_DECLINED"};
 
 // The place of each check, shown in its message so that two checks that
 // raise one code can be told apart.
@@ -132,70 +134,7 @@ void* resize(void* p, uint64_t count, uint64_t elem) {
     return std::realloc(p, bytes);
 }
 
-// The distinct texts of one field position in the order first met, each
-// one's code its place there: a few are searched in turn, more through a
-// hash table.
-struct TextHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-
-struct Coder {
-    static constexpr size_t SCAN = 8;
-    std::vector<std::string> labels;
-    std::unordered_map<std::string, uint32_t, TextHash, std::equal_to<>> index;
-
-    // The code of a text, which is added when new; false when memory runs
-    // out or the codes (32-bit keys) do.
-    bool code(std::string_view text, uint32_t* out) {
-        if (labels.size() <= SCAN) {
-            // The length and the first byte tell most texts apart.
-            for (size_t i = 0; i < labels.size(); ++i)
-                if (labels[i].size() == text.size() &&
-                    (text.empty() ||
-                     (labels[i][0] == text[0] &&
-                      std::memcmp(labels[i].data(), text.data(), text.size()) == 0))) {
-                    *out = uint32_t(i);
-                    return true;
-                }
-        } else if (auto it = index.find(text); it != index.end()) {
-            *out = it->second;
-            return true;
-        }
-        if (labels.size() >= size_t(INT32_MAX)) return false;
-        try {
-            labels.emplace_back(text);
-            if (labels.size() == SCAN + 1)
-                for (size_t i = 0; i < labels.size(); ++i) index.emplace(labels[i], uint32_t(i));
-            else if (labels.size() > SCAN + 1)
-                index.emplace(labels.back(), uint32_t(labels.size() - 1));
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-        *out = uint32_t(labels.size() - 1);
-        return true;
-    }
-
-    // Puts the texts in byte order: the new code of each old one, which is
-    // its own where the texts were in order already. Throws bad_alloc.
-    std::vector<uint32_t> sort_labels() {
-        const size_t n = labels.size();
-        std::vector<uint32_t> order(n), rank(n);
-        for (size_t i = 0; i < n; ++i) order[i] = uint32_t(i);
-        std::sort(order.begin(), order.end(),
-                  [&](uint32_t a, uint32_t b) { return labels[a] < labels[b]; });
-        std::vector<std::string> sorted(n);
-        for (size_t i = 0; i < n; ++i) {
-            rank[order[i]] = uint32_t(i);
-            sorted[i] = std::move(labels[order[i]]);
-        }
-        labels = std::move(sorted);
-        index.clear();
-        if (n > SCAN)
-            for (size_t i = 0; i < n; ++i) index.emplace(labels[i], uint32_t(i));
-        return rank;
-    }
-};
+using csv::Coder;
 
 bool in_order(const std::vector<uint32_t>& rank) {
     for (size_t i = 0; i < rank.size(); ++i)
@@ -279,7 +218,7 @@ int csv_record_error(void* code_cell, void* text_cell, void* count_cell, Report*
     if (!codes) return CSV_ERR_MALLOC_FAILED;
     report->codes = codes;
     char message[128];
-    const char* name = code >= 0 && code <= 17 ? CODE_NAMES[code] : "CSV_ERR_UNKNOWN";
+    const char* name = code >= 0 && code <= 18 ? CODE_NAMES[code] : "CSV_ERR_UNKNOWN";
     const size_t line_length = line_text.size();
     if (position > 0 && uint64_t(position) <= line_length + 1)
         std::snprintf(message, sizeof message, "%s : '%.*s'   [%d]", name,
@@ -469,6 +408,8 @@ class Loader {
     };
     using Recoding = std::vector<Recode>;
     bool merge_part(Loader& part, Recoding* recode);
+    bool code_parts(const std::vector<std::unique_ptr<Loader>>& parts,
+                    std::vector<Recoding>* recodes);
     // Parses the line in line_ as the next record; false when storing
     // failed for want of memory (the reading ends).
     bool parse_record(bool header);
@@ -503,6 +444,18 @@ class Loader {
     // Texts coded into the matrix (__dlcsvloadcoded), by their field
     // positions; coded_texts_ when a text field is selected.
     bool coded_ = false, coded_texts_ = false;
+    // The coding entry's mode 3: at data line decline_at_, a field position
+    // with more distinct texts than half the lines read gives the file back
+    // (CSV_DECLINED, no result), for the caller to read its texts as texts;
+    // the table of codes would cost more than it saves.
+    static constexpr int64_t DECLINE_AT = 20000;
+    int64_t decline_at_ = 0;
+    bool declined_ = false;
+    bool texts_hardly_repeat() const {
+        for (const auto& c : coders_)
+            if (c && int64_t(c->size()) > decline_at_ / 2) return true;
+        return false;
+    }
     // A part of the file read beside others: it starts on a line of its own.
     bool at_file_start_ = true;
     double part_cells_[4] = {};
@@ -564,8 +517,14 @@ bool Loader::check_arguments() {
     if (!args_[A_FILE]) return argument_error(CSV_ERR_NULL_ARG_PTR, AT_FILE_NAME), false;
     if (!args_[A_MODE]) return argument_error(CSV_ERR_NULL_ARG_PTR, AT_MODE), false;
     const double mode = number_or(args_[A_MODE], 2);
-    if (!(mode >= 0 && mode < 3)) return argument_error(CSV_ERR_BAD_ARG_VAL, AT_MODE), false;
+    if (!(mode >= 0 && mode < (coded_ ? 4 : 3)))
+        return argument_error(CSV_ERR_BAD_ARG_VAL, AT_MODE), false;
     mode_ = int(procs::to_count(mode));
+    if (mode_ == 3) {
+        // Mode 2, given back where coding does not pay.
+        mode_ = 2;
+        decline_at_ = DECLINE_AT;
+    }
     if (!args_[A_DEFAULT_KIND]) return argument_error(CSV_ERR_NULL_ARG_PTR, AT_DEFAULT_KIND), false;
     const double kind = number_or(args_[A_DEFAULT_KIND], -1);
     if (!(kind > -2 && kind < 3))
@@ -1236,6 +1195,11 @@ void Loader::read_rows() {
 
 void Loader::read_data() {
     while (row_count_ < 0 || data_lines_ < row_count_) {
+        if (data_lines_ == decline_at_ && decline_at_ > 0 && texts_hardly_repeat()) {
+            declined_ = true;
+            set_status(CSV_DECLINED);
+            break;
+        }
         // The first lines size the buffers ahead and fix the record's shape.
         if (cells_.count >= populated_) populate_ahead();
         if (data_lines_ >= 5 && fast_record()) {
@@ -1283,6 +1247,7 @@ bool Loader::open_part(const Loader& whole, const char* name, uint64_t begin, ui
     coded_texts_ = whole.coded_texts_;
     at_file_start_ = begin == 0;
     mode_ = whole.mode_;
+    decline_at_ = whole.decline_at_;
     default_kind_ = whole.default_kind_;
     separator_ = whole.separator_;
     quote_ = whole.quote_;
@@ -1392,18 +1357,7 @@ bool Loader::read_in_parts() {
             return true;
         }
     }
-    // The whole's texts in order now, so that the cells take their final
-    // codes as they move and need no pass of their own afterwards.
-    try {
-        for (size_t position = 0; position < coders_.size(); ++position) {
-            if (!coders_[position]) continue;
-            const std::vector<uint32_t> rank = coders_[position]->sort_labels();
-            for (Recoding& recoding : recodes)
-                for (Recode& r : recoding)
-                    if (uint64_t(r.position) == position)
-                        for (uint32_t& code : r.to) code = rank[code];
-        }
-    } catch (const std::bad_alloc&) {
+    if (!code_parts(loaders, &recodes)) {
         error(CSV_ERR_MALLOC_FAILED, 0, 0, 0, 0, "", AT_RESULTS);
         return true;
     }
@@ -1440,6 +1394,53 @@ bool Loader::read_in_parts() {
     return status() == CSV_OK;
 }
 
+// The parts' texts of each coded field position put among the whole's, in
+// the parts' order, and then in byte order, so that the cells take their
+// final codes as they move and need no pass of their own afterwards: the
+// code in the whole of each part's text in its Recode. Each field position
+// is a task of its own, on as many threads as the parts were read on. False
+// when memory runs out.
+bool Loader::code_parts(const std::vector<std::unique_ptr<Loader>>& parts,
+                        std::vector<Recoding>* recodes) {
+    std::vector<size_t> positions;
+    for (size_t position = 0; position < coders_.size(); ++position)
+        if (coders_[position]) positions.push_back(position);
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    auto work = [&] {
+        for (size_t k = next++; k < positions.size() && !failed; k = next++) {
+            const size_t position = positions[k];
+            Coder& whole = *coders_[position];
+            try {
+                for (size_t i = 0; i < parts.size(); ++i)
+                    for (Recode& r : (*recodes)[i]) {
+                        if (uint64_t(r.position) != position) continue;
+                        const Coder& from = *parts[i]->coders_[position];
+                        r.to.resize(from.size());
+                        for (size_t t = 0; t < from.size(); ++t)
+                            if (!whole.code(from.label(t), &r.to[t])) throw std::bad_alloc();
+                    }
+                const std::vector<uint32_t> rank = whole.sort_labels();
+                for (Recoding& recoding : *recodes)
+                    for (Recode& r : recoding)
+                        if (uint64_t(r.position) == position)
+                            for (uint32_t& code : r.to) code = rank[code];
+            } catch (const std::bad_alloc&) {
+                failed = true;
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    const size_t helpers = std::min<size_t>(parts.size(), positions.size());
+    try {
+        for (size_t t = 1; t < helpers; ++t) threads.emplace_back(work);
+    } catch (const std::exception&) {
+    }
+    work();
+    for (std::thread& t : threads) t.join();
+    return !failed;
+}
+
 // A part's records and coded texts after those read so far, the codes of
 // its texts among the whole file's in *recode (by matrix column); its cells
 // take the place the whole's count of cells grows by. False when memory
@@ -1457,13 +1458,9 @@ bool Loader::merge_part(Loader& part, Recoding* recode) {
             if (kind != 0 || uint64_t(position) >= part.coders_.size() || !part.coders_[position])
                 continue;
             if (!coders_[position]) coders_[position] = std::make_unique<Coder>();
-            std::vector<uint32_t> to;
-            for (const std::string& label : part.coders_[position]->labels) {
-                uint32_t code;
-                if (!coders_[position]->code(label, &code)) throw std::bad_alloc();
-                to.push_back(code);
-            }
-            recode->push_back({j, position, std::move(to)});
+            // The codes are found afterwards (code_parts), a field position
+            // a thread.
+            recode->push_back({j, position, {}});
         }
     } catch (const std::bad_alloc&) {
         return false;
@@ -1669,8 +1666,8 @@ void Loader::build_labels(uint64_t rows, uint64_t cols, const int64_t* matrix_ki
             if (!c) continue;
             std::vector<uint32_t> rank = c->sort_labels();
             if (!in_order(rank)) moved.emplace_back(j, std::move(rank));
-            for (const std::string& label : c->labels) text_bytes += label.size() + 1;
-            longest = std::max<uint64_t>(longest, c->labels.size());
+            for (size_t i = 0; i < c->size(); ++i) text_bytes += c->label(i).size() + 1;
+            longest = std::max<uint64_t>(longest, c->size());
         }
     } catch (const std::bad_alloc&) {
         error(CSV_ERR_MALLOC_FAILED, 0, 0, 0, 0, "", AT_RESULTS);
@@ -1690,7 +1687,7 @@ void Loader::build_labels(uint64_t rows, uint64_t cols, const int64_t* matrix_ki
     const uint64_t elements = longest * k;
     // An empty text (its NUL) for each pad.
     uint64_t total_text = text_bytes;
-    for (const Coder* c : coders) total_text += longest - (c ? c->labels.size() : 0);
+    for (const Coder* c : coders) total_text += longest - (c ? c->size() : 0);
     const uint64_t table = elements * sizeof(SaEntry);
     const uint64_t bytes = procs::sa_block_bytes(elements, total_text);
     char* block = static_cast<char*>(std::malloc(bytes));
@@ -1703,10 +1700,10 @@ void Loader::build_labels(uint64_t rows, uint64_t cols, const int64_t* matrix_ki
     uint64_t used = 0;
     for (uint64_t r = 0; r < longest; ++r)
         for (uint64_t q = 0; q < k; ++q) {
-            const bool has = coders[q] && r < coders[q]->labels.size();
-            const std::string* t = has ? &coders[q]->labels[r] : nullptr;
-            const uint64_t size = (t ? t->size() : 0) + 1;
-            if (t) std::memcpy(texts + used, t->data(), t->size());
+            const bool has = coders[q] && r < coders[q]->size();
+            const std::string_view t = has ? coders[q]->label(r) : std::string_view();
+            const uint64_t size = t.size() + 1;
+            if (!t.empty()) std::memcpy(texts + used, t.data(), t.size());
             texts[used + size - 1] = '\0';
             entries[r * k + q] = {used, size};
             used += size;
@@ -1853,7 +1850,7 @@ void Loader::run() {
     if (check_arguments() && make_kind_table() && open_input()) {
         if (read_leading_lines()) {
             read_rows();
-            finish_results();
+            if (!declined_) finish_results();
         }
     }
     publish();
