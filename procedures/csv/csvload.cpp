@@ -31,6 +31,7 @@
 #include "common/procedures.h"
 #include "csv/csv_coder.h"
 #include "csv/csv_lines.h"
+#include "csv/csv_numbers.h"
 #include "plain_decimal.h"
 #include "utf16_text.h"
 
@@ -919,6 +920,7 @@ bool Loader::fast_record() {
     const char* const readable = input_.data + input_.capacity + 1;
     uint64_t* out = cells_.data + cells_.count;
     const char sep = separator_, quote = quote_;
+    const bool long_numbers = csv::separates_numbers(sep);
     for (int64_t position = 0; position < fields; ++position) {
         const int kind = kind_at(position);
         if (kind < 0 || (kind == 0 && !coded_) || s == end || *s == quote) return false;
@@ -939,7 +941,8 @@ bool Loader::fast_record() {
         }
         double x;
         const char* stop;
-        if (!plain_decimal::parse(s, end, readable, &x, &stop) || stop == end) return false;
+        if (!csv::quick_number(s, end, readable, long_numbers, &x, &stop)) return false;
+        if (stop == end) return false;
         out[position] = procs::bits_of(x);
         if (!last_field && *stop != sep) return false;
         s = last_field ? stop : stop + 1;
