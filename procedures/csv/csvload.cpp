@@ -457,6 +457,20 @@ class Loader {
             if (c && int64_t(c->size()) > decline_at_ / 2) return true;
         return false;
     }
+    // The field positions of numbers where a field held a text that is no
+    // number and no missing value (1), which the coding entry's field table
+    // shows (kind 3), so that only those columns' texts need a look.
+    std::vector<uint8_t> other_texts_;
+    bool note_other_text(int64_t position) {
+        try {
+            if (uint64_t(position) >= other_texts_.size())
+                other_texts_.resize(size_t(position) + 1);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        other_texts_[size_t(position)] = 1;
+        return true;
+    }
     // A part of the file read beside others: it starts on a line of its own.
     bool at_file_start_ = true;
     double part_cells_[4] = {};
@@ -867,6 +881,7 @@ int Loader::store_field(int kind, int64_t position, const char* text, uint64_t l
     } else if (numeric && convert(text, length, collapse, &x)) {
         bits = procs::bits_of(x);
     } else {
+        if (numeric && kind == 1 && !note_other_text(position)) return -1;
         bits = kind == 1 ? procs::MISSING_BITS : char_element(text, length, collapse);
     }
     cells_.data[cells_.count++] = bits;
@@ -937,6 +952,18 @@ bool Loader::fast_record() {
                 return false;
             if (!code_plain(position, s, uint64_t(t - s), &out[position])) return false;
             s = last_field ? t : t + 1;
+            continue;
+        }
+        if (*s == sep && !last_field) {
+            // An empty number field: a missing value.
+            out[position] = procs::MISSING_BITS;
+            ++s;
+            continue;
+        }
+        if (last_field && (*s == '\n' || *s == '\r') && max_total_ == fields) {
+            // An empty last field, read as a field where no record was
+            // wider (else the line ends in a trailing separator).
+            out[position] = procs::MISSING_BITS;
             continue;
         }
         double x;
@@ -1483,6 +1510,8 @@ bool Loader::merge_part(Loader& part, Recoding* recode) {
     record_count_ += run.count;
     data_lines_ += part.data_lines_;
     line_no_ += part.line_no_;
+    for (size_t position = 0; position < part.other_texts_.size(); ++position)
+        if (part.other_texts_[position] && !note_other_text(int64_t(position))) return false;
     max_strings_ = std::max(max_strings_, part.max_strings_);
     max_cells_ = std::max(max_cells_, part.max_cells_);
     max_total_ = std::max(max_total_, part.max_total_);
@@ -1524,6 +1553,9 @@ void Loader::build_field_table(uint64_t string_cols, uint64_t matrix_cols, int64
         }
         const uint64_t j = s + m - 1;
         table[j] = kind;
+        if (coded_ && kind == 1 && uint64_t(position) < other_texts_.size() &&
+            other_texts_[size_t(position)])
+            table[j] = 3;
         table[n + j] = double(column);
         table[2 * n + j] = double(position + 1);
     }
@@ -1894,7 +1926,11 @@ ORVIK_PROCEDURE int dlcsvload(void* a1, void* a2, void* a3, void* a4, void* a5, 
 // field (sorted in byte order, from 0; an empty text is a missing value),
 // and the string result holds those texts, a column for each text field in
 // the matrix's order, the shorter columns padded with empty texts. The
-// loader builds a dataframe's category columns so in the same pass.
+// loader builds a dataframe's category columns so in the same pass. In the
+// field table, a number field that held a text that is no number and no
+// missing value somewhere has the kind 3. Mode 3 is mode 2 that gives the
+// file back (CSV_DECLINED, no result) where at data line 20,000 a text field
+// has more distinct texts than half the lines read.
 ORVIK_PROCEDURE int __dlcsvloadcoded(void* a1, void* a2, void* a3, void* a4, void* a5, void* a6,
                                      void* a7, void* a8, void* a9, void* a10, void* a11, void* a12,
                                      void* a13, void* a14, void* a15, void* a16, void* a17,
