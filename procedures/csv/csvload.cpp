@@ -1185,6 +1185,16 @@ void Loader::size_ahead() {
 // megabytes cost about a tenth of its load. Present pages that the load does
 // not reach are at most those 4 MB; a buffer under 16 MB is left to fault
 // page by page. Where the kernel cannot (before Linux 5.14), nothing changes.
+// The whole pages of a block about to be written made present in one call
+// (see populate_ahead).
+void populate(void* p, uint64_t bytes) {
+    const uint64_t page = uint64_t(sysconf(_SC_PAGESIZE));
+    const uint64_t start = (reinterpret_cast<uint64_t>(p) + page - 1) & ~(page - 1);
+    const uint64_t stop = (reinterpret_cast<uint64_t>(p) + bytes) & ~(page - 1);
+    if (stop > start + (uint64_t{1} << 20))
+        madvise(reinterpret_cast<void*>(start), stop - start, MADV_POPULATE_WRITE);
+}
+
 void Loader::populate_ahead() {
     constexpr uint64_t STEP = (uint64_t{4} << 20) / sizeof(uint64_t);
     if (cells_.capacity < 4 * STEP) {
@@ -1404,8 +1414,10 @@ bool Loader::read_in_parts() {
             entry[k] = {part.string_entries_.data[k].offset + text_offsets[i],
                         part.string_entries_.data[k].size};
         uint64_t* out = cells_.data + offsets[i];
-        if (part.cells_.count > 0)
+        if (part.cells_.count > 0) {
+            populate(out, part.cells_.count * sizeof(uint64_t));
             std::memcpy(out, part.cells_.data, part.cells_.count * sizeof(uint64_t));
+        }
         for (uint64_t c = 0; c < part.cells_.count; c += width)
             for (const Recode& r : recodes[i])
                 if (out[c + r.column] != procs::MISSING_BITS)
