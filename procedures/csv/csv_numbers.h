@@ -35,20 +35,15 @@ inline bool long_decimal(const char* s, const char* end, double* x, const char**
     return true;
 }
 
-// The number of the quick line read at s (up to end; the bytes up to
-// readable may be read eight at a time) into *x and *stop where it ends, as
-// plain_decimal::parse reads it, but a number of more digits than 2^53
-// holds, which that parse would read twice before giving up, goes to
-// long_decimal at once (where long_numbers: the separator is no part of a
-// number). False where the field is left to the loader's full read.
-__attribute__((always_inline)) inline bool quick_number(const char* t, const char* end,
-                                                        const char* readable, bool long_numbers,
-                                                        double* x, const char** stop) {
+// The common number of the quick line read at t, [+-]digits[.digits] with
+// at most 19 digits and no power of ten, as plain_decimal::parse reads it
+// (the same mask, the same digits, the same quotient): 1 with its value in *x
+// and its end in *stop; -1 when its digits do not fit 2^53 (for
+// long_decimal); 0 for every other field (for other_number).
+__attribute__((always_inline)) inline int
+quick_number(const char* t, const char* end, const char* readable, double* x, const char** stop) {
     using namespace plain_decimal;
-    if (readable - t < 34) {
-        return parse_general(t, end, readable, x, stop) ||
-               (long_numbers && long_decimal(t, end, x, stop));
-    }
+    if (readable - t < 34) return 0;
     const char* s = t;
     const bool negative = s < end && *s == '-';
     if (s < end && (*s == '-' || *s == '+')) ++s;
@@ -62,17 +57,15 @@ __attribute__((always_inline)) inline bool quick_number(const char* t, const cha
     const int64_t room = end - s;
     if (room < 32) digit &= room <= 0 ? 0u : (uint32_t{1} << room) - 1;
     const int whole = __builtin_ctz(~digit | 0x80000000u);
+    if (whole > 19) return 0;
     int fraction = 0;
     const char* p = s + whole;
-    if (whole <= 19 && p < end && *p == '.') {
+    if (p < end && *p == '.') {
         fraction = __builtin_ctz(~(digit >> (whole + 1)));
         p += 1 + fraction;
     }
-    const bool power = p < end && (*p | 0x20) == 'e';
-    if (whole > 19 || whole + fraction == 0 || whole + fraction > 19 || power) {
-        if (!power && long_numbers && long_decimal(t, end, x, stop)) return true;
-        return parse_general(t, end, readable, x, stop);
-    }
+    if (whole + fraction == 0 || (p < end && (*p | 0x20) == 'e')) return 0;
+    if (whole + fraction > 19) return -1;
     auto run = [](const char* q, int n) {
         uint64_t v = 0;
         for (; n >= 8; n -= 8, q += 8) {
@@ -89,11 +82,27 @@ __attribute__((always_inline)) inline bool quick_number(const char* t, const cha
     };
     uint64_t m = run(s, whole);
     if (fraction > 0) m = m * uint64_t(EXACT_POWERS[fraction]) + run(s + whole + 1, fraction);
-    if (m > (uint64_t{1} << 53)) return long_numbers && long_decimal(t, end, x, stop);
+    if (m > (uint64_t{1} << 53)) return -1;
     *stop = p;
     const double v = m == 0 ? 0.0 : double(m) / EXACT_POWERS[fraction];
     *x = negative ? -v : v;
-    return true;
+    return 1;
+}
+
+// A number field that quick_number did not take (its answer in quick): 1
+// with its value and end as the loader's full read gives them, 2 for an
+// empty field (a missing value: one before a separator, or the last one
+// where empty_last), 0 where the field is left to the full read. Where
+// long_numbers is false (a separator that can be part of a number), only
+// the plain conversion is tried.
+[[gnu::noinline, gnu::cold]] inline int
+other_number(const char* s, const char* end, const char* readable, int quick, char sep,
+             bool last_field, bool empty_last, bool long_numbers, double* x, const char** stop) {
+    if (quick < 0) return long_numbers && long_decimal(s, end, x, stop) ? 1 : 0;
+    if (s < end && *s == sep && !last_field) return 2;
+    if (last_field && empty_last && s < end && (*s == '\n' || *s == '\r')) return 2;
+    if (plain_decimal::parse_general(s, end, readable, x, stop)) return 1;
+    return long_numbers && long_decimal(s, end, x, stop) ? 1 : 0;
 }
 
 } // namespace csv

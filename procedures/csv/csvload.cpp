@@ -954,21 +954,20 @@ bool Loader::fast_record() {
             s = last_field ? t : t + 1;
             continue;
         }
-        if (*s == sep && !last_field) {
-            // An empty number field: a missing value.
-            out[position] = procs::MISSING_BITS;
-            ++s;
-            continue;
-        }
-        if (last_field && (*s == '\n' || *s == '\r') && max_total_ == fields) {
-            // An empty last field, read as a field where no record was
-            // wider (else the line ends in a trailing separator).
-            out[position] = procs::MISSING_BITS;
-            continue;
-        }
         double x;
         const char* stop;
-        if (!csv::quick_number(s, end, readable, long_numbers, &x, &stop)) return false;
+        if (const int quick = csv::quick_number(s, end, readable, &x, &stop); quick != 1) {
+            // An empty field is a missing value; the last one only where no
+            // record was wider (else the line ends in a trailing separator).
+            const int r = csv::other_number(s, end, readable, quick, sep, last_field,
+                                            max_total_ == fields, long_numbers, &x, &stop);
+            if (r == 0) return false;
+            if (r == 2) {
+                out[position] = procs::MISSING_BITS;
+                if (!last_field) ++s;
+                continue;
+            }
+        }
         if (stop == end) return false;
         out[position] = procs::bits_of(x);
         if (!last_field && *stop != sep) return false;
