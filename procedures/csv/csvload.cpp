@@ -1360,6 +1360,14 @@ bool Loader::read_in_parts() {
     }
     loaders[0]->read_data();
     for (std::thread& t : threads) t.join();
+    // A part that gave the file back gives it back for the whole: its first
+    // lines would do so again.
+    for (const auto& part : loaders)
+        if (part->declined_) {
+            declined_ = true;
+            set_status(CSV_DECLINED);
+            return true;
+        }
     // Every part without an error, each one run of records of the shape
     // the first makes, that one data line of the file would make as well.
     const RecordEntry& shape = loaders[0]->records_.data[0].entry;
