@@ -445,18 +445,20 @@ class Loader {
     // Texts coded into the matrix (__dlcsvloadcoded), by their field
     // positions; coded_texts_ when a text field is selected.
     bool coded_ = false, coded_texts_ = false;
-    // The coding entry's mode 3: at data line decline_at_, a field position
-    // with more distinct texts than half the lines read gives the file back
+    // The coding entry's mode 3 (declining): at data line 4,096 a field
+    // position with more distinct texts than seven eighths of the lines read,
+    // or at line 20,000 one with more than half, gives the file back
     // (CSV_DECLINED, no result), for the caller to read its texts as texts;
     // the table of codes would cost more than it saves.
-    static constexpr int64_t DECLINE_AT = 20000;
-    int64_t decline_at_ = 0;
-    bool declined_ = false;
+    bool declining_ = false;
     bool texts_hardly_repeat() const {
+        const int64_t limit = data_lines_ == 4096 ? 3584 : data_lines_ == 20000 ? 10000 : -1;
+        if (limit < 0) return false;
         for (const auto& c : coders_)
-            if (c && int64_t(c->size()) > decline_at_ / 2) return true;
+            if (c && int64_t(c->size()) > limit) return true;
         return false;
     }
+    bool declined_ = false;
     // The field positions of numbers where a field held a text that is no
     // number and no missing value (1), which the coding entry's field table
     // shows (kind 3), so that only those columns' texts need a look.
@@ -538,7 +540,7 @@ bool Loader::check_arguments() {
     if (mode_ == 3) {
         // Mode 2, given back where coding does not pay.
         mode_ = 2;
-        decline_at_ = DECLINE_AT;
+        declining_ = true;
     }
     if (!args_[A_DEFAULT_KIND]) return argument_error(CSV_ERR_NULL_ARG_PTR, AT_DEFAULT_KIND), false;
     const double kind = number_or(args_[A_DEFAULT_KIND], -1);
@@ -1234,7 +1236,7 @@ void Loader::read_rows() {
 
 void Loader::read_data() {
     while (row_count_ < 0 || data_lines_ < row_count_) {
-        if (data_lines_ == decline_at_ && decline_at_ > 0 && texts_hardly_repeat()) {
+        if (declining_ && texts_hardly_repeat()) {
             declined_ = true;
             set_status(CSV_DECLINED);
             break;
@@ -1286,7 +1288,7 @@ bool Loader::open_part(const Loader& whole, const char* name, uint64_t begin, ui
     coded_texts_ = whole.coded_texts_;
     at_file_start_ = begin == 0;
     mode_ = whole.mode_;
-    decline_at_ = whole.decline_at_;
+    declining_ = whole.declining_;
     default_kind_ = whole.default_kind_;
     separator_ = whole.separator_;
     quote_ = whole.quote_;
@@ -1948,8 +1950,9 @@ ORVIK_PROCEDURE int dlcsvload(void* a1, void* a2, void* a3, void* a4, void* a5, 
 // loader builds a dataframe's category columns so in the same pass. In the
 // field table, a number field that held a text that is no number and no
 // missing value somewhere has the kind 3. Mode 3 is mode 2 that gives the
-// file back (CSV_DECLINED, no result) where at data line 20,000 a text field
-// has more distinct texts than half the lines read.
+// file back (CSV_DECLINED, no result) where a text field has more distinct
+// texts than seven eighths of the first 4,096 data lines or half of the
+// first 20,000.
 ORVIK_PROCEDURE int __dlcsvloadcoded(void* a1, void* a2, void* a3, void* a4, void* a5, void* a6,
                                      void* a7, void* a8, void* a9, void* a10, void* a11, void* a12,
                                      void* a13, void* a14, void* a15, void* a16, void* a17,
