@@ -19,7 +19,8 @@ several threads, against its read on one thread and Python's csv module:
     text opens;
   - tables whose text columns are all strings or categories, which the
     loader codes as it reads (texts of a few hundred values, some empty,
-    quoted texts with separators and doubled quotes, an empty last field),
+    quoted texts with separators and doubled quotes, an empty last field,
+    a column with no text at all),
     with LF and with CRLF line ends, with and without a line end after the
     last record, and one beside a column of texts that hardly repeat (which
     the loader gives back to the general way): the reads on one and on four
@@ -247,18 +248,18 @@ def coded_table(path, line_end, final_end, unique):
     cities = [f"city {k:03d}" for k in range(300)] + [""]
     quoted = [f'{a}, {b} "{k}"' for k, (a, b) in enumerate(zip(WORDS * 7, WORDS[3:] + WORDS * 6))]
     tails = [f"t{k * 7919 % 1000:03d}{'x' * (k % 9)}" for k in range(1000)] + [""]
-    head = ["id", "city", "word", "quoted", "x", "tail"] + (["name"] if unique else [])
+    head = ["id", "city", "word", "quoted", "x", "blank", "tail"] + (["name"] if unique else [])
     rows = []
     for i in range(CODED_ROWS):
         row = [str(i), rng.choice(cities), rng.choice(WORDS), rng.choice(quoted),
-               "" if i % 97 == 5 else repr(rng.uniform(-10, 10)), rng.choice(tails)]
+               "" if i % 97 == 5 else repr(rng.uniform(-10, 10)), "", rng.choice(tails)]
         if unique:
             row.insert(-1, f"n{rng.randrange(10**9):09d}")
         rows.append(row)
     if unique:
         head = head[:-2] + ["name", "tail"]
     # Empty texts in the first records too, where the sample sees them.
-    rows[1][1] = rows[2][5] = ""
+    rows[1][1] = rows[2][-1] = ""
     with open(path, "w", newline="") as f:
         w = csv.writer(f, lineterminator=line_end)
         w.writerow(head)
@@ -320,7 +321,7 @@ def check_coded_strings():
             continue
         for j, (kind, cells) in enumerate(cols):
             field = [r[j] for r in ref]
-            if head[j] in ("id", "x"):
+            if head[j] in ("id", "x", "blank"):
                 want = [None if t == "" else float(t) for t in field]
                 if kind in (0, 2) or len(cells) != len(want) or any(
                         (a is None) != (b is None) or (a is not None and abs(a - b) > 1e-12 * max(1, abs(b)))
