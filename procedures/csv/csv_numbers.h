@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <system_error>
 
 #include "plain_decimal.h"
@@ -34,6 +35,11 @@ inline bool long_decimal(const char* s, const char* end, double* x, const char**
     *stop = r.ptr;
     return true;
 }
+
+// Powers of ten that long double holds exactly.
+constexpr long double LONG_POWERS[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,
+                                       1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L,
+                                       1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L};
 
 // The common number of the quick line read at t, [+-]digits[.digits] with
 // at most 19 digits and no power of ten, as plain_decimal::parse reads it
@@ -82,7 +88,22 @@ quick_number(const char* t, const char* end, const char* readable, double* x, co
     };
     uint64_t m = run(s, whole);
     if (fraction > 0) m = m * uint64_t(EXACT_POWERS[fraction]) + run(s + whole + 1, fraction);
-    if (m > (uint64_t{1} << 53)) return -1;
+    if (m > (uint64_t{1} << 53)) {
+        // Up to 19 digits: the quotient in the 64-bit significand of long
+        // double, correctly rounded there, is rounded once more to double.
+        // The two roundings give the correctly rounded double unless the
+        // first lands exactly halfway between two doubles (its 11 bits below
+        // the double's are 10000000000); then long_decimal decides.
+        static_assert(sizeof(long double) >= 10 && std::numeric_limits<long double>::digits == 64);
+        const long double q = static_cast<long double>(m) / LONG_POWERS[fraction];
+        uint64_t significand;
+        std::memcpy(&significand, &q, sizeof significand);
+        if ((significand & 0x7FF) == 0x400) return -1;
+        *stop = p;
+        const double v = static_cast<double>(q);
+        *x = negative ? -v : v;
+        return 1;
+    }
     *stop = p;
     const double v = m == 0 ? 0.0 : double(m) / EXACT_POWERS[fraction];
     *x = negative ? -v : v;
