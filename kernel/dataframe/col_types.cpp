@@ -135,14 +135,31 @@ int intrinsic_setcoltypes(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* 
                            "automatically.",
                            c.name());
     }
-    // The cells change in a private copy, so that a failure leaves x as it was.
-    double* cells = static_cast<double*>(malloc((x->count ? x->count : 1) * sizeof(double)));
+    // The cells change in a private copy, so that a failure leaves x as it was;
+    // where no conversion changes a cell (a type kept, a category with labels
+    // made a string column) and x owns its cells, only the column records
+    // change, and the cells stay where they are.
+    bool in_place = value_owns_data(x) && x->data;
+    if (const metainfoRecord* old = in_place ? metainfo_of(ws, x) : nullptr) {
+        for (size_t k = 0; k < listed.size() && in_place; ++k) {
+            const uint64_t i = uint64_t(listed[k]);
+            const columnMetadata* r0 = i < old->columns ? column_lookup(ws, old->ids[i]) : nullptr;
+            const int t = wanted[k];
+            in_place = r0 && (int(r0->type) == t || (r0->type == COLUMN_CATEGORY &&
+                                                     t == COLUMN_STRING && column_labels(r0)));
+        }
+    } else {
+        in_place = false;
+    }
+    double* cells = in_place
+                        ? static_cast<double*>(x->data)
+                        : static_cast<double*>(malloc((x->count ? x->count : 1) * sizeof(double)));
     metainfoRecord* m = cells ? metainfo_copy_of_value(ws, x) : nullptr;
     if (!m) {
-        free(cells);
+        if (!in_place) free(cells);
         return c.failf(ERR_NO_MEMORY, "in '%s': could not create new metainfo.", c.name());
     }
-    memcpy(cells, x->data, x->count * sizeof(double));
+    if (!in_place) memcpy(cells, x->data, x->count * sizeof(double));
     std::vector<bool> is_listed(size_t(cols), false);
     std::vector<uint32_t> old_ids(size_t(cols), 0);
     for (int64_t i : listed) {
@@ -161,7 +178,7 @@ int intrinsic_setcoltypes(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* 
     }
     if (rc) {
         metainfo_destroy(m);
-        free(cells);
+        if (!in_place) free(cells);
         if (rc < 0)
             return c.failf(ERR_INVALID_ARGUMENT, "in '%s': column '%d' does not contain metadata.",
                            c.name(), failed_column);
@@ -169,7 +186,7 @@ int intrinsic_setcoltypes(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* 
     }
     if (value_owns_data(x)) {
         value_drop_metadata(ws, x);
-        free(x->data);
+        if (!in_place) free(x->data);
     }
     x->data = cells;
     x->type &= ~tw::NOT_OWNED;

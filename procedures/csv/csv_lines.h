@@ -22,6 +22,8 @@ enum Code : int {
     CSV_ERR_BAD_FIELD_INDEX = 15,
     CSV_ERR_NOTHING_SELECTED = 16,
     CSV_ERR_SELECTION_COLLISION = 17,
+    // The coding entry gave the file back: its texts hardly repeat (mode 3).
+    CSV_DECLINED = 18,
 };
 
 // The input's bytes as read in blocks: lines are handed out in place, the

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -25,11 +26,12 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 #include "common/procedures.h"
+#include "csv/csv_coder.h"
 #include "csv/csv_lines.h"
+#include "csv/csv_numbers.h"
 #include "plain_decimal.h"
 #include "utf16_text.h"
 
@@ -54,7 +56,8 @@ const char* const CODE_NAMES[] = {"CSV_OK",
                                   "CSV_ERR_NO_FIELDS_SELECTED",
                                   "CSV_ERR_BAD_FIELD_INDEX",
                                   "CSV_ERR_NOTHING_SELECTED",
-                                  "CSV_ERR_SELECTION_COLLISION"};
+                                  "CSV_ERR_SELECTION_COLLISION",
+                                  "CSV_DECLINED"};
 
 // The place of each check, shown in its message so that two checks that
 // raise one code can be told apart.
@@ -132,70 +135,7 @@ void* resize(void* p, uint64_t count, uint64_t elem) {
     return std::realloc(p, bytes);
 }
 
-// The distinct texts of one field position in the order first met, each
-// one's code its place there: a few are searched in turn, more through a
-// hash table.
-struct TextHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-
-struct Coder {
-    static constexpr size_t SCAN = 8;
-    std::vector<std::string> labels;
-    std::unordered_map<std::string, uint32_t, TextHash, std::equal_to<>> index;
-
-    // The code of a text, which is added when new; false when memory runs
-    // out or the codes (32-bit keys) do.
-    bool code(std::string_view text, uint32_t* out) {
-        if (labels.size() <= SCAN) {
-            // The length and the first byte tell most texts apart.
-            for (size_t i = 0; i < labels.size(); ++i)
-                if (labels[i].size() == text.size() &&
-                    (text.empty() ||
-                     (labels[i][0] == text[0] &&
-                      std::memcmp(labels[i].data(), text.data(), text.size()) == 0))) {
-                    *out = uint32_t(i);
-                    return true;
-                }
-        } else if (auto it = index.find(text); it != index.end()) {
-            *out = it->second;
-            return true;
-        }
-        if (labels.size() >= size_t(INT32_MAX)) return false;
-        try {
-            labels.emplace_back(text);
-            if (labels.size() == SCAN + 1)
-                for (size_t i = 0; i < labels.size(); ++i) index.emplace(labels[i], uint32_t(i));
-            else if (labels.size() > SCAN + 1)
-                index.emplace(labels.back(), uint32_t(labels.size() - 1));
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-        *out = uint32_t(labels.size() - 1);
-        return true;
-    }
-
-    // Puts the texts in byte order: the new code of each old one, which is
-    // its own where the texts were in order already. Throws bad_alloc.
-    std::vector<uint32_t> sort_labels() {
-        const size_t n = labels.size();
-        std::vector<uint32_t> order(n), rank(n);
-        for (size_t i = 0; i < n; ++i) order[i] = uint32_t(i);
-        std::sort(order.begin(), order.end(),
-                  [&](uint32_t a, uint32_t b) { return labels[a] < labels[b]; });
-        std::vector<std::string> sorted(n);
-        for (size_t i = 0; i < n; ++i) {
-            rank[order[i]] = uint32_t(i);
-            sorted[i] = std::move(labels[order[i]]);
-        }
-        labels = std::move(sorted);
-        index.clear();
-        if (n > SCAN)
-            for (size_t i = 0; i < n; ++i) index.emplace(labels[i], uint32_t(i));
-        return rank;
-    }
-};
+using csv::Coder;
 
 bool in_order(const std::vector<uint32_t>& rank) {
     for (size_t i = 0; i < rank.size(); ++i)
@@ -279,7 +219,7 @@ int csv_record_error(void* code_cell, void* text_cell, void* count_cell, Report*
     if (!codes) return CSV_ERR_MALLOC_FAILED;
     report->codes = codes;
     char message[128];
-    const char* name = code >= 0 && code <= 17 ? CODE_NAMES[code] : "CSV_ERR_UNKNOWN";
+    const char* name = code >= 0 && code <= 18 ? CODE_NAMES[code] : "CSV_ERR_UNKNOWN";
     const size_t line_length = line_text.size();
     if (position > 0 && uint64_t(position) <= line_length + 1)
         std::snprintf(message, sizeof message, "%s : '%.*s'   [%d]", name,
@@ -469,6 +409,8 @@ class Loader {
     };
     using Recoding = std::vector<Recode>;
     bool merge_part(Loader& part, Recoding* recode);
+    bool code_parts(const std::vector<std::unique_ptr<Loader>>& parts,
+                    std::vector<Recoding>* recodes);
     // Parses the line in line_ as the next record; false when storing
     // failed for want of memory (the reading ends).
     bool parse_record(bool header);
@@ -503,6 +445,34 @@ class Loader {
     // Texts coded into the matrix (__dlcsvloadcoded), by their field
     // positions; coded_texts_ when a text field is selected.
     bool coded_ = false, coded_texts_ = false;
+    // The coding entry's mode 3 (declining): at data line 4,096 a field
+    // position with more distinct texts than seven eighths of the lines read,
+    // or at line 20,000 one with more than half, gives the file back
+    // (CSV_DECLINED, no result), for the caller to read its texts as texts;
+    // the table of codes would cost more than it saves.
+    bool declining_ = false;
+    bool texts_hardly_repeat() const {
+        const int64_t limit = data_lines_ == 4096 ? 3584 : data_lines_ == 20000 ? 10000 : -1;
+        if (limit < 0) return false;
+        for (const auto& c : coders_)
+            if (c && int64_t(c->size()) > limit) return true;
+        return false;
+    }
+    bool declined_ = false;
+    // The field positions of numbers where a field held a text that is no
+    // number and no missing value (1), which the coding entry's field table
+    // shows (kind 3), so that only those columns' texts need a look.
+    std::vector<uint8_t> other_texts_;
+    bool note_other_text(int64_t position) {
+        try {
+            if (uint64_t(position) >= other_texts_.size())
+                other_texts_.resize(size_t(position) + 1);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        other_texts_[size_t(position)] = 1;
+        return true;
+    }
     // A part of the file read beside others: it starts on a line of its own.
     bool at_file_start_ = true;
     double part_cells_[4] = {};
@@ -564,8 +534,14 @@ bool Loader::check_arguments() {
     if (!args_[A_FILE]) return argument_error(CSV_ERR_NULL_ARG_PTR, AT_FILE_NAME), false;
     if (!args_[A_MODE]) return argument_error(CSV_ERR_NULL_ARG_PTR, AT_MODE), false;
     const double mode = number_or(args_[A_MODE], 2);
-    if (!(mode >= 0 && mode < 3)) return argument_error(CSV_ERR_BAD_ARG_VAL, AT_MODE), false;
+    if (!(mode >= 0 && mode < (coded_ ? 4 : 3)))
+        return argument_error(CSV_ERR_BAD_ARG_VAL, AT_MODE), false;
     mode_ = int(procs::to_count(mode));
+    if (mode_ == 3) {
+        // Mode 2, given back where coding does not pay.
+        mode_ = 2;
+        declining_ = true;
+    }
     if (!args_[A_DEFAULT_KIND]) return argument_error(CSV_ERR_NULL_ARG_PTR, AT_DEFAULT_KIND), false;
     const double kind = number_or(args_[A_DEFAULT_KIND], -1);
     if (!(kind > -2 && kind < 3))
@@ -907,6 +883,7 @@ int Loader::store_field(int kind, int64_t position, const char* text, uint64_t l
     } else if (numeric && convert(text, length, collapse, &x)) {
         bits = procs::bits_of(x);
     } else {
+        if (numeric && kind == 1 && !note_other_text(position)) return -1;
         bits = kind == 1 ? procs::MISSING_BITS : char_element(text, length, collapse);
     }
     cells_.data[cells_.count++] = bits;
@@ -960,6 +937,7 @@ bool Loader::fast_record() {
     const char* const readable = input_.data + input_.capacity + 1;
     uint64_t* out = cells_.data + cells_.count;
     const char sep = separator_, quote = quote_;
+    const bool long_numbers = csv::separates_numbers(sep);
     for (int64_t position = 0; position < fields; ++position) {
         const int kind = kind_at(position);
         if (kind < 0 || (kind == 0 && !coded_) || s == end || *s == quote) return false;
@@ -980,7 +958,19 @@ bool Loader::fast_record() {
         }
         double x;
         const char* stop;
-        if (!plain_decimal::parse(s, end, readable, &x, &stop) || stop == end) return false;
+        if (const int quick = csv::quick_number(s, end, readable, &x, &stop); quick != 1) {
+            // An empty field is a missing value; the last one only where no
+            // record was wider (else the line ends in a trailing separator).
+            const int r = csv::other_number(s, end, readable, quick, sep, last_field,
+                                            max_total_ == fields, long_numbers, &x, &stop);
+            if (r == 0) return false;
+            if (r == 2) {
+                out[position] = procs::MISSING_BITS;
+                if (!last_field) ++s;
+                continue;
+            }
+        }
+        if (stop == end) return false;
         out[position] = procs::bits_of(x);
         if (!last_field && *stop != sep) return false;
         s = last_field ? stop : stop + 1;
@@ -1196,6 +1186,16 @@ void Loader::size_ahead() {
 // megabytes cost about a tenth of its load. Present pages that the load does
 // not reach are at most those 4 MB; a buffer under 16 MB is left to fault
 // page by page. Where the kernel cannot (before Linux 5.14), nothing changes.
+// The whole pages of a block about to be written made present in one call
+// (see populate_ahead).
+void populate(void* p, uint64_t bytes) {
+    const uint64_t page = uint64_t(sysconf(_SC_PAGESIZE));
+    const uint64_t start = (reinterpret_cast<uint64_t>(p) + page - 1) & ~(page - 1);
+    const uint64_t stop = (reinterpret_cast<uint64_t>(p) + bytes) & ~(page - 1);
+    if (stop > start + (uint64_t{1} << 20))
+        madvise(reinterpret_cast<void*>(start), stop - start, MADV_POPULATE_WRITE);
+}
+
 void Loader::populate_ahead() {
     constexpr uint64_t STEP = (uint64_t{4} << 20) / sizeof(uint64_t);
     if (cells_.capacity < 4 * STEP) {
@@ -1236,6 +1236,11 @@ void Loader::read_rows() {
 
 void Loader::read_data() {
     while (row_count_ < 0 || data_lines_ < row_count_) {
+        if (declining_ && texts_hardly_repeat()) {
+            declined_ = true;
+            set_status(CSV_DECLINED);
+            break;
+        }
         // The first lines size the buffers ahead and fix the record's shape.
         if (cells_.count >= populated_) populate_ahead();
         if (data_lines_ >= 5 && fast_record()) {
@@ -1283,6 +1288,7 @@ bool Loader::open_part(const Loader& whole, const char* name, uint64_t begin, ui
     coded_texts_ = whole.coded_texts_;
     at_file_start_ = begin == 0;
     mode_ = whole.mode_;
+    declining_ = whole.declining_;
     default_kind_ = whole.default_kind_;
     separator_ = whole.separator_;
     quote_ = whole.quote_;
@@ -1356,6 +1362,14 @@ bool Loader::read_in_parts() {
     }
     loaders[0]->read_data();
     for (std::thread& t : threads) t.join();
+    // A part that gave the file back gives it back for the whole: its first
+    // lines would do so again.
+    for (const auto& part : loaders)
+        if (part->declined_) {
+            declined_ = true;
+            set_status(CSV_DECLINED);
+            return true;
+        }
     // Every part without an error, each one run of records of the shape
     // the first makes, that one data line of the file would make as well.
     const RecordEntry& shape = loaders[0]->records_.data[0].entry;
@@ -1392,18 +1406,7 @@ bool Loader::read_in_parts() {
             return true;
         }
     }
-    // The whole's texts in order now, so that the cells take their final
-    // codes as they move and need no pass of their own afterwards.
-    try {
-        for (size_t position = 0; position < coders_.size(); ++position) {
-            if (!coders_[position]) continue;
-            const std::vector<uint32_t> rank = coders_[position]->sort_labels();
-            for (Recoding& recoding : recodes)
-                for (Recode& r : recoding)
-                    if (uint64_t(r.position) == position)
-                        for (uint32_t& code : r.to) code = rank[code];
-        }
-    } catch (const std::bad_alloc&) {
+    if (!code_parts(loaders, &recodes)) {
         error(CSV_ERR_MALLOC_FAILED, 0, 0, 0, 0, "", AT_RESULTS);
         return true;
     }
@@ -1420,8 +1423,10 @@ bool Loader::read_in_parts() {
             entry[k] = {part.string_entries_.data[k].offset + text_offsets[i],
                         part.string_entries_.data[k].size};
         uint64_t* out = cells_.data + offsets[i];
-        if (part.cells_.count > 0)
+        if (part.cells_.count > 0) {
+            populate(out, part.cells_.count * sizeof(uint64_t));
             std::memcpy(out, part.cells_.data, part.cells_.count * sizeof(uint64_t));
+        }
         for (uint64_t c = 0; c < part.cells_.count; c += width)
             for (const Recode& r : recodes[i])
                 if (out[c + r.column] != procs::MISSING_BITS)
@@ -1438,6 +1443,53 @@ bool Loader::read_in_parts() {
     for (size_t i = started; i < parts; ++i) place(i);
     for (std::thread& t : threads) t.join();
     return status() == CSV_OK;
+}
+
+// The parts' texts of each coded field position put among the whole's, in
+// the parts' order, and then in byte order, so that the cells take their
+// final codes as they move and need no pass of their own afterwards: the
+// code in the whole of each part's text in its Recode. Each field position
+// is a task of its own, on as many threads as the parts were read on. False
+// when memory runs out.
+bool Loader::code_parts(const std::vector<std::unique_ptr<Loader>>& parts,
+                        std::vector<Recoding>* recodes) {
+    std::vector<size_t> positions;
+    for (size_t position = 0; position < coders_.size(); ++position)
+        if (coders_[position]) positions.push_back(position);
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    auto work = [&] {
+        for (size_t k = next++; k < positions.size() && !failed; k = next++) {
+            const size_t position = positions[k];
+            Coder& whole = *coders_[position];
+            try {
+                for (size_t i = 0; i < parts.size(); ++i)
+                    for (Recode& r : (*recodes)[i]) {
+                        if (uint64_t(r.position) != position) continue;
+                        const Coder& from = *parts[i]->coders_[position];
+                        r.to.resize(from.size());
+                        for (size_t t = 0; t < from.size(); ++t)
+                            if (!whole.code(from.label(t), &r.to[t])) throw std::bad_alloc();
+                    }
+                const std::vector<uint32_t> rank = whole.sort_labels();
+                for (Recoding& recoding : *recodes)
+                    for (Recode& r : recoding)
+                        if (uint64_t(r.position) == position)
+                            for (uint32_t& code : r.to) code = rank[code];
+            } catch (const std::bad_alloc&) {
+                failed = true;
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    const size_t helpers = std::min<size_t>(parts.size(), positions.size());
+    try {
+        for (size_t t = 1; t < helpers; ++t) threads.emplace_back(work);
+    } catch (const std::exception&) {
+    }
+    work();
+    for (std::thread& t : threads) t.join();
+    return !failed;
 }
 
 // A part's records and coded texts after those read so far, the codes of
@@ -1457,13 +1509,9 @@ bool Loader::merge_part(Loader& part, Recoding* recode) {
             if (kind != 0 || uint64_t(position) >= part.coders_.size() || !part.coders_[position])
                 continue;
             if (!coders_[position]) coders_[position] = std::make_unique<Coder>();
-            std::vector<uint32_t> to;
-            for (const std::string& label : part.coders_[position]->labels) {
-                uint32_t code;
-                if (!coders_[position]->code(label, &code)) throw std::bad_alloc();
-                to.push_back(code);
-            }
-            recode->push_back({j, position, std::move(to)});
+            // The codes are found afterwards (code_parts), a field position
+            // a thread.
+            recode->push_back({j, position, {}});
         }
     } catch (const std::bad_alloc&) {
         return false;
@@ -1483,6 +1531,8 @@ bool Loader::merge_part(Loader& part, Recoding* recode) {
     record_count_ += run.count;
     data_lines_ += part.data_lines_;
     line_no_ += part.line_no_;
+    for (size_t position = 0; position < part.other_texts_.size(); ++position)
+        if (part.other_texts_[position] && !note_other_text(int64_t(position))) return false;
     max_strings_ = std::max(max_strings_, part.max_strings_);
     max_cells_ = std::max(max_cells_, part.max_cells_);
     max_total_ = std::max(max_total_, part.max_total_);
@@ -1524,6 +1574,9 @@ void Loader::build_field_table(uint64_t string_cols, uint64_t matrix_cols, int64
         }
         const uint64_t j = s + m - 1;
         table[j] = kind;
+        if (coded_ && kind == 1 && uint64_t(position) < other_texts_.size() &&
+            other_texts_[size_t(position)])
+            table[j] = 3;
         table[n + j] = double(column);
         table[2 * n + j] = double(position + 1);
     }
@@ -1669,8 +1722,8 @@ void Loader::build_labels(uint64_t rows, uint64_t cols, const int64_t* matrix_ki
             if (!c) continue;
             std::vector<uint32_t> rank = c->sort_labels();
             if (!in_order(rank)) moved.emplace_back(j, std::move(rank));
-            for (const std::string& label : c->labels) text_bytes += label.size() + 1;
-            longest = std::max<uint64_t>(longest, c->labels.size());
+            for (size_t i = 0; i < c->size(); ++i) text_bytes += c->label(i).size() + 1;
+            longest = std::max<uint64_t>(longest, c->size());
         }
     } catch (const std::bad_alloc&) {
         error(CSV_ERR_MALLOC_FAILED, 0, 0, 0, 0, "", AT_RESULTS);
@@ -1690,7 +1743,7 @@ void Loader::build_labels(uint64_t rows, uint64_t cols, const int64_t* matrix_ki
     const uint64_t elements = longest * k;
     // An empty text (its NUL) for each pad.
     uint64_t total_text = text_bytes;
-    for (const Coder* c : coders) total_text += longest - (c ? c->labels.size() : 0);
+    for (const Coder* c : coders) total_text += longest - (c ? c->size() : 0);
     const uint64_t table = elements * sizeof(SaEntry);
     const uint64_t bytes = procs::sa_block_bytes(elements, total_text);
     char* block = static_cast<char*>(std::malloc(bytes));
@@ -1703,10 +1756,10 @@ void Loader::build_labels(uint64_t rows, uint64_t cols, const int64_t* matrix_ki
     uint64_t used = 0;
     for (uint64_t r = 0; r < longest; ++r)
         for (uint64_t q = 0; q < k; ++q) {
-            const bool has = coders[q] && r < coders[q]->labels.size();
-            const std::string* t = has ? &coders[q]->labels[r] : nullptr;
-            const uint64_t size = (t ? t->size() : 0) + 1;
-            if (t) std::memcpy(texts + used, t->data(), t->size());
+            const bool has = coders[q] && r < coders[q]->size();
+            const std::string_view t = has ? coders[q]->label(r) : std::string_view();
+            const uint64_t size = t.size() + 1;
+            if (!t.empty()) std::memcpy(texts + used, t.data(), t.size());
             texts[used + size - 1] = '\0';
             entries[r * k + q] = {used, size};
             used += size;
@@ -1853,7 +1906,7 @@ void Loader::run() {
     if (check_arguments() && make_kind_table() && open_input()) {
         if (read_leading_lines()) {
             read_rows();
-            finish_results();
+            if (!declined_) finish_results();
         }
     }
     publish();
@@ -1894,7 +1947,12 @@ ORVIK_PROCEDURE int dlcsvload(void* a1, void* a2, void* a3, void* a4, void* a5, 
 // field (sorted in byte order, from 0; an empty text is a missing value),
 // and the string result holds those texts, a column for each text field in
 // the matrix's order, the shorter columns padded with empty texts. The
-// loader builds a dataframe's category columns so in the same pass.
+// loader builds a dataframe's category columns so in the same pass. In the
+// field table, a number field that held a text that is no number and no
+// missing value somewhere has the kind 3. Mode 3 is mode 2 that gives the
+// file back (CSV_DECLINED, no result) where a text field has more distinct
+// texts than seven eighths of the first 4,096 data lines or half of the
+// first 20,000.
 ORVIK_PROCEDURE int __dlcsvloadcoded(void* a1, void* a2, void* a3, void* a4, void* a5, void* a6,
                                      void* a7, void* a8, void* a9, void* a10, void* a11, void* a12,
                                      void* a13, void* a14, void* a15, void* a16, void* a17,

@@ -16,7 +16,17 @@ several threads, against its read on one thread and Python's csv module:
     quoted texts with line feeds inside, so that the cuts between the parts
     fall inside such texts: the read on four threads ends with the same
     messages as the read on one, the first on the line where the first such
-    text opens.
+    text opens;
+  - tables whose text columns are all strings or categories, which the
+    loader codes as it reads (texts of a few hundred values, some empty,
+    quoted texts with separators and doubled quotes, an empty last field,
+    a column with no text at all),
+    with LF and with CRLF line ends, with and without a line end after the
+    last record, and one beside a column of texts that hardly repeat (which
+    the loader gives back to the general way): the reads on one and on four
+    threads agree, every cell is the field Python's csv module reads and
+    every text's key its place among the column's distinct texts in byte
+    order.
 Usage: threaded_text.py TORVIK SCRATCH"""
 import csv
 import os
@@ -208,12 +218,134 @@ def check_newlines():
         fail(where, f"first message {e1[0]}")
 
 
+CODED_DUMP = """df = loadd("{file}");
+types = __getcoltypes(df);
+fh = fopen("{out}", "w");
+call fputs(fh, "SHAPE " $+ ntos(rows(df)) $+ " " $+ ntos(cols(df)) $+ "\\n");
+for j(1, cols(df), 1);
+    x = asmatrix(df[., j]);
+    m = (missrv(x, 1) .== 1) .and (missrv(x, 2) .== 2);
+    if types[j] == 0 or types[j] == 2;
+        s = "T " $+ ntos(missrv(x, -1), 15) $+ " " $+ ("" $+ df[., j]);
+    else;
+        s = "N " $+ ntos(missrv(x, 0), 15);
+    endif;
+    if sumc(m) > 0;
+        idx = selif(seqa(1, 1, rows(m)), m);
+        s[idx] = reshape("M", rows(idx), 1);
+    endif;
+    call fputs(fh, "COL " $+ ntos(types[j]) $+ "\\n");
+    call fputs(fh, s $+ "\\n");
+endfor;
+fh = close(fh);
+"""
+
+CODED_ROWS = 520000
+
+
+def coded_table(path, line_end, final_end, unique):
+    rng = random.Random(len(line_end) * 10 + final_end * 2 + unique)
+    cities = [f"city {k:03d}" for k in range(300)] + [""]
+    quoted = [f'{a}, {b} "{k}"' for k, (a, b) in enumerate(zip(WORDS * 7, WORDS[3:] + WORDS * 6))]
+    tails = [f"t{k * 7919 % 1000:03d}{'x' * (k % 9)}" for k in range(1000)] + [""]
+    head = ["id", "city", "word", "quoted", "x", "blank", "tail"] + (["name"] if unique else [])
+    rows = []
+    for i in range(CODED_ROWS):
+        row = [str(i), rng.choice(cities), rng.choice(WORDS), rng.choice(quoted),
+               "" if i % 97 == 5 else repr(rng.uniform(-10, 10)), "", rng.choice(tails)]
+        if unique:
+            row.insert(-1, f"n{rng.randrange(10**9):09d}")
+        rows.append(row)
+    if unique:
+        head = head[:-2] + ["name", "tail"]
+    # Empty texts in the first records too, where the sample sees them.
+    rows[1][1] = rows[2][-1] = ""
+    with open(path, "w", newline="") as f:
+        w = csv.writer(f, lineterminator=line_end)
+        w.writerow(head)
+        w.writerows(rows)
+    if not final_end:
+        with open(path, "rb+") as f:
+            f.truncate(os.path.getsize(path) - len(line_end))
+    return head
+
+
+def coded_columns(text):
+    shape, cols = None, []
+    for line in text.split("\n"):
+        if line.startswith("SHAPE "):
+            shape = tuple(int(v) for v in line.split()[1:3])
+        elif line.startswith("COL "):
+            cols.append((int(line[4:]), []))
+        elif line == "M":
+            cols[-1][1].append(None)
+        elif line.startswith("T "):
+            key, _, t = line[2:].partition(" ")
+            cols[-1][1].append((float(key), t))
+        elif line.startswith("N "):
+            cols[-1][1].append(float(line[2:]))
+    return shape, cols
+
+
+def check_coded_strings():
+    cases = [("LF", "\n", True, False), ("CRLF, no last line end", "\r\n", False, False),
+             ("CRLF, no last line end, texts that hardly repeat", "\r\n", False, True)]
+    for where, line_end, final_end, unique in cases:
+        where = f"coded strings ({where})"
+        path = os.path.join(SCRATCH, "coded.csv")
+        head = coded_table(path, line_end, final_end, unique)
+        if os.path.getsize(path) < 32 << 20:
+            fail(where, "the file is too small to be read in four parts")
+        texts = {}
+        for threads in (1, 4):
+            out = f"{path}.{threads}.out"
+            prog = f"{path}.{threads}.ov"
+            with open(prog, "w") as f:
+                f.write(CODED_DUMP.format(file=path, out=out))
+            env = dict(os.environ, OMP_NUM_THREADS=str(threads), OPENBLAS_NUM_THREADS=str(threads))
+            r = subprocess.run([TORVIK, "-nb", "-b", prog], capture_output=True, text=True,
+                               errors="replace", env=env, cwd=SCRATCH, check=False)
+            if r.returncode != 0 or not os.path.exists(out):
+                fail(where, f"{threads} threads: {r.stdout[-300:]} {r.stderr[-300:]}")
+                return
+            with open(out, encoding="utf-8") as f:
+                texts[threads] = f.read()
+            os.remove(out)
+        if texts[1] != texts[4]:
+            fail(where, "the read on four threads differs from the read on one")
+        shape, cols = coded_columns(texts[4])
+        with open(path, newline="") as f:
+            ref = list(csv.reader(f))[1:]
+        if shape != (CODED_ROWS, len(head)) or len(cols) != len(head):
+            fail(where, f"shape {shape}, {len(cols)} columns")
+            continue
+        for j, (kind, cells) in enumerate(cols):
+            field = [r[j] for r in ref]
+            if head[j] in ("id", "x", "blank"):
+                want = [None if t == "" else float(t) for t in field]
+                if kind in (0, 2) or len(cells) != len(want) or any(
+                        (a is None) != (b is None) or (a is not None and abs(a - b) > 1e-12 * max(1, abs(b)))
+                        for a, b in zip(cells, want)):
+                    fail(where, f"column {head[j]} (type {kind}) differs from the csv module's")
+                continue
+            order = sorted(set(t.encode("utf-8") for t in field if t))
+            place = {t.decode("utf-8"): float(k) for k, t in enumerate(order)}
+            want = [None if t == "" else (place[t], t) for t in field]
+            if kind not in (0, 2):
+                fail(where, f"column {head[j]} has type {kind}")
+            elif cells != want:
+                bad = next(i for i in range(len(want)) if i >= len(cells) or cells[i] != want[i])
+                got = cells[bad] if bad < len(cells) else "nothing"
+                fail(where, f"column {head[j]} row {bad + 1}: {got!r}, csv {want[bad]!r}")
+
+
 def main():
     shutil.rmtree(SCRATCH, ignore_errors=True)
     os.makedirs(SCRATCH)
     check_table()
     check_codes()
     check_newlines()
+    check_coded_strings()
     for line in failures[:40]:
         print(line)
     print("ok" if not failures else f"{len(failures)} failures")

@@ -4,7 +4,9 @@ csv.writer (quoting styles, CRLF or LF line ends, a byte-order mark, ragged
 rows, the separators comma, tab, semicolon, space and colon), read by the
 loader through ctypes and by csv.reader. Texts must match field for field
 (rows padded with empty strings to the widest), numbers bit for bit with
-float() (empty, "NA", "N/A" and "." the missing value). The loads run once in
+float() (empty, "NA", "N/A" and "." the missing value); then six files of
+plain numbers of 16 to 19 digits, halfway points between doubles among
+them, read by the loader's quick line read. The loads run once in
 the C locale and once under a comma-decimal locale, which must give the same
 bits.
 
@@ -82,6 +84,38 @@ def make_file(path, rng, numeric):
     return {"sep": sep, "numeric": numeric}
 
 
+def long_number(rng):
+    """A plain number of 16 to 19 significant digits, which the loader's quick
+    read converts itself: a double written to round-trip, digits with the
+    point anywhere, an integer past 2^53 (exactly halfway between two doubles
+    among them), or a value a few units from such a halfway point."""
+    k = rng.randrange(5)
+    sign = rng.choice(["", "-"])
+    if k == 0:
+        return sign + repr(rng.uniform(0, 1) * 10 ** rng.randint(-3, 5))
+    if k == 1:
+        digits = str(rng.randrange(10 ** 16, 10 ** rng.randint(17, 19)))
+        point = rng.randint(1, len(digits))
+        return sign + digits[:point] + ("." + digits[point:] if point < len(digits) else "")
+    if k == 2:
+        return sign + str(2 ** rng.randint(53, 62) + rng.choice([1, 3, 5, -1, -3]) * 2 ** rng.randint(0, 8))
+    if k == 3:
+        return sign + "0." + str(rng.randrange(10 ** 16, 10 ** 19))
+    # Halfway between two doubles d and the next, in 19 digits at most.
+    e = rng.randint(54, 63)
+    m = (2 ** 53 + rng.randrange(2 ** 52)) * 2 + 1
+    v = m * 2 ** (e - 54)
+    text = str(v + rng.choice([0, 0, 1, -1]))
+    return sign + text if len(text) <= 19 else sign + text[:19]
+
+
+def make_long_file(path, rng):
+    rows = [[long_number(rng) for _ in range(5)] for _ in range(3000)]
+    with open(path, "w", newline="") as f:
+        csv.writer(f, lineterminator=rng.choice(["\n", "\r\n"])).writerows(rows)
+    return {"sep": ",", "numeric": True}
+
+
 def python_reading(path, sep):
     with open(path, newline="", encoding="utf-8-sig") as f:
         return [row for row in csv.reader(f, delimiter=sep, quotechar='"', doublequote=True)]
@@ -156,6 +190,11 @@ def main():
     for i in range(FILES):
         path = os.path.join(scratch, "f%03d.csv" % i)
         info = make_file(path, rng, numeric=i % 2 == 1)
+        info["path"] = path
+        items.append(info)
+    for i in range(6):
+        path = os.path.join(scratch, "long%d.csv" % i)
+        info = make_long_file(path, rng)
         info["path"] = path
         items.append(info)
     listing = os.path.join(scratch, "files.json")

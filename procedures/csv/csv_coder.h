@@ -1,0 +1,182 @@
+// The distinct texts of one field position, each one's code its place in
+// the order first met (until sort_labels puts them in byte order). A few
+// texts are searched in turn; more through a table of open addresses that
+// keeps each text's hash beside its code, so that a probe compares texts only
+// where the hashes agree. The texts live one after the other in one buffer,
+// no allocation per text: a column of a million distinct names costs a few
+// reallocations, not a million nodes and strings.
+#pragma once
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <string_view>
+#include <vector>
+
+namespace csv {
+
+class Coder {
+  public:
+    static constexpr size_t SCAN = 8;
+
+    size_t size() const { return labels_.size(); }
+    std::string_view label(size_t i) const {
+        return {bytes_.data() + labels_[i].offset, labels_[i].length};
+    }
+
+    // The code of a text, which is added when new; false when memory runs
+    // out or the codes (32-bit keys) do.
+    bool code(std::string_view text, uint32_t* out) {
+        const size_t n = labels_.size();
+        if (n <= SCAN) {
+            // The length and the first byte tell most texts apart.
+            for (size_t i = 0; i < n; ++i) {
+                const Label& l = labels_[i];
+                if (l.length == text.size() &&
+                    (text.empty() ||
+                     (bytes_[l.offset] == text[0] &&
+                      std::memcmp(bytes_.data() + l.offset, text.data(), text.size()) == 0))) {
+                    *out = uint32_t(i);
+                    return true;
+                }
+            }
+            return add(text, hash_of(text), out);
+        }
+        if (stale_ && !rebuild()) return false;
+        const uint64_t h = hash_of(text);
+        const uint32_t tag = uint32_t(h >> 32);
+        for (size_t s = size_t(h) & mask_;; s = (s + 1) & mask_) {
+            const Slot slot = slots_[s];
+            if (slot.code == EMPTY) break;
+            if (slot.tag == tag) {
+                const Label& l = labels_[slot.code];
+                if (l.length == text.size() &&
+                    std::memcmp(bytes_.data() + l.offset, text.data(), text.size()) == 0) {
+                    *out = slot.code;
+                    return true;
+                }
+            }
+        }
+        return add(text, h, out);
+    }
+
+    // Puts the texts in byte order: the new code of each old one, which is
+    // its own where the texts were in order already. Throws bad_alloc.
+    std::vector<uint32_t> sort_labels() {
+        const size_t n = labels_.size();
+        std::vector<uint32_t> rank(n);
+        if (sorted_) {
+            for (size_t i = 0; i < n; ++i) rank[i] = uint32_t(i);
+            return rank;
+        }
+        // Each text's first eight bytes as a big-endian integer (zeros past
+        // its end): one compare of integers orders most pairs, and texts hold
+        // no NUL, so that equal keys mean equal first eight bytes.
+        struct Key {
+            uint64_t head;
+            uint32_t index;
+        };
+        std::vector<Key> keys(n);
+        for (size_t i = 0; i < n; ++i) {
+            const Label& l = labels_[i];
+            uint64_t head = 0;
+            std::memcpy(&head, bytes_.data() + l.offset, std::min<size_t>(l.length, 8));
+            keys[i] = {__builtin_bswap64(head), uint32_t(i)};
+        }
+        std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+            if (a.head != b.head) return a.head < b.head;
+            const Label& x = labels_[a.index];
+            const Label& y = labels_[b.index];
+            if (x.length <= 8 || y.length <= 8) return x.length < y.length;
+            const size_t common = std::min(x.length, y.length) - 8;
+            const int c =
+                std::memcmp(bytes_.data() + x.offset + 8, bytes_.data() + y.offset + 8, common);
+            return c != 0 ? c < 0 : x.length < y.length;
+        });
+        std::vector<Label> in_order(n);
+        for (size_t i = 0; i < n; ++i) {
+            rank[keys[i].index] = uint32_t(i);
+            in_order[i] = labels_[keys[i].index];
+        }
+        std::vector<uint64_t> hashes(n);
+        for (size_t i = 0; i < n; ++i) hashes[i] = hashes_[keys[i].index];
+        labels_ = std::move(in_order);
+        hashes_ = std::move(hashes);
+        sorted_ = true;
+        // The table is made again when a text is next looked up.
+        stale_ = n > SCAN;
+        return rank;
+    }
+
+  private:
+    static constexpr uint32_t EMPTY = UINT32_MAX;
+    struct Label {
+        uint64_t offset;
+        uint64_t length;
+    };
+    struct Slot {
+        uint32_t code;
+        uint32_t tag;
+    };
+
+    static uint64_t hash_of(std::string_view text) { return XXH3_64bits(text.data(), text.size()); }
+
+    bool add(std::string_view text, uint64_t h, uint32_t* out) {
+        const size_t n = labels_.size();
+        if (n >= size_t(INT32_MAX)) return false;
+        try {
+            if (bytes_.capacity() - bytes_.size() < text.size())
+                bytes_.reserve(std::max(bytes_.capacity() * 2, bytes_.size() + text.size() + 4096));
+            const uint64_t offset = bytes_.size();
+            bytes_.insert(bytes_.end(), text.begin(), text.end());
+            labels_.push_back({offset, text.size()});
+            hashes_.push_back(h);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        sorted_ = false;
+        *out = uint32_t(n);
+        if (n + 1 <= SCAN) return true;
+        // Past the few that are searched in turn, or half full: the table
+        // is made (again) at twice the size.
+        if (stale_ || slots_.empty() || (n + 1) * 2 > slots_.size()) return rebuild();
+        place(uint32_t(n), h);
+        return true;
+    }
+
+    void place(uint32_t code, uint64_t h) {
+        size_t s = size_t(h) & mask_;
+        while (slots_[s].code != EMPTY) s = (s + 1) & mask_;
+        slots_[s] = {code, uint32_t(h >> 32)};
+    }
+
+    // The table for the texts there are, at most half full (the upper half
+    // of a text's hash is kept as its tag, the lower half picks the slot).
+    bool rebuild() {
+        const size_t n = labels_.size();
+        size_t size = 64;
+        while (size < 2 * (n + 1)) size *= 2;
+        try {
+            slots_.assign(size, Slot{EMPTY, 0});
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        mask_ = size - 1;
+        for (size_t i = 0; i < n; ++i) place(uint32_t(i), hashes_[i]);
+        stale_ = false;
+        return true;
+    }
+
+    std::vector<char> bytes_;
+    std::vector<Label> labels_;
+    std::vector<uint64_t> hashes_;
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+    bool sorted_ = true, stale_ = false;
+};
+
+} // namespace csv
