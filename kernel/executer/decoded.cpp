@@ -1072,6 +1072,8 @@ class Translator {
         // A second operator of a constant on that (`i * 2 - 1`).
         const ArgOp then = op_at(j + 3);
         if (then == ARG_AS_IS) return 3;
+        a->op = ARG_CHAINED;
+        a->first = op;
         a->then = then;
         a->then_k = constant_of(j + 3);
         return 5;
@@ -1097,8 +1099,7 @@ class Translator {
                 if (e->aux == 1) {
                     const ArgPush& a = args_[first];
                     if (a.kind == ARG_LOCAL && (a.op == ARG_MINUS || a.op == ARG_PLUS) &&
-                        a.then == ARG_AS_IS && a.source <= INT32_MAX / sizeof(ValueDescriptor) &&
-                        whole_int32(a.k)) {
+                        a.source <= INT32_MAX / sizeof(ValueDescriptor) && whole_int32(a.k)) {
                         e->operands = a.op == ARG_MINUS ? CALL_LOCAL_MINUS_K : CALL_LOCAL_PLUS_K;
                         e->target = int32_t(a.source * sizeof(ValueDescriptor));
                         e->alt = int32_t(a.k);

@@ -817,57 +817,66 @@ inline bool call_site_current(CallSite& c, WorkspaceInfo* ws, const hot::GlobalR
     return true;
 }
 
-// x % k for an argument's remainder, with the divisor's factor (ArgPush's
-// factor, or 0): out of line, so that the runner's registers stay its own.
-// A factor says that k is a whole divisor of 2 to 2^31 - 1, so that a whole
-// x of 32 bits takes remainder_by (a value out of that range converts to
-// INT32_MIN, which is no such x unless it is INT32_MIN itself).
-[[gnu::noinline]] inline double argument_remainder(double x, double k, uint64_t factor) {
+// x % k for a remainder of an argument, with the divisor's factor (0 for
+// none). A factor says that k is a whole divisor of 2 to 2^31 - 1, so that a
+// whole x of 32 bits takes remainder_by (a value out of that range converts
+// to INT32_MIN, which is no such x unless it is INT32_MIN itself).
+inline double factored_remainder(double x, double k, uint64_t factor) {
     const int32_t xi = _mm_cvttsd_si32(_mm_set_sd(x));
     if (factor && double(xi) == x) [[likely]]
         return remainder_by(xi, factor, uint32_t(k));
     return remainder_any(x, k);
 }
 
-// An argument's operator op with its constant k (and the remainder's
-// factor) on x, as its word would in slot: false when it refuses.
-[[gnu::always_inline]] inline bool argument_step(ArgOp op, double k, uint64_t factor,
-                                                 const ValueDescriptor* stack,
-                                                 const ValueDescriptor* slot, double& x) {
-    if (op == ARG_PLUS) {
-        x += k;
-    } else if (op == ARG_MINUS) {
-        x -= k;
-    } else if (op == ARG_DOTMULT) {
-        x *= k;
-    } else {
-        // The product, quotient and remainder keep their left operand above
-        // the unwinding floor.
-        if (slot <= stack + int32_t(uint32_t(stack[0].count))) return false;
-        if (op == ARG_MULT)
-            x *= k;
-        else if (op == ARG_DIVIDE)
-            x /= k;
-        else
-            x = argument_remainder(x, k, factor);
+// Operator op with the constant k on x (op of ARG_PLUS to ARG_MOD).
+inline double argument_step(ArgOp op, double k, uint64_t factor, double x) {
+    switch (op) {
+    case ARG_PLUS:
+        return x + k;
+    case ARG_MINUS:
+        return x - k;
+    case ARG_DOTMULT:
+    case ARG_MULT:
+        return x * k;
+    case ARG_DIVIDE:
+        return x / k;
+    default:
+        return factored_remainder(x, k, factor);
     }
-    return true;
 }
 
-// An argument's second operator (ArgPush's then) on x: out of line, as few
-// arguments have one.
-[[gnu::noinline]] inline bool argument_then(const ArgPush& p, const ValueDescriptor* stack,
-                                            const ValueDescriptor* slot, double& x) {
-    return argument_step(p.then, p.then_k, 0, stack, slot, x);
+// An argument's remainder (ARG_MOD) or its two operators (ARG_CHAINED) on
+// x: out of line, so that the runner's registers stay its own.
+[[gnu::noinline]] inline double argument_rest(const ArgPush& p, double x) {
+    if (p.op == ARG_MOD) return factored_remainder(x, p.k, p.factor);
+    return argument_step(p.then, p.then_k, 0, argument_step(p.first, p.k, p.factor, x));
 }
 
 // The operators of argument p (with their constants) on the value x of its
-// variable, as a push of it would in slot: false when one refuses.
-[[gnu::always_inline]] inline bool argument_operator(const ArgPush& p, const ValueDescriptor* stack,
+// variable, as a push of it would in slot: false when it refuses.
+[[gnu::always_inline]] inline bool argument_operator(const ArgPush& p,
+                                                     const ValueDescriptor* stack,
                                                      const ValueDescriptor* slot, double& x) {
     if (p.op == ARG_AS_IS) return true;
-    if (!argument_step(p.op, p.k, p.factor, stack, slot, x)) return false;
-    return p.then == ARG_AS_IS || argument_then(p, stack, slot, x);
+    if (p.op == ARG_PLUS) {
+        x += p.k;
+    } else if (p.op == ARG_MINUS) {
+        x -= p.k;
+    } else if (p.op == ARG_DOTMULT) {
+        x *= p.k;
+    } else {
+        // The product, quotient and remainder keep their left operand above
+        // the unwinding floor. (Two operators are held to it whichever they
+        // are: where it fails the words make the push, as they would.)
+        if (slot <= stack + int32_t(uint32_t(stack[0].count))) return false;
+        if (p.op == ARG_MULT)
+            x *= p.k;
+        else if (p.op == ARG_DIVIDE)
+            x /= p.k;
+        else
+            x = argument_rest(p, x);
+    }
+    return true;
 }
 
 // Makes the argument or result p of an entry in slot, as the words that push

@@ -355,11 +355,17 @@ inline bool call_target(WorkspaceInfo* ws, uint64_t offset, CallTarget* t) {
 // only scalars and temporaries. False when memory ran out.
 // (floor points into the operand stack, which is the caller's to change: no
 // pointer difference, which would cost a division by the slot's size.)
-// One or two operands (a statement's target and a scalar, as in
-// `s = s + f(x)`) are tested here, where the call out of line cost more
-// than the test.
 [[gnu::always_inline]] inline bool keep_for_call(WorkspaceInfo* ws, const ValueDescriptor* floor,
                                                  ValueDescriptor* sp) {
+    return sp <= floor || keep_operands_below(ws, const_cast<ValueDescriptor*>(floor) + 1, sp);
+}
+
+// keep_for_call with one or two operands (a statement's target and a scalar,
+// as in `s = s + f(x)`) tested here, where the call out of line costs more
+// than the test: for a call entry whose statement may hold such operands.
+[[gnu::always_inline]] inline bool keep_few_for_call(WorkspaceInfo* ws,
+                                                     const ValueDescriptor* floor,
+                                                     ValueDescriptor* sp) {
     if (sp <= floor) return true;
     if (sp <= floor + 2) {
         const ValueDescriptor* const low = sp - 1 > floor ? sp - 1 : sp;
