@@ -1047,22 +1047,36 @@ class Translator {
         // read without testing it again.
         if (source > UINT32_MAX || (a->kind == ARG_GLOBAL && (source & 63))) return 0;
         a->source = uint32_t(source);
-        if (foldable(i, j + 1 - i) && is_constant(word_of(j + 1)) && foldable(i, j + 2 - i)) {
-            const uint32_t n = word_of(j + 2);
-            const ArgOp op = n == PLUS      ? ARG_PLUS
-                             : n == MINUS   ? ARG_MINUS
-                             : n == DOTMULT ? ARG_DOTMULT
-                             : n == MULT    ? ARG_MULT
-                             : n == DIV     ? ARG_DIVIDE
-                             : n == MODOP   ? ARG_MOD
-                                            : ARG_AS_IS;
-            if (op != ARG_AS_IS) {
-                a->op = op;
-                a->k = constant_of(j + 1);
-                return 3;
-            }
-        }
-        return 1;
+        // The operator of a constant at item at (its constant at at, the
+        // operator at at + 1), or ARG_AS_IS.
+        auto op_at = [&](size_t at) {
+            if (!foldable(i, at - i) || !is_constant(word_of(at)) || !foldable(i, at + 1 - i))
+                return ARG_AS_IS;
+            const uint32_t n = word_of(at + 1);
+            return n == PLUS      ? ARG_PLUS
+                   : n == MINUS   ? ARG_MINUS
+                   : n == DOTMULT ? ARG_DOTMULT
+                   : n == MULT    ? ARG_MULT
+                   : n == DIV     ? ARG_DIVIDE
+                   : n == MODOP   ? ARG_MOD
+                                  : ARG_AS_IS;
+        };
+        const ArgOp op = op_at(j + 1);
+        if (op == ARG_AS_IS) return 1;
+        a->op = op;
+        a->k = constant_of(j + 1);
+        // A whole divisor of 2 to 2^31 - 1: the remainder of a 32-bit
+        // dividend by multiplication (remainder_by).
+        if (op == ARG_MOD && a->k >= 2 && a->k <= INT32_MAX && double(int64_t(a->k)) == a->k)
+            a->factor = remainder_factor(uint32_t(a->k));
+        // A second operator of a constant on that (`i * 2 - 1`).
+        const ArgOp then = op_at(j + 3);
+        if (then == ARG_AS_IS) return 3;
+        a->op = ARG_CHAINED;
+        a->first = op;
+        a->then = then;
+        a->then_k = constant_of(j + 3);
+        return 5;
     }
 
     // A call's frame (item i, PROC or FUN), the pushes of arguments that

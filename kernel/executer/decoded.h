@@ -222,16 +222,34 @@ constexpr double REMAINDER_LIMIT = 4503599627370496.0; // 2^52
 
 // The argument of a call entry: a constant (k), a scalar global (record
 // offset source, a whole record's), a scalar local (slot source) or the loop variable of level
-// source, the variables' value then combined with the constant k by op.
+// source, the variables' value then combined with the constant k by op; or,
+// where op is ARG_CHAINED, by first with k and then by then with then_k
+// (`i * 2 - 1`). factor is the remainder's factor (remainder_factor) where
+// that operator with k is ARG_MOD and k a whole divisor of 2 to 2^31 - 1,
+// else 0.
 enum ArgKind : uint8_t { ARG_CONSTANT, ARG_GLOBAL, ARG_LOCAL, ARG_ITERVAL };
 // ARG_MULT, ARG_DIVIDE and ARG_MOD (`*`, `/` and `%`) keep their left
-// operand above the unwinding floor, as the words' operators do.
-enum ArgOp : uint8_t { ARG_AS_IS, ARG_PLUS, ARG_MINUS, ARG_DOTMULT, ARG_MULT, ARG_DIVIDE, ARG_MOD };
+// operand above the unwinding floor, as the words' operators do; so does
+// ARG_CHAINED, whichever its two are.
+enum ArgOp : uint8_t {
+    ARG_AS_IS,
+    ARG_PLUS,
+    ARG_MINUS,
+    ARG_DOTMULT,
+    ARG_MULT,
+    ARG_DIVIDE,
+    ARG_MOD,
+    ARG_CHAINED
+};
 struct ArgPush {
     ArgKind kind;
     ArgOp op;
+    ArgOp first;
+    ArgOp then;
     uint32_t source;
     double k;
+    double then_k;
+    uint64_t factor;
 };
 
 // The forms of E_RETURN_WITH: its result from one argument, from two by an

@@ -1619,14 +1619,10 @@ call_leaf_pair_plain : {
     double v0, v1;
     if (c.pair_args == EntrySite::PAIR_GLOBAL_ITERVAL) [[likely]] {
         // argument_value's steps for the two kinds, as the plan found them.
-        ArgPush global = p[0], loop = p[1];
-        global.kind = ARG_GLOBAL;
-        global.op = ARG_AS_IS;
-        loop.kind = ARG_ITERVAL;
-        loop.op = ARG_AS_IS;
+        const ArgPush global{ARG_GLOBAL, ARG_AS_IS, ARG_AS_IS, ARG_AS_IS, p[0].source, 0, 0, 0};
         if (!argument_value(globals, ctx, stack, locals, global, sp + 1, t0, v0)) goto cold;
         t1 = tw::SCALAR_WORD;
-        v1 = ctx->for_table ? ctx->for_table[loop.source].counter : -1.0;
+        v1 = ctx->for_table ? ctx->for_table[p[1].source].counter : -1.0;
     } else if (!argument_value(globals, ctx, stack, locals, p[0], sp + 1, t0, v0) ||
                !argument_value(globals, ctx, stack, locals, p[1], sp + 2, t1, v1)) {
         goto cold;
@@ -1698,7 +1694,7 @@ checked_call_args:
         set_file_line(ctx, e);
     else if (e->has_line)
         ctx->line = e->line;
-    if (!hot::keep_for_call(ws, floor, sp)) goto cold;
+    if (!hot::keep_few_for_call(ws, floor, sp)) goto cold;
     goto call_args;
     // The forms added after the others, for the same reason.
 logic : {

@@ -817,7 +817,42 @@ inline bool call_site_current(CallSite& c, WorkspaceInfo* ws, const hot::GlobalR
     return true;
 }
 
-// The operator of argument p (with its constant) on the value x of its
+// x % k for a remainder of an argument, with the divisor's factor (0 for
+// none). A factor says that k is a whole divisor of 2 to 2^31 - 1, so that a
+// whole x of 32 bits takes remainder_by (a value out of that range converts
+// to INT32_MIN, which is no such x unless it is INT32_MIN itself).
+inline double factored_remainder(double x, double k, uint64_t factor) {
+    const int32_t xi = _mm_cvttsd_si32(_mm_set_sd(x));
+    if (factor && double(xi) == x) [[likely]]
+        return remainder_by(xi, factor, uint32_t(k));
+    return remainder_any(x, k);
+}
+
+// Operator op with the constant k on x (op of ARG_PLUS to ARG_MOD).
+inline double argument_step(ArgOp op, double k, uint64_t factor, double x) {
+    switch (op) {
+    case ARG_PLUS:
+        return x + k;
+    case ARG_MINUS:
+        return x - k;
+    case ARG_DOTMULT:
+    case ARG_MULT:
+        return x * k;
+    case ARG_DIVIDE:
+        return x / k;
+    default:
+        return factored_remainder(x, k, factor);
+    }
+}
+
+// An argument's remainder (ARG_MOD) or its two operators (ARG_CHAINED) on
+// x: out of line, so that the runner's registers stay its own.
+[[gnu::noinline]] inline double argument_rest(const ArgPush& p, double x) {
+    if (p.op == ARG_MOD) return factored_remainder(x, p.k, p.factor);
+    return argument_step(p.then, p.then_k, 0, argument_step(p.first, p.k, p.factor, x));
+}
+
+// The operators of argument p (with their constants) on the value x of its
 // variable, as a push of it would in slot: false when it refuses.
 [[gnu::always_inline]] inline bool argument_operator(const ArgPush& p,
                                                      const ValueDescriptor* stack,
@@ -831,14 +866,15 @@ inline bool call_site_current(CallSite& c, WorkspaceInfo* ws, const hot::GlobalR
         x *= p.k;
     } else {
         // The product, quotient and remainder keep their left operand above
-        // the unwinding floor.
+        // the unwinding floor. (Two operators are held to it whichever they
+        // are: where it fails the words make the push, as they would.)
         if (slot <= stack + int32_t(uint32_t(stack[0].count))) return false;
         if (p.op == ARG_MULT)
             x *= p.k;
         else if (p.op == ARG_DIVIDE)
             x /= p.k;
         else
-            x = remainder_any(x, p.k);
+            x = argument_rest(p, x);
     }
     return true;
 }

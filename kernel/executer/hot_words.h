@@ -360,6 +360,20 @@ inline bool call_target(WorkspaceInfo* ws, uint64_t offset, CallTarget* t) {
     return sp <= floor || keep_operands_below(ws, const_cast<ValueDescriptor*>(floor) + 1, sp);
 }
 
+// keep_for_call with one or two operands (a statement's target and a scalar,
+// as in `s = s + f(x)`) tested here, where the call out of line costs more
+// than the test: for a call entry whose statement may hold such operands.
+[[gnu::always_inline]] inline bool keep_few_for_call(WorkspaceInfo* ws,
+                                                     const ValueDescriptor* floor,
+                                                     ValueDescriptor* sp) {
+    if (sp <= floor) return true;
+    if (sp <= floor + 2) {
+        const ValueDescriptor* const low = sp - 1 > floor ? sp - 1 : sp;
+        if (((sp->type & low->type) & tw::NOT_OWNED) == tw::NOT_OWNED) return true;
+    }
+    return keep_operands_below(ws, const_cast<ValueDescriptor*>(floor) + 1, sp);
+}
+
 // Whether the call of a procedure may take the fast path at all: no call
 // trace and a call depth that the ownership marks can hold.
 inline bool fast_call_allowed(const ExecContext* ctx) {
