@@ -441,8 +441,21 @@ template <class Hooks>
                       reinterpret_cast<const char*>(callee->entries.data());
     way.lines = lines;
     way.last = call;
-    // (The callee's first entry then counts as one jumped to.)
-    if (callee->counted) counted_start(ctx, callee, way);
+    // (The callee's first entry then counts as one jumped to.) A call of a
+    // block into itself starts the counting that its further calls and
+    // returns then count on through (Block::counted_calls).
+    if (callee->counted || (callee == d && callee->counted_calls)) counted_start(ctx, callee, way);
+}
+
+// Whether a profiled run that counts its block's entries counts on through
+// a frame call into block callee or a return to block caller: the counted
+// block itself where it counts through its calls (Block::counted_calls),
+// with no loop value waiting to be handed to the procedure it ran in. The
+// call's and the return's hooks then run as ever, and the entry after
+// either counts as one jumped to: its markers start afresh from its first
+// one, as profiled_called and profiled_returned start them.
+[[gnu::always_inline]] inline bool counted_on(const ProfiledWay& way, const Block* block) {
+    return way.counts && block == way.counted_block && block->counted_calls && !way.loops;
 }
 
 // A profiled run's return to the entry after call entry call (of block d,
