@@ -90,6 +90,9 @@ struct ProfiledWay {
     // too, and one that differs goes on to counted_sync, which compares the
     // record's own.
     uint64_t start = 0;
+    // The counted block while it counts on through its calls into itself
+    // (Block::counted_calls), else null.
+    const Block* calls_block = nullptr;
 };
 
 // A counted entry's counts: the times the run came to it less one (all ones
@@ -147,6 +150,7 @@ counted_start(const ExecContext* ctx, const Block* d, ProfiledWay& way) {
                     reinterpret_cast<const char*>(d->entries.data());
     way.counted_end = c.touched.data();
     way.counted_block = d;
+    way.calls_block = d->counted_calls ? d : nullptr;
     way.marker = -1;
     way.start_line = way.record->pending_record;
     way.start = way.record->pending_start;
@@ -206,6 +210,7 @@ counted_start(const ExecContext* ctx, const Block* d, ProfiledWay& way) {
     way.to_counts = 0;
     way.counted_end = nullptr;
     way.counted_block = nullptr;
+    way.calls_block = nullptr;
     c.held = false;
 }
 
@@ -449,13 +454,15 @@ template <class Hooks>
 
 // Whether a profiled run that counts its block's entries counts on through
 // a frame call into block callee or a return to block caller: the counted
-// block itself where it counts through its calls (Block::counted_calls),
-// with no loop value waiting to be handed to the procedure it ran in. The
-// call's and the return's hooks then run as ever, and the entry after
-// either counts as one jumped to: its markers start afresh from its first
-// one, as profiled_called and profiled_returned start them.
+// block itself where it counts through its calls (Block::counted_calls).
+// No loop value then waits to be handed to the procedure it ran in: the
+// block has none, and the counting hands over those of the entries it
+// counted only at its end. The call's and the return's hooks run as ever,
+// and the entry after either counts as one jumped to: its markers start
+// afresh from its first one, as profiled_called and profiled_returned start
+// them.
 [[gnu::always_inline]] inline bool counted_on(const ProfiledWay& way, const Block* block) {
-    return way.counts && block == way.counted_block && block->counted_calls && !way.loops;
+    return block == way.calls_block;
 }
 
 // A profiled run's return to the entry after call entry call (of block d,
