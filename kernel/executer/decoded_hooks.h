@@ -137,7 +137,8 @@ counted_start(const ExecContext* ctx, const Block* d, ProfiledWay& way) {
     CountedBlocks& c = t_counted_blocks;
     // (A block made before the profiled run registered its handlers has
     // none of the entries' own forms.)
-    if (c.held || g_profiler_fast_counter || d->profiled.empty() ||
+    if (c.held || g_profiler_fast_counter || collector_keeps_records(ctx->profile_stream) ||
+        d->profiled.empty() ||
         !d->profiled[0].counted_handler ||
         (d->counted_files && ctx->file_id != d->counted_file))
         return;
