@@ -391,6 +391,9 @@ class Translator {
         }
         out->counted = counted && !calls;
         out->counted_leaves = counted && calls;
+        out->counted_calls = counted && calls &&
+                             std::all_of(out->loop_values.begin(), out->loop_values.end(),
+                                         [](uint8_t n) { return n == 0; });
         out->counted_files = files;
         out->counted_file = file;
     }

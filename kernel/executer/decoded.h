@@ -552,6 +552,12 @@ struct Block {
     // records (any other call ends the counting).
     bool counted = false;
     bool counted_leaves = false;
+    // counted_calls: a counted_leaves block without loop values, whose
+    // counting goes on through its frame calls into itself and their
+    // returns to it (a recursion): the hits of the callee's markers are the
+    // same block's counts, and no loop value waits to be handed to the
+    // procedure it ran in.
+    bool counted_calls = false;
     bool counted_files = false;
     uint32_t counted_file = 0;
     // Whether no word of the block touches the loop state (a counted loop's

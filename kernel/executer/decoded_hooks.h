@@ -90,6 +90,9 @@ struct ProfiledWay {
     // too, and one that differs goes on to counted_sync, which compares the
     // record's own.
     uint64_t start = 0;
+    // The counted block while it counts on through its calls into itself
+    // (Block::counted_calls), else null.
+    const Block* calls_block = nullptr;
 };
 
 // A counted entry's counts: the times the run came to it less one (all ones
@@ -134,7 +137,8 @@ counted_start(const ExecContext* ctx, const Block* d, ProfiledWay& way) {
     CountedBlocks& c = t_counted_blocks;
     // (A block made before the profiled run registered its handlers has
     // none of the entries' own forms.)
-    if (c.held || g_profiler_fast_counter || d->profiled.empty() ||
+    if (c.held || g_profiler_fast_counter || collector_keeps_records(ctx->profile_stream) ||
+        d->profiled.empty() ||
         !d->profiled[0].counted_handler ||
         (d->counted_files && ctx->file_id != d->counted_file))
         return;
@@ -147,6 +151,7 @@ counted_start(const ExecContext* ctx, const Block* d, ProfiledWay& way) {
                     reinterpret_cast<const char*>(d->entries.data());
     way.counted_end = c.touched.data();
     way.counted_block = d;
+    way.calls_block = d->counted_calls ? d : nullptr;
     way.marker = -1;
     way.start_line = way.record->pending_record;
     way.start = way.record->pending_start;
@@ -206,6 +211,7 @@ counted_start(const ExecContext* ctx, const Block* d, ProfiledWay& way) {
     way.to_counts = 0;
     way.counted_end = nullptr;
     way.counted_block = nullptr;
+    way.calls_block = nullptr;
     c.held = false;
 }
 
@@ -441,8 +447,23 @@ template <class Hooks>
                       reinterpret_cast<const char*>(callee->entries.data());
     way.lines = lines;
     way.last = call;
-    // (The callee's first entry then counts as one jumped to.)
-    if (callee->counted) counted_start(ctx, callee, way);
+    // (The callee's first entry then counts as one jumped to.) A call of a
+    // block into itself starts the counting that its further calls and
+    // returns then count on through (Block::counted_calls).
+    if (callee->counted || (callee == d && callee->counted_calls)) counted_start(ctx, callee, way);
+}
+
+// Whether a profiled run that counts its block's entries counts on through
+// a frame call into block callee or a return to block caller: the counted
+// block itself where it counts through its calls (Block::counted_calls).
+// No loop value then waits to be handed to the procedure it ran in: the
+// block has none, and the counting hands over those of the entries it
+// counted only at its end. The call's and the return's hooks run as ever,
+// and the entry after either counts as one jumped to: its markers start
+// afresh from its first one, as profiled_called and profiled_returned start
+// them.
+[[gnu::always_inline]] inline bool counted_on(const ProfiledWay& way, const Block* block) {
+    return block == way.calls_block;
 }
 
 // A profiled run's return to the entry after call entry call (of block d,

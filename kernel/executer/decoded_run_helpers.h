@@ -981,8 +981,8 @@ inline int result_room(const ArgPush* q, uint16_t form) {
 // leaves the context's loop state as its caller had it while the callee runs
 // here (its calls keep that state too, and their returns put it back), until
 // write_pending makes it the callee's own; the callee's state is the one the
-// call would have made, found from its level when it is written. (A profiled
-// run's call makes the callee's state at once, which is that same state.)
+// call would have made, found from its level when it is written. (A
+// profiled run's call keeps it as well: no hook reads the loop state.)
 struct ReturnShape {
     int results;
     bool plain;

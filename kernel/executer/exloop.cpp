@@ -367,6 +367,23 @@ struct CollectorDecodedHooks {
                                 held)) [[unlikely]]
             call_keeping(ws, ctx, record, next, site, generation);
     }
+    // call_at and leave in a run that counts its block's entries, which
+    // only a session without collector records counts (counted_start).
+    [[gnu::always_inline]] static void counted_call_at(WorkspaceInfo* ws, ExecContext* ctx,
+                                                       int64_t record, const char* next,
+                                                       const void* site,
+                                                       ProfilerThreadRecord* held) {
+        const uint64_t generation = decoded::cache_generation.load(std::memory_order_acquire);
+        if (!profiler_call_fast(site, generation, uint64_t(record), ctx->file_id, ctx->line, next,
+                                held)) [[unlikely]]
+            call_keeping(ws, ctx, record, next, site, generation);
+    }
+    [[gnu::always_inline]] static void counted_leave(WorkspaceInfo* ws, ExecContext* ctx,
+                                                     int64_t record, ProfilerThreadRecord* held) {
+        uint64_t t;
+        if (!profiler_proc_leave_fast(&t, held)) [[unlikely]]
+            collect_leave(ws, ctx, record);
+    }
     [[gnu::always_inline]] static void leave(WorkspaceInfo* ws, ExecContext* ctx, int64_t record,
                                              ProfilerThreadRecord* held = nullptr) {
         uint64_t t;

@@ -635,13 +635,18 @@ profiler_enter_records(ProfilerThreadRecord* r, int32_t depth, ProfileProcRecord
     ++r->hooks;
     r->depth = depth;
     const uint64_t elapsed = now - f.start;
-    if (ProfileProcRecord* const p = f.proc) {
-        p->cumulative_ns += elapsed;
-        p->self_ns += profiler_self_ticks(elapsed, f.child_ns);
-        --p->current_nesting;
+    ProfileProcRecord* const p = f.proc;
+    if (p) --p->current_nesting;
+    // (On the session clock most calls start and end on one tick: they add
+    // no time anywhere, and their sums are left as they are.)
+    if (elapsed) [[unlikely]] {
+        if (p) {
+            p->cumulative_ns += elapsed;
+            p->self_ns += profiler_self_ticks(elapsed, f.child_ns);
+        }
+        if (f.edge) f.edge->cumulative_ns += elapsed;
+        if (depth > 0) r->stack[depth - 1].child_ns += elapsed;
     }
-    if (f.edge) f.edge->cumulative_ns += elapsed;
-    if (depth > 0) r->stack[depth - 1].child_ns += elapsed;
     return true;
 }
 

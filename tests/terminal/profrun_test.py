@@ -811,6 +811,76 @@ class Profrun(unittest.TestCase):
             self.assertEqual(procs["fails"]["max_depth"], 5)
             self.assertEqual(procs["fails"]["cumulative_ms"], 0)
 
+    # A recursion that calls itself, another procedure with a frame and one
+    # without (a leaf), each pass of its recursion making one of the two:
+    # walk(30) makes 31 calls of walk, 10 of half (n = 3, 6, ..., 30) and 20
+    # of add2, and returns the sum of n / 2 over those n and n over the
+    # others: 465 - 165 / 2 = 382.5. Run early in the session (calls timed
+    # by the counter) and after a wait of 0.12 s (calls on the session
+    # clock), {wait} standing for the wait's hundredths on line 10.
+    WALK_PROGRAM = (
+        "proc (1) = half(n);\n"                             # 1
+        "    local h;\n"                                    # 2
+        "    h = n / 2;\n"                                  # 3
+        "    retp(h);\n"                                    # 4
+        "endp;\n"                                           # 5
+        "proc (1) = add2(a, b);\n"                          # 6
+        "    retp(a + b);\n"                                # 7
+        "endp;\n"                                           # 8
+        "s = 0;\n"                                          # 9
+        "t0 = hsec; do until hsec >= t0 + {wait}; endo;\n"  # 10
+        "proc (1) = walk(n);\n"                             # 11
+        "    local w;\n"                                    # 12
+        "    if n < 1;\n"                                   # 13
+        "        retp(0);\n"                                # 14
+        "    endif;\n"                                      # 15
+        "    if n % 3 == 0;\n"                              # 16
+        "        retp(walk(n - 1) + half(n));\n"            # 17
+        "    endif;\n"                                      # 18
+        "    w = walk(n - 1);\n"                            # 19
+        "    retp(add2(w, n));\n"                           # 20
+        "endp;\n"                                           # 21
+        "for r (1, 40, 1);\n"                               # 22
+        "    s = s + walk(30);\n"                           # 23
+        "endfor;\n"                                         # 24
+        "print s;\n")                                       # 25
+
+    def test_a_recursion_through_other_calls_counts_each_of_its_lines(self):
+        for wait in (0, 12):
+            with self.subTest(wait=wait):
+                profiles, counts = self.long_session_counts(
+                    self.WALK_PROGRAM.replace("{wait}", str(wait)), r"\b15300\.0+")
+                hits = {line: calls for _, line, calls in counts[0][0]}
+                # Forty runs of walk(30); a statement's line again after each
+                # call in it returns.
+                want = {3: 400, 4: 400, 7: 800, 13: 1240, 14: 40, 16: 1200, 17: 1200,
+                        19: 1600, 20: 1600, 22: 41, 23: 80}
+                self.assertEqual({line: hits.get(line) for line in want}, want)
+                self.assertEqual({name: calls for name, calls in counts[0][1]},
+                                 {"walk": 1240, "half": 400, "add2": 800})
+                edges = {(caller, callee): calls for caller, callee, calls in counts[0][2]}
+                self.assertEqual(edges, {("None", "walk"): 40, ("walk", "walk"): 1200,
+                                         ("walk", "half"): 400, ("walk", "add2"): 800})
+                for p in profiles:
+                    procs = {q["name"]: q for q in p["procedures"]}
+                    self.assertEqual({name: procs[name]["max_depth"] for name in procs
+                                      if name != "hsec"}, {"walk": 31, "half": 1, "add2": 1})
+                    # On the counter, walk's own times and its callees' add
+                    # up to the outermost calls' time; on the session clock a
+                    # frame's own time never goes below zero where a callee
+                    # took the counter (a call site's first call), so that
+                    # they may add up to more.
+                    edge = {(e["caller"], e["callee"]): e for e in p["edges"]}
+                    outermost = edge[(None, "walk")]["cumulative_ms"]
+                    own = (procs["walk"]["self_ms"] + procs["half"]["cumulative_ms"] +
+                           procs["add2"]["cumulative_ms"])
+                    if wait == 0:
+                        self.assertAlmostEqual(own, outermost, delta=0.005)
+                    self.assertLessEqual(procs["walk"]["self_ms"], procs["walk"]["cumulative_ms"])
+                    self.assertLessEqual(outermost, p["session"]["duration_ms"])
+                    self.assertLessEqual(sum(l["self_ms"] for l in p["lines"]),
+                                         p["session"]["duration_ms"] + 0.01)
+
     def test_next_free_number_is_taken(self):
         for n in (1, 3):
             open(self.path("orvikprof_%04d.oco" % n), "w").close()
