@@ -125,6 +125,38 @@ __attribute__((always_inline)) inline bool parse_general(const char* t, const ch
     return true;
 }
 
+// Bit k: byte k of the 32 at s (which must be readable) is a digit before
+// end.
+__attribute__((always_inline)) inline uint32_t digit_mask(const char* s, const char* end) {
+    const __m128i zero = _mm_set1_epi8('0'), nine = _mm_set1_epi8(9);
+    const __m128i low = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), zero);
+    const __m128i high =
+        _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16)), zero);
+    uint32_t digit = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(low, nine), low))) |
+                     uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(high, nine), high)))
+                         << 16;
+    const int64_t room = end - s;
+    if (room < 32) digit &= room <= 0 ? 0u : (uint32_t{1} << room) - 1;
+    return digit;
+}
+
+// The value of the n (0 to 19) digits at q, read eight bytes at a time (the
+// bytes up to q + n rounded up to eight must be readable).
+__attribute__((always_inline)) inline uint64_t digit_run(const char* q, int n) {
+    uint64_t v = 0;
+    for (; n >= 8; n -= 8, q += 8) {
+        uint64_t x;
+        std::memcpy(&x, q, 8);
+        v = v * 100000000 + digits_value(x, 8);
+    }
+    if (n > 0) {
+        uint64_t x;
+        std::memcpy(&x, q, 8);
+        v = v * INTEGER_POWERS[n] + digits_value(x, n);
+    }
+    return v;
+}
+
 // The digits, the point and the end of the common number, [+-]digits[.digits]
 // with at most 19 digits and no power of ten, found at once from one mask of
 // the 32 bytes at the number (which must be readable): its value then waits
@@ -139,16 +171,7 @@ parse(const char* t, const char* end, const char* readable, double* out, const c
     const char* s = t;
     const bool negative = s < end && *s == '-';
     if (s < end && (*s == '-' || *s == '+')) ++s;
-    // Bit k of digit: byte k is a digit inside the number's field.
-    const __m128i zero = _mm_set1_epi8('0'), nine = _mm_set1_epi8(9);
-    const __m128i low = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), zero);
-    const __m128i high =
-        _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16)), zero);
-    uint32_t digit = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(low, nine), low))) |
-                     uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(high, nine), high)))
-                         << 16;
-    const int64_t room = end - s;
-    if (room < 32) digit &= room <= 0 ? 0u : (uint32_t{1} << room) - 1;
+    const uint32_t digit = digit_mask(s, end);
     const int whole = __builtin_ctz(~digit | 0x80000000u);
     if (whole > 19) return parse_general(t, end, readable, out, stop);
     int fraction = 0;
@@ -161,22 +184,8 @@ parse(const char* t, const char* end, const char* readable, double* out, const c
     if (whole + fraction == 0 || whole + fraction > 19 || (p < end && (*p | 0x20) == 'e'))
         return parse_general(t, end, readable, out, stop);
     // At most 19 digits from s: the bytes read lie within the 32 loaded.
-    auto run = [](const char* q, int n) {
-        uint64_t v = 0;
-        for (; n >= 8; n -= 8, q += 8) {
-            uint64_t x;
-            std::memcpy(&x, q, 8);
-            v = v * 100000000 + digits_value(x, 8);
-        }
-        if (n > 0) {
-            uint64_t x;
-            std::memcpy(&x, q, 8);
-            v = v * INTEGER_POWERS[n] + digits_value(x, n);
-        }
-        return v;
-    };
-    uint64_t m = run(s, whole);
-    if (fraction > 0) m = m * uint64_t(EXACT_POWERS[fraction]) + run(s + whole + 1, fraction);
+    uint64_t m = digit_run(s, whole);
+    if (fraction > 0) m = m * uint64_t(EXACT_POWERS[fraction]) + digit_run(s + whole + 1, fraction);
     if (m > (uint64_t{1} << 53)) return parse_general(t, end, readable, out, stop);
     *stop = p;
     const double v = m == 0 ? 0.0 : double(m) / EXACT_POWERS[fraction];

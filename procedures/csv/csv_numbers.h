@@ -53,15 +53,7 @@ quick_number(const char* t, const char* end, const char* readable, double* x, co
     const char* s = t;
     const bool negative = s < end && *s == '-';
     if (s < end && (*s == '-' || *s == '+')) ++s;
-    const __m128i zero = _mm_set1_epi8('0'), nine = _mm_set1_epi8(9);
-    const __m128i low = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), zero);
-    const __m128i high =
-        _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16)), zero);
-    uint32_t digit = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(low, nine), low))) |
-                     uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(high, nine), high)))
-                         << 16;
-    const int64_t room = end - s;
-    if (room < 32) digit &= room <= 0 ? 0u : (uint32_t{1} << room) - 1;
+    const uint32_t digit = digit_mask(s, end);
     const int whole = __builtin_ctz(~digit | 0x80000000u);
     if (whole > 19) return 0;
     int fraction = 0;
@@ -72,22 +64,8 @@ quick_number(const char* t, const char* end, const char* readable, double* x, co
     }
     if (whole + fraction == 0 || (p < end && (*p | 0x20) == 'e')) return 0;
     if (whole + fraction > 19) return -1;
-    auto run = [](const char* q, int n) {
-        uint64_t v = 0;
-        for (; n >= 8; n -= 8, q += 8) {
-            uint64_t w;
-            std::memcpy(&w, q, 8);
-            v = v * 100000000 + digits_value(w, 8);
-        }
-        if (n > 0) {
-            uint64_t w;
-            std::memcpy(&w, q, 8);
-            v = v * INTEGER_POWERS[n] + digits_value(w, n);
-        }
-        return v;
-    };
-    uint64_t m = run(s, whole);
-    if (fraction > 0) m = m * uint64_t(EXACT_POWERS[fraction]) + run(s + whole + 1, fraction);
+    uint64_t m = digit_run(s, whole);
+    if (fraction > 0) m = m * uint64_t(EXACT_POWERS[fraction]) + digit_run(s + whole + 1, fraction);
     if (m > (uint64_t{1} << 53)) {
         // Up to 19 digits: the quotient in the 64-bit significand of long
         // double, correctly rounded there, is rounded once more to double.
