@@ -80,13 +80,18 @@ demo: build
 	@scripts/demo $(BUILD)
 
 # Each stage prints its time. The screen tests leave their pictures in
-# $(BUILD)/screens/.
+# $(BUILD)/screens/. A test of the AddressSanitizer tree that fails gets one
+# rerun: LeakSanitizer's check at a process's end can itself fail ("LeakSanitizer
+# has encountered a fatal error") when it cannot stop the threads of a Qt test
+# (seen once in a dozen loaded runs, the test's 33 cases passed); a leak or
+# an error it finds fails both runs.
 test: deps $(BUILD)/build.ninja $(ASAN)/build.ninja $(FUZZ)/build.ninja
 	@scripts/stage "build" cmake --build $(BUILD) -j$(JOBS)
 	@scripts/stage "build (AddressSanitizer)" cmake --build $(ASAN) -j$(JOBS)
 	@scripts/stage "build (libFuzzer, clang)" cmake --build $(FUZZ) -j$(JOBS) --target fuzz_targets
 	@scripts/stage "tests" ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
-	@scripts/stage "tests (AddressSanitizer)" $(NO_SCREEN) ctest --test-dir $(ASAN) --output-on-failure -j$(JOBS)
+	@scripts/stage "tests (AddressSanitizer)" $(NO_SCREEN) ctest --test-dir $(ASAN) --output-on-failure -j$(JOBS) \
+	  --repeat until-pass:2
 	@$(MAKE) --no-print-directory test-tsan
 
 bench: build
