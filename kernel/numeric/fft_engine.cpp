@@ -25,17 +25,11 @@
 #include "error_numbers.h"
 #include "huge_pages.h"
 #include "mkl.h"
+#include "numeric/fft_kernels.h"
 
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586476925286766559;
-constexpr double kSin60 = 0.8660254037844386;
-// cos(2 pi / 5) - cos(4 pi / 5), halved; sin(2 pi / 5); sin(4 pi / 5).
-constexpr double kC51 = 0.5590169943749475;
-constexpr double kC52 = 0.9510565162951535;
-constexpr double kC53 = 0.5877852522924731;
-
-constexpr int kMaxStages = 64;
 // Complex elements per block of sequences that one task transforms at once.
 constexpr uint64_t kBlockElements = 8192;
 // Sequences that run down columns, gathered side by side at least.
@@ -43,16 +37,8 @@ constexpr uint64_t kColumnBatch = 16;
 // Rows of at least this many elements in all go to the worker threads.
 constexpr uint64_t kParallelElements = 1 << 15;
 
-// The plan of one module: its stages and the table exp(+2 pi i k / q) for
-// k < q, shared by every block.
-struct Module {
-    uint64_t q = 0;
-    int stages = 0;
-    int radix[kMaxStages] = {};
-    std::shared_ptr<const std::vector<double>> table;
-    const double *tc = nullptr, *ts = nullptr;
-    double c7[7] = {}, s7[7] = {};
-};
+using fft_kernels::Module;
+using fft_kernels::module_transform;
 
 // cos and sin of 2 pi k / q for every k < q, from direct evaluations of the
 // first octant (or the whole circle for lengths without the symmetry).
@@ -167,153 +153,6 @@ int module_open(Module& md, uint64_t q, int p) {
         }
     }
     return module_table(md, q);
-}
-
-inline void twiddle(double* yr, double* yi, double re, double im, double wr, double wi) {
-    *yr = re * wr - im * wi;
-    *yi = re * wi + im * wr;
-}
-
-// The radix-p butterfly of sign + on inputs x(q + t ms) and outputs
-// y(q + u s), output u multiplied by the u-th twiddle w[u].
-template <int P>
-inline void butterfly(const Module& md, const double* xr, const double* xi, double* yr, double* yi,
-                      uint64_t ms, uint64_t s, const double* wr, const double* wi) {
-    if constexpr (P == 2) {
-        const double ar = xr[0], ai = xi[0], br = xr[ms], bi = xi[ms];
-        yr[0] = ar + br;
-        yi[0] = ai + bi;
-        twiddle(&yr[s], &yi[s], ar - br, ai - bi, wr[1], wi[1]);
-    } else if constexpr (P == 4) {
-        const double s02r = xr[0] + xr[2 * ms], s02i = xi[0] + xi[2 * ms];
-        const double d02r = xr[0] - xr[2 * ms], d02i = xi[0] - xi[2 * ms];
-        const double s13r = xr[ms] + xr[3 * ms], s13i = xi[ms] + xi[3 * ms];
-        const double d13r = xr[ms] - xr[3 * ms], d13i = xi[ms] - xi[3 * ms];
-        yr[0] = s02r + s13r;
-        yi[0] = s02i + s13i;
-        // y1 = d02 + i d13, y2 = s02 - s13, y3 = d02 - i d13.
-        twiddle(&yr[s], &yi[s], d02r - d13i, d02i + d13r, wr[1], wi[1]);
-        twiddle(&yr[2 * s], &yi[2 * s], s02r - s13r, s02i - s13i, wr[2], wi[2]);
-        twiddle(&yr[3 * s], &yi[3 * s], d02r + d13i, d02i - d13r, wr[3], wi[3]);
-    } else if constexpr (P == 3) {
-        const double sr = xr[ms] + xr[2 * ms], si = xi[ms] + xi[2 * ms];
-        const double tr = xr[0] - 0.5 * sr, ti = xi[0] - 0.5 * si;
-        const double ur = kSin60 * (xr[ms] - xr[2 * ms]), ui = kSin60 * (xi[ms] - xi[2 * ms]);
-        yr[0] = xr[0] + sr;
-        yi[0] = xi[0] + si;
-        twiddle(&yr[s], &yi[s], tr - ui, ti + ur, wr[1], wi[1]);
-        twiddle(&yr[2 * s], &yi[2 * s], tr + ui, ti - ur, wr[2], wi[2]);
-    } else if constexpr (P == 5) {
-        const double s1r = xr[ms] + xr[4 * ms], s1i = xi[ms] + xi[4 * ms];
-        const double s2r = xr[2 * ms] + xr[3 * ms], s2i = xi[2 * ms] + xi[3 * ms];
-        const double d1r = xr[ms] - xr[4 * ms], d1i = xi[ms] - xi[4 * ms];
-        const double d2r = xr[2 * ms] - xr[3 * ms], d2i = xi[2 * ms] - xi[3 * ms];
-        const double t0r = xr[0] - 0.25 * (s1r + s2r), t0i = xi[0] - 0.25 * (s1i + s2i);
-        const double t1r = kC51 * (s1r - s2r), t1i = kC51 * (s1i - s2i);
-        const double Ar = t0r + t1r, Ai = t0i + t1i, Br = t0r - t1r, Bi = t0i - t1i;
-        const double p1r = kC52 * d1r + kC53 * d2r, p1i = kC52 * d1i + kC53 * d2i;
-        const double p2r = kC53 * d1r - kC52 * d2r, p2i = kC53 * d1i - kC52 * d2i;
-        yr[0] = xr[0] + s1r + s2r;
-        yi[0] = xi[0] + s1i + s2i;
-        // y1 = A + i P1, y4 = A - i P1, y2 = B + i P2, y3 = B - i P2.
-        twiddle(&yr[s], &yi[s], Ar - p1i, Ai + p1r, wr[1], wi[1]);
-        twiddle(&yr[2 * s], &yi[2 * s], Br - p2i, Bi + p2r, wr[2], wi[2]);
-        twiddle(&yr[3 * s], &yi[3 * s], Br + p2i, Bi - p2r, wr[3], wi[3]);
-        twiddle(&yr[4 * s], &yi[4 * s], Ar + p1i, Ai - p1r, wr[4], wi[4]);
-    } else {
-        // Seven points: y(k) = sum over l of x(l) exp(2 pi i k l / 7).
-        double pr[4], pi[4], qr[4], qi[4];
-        for (int l = 1; l <= 3; ++l) {
-            pr[l] = xr[l * ms] + xr[(7 - l) * ms];
-            pi[l] = xi[l * ms] + xi[(7 - l) * ms];
-            qr[l] = xr[l * ms] - xr[(7 - l) * ms];
-            qi[l] = xi[l * ms] - xi[(7 - l) * ms];
-        }
-        yr[0] = xr[0] + pr[1] + pr[2] + pr[3];
-        yi[0] = xi[0] + pi[1] + pi[2] + pi[3];
-        for (int k = 1; k <= 3; ++k) {
-            double Ar = xr[0], Ai = xi[0], Br = 0, Bi = 0;
-            for (int l = 1; l <= 3; ++l) {
-                const int kl = (k * l) % 7;
-                Ar += md.c7[kl] * pr[l];
-                Ai += md.c7[kl] * pi[l];
-                Br += md.s7[kl] * qr[l];
-                Bi += md.s7[kl] * qi[l];
-            }
-            twiddle(&yr[k * s], &yi[k * s], Ar - Bi, Ai + Br, wr[k], wi[k]);
-            twiddle(&yr[(7 - k) * s], &yi[(7 - k) * s], Ar + Bi, Ai - Br, wr[7 - k], wi[7 - k]);
-        }
-    }
-}
-
-// One radix-P stage of the Stockham transform of sign + over a block of
-// interleaved sequences: sub-length n, stride s (in sequences) of the
-// already transformed parts, batch sequences side by side. The inner loop
-// runs over the longer of the two free indices.
-template <int P>
-void stockham_stage(const Module& md, uint64_t n, uint64_t s, uint64_t batch, const double* xr,
-                    const double* xi, double* yr, double* yi) {
-    const uint64_t m = n / uint64_t(P), sb = s * batch, ms = m * sb;
-    double wr[P], wi[P];
-    auto load = [&](uint64_t j) {
-        for (int u = 0; u < P; ++u) {
-            wr[u] = md.tc[uint64_t(u) * j * s];
-            wi[u] = md.ts[uint64_t(u) * j * s];
-        }
-    };
-    if (sb >= 8 || m == 1) {
-        for (uint64_t j = 0; j < m; ++j) {
-            load(j);
-            const double* x0r = xr + sb * j;
-            const double* x0i = xi + sb * j;
-            double* y0r = yr + sb * P * j;
-            double* y0i = yi + sb * P * j;
-            for (uint64_t q = 0; q < sb; ++q)
-                butterfly<P>(md, x0r + q, x0i + q, y0r + q, y0i + q, ms, sb, wr, wi);
-        }
-        return;
-    }
-    for (uint64_t q = 0; q < sb; ++q)
-        for (uint64_t j = 0; j < m; ++j) {
-            load(j);
-            butterfly<P>(md, xr + sb * j + q, xi + sb * j + q, yr + sb * P * j + q,
-                         yi + sb * P * j + q, ms, sb, wr, wi);
-        }
-}
-
-// The unscaled transform of sign + of batch interleaved sequences in a; the
-// result is left in a or b: the returned flag says b.
-bool module_transform(const Module& md, uint64_t batch, double* ar, double* ai, double* br,
-                      double* bi) {
-    uint64_t n = md.q, s = 1;
-    double *xr = ar, *xi = ai, *yr = br, *yi = bi;
-    bool in_b = false;
-    for (int t = 0; t < md.stages; ++t) {
-        const int p = md.radix[t];
-        switch (p) {
-        case 2:
-            stockham_stage<2>(md, n, s, batch, xr, xi, yr, yi);
-            break;
-        case 3:
-            stockham_stage<3>(md, n, s, batch, xr, xi, yr, yi);
-            break;
-        case 4:
-            stockham_stage<4>(md, n, s, batch, xr, xi, yr, yi);
-            break;
-        case 5:
-            stockham_stage<5>(md, n, s, batch, xr, xi, yr, yi);
-            break;
-        default:
-            stockham_stage<7>(md, n, s, batch, xr, xi, yr, yi);
-            break;
-        }
-        n /= uint64_t(p);
-        s *= uint64_t(p);
-        std::swap(xr, yr);
-        std::swap(xi, yi);
-        in_b = !in_b;
-    }
-    return in_b;
 }
 
 // Runs body(first, last) over [0, blocks), on the worker threads when the
