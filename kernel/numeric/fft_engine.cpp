@@ -34,6 +34,11 @@ constexpr double kTwoPi = 6.283185307179586476925286766559;
 constexpr uint64_t kBlockElements = 8192;
 // Sequences that run down columns, gathered side by side at least.
 constexpr uint64_t kColumnBatch = 16;
+// Sequences of a four-step pass gathered side by side at least: runs of
+// two cache lines from each far element of the row.
+constexpr uint64_t kFourStepBatch = 16;
+// Elements of a sequence that the far reads and writes are fetched ahead.
+constexpr uint64_t kAhead = 8;
 // Rows of at least this many elements in all go to the worker threads.
 constexpr uint64_t kParallelElements = 1 << 15;
 
@@ -177,6 +182,21 @@ template <class F> void over_blocks(uint64_t blocks, uint64_t elements, F&& body
     });
 }
 
+// The work block of the calling thread for the passes over blocks of
+// sequences, kept from call to call: a block of a few hundred KiB from malloc is mapped afresh and
+// faulted in page by page each time. Null without memory.
+double* block_work(size_t words) {
+    thread_local std::vector<double> kept;
+    if (kept.size() < words) {
+        try {
+            kept.assign(words, 0.0);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+    }
+    return kept.data();
+}
+
 // The twiddles of the middle step of a four-step transform of length P =
 // A B: sequence c of the second pass has its element l multiplied by
 // w^(c l), w = exp(2 pi i / P), before its transform. With c < A <= B, c l
@@ -197,12 +217,13 @@ int batched_pass(const Module& md, const double* ir, const double* ii, uint64_t 
                  uint64_t ein, double* orr, double* oi, uint64_t cout, uint64_t eout,
                  const FourStepTwiddles* tw = nullptr, bool reverse = false, double scale = 1.0) {
     const uint64_t q = md.q;
-    const uint64_t batch = std::max<uint64_t>(1, std::min<uint64_t>(count, kBlockElements / q));
+    const uint64_t batch = std::max<uint64_t>(
+        1, std::min<uint64_t>(count, std::max(kFourStepBatch, kBlockElements / q)));
     const uint64_t blocks = (count + batch - 1) / batch;
     const uint64_t total = (count - 1) * cout + (q - 1) * eout + 1;
     std::atomic<int> status{0};
     over_blocks(blocks, count * q, [&](uint64_t first, uint64_t last) {
-        auto* work = static_cast<double*>(std::malloc(size_t(4 * q + 2) * batch * sizeof(double)));
+        double* work = block_work(size_t(4 * q + 2) * batch);
         if (!work) {
             status = 2;
             return;
@@ -210,6 +231,10 @@ int batched_pass(const Module& md, const double* ir, const double* ii, uint64_t 
         double *ar = work, *ai = ar + q * batch, *br = ai + q * batch, *bi = br + q * batch;
         auto* lo = reinterpret_cast<uint64_t*>(bi + q * batch);
         uint64_t* hi = lo + batch;
+        // Element runs that lie a long stride apart (the four-step's steps
+        // through the whole row) are fetched ahead: no prefetcher follows
+        // such strides.
+        const bool far_in = cin == 1 && ein >= 64, far_out = cout == 1 && eout >= 64;
         for (uint64_t blk = first; blk < last; ++blk) {
             const uint64_t c0 = blk * batch, nb = std::min(batch, count - c0);
             if (tw) {
@@ -230,24 +255,43 @@ int batched_pass(const Module& md, const double* ir, const double* ii, uint64_t 
                         }
                     }
             } else {
-                for (uint64_t l = 0; l < q; ++l)
+                for (uint64_t l = 0; l < q; ++l) {
+                    if (far_in && l + kAhead < q) {
+                        const uint64_t at = c0 + (l + kAhead) * ein;
+                        __builtin_prefetch(ir + at);
+                        __builtin_prefetch(ir + at + nb - 1);
+                        __builtin_prefetch(ii + at);
+                        __builtin_prefetch(ii + at + nb - 1);
+                    }
                     for (uint64_t k = 0; k < nb; ++k) {
                         ar[l * nb + k] = ir[(c0 + k) * cin + l * ein];
                         ai[l * nb + k] = ii[(c0 + k) * cin + l * ein];
                     }
+                }
             }
             const bool in_b = module_transform(md, nb, ar, ai, br, bi);
             const double* yr = in_b ? br : ar;
             const double* yi = in_b ? bi : ai;
-            for (uint64_t l = 0; l < q; ++l)
+            for (uint64_t l = 0; l < q; ++l) {
+                if (far_out && l + kAhead < q) {
+                    uint64_t at = c0 + (l + kAhead) * eout, end = at + nb - 1;
+                    if (reverse) {
+                        at = total - at;
+                        end = total - end;
+                    }
+                    __builtin_prefetch(orr + at, 1);
+                    __builtin_prefetch(orr + end, 1);
+                    __builtin_prefetch(oi + at, 1);
+                    __builtin_prefetch(oi + end, 1);
+                }
                 for (uint64_t k = 0; k < nb; ++k) {
                     uint64_t at = (c0 + k) * cout + l * eout;
                     if (reverse && at) at = total - at;
                     orr[at] = scale == 1.0 ? yr[l * nb + k] : yr[l * nb + k] * scale;
                     oi[at] = scale == 1.0 ? yi[l * nb + k] : yi[l * nb + k] * scale;
                 }
+            }
         }
-        std::free(work);
     });
     return status.load();
 }
@@ -590,21 +634,6 @@ int module_open_mixed(Module& md, uint64_t q) {
             left /= uint64_t(p);
         }
     return module_table(md, q);
-}
-
-// The work block of the calling thread for direct_rows, kept from call to
-// call: a block of a few hundred KiB from malloc is mapped afresh and
-// faulted in page by page each time. Null without memory.
-double* block_work(size_t words) {
-    thread_local std::vector<double> kept;
-    if (kept.size() < words) {
-        try {
-            kept.assign(words, 0.0);
-        } catch (const std::bad_alloc&) {
-            return nullptr;
-        }
-    }
-    return kept.data();
 }
 
 // The transform of count sequences of n <= kDirectLength elements in place,
