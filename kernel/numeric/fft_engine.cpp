@@ -415,8 +415,7 @@ int run_module(double* re0, double* im0, uint64_t count, uint64_t stride, uint64
     const uint64_t p_inverse = m > 1 ? inverse_mod(P % m, m) : 0;
     std::atomic<int> status{0};
     auto run_blocks = [&](uint64_t first, uint64_t last) {
-        auto* work =
-            static_cast<double*>(std::malloc((size_t(4 * P + 2) * batch + P) * sizeof(double)));
+        double* work = block_work(size_t(4 * P + 2) * batch + P);
         if (!work) {
             status = 2;
             return;
@@ -466,17 +465,25 @@ int run_module(double* re0, double* im0, uint64_t count, uint64_t stride, uint64
                         ai[l * nb + k] = si[l * step + k];
                     }
             } else {
-                // lpos[k] becomes the buffer offset of sequence k's element
-                // at t, stepped along with t (one loop over the block).
-                const uint64_t span = P * nb;
-                for (uint64_t k = 0; k < nb; ++k) lpos[k] = lpos[k] * nb + k;
-                for (uint64_t t = 0; t < P; ++t) {
-                    const uint64_t at = t * m * step;
-                    for (uint64_t k = 0; k < nb; ++k) {
-                        const uint64_t to = lpos[k];
-                        ar[to] = re0[base[k] + at];
-                        ai[to] = im0[base[k] + at];
-                        lpos[k] = to + nb >= span ? to + nb - span : to + nb;
+                // Sequence k's element l = l0 + t (mod P) at t: the run of
+                // t from 0 fills l0 .. P-1, the rest 0 .. l0-1. Its reads
+                // share their cache lines with the next sequences'.
+                const uint64_t far = m * step;
+                for (uint64_t k = 0; k < nb; ++k) {
+                    const double* sr = re0 + base[k];
+                    const double* si = im0 + base[k];
+                    const uint64_t l0 = lpos[k], split = P - l0;
+                    double* dr = ar + l0 * nb + k;
+                    double* di = ai + l0 * nb + k;
+                    for (uint64_t t = 0; t < split; ++t) {
+                        dr[t * nb] = sr[t * far];
+                        di[t * nb] = si[t * far];
+                    }
+                    dr = ar + k;
+                    di = ai + k;
+                    for (uint64_t t = split; t < P; ++t) {
+                        dr[(t - split) * nb] = sr[t * far];
+                        di[(t - split) * nb] = si[t * far];
                     }
                 }
             }
@@ -509,18 +516,25 @@ int run_module(double* re0, double* im0, uint64_t count, uint64_t stride, uint64
                     }
                 }
             } else {
-                for (uint64_t t = 0; t < P; ++t) {
-                    const uint64_t at = t * m * step;
-                    for (uint64_t k = 0; k < nb; ++k) {
-                        const uint64_t l = lpos[k], from = rotation[l] * nb + k;
-                        re0[base[k] + at] = yr[from];
-                        im0[base[k] + at] = yi[from];
-                        lpos[k] = l + 1 == P ? 0 : l + 1;
+                // Element l of sequence k back at t = l - l0 (mod P), in the
+                // same two runs as its gather.
+                const uint64_t far = m * step;
+                for (uint64_t k = 0; k < nb; ++k) {
+                    double* dr = re0 + base[k];
+                    double* di = im0 + base[k];
+                    const uint64_t l0 = lpos[k], split = P - l0;
+                    const uint64_t* rot = rotation + l0;
+                    for (uint64_t t = 0; t < split; ++t) {
+                        dr[t * far] = yr[rot[t] * nb + k];
+                        di[t * far] = yi[rot[t] * nb + k];
+                    }
+                    for (uint64_t t = split; t < P; ++t) {
+                        dr[t * far] = yr[rotation[t - split] * nb + k];
+                        di[t * far] = yi[rotation[t - split] * nb + k];
                     }
                 }
             }
         }
-        std::free(work);
     };
     over_blocks(blocks, count * n, run_blocks);
     return status.load();
