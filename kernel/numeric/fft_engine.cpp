@@ -364,6 +364,29 @@ int four_step_module(double* re, double* im, uint64_t P, int p, uint64_t e, doub
     return status;
 }
 
+// The plan of a whole length q = 2^a 3^b 5^c 7^d (d at most 1): radix 4
+// stages (and one 2), then 3, 5 and 7. Its twiddles w^(u j s) are those of
+// a single prime's plan: the table of q runs every stage. 0, or 2.
+int module_open_mixed(Module& md, uint64_t q) {
+    md.q = q;
+    md.stages = 0;
+    uint64_t left = q;
+    while (left % 4 == 0) {
+        md.radix[md.stages++] = 4;
+        left /= 4;
+    }
+    if (left % 2 == 0) {
+        md.radix[md.stages++] = 2;
+        left /= 2;
+    }
+    for (int p : {3, 5, 7})
+        while (left % uint64_t(p) == 0) {
+            md.radix[md.stages++] = p;
+            left /= uint64_t(p);
+        }
+    return module_table(md, q);
+}
+
 // The inverse of a modulo m (a and m coprime), by Euclid's algorithm.
 uint64_t inverse_mod(uint64_t a, uint64_t m) {
     int64_t t0 = 0, t1 = 1;
@@ -403,7 +426,7 @@ int run_module(double* re0, double* im0, uint64_t count, uint64_t stride, uint64
     if (count * m == 1 && P > kBlockElements && p != 7)
         return four_step_module(re0, im0, P, p, e, scale);
     Module md;
-    if (module_open(md, P, p)) return 2;
+    if (p ? module_open(md, P, p) : module_open_mixed(md, P)) return 2;
     const uint64_t total = count * m;
     // Sequences along columns are read kColumnBatch at a time from each row,
     // whole cache lines rather than one element of each.
@@ -627,29 +650,6 @@ namespace {
 // the index map.
 constexpr uint64_t kDirectLength = 4096;
 
-// The plan of a whole length q = 2^a 3^b 5^c 7^d (d at most 1): radix 4
-// stages (and one 2), then 3, 5 and 7. Its twiddles w^(u j s) are those of
-// a single prime's plan: the table of q runs every stage. 0, or 2.
-int module_open_mixed(Module& md, uint64_t q) {
-    md.q = q;
-    md.stages = 0;
-    uint64_t left = q;
-    while (left % 4 == 0) {
-        md.radix[md.stages++] = 4;
-        left /= 4;
-    }
-    if (left % 2 == 0) {
-        md.radix[md.stages++] = 2;
-        left /= 2;
-    }
-    for (int p : {3, 5, 7})
-        while (left % uint64_t(p) == 0) {
-            md.radix[md.stages++] = p;
-            left /= uint64_t(p);
-        }
-    return module_table(md, q);
-}
-
 // The transform of count sequences of n <= kDirectLength elements in place,
 // sequence c's element l at c stride + l step (rows: step 1; columns:
 // stride 1): blocks of sequences are
@@ -743,6 +743,29 @@ int transform_rows(double* re0, double* im0, uint64_t count, uint64_t n, uint64_
     for (int i = 0; i < 4; ++i) kinds += factor[i] > 1;
     if (kinds > 1 && n <= kDirectLength) {
         if (direct_rows(re0, im0, count, n, stride, step, forward, forward ? 1.0 / double(n) : 1.0))
+            return 2;
+        return forward && real ? real_untangle(re0, im0, count, n) : 0;
+    }
+    // Two modules, each a product of whole prime powers short enough for one
+    // mixed-radix plan, take two passes over the rows instead of one per
+    // prime: of the splits that allow it, the most even.
+    uint64_t group = 0, best = 0;
+    if (kinds > 2)
+        for (unsigned mask = 1; mask < 15; ++mask) {
+            uint64_t a = 1;
+            for (int i = 0; i < 4; ++i)
+                if (mask & (1u << i)) a *= factor[i];
+            const uint64_t b = n / a;
+            if (a > 1 && b > 1 && a <= b && b <= kDirectLength && (!best || a > best)) {
+                best = a;
+                group = mask;
+            }
+        }
+    if (group) {
+        const uint64_t a = best, b = n / a;
+        if (run_module(re0, im0, count, stride, step, n, a, 0, forward, 1.0) ||
+            run_module(re0, im0, count, stride, step, n, b, 0, forward,
+                       forward ? 1.0 / double(n) : 1.0))
             return 2;
         return forward && real ? real_untangle(re0, im0, count, n) : 0;
     }
