@@ -284,11 +284,26 @@ int batched_pass(const Module& md, const double* ir, const double* ii, uint64_t 
                     __builtin_prefetch(oi + at, 1);
                     __builtin_prefetch(oi + end, 1);
                 }
-                for (uint64_t k = 0; k < nb; ++k) {
-                    uint64_t at = (c0 + k) * cout + l * eout;
-                    if (reverse && at) at = total - at;
-                    orr[at] = scale == 1.0 ? yr[l * nb + k] : yr[l * nb + k] * scale;
-                    oi[at] = scale == 1.0 ? yi[l * nb + k] : yi[l * nb + k] * scale;
+                // Times scale always: a product with 1 is the value itself.
+                const double* sr = yr + l * nb;
+                const double* si = yi + l * nb;
+                const uint64_t at = c0 * cout + l * eout;
+                uint64_t k = 0;
+                if (!reverse) {
+                    for (; k < nb; ++k) {
+                        orr[at + k * cout] = sr[k] * scale;
+                        oi[at + k * cout] = si[k] * scale;
+                    }
+                    continue;
+                }
+                if (at == 0) {
+                    orr[0] = sr[0] * scale;
+                    oi[0] = si[0] * scale;
+                    k = 1;
+                }
+                for (; k < nb; ++k) {
+                    orr[total - at - k * cout] = sr[k] * scale;
+                    oi[total - at - k * cout] = si[k] * scale;
                 }
             }
         }

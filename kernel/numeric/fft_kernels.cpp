@@ -1,4 +1,4 @@
-// The Stockham stages of radix 2, 3, 4, 5, 7 and 8 over blocks of
+// The Stockham stages of radix 2, 3, 4, 5 and 7 over blocks of
 // interleaved sequences. One template body serves the one-value form and
 // the vector forms: a lane is one sequence of the block (one index q of the
 // stage), the twiddles of a butterfly are the same for every lane, so a
@@ -18,8 +18,6 @@ constexpr double kSin60 = 0.8660254037844386;
 constexpr double kC51 = 0.5590169943749475;
 constexpr double kC52 = 0.9510565162951535;
 constexpr double kC53 = 0.5877852522924731;
-// sqrt(1/2): the eighth roots of unity.
-constexpr double kHalfSqrt2 = 0.70710678118654752440;
 
 // Every function that takes or returns a vector is inlined into the one
 // road that calls it: no call passes one, whatever the instruction set.
@@ -77,41 +75,6 @@ FFT_INLINE void butterfly(const Module& md, const double* xr, const double* xi, 
         twiddle<V>(yr + s, yi + s, d02r - d13i, d02i + d13r, wr[1], wi[1]);
         twiddle<V>(yr + 2 * s, yi + 2 * s, s02r - s13r, s02i - s13i, wr[2], wi[2]);
         twiddle<V>(yr + 3 * s, yi + 3 * s, d02r + d13i, d02i - d13r, wr[3], wi[3]);
-    } else if constexpr (P == 8) {
-        // Two radix-4 halves over the even and odd inputs, joined by the
-        // eighth roots of unity: y(u) = E(u) + w8^u O(u), y(u+4) = E(u) -
-        // w8^u O(u), with w8 = (1 + i) sqrt(1/2).
-        const V x0r = Xr(0), x0i = Xi(0), x2r = Xr(2), x2i = Xi(2);
-        const V x4r = Xr(4), x4i = Xi(4), x6r = Xr(6), x6i = Xi(6);
-        const V a04r = x0r + x4r, a04i = x0i + x4i, b04r = x0r - x4r, b04i = x0i - x4i;
-        const V a26r = x2r + x6r, a26i = x2i + x6i, b26r = x2r - x6r, b26i = x2i - x6i;
-        // E(0..3) = a04 + a26, b04 + i b26, a04 - a26, b04 - i b26.
-        const V e0r = a04r + a26r, e0i = a04i + a26i;
-        const V e1r = b04r - b26i, e1i = b04i + b26r;
-        const V e2r = a04r - a26r, e2i = a04i - a26i;
-        const V e3r = b04r + b26i, e3i = b04i - b26r;
-        const V x1r = Xr(1), x1i = Xi(1), x3r = Xr(3), x3i = Xi(3);
-        const V x5r = Xr(5), x5i = Xi(5), x7r = Xr(7), x7i = Xi(7);
-        const V a15r = x1r + x5r, a15i = x1i + x5i, b15r = x1r - x5r, b15i = x1i - x5i;
-        const V a37r = x3r + x7r, a37i = x3i + x7i, b37r = x3r - x7r, b37i = x3i - x7i;
-        const V o0r = a15r + a37r, o0i = a15i + a37i;
-        const V o1r = b15r - b37i, o1i = b15i + b37r;
-        const V o2r = a15r - a37r, o2i = a15i - a37i;
-        const V o3r = b15r + b37i, o3i = b15i - b37r;
-        // w8 O1 = sqrt(1/2) (O1r - O1i, O1r + O1i); i O2; w8^3 O3 =
-        // sqrt(1/2) (-O3r - O3i, O3r - O3i).
-        const V t1r = (o1r - o1i) * kHalfSqrt2, t1i = (o1r + o1i) * kHalfSqrt2;
-        const V t2r = -o2i, t2i = o2r;
-        const V t3r = (-o3r - o3i) * kHalfSqrt2, t3i = (o3r - o3i) * kHalfSqrt2;
-        store<V>(yr, e0r + o0r);
-        store<V>(yi, e0i + o0i);
-        twiddle<V>(yr + s, yi + s, e1r + t1r, e1i + t1i, wr[1], wi[1]);
-        twiddle<V>(yr + 2 * s, yi + 2 * s, e2r + t2r, e2i + t2i, wr[2], wi[2]);
-        twiddle<V>(yr + 3 * s, yi + 3 * s, e3r + t3r, e3i + t3i, wr[3], wi[3]);
-        twiddle<V>(yr + 4 * s, yi + 4 * s, e0r - o0r, e0i - o0i, wr[4], wi[4]);
-        twiddle<V>(yr + 5 * s, yi + 5 * s, e1r - t1r, e1i - t1i, wr[5], wi[5]);
-        twiddle<V>(yr + 6 * s, yi + 6 * s, e2r - t2r, e2i - t2i, wr[6], wi[6]);
-        twiddle<V>(yr + 7 * s, yi + 7 * s, e3r - t3r, e3i - t3i, wr[7], wi[7]);
     } else if constexpr (P == 3) {
         const V x0r = Xr(0), x0i = Xi(0), x1r = Xr(1), x1i = Xi(1), x2r = Xr(2), x2i = Xi(2);
         const V sr = x1r + x2r, si = x1i + x2i;
@@ -227,9 +190,6 @@ FFT_INLINE bool transform(const Module& md, uint64_t batch, double* ar, double* 
             break;
         case 5:
             stockham_stage<5, V>(md, n, s, batch, xr, xi, yr, yi);
-            break;
-        case 8:
-            stockham_stage<8, V>(md, n, s, batch, xr, xi, yr, yi);
             break;
         default:
             stockham_stage<7, V>(md, n, s, batch, xr, xi, yr, yi);
