@@ -223,14 +223,12 @@ int batched_pass(const Module& md, const double* ir, const double* ii, uint64_t 
     const uint64_t total = (count - 1) * cout + (q - 1) * eout + 1;
     std::atomic<int> status{0};
     over_blocks(blocks, count * q, [&](uint64_t first, uint64_t last) {
-        double* work = block_work(size_t(4 * q + 2) * batch);
+        double* work = block_work(size_t(4 * q) * batch);
         if (!work) {
             status = 2;
             return;
         }
         double *ar = work, *ai = ar + q * batch, *br = ai + q * batch, *bi = br + q * batch;
-        auto* lo = reinterpret_cast<uint64_t*>(bi + q * batch);
-        uint64_t* hi = lo + batch;
         // Element runs that lie a long stride apart (the four-step's steps
         // through the whole row) are fetched ahead: no prefetcher follows
         // such strides.
@@ -238,22 +236,27 @@ int batched_pass(const Module& md, const double* ir, const double* ii, uint64_t 
         for (uint64_t blk = first; blk < last; ++blk) {
             const uint64_t c0 = blk * batch, nb = std::min(batch, count - c0);
             if (tw) {
-                for (uint64_t k = 0; k < nb; ++k) lo[k] = hi[k] = 0;
-                for (uint64_t l = 0; l < q; ++l)
-                    for (uint64_t k = 0; k < nb; ++k) {
-                        const double xr = ir[(c0 + k) * cin + l * ein];
-                        const double xi = ii[(c0 + k) * cin + l * ein];
-                        const double hr = tw->hc[hi[k]], hsn = tw->hs[hi[k]];
-                        const double wr = hr * tw->lc[lo[k]] - hsn * tw->ls[lo[k]];
-                        const double wi = hr * tw->ls[lo[k]] + hsn * tw->lc[lo[k]];
+                // Sequence by sequence, each read along its own run: the
+                // exponent c l = hi B + lo steps by c.
+                for (uint64_t k = 0; k < nb; ++k) {
+                    const uint64_t c = c0 + k;
+                    const double* sr = ir + c * cin;
+                    const double* si = ii + c * cin;
+                    uint64_t lo = 0, hi = 0;
+                    for (uint64_t l = 0; l < q; ++l) {
+                        const double xr = sr[l * ein], xi = si[l * ein];
+                        const double hr = tw->hc[hi], hsn = tw->hs[hi];
+                        const double wr = hr * tw->lc[lo] - hsn * tw->ls[lo];
+                        const double wi = hr * tw->ls[lo] + hsn * tw->lc[lo];
                         ar[l * nb + k] = xr * wr - xi * wi;
                         ai[l * nb + k] = xr * wi + xi * wr;
-                        lo[k] += c0 + k;
-                        if (lo[k] >= tw->B) {
-                            lo[k] -= tw->B;
-                            ++hi[k];
+                        lo += c;
+                        if (lo >= tw->B) {
+                            lo -= tw->B;
+                            ++hi;
                         }
                     }
+                }
             } else {
                 for (uint64_t l = 0; l < q; ++l) {
                     if (far_in && l + kAhead < q) {
