@@ -5,7 +5,11 @@
 // sequence leave X(k) at position k: no reordering pass anywhere. A module
 // of length P gathers its P elements, transforms them with a self-sorting
 // (Stockham) mixed-radix transform whose twiddles all come straight from
-// sin and cos, and scatters the rotated result back. The real mode computes
+// sin and cos, and scatters the rotated result back. A row of three or four
+// prime factors too long for one plan goes through two modules instead of
+// one per prime: each a product of whole prime powers (coprime again) under
+// one mixed-radix plan. The butterflies are in fft_kernels.cpp, over several
+// sequences at once in vector registers. The real mode computes
 // a real transform of 2n samples through the complex transform of n points
 // and one untangling pass.
 #include "numeric/fft_engine.h"
@@ -182,20 +186,43 @@ template <class F> void over_blocks(uint64_t blocks, uint64_t elements, F&& body
     });
 }
 
-// The work block of the calling thread for the passes over blocks of
-// sequences, kept from call to call: a block of a few hundred KiB from malloc is mapped afresh and
-// faulted in page by page each time. Null without memory.
-double* block_work(size_t words) {
-    thread_local std::vector<double> kept;
-    if (kept.size() < words) {
-        try {
-            kept.assign(words, 0.0);
-        } catch (const std::bad_alloc&) {
-            return nullptr;
+// Words of a work block kept per thread at most (4 MiB): a larger one (a
+// module of a very long length in a batch of rows) is taken for its call
+// alone, not held by every worker thread from then on.
+constexpr size_t kKeptWorkWords = size_t(1) << 19;
+
+// The work block of a pass over blocks of sequences on the calling thread:
+// up to kKeptWorkWords the thread's own, kept from call to call (a block of
+// a few hundred KiB from malloc is mapped afresh and faulted in page by page
+// each time), larger ones from malloc and freed at the end. Null (words())
+// without memory.
+class BlockWork {
+  public:
+    explicit BlockWork(size_t words) {
+        if (words > kKeptWorkWords) {
+            own_ = static_cast<double*>(std::malloc(words * sizeof(double)));
+            words_ = own_;
+            return;
         }
+        thread_local std::vector<double> kept;
+        if (kept.size() < words) {
+            try {
+                kept.assign(words, 0.0);
+            } catch (const std::bad_alloc&) {
+                return;
+            }
+        }
+        words_ = kept.data();
     }
-    return kept.data();
-}
+    ~BlockWork() { std::free(own_); }
+    BlockWork(const BlockWork&) = delete;
+    BlockWork& operator=(const BlockWork&) = delete;
+    double* words() const { return words_; }
+
+  private:
+    double* words_ = nullptr;
+    double* own_ = nullptr;
+};
 
 // The twiddles of the middle step of a four-step transform of length P =
 // A B: sequence c of the second pass has its element l multiplied by
@@ -223,7 +250,8 @@ int batched_pass(const Module& md, const double* ir, const double* ii, uint64_t 
     const uint64_t total = (count - 1) * cout + (q - 1) * eout + 1;
     std::atomic<int> status{0};
     over_blocks(blocks, count * q, [&](uint64_t first, uint64_t last) {
-        double* work = block_work(size_t(4 * q) * batch);
+        const BlockWork block(size_t(4 * q) * batch);
+        double* work = block.words();
         if (!work) {
             status = 2;
             return;
@@ -429,14 +457,15 @@ uint64_t inverse_mod(uint64_t a, uint64_t m) {
 // that columns are transformed where they are). The count * m sequences
 // are gathered in blocks, transformed side by side and scattered back, the
 // blocks spread over the worker threads when the batch is large; the
-// results are multiplied by scale as they are written. 0, or 2 without
-// memory.
+// results are multiplied by scale as they are written. P is a power of the
+// prime p, or (p = 0) any length of one mixed-radix plan coprime to m.
+// 0, or 2 without memory.
 //
 // The sequence of base j holds the indices of one residue rho = j mod m,
 // rho + t m for t = 0 .. P-1, starting at t = q = j div m: element l sits at
 // t = (q + l) mod P. A block takes sequences of consecutive residues (of
-// one row) or of adjacent columns (same residue), so that each t reads and
-// writes a run of adjacent elements.
+// one row) or of adjacent columns (same residue), so that the sequences of
+// a block share the cache lines of each t.
 int run_module(double* re0, double* im0, uint64_t count, uint64_t stride, uint64_t step, uint64_t n,
                uint64_t P, int p, int forward, double scale) {
     const uint64_t m = n / P, r = m % P;
@@ -456,7 +485,8 @@ int run_module(double* re0, double* im0, uint64_t count, uint64_t stride, uint64
     const uint64_t p_inverse = m > 1 ? inverse_mod(P % m, m) : 0;
     std::atomic<int> status{0};
     auto run_blocks = [&](uint64_t first, uint64_t last) {
-        double* work = block_work(size_t(4 * P + 2) * batch + P);
+        const BlockWork block(size_t(4 * P + 2) * batch + P);
+        double* work = block.words();
         if (!work) {
             status = 2;
             return;
@@ -685,7 +715,8 @@ int direct_rows(double* re0, double* im0, uint64_t count, uint64_t n, uint64_t s
     const uint64_t blocks = (count + batch - 1) / batch;
     std::atomic<int> status{0};
     over_blocks(blocks, count * n, [&](uint64_t first, uint64_t last) {
-        double* work = block_work(size_t(4 * n) * batch);
+        const BlockWork block(size_t(4 * n) * batch);
+        double* work = block.words();
         if (!work) {
             status = 2;
             return;

@@ -156,4 +156,28 @@ TEST(FftLanes, TwoModuleRowsAndColumnsAgainstDirectSums) {
     EXPECT_LT(worst, 1e-14 * rows) << "columns of " << rows;
 }
 
+TEST(FftLanes, BatchOfVeryLongRowsAgainstDirectSums) {
+    // Two rows of 2^18 and of 3^11 points: one module per row, whose work
+    // block is too large to be kept by the thread and is taken per call.
+    std::mt19937_64 gen(18);
+    for (uint64_t n : {uint64_t(1) << 18, uint64_t(177147)}) {
+        const uint64_t count = 2;
+        const Split x = random_split(count * n, unsigned(n));
+        for (int forward : {1, 0}) {
+            Split y = x;
+            ASSERT_EQ(fft_rows(y.data(), count, n, forward, 0), 0);
+            double worst = 0;
+            for (int t = 0; t < 6; ++t) {
+                const uint64_t r = uint64_t(t) % count, k = t < 2 ? 0 : gen() % n;
+                long double re, im;
+                direct_bin(x.data() + r * n, x.data() + count * n + r * n, n, 1, k, forward != 0,
+                           &re, &im);
+                worst = std::fmax(worst, double(std::fabs(re - y[r * n + k]) +
+                                                std::fabs(im - y[count * n + r * n + k])));
+            }
+            EXPECT_LT(worst, forward ? 1e-14 : 1e-14 * double(n)) << n << " forward " << forward;
+        }
+    }
+}
+
 } // namespace
