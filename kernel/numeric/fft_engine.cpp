@@ -164,6 +164,14 @@ int module_open(Module& md, uint64_t q, int p) {
     return module_table(md, q);
 }
 
+// Sequences per block from the count that fits a block: at least one, and
+// past four a whole number of vector lanes (AVX2's four), so that no
+// butterfly of the first stage runs on one value alone.
+uint64_t lane_batch(uint64_t fits) {
+    if (fits <= 4) return std::max<uint64_t>(1, fits);
+    return (fits + 3) / 4 * 4;
+}
+
 // Runs body(first, last) over [0, blocks), on the worker threads when the
 // work is large.
 // Set on a thread that transforms one block of rows or columns of a larger
@@ -478,8 +486,8 @@ int run_module(double* re0, double* im0, uint64_t count, uint64_t stride, uint64
     // Sequences along columns are read kColumnBatch at a time from each row,
     // whole cache lines rather than one element of each.
     const uint64_t least = step == 1 ? 1 : kColumnBatch;
-    const uint64_t batch = std::min<uint64_t>(
-        total, std::max<uint64_t>(least, std::max<uint64_t>(1, kBlockElements / P)));
+    const uint64_t batch =
+        std::min<uint64_t>(total, std::max<uint64_t>(least, lane_batch(kBlockElements / P)));
     const uint64_t blocks = (total + batch - 1) / batch;
     // The base j = P i of residue rho has i = rho P^-1 mod m.
     const uint64_t p_inverse = m > 1 ? inverse_mod(P % m, m) : 0;
@@ -710,8 +718,8 @@ int direct_rows(double* re0, double* im0, uint64_t count, uint64_t n, uint64_t s
     Module md;
     if (module_open_mixed(md, n)) return 2;
     const uint64_t least = step == 1 ? 1 : kColumnBatch;
-    const uint64_t batch = std::min<uint64_t>(
-        count, std::max<uint64_t>(least, std::max<uint64_t>(1, kBlockElements / n)));
+    const uint64_t batch =
+        std::min<uint64_t>(count, std::max<uint64_t>(least, lane_batch(kBlockElements / n)));
     const uint64_t blocks = (count + batch - 1) / batch;
     std::atomic<int> status{0};
     over_blocks(blocks, count * n, [&](uint64_t first, uint64_t last) {
