@@ -186,7 +186,12 @@ template <class F> void over_blocks(uint64_t blocks, uint64_t elements, F&& body
         body(uint64_t(0), blocks);
         return;
     }
-    tbb::task_arena arena(threads);
+    // The calling thread's arena, kept while the thread count stays: a run
+    // of transforms does not start its workers afresh for every pass.
+    thread_local std::unique_ptr<tbb::task_arena> kept;
+    if (!kept || kept->max_concurrency() != threads)
+        kept = std::make_unique<tbb::task_arena>(threads);
+    tbb::task_arena& arena = *kept;
     arena.execute([&] {
         tbb::parallel_for(
             tbb::blocked_range<uint64_t>(0, blocks),
