@@ -4,9 +4,12 @@
 // csv_parts.cpp reads a large file in parts and joins them.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -160,12 +163,14 @@ struct FieldList {
 
 // A growable array of trivially copyable elements: grown by factor/10 of
 // its capacity plus 1000 elements (factor 11, or 13 after an advance sizing
-// failed).
+// failed). A borrowed array is a window of another's block: it is never
+// sized ahead nor freed, and to grow it moves into a block of its own.
 template <class T> struct Growth {
     T* data = nullptr;
     uint64_t count = 0;
     uint64_t capacity = 0;
     int factor = 11;
+    bool borrowed = false;
 
     bool reserve(uint64_t need) {
         if (need <= capacity) return true;
@@ -174,18 +179,22 @@ template <class T> struct Growth {
         return set_capacity(cap);
     }
     bool set_capacity(uint64_t cap) {
-        T* d = static_cast<T*>(resize(data, cap, sizeof(T)));
+        T* d = static_cast<T*>(resize(borrowed ? nullptr : data, cap, sizeof(T)));
         if (!d) return false;
+        if (borrowed) std::memcpy(static_cast<void*>(d), data, std::min(count, cap) * sizeof(T));
+        borrowed = false;
         data = d;
         capacity = cap;
         return true;
     }
     // Sizing ahead: a failure keeps the size and grows faster from then on.
     void enlarge_to(double estimate) {
-        if (!(estimate > double(capacity)) || estimate >= 1.8e19) return;
+        if (borrowed || !(estimate > double(capacity)) || estimate >= 1.8e19) return;
         if (!set_capacity(uint64_t(estimate))) factor = 13;
     }
-    ~Growth() { std::free(data); }
+    ~Growth() {
+        if (!borrowed) std::free(data);
+    }
 };
 
 // The text buffer grows by its capacity times factor/10 plus the bytes
@@ -198,6 +207,21 @@ struct TextGrowth : Growth<char> {
         if (__builtin_add_overflow(cap, more, &with_need)) return false;
         return set_capacity(with_need);
     }
+};
+
+// The block that the parts of a file write their cells into, each part from
+// the place its lines start at, once the first record read shows the
+// width (cells of a record) that every part must share.
+struct SharedCells {
+    std::once_flag made;
+    uint64_t* block = nullptr;
+    uint64_t capacity = 0;
+    uint64_t width = 0;
+    // The whole's cells before the parts', and every part's lines and the
+    // lines of the parts before it.
+    uint64_t front = 0, lines = 0;
+    std::vector<uint64_t> part_lines, lines_before;
+    ~SharedCells() { std::free(block); }
 };
 
 class Loader {
@@ -247,6 +271,7 @@ class Loader {
     void read_data();
     bool read_in_parts();
     bool open_part(const Loader& whole, const char* name, uint64_t begin, uint64_t length);
+    void take_window();
     // The codes of a part's texts in the whole, by matrix column and field
     // position.
     struct Recode {
@@ -320,8 +345,12 @@ class Loader {
         other_texts_[size_t(position)] = 1;
         return true;
     }
-    // A part of the file read beside others: it starts on a line of its own.
+    // A part of the file read beside others: it starts on a line of its own,
+    // and its cells go to its window of the parts' shared block once its
+    // first record shows how many a record has.
     bool at_file_start_ = true;
+    struct SharedCells* shared_ = nullptr;
+    size_t part_index_ = 0;
     double part_cells_[4] = {};
     void* part_args_[ARG_COUNT] = {};
     std::vector<std::unique_ptr<Coder>> coders_;

@@ -1,5 +1,6 @@
 // A large delimited-text file read in parts on the workspace's threads, the
 // parts' records, cells and coded texts joined in the file's order.
+#include <emmintrin.h>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -20,8 +21,10 @@ namespace csvload {
 // holds only where every part reads without an error and all of them make
 // one shape of record, the one the file's first data line makes; otherwise
 // the data is read on this thread from where it starts, as if no part had
-// been read.
-constexpr uint64_t PART_BYTES = uint64_t{8} << 20;
+// been read. A file of 4 MB of data or more makes as many parts as there
+// are threads, each of at least 2 MB: a file of tens of megabytes is read
+// on all of them.
+constexpr uint64_t PART_BYTES = uint64_t{2} << 20;
 
 // The threads for the parts: OMP_NUM_THREADS when set (as for the engine),
 // else the machine's processors.
@@ -66,13 +69,101 @@ bool Loader::open_part(const Loader& whole, const char* name, uint64_t begin, ui
     return true;
 }
 
+// Runs task(0) ... task(count - 1) on up to `threads` threads, this one among
+// them, each thread taking the next task left: a thread slowed by another
+// program leaves its share to the others. Where no thread can be started,
+// this thread runs them all.
+template <class Task> void run_tasks(size_t count, unsigned threads, const Task& task) {
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t k = next++; k < count; k = next++) task(k);
+    };
+    std::vector<std::thread> helpers;
+    try {
+        for (size_t t = 1; t < std::min<size_t>(threads, count); ++t) helpers.emplace_back(work);
+    } catch (const std::exception&) {
+    }
+    work();
+    for (std::thread& t : helpers) t.join();
+}
+
+// The line feeds among n bytes, sixteen at a time: each byte lane of acc
+// counts the line feeds it met (at most 255), then the lanes are summed.
+uint64_t line_feeds(const char* p, size_t n) {
+    const __m128i lf = _mm_set1_epi8('\n');
+    uint64_t count = 0;
+    size_t i = 0;
+    while (i + 16 <= n) {
+        __m128i acc = _mm_setzero_si128();
+        for (int k = 0; k < 255 && i + 16 <= n; ++k, i += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            acc = _mm_sub_epi8(acc, _mm_cmpeq_epi8(bytes, lf));
+        }
+        const __m128i sums = _mm_sad_epu8(acc, _mm_setzero_si128());
+        count += uint64_t(_mm_cvtsi128_si64(sums)) +
+                 uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+    }
+    for (; i < n; ++i) count += p[i] == '\n';
+    return count;
+}
+
+// The lines from begin to end of a file: its line feeds, and one more when
+// the last byte is none (a last line without one). False when it cannot be
+// read.
+bool count_lines(int fd, uint64_t begin, uint64_t end, uint64_t* lines) {
+    constexpr size_t BLOCK = size_t{256} << 10;
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[BLOCK]);
+    if (!buffer) return false;
+    uint64_t n = 0;
+    char last = '\n';
+    for (uint64_t at = begin; at < end;) {
+        const ssize_t got =
+            pread(fd, buffer.get(), size_t(std::min<uint64_t>(BLOCK, end - at)), off_t(at));
+        if (got <= 0) return false;
+        n += line_feeds(buffer.get(), size_t(got));
+        last = buffer[size_t(got) - 1];
+        at += uint64_t(got);
+    }
+    *lines = n + (last != '\n');
+    return true;
+}
+
+// After a part's first record: its cells move to its window of the shared
+// block, which that record's width sizes when it is the first to come, and
+// the part writes its cells there from then on. A part of another width, or
+// with no block, keeps its own buffer (the join then copies its cells).
+void Loader::take_window() {
+    SharedCells& shared = *shared_;
+    const uint64_t width = cells_.count;
+    if (width == 0 || records_.count != 1) return;
+    std::call_once(shared.made, [&] {
+        uint64_t n;
+        if (__builtin_mul_overflow(width, shared.lines, &n) ||
+            __builtin_add_overflow(n, shared.front, &n))
+            return;
+        shared.block = static_cast<uint64_t*>(resize(nullptr, n, sizeof(uint64_t)));
+        if (!shared.block) return;
+        shared.capacity = n;
+        shared.width = width;
+    });
+    if (!shared.block || width != shared.width) return;
+    uint64_t* window = shared.block + shared.front + width * shared.lines_before[part_index_];
+    std::memcpy(window, cells_.data, width * sizeof(uint64_t));
+    std::free(cells_.data);
+    cells_.data = window;
+    cells_.capacity = width * shared.part_lines[part_index_];
+    cells_.borrowed = true;
+    populated_ = cells_.count;
+}
+
 bool Loader::read_in_parts() {
     if ((coded_ && !coded_texts_) || row_count_ >= 0 || header_mode_ < 0 || input_.by_line ||
         !(bytes_left_ >= double(2 * PART_BYTES)) || status() != CSV_OK)
         return false;
     const uint64_t at = uint64_t(ftell(stream_)) - (input_.end - input_.begin);
     const uint64_t size = at + uint64_t(bytes_left_);
-    const unsigned n = std::min<uint64_t>(part_threads(), uint64_t(bytes_left_) / PART_BYTES);
+    const unsigned threads = part_threads();
+    const unsigned n = unsigned(std::min<uint64_t>(threads, uint64_t(bytes_left_) / PART_BYTES));
     if (n < 2) return false;
     // Each part ends after the first line feed at or past its share's end.
     std::vector<uint64_t> cuts{at};
@@ -96,25 +187,37 @@ bool Loader::read_in_parts() {
     cuts.push_back(size);
     const size_t parts = cuts.size() - 1;
     if (parts < 2) return false;
+    // The parts' lines, counted first, place each part's cells in one block
+    // for all of them: a record is one line, so a part of records of one
+    // width fills its window exactly.
+    SharedCells shared;
     std::vector<std::unique_ptr<Loader>> loaders;
-    std::vector<std::thread> threads;
-    bool opened = true;
     try {
+        shared.part_lines.assign(parts, 0);
+        shared.lines_before.assign(parts, 0);
+        std::atomic<bool> counted{true};
+        run_tasks(parts, threads, [&](size_t i) {
+            if (!count_lines(fd, cuts[i], cuts[i + 1], &shared.part_lines[i])) counted = false;
+        });
+        for (size_t i = 0; i < parts; ++i) {
+            shared.lines_before[i] = shared.lines;
+            shared.lines += shared.part_lines[i];
+        }
+        shared.front = cells_.count;
+        bool opened = true;
         for (size_t i = 0; i < parts; ++i) {
             loaders.push_back(std::make_unique<Loader>(nullptr, coded_));
-            opened =
-                opened && loaders.back()->open_part(*this, static_cast<const char*>(args_[A_FILE]),
-                                                    cuts[i], cuts[i + 1] - cuts[i]);
+            Loader& part = *loaders.back();
+            opened = opened && part.open_part(*this, static_cast<const char*>(args_[A_FILE]),
+                                              cuts[i], cuts[i + 1] - cuts[i]);
+            if (counted) part.shared_ = &shared;
+            part.part_index_ = i;
         }
         if (!opened) return false;
-        for (size_t i = 1; i < parts; ++i)
-            threads.emplace_back([&loaders, i] { loaders[i]->read_data(); });
     } catch (const std::exception&) {
-        for (std::thread& t : threads) t.join();
         return false;
     }
-    loaders[0]->read_data();
-    for (std::thread& t : threads) t.join();
+    run_tasks(parts, threads, [&](size_t i) { loaders[i]->read_data(); });
     // A part that gave the file back gives it back for the whole: its first
     // lines would do so again.
     for (const auto& part : loaders)
@@ -137,6 +240,20 @@ bool Loader::read_in_parts() {
     if (records_.count > 0) {
         const RecordEntry& prev = records_.data[records_.count - 1].entry;
         if (shape.total > prev.total + prev.trailing || shape.total < prev.total) return false;
+    }
+    // Where every part filled its window of the shared block (a record to
+    // each of its lines), the block becomes the whole's buffer, the whole's
+    // own cells in front; otherwise the parts' cells are copied below.
+    bool in_place = shared.block != nullptr;
+    for (const auto& part : loaders)
+        in_place = in_place && part->cells_.borrowed && part->cells_.count == part->cells_.capacity;
+    if (in_place) {
+        if (cells_.count > 0)
+            std::memcpy(shared.block, cells_.data, cells_.count * sizeof(uint64_t));
+        std::free(cells_.data);
+        cells_.data = shared.block;
+        cells_.capacity = shared.capacity;
+        shared.block = nullptr;
     }
     uint64_t cells = cells_.count, entries = string_entries_.count, text_bytes = 0;
     for (const auto& part : loaders) {
@@ -163,10 +280,10 @@ bool Loader::read_in_parts() {
         error(CSV_ERR_MALLOC_FAILED, 0, 0, 0, 0, "", AT_RESULTS);
         return true;
     }
-    // The parts' cells and texts go to their places in the whole, their codes
-    // changed to the whole's and their texts' offsets to the whole's text
-    // buffer, each part on a thread of its own.
-    auto place = [&](size_t i) {
+    // The parts' cells and texts go to their places in the whole (cells
+    // already in place stay), their codes changed to the whole's and their
+    // texts' offsets to the whole's text buffer, a part a task.
+    run_tasks(parts, threads, [&](size_t i) {
         const Loader& part = *loaders[i];
         const uint64_t width = uint64_t(part.records_.data[0].entry.cells);
         if (part.texts_.count > 0)
@@ -176,7 +293,7 @@ bool Loader::read_in_parts() {
             entry[k] = {part.string_entries_.data[k].offset + text_offsets[i],
                         part.string_entries_.data[k].size};
         uint64_t* out = cells_.data + offsets[i];
-        if (part.cells_.count > 0) {
+        if (part.cells_.count > 0 && part.cells_.data != out) {
             populate(out, part.cells_.count * sizeof(uint64_t));
             std::memcpy(out, part.cells_.data, part.cells_.count * sizeof(uint64_t));
         }
@@ -185,16 +302,7 @@ bool Loader::read_in_parts() {
                 if (out[c + r.column] != procs::MISSING_BITS)
                     out[c + r.column] =
                         procs::bits_of(double(r.to[uint32_t(procs::from_bits(out[c + r.column]))]));
-    };
-    threads.clear();
-    size_t started = 1;
-    try {
-        for (; started < parts; ++started) threads.emplace_back(place, started);
-    } catch (const std::exception&) {
-    }
-    place(0);
-    for (size_t i = started; i < parts; ++i) place(i);
-    for (std::thread& t : threads) t.join();
+    });
     return status() == CSV_OK;
 }
 

@@ -840,9 +840,9 @@ void Loader::size_ahead() {
 // loader first writes each of them: the faults of a matrix of tens of
 // megabytes cost about a tenth of its load. Present pages that the load does
 // not reach are at most those 4 MB; a buffer under 16 MB is left to fault
-// page by page. Where the kernel cannot (before Linux 5.14), nothing changes.
-// The whole pages of a block about to be written made present in one call
-// (see populate_ahead).
+// page by page, unless it is a part's window of a larger block. Where the kernel cannot (before
+// Linux 5.14), nothing changes. The whole pages of a block about to be written made present in one
+// call (see populate_ahead).
 void populate(void* p, uint64_t bytes) {
     const uint64_t page = uint64_t(sysconf(_SC_PAGESIZE));
     const uint64_t start = (reinterpret_cast<uint64_t>(p) + page - 1) & ~(page - 1);
@@ -853,7 +853,7 @@ void populate(void* p, uint64_t bytes) {
 
 void Loader::populate_ahead() {
     constexpr uint64_t STEP = (uint64_t{4} << 20) / sizeof(uint64_t);
-    if (cells_.capacity < 4 * STEP) {
+    if (cells_.capacity < 4 * STEP && !cells_.borrowed) {
         // Asked again when the buffer is full or has grown.
         populated_ = std::max(cells_.capacity, cells_.count + 1);
         return;
@@ -910,6 +910,7 @@ void Loader::read_data() {
         }
         if (!parse_record(false)) break;
         ++data_lines_;
+        if (data_lines_ == 1 && shared_) take_window();
         if (data_lines_ <= 5) five_bytes_ += len_ + 1;
         if (data_lines_ == 5 && (row_count_ < 0 || row_count_ > 5)) size_ahead();
     }
