@@ -224,6 +224,8 @@ struct SharedCells {
     ~SharedCells() { std::free(block); }
 };
 
+// The members marked inline are called in csvload.cpp alone, where they are
+// defined, each from a hot loop that it is inlined into.
 class Loader {
   public:
     Loader(void** a, bool coded) : args_(a), coded_(coded) {}
@@ -286,18 +288,20 @@ class Loader {
     // Parses the line in line_ as the next record; false when storing
     // failed for want of memory (the reading ends).
     bool parse_record(bool header);
-    bool fast_record();
-    int store_field(int kind, int64_t position, const char* text, uint64_t length, bool collapse,
-                    bool numeric, bool header);
-    bool code_text(int64_t position, const char* text, uint64_t length, bool collapse,
-                   uint64_t* bits);
+    [[gnu::always_inline]] inline bool fast_record();
+    [[gnu::always_inline]] inline int store_field(int kind, int64_t position, const char* text,
+                                                  uint64_t length, bool collapse, bool numeric,
+                                                  bool header);
+    [[gnu::always_inline]] inline bool code_text(int64_t position, const char* text,
+                                                 uint64_t length, bool collapse, uint64_t* bits);
     bool code_plain(int64_t position, const char* text, uint64_t length, uint64_t* bits);
     bool store_text(const char* text, uint64_t length, bool collapse, bool header);
-    uint64_t char_element(const char* text, uint64_t length, bool collapse) const;
+    [[gnu::always_inline]] inline uint64_t char_element(const char* text, uint64_t length,
+                                                        bool collapse) const;
     void collapse_quotes(const char** text, uint64_t* length);
     bool convert(const char* text, uint64_t length, bool collapse, double* x);
     void size_ahead();
-    void populate_ahead();
+    [[gnu::always_inline]] inline void populate_ahead();
     void take_last_empty_field();
     void finish_results();
     void build_field_table(uint64_t string_cols, uint64_t matrix_cols, int64_t* matrix_kinds);

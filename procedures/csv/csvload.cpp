@@ -452,7 +452,7 @@ bool Loader::store_text(const char* text, uint64_t length, bool collapse, bool h
 }
 
 // The first eight bytes of the field's text, the rest zero.
-uint64_t Loader::char_element(const char* text, uint64_t length, bool collapse) const {
+inline uint64_t Loader::char_element(const char* text, uint64_t length, bool collapse) const {
     char bytes[8] = {};
     int n = 0;
     for (uint64_t i = 0; i < length && n < 8; ++i) {
@@ -520,8 +520,8 @@ bool Loader::convert(const char* text, uint64_t length, bool collapse, double* x
 // Stores a selected field by its kind and the output mode: 0 when it went
 // to the string result (or the header names), 1 to the matrix, -1 when
 // memory ran out.
-int Loader::store_field(int kind, int64_t position, const char* text, uint64_t length,
-                        bool collapse, bool numeric, bool header) {
+inline int Loader::store_field(int kind, int64_t position, const char* text, uint64_t length,
+                               bool collapse, bool numeric, bool header) {
     // A header name counts toward the result that its field's data goes to.
     if (header) {
         if (!store_text(text, length, collapse, true)) return -1;
@@ -548,8 +548,8 @@ int Loader::store_field(int kind, int64_t position, const char* text, uint64_t l
 // The code of a text field among its position's texts, as the bits of a
 // double; an empty text is a missing value. A line with a NUL byte is
 // refused before its fields are read (read_line), so a text holds none.
-bool Loader::code_text(int64_t position, const char* text, uint64_t length, bool collapse,
-                       uint64_t* bits) {
+inline bool Loader::code_text(int64_t position, const char* text, uint64_t length, bool collapse,
+                              uint64_t* bits) {
     if (collapse) collapse_quotes(&text, &length);
     return code_plain(position, text, length, bits);
 }
@@ -579,7 +579,7 @@ bool Loader::code_plain(int64_t position, const char* text, uint64_t length, uin
 // parse_record would read it; otherwise the line is read as any other
 // (texts it coded before it gave up are among those parse_record stores).
 // Such a line has no error to report.
-bool Loader::fast_record() {
+inline bool Loader::fast_record() {
     if (records_.count == 0 || separator_ == ' ' || mode_ == 0) return false;
     RecordRun& last = records_.data[records_.count - 1];
     const RecordEntry& prev = last.entry;
@@ -851,7 +851,7 @@ void populate(void* p, uint64_t bytes) {
         madvise(reinterpret_cast<void*>(start), stop - start, MADV_POPULATE_WRITE);
 }
 
-void Loader::populate_ahead() {
+inline void Loader::populate_ahead() {
     constexpr uint64_t STEP = (uint64_t{4} << 20) / sizeof(uint64_t);
     if (cells_.capacity < 4 * STEP && !cells_.borrowed) {
         // Asked again when the buffer is full or has grown.
