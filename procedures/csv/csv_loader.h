@@ -217,10 +217,11 @@ struct SharedCells {
     uint64_t* block = nullptr;
     uint64_t capacity = 0;
     uint64_t width = 0;
-    // The whole's cells before the parts', and every part's lines and the
-    // lines of the parts before it.
+    // The whole's cells before the parts', and every part's lines (but the
+    // last's) and the lines of the parts before it.
     uint64_t front = 0, lines = 0;
     std::vector<uint64_t> part_lines, lines_before;
+    uint64_t last_bytes = 0; // the last part's (its lines are not counted)
     ~SharedCells() { std::free(block); }
 };
 

@@ -107,24 +107,20 @@ uint64_t line_feeds(const char* p, size_t n) {
     return count;
 }
 
-// The lines from begin to end of a file: its line feeds, and one more when
-// the last byte is none (a last line without one). False when it cannot be
-// read.
-bool count_lines(int fd, uint64_t begin, uint64_t end, uint64_t* lines) {
+// The line feeds from begin to end of a file. False when it cannot be read.
+bool count_line_feeds(int fd, uint64_t begin, uint64_t end, uint64_t* lines) {
     constexpr size_t BLOCK = size_t{256} << 10;
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[BLOCK]);
     if (!buffer) return false;
     uint64_t n = 0;
-    char last = '\n';
     for (uint64_t at = begin; at < end;) {
         const ssize_t got =
             pread(fd, buffer.get(), size_t(std::min<uint64_t>(BLOCK, end - at)), off_t(at));
         if (got <= 0) return false;
         n += line_feeds(buffer.get(), size_t(got));
-        last = buffer[size_t(got) - 1];
         at += uint64_t(got);
     }
-    *lines = n + (last != '\n');
+    *lines = n;
     return true;
 }
 
@@ -136,10 +132,15 @@ void Loader::take_window() {
     SharedCells& shared = *shared_;
     const uint64_t width = cells_.count;
     if (width == 0 || records_.count != 1) return;
+    // The last part's lines are not counted: a record takes a byte a cell at
+    // least (its separators and its line feed), so that part's window holds
+    // as many cells as it has bytes, of which the pages written are made.
+    const uint64_t last_cells = (shared.last_bytes + 1) / width * width;
     std::call_once(shared.made, [&] {
         uint64_t n;
         if (__builtin_mul_overflow(width, shared.lines, &n) ||
-            __builtin_add_overflow(n, shared.front, &n))
+            __builtin_add_overflow(n, shared.front, &n) ||
+            __builtin_add_overflow(n, last_cells, &n))
             return;
         shared.block = static_cast<uint64_t*>(resize(nullptr, n, sizeof(uint64_t)));
         if (!shared.block) return;
@@ -151,7 +152,9 @@ void Loader::take_window() {
     std::memcpy(window, cells_.data, width * sizeof(uint64_t));
     std::free(cells_.data);
     cells_.data = window;
-    cells_.capacity = width * shared.part_lines[part_index_];
+    cells_.capacity = part_index_ + 1 == shared.part_lines.size()
+                          ? last_cells
+                          : width * shared.part_lines[part_index_];
     cells_.borrowed = true;
     populated_ = cells_.count;
 }
@@ -189,16 +192,26 @@ bool Loader::read_in_parts() {
     if (parts < 2) return false;
     // The parts' lines, counted first, place each part's cells in one block
     // for all of them: a record is one line, so a part of records of one
-    // width fills its window exactly.
+    // width fills its window exactly. Every part but the last ends in a line
+    // feed; their bytes are counted in as many pieces as there are parts,
+    // spread over the threads, and the last part's are not counted at all.
     SharedCells shared;
     std::vector<std::unique_ptr<Loader>> loaders;
     try {
         shared.part_lines.assign(parts, 0);
         shared.lines_before.assign(parts, 0);
+        shared.last_bytes = cuts[parts] - cuts[parts - 1];
+        std::vector<uint64_t> piece_lines((parts - 1) * parts, 0);
         std::atomic<bool> counted{true};
-        run_tasks(parts, threads, [&](size_t i) {
-            if (!count_lines(fd, cuts[i], cuts[i + 1], &shared.part_lines[i])) counted = false;
+        run_tasks(piece_lines.size(), threads, [&](size_t k) {
+            const size_t i = k / parts, piece = k % parts;
+            const uint64_t length = cuts[i + 1] - cuts[i];
+            const uint64_t begin = cuts[i] + length / parts * piece;
+            const uint64_t end = piece + 1 == parts ? cuts[i + 1] : begin + length / parts;
+            if (!count_line_feeds(fd, begin, end, &piece_lines[k])) counted = false;
         });
+        for (size_t k = 0; k < piece_lines.size(); ++k)
+            shared.part_lines[k / parts] += piece_lines[k];
         for (size_t i = 0; i < parts; ++i) {
             shared.lines_before[i] = shared.lines;
             shared.lines += shared.part_lines[i];
@@ -242,11 +255,14 @@ bool Loader::read_in_parts() {
         if (shape.total > prev.total + prev.trailing || shape.total < prev.total) return false;
     }
     // Where every part filled its window of the shared block (a record to
-    // each of its lines), the block becomes the whole's buffer, the whole's
-    // own cells in front; otherwise the parts' cells are copied below.
+    // each of its lines; the last one's cells end where they end), the block
+    // becomes the whole's buffer, the whole's own cells in front; otherwise
+    // the parts' cells are copied below.
     bool in_place = shared.block != nullptr;
-    for (const auto& part : loaders)
-        in_place = in_place && part->cells_.borrowed && part->cells_.count == part->cells_.capacity;
+    for (size_t i = 0; i < parts; ++i) {
+        const Growth<uint64_t>& c = loaders[i]->cells_;
+        in_place = in_place && c.borrowed && (i + 1 == parts || c.count == c.capacity);
+    }
     if (in_place) {
         if (cells_.count > 0)
             std::memcpy(shared.block, cells_.data, cells_.count * sizeof(uint64_t));
@@ -254,6 +270,8 @@ bool Loader::read_in_parts() {
         cells_.data = shared.block;
         cells_.capacity = shared.capacity;
         shared.block = nullptr;
+        // The last window's room past its cells is given back with the
+        // matrix's final size (build_matrix).
     }
     uint64_t cells = cells_.count, entries = string_entries_.count, text_bytes = 0;
     for (const auto& part : loaders) {
