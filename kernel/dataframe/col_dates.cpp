@@ -40,11 +40,47 @@ size_t covered_length(const char* text) {
     return colons >= 2 ? 17 : colons == 1 ? 14 : 11;
 }
 
+// The days from 1970-01-01 to a day of the proleptic Gregorian calendar;
+// linear in the day of the month, so that a day past the month's end counts
+// on into the next month, as timegm counts it.
+int64_t days_from_civil(int64_t y, int m, int d) {
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+// A text of the format "%Y-%m-%d" in its plain form (four digits, a month of
+// two from 01 to 12, a day of two from 01 to 31, then blanks only): its
+// seconds, as strptime and timegm give them, at a small part of their cost
+// (a column of dates calls this for every cell). False for any other text,
+// which the general way reads.
+bool plain_iso_date(const char* t, double* out) {
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (!digit(t[i])) return false;
+    if (t[4] != '-' || t[7] != '-') return false;
+    const int y = (t[0] - '0') * 1000 + (t[1] - '0') * 100 + (t[2] - '0') * 10 + (t[3] - '0');
+    const int m = (t[5] - '0') * 10 + (t[6] - '0');
+    const int d = (t[8] - '0') * 10 + (t[9] - '0');
+    if (m < 1 || m > 12 || d < 1 || d > 31) return false;
+    const char* p = t + 10;
+    while (*p == ' ') ++p;
+    if (*p) return false;
+    *out = double(days_from_civil(y, m, d) * 86400);
+    return true;
+}
+
 // Parses text under format: "%s" seconds since 1970, the default date-time
 // format in any leading part, or a strftime-style format (with %L for the
 // milliseconds). False when the text does not fit the format.
 bool parse_with_format(const char* text, const char* format, double* out, size_t* covered) {
     *covered = 0;
+    if (std::strcmp(format, "%Y-%m-%d") == 0 && std::strlen(text) >= 10 &&
+        plain_iso_date(text, out))
+        return true;
     if (strcmp(format, "%s") == 0) {
         char* end = nullptr;
         const double v = strtod(text, &end);
