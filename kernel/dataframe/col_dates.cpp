@@ -154,11 +154,31 @@ int date_column(WorkspaceInfo* ws, metainfoRecord* m, const ValueDescriptor* x, 
     if (parse) {
         const int64_t rows = x->rows, cols = x->cols;
         char buf[1024];
+        // A labelled column's cells are codes of few texts: each code's text
+        // is parsed once, the result kept by the code (a small whole number)
+        // for the cells that repeat it.
+        const bool labelled = old_type != COLUMN_NUMBER && old_type != COLUMN_DATE;
+        struct Parsed {
+            double date;
+            uint8_t state; // 0 not yet parsed, 1 a date, 2 no date
+        };
+        std::vector<Parsed> seen;
+        constexpr double kMostCodes = double(1 << 22);
         for (int64_t row = 0; row < rows; ++row) {
             double& cell = cells[row * cols + int64_t(i)];
             if (!finite_cell(cell)) continue;
+            Parsed* memo = nullptr;
+            if (labelled && cell >= 0 && cell < kMostCodes && cell == std::floor(cell)) {
+                const size_t k = size_t(cell);
+                if (k >= seen.size()) seen.resize(std::max(k + 1, seen.size() * 2), Parsed{0, 0});
+                memo = &seen[k];
+                if (memo->state) {
+                    cell = memo->state == 1 ? memo->date : missing_cell();
+                    continue;
+                }
+            }
             std::string text;
-            if (old_type == COLUMN_NUMBER || old_type == COLUMN_DATE) {
+            if (!labelled) {
                 text = number_text(cell).substr(0, 63);
             } else {
                 const char* t = column_value_text(r0, cell, buf, sizeof buf);
@@ -166,7 +186,9 @@ int date_column(WorkspaceInfo* ws, metainfoRecord* m, const ValueDescriptor* x, 
             }
             double date;
             size_t covered = 0;
-            if (parse_with_format(text.c_str(), pf, &date, &covered)) {
+            const bool ok = parse_with_format(text.c_str(), pf, &date, &covered);
+            if (memo) *memo = Parsed{ok ? date : 0, uint8_t(ok ? 1 : 2)};
+            if (ok) {
                 cell = date;
                 if (covered > largest) largest = covered;
             } else {
@@ -251,13 +273,19 @@ int intrinsic_setcoldateformats(WorkspaceInfo* ws, ExecContext* ctx, ValueDescri
             return c.failf(ERR_INCOMPATIBLE_DIMENSIONS, "must conform with indices argument size.");
         if (int rc = resolve_selector(ws, x, c.arg(2), &listed)) return c.fail(rc);
     }
-    double* cells = static_cast<double*>(malloc((x->count ? x->count : 1) * sizeof(double)));
+    // A value that owns its cells (a temporary, a moved frame) is changed in
+    // place: no one else sees them, and a failure ends with an error that
+    // drops the value. Any other is copied first.
+    const bool in_place = value_owns_data(x) && x->data && x->count;
+    double* cells = in_place
+                        ? static_cast<double*>(x->data)
+                        : static_cast<double*>(malloc((x->count ? x->count : 1) * sizeof(double)));
     metainfoRecord* m = cells ? metainfo_copy_of_value(ws, x) : nullptr;
     if (!m) {
-        free(cells);
+        if (!in_place) free(cells);
         return c.failf(ERR_NO_MEMORY, "could not create new metainfo");
     }
-    memcpy(cells, x->data, x->count * sizeof(double));
+    if (!in_place) memcpy(cells, x->data, x->count * sizeof(double));
     std::vector<bool> is_listed(size_t(cols), false);
     std::vector<uint32_t> old_ids(size_t(cols), 0);
     for (int64_t i : listed) {
@@ -277,14 +305,14 @@ int intrinsic_setcoldateformats(WorkspaceInfo* ws, ExecContext* ctx, ValueDescri
     }
     if (rc) {
         metainfo_destroy(m);
-        free(cells);
+        if (!in_place) free(cells);
         if (rc < 0)
             return c.failf(ERR_INVALID_ARGUMENT, "column '%d' does not contain metadata", failed);
         return c.fail(rc);
     }
     if (value_owns_data(x)) {
         value_drop_metadata(ws, x);
-        free(x->data);
+        if (!in_place) free(x->data);
     }
     x->data = cells;
     x->type = (x->type & ~tw::NOT_OWNED) | tw::DATAFRAME;
