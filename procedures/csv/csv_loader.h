@@ -309,6 +309,7 @@ class Loader {
     void build_strings(uint64_t rows, uint64_t cols);
     void build_matrix(uint64_t rows, uint64_t cols, const int64_t* matrix_kinds);
     void build_labels(uint64_t rows, uint64_t cols, const int64_t* matrix_kinds);
+    void mark_dayless(uint64_t rows, uint64_t cols, const int64_t* matrix_kinds);
     void build_header();
     void final_check();
     void publish();
@@ -322,6 +323,11 @@ class Loader {
     // Texts coded into the matrix (__dlcsvloadcoded), by their field
     // positions; coded_texts_ when a text field is selected.
     bool coded_ = false, coded_texts_ = false;
+    // The coding entry's modes 4 and 5 (modes 2 and 3 with days): its kind 2
+    // fields are days "YYYY-MM-DD" read into their seconds (csv_days.h), a
+    // field with a text that is no such day (or with no day) marked for the
+    // caller to read its texts (kind 4 in the field table, the cell missing).
+    bool days_ = false;
     // The coding entry's mode 3 (declining): at data line 4,096 a field
     // position with more distinct texts than seven eighths of the lines read,
     // or at line 20,000 one with more than half, gives the file back
@@ -361,6 +367,8 @@ class Loader {
     std::vector<std::unique_ptr<Coder>> coders_;
     std::vector<int64_t> matrix_positions_;
     uint64_t* matrix_ = nullptr;
+    double* field_table_ = nullptr; // once made, its n columns
+    uint64_t field_count_ = 0;
     Report report_;
     int mode_ = 2, default_kind_ = -1;
     FieldList lists_[3];

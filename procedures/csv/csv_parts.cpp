@@ -42,6 +42,7 @@ bool Loader::open_part(const Loader& whole, const char* name, uint64_t begin, ui
     args_ = part_args_;
     coded_ = whole.coded_;
     coded_texts_ = whole.coded_texts_;
+    days_ = whole.days_;
     at_file_start_ = begin == 0;
     mode_ = whole.mode_;
     declining_ = whole.declining_;

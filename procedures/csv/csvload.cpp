@@ -30,6 +30,7 @@
 
 #include "common/procedures.h"
 #include "csv/csv_coder.h"
+#include "csv/csv_days.h"
 #include "csv/csv_loader.h"
 #include "csv/csv_lines.h"
 #include "csv/csv_numbers.h"
@@ -76,6 +77,8 @@ locale_t c_locale() {
 }
 
 using csv::Coder;
+using csv::plain_day;
+using csv::plain_day_field;
 
 bool in_order(const std::vector<uint32_t>& rank) {
     for (size_t i = 0; i < rank.size(); ++i)
@@ -189,9 +192,14 @@ bool Loader::check_arguments() {
     if (!args_[A_FILE]) return argument_error(CSV_ERR_NULL_ARG_PTR, AT_FILE_NAME), false;
     if (!args_[A_MODE]) return argument_error(CSV_ERR_NULL_ARG_PTR, AT_MODE), false;
     const double mode = number_or(args_[A_MODE], 2);
-    if (!(mode >= 0 && mode < (coded_ ? 4 : 3)))
+    if (!(mode >= 0 && mode < (coded_ ? 6 : 3)))
         return argument_error(CSV_ERR_BAD_ARG_VAL, AT_MODE), false;
     mode_ = int(procs::to_count(mode));
+    if (mode_ >= 4) {
+        // Modes 2 and 3 whose kind 2 fields are days.
+        mode_ -= 2;
+        days_ = true;
+    }
     if (mode_ == 3) {
         // Mode 2, given back where coding does not pay.
         mode_ = 2;
@@ -533,6 +541,15 @@ inline int Loader::store_field(int kind, int64_t position, const char* text, uin
     double x;
     if (kind == 0 && coded_) {
         if (!code_text(position, text, length, collapse, &bits)) return -1;
+    } else if (kind == 2 && days_) {
+        if (collapse) collapse_quotes(&text, &length);
+        if (!plain_day_field(text, length, &x)) {
+            // The field's texts are to be read again; nothing is lost.
+            if (length > 0 && !note_other_text(position)) return -1;
+            bits = procs::MISSING_BITS;
+        } else {
+            bits = procs::bits_of(x);
+        }
     } else if (kind == 0) {
         bits = char_element(text, length, collapse);
     } else if (numeric && convert(text, length, collapse, &x)) {
@@ -597,6 +614,21 @@ inline bool Loader::fast_record() {
         const int kind = kind_at(position);
         if (kind < 0 || (kind == 0 && !coded_) || s == end || *s == quote) return false;
         const bool last_field = position + 1 == fields;
+        if (kind == 2 && days_) {
+            // A plain day, or an empty field that is not the last.
+            if (!last_field && *s == sep) {
+                out[position] = procs::MISSING_BITS;
+                ++s;
+                continue;
+            }
+            double x;
+            if (end - s <= 10 || !plain_day(s, &x)) return false;
+            s += 10;
+            if (last_field ? *s != '\n' && *s != '\r' : *s != sep) return false;
+            out[position] = procs::bits_of(x);
+            if (!last_field) ++s;
+            continue;
+        }
         if (kind == 0) {
             // A coded text without quotes, carriage returns or NULs, which ends
             // where parse_record would end it; the last one is not empty,
@@ -693,8 +725,9 @@ bool Loader::parse_record(bool header) {
             kind_count = kind_count_;
         }
         const int kind = kinds[position];
-        // The header's fields are all read in the text form.
-        const bool numeric = !header && kind >= 1;
+        // The header's fields are all read in the text form, and so are
+        // days.
+        const bool numeric = !header && kind >= 1 && !(kind == 2 && days_);
         const bool to_cells = kind == 0 ? mode == 1 : mode != 0;
         uint64_t q = p;
         while (q < len && c_space(static_cast<unsigned char>(s[q])) && s[q] != sep) ++q;
@@ -949,15 +982,34 @@ void Loader::build_field_table(uint64_t string_cols, uint64_t matrix_cols, int64
         }
         const uint64_t j = s + m - 1;
         table[j] = kind;
-        if (coded_ && kind == 1 && uint64_t(position) < other_texts_.size() &&
-            other_texts_[size_t(position)])
-            table[j] = 3;
+        const bool other =
+            uint64_t(position) < other_texts_.size() && other_texts_[size_t(position)];
+        if (coded_ && kind == 1 && other) table[j] = 3;
+        if (days_ && kind == 2 && other) table[j] = 4;
         table[n + j] = double(column);
         table[2 * n + j] = double(position + 1);
     }
     procs::set_address(args_[A_TABLE], table);
+    field_table_ = table;
+    field_count_ = n;
     made(table, 3 * n * sizeof(double));
     procs::set_double(args_[A_TABLE_N], double(n));
+}
+
+// A field of days that holds no day at all (only empty texts) has the kind
+// 4 in the field table too: its texts say what it is. The search ends at the
+// first day, most often in the first row.
+void Loader::mark_dayless(uint64_t rows, uint64_t cols, const int64_t* matrix_kinds) {
+    double* table = field_table_;
+    if (!table) return;
+    const uint64_t n = field_count_;
+    for (uint64_t j = 0; j < n; ++j) {
+        const uint64_t c = uint64_t(table[n + j]) - 1;
+        if (table[j] != 2 || matrix_kinds[c] != 2) continue;
+        uint64_t r = 0;
+        while (r < rows && matrix_[r * cols + c] == procs::MISSING_BITS) ++r;
+        if (r == rows) table[j] = 4;
+    }
 }
 
 // The texts move behind the element entries inside the text buffer, from
@@ -1235,6 +1287,7 @@ void Loader::finish_results() {
                 build_field_table(string_cols, matrix_cols, matrix_kinds);
             if (string_cols > 0) build_strings(rows, string_cols);
             if (matrix_cols > 0) build_matrix(rows, matrix_cols, matrix_kinds);
+            if (days_ && matrix_) mark_dayless(rows, matrix_cols, matrix_kinds);
             if (coded_texts_) build_labels(rows, matrix_cols, matrix_kinds);
             std::free(matrix_kinds);
         }
