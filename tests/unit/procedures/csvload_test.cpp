@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -1210,6 +1211,134 @@ TEST(CsvLoad, CodedLinesAfterTheFirstFive) {
             EXPECT_EQ(l.report[0].message, f.report[0].message) << line;
         }
     }
+}
+
+// The coding entry's modes 4 and 5 read the fields of list 2 as days
+// "YYYY-MM-DD" into their seconds (calendar.timegm's): blanks may follow, a
+// day past its month's end counts on, an empty field is missing. Any other
+// text is missing too, and marks the field (kind 4 in the field table) for
+// the caller to read its texts. Each day stands first and last in a line,
+// after the lines the loader reads straight from its buffer and as the
+// file's first line, ended by a line feed or a carriage return and one.
+TEST(CsvLoad, DaysIntoSeconds) {
+    struct Case {
+        const char* text;
+        double seconds; // NAN: a text that is no plain day
+    };
+    const double OTHER = NAN, EMPTY = -1;
+    const Case cases[] = {{"1970-01-01", 0},
+                          {"1969-12-31", -86400},
+                          {"2000-02-29", 951782400},
+                          {"0001-01-01", -62135596800},
+                          {"9999-12-31", 253402214400},
+                          {"2021-02-30", 1614643200},
+                          {"\"2021-02-31\"", 1614729600},
+                          {"2021-01-01  ", 1609459200},
+                          {"", EMPTY},
+                          {"\"\"", EMPTY},
+                          {" 2021-01-01", OTHER},
+                          {"2021-1-5", OTHER},
+                          {"2021-13-01", OTHER},
+                          {"2021-00-10", OTHER},
+                          {"2021-01-00", OTHER},
+                          {"2021-01-32", OTHER},
+                          {"2021-01-01x", OTHER},
+                          {"+2021-01-01", OTHER},
+                          {"20210-01-01", OTHER},
+                          {"2021/01/01", OTHER},
+                          {"2021-01-0", OTHER},
+                          {"NA", OTHER}};
+    for (const Case& c : cases)
+        for (const bool day_last : {false, true})
+            for (const char* end : {"\n", "\r\n"})
+                for (const bool first : {false, true}) {
+                    SCOPED_TRACE(std::string(c.text) + (day_last ? " last" : " first") +
+                                 (end[0] == '\r' ? " crlf" : "") + (first ? ", line 1" : ""));
+                    const std::string regular = day_last ? "5,1999-03-04" : "1999-03-04,5";
+                    const std::string line =
+                        day_last ? std::string("7,") + c.text : std::string(c.text) + ",7";
+                    std::string text = first ? line + end : "";
+                    for (int i = 0; i < 6; ++i) text += regular + end;
+                    if (!first) text += line + end;
+                    Args a;
+                    a.coded = true;
+                    a.mode = 4;
+                    a.default_kind = 0;
+                    a.lists[1] = {day_last ? 1.0 : 2.0};
+                    a.lists[2] = {day_last ? 2.0 : 1.0};
+                    const Result r = run(a, text);
+                    ASSERT_EQ(r.status, 0);
+                    EXPECT_TRUE(r.report.empty());
+                    ASSERT_EQ(r.matrix_rows, 7u);
+                    ASSERT_EQ(r.matrix_cols, 2u);
+                    ASSERT_EQ(r.table.size(), 3u);
+                    const size_t day = day_last ? 1 : 0;
+                    EXPECT_EQ(r.table[0][day], std::isnan(c.seconds) ? 4 : 2);
+                    const uint64_t want =
+                        std::isnan(c.seconds) || c.seconds == EMPTY ? MISSING : bits(c.seconds);
+                    const size_t at = first ? 0 : 6, regular_at = first ? 1 : 0;
+                    EXPECT_EQ(r.matrix[2 * at + day], want);
+                    EXPECT_EQ(r.matrix[2 * at + 1 - day], bits(7));
+                    // 1999-03-04
+                    EXPECT_EQ(r.matrix[2 * regular_at + day], bits(920505600));
+                }
+    // A field of no day at all (empty texts only) is marked too; the modes
+    // end at 5.
+    Args a;
+    a.coded = true;
+    a.mode = 4;
+    a.lists[1] = {1};
+    a.lists[2] = {2};
+    EXPECT_EQ(run(a, "1,\n2,\n").table[0][1], 4);
+    a.mode = 6;
+    EXPECT_EQ(run(a, "1,2000-01-01\n").status, 12); // CSV_ERR_BAD_ARG_VAL
+}
+
+// A file of days read in parts on four threads gives what one thread gives,
+// each cell the seconds that timegm gives its day; a text that is no plain
+// day in the last part marks the field as it does on one thread.
+TEST(CsvLoad, DaysInPartsAsOnOneThread) {
+    const int rows = 400000;
+    std::string text;
+    std::vector<uint64_t> want;
+    char day[32];
+    for (int i = 0; i < rows; ++i) {
+        struct tm tm {};
+        tm.tm_year = 1900 + i % 200 - 1900;
+        tm.tm_mon = (i / 200) % 12;
+        tm.tm_mday = 1 + (i / 2400) % 31;
+        std::snprintf(day, sizeof day, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1,
+                      tm.tm_mday);
+        const bool empty = i % 13 == 0;
+        text += std::string(empty ? "" : day) + "," + std::to_string(i) + "\n";
+        want.push_back(empty ? MISSING : bits(double(timegm(&tm))));
+        want.push_back(bits(double(i)));
+    }
+    ASSERT_GT(text.size(), size_t(6) << 20);
+    Args a;
+    a.coded = true;
+    a.mode = 5;
+    a.lists[1] = {2};
+    a.lists[2] = {1};
+    auto with_threads = [&](const char* n, const std::string& input) {
+        setenv("OMP_NUM_THREADS", n, 1);
+        Result r = run(a, input);
+        unsetenv("OMP_NUM_THREADS");
+        return r;
+    };
+    const Result one = with_threads("1", text), four = with_threads("4", text);
+    ASSERT_EQ(one.status, 0);
+    ASSERT_EQ(four.status, 0);
+    EXPECT_TRUE(one.matrix == want);
+    EXPECT_TRUE(four.matrix == want);
+    EXPECT_EQ(four.table, one.table);
+    EXPECT_EQ(four.table[0][0], 2);
+    // The last line's day (row 399,999 is not empty) in another form.
+    text.replace(text.rfind('\n', text.size() - 2) + 1, 10, "1999-1-2");
+    const Result other_one = with_threads("1", text), other_four = with_threads("4", text);
+    EXPECT_EQ(other_one.table[0][0], 4);
+    EXPECT_EQ(other_four.table, other_one.table);
+    EXPECT_TRUE(other_four.matrix == other_one.matrix);
 }
 
 // A line that holds a NUL byte is no text: it is refused at the byte (code 4,
