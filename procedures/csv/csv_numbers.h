@@ -83,9 +83,7 @@ quick_number(const char* t, const char* end, const char* readable, double* x, co
         return 1;
     }
     *stop = p;
-    // A whole number (m is at most 2^53, exact in a double) needs no
-    // quotient: the division by 1 would only wait on the divider.
-    const double v = m == 0 || fraction == 0 ? double(m) : double(m) / EXACT_POWERS[fraction];
+    const double v = m == 0 ? 0.0 : double(m) / EXACT_POWERS[fraction];
     *x = negative ? -v : v;
     return 1;
 }

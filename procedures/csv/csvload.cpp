@@ -1381,7 +1381,11 @@ ORVIK_PROCEDURE int dlcsvload(void* a1, void* a2, void* a3, void* a4, void* a5, 
 // missing value somewhere has the kind 3. Mode 3 is mode 2 that gives the
 // file back (CSV_DECLINED, no result) where a text field has more distinct
 // texts than seven eighths of the first 4,096 data lines or half of the
-// first 20,000.
+// first 20,000. Modes 4 and 5 are modes 2 and 3 whose kind 2 fields are days
+// "YYYY-MM-DD" (blanks may follow), each cell its day's seconds since 1970
+// and an empty field missing; a field that held any other text, or no day,
+// has the kind 4 in the field table (its other cells missing), for the
+// caller to read its texts.
 ORVIK_PROCEDURE int __dlcsvloadcoded(void* a1, void* a2, void* a3, void* a4, void* a5, void* a6,
                                      void* a7, void* a8, void* a9, void* a10, void* a11, void* a12,
                                      void* a13, void* a14, void* a15, void* a16, void* a17,
