@@ -614,6 +614,20 @@ inline bool Loader::fast_record() {
         const int kind = kind_at(position);
         if (kind < 0 || (kind == 0 && !coded_) || s == end || *s == quote) return false;
         const bool last_field = position + 1 == fields;
+        if (kind == 0) {
+            // A coded text without quotes, carriage returns or NULs, which ends
+            // where parse_record would end it; the last one is not empty,
+            // so that no trailing separator is in question.
+            const char* t = s;
+            while (t < end && *t != sep && *t != quote && *t != '\n' && *t != '\r' && *t != '\0')
+                ++t;
+            if (t == end || *t == quote || *t == '\0' ||
+                (last_field ? *t == sep || t == s : *t != sep))
+                return false;
+            if (!code_plain(position, s, uint64_t(t - s), &out[position])) return false;
+            s = last_field ? t : t + 1;
+            continue;
+        }
         if (kind == 2 && days_) {
             // A plain day, or an empty field that is not the last.
             if (!last_field && *s == sep) {
@@ -627,20 +641,6 @@ inline bool Loader::fast_record() {
             if (last_field ? *s != '\n' && *s != '\r' : *s != sep) return false;
             out[position] = procs::bits_of(x);
             if (!last_field) ++s;
-            continue;
-        }
-        if (kind == 0) {
-            // A coded text without quotes, carriage returns or NULs, which ends
-            // where parse_record would end it; the last one is not empty,
-            // so that no trailing separator is in question.
-            const char* t = s;
-            while (t < end && *t != sep && *t != quote && *t != '\n' && *t != '\r' && *t != '\0')
-                ++t;
-            if (t == end || *t == quote || *t == '\0' ||
-                (last_field ? *t == sep || t == s : *t != sep))
-                return false;
-            if (!code_plain(position, s, uint64_t(t - s), &out[position])) return false;
-            s = last_field ? t : t + 1;
             continue;
         }
         double x;
