@@ -40,11 +40,47 @@ size_t covered_length(const char* text) {
     return colons >= 2 ? 17 : colons == 1 ? 14 : 11;
 }
 
+// The days from 1970-01-01 to a day of the proleptic Gregorian calendar;
+// linear in the day of the month, so that a day past the month's end counts
+// on into the next month, as timegm counts it.
+int64_t days_from_civil(int64_t y, int m, int d) {
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+// A text of the format "%Y-%m-%d" in its plain form (four digits, a month of
+// two from 01 to 12, a day of two from 01 to 31, then blanks only): its
+// seconds, as strptime and timegm give them, at a small part of their cost
+// (a column of dates calls this for every cell). False for any other text,
+// which the general way reads.
+bool plain_iso_date(const char* t, double* out) {
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (!digit(t[i])) return false;
+    if (t[4] != '-' || t[7] != '-') return false;
+    const int y = (t[0] - '0') * 1000 + (t[1] - '0') * 100 + (t[2] - '0') * 10 + (t[3] - '0');
+    const int m = (t[5] - '0') * 10 + (t[6] - '0');
+    const int d = (t[8] - '0') * 10 + (t[9] - '0');
+    if (m < 1 || m > 12 || d < 1 || d > 31) return false;
+    const char* p = t + 10;
+    while (*p == ' ') ++p;
+    if (*p) return false;
+    *out = double(days_from_civil(y, m, d) * 86400);
+    return true;
+}
+
 // Parses text under format: "%s" seconds since 1970, the default date-time
 // format in any leading part, or a strftime-style format (with %L for the
 // milliseconds). False when the text does not fit the format.
 bool parse_with_format(const char* text, const char* format, double* out, size_t* covered) {
     *covered = 0;
+    if (std::strcmp(format, "%Y-%m-%d") == 0 && std::strlen(text) >= 10 &&
+        plain_iso_date(text, out))
+        return true;
     if (strcmp(format, "%s") == 0) {
         char* end = nullptr;
         const double v = strtod(text, &end);
@@ -118,11 +154,31 @@ int date_column(WorkspaceInfo* ws, metainfoRecord* m, const ValueDescriptor* x, 
     if (parse) {
         const int64_t rows = x->rows, cols = x->cols;
         char buf[1024];
+        // A labelled column's cells are codes of few texts: each code's text
+        // is parsed once, the result kept by the code (a small whole number)
+        // for the cells that repeat it.
+        const bool labelled = old_type != COLUMN_NUMBER && old_type != COLUMN_DATE;
+        struct Parsed {
+            double date;
+            uint8_t state; // 0 not yet parsed, 1 a date, 2 no date
+        };
+        std::vector<Parsed> seen;
+        constexpr double kMostCodes = double(1 << 22);
         for (int64_t row = 0; row < rows; ++row) {
             double& cell = cells[row * cols + int64_t(i)];
             if (!finite_cell(cell)) continue;
+            Parsed* memo = nullptr;
+            if (labelled && cell >= 0 && cell < kMostCodes && cell == std::floor(cell)) {
+                const size_t k = size_t(cell);
+                if (k >= seen.size()) seen.resize(std::max(k + 1, seen.size() * 2), Parsed{0, 0});
+                memo = &seen[k];
+                if (memo->state) {
+                    cell = memo->state == 1 ? memo->date : missing_cell();
+                    continue;
+                }
+            }
             std::string text;
-            if (old_type == COLUMN_NUMBER || old_type == COLUMN_DATE) {
+            if (!labelled) {
                 text = number_text(cell).substr(0, 63);
             } else {
                 const char* t = column_value_text(r0, cell, buf, sizeof buf);
@@ -130,7 +186,9 @@ int date_column(WorkspaceInfo* ws, metainfoRecord* m, const ValueDescriptor* x, 
             }
             double date;
             size_t covered = 0;
-            if (parse_with_format(text.c_str(), pf, &date, &covered)) {
+            const bool ok = parse_with_format(text.c_str(), pf, &date, &covered);
+            if (memo) *memo = Parsed{ok ? date : 0, uint8_t(ok ? 1 : 2)};
+            if (ok) {
                 cell = date;
                 if (covered > largest) largest = covered;
             } else {
@@ -215,13 +273,19 @@ int intrinsic_setcoldateformats(WorkspaceInfo* ws, ExecContext* ctx, ValueDescri
             return c.failf(ERR_INCOMPATIBLE_DIMENSIONS, "must conform with indices argument size.");
         if (int rc = resolve_selector(ws, x, c.arg(2), &listed)) return c.fail(rc);
     }
-    double* cells = static_cast<double*>(malloc((x->count ? x->count : 1) * sizeof(double)));
+    // A value that owns its cells (a temporary, a moved frame) is changed in
+    // place: no one else sees them, and a failure ends with an error that
+    // drops the value. Any other is copied first.
+    const bool in_place = value_owns_data(x) && x->data && x->count;
+    double* cells = in_place
+                        ? static_cast<double*>(x->data)
+                        : static_cast<double*>(malloc((x->count ? x->count : 1) * sizeof(double)));
     metainfoRecord* m = cells ? metainfo_copy_of_value(ws, x) : nullptr;
     if (!m) {
-        free(cells);
+        if (!in_place) free(cells);
         return c.failf(ERR_NO_MEMORY, "could not create new metainfo");
     }
-    memcpy(cells, x->data, x->count * sizeof(double));
+    if (!in_place) memcpy(cells, x->data, x->count * sizeof(double));
     std::vector<bool> is_listed(size_t(cols), false);
     std::vector<uint32_t> old_ids(size_t(cols), 0);
     for (int64_t i : listed) {
@@ -241,14 +305,14 @@ int intrinsic_setcoldateformats(WorkspaceInfo* ws, ExecContext* ctx, ValueDescri
     }
     if (rc) {
         metainfo_destroy(m);
-        free(cells);
+        if (!in_place) free(cells);
         if (rc < 0)
             return c.failf(ERR_INVALID_ARGUMENT, "column '%d' does not contain metadata", failed);
         return c.fail(rc);
     }
     if (value_owns_data(x)) {
         value_drop_metadata(ws, x);
-        free(x->data);
+        if (!in_place) free(x->data);
     }
     x->data = cells;
     x->type = (x->type & ~tw::NOT_OWNED) | tw::DATAFRAME;

@@ -378,11 +378,13 @@ struct CollectorDecodedHooks {
                                 held)) [[unlikely]]
             call_keeping(ws, ctx, record, next, site, generation);
     }
+    // (A session without collector records names no procedure at a
+    // return: the general way needs no record.)
     [[gnu::always_inline]] static void counted_leave(WorkspaceInfo* ws, ExecContext* ctx,
-                                                     int64_t record, ProfilerThreadRecord* held) {
+                                                     ProfilerThreadRecord* held) {
         uint64_t t;
         if (!profiler_proc_leave_fast(&t, held)) [[unlikely]]
-            collect_leave(ws, ctx, record);
+            collect_leave(ws, ctx, -1);
     }
     [[gnu::always_inline]] static void leave(WorkspaceInfo* ws, ExecContext* ctx, int64_t record,
                                              ProfilerThreadRecord* held = nullptr) {

@@ -771,8 +771,15 @@ void profiler_leaf_site_keep(ProfilerThreadRecord* r, const void* site, uint64_t
     uint32_t ticked;
     const uint64_t t0 = profiler_call_now(&ticked);
     ++r->hooks;
-    profiler_enter_records(r, depth, s.proc, s.edge, s.callee_hash, t0, ticked, file_id, line,
-                           next);
+    // (The two records read each as a word of its own: GCC reads them as one
+    // vector for the frame's store, and the procedure's counts, whose
+    // address then passes through a vector register first, wait longer.)
+    ProfileProcRecord* proc = s.proc;
+    ProfileEdgeRecord* edge = s.edge;
+#if defined(__GNUC__)
+    asm("" : "+r"(proc), "+r"(edge));
+#endif
+    profiler_enter_records(r, depth, proc, edge, s.callee_hash, t0, ticked, file_id, line, next);
     return true;
 }
 // Keeps the records of the call at site (generation and record as above)

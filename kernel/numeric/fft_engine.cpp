@@ -5,7 +5,11 @@
 // sequence leave X(k) at position k: no reordering pass anywhere. A module
 // of length P gathers its P elements, transforms them with a self-sorting
 // (Stockham) mixed-radix transform whose twiddles all come straight from
-// sin and cos, and scatters the rotated result back. The real mode computes
+// sin and cos, and scatters the rotated result back. A row of three or four
+// prime factors too long for one plan goes through two modules instead of
+// one per prime: each a product of whole prime powers (coprime again) under
+// one mixed-radix plan. The butterflies are in fft_kernels.cpp, over several
+// sequences at once in vector registers. The real mode computes
 // a real transform of 2n samples through the complex transform of n points
 // and one untangling pass.
 #include "numeric/fft_engine.h"
@@ -25,34 +29,25 @@
 #include "error_numbers.h"
 #include "huge_pages.h"
 #include "mkl.h"
+#include "numeric/fft_kernels.h"
 
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586476925286766559;
-constexpr double kSin60 = 0.8660254037844386;
-// cos(2 pi / 5) - cos(4 pi / 5), halved; sin(2 pi / 5); sin(4 pi / 5).
-constexpr double kC51 = 0.5590169943749475;
-constexpr double kC52 = 0.9510565162951535;
-constexpr double kC53 = 0.5877852522924731;
-
-constexpr int kMaxStages = 64;
 // Complex elements per block of sequences that one task transforms at once.
 constexpr uint64_t kBlockElements = 8192;
 // Sequences that run down columns, gathered side by side at least.
 constexpr uint64_t kColumnBatch = 16;
+// Sequences of a four-step pass gathered side by side at least: runs of
+// two cache lines from each far element of the row.
+constexpr uint64_t kFourStepBatch = 16;
+// Elements of a sequence that the far reads and writes are fetched ahead.
+constexpr uint64_t kAhead = 8;
 // Rows of at least this many elements in all go to the worker threads.
 constexpr uint64_t kParallelElements = 1 << 15;
 
-// The plan of one module: its stages and the table exp(+2 pi i k / q) for
-// k < q, shared by every block.
-struct Module {
-    uint64_t q = 0;
-    int stages = 0;
-    int radix[kMaxStages] = {};
-    std::shared_ptr<const std::vector<double>> table;
-    const double *tc = nullptr, *ts = nullptr;
-    double c7[7] = {}, s7[7] = {};
-};
+using fft_kernels::Module;
+using fft_kernels::module_transform;
 
 // cos and sin of 2 pi k / q for every k < q, from direct evaluations of the
 // first octant (or the whole circle for lengths without the symmetry).
@@ -169,151 +164,12 @@ int module_open(Module& md, uint64_t q, int p) {
     return module_table(md, q);
 }
 
-inline void twiddle(double* yr, double* yi, double re, double im, double wr, double wi) {
-    *yr = re * wr - im * wi;
-    *yi = re * wi + im * wr;
-}
-
-// The radix-p butterfly of sign + on inputs x(q + t ms) and outputs
-// y(q + u s), output u multiplied by the u-th twiddle w[u].
-template <int P>
-inline void butterfly(const Module& md, const double* xr, const double* xi, double* yr, double* yi,
-                      uint64_t ms, uint64_t s, const double* wr, const double* wi) {
-    if constexpr (P == 2) {
-        const double ar = xr[0], ai = xi[0], br = xr[ms], bi = xi[ms];
-        yr[0] = ar + br;
-        yi[0] = ai + bi;
-        twiddle(&yr[s], &yi[s], ar - br, ai - bi, wr[1], wi[1]);
-    } else if constexpr (P == 4) {
-        const double s02r = xr[0] + xr[2 * ms], s02i = xi[0] + xi[2 * ms];
-        const double d02r = xr[0] - xr[2 * ms], d02i = xi[0] - xi[2 * ms];
-        const double s13r = xr[ms] + xr[3 * ms], s13i = xi[ms] + xi[3 * ms];
-        const double d13r = xr[ms] - xr[3 * ms], d13i = xi[ms] - xi[3 * ms];
-        yr[0] = s02r + s13r;
-        yi[0] = s02i + s13i;
-        // y1 = d02 + i d13, y2 = s02 - s13, y3 = d02 - i d13.
-        twiddle(&yr[s], &yi[s], d02r - d13i, d02i + d13r, wr[1], wi[1]);
-        twiddle(&yr[2 * s], &yi[2 * s], s02r - s13r, s02i - s13i, wr[2], wi[2]);
-        twiddle(&yr[3 * s], &yi[3 * s], d02r + d13i, d02i - d13r, wr[3], wi[3]);
-    } else if constexpr (P == 3) {
-        const double sr = xr[ms] + xr[2 * ms], si = xi[ms] + xi[2 * ms];
-        const double tr = xr[0] - 0.5 * sr, ti = xi[0] - 0.5 * si;
-        const double ur = kSin60 * (xr[ms] - xr[2 * ms]), ui = kSin60 * (xi[ms] - xi[2 * ms]);
-        yr[0] = xr[0] + sr;
-        yi[0] = xi[0] + si;
-        twiddle(&yr[s], &yi[s], tr - ui, ti + ur, wr[1], wi[1]);
-        twiddle(&yr[2 * s], &yi[2 * s], tr + ui, ti - ur, wr[2], wi[2]);
-    } else if constexpr (P == 5) {
-        const double s1r = xr[ms] + xr[4 * ms], s1i = xi[ms] + xi[4 * ms];
-        const double s2r = xr[2 * ms] + xr[3 * ms], s2i = xi[2 * ms] + xi[3 * ms];
-        const double d1r = xr[ms] - xr[4 * ms], d1i = xi[ms] - xi[4 * ms];
-        const double d2r = xr[2 * ms] - xr[3 * ms], d2i = xi[2 * ms] - xi[3 * ms];
-        const double t0r = xr[0] - 0.25 * (s1r + s2r), t0i = xi[0] - 0.25 * (s1i + s2i);
-        const double t1r = kC51 * (s1r - s2r), t1i = kC51 * (s1i - s2i);
-        const double Ar = t0r + t1r, Ai = t0i + t1i, Br = t0r - t1r, Bi = t0i - t1i;
-        const double p1r = kC52 * d1r + kC53 * d2r, p1i = kC52 * d1i + kC53 * d2i;
-        const double p2r = kC53 * d1r - kC52 * d2r, p2i = kC53 * d1i - kC52 * d2i;
-        yr[0] = xr[0] + s1r + s2r;
-        yi[0] = xi[0] + s1i + s2i;
-        // y1 = A + i P1, y4 = A - i P1, y2 = B + i P2, y3 = B - i P2.
-        twiddle(&yr[s], &yi[s], Ar - p1i, Ai + p1r, wr[1], wi[1]);
-        twiddle(&yr[2 * s], &yi[2 * s], Br - p2i, Bi + p2r, wr[2], wi[2]);
-        twiddle(&yr[3 * s], &yi[3 * s], Br + p2i, Bi - p2r, wr[3], wi[3]);
-        twiddle(&yr[4 * s], &yi[4 * s], Ar + p1i, Ai - p1r, wr[4], wi[4]);
-    } else {
-        // Seven points: y(k) = sum over l of x(l) exp(2 pi i k l / 7).
-        double pr[4], pi[4], qr[4], qi[4];
-        for (int l = 1; l <= 3; ++l) {
-            pr[l] = xr[l * ms] + xr[(7 - l) * ms];
-            pi[l] = xi[l * ms] + xi[(7 - l) * ms];
-            qr[l] = xr[l * ms] - xr[(7 - l) * ms];
-            qi[l] = xi[l * ms] - xi[(7 - l) * ms];
-        }
-        yr[0] = xr[0] + pr[1] + pr[2] + pr[3];
-        yi[0] = xi[0] + pi[1] + pi[2] + pi[3];
-        for (int k = 1; k <= 3; ++k) {
-            double Ar = xr[0], Ai = xi[0], Br = 0, Bi = 0;
-            for (int l = 1; l <= 3; ++l) {
-                const int kl = (k * l) % 7;
-                Ar += md.c7[kl] * pr[l];
-                Ai += md.c7[kl] * pi[l];
-                Br += md.s7[kl] * qr[l];
-                Bi += md.s7[kl] * qi[l];
-            }
-            twiddle(&yr[k * s], &yi[k * s], Ar - Bi, Ai + Br, wr[k], wi[k]);
-            twiddle(&yr[(7 - k) * s], &yi[(7 - k) * s], Ar + Bi, Ai - Br, wr[7 - k], wi[7 - k]);
-        }
-    }
-}
-
-// One radix-P stage of the Stockham transform of sign + over a block of
-// interleaved sequences: sub-length n, stride s (in sequences) of the
-// already transformed parts, batch sequences side by side. The inner loop
-// runs over the longer of the two free indices.
-template <int P>
-void stockham_stage(const Module& md, uint64_t n, uint64_t s, uint64_t batch, const double* xr,
-                    const double* xi, double* yr, double* yi) {
-    const uint64_t m = n / uint64_t(P), sb = s * batch, ms = m * sb;
-    double wr[P], wi[P];
-    auto load = [&](uint64_t j) {
-        for (int u = 0; u < P; ++u) {
-            wr[u] = md.tc[uint64_t(u) * j * s];
-            wi[u] = md.ts[uint64_t(u) * j * s];
-        }
-    };
-    if (sb >= 8 || m == 1) {
-        for (uint64_t j = 0; j < m; ++j) {
-            load(j);
-            const double* x0r = xr + sb * j;
-            const double* x0i = xi + sb * j;
-            double* y0r = yr + sb * P * j;
-            double* y0i = yi + sb * P * j;
-            for (uint64_t q = 0; q < sb; ++q)
-                butterfly<P>(md, x0r + q, x0i + q, y0r + q, y0i + q, ms, sb, wr, wi);
-        }
-        return;
-    }
-    for (uint64_t q = 0; q < sb; ++q)
-        for (uint64_t j = 0; j < m; ++j) {
-            load(j);
-            butterfly<P>(md, xr + sb * j + q, xi + sb * j + q, yr + sb * P * j + q,
-                         yi + sb * P * j + q, ms, sb, wr, wi);
-        }
-}
-
-// The unscaled transform of sign + of batch interleaved sequences in a; the
-// result is left in a or b: the returned flag says b.
-bool module_transform(const Module& md, uint64_t batch, double* ar, double* ai, double* br,
-                      double* bi) {
-    uint64_t n = md.q, s = 1;
-    double *xr = ar, *xi = ai, *yr = br, *yi = bi;
-    bool in_b = false;
-    for (int t = 0; t < md.stages; ++t) {
-        const int p = md.radix[t];
-        switch (p) {
-        case 2:
-            stockham_stage<2>(md, n, s, batch, xr, xi, yr, yi);
-            break;
-        case 3:
-            stockham_stage<3>(md, n, s, batch, xr, xi, yr, yi);
-            break;
-        case 4:
-            stockham_stage<4>(md, n, s, batch, xr, xi, yr, yi);
-            break;
-        case 5:
-            stockham_stage<5>(md, n, s, batch, xr, xi, yr, yi);
-            break;
-        default:
-            stockham_stage<7>(md, n, s, batch, xr, xi, yr, yi);
-            break;
-        }
-        n /= uint64_t(p);
-        s *= uint64_t(p);
-        std::swap(xr, yr);
-        std::swap(xi, yi);
-        in_b = !in_b;
-    }
-    return in_b;
+// Sequences per block from the count that fits a block: at least one, and
+// past four a whole number of vector lanes (AVX2's four), so that no
+// butterfly of the first stage runs on one value alone.
+uint64_t lane_batch(uint64_t fits) {
+    if (fits <= 4) return std::max<uint64_t>(1, fits);
+    return (fits + 3) / 4 * 4;
 }
 
 // Runs body(first, last) over [0, blocks), on the worker threads when the
@@ -330,13 +186,56 @@ template <class F> void over_blocks(uint64_t blocks, uint64_t elements, F&& body
         body(uint64_t(0), blocks);
         return;
     }
-    tbb::task_arena arena(threads);
+    // The calling thread's arena, kept while the thread count stays: a run
+    // of transforms does not start its workers afresh for every pass.
+    thread_local std::unique_ptr<tbb::task_arena> kept;
+    if (!kept || kept->max_concurrency() != threads)
+        kept = std::make_unique<tbb::task_arena>(threads);
+    tbb::task_arena& arena = *kept;
     arena.execute([&] {
         tbb::parallel_for(
             tbb::blocked_range<uint64_t>(0, blocks),
             [&](const tbb::blocked_range<uint64_t>& part) { body(part.begin(), part.end()); });
     });
 }
+
+// Words of a work block kept per thread at most (4 MiB): a larger one (a
+// module of a very long length in a batch of rows) is taken for its call
+// alone, not held by every worker thread from then on.
+constexpr size_t kKeptWorkWords = size_t(1) << 19;
+
+// The work block of a pass over blocks of sequences on the calling thread:
+// up to kKeptWorkWords the thread's own, kept from call to call (a block of
+// a few hundred KiB from malloc is mapped afresh and faulted in page by page
+// each time), larger ones from malloc and freed at the end. Null (words())
+// without memory.
+class BlockWork {
+  public:
+    explicit BlockWork(size_t words) {
+        if (words > kKeptWorkWords) {
+            own_ = static_cast<double*>(std::malloc(words * sizeof(double)));
+            words_ = own_;
+            return;
+        }
+        thread_local std::vector<double> kept;
+        if (kept.size() < words) {
+            try {
+                kept.assign(words, 0.0);
+            } catch (const std::bad_alloc&) {
+                return;
+            }
+        }
+        words_ = kept.data();
+    }
+    ~BlockWork() { std::free(own_); }
+    BlockWork(const BlockWork&) = delete;
+    BlockWork& operator=(const BlockWork&) = delete;
+    double* words() const { return words_; }
+
+  private:
+    double* words_ = nullptr;
+    double* own_ = nullptr;
+};
 
 // The twiddles of the middle step of a four-step transform of length P =
 // A B: sequence c of the second pass has its element l multiplied by
@@ -358,57 +257,100 @@ int batched_pass(const Module& md, const double* ir, const double* ii, uint64_t 
                  uint64_t ein, double* orr, double* oi, uint64_t cout, uint64_t eout,
                  const FourStepTwiddles* tw = nullptr, bool reverse = false, double scale = 1.0) {
     const uint64_t q = md.q;
-    const uint64_t batch = std::max<uint64_t>(1, std::min<uint64_t>(count, kBlockElements / q));
+    const uint64_t batch = std::max<uint64_t>(
+        1, std::min<uint64_t>(count, std::max(kFourStepBatch, kBlockElements / q)));
     const uint64_t blocks = (count + batch - 1) / batch;
     const uint64_t total = (count - 1) * cout + (q - 1) * eout + 1;
     std::atomic<int> status{0};
     over_blocks(blocks, count * q, [&](uint64_t first, uint64_t last) {
-        auto* work = static_cast<double*>(std::malloc(size_t(4 * q + 2) * batch * sizeof(double)));
+        const BlockWork block(size_t(4 * q) * batch);
+        double* work = block.words();
         if (!work) {
             status = 2;
             return;
         }
         double *ar = work, *ai = ar + q * batch, *br = ai + q * batch, *bi = br + q * batch;
-        auto* lo = reinterpret_cast<uint64_t*>(bi + q * batch);
-        uint64_t* hi = lo + batch;
+        // Element runs that lie a long stride apart (the four-step's steps
+        // through the whole row) are fetched ahead: no prefetcher follows
+        // such strides.
+        const bool far_in = cin == 1 && ein >= 64, far_out = cout == 1 && eout >= 64;
         for (uint64_t blk = first; blk < last; ++blk) {
             const uint64_t c0 = blk * batch, nb = std::min(batch, count - c0);
             if (tw) {
-                for (uint64_t k = 0; k < nb; ++k) lo[k] = hi[k] = 0;
-                for (uint64_t l = 0; l < q; ++l)
-                    for (uint64_t k = 0; k < nb; ++k) {
-                        const double xr = ir[(c0 + k) * cin + l * ein];
-                        const double xi = ii[(c0 + k) * cin + l * ein];
-                        const double hr = tw->hc[hi[k]], hsn = tw->hs[hi[k]];
-                        const double wr = hr * tw->lc[lo[k]] - hsn * tw->ls[lo[k]];
-                        const double wi = hr * tw->ls[lo[k]] + hsn * tw->lc[lo[k]];
+                // Sequence by sequence, each read along its own run: the
+                // exponent c l = hi B + lo steps by c.
+                for (uint64_t k = 0; k < nb; ++k) {
+                    const uint64_t c = c0 + k;
+                    const double* sr = ir + c * cin;
+                    const double* si = ii + c * cin;
+                    uint64_t lo = 0, hi = 0;
+                    for (uint64_t l = 0; l < q; ++l) {
+                        const double xr = sr[l * ein], xi = si[l * ein];
+                        const double hr = tw->hc[hi], hsn = tw->hs[hi];
+                        const double wr = hr * tw->lc[lo] - hsn * tw->ls[lo];
+                        const double wi = hr * tw->ls[lo] + hsn * tw->lc[lo];
                         ar[l * nb + k] = xr * wr - xi * wi;
                         ai[l * nb + k] = xr * wi + xi * wr;
-                        lo[k] += c0 + k;
-                        if (lo[k] >= tw->B) {
-                            lo[k] -= tw->B;
-                            ++hi[k];
+                        lo += c;
+                        if (lo >= tw->B) {
+                            lo -= tw->B;
+                            ++hi;
                         }
                     }
+                }
             } else {
-                for (uint64_t l = 0; l < q; ++l)
+                for (uint64_t l = 0; l < q; ++l) {
+                    if (far_in && l + kAhead < q) {
+                        const uint64_t at = c0 + (l + kAhead) * ein;
+                        __builtin_prefetch(ir + at);
+                        __builtin_prefetch(ir + at + nb - 1);
+                        __builtin_prefetch(ii + at);
+                        __builtin_prefetch(ii + at + nb - 1);
+                    }
                     for (uint64_t k = 0; k < nb; ++k) {
                         ar[l * nb + k] = ir[(c0 + k) * cin + l * ein];
                         ai[l * nb + k] = ii[(c0 + k) * cin + l * ein];
                     }
+                }
             }
             const bool in_b = module_transform(md, nb, ar, ai, br, bi);
             const double* yr = in_b ? br : ar;
             const double* yi = in_b ? bi : ai;
-            for (uint64_t l = 0; l < q; ++l)
-                for (uint64_t k = 0; k < nb; ++k) {
-                    uint64_t at = (c0 + k) * cout + l * eout;
-                    if (reverse && at) at = total - at;
-                    orr[at] = scale == 1.0 ? yr[l * nb + k] : yr[l * nb + k] * scale;
-                    oi[at] = scale == 1.0 ? yi[l * nb + k] : yi[l * nb + k] * scale;
+            for (uint64_t l = 0; l < q; ++l) {
+                if (far_out && l + kAhead < q) {
+                    uint64_t at = c0 + (l + kAhead) * eout, end = at + nb - 1;
+                    if (reverse) {
+                        at = total - at;
+                        end = total - end;
+                    }
+                    __builtin_prefetch(orr + at, 1);
+                    __builtin_prefetch(orr + end, 1);
+                    __builtin_prefetch(oi + at, 1);
+                    __builtin_prefetch(oi + end, 1);
                 }
+                // Times scale always: a product with 1 is the value itself.
+                const double* sr = yr + l * nb;
+                const double* si = yi + l * nb;
+                const uint64_t at = c0 * cout + l * eout;
+                uint64_t k = 0;
+                if (!reverse) {
+                    for (; k < nb; ++k) {
+                        orr[at + k * cout] = sr[k] * scale;
+                        oi[at + k * cout] = si[k] * scale;
+                    }
+                    continue;
+                }
+                if (at == 0) {
+                    orr[0] = sr[0] * scale;
+                    oi[0] = si[0] * scale;
+                    k = 1;
+                }
+                for (; k < nb; ++k) {
+                    orr[total - at - k * cout] = sr[k] * scale;
+                    oi[total - at - k * cout] = si[k] * scale;
+                }
+            }
         }
-        std::free(work);
     });
     return status.load();
 }
@@ -481,6 +423,29 @@ int four_step_module(double* re, double* im, uint64_t P, int p, uint64_t e, doub
     return status;
 }
 
+// The plan of a whole length q = 2^a 3^b 5^c 7^d (d at most 1): radix 4
+// stages (and one 2), then 3, 5 and 7. Its twiddles w^(u j s) are those of
+// a single prime's plan: the table of q runs every stage. 0, or 2.
+int module_open_mixed(Module& md, uint64_t q) {
+    md.q = q;
+    md.stages = 0;
+    uint64_t left = q;
+    while (left % 4 == 0) {
+        md.radix[md.stages++] = 4;
+        left /= 4;
+    }
+    if (left % 2 == 0) {
+        md.radix[md.stages++] = 2;
+        left /= 2;
+    }
+    for (int p : {3, 5, 7})
+        while (left % uint64_t(p) == 0) {
+            md.radix[md.stages++] = p;
+            left /= uint64_t(p);
+        }
+    return module_table(md, q);
+}
+
 // The inverse of a modulo m (a and m coprime), by Euclid's algorithm.
 uint64_t inverse_mod(uint64_t a, uint64_t m) {
     int64_t t0 = 0, t1 = 1;
@@ -505,14 +470,15 @@ uint64_t inverse_mod(uint64_t a, uint64_t m) {
 // that columns are transformed where they are). The count * m sequences
 // are gathered in blocks, transformed side by side and scattered back, the
 // blocks spread over the worker threads when the batch is large; the
-// results are multiplied by scale as they are written. 0, or 2 without
-// memory.
+// results are multiplied by scale as they are written. P is a power of the
+// prime p, or (p = 0) any length of one mixed-radix plan coprime to m.
+// 0, or 2 without memory.
 //
 // The sequence of base j holds the indices of one residue rho = j mod m,
 // rho + t m for t = 0 .. P-1, starting at t = q = j div m: element l sits at
 // t = (q + l) mod P. A block takes sequences of consecutive residues (of
-// one row) or of adjacent columns (same residue), so that each t reads and
-// writes a run of adjacent elements.
+// one row) or of adjacent columns (same residue), so that the sequences of
+// a block share the cache lines of each t.
 int run_module(double* re0, double* im0, uint64_t count, uint64_t stride, uint64_t step, uint64_t n,
                uint64_t P, int p, int forward, double scale) {
     const uint64_t m = n / P, r = m % P;
@@ -520,20 +486,20 @@ int run_module(double* re0, double* im0, uint64_t count, uint64_t stride, uint64
     if (count * m == 1 && P > kBlockElements && p != 7)
         return four_step_module(re0, im0, P, p, e, scale);
     Module md;
-    if (module_open(md, P, p)) return 2;
+    if (p ? module_open(md, P, p) : module_open_mixed(md, P)) return 2;
     const uint64_t total = count * m;
     // Sequences along columns are read kColumnBatch at a time from each row,
     // whole cache lines rather than one element of each.
     const uint64_t least = step == 1 ? 1 : kColumnBatch;
-    const uint64_t batch = std::min<uint64_t>(
-        total, std::max<uint64_t>(least, std::max<uint64_t>(1, kBlockElements / P)));
+    const uint64_t batch =
+        std::min<uint64_t>(total, std::max<uint64_t>(least, lane_batch(kBlockElements / P)));
     const uint64_t blocks = (total + batch - 1) / batch;
     // The base j = P i of residue rho has i = rho P^-1 mod m.
     const uint64_t p_inverse = m > 1 ? inverse_mod(P % m, m) : 0;
     std::atomic<int> status{0};
     auto run_blocks = [&](uint64_t first, uint64_t last) {
-        auto* work =
-            static_cast<double*>(std::malloc((size_t(4 * P + 2) * batch + P) * sizeof(double)));
+        const BlockWork block(size_t(4 * P + 2) * batch + P);
+        double* work = block.words();
         if (!work) {
             status = 2;
             return;
@@ -583,17 +549,25 @@ int run_module(double* re0, double* im0, uint64_t count, uint64_t stride, uint64
                         ai[l * nb + k] = si[l * step + k];
                     }
             } else {
-                // lpos[k] becomes the buffer offset of sequence k's element
-                // at t, stepped along with t (one loop over the block).
-                const uint64_t span = P * nb;
-                for (uint64_t k = 0; k < nb; ++k) lpos[k] = lpos[k] * nb + k;
-                for (uint64_t t = 0; t < P; ++t) {
-                    const uint64_t at = t * m * step;
-                    for (uint64_t k = 0; k < nb; ++k) {
-                        const uint64_t to = lpos[k];
-                        ar[to] = re0[base[k] + at];
-                        ai[to] = im0[base[k] + at];
-                        lpos[k] = to + nb >= span ? to + nb - span : to + nb;
+                // Sequence k's element l = l0 + t (mod P) at t: the run of
+                // t from 0 fills l0 .. P-1, the rest 0 .. l0-1. Its reads
+                // share their cache lines with the next sequences'.
+                const uint64_t far = m * step;
+                for (uint64_t k = 0; k < nb; ++k) {
+                    const double* sr = re0 + base[k];
+                    const double* si = im0 + base[k];
+                    const uint64_t l0 = lpos[k], split = P - l0;
+                    double* dr = ar + l0 * nb + k;
+                    double* di = ai + l0 * nb + k;
+                    for (uint64_t t = 0; t < split; ++t) {
+                        dr[t * nb] = sr[t * far];
+                        di[t * nb] = si[t * far];
+                    }
+                    dr = ar + k;
+                    di = ai + k;
+                    for (uint64_t t = split; t < P; ++t) {
+                        dr[(t - split) * nb] = sr[t * far];
+                        di[(t - split) * nb] = si[t * far];
                     }
                 }
             }
@@ -626,18 +600,25 @@ int run_module(double* re0, double* im0, uint64_t count, uint64_t stride, uint64
                     }
                 }
             } else {
-                for (uint64_t t = 0; t < P; ++t) {
-                    const uint64_t at = t * m * step;
-                    for (uint64_t k = 0; k < nb; ++k) {
-                        const uint64_t l = lpos[k], from = rotation[l] * nb + k;
-                        re0[base[k] + at] = yr[from];
-                        im0[base[k] + at] = yi[from];
-                        lpos[k] = l + 1 == P ? 0 : l + 1;
+                // Element l of sequence k back at t = l - l0 (mod P), in the
+                // same two runs as its gather.
+                const uint64_t far = m * step;
+                for (uint64_t k = 0; k < nb; ++k) {
+                    double* dr = re0 + base[k];
+                    double* di = im0 + base[k];
+                    const uint64_t l0 = lpos[k], split = P - l0;
+                    const uint64_t* rot = rotation + l0;
+                    for (uint64_t t = 0; t < split; ++t) {
+                        dr[t * far] = yr[rot[t] * nb + k];
+                        di[t * far] = yi[rot[t] * nb + k];
+                    }
+                    for (uint64_t t = split; t < P; ++t) {
+                        dr[t * far] = yr[rotation[t - split] * nb + k];
+                        di[t * far] = yi[rotation[t - split] * nb + k];
                     }
                 }
             }
         }
-        std::free(work);
     };
     over_blocks(blocks, count * n, run_blocks);
     return status.load();
@@ -730,44 +711,6 @@ namespace {
 // the index map.
 constexpr uint64_t kDirectLength = 4096;
 
-// The plan of a whole length q = 2^a 3^b 5^c 7^d (d at most 1): radix 4
-// stages (and one 2), then 3, 5 and 7. Its twiddles w^(u j s) are those of
-// a single prime's plan: the table of q runs every stage. 0, or 2.
-int module_open_mixed(Module& md, uint64_t q) {
-    md.q = q;
-    md.stages = 0;
-    uint64_t left = q;
-    while (left % 4 == 0) {
-        md.radix[md.stages++] = 4;
-        left /= 4;
-    }
-    if (left % 2 == 0) {
-        md.radix[md.stages++] = 2;
-        left /= 2;
-    }
-    for (int p : {3, 5, 7})
-        while (left % uint64_t(p) == 0) {
-            md.radix[md.stages++] = p;
-            left /= uint64_t(p);
-        }
-    return module_table(md, q);
-}
-
-// The work block of the calling thread for direct_rows, kept from call to
-// call: a block of a few hundred KiB from malloc is mapped afresh and
-// faulted in page by page each time. Null without memory.
-double* block_work(size_t words) {
-    thread_local std::vector<double> kept;
-    if (kept.size() < words) {
-        try {
-            kept.assign(words, 0.0);
-        } catch (const std::bad_alloc&) {
-            return nullptr;
-        }
-    }
-    return kept.data();
-}
-
 // The transform of count sequences of n <= kDirectLength elements in place,
 // sequence c's element l at c stride + l step (rows: step 1; columns:
 // stride 1): blocks of sequences are
@@ -780,12 +723,13 @@ int direct_rows(double* re0, double* im0, uint64_t count, uint64_t n, uint64_t s
     Module md;
     if (module_open_mixed(md, n)) return 2;
     const uint64_t least = step == 1 ? 1 : kColumnBatch;
-    const uint64_t batch = std::min<uint64_t>(
-        count, std::max<uint64_t>(least, std::max<uint64_t>(1, kBlockElements / n)));
+    const uint64_t batch =
+        std::min<uint64_t>(count, std::max<uint64_t>(least, lane_batch(kBlockElements / n)));
     const uint64_t blocks = (count + batch - 1) / batch;
     std::atomic<int> status{0};
     over_blocks(blocks, count * n, [&](uint64_t first, uint64_t last) {
-        double* work = block_work(size_t(4 * n) * batch);
+        const BlockWork block(size_t(4 * n) * batch);
+        double* work = block.words();
         if (!work) {
             status = 2;
             return;
@@ -861,6 +805,29 @@ int transform_rows(double* re0, double* im0, uint64_t count, uint64_t n, uint64_
     for (int i = 0; i < 4; ++i) kinds += factor[i] > 1;
     if (kinds > 1 && n <= kDirectLength) {
         if (direct_rows(re0, im0, count, n, stride, step, forward, forward ? 1.0 / double(n) : 1.0))
+            return 2;
+        return forward && real ? real_untangle(re0, im0, count, n) : 0;
+    }
+    // Two modules, each a product of whole prime powers short enough for one
+    // mixed-radix plan, take two passes over the rows instead of one per
+    // prime: of the splits that allow it, the most even.
+    uint64_t group = 0, best = 0;
+    if (kinds > 2)
+        for (unsigned mask = 1; mask < 15; ++mask) {
+            uint64_t a = 1;
+            for (int i = 0; i < 4; ++i)
+                if (mask & (1u << i)) a *= factor[i];
+            const uint64_t b = n / a;
+            if (a > 1 && b > 1 && a <= b && b <= kDirectLength && (!best || a > best)) {
+                best = a;
+                group = mask;
+            }
+        }
+    if (group) {
+        const uint64_t a = best, b = n / a;
+        if (run_module(re0, im0, count, stride, step, n, a, 0, forward, 1.0) ||
+            run_module(re0, im0, count, stride, step, n, b, 0, forward,
+                       forward ? 1.0 / double(n) : 1.0))
             return 2;
         return forward && real ? real_untangle(re0, im0, count, n) : 0;
     }

@@ -53,9 +53,15 @@ class Coder {
             const Slot slot = slots_[s];
             if (slot.code == EMPTY) break;
             if (slot.tag == tag) {
-                const Label& l = labels_[slot.code];
-                if (l.length == text.size() &&
-                    std::memcmp(bytes_.data() + l.offset, text.data(), text.size()) == 0) {
+                // The slot holds its text's place: one load fewer than
+                // through the label, unless the text is too long for it.
+                uint64_t offset = slot.place >> 16, length = slot.place & 0xFFFF;
+                if (length == 0xFFFF) {
+                    offset = labels_[slot.code].offset;
+                    length = labels_[slot.code].length;
+                }
+                if (length == text.size() &&
+                    same_bytes(bytes_.data() + offset, text.data(), text.size())) {
                     *out = slot.code;
                     return true;
                 }
@@ -118,12 +124,37 @@ class Coder {
         uint64_t offset;
         uint64_t length;
     };
+    // place: the text's offset in bytes_ (above 16 bits) and its length
+    // (below), the length 0xFFFF when either does not fit.
     struct Slot {
         uint32_t code;
         uint32_t tag;
+        uint64_t place;
     };
 
     static uint64_t hash_of(std::string_view text) { return XXH3_64bits(text.data(), text.size()); }
+
+    // Equal bytes: a short text (codes, dates, names) by two loads of each
+    // side that overlap within its n bytes, with no call; a longer by memcmp.
+    static bool same_bytes(const char* a, const char* b, size_t n) {
+        if (n >= 8 && n <= 16) {
+            uint64_t a0, b0, a1, b1;
+            std::memcpy(&a0, a, 8);
+            std::memcpy(&b0, b, 8);
+            std::memcpy(&a1, a + n - 8, 8);
+            std::memcpy(&b1, b + n - 8, 8);
+            return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+        }
+        if (n >= 4 && n < 8) {
+            uint32_t a0, b0, a1, b1;
+            std::memcpy(&a0, a, 4);
+            std::memcpy(&b0, b, 4);
+            std::memcpy(&a1, a + n - 4, 4);
+            std::memcpy(&b1, b + n - 4, 4);
+            return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+        }
+        return std::memcmp(a, b, n) == 0;
+    }
 
     bool add(std::string_view text, uint64_t h, uint32_t* out) {
         const size_t n = labels_.size();
@@ -151,7 +182,11 @@ class Coder {
     void place(uint32_t code, uint64_t h) {
         size_t s = size_t(h) & mask_;
         while (slots_[s].code != EMPTY) s = (s + 1) & mask_;
-        slots_[s] = {code, uint32_t(h >> 32)};
+        const Label& l = labels_[code];
+        const uint64_t place = l.length < 0xFFFF && l.offset < (uint64_t(1) << 48)
+                                   ? l.offset << 16 | l.length
+                                   : 0xFFFF;
+        slots_[s] = {code, uint32_t(h >> 32), place};
     }
 
     // The table for the texts there are, at most half full (the upper half
@@ -161,7 +196,7 @@ class Coder {
         size_t size = 64;
         while (size < 2 * (n + 1)) size *= 2;
         try {
-            slots_.assign(size, Slot{EMPTY, 0});
+            slots_.assign(size, Slot{EMPTY, 0, 0});
         } catch (const std::bad_alloc&) {
             return false;
         }

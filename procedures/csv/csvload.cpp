@@ -30,13 +30,13 @@
 
 #include "common/procedures.h"
 #include "csv/csv_coder.h"
+#include "csv/csv_loader.h"
 #include "csv/csv_lines.h"
 #include "csv/csv_numbers.h"
 #include "plain_decimal.h"
 #include "utf16_text.h"
 
-using procs::SaEntry;
-
+namespace csvload {
 namespace {
 
 const char* const CODE_NAMES[] = {"CSV_OK",
@@ -59,54 +59,6 @@ const char* const CODE_NAMES[] = {"CSV_OK",
                                   "CSV_ERR_SELECTION_COLLISION",
                                   "CSV_DECLINED"};
 
-// The place of each check, shown in its message so that two checks that
-// raise one code can be told apart.
-enum Where : int {
-    AT_FILE_NAME = 101,
-    AT_MODE = 102,
-    AT_DEFAULT_KIND = 103,
-    AT_LIST_0 = 104,
-    AT_LIST_1 = 105,
-    AT_LIST_2 = 106,
-    AT_NO_FIELDS = 107,
-    AT_SEPARATOR = 108,
-    AT_QUOTE = 109,
-    AT_SEPARATOR_IS_QUOTE = 110,
-    AT_SKIP = 111,
-    AT_HEADER_MODE = 112,
-    AT_FIRST_ROW = 113,
-    AT_ROW_COUNT = 114,
-    AT_NOTHING = 115,
-    AT_HEADER_CELLS = 116,
-    AT_TABLE_CELLS = 117,
-    AT_STRING_CELLS = 118,
-    AT_MATRIX_CELLS = 119,
-    AT_LIST_ELEMENT = 120,
-    AT_COLLISION_0_1 = 121,
-    AT_COLLISION_0_2 = 122,
-    AT_COLLISION_1_2 = 123,
-    AT_KIND_TABLE = 124,
-    AT_OPEN = 201,
-    AT_LINE_BUFFER = 202,
-    AT_SKIPPED_LINES = 203,
-    AT_HEADER_LINE = 204,
-    AT_FIRST_ROWS = 205,
-    AT_DATA_LINE = 206,
-    AT_UNCLOSED_TEXT = 301,
-    AT_AFTER_TEXT = 302,
-    AT_UNCLOSED_NUMBER = 303,
-    AT_AFTER_NUMBER = 304,
-    AT_FIELD_STORE = 305,
-    AT_TABLE_GROWTH = 306,
-    AT_RECORD_STORE = 307,
-    AT_NUL_BYTE = 308,
-    AT_PREVIOUS_RECORD = 401,
-    AT_HEADER_NAMES = 402,
-    AT_FINAL_CHECK = 403,
-    AT_RESULTS = 404,
-};
-
-constexpr uint64_t LINE_BUFFER = 1000000;
 constexpr int MAX_REPORT_ROWS = 21;
 constexpr int64_t TABLE_STEP = 1000;
 
@@ -123,18 +75,6 @@ locale_t c_locale() {
     return c;
 }
 
-// A size grown by factor/10 plus extra, saturating instead of wrapping.
-uint64_t grown(uint64_t capacity, int factor, uint64_t extra) {
-    const double g = double(capacity) * factor / 10.0 + double(extra);
-    return g >= 1.8e19 ? UINT64_MAX : uint64_t(g);
-}
-
-void* resize(void* p, uint64_t count, uint64_t elem) {
-    uint64_t bytes;
-    if (__builtin_mul_overflow(count ? count : 1, elem, &bytes)) return nullptr;
-    return std::realloc(p, bytes);
-}
-
 using csv::Coder;
 
 bool in_order(const std::vector<uint32_t>& rank) {
@@ -142,33 +82,6 @@ bool in_order(const std::vector<uint32_t>& rank) {
         if (rank[i] != i) return false;
     return true;
 }
-
-// One record's counts: fields sent to the string result, to the matrix, all
-// selected fields, and whether the line ended with a separator not followed
-// by a field.
-struct RecordEntry {
-    int64_t strings;
-    int64_t cells;
-    int64_t total;
-    int32_t trailing;
-    int32_t unused;
-};
-static_assert(sizeof(RecordEntry) == 32);
-
-// Equal record entries one after another are kept once with their number:
-// a rectangular file is a single run.
-struct RecordRun {
-    RecordEntry entry;
-    uint64_t count;
-};
-
-// The report: codes r x 5 and texts r x 2, in the caller's cells.
-struct Report {
-    double* codes = nullptr;
-    char* texts = nullptr;
-    uint64_t rows = 0;
-    uint64_t text_elements = 0;
-};
 
 } // namespace
 
@@ -254,47 +167,6 @@ int csv_record_error(void* code_cell, void* text_cell, void* count_cell, Report*
 
 namespace {
 
-// The arguments, in their order.
-enum Arg {
-    A_STATUS,
-    A_REPORT_CODES,
-    A_REPORT_TEXTS,
-    A_REPORT_ROWS,
-    A_FILE,
-    A_MODE,
-    A_DEFAULT_KIND,
-    A_LIST0,
-    A_LIST0_N,
-    A_LIST1,
-    A_LIST1_N,
-    A_LIST2,
-    A_LIST2_N,
-    A_SEPARATOR,
-    A_QUOTE,
-    A_SKIP,
-    A_HEADER_MODE,
-    A_FIRST_ROW,
-    A_ROW_COUNT,
-    A_HEADER,
-    A_HEADER_N,
-    A_TABLE,
-    A_TABLE_N,
-    A_STRINGS,
-    A_STRINGS_ROWS,
-    A_STRINGS_COLS,
-    A_MATRIX,
-    A_MATRIX_ROWS,
-    A_MATRIX_COLS,
-    ARG_COUNT
-};
-
-// A field number list: its elements and length; empty when the first
-// element is 0 or either cell is not given.
-struct FieldList {
-    const double* elements = nullptr;
-    int64_t length = 0;
-};
-
 FieldList read_list(void* elements, void* length) {
     FieldList list;
     if (!procs::cell_given(elements)) return list;
@@ -311,224 +183,7 @@ double number_or(void* cell, double fallback) {
     return procs::cell_given(cell) ? *static_cast<const double*>(cell) : fallback;
 }
 
-// A growable array of trivially copyable elements: grown by factor/10 of
-// its capacity plus 1000 elements (factor 11, or 13 after an advance sizing
-// failed).
-template <class T> struct Growth {
-    T* data = nullptr;
-    uint64_t count = 0;
-    uint64_t capacity = 0;
-    int factor = 11;
-
-    bool reserve(uint64_t need) {
-        if (need <= capacity) return true;
-        uint64_t cap = grown(capacity, factor, 1000);
-        if (cap < need) cap = need;
-        return set_capacity(cap);
-    }
-    bool set_capacity(uint64_t cap) {
-        T* d = static_cast<T*>(resize(data, cap, sizeof(T)));
-        if (!d) return false;
-        data = d;
-        capacity = cap;
-        return true;
-    }
-    // Sizing ahead: a failure keeps the size and grows faster from then on.
-    void enlarge_to(double estimate) {
-        if (!(estimate > double(capacity)) || estimate >= 1.8e19) return;
-        if (!set_capacity(uint64_t(estimate))) factor = 13;
-    }
-    ~Growth() { std::free(data); }
-};
-
-// The text buffer grows by its capacity times factor/10 plus the bytes
-// needed plus 1000.
-struct TextGrowth : Growth<char> {
-    bool reserve_bytes(uint64_t more) {
-        if (count + more <= capacity) return true;
-        const uint64_t cap = grown(capacity, factor, 1000);
-        uint64_t with_need;
-        if (__builtin_add_overflow(cap, more, &with_need)) return false;
-        return set_capacity(with_need);
-    }
-};
-
-class Loader {
-  public:
-    Loader(void** a, bool coded) : args_(a), coded_(coded) {}
-    ~Loader() {
-        if (args_ == part_args_) {
-            std::free(report_.codes);
-            std::free(report_.texts);
-        }
-        std::free(kinds_);
-        release_input();
-        std::free(header_texts_);
-        if (stream_ && stream_ != stdin) fclose(stream_);
-    }
-    void run();
-
-  private:
-    void release_input() {
-        std::free(input_.data);
-        std::free(input_.piece);
-        input_.data = input_.piece = nullptr;
-    }
-    double* cell(Arg a) const { return static_cast<double*>(args_[a]); }
-    void set_status(int code) { procs::set_double(args_[A_STATUS], code); }
-    int status() const { return int(*cell(A_STATUS)); }
-    // Records an error and makes its code (or 3) the status.
-    void error(int code, int64_t line, int64_t position, int64_t record, int64_t field,
-               std::string_view text, int where) {
-        set_status(record_error(code, line, position, record, field, text, where));
-    }
-    int record_error(int code, int64_t line, int64_t position, int64_t record, int64_t field,
-                     std::string_view text, int where) {
-        return csv_record_error(args_[A_REPORT_CODES], args_[A_REPORT_TEXTS], args_[A_REPORT_ROWS],
-                                &report_, code, line, position, record, field, text, where);
-    }
-    void argument_error(int code, int where) { error(code, 0, 0, 0, 0, "", where); }
-
-    bool check_arguments();
-    bool make_kind_table();
-    bool grow_kind_table(int64_t need);
-    bool open_input();
-    bool open_utf16();
-    int read_line();
-    bool read_leading_lines();
-    void read_rows();
-    void read_data();
-    bool read_in_parts();
-    bool open_part(const Loader& whole, const char* name, uint64_t begin, uint64_t length);
-    // The codes of a part's texts in the whole, by matrix column and field
-    // position.
-    struct Recode {
-        uint64_t column;
-        int64_t position;
-        std::vector<uint32_t> to;
-    };
-    using Recoding = std::vector<Recode>;
-    bool merge_part(Loader& part, Recoding* recode);
-    bool code_parts(const std::vector<std::unique_ptr<Loader>>& parts,
-                    std::vector<Recoding>* recodes);
-    // Parses the line in line_ as the next record; false when storing
-    // failed for want of memory (the reading ends).
-    bool parse_record(bool header);
-    bool fast_record();
-    int store_field(int kind, int64_t position, const char* text, uint64_t length, bool collapse,
-                    bool numeric, bool header);
-    bool code_text(int64_t position, const char* text, uint64_t length, bool collapse,
-                   uint64_t* bits);
-    bool code_plain(int64_t position, const char* text, uint64_t length, uint64_t* bits);
-    bool store_text(const char* text, uint64_t length, bool collapse, bool header);
-    uint64_t char_element(const char* text, uint64_t length, bool collapse) const;
-    void collapse_quotes(const char** text, uint64_t* length);
-    bool convert(const char* text, uint64_t length, bool collapse, double* x);
-    void size_ahead();
-    void populate_ahead();
-    void take_last_empty_field();
-    void finish_results();
-    void build_field_table(uint64_t string_cols, uint64_t matrix_cols, int64_t* matrix_kinds);
-    void build_strings(uint64_t rows, uint64_t cols);
-    void build_matrix(uint64_t rows, uint64_t cols, const int64_t* matrix_kinds);
-    void build_labels(uint64_t rows, uint64_t cols, const int64_t* matrix_kinds);
-    void build_header();
-    void final_check();
-    void publish();
-    int kind_at(int64_t position) const {
-        return position < kind_count_ ? kinds_[position] : default_kind_;
-    }
-    // Where a selected field of a kind goes.
-    bool to_matrix(int kind) const { return coded_ || (kind == 0 ? mode_ == 1 : mode_ != 0); }
-
-    void** args_;
-    // Texts coded into the matrix (__dlcsvloadcoded), by their field
-    // positions; coded_texts_ when a text field is selected.
-    bool coded_ = false, coded_texts_ = false;
-    // The coding entry's mode 3 (declining): at data line 4,096 a field
-    // position with more distinct texts than seven eighths of the lines read,
-    // or at line 20,000 one with more than half, gives the file back
-    // (CSV_DECLINED, no result), for the caller to read its texts as texts;
-    // the table of codes would cost more than it saves.
-    bool declining_ = false;
-    bool texts_hardly_repeat() const {
-        const int64_t limit = data_lines_ == 4096 ? 3584 : data_lines_ == 20000 ? 10000 : -1;
-        if (limit < 0) return false;
-        for (const auto& c : coders_)
-            if (c && int64_t(c->size()) > limit) return true;
-        return false;
-    }
-    bool declined_ = false;
-    // The field positions of numbers where a field held a text that is no
-    // number and no missing value (1), which the coding entry's field table
-    // shows (kind 3), so that only those columns' texts need a look.
-    std::vector<uint8_t> other_texts_;
-    bool note_other_text(int64_t position) {
-        try {
-            if (uint64_t(position) >= other_texts_.size())
-                other_texts_.resize(size_t(position) + 1);
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-        other_texts_[size_t(position)] = 1;
-        return true;
-    }
-    // A part of the file read beside others: it starts on a line of its own.
-    bool at_file_start_ = true;
-    double part_cells_[4] = {};
-    void* part_args_[ARG_COUNT] = {};
-    std::vector<std::unique_ptr<Coder>> coders_;
-    std::vector<int64_t> matrix_positions_;
-    uint64_t* matrix_ = nullptr;
-    Report report_;
-    int mode_ = 2, default_kind_ = -1;
-    FieldList lists_[3];
-    char separator_ = ',', quote_ = '"';
-    int64_t skip_ = 0, header_mode_ = 0, first_row_ = 0, row_count_ = -1;
-    int32_t* kinds_ = nullptr;
-    int64_t kind_count_ = 0;
-    int64_t largest_position_ = 0;
-
-    FILE* stream_ = nullptr;
-    // The UTF-8 of a UTF-16 file, which stream_ then reads.
-    std::string utf8_;
-    LineBuffer input_;
-    char* line_ = nullptr;
-    uint64_t len_ = 0;
-    int64_t line_no_ = 0;
-
-    // The four growth buffers.
-    Growth<RecordRun> records_;
-    uint64_t record_count_ = 0; // records in all runs
-    Growth<SaEntry> string_entries_;
-    TextGrowth texts_;
-    Growth<uint64_t> cells_;
-    uint64_t populated_ = 0; // cells_ is present up to here (see populate_ahead)
-    bool has_header_record_ = false;
-    // Header names: entries into their own text buffer.
-    Growth<SaEntry> header_entries_;
-    char* header_texts_ = nullptr;
-    uint64_t header_used_ = 0, header_capacity_ = 0;
-    std::string header_line_;
-    int64_t header_line_no_ = 0;
-
-    // Largest and smallest counts over all records.
-    int64_t max_strings_ = 0, max_cells_ = 0, max_total_ = 0;
-    int64_t min_total_ = INT64_MAX;
-    // Sizing ahead after the fifth data line.
-    int64_t data_lines_ = 0;
-    uint64_t five_bytes_ = 0;
-    double bytes_left_ = -1;
-    std::string scratch_;
-    // The result blocks made, to be handed out at the end.
-    struct Made {
-        void* block;
-        uint64_t bytes;
-    };
-    Made made_[4] = {};
-    int made_count_ = 0;
-    void made(void* block, uint64_t bytes) { made_[made_count_++] = {block, bytes}; }
-};
+} // namespace
 
 bool Loader::check_arguments() {
     if (!args_[A_FILE]) return argument_error(CSV_ERR_NULL_ARG_PTR, AT_FILE_NAME), false;
@@ -797,7 +452,7 @@ bool Loader::store_text(const char* text, uint64_t length, bool collapse, bool h
 }
 
 // The first eight bytes of the field's text, the rest zero.
-uint64_t Loader::char_element(const char* text, uint64_t length, bool collapse) const {
+inline uint64_t Loader::char_element(const char* text, uint64_t length, bool collapse) const {
     char bytes[8] = {};
     int n = 0;
     for (uint64_t i = 0; i < length && n < 8; ++i) {
@@ -865,8 +520,8 @@ bool Loader::convert(const char* text, uint64_t length, bool collapse, double* x
 // Stores a selected field by its kind and the output mode: 0 when it went
 // to the string result (or the header names), 1 to the matrix, -1 when
 // memory ran out.
-int Loader::store_field(int kind, int64_t position, const char* text, uint64_t length,
-                        bool collapse, bool numeric, bool header) {
+inline int Loader::store_field(int kind, int64_t position, const char* text, uint64_t length,
+                               bool collapse, bool numeric, bool header) {
     // A header name counts toward the result that its field's data goes to.
     if (header) {
         if (!store_text(text, length, collapse, true)) return -1;
@@ -893,8 +548,8 @@ int Loader::store_field(int kind, int64_t position, const char* text, uint64_t l
 // The code of a text field among its position's texts, as the bits of a
 // double; an empty text is a missing value. A line with a NUL byte is
 // refused before its fields are read (read_line), so a text holds none.
-bool Loader::code_text(int64_t position, const char* text, uint64_t length, bool collapse,
-                       uint64_t* bits) {
+inline bool Loader::code_text(int64_t position, const char* text, uint64_t length, bool collapse,
+                              uint64_t* bits) {
     if (collapse) collapse_quotes(&text, &length);
     return code_plain(position, text, length, bits);
 }
@@ -924,7 +579,7 @@ bool Loader::code_plain(int64_t position, const char* text, uint64_t length, uin
 // parse_record would read it; otherwise the line is read as any other
 // (texts it coded before it gave up are among those parse_record stores).
 // Such a line has no error to report.
-bool Loader::fast_record() {
+inline bool Loader::fast_record() {
     if (records_.count == 0 || separator_ == ' ' || mode_ == 0) return false;
     RecordRun& last = records_.data[records_.count - 1];
     const RecordEntry& prev = last.entry;
@@ -1185,9 +840,9 @@ void Loader::size_ahead() {
 // loader first writes each of them: the faults of a matrix of tens of
 // megabytes cost about a tenth of its load. Present pages that the load does
 // not reach are at most those 4 MB; a buffer under 16 MB is left to fault
-// page by page. Where the kernel cannot (before Linux 5.14), nothing changes.
-// The whole pages of a block about to be written made present in one call
-// (see populate_ahead).
+// page by page, unless it is a part's window of a larger block. Where the kernel cannot (before
+// Linux 5.14), nothing changes. The whole pages of a block about to be written made present in one
+// call (see populate_ahead).
 void populate(void* p, uint64_t bytes) {
     const uint64_t page = uint64_t(sysconf(_SC_PAGESIZE));
     const uint64_t start = (reinterpret_cast<uint64_t>(p) + page - 1) & ~(page - 1);
@@ -1196,9 +851,9 @@ void populate(void* p, uint64_t bytes) {
         madvise(reinterpret_cast<void*>(start), stop - start, MADV_POPULATE_WRITE);
 }
 
-void Loader::populate_ahead() {
+inline void Loader::populate_ahead() {
     constexpr uint64_t STEP = (uint64_t{4} << 20) / sizeof(uint64_t);
-    if (cells_.capacity < 4 * STEP) {
+    if (cells_.capacity < 4 * STEP && !cells_.borrowed) {
         // Asked again when the buffer is full or has grown.
         populated_ = std::max(cells_.capacity, cells_.count + 1);
         return;
@@ -1255,290 +910,10 @@ void Loader::read_data() {
         }
         if (!parse_record(false)) break;
         ++data_lines_;
+        if (data_lines_ == 1 && shared_) take_window();
         if (data_lines_ <= 5) five_bytes_ += len_ + 1;
         if (data_lines_ == 5 && (row_count_ < 0 || row_count_ > 5)) size_ahead();
     }
-}
-
-// A large file is read in parts on several threads (by the coding entry
-// only when it codes texts), each part from a line start to the start of the
-// line after its share: the parts' records, cells, coded texts and string
-// results are joined in their order afterwards. This
-// holds only where every part reads without an error and all of them make
-// one shape of record, the one the file's first data line makes; otherwise
-// the data is read on this thread from where it starts, as if no part had
-// been read.
-constexpr uint64_t PART_BYTES = uint64_t{8} << 20;
-
-// The threads for the parts: OMP_NUM_THREADS when set (as for the engine),
-// else the machine's processors.
-unsigned part_threads() {
-    if (const char* env = std::getenv("OMP_NUM_THREADS")) {
-        const long n = std::strtol(env, nullptr, 10);
-        if (n >= 1) return unsigned(std::min(n, 64L));
-    }
-    const unsigned hw = std::thread::hardware_concurrency();
-    return hw ? std::min(hw, 64u) : 1;
-}
-
-bool Loader::open_part(const Loader& whole, const char* name, uint64_t begin, uint64_t length) {
-    for (int a = 0; a < 4; ++a) part_args_[a] = &part_cells_[a];
-    args_ = part_args_;
-    coded_ = whole.coded_;
-    coded_texts_ = whole.coded_texts_;
-    at_file_start_ = begin == 0;
-    mode_ = whole.mode_;
-    declining_ = whole.declining_;
-    default_kind_ = whole.default_kind_;
-    separator_ = whole.separator_;
-    quote_ = whole.quote_;
-    max_strings_ = whole.max_strings_;
-    max_cells_ = whole.max_cells_;
-    max_total_ = whole.max_total_;
-    report_.rows = 1;
-    if (whole.kind_count_ > 0) {
-        kinds_ = static_cast<int32_t*>(resize(nullptr, uint64_t(whole.kind_count_), 4));
-        if (!kinds_) return false;
-        std::memcpy(kinds_, whole.kinds_, size_t(whole.kind_count_) * 4);
-        kind_count_ = whole.kind_count_;
-    }
-    stream_ = fopen(name, "r");
-    if (!stream_ || fseeko(stream_, off_t(begin), SEEK_SET) != 0) return false;
-    setvbuf(stream_, nullptr, _IONBF, 0);
-    input_.data = static_cast<char*>(std::malloc(LINE_BUFFER + 1));
-    if (!input_.data) return false;
-    input_.capacity = LINE_BUFFER;
-    input_.limit = length;
-    bytes_left_ = double(length);
-    return true;
-}
-
-bool Loader::read_in_parts() {
-    if ((coded_ && !coded_texts_) || row_count_ >= 0 || header_mode_ < 0 || input_.by_line ||
-        !(bytes_left_ >= double(2 * PART_BYTES)) || status() != CSV_OK)
-        return false;
-    const uint64_t at = uint64_t(ftell(stream_)) - (input_.end - input_.begin);
-    const uint64_t size = at + uint64_t(bytes_left_);
-    const unsigned n = std::min<uint64_t>(part_threads(), uint64_t(bytes_left_) / PART_BYTES);
-    if (n < 2) return false;
-    // Each part ends after the first line feed at or past its share's end.
-    std::vector<uint64_t> cuts{at};
-    const int fd = fileno(stream_);
-    char probe[4096];
-    for (unsigned i = 1; i < n; ++i) {
-        uint64_t from = std::max(cuts.back(), at + (size - at) / n * i);
-        for (;;) {
-            const ssize_t got = pread(fd, probe, sizeof probe, off_t(from));
-            if (got <= 0) return false;
-            if (const void* lf = std::memchr(probe, '\n', size_t(got))) {
-                from += uint64_t(static_cast<const char*>(lf) - probe) + 1;
-                break;
-            }
-            from += uint64_t(got);
-            if (from - cuts.back() > 4 * PART_BYTES) return false;
-        }
-        if (from >= size) break;
-        cuts.push_back(from);
-    }
-    cuts.push_back(size);
-    const size_t parts = cuts.size() - 1;
-    if (parts < 2) return false;
-    std::vector<std::unique_ptr<Loader>> loaders;
-    std::vector<std::thread> threads;
-    bool opened = true;
-    try {
-        for (size_t i = 0; i < parts; ++i) {
-            loaders.push_back(std::make_unique<Loader>(nullptr, coded_));
-            opened =
-                opened && loaders.back()->open_part(*this, static_cast<const char*>(args_[A_FILE]),
-                                                    cuts[i], cuts[i + 1] - cuts[i]);
-        }
-        if (!opened) return false;
-        for (size_t i = 1; i < parts; ++i)
-            threads.emplace_back([&loaders, i] { loaders[i]->read_data(); });
-    } catch (const std::exception&) {
-        for (std::thread& t : threads) t.join();
-        return false;
-    }
-    loaders[0]->read_data();
-    for (std::thread& t : threads) t.join();
-    // A part that gave the file back gives it back for the whole: its first
-    // lines would do so again.
-    for (const auto& part : loaders)
-        if (part->declined_) {
-            declined_ = true;
-            set_status(CSV_DECLINED);
-            return true;
-        }
-    // Every part without an error, each one run of records of the shape
-    // the first makes, that one data line of the file would make as well.
-    const RecordEntry& shape = loaders[0]->records_.data[0].entry;
-    for (const auto& part : loaders) {
-        if (part->report_.rows > 1 || part->status() != CSV_OK || part->records_.count != 1 ||
-            std::memcmp(&part->records_.data[0].entry, &shape, sizeof shape) != 0)
-            return false;
-    }
-    if (shape.trailing != 0 || shape.total != shape.cells + shape.strings ||
-        shape.total != max_total_)
-        return false;
-    if (records_.count > 0) {
-        const RecordEntry& prev = records_.data[records_.count - 1].entry;
-        if (shape.total > prev.total + prev.trailing || shape.total < prev.total) return false;
-    }
-    uint64_t cells = cells_.count, entries = string_entries_.count, text_bytes = 0;
-    for (const auto& part : loaders) {
-        cells += part->cells_.count;
-        entries += part->string_entries_.count;
-        text_bytes += part->texts_.count;
-    }
-    if (!cells_.reserve(cells) || !string_entries_.reserve(entries) ||
-        !texts_.reserve_bytes(text_bytes))
-        return false;
-    std::vector<Recoding> recodes(parts);
-    std::vector<uint64_t> offsets(parts), entry_offsets(parts), text_offsets(parts);
-    for (size_t i = 0; i < parts; ++i) {
-        offsets[i] = cells_.count;
-        entry_offsets[i] = string_entries_.count;
-        text_offsets[i] = texts_.count;
-        // The whole has taken parts before: it cannot be read again.
-        if (!merge_part(*loaders[i], &recodes[i])) {
-            error(CSV_ERR_MALLOC_FAILED, 0, 0, 0, 0, "", AT_RESULTS);
-            return true;
-        }
-    }
-    if (!code_parts(loaders, &recodes)) {
-        error(CSV_ERR_MALLOC_FAILED, 0, 0, 0, 0, "", AT_RESULTS);
-        return true;
-    }
-    // The parts' cells and texts go to their places in the whole, their codes
-    // changed to the whole's and their texts' offsets to the whole's text
-    // buffer, each part on a thread of its own.
-    auto place = [&](size_t i) {
-        const Loader& part = *loaders[i];
-        const uint64_t width = uint64_t(part.records_.data[0].entry.cells);
-        if (part.texts_.count > 0)
-            std::memcpy(texts_.data + text_offsets[i], part.texts_.data, part.texts_.count);
-        SaEntry* entry = string_entries_.data + entry_offsets[i];
-        for (uint64_t k = 0; k < part.string_entries_.count; ++k)
-            entry[k] = {part.string_entries_.data[k].offset + text_offsets[i],
-                        part.string_entries_.data[k].size};
-        uint64_t* out = cells_.data + offsets[i];
-        if (part.cells_.count > 0) {
-            populate(out, part.cells_.count * sizeof(uint64_t));
-            std::memcpy(out, part.cells_.data, part.cells_.count * sizeof(uint64_t));
-        }
-        for (uint64_t c = 0; c < part.cells_.count; c += width)
-            for (const Recode& r : recodes[i])
-                if (out[c + r.column] != procs::MISSING_BITS)
-                    out[c + r.column] =
-                        procs::bits_of(double(r.to[uint32_t(procs::from_bits(out[c + r.column]))]));
-    };
-    threads.clear();
-    size_t started = 1;
-    try {
-        for (; started < parts; ++started) threads.emplace_back(place, started);
-    } catch (const std::exception&) {
-    }
-    place(0);
-    for (size_t i = started; i < parts; ++i) place(i);
-    for (std::thread& t : threads) t.join();
-    return status() == CSV_OK;
-}
-
-// The parts' texts of each coded field position put among the whole's, in
-// the parts' order, and then in byte order, so that the cells take their
-// final codes as they move and need no pass of their own afterwards: the
-// code in the whole of each part's text in its Recode. Each field position
-// is a task of its own, on as many threads as the parts were read on. False
-// when memory runs out.
-bool Loader::code_parts(const std::vector<std::unique_ptr<Loader>>& parts,
-                        std::vector<Recoding>* recodes) {
-    std::vector<size_t> positions;
-    for (size_t position = 0; position < coders_.size(); ++position)
-        if (coders_[position]) positions.push_back(position);
-    std::atomic<size_t> next{0};
-    std::atomic<bool> failed{false};
-    auto work = [&] {
-        for (size_t k = next++; k < positions.size() && !failed; k = next++) {
-            const size_t position = positions[k];
-            Coder& whole = *coders_[position];
-            try {
-                for (size_t i = 0; i < parts.size(); ++i)
-                    for (Recode& r : (*recodes)[i]) {
-                        if (uint64_t(r.position) != position) continue;
-                        const Coder& from = *parts[i]->coders_[position];
-                        r.to.resize(from.size());
-                        for (size_t t = 0; t < from.size(); ++t)
-                            if (!whole.code(from.label(t), &r.to[t])) throw std::bad_alloc();
-                    }
-                const std::vector<uint32_t> rank = whole.sort_labels();
-                for (Recoding& recoding : *recodes)
-                    for (Recode& r : recoding)
-                        if (uint64_t(r.position) == position)
-                            for (uint32_t& code : r.to) code = rank[code];
-            } catch (const std::bad_alloc&) {
-                failed = true;
-            }
-        }
-    };
-    std::vector<std::thread> threads;
-    const size_t helpers = std::min<size_t>(parts.size(), positions.size());
-    try {
-        for (size_t t = 1; t < helpers; ++t) threads.emplace_back(work);
-    } catch (const std::exception&) {
-    }
-    work();
-    for (std::thread& t : threads) t.join();
-    return !failed;
-}
-
-// A part's records and coded texts after those read so far, the codes of
-// its texts among the whole file's in *recode (by matrix column); its cells
-// take the place the whole's count of cells grows by. False when memory
-// runs out.
-bool Loader::merge_part(Loader& part, Recoding* recode) {
-    const uint64_t width = uint64_t(part.records_.data[0].entry.cells);
-    try {
-        if (coders_.size() < part.coders_.size()) coders_.resize(part.coders_.size());
-        uint64_t column = 0;
-        for (int64_t position = 0; column < width && position < part.largest_position_;
-             ++position) {
-            const int kind = part.kind_at(position);
-            if (kind < 0) continue;
-            const uint64_t j = column++;
-            if (kind != 0 || uint64_t(position) >= part.coders_.size() || !part.coders_[position])
-                continue;
-            if (!coders_[position]) coders_[position] = std::make_unique<Coder>();
-            // The codes are found afterwards (code_parts), a field position
-            // a thread.
-            recode->push_back({j, position, {}});
-        }
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    cells_.count += part.cells_.count;
-    string_entries_.count += part.string_entries_.count;
-    texts_.count += part.texts_.count;
-    const RecordRun& run = part.records_.data[0];
-    if (records_.count > 0 &&
-        std::memcmp(&records_.data[records_.count - 1].entry, &run.entry, sizeof run.entry) == 0) {
-        records_.data[records_.count - 1].count += run.count;
-    } else if (records_.reserve(records_.count + 1)) {
-        records_.data[records_.count++] = run;
-    } else {
-        return false;
-    }
-    record_count_ += run.count;
-    data_lines_ += part.data_lines_;
-    line_no_ += part.line_no_;
-    for (size_t position = 0; position < part.other_texts_.size(); ++position)
-        if (part.other_texts_[position] && !note_other_text(int64_t(position))) return false;
-    max_strings_ = std::max(max_strings_, part.max_strings_);
-    max_cells_ = std::max(max_cells_, part.max_cells_);
-    max_total_ = std::max(max_total_, part.max_total_);
-    min_total_ = std::min(min_total_, part.min_total_);
-    largest_position_ = std::max(largest_position_, part.largest_position_);
-    return true;
 }
 
 void Loader::build_field_table(uint64_t string_cols, uint64_t matrix_cols, int64_t* matrix_kinds) {
@@ -1912,9 +1287,10 @@ void Loader::run() {
     publish();
 }
 
-} // namespace
+} // namespace csvload
 
 namespace {
+using namespace csvload;
 int load(void** args, bool coded) {
     for (Arg a :
          {A_REPORT_CODES, A_REPORT_TEXTS, A_REPORT_ROWS, A_HEADER, A_TABLE, A_STRINGS, A_MATRIX})

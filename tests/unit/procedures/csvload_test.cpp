@@ -1332,3 +1332,136 @@ TEST(CsvLoad, CodedInPartsAsOnOneThread) {
 }
 
 } // namespace
+
+namespace {
+
+// Files of 9 MB, read in parts on three and on four threads, give
+// what one thread gives: matrix, texts, field table and report alike. The
+// rows: a number, a name from a list (empty on every 11th), a field that is
+// always empty, a number on every 5,000th row only, and a quarter.
+struct PartsCase {
+    const char* name;
+    bool coded;
+    bool crlf;
+    bool last_line_ended;
+    // Applied to the file's text before it is read.
+    void (*change)(std::string*);
+    bool whole_table; // a table of the coding entry, every record a row
+};
+
+constexpr int PARTS_ROWS = 380000;
+
+std::string parts_table(bool crlf, bool last_line_ended) {
+    const char* names[] = {"ash", "birch", "cedar", "elm \"old\"", "fir", "hazel", "oak, red"};
+    const char* end = crlf ? "\r\n" : "\n";
+    std::string text;
+    const int rows = PARTS_ROWS;
+    for (int i = 1; i <= rows; ++i) {
+        text += std::to_string(i) + ",";
+        if (i % 11 != 0) {
+            const std::string name = names[i % 7];
+            text += name.find_first_of(",\"") == std::string::npos
+                        ? name
+                        : "\"" + (name[0] == 'e' ? std::string("elm \"\"old\"\"") : name) + "\"";
+        }
+        text += ",,";
+        if (i % 5000 == 0) text += std::to_string(i / 5000) + ".5";
+        text += "," + std::to_string(i / 4) +
+                (i % 4 == 1   ? ".25"
+                 : i % 4 == 2 ? ".5"
+                              : "") +
+                (i % 4 == 3 ? ".75" : "");
+        if (i < rows || last_line_ended) text += end;
+    }
+    return text;
+}
+
+// The line that starts at or after the given share of the text.
+size_t line_after(const std::string& text, double share) {
+    return text.find('\n', size_t(double(text.size()) * share)) + 1;
+}
+
+class CsvLoadParts : public ::testing::TestWithParam<PartsCase> {};
+
+TEST_P(CsvLoadParts, AsOnOneThread) {
+    const PartsCase& c = GetParam();
+    std::string text = parts_table(c.crlf, c.last_line_ended);
+    if (c.change) c.change(&text);
+    // Three parts on three threads, four on four.
+    ASSERT_GT(text.size(), size_t(8) << 20);
+    Args a;
+    a.coded = c.coded;
+    a.lists[0] = {2, 3};
+    a.lists[1] = {1, 4, 5};
+    const std::string path = scratch_file(text);
+    a.file = path;
+    auto with_threads = [&](const char* n) {
+        setenv("OMP_NUM_THREADS", n, 1);
+        Result r = run(a, "");
+        unsetenv("OMP_NUM_THREADS");
+        return r;
+    };
+    const Result one = with_threads("1");
+    for (const char* n : {"3", "4"}) {
+        SCOPED_TRACE(std::string(n) + " threads");
+        const Result r = with_threads(n);
+        EXPECT_EQ(r.status, one.status);
+        ASSERT_EQ(r.report.size(), one.report.size());
+        for (size_t i = 0; i < one.report.size(); ++i) {
+            EXPECT_EQ(r.report[i].code, one.report[i].code) << i;
+            EXPECT_EQ(r.report[i].line, one.report[i].line) << i;
+            EXPECT_EQ(r.report[i].message, one.report[i].message) << i;
+        }
+        EXPECT_EQ(r.table, one.table);
+        EXPECT_EQ(r.string_rows, one.string_rows);
+        EXPECT_EQ(r.strings, one.strings);
+        EXPECT_EQ(r.matrix_rows, one.matrix_rows);
+        EXPECT_EQ(r.matrix_cols, one.matrix_cols);
+        EXPECT_TRUE(r.matrix == one.matrix);
+    }
+    std::remove(path.c_str());
+    if (!c.whole_table) return;
+    // The values themselves, from the rule that wrote them: row i's first
+    // number is i, its quarter i / 4, the rare number (i / 5000).5 or missing
+    // (the coding entry puts every field in the file's order).
+    ASSERT_EQ(one.status, 0);
+    ASSERT_EQ(one.matrix_rows, uint64_t(PARTS_ROWS));
+    const uint64_t w = one.matrix_cols;
+    ASSERT_EQ(w, 5u);
+    int wrong = 0;
+    for (uint64_t r = 0; r < one.matrix_rows && wrong < 5; ++r) {
+        const uint64_t i = r + 1;
+        const uint64_t* row = &one.matrix[r * w];
+        const bool ok = row[0] == bits(double(i)) &&
+                        row[3] == (i % 5000 == 0 ? bits(double(i / 5000) + 0.5) : MISSING) &&
+                        row[4] == bits(double(i) / 4);
+        wrong += !ok;
+        EXPECT_TRUE(ok) << "row " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CsvLoadParts,
+    ::testing::Values(PartsCase{"coded_lf", true, false, true, nullptr, true},
+                      PartsCase{"coded_crlf_last_line_unended", true, true, false, nullptr, true},
+                      PartsCase{"plain_lf_last_line_unended", false, false, false, nullptr, false},
+                      PartsCase{"plain_crlf", false, true, true, nullptr, false},
+                      // A quoted text over two lines where a part may start: one thread
+                      // reports its unclosed quote, and so must the parts.
+                      PartsCase{"quoted_line_feed_at_cut", true, false, true,
+                                [](std::string* t) {
+                                    for (double share : {0.25, 0.5, 0.75})
+                                        t->insert(line_after(*t, share) - 1, ",\"two\nlines\"");
+                                },
+                                false},
+                      // A blank line and a shorter record in later parts: records of
+                      // another shape, read again on one thread.
+                      PartsCase{"blank_and_short_lines", false, false, true,
+                                [](std::string* t) {
+                                    t->insert(line_after(*t, 0.6), "\n");
+                                    t->insert(line_after(*t, 0.9), "7,fir\n");
+                                },
+                                false}),
+    [](const ::testing::TestParamInfo<PartsCase>& info) { return info.param.name; });
+
+} // namespace
