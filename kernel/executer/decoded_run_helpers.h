@@ -1168,6 +1168,19 @@ template <bool each>
     }
 }
 
+// A guarded call's result made into args[1] (the first argument's slot)
+// where g's compares give one: true then, false where the call must go on
+// (guarded_outcome). Out of the runner, so that its registers stay the
+// other handlers' (a call word's guarded calls take it).
+template <bool each>
+[[gnu::noinline]] bool guarded_call(WorkspaceInfo* ws, ExecContext* ctx, const Entry* e,
+                                    const GuardedLeaf& g, ValueDescriptor* args) {
+    const int k = guarded_outcome<each>(ws, g, args);
+    if (k < 0) return false;
+    guarded_result(ctx, e, g.out[k], args + 1);
+    return true;
+}
+
 // Site c's first_way (and arg_k) for its call entry e, and whether its
 // calls keep their caller's loop state, once its first is known.
 inline void set_first_way(EntrySite& c, const Entry* e) {
