@@ -1055,6 +1055,14 @@ struct alignas(ENTRY_SITE_BYTES) EntrySite : CallSite {
     // in); 0 otherwise.
     uint8_t first_test = 0;
     static constexpr uint8_t TEST_LT = 1, TEST_GT = 2;
+    // For FIRST_GUARDED: bit k set where the call's argument k (1 on) that
+    // the callee's compares read may hold a type besides a plain real
+    // scalar, an argument of a variable (the call entry makes constants and
+    // loop variables as such scalars, whose types need no test);
+    // GUARD_TYPES_UNKNOWN until the first call through the site finds them
+    // (set_guard_types).
+    uint32_t guard_types = 0;
+    static constexpr uint32_t GUARD_TYPES_UNKNOWN = ~uint32_t(0);
     // The handler of first (set with it), for the call's jump to the
     // callee without the two loads that find it.
     const void* first_handler = nullptr;
@@ -1117,15 +1125,17 @@ inline bool guarded_fits(const CallSite& c, int n) {
 // must run: its way, an argument that is no scalar of the common word (the
 // entries leave it to the words), or an equality with a missing value (the
 // words decide it). each: the types are tested where each test and outcome
-// reads them, else all of g.params first. (The call entries' arguments take
-// the one test of all, a call word's, whose arguments are tested plain
-// already, the tests one by one: each way ran faster so.)
+// reads them, else those of the arguments of bits types (bit k for
+// argument k) first, the only ones that may be of another type. (The call
+// entries' arguments take the one test of all, a call word's, whose
+// arguments are tested plain already, the tests one by one: each way ran
+// faster so.)
 template <bool each>
 [[gnu::always_inline]] inline int guarded_outcome(WorkspaceInfo* ws, const GuardedLeaf& g,
-                                                  const ValueDescriptor* args) {
+                                                  const ValueDescriptor* args, unsigned types = 0) {
     if constexpr (!each) {
         bool ok = true;
-        for (unsigned k = 1; k <= g.params; ++k) ok &= args[k].type == tw::SCALAR_WORD;
+        for (; types; types &= types - 1) ok &= args[__builtin_ctz(types)].type == tw::SCALAR_WORD;
         if (!ok) return -1;
     }
     unsigned i = 0;
@@ -1181,6 +1191,18 @@ template <bool each>
     return true;
 }
 
+// Site c's guard_types for its call entry e of block caller. (Out of the
+// runner: made there, the loop cost the other handlers registers.)
+[[gnu::noinline]] inline void set_guard_types(EntrySite& c, const Block* caller, const Entry* e) {
+    static_assert(MAX_ENTRY_ARGS < 32);
+    const GuardedLeaf& g = c.callee->guarded;
+    uint32_t types = 0;
+    const ArgPush* const p = caller->args.data() + e->b.u;
+    for (unsigned k = 1; k <= g.params; ++k)
+        if (p[k - 1].kind != ARG_CONSTANT && p[k - 1].kind != ARG_ITERVAL) types |= 1u << k;
+    c.guard_types = types;
+}
+
 // Site c's first_way (and arg_k) for its call entry e, and whether its
 // calls keep their caller's loop state, once its first is known.
 inline void set_first_way(EntrySite& c, const Entry* e) {
@@ -1197,6 +1219,7 @@ inline void set_first_way(EntrySite& c, const Entry* e) {
         (uint32_t(f.b.u) & ~uint32_t(7)) == sizeof(ValueDescriptor) &&
         f.has_line == (MARK_LINE | MARK_FILE) && f.dispatch == dispatch_of(f))
         c.first_test = f.aux == REL_LT ? EntrySite::TEST_LT : EntrySite::TEST_GT;
+    c.guard_types = EntrySite::GUARD_TYPES_UNKNOWN;
     if (c.first_way == EntrySite::FIRST_NO_LOCALS && guarded_fits(c, e->aux))
         c.first_way = EntrySite::FIRST_GUARDED;
 }
