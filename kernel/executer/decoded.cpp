@@ -27,6 +27,74 @@ constexpr size_t align8(size_t x) {
     return (x + 7) & ~size_t(7);
 }
 
+// The way that entry j of out gives a call that runs its compares in the
+// call entry (GuardedLeaf): a test, an outcome, or LEAF_BODY where the body
+// must run (any entry besides the forms below, a way back, or more tests or
+// outcomes than the plan holds). from: the entry whose way this is (-1 for
+// the first), of which j must lie after.
+uint8_t leaf_way(Block* out, int64_t j, int64_t from, int32_t* at) {
+    GuardedLeaf& g = out->guarded;
+    if (j <= from || size_t(j) >= out->entries.size()) return LEAF_BODY;
+    const Entry& e = out->entries[size_t(j)];
+    // A way that others reach too is found again, not planned twice.
+    for (uint8_t t = 0; t < g.tests; ++t)
+        if (at[t] == j) return t;
+    for (uint8_t k = 0; k < LEAF_OUTCOMES; ++k)
+        if (at[LEAF_TESTS + k] == j) return uint8_t(LEAF_TESTS + k);
+    if (e.op == E_RETURN_WITH && e.aux == RET_ARG && e.b.u < out->args.size()) {
+        const ArgPush& q = out->args[size_t(e.b.u)];
+        // (The return sets its line; the procedure's file comes from the
+        // first entry's marker where the return has none.)
+        const Entry& first = out->entries[0];
+        if (q.op != ARG_AS_IS || (q.kind != ARG_CONSTANT && q.kind != ARG_LOCAL) ||
+            (q.kind == ARG_LOCAL && (q.source < 1 || q.source > MAX_ENTRY_ARGS)) ||
+            !(e.has_line & MARK_LINE) || !((e.has_line | first.has_line) & MARK_FILE))
+            return LEAF_BODY;
+        uint8_t k = 0;
+        while (k < LEAF_OUTCOMES && at[LEAF_TESTS + k] >= 0) ++k;
+        if (k == LEAF_OUTCOMES) return LEAF_BODY;
+        at[LEAF_TESTS + k] = int32_t(j);
+        g.out[k] = {q.kind == ARG_LOCAL ? q.source : 0,
+                    (e.has_line & MARK_FILE) ? e.file : first.file, e.line, q.k};
+        if (q.kind == ARG_LOCAL) g.params = std::max<uint8_t>(g.params, uint8_t(q.source));
+        return uint8_t(LEAF_TESTS + k);
+    }
+    // A compare of a parameter with a parameter or a constant by its own
+    // operands (no joined compare), its false way at target, its true way
+    // at alt.
+    const unsigned left = e.operands & 3, right = (e.operands >> 2) & 3;
+    if (e.op != E_OPERANDS_COMPARE_BRANCH || (e.operands & ~15u) || left != OPERAND_LOCAL ||
+        (right != OPERAND_LOCAL && right != OPERAND_CONSTANT) || e.aux > REL_GTE || e.source < 1 ||
+        e.source > MAX_ENTRY_ARGS ||
+        (uint32_t(e.b.u) & ~uint32_t(7)) != e.source * sizeof(ValueDescriptor) ||
+        (right == OPERAND_LOCAL && (e.a.u < 1 || e.a.u > MAX_ENTRY_ARGS)) || g.tests == LEAF_TESTS)
+        return LEAF_BODY;
+    const uint8_t t = g.tests++;
+    at[t] = int32_t(j);
+    LeafTest& test = g.test[t];
+    test.left = uint8_t(e.source);
+    test.right = right == OPERAND_LOCAL ? uint8_t(e.a.u) : 0;
+    test.rel = uint8_t(e.aux);
+    test.k = right == OPERAND_LOCAL ? 0 : e.a.d;
+    g.params = std::max<uint8_t>(g.params, std::max(test.left, test.right));
+    // (Each way lies after this test, so that a call's walk of the tests
+    // ends.)
+    test.ways[0] = leaf_way(out, e.target, j, at);
+    test.ways[1] = leaf_way(out, e.alt, j, at);
+    return t;
+}
+
+// The block's GuardedLeaf: kept only where its first entry is a test and
+// some way leads to an outcome.
+void plan_guarded_leaf(Block* out) {
+    int32_t at[LEAF_TESTS + LEAF_OUTCOMES];
+    std::fill(std::begin(at), std::end(at), -1);
+    out->guarded = GuardedLeaf{};
+    if (out->entries.empty() || out->entries[0].op != E_OPERANDS_COMPARE_BRANCH ||
+        leaf_way(out, 0, -1, at) != 0 || at[LEAF_TESTS] < 0)
+        out->guarded = GuardedLeaf{};
+}
+
 uint32_t u32_at(const char* block, size_t at) {
     uint32_t v;
     std::memcpy(&v, block + at, 4);
@@ -126,6 +194,7 @@ class Translator {
         resolve(out);
         profile_markers(out);
         out->args = std::move(args_);
+        plan_guarded_leaf(out);
         return out;
     }
 

@@ -522,6 +522,41 @@ static_assert(sizeof(ProfiledEntry) == sizeof(Entry));
 // first runs).
 inline std::atomic<const void* const*> profiled_handler_table{nullptr};
 
+// A procedure's body that begins with compares of its parameters (with each
+// other or with constants) whose ways lead to returns of a parameter or a
+// constant as it is, found at translation: a call whose arguments satisfy
+// the compares' conditions gets its result from them without a frame, as a
+// leaf's does (see decoded_run_calls.inc). A way that reaches any other
+// entry is the body's to run: the call then makes its frame as ever.
+// Each test compares parameter left with parameter right, or with k where
+// right is 0, by relation rel; ways[0] and ways[1] are its false and true
+// ways: below LEAF_TESTS the index of a later test, from LEAF_TESTS on the
+// index of an outcome plus LEAF_TESTS, LEAF_BODY for the body.
+constexpr uint8_t LEAF_TESTS = 4, LEAF_OUTCOMES = 5, LEAF_BODY = 255;
+struct LeafTest {
+    uint8_t left;
+    uint8_t right;
+    uint8_t rel;
+    uint8_t ways[2];
+    double k;
+};
+// An outcome: parameter param (1 on), or the constant k where param is 0,
+// returned as it is.
+struct LeafOutcome {
+    uint32_t param;
+    // The markers that the call leaves current: the return entry's line, and
+    // its file or else the procedure's first entry's.
+    uint32_t file;
+    uint32_t line;
+    double k;
+};
+struct GuardedLeaf {
+    uint8_t tests = 0;  // 0: the body begins otherwise
+    uint8_t params = 0; // the highest parameter that a test or outcome reads
+    LeafTest test[LEAF_TESTS];
+    LeafOutcome out[LEAF_OUTCOMES];
+};
+
 // A decoded block: the entries and, per 4-byte word of the region, the
 // index of the entry that starts there (-1 elsewhere). Immutable once
 // published.
@@ -567,6 +602,9 @@ struct Block {
     // its caller had them while the callee runs in the entries (see
     // decoded_run.h, ReturnShape::kept_loops).
     bool loop_free = false;
+    // The compares and returns that the block's first entries make of a
+    // procedure's parameters, if any (GuardedLeaf).
+    GuardedLeaf guarded;
 
     const Entry* entry_at(const char* pc) const {
         const size_t at = size_t(pc - block);

@@ -789,6 +789,9 @@ struct CallSite {
     uint64_t generation = 0; // 0: empty
     hot::CallTarget target{};
     int results = 0;
+    // Whether callee's compares (GuardedLeaf) may make a call's result with
+    // target.args arguments (guarded_fits), for the calls of a call word.
+    bool guarded = false;
     const Block* callee = nullptr;
     const Entry* first = nullptr;
 };
@@ -811,6 +814,7 @@ inline bool call_site_current(CallSite& c, WorkspaceInfo* ws, const hot::GlobalR
     c.generation = 0;
     if (!hot::call_target(ws, offset, &c.target)) return false;
     c.results = int((c.target.word >> proctw::RETURNS_SHIFT) & proctw::COUNT_MASK);
+    c.guarded = false;
     c.callee = nullptr;
     c.first = nullptr;
     c.generation = now;
@@ -1033,8 +1037,10 @@ struct alignas(ENTRY_SITE_BYTES) EntrySite : CallSite {
     // also a local minus or plus a whole constant (CALL_LOCAL_MINUS_K,
     // CALL_LOCAL_PLUS_K), which is then the local plus arg_k (a - k is
     // a + (-k), the same number); 0 otherwise.
+    // FIRST_GUARDED in place of FIRST_NO_LOCALS when the procedure begins
+    // with compares that may give the call's result (guarded_fits).
     uint8_t first_way = 0;
-    static constexpr uint8_t FIRST_NO_LOCALS = 1, FIRST_LOCAL_K = 2;
+    static constexpr uint8_t FIRST_NO_LOCALS = 1, FIRST_LOCAL_K = 2, FIRST_GUARDED = 3;
     // For a planned leaf pair: PAIR_GLOBAL_ITERVAL when the entry's first
     // argument is a scalar global as it is and its second the loop variable
     // of a level that the loop table holds, as it is (a loop's s = f(s, i)),
@@ -1049,6 +1055,14 @@ struct alignas(ENTRY_SITE_BYTES) EntrySite : CallSite {
     // in); 0 otherwise.
     uint8_t first_test = 0;
     static constexpr uint8_t TEST_LT = 1, TEST_GT = 2;
+    // For FIRST_GUARDED: bit k set where the call's argument k (1 on) that
+    // the callee's compares read may hold a type besides a plain real
+    // scalar, an argument of a variable (the call entry makes constants and
+    // loop variables as such scalars, whose types need no test);
+    // GUARD_TYPES_UNKNOWN until the first call through the site finds them
+    // (set_guard_types).
+    uint32_t guard_types = 0;
+    static constexpr uint32_t GUARD_TYPES_UNKNOWN = ~uint32_t(0);
     // The handler of first (set with it), for the call's jump to the
     // callee without the two loads that find it.
     const void* first_handler = nullptr;
@@ -1072,6 +1086,123 @@ inline thread_local EntrySite entry_sites[ENTRY_SITES];
 // a site's serial compares with.
 inline thread_local uint64_t run_serial = 0;
 
+// Whether a call of n arguments to site c's procedure (its callee and first
+// known) may take its result from the callee's compares (GuardedLeaf): they
+// begin the procedure, read only its parameters, and the procedure has no
+// other locals and one result.
+inline bool guarded_fits(const CallSite& c, int n) {
+    const GuardedLeaf& g = c.callee->guarded;
+    return g.tests && c.first == c.callee->entries.data() && c.results == 1 && !c.target.locals &&
+           n == c.target.args && g.params <= n;
+}
+
+// The outcome (its index in g.out) that g's compares give the arguments in
+// slots args[1] on, as the compares' entries find them; -1 where the body
+// must run: its way, an operand that is no scalar of the common word (the
+// entries leave it to the words), or an equality with a missing value (the
+// words decide it). A strict relation is a < b (LEAF_LT) or a > b
+// (LEAF_GT) as its rule has it, the plain IEEE compare.
+// The relation rel of a and b (0 or 1) as the compares' entries find it, -1
+// where the words decide it (an equality with a missing value).
+[[gnu::always_inline]] inline int guarded_relation(WorkspaceInfo* ws, uint8_t rel, double a,
+                                                   double b) {
+    switch (rel) {
+    case REL_LT:
+        return compare_class<CLASS_LT>(ws, rel, a, b);
+    case REL_LTE:
+        return compare_class<CLASS_LTE>(ws, rel, a, b);
+    case REL_GT:
+        return compare_class<CLASS_GT>(ws, rel, a, b);
+    case REL_GTE:
+        return compare_class<CLASS_GTE>(ws, rel, a, b);
+    default:
+        return compare_class<CLASS_EQ_NE>(ws, rel, a, b);
+    }
+}
+
+// The outcome (its index in g.out) that g's compares give the arguments in
+// slots args[1] on, as the compares' entries find them; -1 where the body
+// must run: its way, an argument that is no scalar of the common word (the
+// entries leave it to the words), or an equality with a missing value (the
+// words decide it). each: the types are tested where each test and outcome
+// reads them, else those of the arguments of bits types (bit k for
+// argument k) first, the only ones that may be of another type. (The call
+// entries' arguments take the one test of all, a call word's, whose
+// arguments are tested plain already, the tests one by one: each way ran
+// faster so.)
+template <bool each>
+[[gnu::always_inline]] inline int guarded_outcome(WorkspaceInfo* ws, const GuardedLeaf& g,
+                                                  const ValueDescriptor* args, unsigned types = 0) {
+    if constexpr (!each) {
+        bool ok = true;
+        for (; types; types &= types - 1) ok &= args[__builtin_ctz(types)].type == tw::SCALAR_WORD;
+        if (!ok) return -1;
+    }
+    unsigned i = 0;
+    for (;;) {
+        const LeafTest& t = g.test[i];
+        const ValueDescriptor* const x = args + t.left;
+        const ValueDescriptor* const y = args + t.right;
+        if constexpr (each) {
+            if (x->type != tw::SCALAR_WORD || (t.right && y->type != tw::SCALAR_WORD)) return -1;
+        }
+        const int holds = guarded_relation(ws, t.rel, x->inl.d, t.right ? y->inl.d : t.k);
+        if (holds < 0) return -1;
+        const unsigned w = t.ways[holds];
+        if (w < LEAF_TESTS) {
+            i = w;
+            continue;
+        }
+        if (w == LEAF_BODY) return -1;
+        if constexpr (each) {
+            const LeafOutcome& o = g.out[w - LEAF_TESTS];
+            if (o.param && args[o.param].type != tw::SCALAR_WORD) return -1;
+        }
+        return int(w - LEAF_TESTS);
+    }
+}
+
+// Outcome o of a guarded call made into slot to (the first argument's), and
+// what its call and return would leave: the callee's markers unless the
+// entry after the call (e + 1) replaces both, as leaf_call_left leaves a
+// leaf's.
+[[gnu::always_inline]] inline void guarded_result(ExecContext* ctx, const Entry* e,
+                                                  const LeafOutcome& o, ValueDescriptor* to) {
+    to->inl.d = o.param ? to[o.param - 1].inl.d : o.k;
+    to->type = tw::SCALAR_WORD;
+    if ((e[1].has_line & (MARK_LINE | MARK_FILE)) != (MARK_LINE | MARK_FILE)) {
+        static_assert(offsetof(ExecContext, line) == offsetof(ExecContext, file_id) + 4);
+        static_assert(offsetof(LeafOutcome, line) == offsetof(LeafOutcome, file) + 4);
+        std::memcpy(reinterpret_cast<char*>(ctx) + offsetof(ExecContext, file_id),
+                    reinterpret_cast<const char*>(&o) + offsetof(LeafOutcome, file), 8);
+    }
+}
+
+// A guarded call's result made into args[1] (the first argument's slot)
+// where g's compares give one: true then, false where the call must go on
+// (guarded_outcome). Out of the runner, so that its registers stay the
+// other handlers' (a call word's guarded calls take it).
+template <bool each>
+[[gnu::noinline]] bool guarded_call(WorkspaceInfo* ws, ExecContext* ctx, const Entry* e,
+                                    const GuardedLeaf& g, ValueDescriptor* args) {
+    const int k = guarded_outcome<each>(ws, g, args);
+    if (k < 0) return false;
+    guarded_result(ctx, e, g.out[k], args + 1);
+    return true;
+}
+
+// Site c's guard_types for its call entry e of block caller. (Out of the
+// runner: made there, the loop cost the other handlers registers.)
+[[gnu::noinline]] inline void set_guard_types(EntrySite& c, const Block* caller, const Entry* e) {
+    static_assert(MAX_ENTRY_ARGS < 32);
+    const GuardedLeaf& g = c.callee->guarded;
+    uint32_t types = 0;
+    const ArgPush* const p = caller->args.data() + e->b.u;
+    for (unsigned k = 1; k <= g.params; ++k)
+        if (p[k - 1].kind != ARG_CONSTANT && p[k - 1].kind != ARG_ITERVAL) types |= 1u << k;
+    c.guard_types = types;
+}
+
 // Site c's first_way (and arg_k) for its call entry e, and whether its
 // calls keep their caller's loop state, once its first is known.
 inline void set_first_way(EntrySite& c, const Entry* e) {
@@ -1088,6 +1219,9 @@ inline void set_first_way(EntrySite& c, const Entry* e) {
         (uint32_t(f.b.u) & ~uint32_t(7)) == sizeof(ValueDescriptor) &&
         f.has_line == (MARK_LINE | MARK_FILE) && f.dispatch == dispatch_of(f))
         c.first_test = f.aux == REL_LT ? EntrySite::TEST_LT : EntrySite::TEST_GT;
+    c.guard_types = EntrySite::GUARD_TYPES_UNKNOWN;
+    if (c.first_way == EntrySite::FIRST_NO_LOCALS && guarded_fits(c, e->aux))
+        c.first_way = EntrySite::FIRST_GUARDED;
 }
 
 // The renewal of call entry e's site for the record at offset, as a
