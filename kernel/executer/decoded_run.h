@@ -296,6 +296,16 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
     // from here, and each call and return below makes them the new running
     // frame's (a leaf call, which makes no frame, leaves them as they are).
     hot::set_frame_bounds(ctx, ctx->frame->top, ctx->frame->base);
+    // 32 bytes of no-ops, run once a run, that move every handler below by
+    // as much. With the same instructions a pass (callgrind), the loops' times
+    // moved by up to 7 % with where their handlers fall on the 64-byte lines
+    // of the code (nested's four handlers at a line's start ran 6 % slower
+    // than 32 bytes into one, whatever the stack's place); of the shifts
+    // tried (16, 32, 48 bytes) this one gave every benchmark of the runner
+    // its figure or a better one together (bench/README.md, "The runner's
+    // handlers 32 bytes on"). A change of the runner's code moves them again:
+    // time the loop benchmarks against the build before it.
+    asm volatile(".nops 32");
     const Block* d;
     // The running entry (ORVIK_PINNED_RUN_REGISTERS).
 #if ORVIK_PINNED_RUN_REGISTERS
