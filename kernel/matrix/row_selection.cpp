@@ -3,14 +3,21 @@
 // selects or deletes) and delrows (the rows not listed by number). The
 // compacting handlers work in place on a buffer the slot owns and copy a
 // borrowed one first.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
 #include "construction.h"
 #include "df_metadata.h"
 #include "errors.h"
+#include "huge_pages.h"
 #include "linalg.h"
+#include "mkl.h"
+#include "ops/ew_parallel.h"
 
 namespace {
 
@@ -124,6 +131,77 @@ int pack_string_rows(WorkspaceInfo* ws, ValueDescriptor* x, const std::vector<ch
     return 0;
 }
 
+// The rows of one block (rows x cols, row after row) whose flag is kept, copied
+// in their order from row r0 to r1 into to (which holds exactly those rows).
+inline double* copy_kept_rows(const double* from, int64_t cols, const double* flags, bool select,
+                              int64_t r0, int64_t r1, double* to) {
+    if (cols == 1) {
+        for (int64_t r = r0; r < r1; ++r)
+            if (is_true(flags[r]) == select) *to++ = from[r];
+        return to;
+    }
+    for (int64_t r = r0; r < r1; ++r) {
+        if (is_true(flags[r]) != select) continue;
+        const double* row = from + r * cols;
+        for (int64_t j = 0; j < cols; ++j) to[j] = row[j];
+        to += cols;
+    }
+    return to;
+}
+
+// The rows of a MAT whose flag is kept (selif) or dropped (delif), gathered
+// into a fresh block of their size: the rows are counted, then copied, in
+// pieces on the worker threads where the matrix is large. A matrix whose rows
+// all stay keeps its buffer when it owns it; the type word, and so the
+// matrix's column metadata, stays. 0 or 30.
+int gather_matrix_rows(WorkspaceInfo* ws, ValueDescriptor* x, const double* flags, bool select) {
+    const int64_t rows = x->rows, cols = x->cols;
+    const bool complex = value_is_complex(x);
+    const int threads =
+        rows * cols < ew::PARALLEL_MIN_ELEMENTS || rows < 2 ? 1 : mkl::mkl_get_max_threads();
+    const int64_t pieces = threads <= 1 ? 1 : std::min<int64_t>(rows, int64_t(threads) * 4);
+    std::vector<int64_t> kept(size_t(pieces) + 1, 0);
+    auto piece_start = [&](int64_t p) { return rows * p / pieces; };
+    auto in_pieces = [&](auto&& body) {
+        if (pieces == 1) {
+            body(0);
+            return;
+        }
+        tbb::task_arena arena(threads);
+        arena.execute([&] { tbb::parallel_for(int64_t(0), pieces, [&](int64_t p) { body(p); }); });
+    };
+    in_pieces([&](int64_t p) {
+        int64_t n = 0;
+        for (int64_t r = piece_start(p), end = piece_start(p + 1); r < end; ++r)
+            n += is_true(flags[r]) == select;
+        kept[size_t(p) + 1] = n;
+    });
+    for (int64_t p = 0; p < pieces; ++p) kept[size_t(p) + 1] += kept[size_t(p)];
+    const int64_t k = kept[size_t(pieces)];
+    if (k == 0) return set_no_row_left(ws, x);
+    if (k == rows && value_owns_data(x)) return 0;
+    const uint64_t part_words = uint64_t(k * cols);
+    const uint64_t words = part_words * (complex ? 2 : 1);
+    const size_t bytes = size_t(words) * sizeof(double);
+    auto* out = static_cast<double*>(std::malloc(bytes));
+    if (!out) return ERR_NO_MEMORY;
+    advise_huge_pages(out, bytes);
+    const auto* src = static_cast<const double*>(x->data);
+    in_pieces([&](int64_t p) {
+        const int64_t r0 = piece_start(p), r1 = piece_start(p + 1);
+        const uint64_t at = uint64_t(kept[size_t(p)] * cols);
+        copy_kept_rows(src, cols, flags, select, r0, r1, out + at);
+        if (complex)
+            copy_kept_rows(src + rows * cols, cols, flags, select, r0, r1, out + part_words + at);
+    });
+    if (value_owns_data(x)) std::free(x->data);
+    x->type &= ~tw::NOT_OWNED;
+    x->data = out;
+    x->count = words;
+    x->rows = k;
+    return 0;
+}
+
 int select_rows(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
                 const uint32_t* frame_base, int top, bool select) {
     if (top - 1 <= static_cast<int>(*frame_base))
@@ -147,7 +225,7 @@ int select_rows(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holde
     int err = 0;
     switch (type_code(x)) {
     case MAT:
-        err = compact_matrix_rows(ws, x, [&](const double*, int64_t r) { return keep_row(r); });
+        err = gather_matrix_rows(ws, x, flags, select);
         break;
     case STRARRAY: {
         std::vector<char> keep(size_t(x->rows));

@@ -9,12 +9,17 @@
 #include <cstring>
 #include <vector>
 
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
 #include "conc_sets.h"
 #include "df_metadata.h"
 #include "df_convert.h"
 #include "error_numbers.h"
 #include "errors.h"
+#include "mkl.h"
 #include "opcodes.h"
+#include "ops/ew_parallel.h"
 #include "sets/set_intrinsics.h"
 #include "sort_orders.h"
 
@@ -86,11 +91,12 @@ void post_message(WorkspaceInfo* ws, const char* format, const char* a, const ch
 }
 
 // The statistic of column j over each group into column c of the g x k
-// result; 0 or 30.
+// result, group r's in row rank[r]; 0 or 30.
 int group_statistic(const double* x, int64_t rows, int64_t cols, int64_t j, const int32_t* group,
-                    int64_t g, Method method, bool take_all, double* out, int64_t k, int64_t c) {
+                    const int64_t* rank, int64_t g, Method method, bool take_all, double* out,
+                    int64_t k, int64_t c) {
     std::vector<double> sum(size_t(g), 0.0), count(size_t(g), 0.0);
-    auto at = [&](int64_t r) -> double& { return out[r * k + c]; };
+    auto at = [&](int64_t r) -> double& { return out[rank[r] * k + c]; };
     switch (method) {
     case Method::Mean:
     case Method::Sum:
@@ -196,31 +202,111 @@ int group_statistic(const double* x, int64_t rows, int64_t cols, int64_t j, cons
     return 0;
 }
 
-// The group of every row (0 .. g-1 in ascending key order) and the keys.
-int build_group_index(const double* x, int64_t rows, int64_t cols, int64_t column,
-                      std::vector<int32_t>* group, std::vector<double>* keys) {
-    tbbGenericDoubleIntHash index = tbbGenericDoubleIntHashCreate();
-    if (!index) return ERR_NO_MEMORY;
-    for (int64_t i = 0; i < rows; ++i)
-        if (tbbGenericDoubleIntHashInsert(index, 0, x[i * cols + column]) < 0) {
-            tbbGenericDoubleIntHashFree(index);
-            return ERR_NO_MEMORY;
+// One key per value, as the engine's orders compare them: -0 folds into 0
+// and every NaN-class value into one NaN key.
+constexpr uint64_t kNanKey = 0x7FFFFFFF00000000ull;
+// No folded key has these bits (a NaN other than the NaN key): a free slot.
+constexpr uint64_t kFreeSlot = ~uint64_t(0);
+
+inline uint64_t key_bits(double x) {
+    uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    if (((b >> 48) & 0x7FFF) > 0x7FF0) return kNanKey;
+    if (x == 0.0) return 0;
+    return b;
+}
+
+// The groups of a key column in the order their keys first come: an open
+// table of the folded key bits, linear probing, doubled when half full. A
+// row costs one probe of a table that the distinct keys alone fill.
+class KeyGroups {
+  public:
+    KeyGroups() { rehash(1024); }
+    // The group of a key, a new one for a key not seen yet.
+    inline int32_t group_of(uint64_t key) {
+        size_t i = slot(key);
+        for (;;) {
+            if (keys_[i] == key) return ids_[i];
+            if (keys_[i] == kFreeSlot) break;
+            i = (i + 1) & mask_;
         }
-    int64_t g = 0;
-    double* distinct = tbbGenericDoubleIntHashKeys(index, &g);
-    if (!distinct) {
-        tbbGenericDoubleIntHashFree(index);
-        return ERR_NO_MEMORY;
+        const auto id = int32_t(order_.size());
+        keys_[i] = key;
+        ids_[i] = id;
+        order_.push_back(key);
+        if (order_.size() * 2 > keys_.size()) rehash(keys_.size() * 2);
+        return id;
     }
-    sort_doubles(distinct, g);
-    keys->assign(distinct, distinct + g);
-    std::free(distinct);
-    for (int64_t r = 0; r < g; ++r)
-        tbbGenericDoubleIntHashInsert(index, int32_t(r), (*keys)[size_t(r)]);
+    const std::vector<uint64_t>& keys() const { return order_; }
+
+  private:
+    size_t slot(uint64_t k) const {
+        return size_t(((k ^ (k >> 29) ^ (k >> 47)) * 0x9E3779B97F4A7C15ull) >> shift_);
+    }
+    void rehash(size_t capacity) {
+        keys_.assign(capacity, kFreeSlot);
+        ids_.assign(capacity, 0);
+        mask_ = capacity - 1;
+        shift_ = 64 - __builtin_ctzll(capacity);
+        for (size_t id = 0; id < order_.size(); ++id) {
+            size_t i = slot(order_[id]);
+            while (keys_[i] != kFreeSlot) i = (i + 1) & mask_;
+            keys_[i] = order_[id];
+            ids_[i] = int32_t(id);
+        }
+    }
+    std::vector<uint64_t> keys_;
+    std::vector<int32_t> ids_;
+    std::vector<uint64_t> order_;
+    size_t mask_ = 0;
+    int shift_ = 0;
+};
+
+// The group of every row (0 .. g-1), the keys in ascending order and the
+// rank of each group among them; 0 or 30. A long key column is read in
+// pieces on the worker threads, each with a table of its own, whose groups
+// are then joined into one numbering: the groups' numbers may differ from a
+// serial read, their keys and rows do not.
+int build_group_index(const double* x, int64_t rows, int64_t cols, int64_t column,
+                      std::vector<int32_t>* group, std::vector<double>* keys,
+                      std::vector<int64_t>* rank) {
+    const int threads = rows < ew::PARALLEL_MIN_ELEMENTS ? 1 : mkl::mkl_get_max_threads();
+    const int64_t pieces = threads <= 1 ? 1 : threads;
     group->resize(size_t(rows));
-    for (int64_t i = 0; i < rows; ++i)
-        (*group)[size_t(i)] = tbbGenericDoubleIntHashValue(index, x[i * cols + column]);
-    tbbGenericDoubleIntHashFree(index);
+    int32_t* g_of = group->data();
+    auto piece_start = [&](int64_t p) { return rows * p / pieces; };
+    std::vector<KeyGroups> local(static_cast<size_t>(pieces));
+    auto read_piece = [&](int64_t p) {
+        KeyGroups& groups = local[size_t(p)];
+        for (int64_t i = piece_start(p), end = piece_start(p + 1); i < end; ++i)
+            g_of[i] = groups.group_of(key_bits(x[i * cols + column]));
+    };
+    KeyGroups all;
+    if (pieces == 1) {
+        read_piece(0);
+        all = std::move(local[0]);
+    } else {
+        tbb::task_arena arena(threads);
+        arena.execute([&] { tbb::parallel_for(int64_t(0), pieces, read_piece); });
+        std::vector<std::vector<int32_t>> to_all(static_cast<size_t>(pieces));
+        for (int64_t p = 0; p < pieces; ++p)
+            for (uint64_t key : local[size_t(p)].keys())
+                to_all[size_t(p)].push_back(all.group_of(key));
+        arena.execute([&] {
+            tbb::parallel_for(int64_t(0), pieces, [&](int64_t p) {
+                const int32_t* map = to_all[size_t(p)].data();
+                for (int64_t i = piece_start(p), end = piece_start(p + 1); i < end; ++i)
+                    g_of[i] = map[g_of[i]];
+            });
+        });
+    }
+    const std::vector<uint64_t>& first = all.keys();
+    const int64_t g = int64_t(first.size());
+    keys->resize(size_t(g));
+    for (int64_t r = 0; r < g; ++r) std::memcpy(&(*keys)[size_t(r)], &first[size_t(r)], 8);
+    sort_doubles(keys->data(), g);
+    rank->resize(size_t(g));
+    for (int64_t r = 0; r < g; ++r) (*rank)[size_t(all.group_of(key_bits((*keys)[size_t(r)])))] = r;
     return 0;
 }
 
@@ -328,10 +414,11 @@ int intrinsic_internal_aggregate(WorkspaceInfo* ws, ExecContext* ctx, ValueDescr
     const auto* data = static_cast<const double*>(x->data);
     std::vector<int32_t> group;
     std::vector<double> keys;
+    std::vector<int64_t> rank;
     double* out = nullptr;
     int err = 0;
     try {
-        err = build_group_index(data, rows, cols, column, &group, &keys);
+        err = build_group_index(data, rows, cols, column, &group, &keys, &rank);
     } catch (...) {
         err = ERR_NO_MEMORY;
     }
@@ -347,8 +434,8 @@ int intrinsic_internal_aggregate(WorkspaceInfo* ws, ExecContext* ctx, ValueDescr
         try {
             for (int64_t j = 0; j < cols && !err; ++j)
                 if (j != column)
-                    err = group_statistic(data, rows, cols, j, group.data(), g, method, take_all,
-                                          out, cols, c++);
+                    err = group_statistic(data, rows, cols, j, group.data(), rank.data(), g, method,
+                                          take_all, out, cols, c++);
         } catch (...) {
             err = ERR_NO_MEMORY;
         }
