@@ -1,4 +1,4 @@
-# fftn: the complex transform of 3^5 5^3 7 = 212625 points, the mean over 50
+# fftn: the complex transform of 3^5 5^3 7 = 212625 points (a row; fftn_column: a column), the mean over 50
 # calls after one that warms up; fftn_2d: the 2-D complex transform of a
 # 480 x 720 matrix, the mean over 20 calls after one that warms up.
 timed <- function(x, reps) {
@@ -8,5 +8,6 @@ timed <- function(x, reps) {
   (proc.time()[["elapsed"]] - t0) / reps
 }
 cat(sprintf("fftn %.6f\n", timed(complex(real = runif(212625), imaginary = runif(212625)), 50)))
+cat(sprintf("fftn_column %.6f\n", timed(matrix(complex(real = runif(212625), imaginary = runif(212625)), 212625, 1), 50)))
 m <- matrix(complex(real = runif(480 * 720), imaginary = runif(480 * 720)), 480, 720)
 cat(sprintf("fftn_2d %.6f\n", timed(m, 20)))

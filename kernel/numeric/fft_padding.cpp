@@ -52,9 +52,14 @@ int fft_pad_operand(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* h
             break;
         }
         const double* from = src + half * (slot->count / 2);
-        for (uint64_t i = 0; i < r; ++i) {
-            std::memcpy(to + i * cp, from + i * c, size_t(c) * sizeof(double));
-            std::memset(to + i * cp + c, 0, size_t(cp - c) * sizeof(double));
+        // Rows of their own length (a column among them) are one block.
+        if (cp == c) {
+            std::memcpy(to, from, size_t(r * c) * sizeof(double));
+        } else {
+            for (uint64_t i = 0; i < r; ++i) {
+                std::memcpy(to + i * cp, from + i * c, size_t(c) * sizeof(double));
+                std::memset(to + i * cp + c, 0, size_t(cp - c) * sizeof(double));
+            }
         }
         std::memset(to + r * cp, 0, size_t((rp - r) * cp) * sizeof(double));
     }
