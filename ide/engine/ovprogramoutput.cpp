@@ -152,7 +152,9 @@ void OVProgramOutput::writeText(const QString& output) {
 
 void OVProgramOutput::locate(int row, int column) {
     const int first = firstVisibleLine();
-    int target = std::max(first, first + row - 1);
+    // Row 1 is the first visible line; a row of 0 or less reaches the lines
+    // above it, down to the text's first.
+    int target = std::max(0, first + row - 1);
     // A row or column far past the screen is cut to the buffer's size.
     const int limit = std::max(1, m_bufferSize);
     target = std::min(target, first + limit - 1);

@@ -349,6 +349,39 @@ class ConsoleTest : public QObject {
         console.restoreCaret();
         QCOMPARE(caretOf(console), (Caret{0, 0}));
     }
+
+    // locate counts its row from the first visible line, row 1 being that
+    // line: a row of 0 or less addresses the lines above it, and a column of
+    // 0 or less the line's start; a line short of the column is padded with
+    // blanks. Only a line before the text's first is held at the first.
+    void locateCountsRowsFromTheFirstVisibleLine() {
+        OVProgramOutput console;
+        console.resize(500, 300);
+        console.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&console));
+        QString output;
+        for (int i = 0; i < 60; ++i) output += QStringLiteral("line %1\n").arg(i);
+        console.writeText(output);
+        console.setFirstVisibleLine(20);
+        QCoreApplication::processEvents();
+        const int first = console.firstVisibleLine();
+        QVERIFY(first > 5);
+        struct Case {
+            int row, column;
+            Caret at;
+        };
+        const Case cases[] = {{1, 1, {first, 0}},      {3, 4, {first + 2, 3}},
+                              {0, 1, {first - 1, 0}},  {-4, 2, {first - 5, 1}},
+                              {0, 0, {first - 1, 0}},  {2, -3, {first + 1, 0}},
+                              {-first - 7, 1, {0, 0}}, {1, 12, {first, 11}}};
+        for (const Case& c : cases) {
+            console.setFirstVisibleLine(first);
+            console.locate(c.row, c.column);
+            QCOMPARE(caretOf(console), c.at);
+        }
+        // The last case padded line `first` ("line 20") to eleven characters.
+        QCOMPARE(console.text(first), QStringLiteral("line %1    \n").arg(first));
+    }
 };
 
 ORVIK_QT_TEST(ConsoleTest)
