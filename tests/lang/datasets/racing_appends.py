@@ -82,7 +82,7 @@ def check(data, runs, label):
     out, err, rc = run((os.path.join(SCRATCH, "count.ov"),
                         f'open f = "{data}";\nprint rows(readr(f, 1e9));\ncall close(f);\n'))
     counted = out.decode().split()
-    if rc != 0 or counted[:1] != [f"{len(pairs)}.000"] or "WARNING" in err.decode():
+    if rc != 0 or len(counted) != 1 or float(counted[0]) != len(pairs) or "WARNING" in err.decode():
         failures.append(f"{label}: torvik read gives {rc} {out!r} {err!r}")
     return failures
 
