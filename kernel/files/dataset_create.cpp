@@ -346,6 +346,9 @@ int op_creatf(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAd
         return push_handle_assignment(ws, ctx, stack, holder, pc, floor, -1);
     }
 
+    // The new file is held from the start: a writer that opens it meanwhile
+    // for append waits for its header and its rows.
+    dataset_hold_for_writing(ws, handle);
     fileHandleSlot* slot = file_handle_slot(ws, handle);
     unsigned char* flags = nullptr;
     uint64_t variables = 0;

@@ -2,12 +2,15 @@
 // elements, byte reversal of files written in the other byte order) and the
 // small pieces that every data-set intrinsic shares: the file name of an
 // argument, the default extension, the test for a handle still in use and
-// the final row count written into the header.
+// the final row count written into the header, and the writers' lock.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #ifdef __SSE2__
 #include <immintrin.h>
 #endif
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -277,6 +280,31 @@ void dataset_write_row_count(fileHandleSlot* slot) {
     // the descriptor's offset alone all the same.
     // A failed write leaves the count the header had; the close goes on.
     (void)!pwrite(slot->descriptor, &rows, 4, offset);
+}
+
+void dataset_hold_for_writing(WorkspaceInfo* ws, int handle) {
+    const int fd = file_handle_slot(ws, handle)->descriptor;
+    struct stat st;
+    if (fstat(fd, &st) != 0) return;
+    // A second writing handle of this workspace shares the hold of its
+    // first instead of waiting for itself.
+    for (int h = FIRST_FILE_HANDLE; h <= LAST_FILE_HANDLE; ++h) {
+        const fileHandleSlot* s = h == handle ? nullptr : file_handle_slot(ws, h);
+        struct stat other;
+        if (s && s->state == SLOT_DESCRIPTOR && (s->flags & SLOT_WRITABLE) &&
+            is_dataset_kind(s->kind) && fstat(s->descriptor, &other) == 0 &&
+            other.st_dev == st.st_dev && other.st_ino == st.st_ino)
+            return;
+    }
+    // The lock belongs to the open file, not to the process: closing another
+    // descriptor of the file (getname, a reading handle) keeps it, and the
+    // other workspaces of this process wait as other processes do. Where the
+    // file system keeps no such locks, the writer goes on as it always has.
+    struct flock whole = {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    while (fcntl(fd, F_OFD_SETLKW, &whole) != 0 && errno == EINTR) {
+    }
 }
 
 int handle_from_value(const ValueDescriptor* v, int shape_error, int64_t* out) {

@@ -273,6 +273,7 @@ int op_openf(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAdd
     if (handle < 0) return push_handle_assignment(ws, ctx, stack, holder, pc, top, -1);
     fileHandleSlot* slot = file_handle_slot(ws, handle);
     const int fd = slot->descriptor;
+    if (mode != 0) dataset_hold_for_writing(ws, handle);
     const uint64_t size = file_size_of(fd);
 
     OpenedFile f;

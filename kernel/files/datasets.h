@@ -93,6 +93,14 @@ void dataset_replace_extension(const char* path, const char* ext, char* out);
 // handle table calls it before it closes such a slot.
 void dataset_write_row_count(fileHandleSlot* slot);
 
+// Writers of one data set follow each other: the open for append or update
+// and the create wait until no other writer holds the file, then hold it
+// until the close, which writes the row count before it lets go. So a
+// writer starts from the last writer's header and end, and no writer's rows
+// land on another's. Called on a freshly opened handle, before its header
+// is read.
+void dataset_hold_for_writing(WorkspaceInfo* ws, int handle);
+
 // The variable-name writer of the create statement: the name fields and the
 // padded type bytes at the handle's position, the type bytes into types_out
 // (n bytes). variables 0 means one per name given. The count, or -1 after

@@ -119,15 +119,24 @@ std::string element_regex(const std::string& element) {
     return re;
 }
 
+// True when a failed call on an entry that a directory listing gave means
+// that the entry is gone (removed, or replaced by a file, since the listing).
+bool vanished(int error) {
+    return error == ENOENT || error == ENOTDIR;
+}
+
 // Adds to out every directory under dir (recursively) whose whole path
 // matches re and begins with prefix. 0, 2 (a path too long), 3 (a directory
-// that could not be read or examined).
-int walk(const std::string& dir, const std::string& prefix, const std::regex& re,
-         std::string* out) {
+// that could not be read or examined). An entry that vanishes between the
+// listing and its examination (a package removed or replaced meanwhile) is
+// passed over: it is no failure of the walk.
+int walk(const std::string& dir, const std::string& prefix, const std::regex& re, std::string* out,
+         bool listed = false) {
     if (dir.size() > 4094) return 2;
     std::string base = dir.empty() || dir.back() == '/' ? dir : dir + "/";
     DIR* d = opendir(base.c_str());
     if (!d) {
+        if (listed && vanished(errno)) return 0;
         std::fprintf(stderr, "can't open %s: %s\n", base.c_str(), std::strerror(errno));
         return 3;
     }
@@ -137,6 +146,7 @@ int walk(const std::string& dir, const std::string& prefix, const std::regex& re
         std::string path = base + e->d_name;
         struct stat st;
         if (lstat(path.c_str(), &st) != 0) {
+            if (vanished(errno)) continue;
             std::fprintf(stderr, "Can't stat %s: %s\n", path.c_str(), std::strerror(errno));
             result = 3;
             continue;
@@ -144,7 +154,7 @@ int walk(const std::string& dir, const std::string& prefix, const std::regex& re
         if (!S_ISDIR(st.st_mode)) continue;
         size_t common = std::min(path.size(), prefix.size());
         if (!prefix.empty() && path.compare(0, common, prefix, 0, common) != 0) continue;
-        if (int r = walk(path, prefix, re, out)) result = r == 2 ? 2 : 3;
+        if (int r = walk(path, prefix, re, out, true)) result = r == 2 ? 2 : 3;
         if (path.size() >= prefix.size() && path.compare(0, prefix.size(), prefix) == 0 &&
             std::regex_match(path, re))
             *out += path + ";";

@@ -22,6 +22,7 @@
 
 #include "entry_rules.h"
 #include "package.h"
+#include "package_lock.h"
 
 namespace ovpkg {
 
@@ -323,6 +324,9 @@ QString Install::installArchive(const QString& path) {
 
     const QString home = QDir::toNativeSeparators(QDir(homeDirectory_).absolutePath());
     const bool noMetadata = metadata.isEmpty() && !metadataFound;
+    // Held from the first look at the installed package to the return, the
+    // caller's build included, and let go after the staging folder is gone.
+    PackageLock packageLock;
     bool replacing = false;
     QString root; // where the entries land once moved into place
     if (noMetadata) {
@@ -345,6 +349,8 @@ QString Install::installArchive(const QString& path) {
                 NameError,
                 QStringLiteral("The package name '%1' contains invalid characters").arg(name));
         const QDir packages(packageDirectory_);
+        PackageLock::removeStale(packages.absolutePath());
+        packageLock.acquire(packages.absolutePath(), name);
         root = QDir::toNativeSeparators(packages.absoluteFilePath(name));
         const QFileInfo existingDir(root);
         replacing = existingDir.isDir();

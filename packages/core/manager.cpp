@@ -13,16 +13,17 @@
 #include <QFileInfo>
 #include <QSharedData>
 
+#include <strings.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include <strings.h>
-
 #include "entry_rules.h"
 #include "install.h"
+#include "package_lock.h"
 
 namespace ovpkg {
 
@@ -235,11 +236,20 @@ bool Manager::requirePackageDirectory() {
 
 bool Manager::remove(const QString& name) {
     if (!requirePackageDirectory()) return false;
-    const Package package = findPackage(name);
+    Package package = findPackage(name);
     if (!package.isValid()) {
         emit error(QStringLiteral("Package '%1' not found").arg(name));
         return false;
     }
+    // Installs, removals and rebuilds of one package follow each other. An
+    // install that ran while this removal waited may have replaced the
+    // package: the dynamic libraries to remove are those of the version
+    // whose folder goes.
+    const PackageLock lock(d->packageDirectory, package.name());
+    const Package current =
+        Package::fromFile(QDir(QDir(d->packageDirectory).absoluteFilePath(package.name()))
+                              .absoluteFilePath(QStringLiteral("package.json")));
+    if (current.isValid() && current.name() == package.name()) package = current;
     const QString recorded = package.name();
     const QString root = QDir::cleanPath(QDir(d->packageDirectory).absolutePath());
     const QString expected = QDir(root).absoluteFilePath(recorded);
@@ -386,7 +396,7 @@ QString Manager::installPackage(const QString& archivePath, bool build) {
             emit error(QStringLiteral("Could not locate installed package %1").arg(placed.name()));
             return false;
         }
-        return !build || buildPackageLibrary(placed.name());
+        return !build || buildLibraries(QStringList{placed.name()}, false);
     });
     connect(&installer, &Install::info, this, &Manager::info);
     connect(&installer, &Install::error, this, &Manager::error);
@@ -423,6 +433,10 @@ int Manager::failedInstalls() const {
 bool Manager::buildPackageLibraries(const QStringList& names) {
     if (names.isEmpty()) return true;
     if (!requirePackageDirectory()) return false;
+    return buildLibraries(names, true);
+}
+
+bool Manager::buildLibraries(const QStringList& names, bool lock) {
     WorkspaceHandle_struct* wh = ORVIK_NewWorkspace("__ovpkg");
     if (!wh) {
         emit error(QStringLiteral("Could not create workspace"));
@@ -438,6 +452,10 @@ bool Manager::buildPackageLibraries(const QStringList& names) {
             return false;
         }
         const QString recorded = package.name();
+        // A rebuild waits for the install or removal of its package at work;
+        // within an install, the install holds the lock.
+        PackageLock held;
+        if (lock) held.acquire(d->packageDirectory, recorded);
         // A lib or src that cannot be a folder stops the rebuild: nothing of
         // it is written anywhere else.
         QDir lib;
@@ -497,6 +515,10 @@ bool Manager::buildPackageLibraries(const QStringList& names) {
             return false;
         }
         ORVIK_FreeProgram(ph);
+        // Each lib statement of the rebuild kept the index as it was before
+        // it; once the whole rebuild stands, those steps are no backup of
+        // anything the package needs.
+        QFile::remove(index + QStringLiteral(".BAK"));
         emit info(QStringLiteral("Successfully built package %1").arg(name));
         if (QCoreApplication::instance())
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

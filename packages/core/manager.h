@@ -86,6 +86,9 @@ class Manager : public QObject {
     // library index file in the staged folder, every listed source present.
     bool writeLibraryIndex(const Package& package, const QString& staged,
                            const QString& destination);
+    // buildPackageLibraries, taking each package's lock (lock set) or within
+    // the install that holds it.
+    bool buildLibraries(const QStringList& names, bool lock);
     // The package's sources that name files inside its src directory, as
     // absolute paths; the others are reported and left out.
     QStringList sourcePaths(const Package& package, const QDir& src);

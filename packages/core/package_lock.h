@@ -1,0 +1,40 @@
+// The lock that makes the installs, removals and rebuilds of one package
+// follow each other, across processes and across the managers of one
+// process.
+#pragma once
+
+#include <QString>
+
+namespace ovpkg {
+
+// A hidden file ".NAME.lk" in the package directory, locked for as long as
+// the object holds it and removed when it lets go, so that nothing is left
+// beside the packages. A holder always holds the file that the name shows:
+// one that gets the lock of a file already removed takes the new one.
+class PackageLock {
+  public:
+    PackageLock() = default;
+    // Waits for the package's lock.
+    PackageLock(const QString& packageDirectory, const QString& name) {
+        acquire(packageDirectory, name);
+    }
+    ~PackageLock() { release(); }
+    PackageLock(const PackageLock&) = delete;
+    PackageLock& operator=(const PackageLock&) = delete;
+
+    // Waits for the package's lock, letting go of any held before. A lock
+    // file that cannot be made (a package directory that cannot be written,
+    // where nothing can be installed either) leaves the package unlocked.
+    void acquire(const QString& packageDirectory, const QString& name);
+    void release();
+
+    // Removes the lock files in the package directory that no one holds,
+    // those of killed installs and removals.
+    static void removeStale(const QString& packageDirectory);
+
+  private:
+    int fd_ = -1;
+    QString path_;
+};
+
+} // namespace ovpkg

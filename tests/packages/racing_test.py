@@ -1,0 +1,185 @@
+#!/usr/bin/env python3
+"""Package installs, removals and engine starts racing, as real processes:
+two ovpkg installs of one package at once (versions 1.0 and 2.0), an install
+beside a removal, and torvik starts beside them and beside package folders
+that come and go. Installs one after another must work as before, and leave
+the package's lib folder holding its index alone.
+
+    racing_test.py OVPKG LIBORVIK TORVIK SCRATCH
+
+ORVIK_STRESS_ROUNDS sets the rounds of racing installs (2 by default) and
+ORVIK_STRESS_SECONDS how long folders come and go beside the starts (2).
+"""
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import threading
+import time
+import unittest
+import zipfile
+
+OVPKG = LIBORVIK = TORVIK = SCRATCH = None
+ROUNDS = int(os.environ.get("ORVIK_STRESS_ROUNDS", "2"))
+SECONDS = float(os.environ.get("ORVIK_STRESS_SECONDS", "2"))
+SOURCES, PER_SOURCE = 10, 20  # 200 procedures
+
+
+def clean_env(**more):
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "ORVIKHOME26",
+                        "ORVIK26_CFG", "QT_MESSAGE_PATTERN", "QT_LOGGING_RULES")}
+    env["LC_ALL"] = "C.UTF-8"
+    env.update(more)
+    return env
+
+
+def procedure(number):
+    return f"p{number:03d}"
+
+
+def archive(path, version):
+    """The package cc: 200 procedures in 10 sources, each procedure giving
+    its version and number."""
+    with zipfile.ZipFile(path, "w") as z:
+        sources = [f"s{k:02d}.src" for k in range(SOURCES)]
+        z.writestr("package.json", json.dumps({"name": "cc", "version": version,
+                                               "src": sources}))
+        for k, source in enumerate(sources):
+            text = "".join(
+                f'proc (1) = {procedure(n)};\n    retp("{version}:{n}");\nendp;\n'
+                for n in range(k * PER_SOURCE + 1, (k + 1) * PER_SOURCE + 1))
+            z.writestr("src/" + source, text)
+
+
+class Racing(unittest.TestCase):
+    def setUp(self):
+        self.dir = os.path.join(SCRATCH, self.id().split(".")[-1])
+        shutil.rmtree(self.dir, ignore_errors=True)
+        self.home = os.path.join(self.dir, "home")
+        self.packages = os.path.join(self.home, "packages")
+        os.makedirs(os.path.join(self.home, "dlib"))
+        os.makedirs(self.packages)
+        with open(os.path.join(self.home, "orvik.cfg"), "w") as f:
+            f.write(f"PACKAGEDIR = {self.packages}\nextra_lib_path = $(PACKAGEDIR)/*/lib\n"
+                    f"src_path =\nerr_path = {self.dir}\ntmp_path = {self.dir}\n"
+                    "user_lib = off\norvik_lib = off\nautoload = on\nautodelete = on\n")
+        os.symlink(LIBORVIK, os.path.join(self.home, "liborvik.so"))
+        self.archives = {}
+        for version in ("1.0", "2.0"):
+            self.archives[version] = os.path.join(self.dir, f"cc-{version}.zip")
+            archive(self.archives[version], version)
+
+    def start(self, *args):
+        return subprocess.Popen([OVPKG, *args], cwd=self.dir, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, env=clean_env(ORVIKHOME26=self.home))
+
+    def finish(self, process):
+        out, err = process.communicate(timeout=300)
+        return process.returncode, out.decode() + err.decode()
+
+    def ovpkg(self, *args):
+        return self.finish(self.start(*args))
+
+    def torvik(self, text, name="use.ov"):
+        prog = os.path.join(self.dir, name)
+        with open(prog, "w") as f:
+            f.write(text)
+        run = subprocess.run([TORVIK, "-nb", "-b", prog], capture_output=True, cwd=self.dir,
+                             env=clean_env(ORVIK26_CFG=self.home), timeout=120)
+        return run.returncode, run.stdout.decode(), run.stderr.decode()
+
+    def assertWhole(self, label, version=None):
+        """cc installed whole: the version it says, its index listing every
+        procedure of every source, nothing else in lib, and the procedures
+        called by a program."""
+        root = os.path.join(self.packages, "cc")
+        with open(os.path.join(root, "package.json")) as f:
+            installed = json.load(f)["version"]
+        if version:
+            self.assertEqual(installed, version, label)
+        lib = os.path.join(root, "lib")
+        with open(os.path.join(lib, "cc.lco")) as f:
+            index = f.read()
+        names = re.findall(r"^\s+(p\d{3})\s+:\s*proc", index, re.M)
+        self.assertEqual(sorted(names), [procedure(n) for n in range(1, 201)], label)
+        files = [l for l in index.splitlines() if l.endswith(".src")]
+        self.assertEqual(len(files), SOURCES, label)
+        rc, out, err = self.torvik(f"library cc;\nprint {procedure(1)};\nprint {procedure(200)};\n")
+        self.assertEqual((rc, out), (0, f"{installed}:1\n{installed}:200\n"), label + err)
+        self.assertEqual(sorted(os.listdir(lib)), ["cc.lco"], label)
+        self.assertEqual([n for n in os.listdir(self.packages) if n.startswith(".")], [], label)
+        return installed
+
+    def test_installs_one_after_another(self):
+        for version in ("1.0", "2.0", "1.0"):
+            rc, text = self.ovpkg("install", self.archives[version])
+            self.assertEqual(rc, 0, text)
+            self.assertWhole(f"install {version} alone", version)
+        rc, text = self.ovpkg("remove", "cc")
+        self.assertEqual(rc, 0, text)
+        self.assertEqual(os.listdir(self.packages), [])
+
+    def test_two_installs_and_an_install_beside_a_removal(self):
+        for round_number in range(ROUNDS):
+            label = f"round {round_number}: "
+            both = [self.start("install", self.archives[v]) for v in ("1.0", "2.0")]
+            for process in both:
+                rc, text = self.finish(process)
+                self.assertEqual(rc, 0, label + text)
+            self.assertWhole(label + "two installs")
+            # An install beside a removal: one comes after the other, so the
+            # package is there whole or not at all.
+            install, remove = self.start("install", self.archives["2.0"]), self.start("remove", "cc")
+            for process in (install, remove):
+                rc, text = self.finish(process)
+                self.assertEqual(rc, 0, label + text)
+            if os.path.exists(os.path.join(self.packages, "cc")):
+                self.assertWhole(label + "install beside removal", "2.0")
+            else:
+                self.assertEqual(os.listdir(self.packages), [], label)
+
+    def test_starts_beside_packages_that_come_and_go(self):
+        # Folders shaped like packages appear and vanish while torvik starts
+        # walk the package folder for the extra library path; an install and
+        # a removal of a real package run beside them.
+        stop = threading.Event()
+
+        def churn():
+            n = 0
+            while not stop.is_set():
+                n += 1
+                folder = os.path.join(self.packages, f"zz{n % 4}")
+                for part in ("lib/a/b", "src/c/d", "e/f/g"):
+                    os.makedirs(os.path.join(folder, part), exist_ok=True)
+                shutil.rmtree(folder, ignore_errors=True)
+
+        def rounds():
+            while not stop.is_set():
+                self.ovpkg("install", self.archives["1.0"])
+                self.ovpkg("remove", "cc")
+
+        workers = [threading.Thread(target=churn), threading.Thread(target=rounds)]
+        for w in workers:
+            w.start()
+        failures, starts = [], 0
+        try:
+            ends = time.monotonic() + SECONDS
+            while time.monotonic() < ends or starts < 10:
+                starts += 1
+                rc, out, err = self.torvik("print 42;\n", "start.ov")
+                if (rc, out.split()) != (0, ["42.000000"]):
+                    failures.append(f"start {starts}: exit {rc}, {out!r} {err!r}")
+        finally:
+            stop.set()
+            for w in workers:
+                w.join()
+        self.assertEqual(failures, [], f"{len(failures)} of {starts} starts failed")
+
+
+if __name__ == "__main__":
+    OVPKG, LIBORVIK, TORVIK = sys.argv[1:4]
+    SCRATCH = os.path.abspath(sys.argv[4])
+    unittest.main(argv=sys.argv[:1], verbosity=2)
