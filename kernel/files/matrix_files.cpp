@@ -10,6 +10,7 @@
 #include "error_numbers.h"
 #include "files.h"
 #include "ndarray.h"
+#include "pending_files.h"
 #include "replace_file.h"
 
 namespace {
@@ -157,8 +158,10 @@ int write_save_image(WorkspaceInfo* ws, ExecContext* ctx, const char* path,
     // whole: a full disk leaves the old file, not a truncated one.
     char temp[FILE_PATH_SIZE + 48];
     if (replacement_name(path, temp, sizeof temp) != 0) return ERR_CANNOT_CREATE_FILE;
+    sweep_replacements_of_ended_runs(path);
     const int h = file_handle_create(ws, ctx, temp);
     if (h < 0) return ERR_CANNOT_CREATE_FILE;
+    pending_file_add(temp);
     const int64_t head_bytes = int64_t(image.head.size());
     bool whole = file_handle_write(ws, h, image.head.data(), head_bytes) == head_bytes;
     if (whole && image.data_bytes)
@@ -208,11 +211,13 @@ int write_string_array_file(WorkspaceInfo* ws, ExecContext* ctx, const char* nam
     std::snprintf(path, sizeof path, "%s.fst", name);
     int result = 0;
     char temp[FILE_PATH_SIZE + 56];
+    sweep_replacements_of_ended_runs(path);
     const int h =
         replacement_name(path, temp, sizeof temp) == 0 ? file_handle_create(ws, ctx, temp) : -1;
     if (h < 0) {
         result = ERR_CANNOT_CREATE_FILE;
     } else {
+        pending_file_add(temp);
         const void* table = wide ? static_cast<const void*>(entries) : narrow;
         const char* text = static_cast<const char*>(v->data) + 16 * n;
         bool whole =
