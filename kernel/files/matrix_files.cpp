@@ -3,6 +3,9 @@
 // string-array writer, and the file names that saves use.
 #include "files/matrix_files.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -132,6 +135,30 @@ int procedure_image(ValueDescriptor* v, SaveImage* out) {
     return 0;
 }
 
+// Blocks from this size on are written in pieces whose writeback starts as
+// each is written, so that the disk writes the file while the rest is copied
+// and the flush before the rename waits only for the last pieces.
+constexpr uint64_t STREAMED_WRITE_BYTES = uint64_t(16) << 20;
+constexpr uint64_t WRITE_PIECE_BYTES = uint64_t(8) << 20;
+
+// Writes bytes of data at the end of the handle's file: true when all went.
+bool write_data(WorkspaceInfo* ws, int h, const void* data, uint64_t bytes) {
+    const fileHandleSlot* slot = file_handle_slot(ws, h);
+    if (bytes < STREAMED_WRITE_BYTES || !slot)
+        return file_handle_write(ws, h, data, int64_t(bytes)) == int64_t(bytes);
+    const int fd = slot->descriptor;
+    const off_t start = lseek(fd, 0, SEEK_CUR);
+    const char* from = static_cast<const char*>(data);
+    for (uint64_t at = 0; at < bytes; at += WRITE_PIECE_BYTES) {
+        const uint64_t n = bytes - at < WRITE_PIECE_BYTES ? bytes - at : WRITE_PIECE_BYTES;
+        if (fd_write_all(fd, from + at, int64_t(n)) != int64_t(n)) return false;
+        // A hint: where the file system cannot start the writeback, the
+        // flush at the end does all of it.
+        if (start >= 0) sync_file_range(fd, start + off_t(at), off_t(n), SYNC_FILE_RANGE_WRITE);
+    }
+    return true;
+}
+
 } // namespace
 
 int build_save_image(ValueDescriptor* v, int level, SaveImage* out) {
@@ -164,9 +191,7 @@ int write_save_image(WorkspaceInfo* ws, ExecContext* ctx, const char* path,
     pending_file_add(temp);
     const int64_t head_bytes = int64_t(image.head.size());
     bool whole = file_handle_write(ws, h, image.head.data(), head_bytes) == head_bytes;
-    if (whole && image.data_bytes)
-        whole = file_handle_write(ws, h, image.data, int64_t(image.data_bytes)) ==
-                int64_t(image.data_bytes);
+    if (whole && image.data_bytes) whole = write_data(ws, h, image.data, image.data_bytes);
     if (file_handle_close(ws, ctx, h) != 0) whole = false;
     if (!whole) {
         replacement_abandon(temp);

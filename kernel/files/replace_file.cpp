@@ -11,10 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <new>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "paths.h"
 #include "pending_files.h"
@@ -34,6 +36,28 @@ void flush_directory_of(const char* path) {
     if (fd < 0) return;
     fsync(fd);
     close(fd);
+}
+
+// The old file of a replacement that is large enough for its removal to
+// cost time (its blocks and cached pages are freed when its last name and
+// descriptor go): a descriptor of it, or -1.
+constexpr off_t LARGE_OLD_FILE_BYTES = off_t(16) << 20;
+int open_large_old_file(const char* target) {
+    struct stat st;
+    if (lstat(target, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < LARGE_OLD_FILE_BYTES)
+        return -1;
+    return open(target, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+}
+
+// Closes the descriptor of a replaced file, which frees the file, on a
+// thread of its own, so that the replacement does not wait for that; here
+// when no thread can be started.
+void release_old_file(int fd) {
+    try {
+        std::thread([fd] { close(fd); }).detach();
+    } catch (const std::exception&) {
+        close(fd);
+    }
 }
 
 // The directory part of path, ending in '/', or "" for the current one.
@@ -101,12 +125,14 @@ int replacement_commit(const char* temp, const char* target) {
     bool ok = fd >= 0 && fsync(fd) == 0;
     int err = errno;
     if (fd >= 0) close(fd);
+    const int old = ok ? open_large_old_file(target) : -1;
     if (ok && rename(temp, target) != 0) {
         ok = false;
         err = errno;
     }
     if (!ok) unlink(temp);
     pending_file_drop(temp);
+    if (old >= 0) release_old_file(old);
     if (!ok) {
         errno = err;
         return -1;
