@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 
@@ -33,12 +34,22 @@ bool pending_file_add(const char* path) {
     const size_t n = std::strlen(path);
     if (n >= PATH_BYTES) return false;
     std::lock_guard<std::mutex> lock(g_mutex);
-    for (Entry& e : g_entries) {
-        if (e.state.load(std::memory_order_relaxed) != FREE) continue;
-        e.state.store(WRITING, std::memory_order_relaxed);
-        std::memcpy(e.path, path, n + 1);
-        e.state.store(READY, std::memory_order_release);
-        return true;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (Entry& e : g_entries) {
+            if (e.state.load(std::memory_order_relaxed) != FREE) continue;
+            e.state.store(WRITING, std::memory_order_relaxed);
+            std::memcpy(e.path, path, n + 1);
+            e.state.store(READY, std::memory_order_release);
+            return true;
+        }
+        // A full table: the entries of files that are gone (renamed or
+        // removed by a caller that did not say so) are free again.
+        for (Entry& e : g_entries) {
+            int s = READY;
+            if (e.state.load(std::memory_order_relaxed) == READY && access(e.path, F_OK) != 0 &&
+                errno == ENOENT)
+                e.state.compare_exchange_strong(s, FREE, std::memory_order_relaxed);
+        }
     }
     return false;
 }
