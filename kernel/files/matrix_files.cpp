@@ -139,7 +139,7 @@ int procedure_image(ValueDescriptor* v, SaveImage* out) {
 // each is written, so that the disk writes the file while the rest is copied
 // and the flush before the rename waits only for the last pieces.
 constexpr uint64_t STREAMED_WRITE_BYTES = uint64_t(16) << 20;
-constexpr uint64_t WRITE_PIECE_BYTES = uint64_t(8) << 20;
+constexpr uint64_t WRITE_PIECE_BYTES = uint64_t(4) << 20;
 
 // Writes bytes of data at the end of the handle's file: true when all went.
 bool write_data(WorkspaceInfo* ws, int h, const void* data, uint64_t bytes) {
