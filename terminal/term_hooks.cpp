@@ -84,11 +84,16 @@ void terminal_interrupt_handler(int) {
 
 void terminal_usr1_handler(int) {}
 
+// The process that installed the end handler.
+pid_t g_end_handler_owner = 0;
+
 // SIGTERM and SIGHUP end the run as before, but first remove the temporary
 // files it holds (a save's unfinished new file, the make list, the spool
 // file), which nothing would remove afterwards.
 void terminal_end_handler(int sig) {
-    pending_files_remove_all();
+    // A child between its fork and its exec has the handler too, and the
+    // files are its parent's.
+    if (getpid() == g_end_handler_owner) pending_files_remove_all();
     signal(sig, SIG_DFL);
     // Delivered once the handler returns, the signal being blocked in it.
     raise(sig);
@@ -155,6 +160,7 @@ void install_signal_handlers() {
     }
     install(SIGINT, terminal_interrupt_handler);
     install(SIGUSR1, terminal_usr1_handler);
+    g_end_handler_owner = getpid();
     install_end_handler(SIGTERM);
     install_end_handler(SIGHUP);
 }
