@@ -1,5 +1,6 @@
 // The terminal's host hooks (output, flush, error output with its log, keys
-// and line input), the SIGINT and SIGUSR1 handlers, and the error log.
+// and line input), the SIGINT, SIGUSR1, SIGTERM and SIGHUP handlers, and the
+// error log.
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -19,6 +20,7 @@
 #include "hooks.h"
 #include "interrupt.h"
 #include "paths.h"
+#include "pending_files.h"
 #include "terminal.h"
 
 namespace {
@@ -82,6 +84,34 @@ void terminal_interrupt_handler(int) {
 
 void terminal_usr1_handler(int) {}
 
+// The process that installed the end handler.
+pid_t g_end_handler_owner = 0;
+
+// SIGTERM and SIGHUP end the run as before, but first remove the temporary
+// files it holds (a save's unfinished new file, the make list, the spool
+// file), which nothing would remove afterwards.
+void terminal_end_handler(int sig) {
+    // A child between its fork and its exec has the handler too, and the
+    // files are its parent's.
+    if (getpid() == g_end_handler_owner) pending_files_remove_all();
+    signal(sig, SIG_DFL);
+    // Delivered once the handler returns, the signal being blocked in it.
+    raise(sig);
+}
+
+// Installs the end handler unless the signal is ignored (nohup keeps SIGHUP
+// ignored for the whole run).
+void install_end_handler(int sig) {
+    struct sigaction old {};
+    if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
+    struct sigaction sa {};
+    sa.sa_handler = terminal_end_handler;
+    sigemptyset(&sa.sa_mask);
+    sigaddset(&sa.sa_mask, SIGTERM);
+    sigaddset(&sa.sa_mask, SIGHUP);
+    sigaction(sig, &sa, nullptr);
+}
+
 // Waits until standard input has a byte or its end to give, looking at the
 // interrupt flag ten times a second: false when the run was interrupted
 // first. A read that blocks (a pipe that sends nothing) is never entered,
@@ -130,6 +160,9 @@ void install_signal_handlers() {
     }
     install(SIGINT, terminal_interrupt_handler);
     install(SIGUSR1, terminal_usr1_handler);
+    g_end_handler_owner = getpid();
+    install_end_handler(SIGTERM);
+    install_end_handler(SIGHUP);
 }
 
 void settle_interrupts() {
@@ -180,12 +213,15 @@ void terminal_error_writer(const char* text) {
     }
     fputs(text, stderr);
     if (own == st.batch_log_path) {
-        // Each run that meets an error has a log of its own: at its first
-        // error, those of ended runs beyond the newest few go.
+        // Each batch run has a log of its own (its job line comes here at
+        // its start): at its first message, those of ended runs beyond the
+        // newest few go, when this user's last such sweep of the directory
+        // is ten minutes ago, so that a start does not walk thousands of
+        // logs.
         static std::once_flag pruned;
         std::call_once(pruned, [&] {
-            remove_files_of_ended_runs(dir.c_str(), "orvik.log.", ERROR_LOGS_KEPT,
-                                       ERROR_LOG_MIN_AGE);
+            sweep_files_of_ended_runs(dir.c_str(), "orvik.log.", ERROR_LOGS_KEPT,
+                                      ERROR_LOG_MIN_AGE);
         });
     }
     // The log named with -l or -L is opened as given; the default one has a

@@ -3,6 +3,9 @@
 // string-array writer, and the file names that saves use.
 #include "files/matrix_files.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +13,7 @@
 #include "error_numbers.h"
 #include "files.h"
 #include "ndarray.h"
+#include "pending_files.h"
 #include "replace_file.h"
 
 namespace {
@@ -131,6 +135,30 @@ int procedure_image(ValueDescriptor* v, SaveImage* out) {
     return 0;
 }
 
+// Blocks from this size on are written in pieces whose writeback starts as
+// each is written, so that the disk writes the file while the rest is copied
+// and the flush before the rename waits only for the last pieces.
+constexpr uint64_t STREAMED_WRITE_BYTES = uint64_t(16) << 20;
+constexpr uint64_t WRITE_PIECE_BYTES = uint64_t(4) << 20;
+
+// Writes bytes of data at the end of the handle's file: true when all went.
+bool write_data(WorkspaceInfo* ws, int h, const void* data, uint64_t bytes) {
+    const fileHandleSlot* slot = file_handle_slot(ws, h);
+    if (bytes < STREAMED_WRITE_BYTES || !slot)
+        return file_handle_write(ws, h, data, int64_t(bytes)) == int64_t(bytes);
+    const int fd = slot->descriptor;
+    const off_t start = lseek(fd, 0, SEEK_CUR);
+    const char* from = static_cast<const char*>(data);
+    for (uint64_t at = 0; at < bytes; at += WRITE_PIECE_BYTES) {
+        const uint64_t n = bytes - at < WRITE_PIECE_BYTES ? bytes - at : WRITE_PIECE_BYTES;
+        if (fd_write_all(fd, from + at, int64_t(n)) != int64_t(n)) return false;
+        // A hint: where the file system cannot start the writeback, the
+        // flush at the end does all of it.
+        if (start >= 0) sync_file_range(fd, start + off_t(at), off_t(n), SYNC_FILE_RANGE_WRITE);
+    }
+    return true;
+}
+
 } // namespace
 
 int build_save_image(ValueDescriptor* v, int level, SaveImage* out) {
@@ -157,13 +185,13 @@ int write_save_image(WorkspaceInfo* ws, ExecContext* ctx, const char* path,
     // whole: a full disk leaves the old file, not a truncated one.
     char temp[FILE_PATH_SIZE + 48];
     if (replacement_name(path, temp, sizeof temp) != 0) return ERR_CANNOT_CREATE_FILE;
+    sweep_replacements_of_ended_runs(path);
     const int h = file_handle_create(ws, ctx, temp);
     if (h < 0) return ERR_CANNOT_CREATE_FILE;
+    pending_file_add(temp);
     const int64_t head_bytes = int64_t(image.head.size());
     bool whole = file_handle_write(ws, h, image.head.data(), head_bytes) == head_bytes;
-    if (whole && image.data_bytes)
-        whole = file_handle_write(ws, h, image.data, int64_t(image.data_bytes)) ==
-                int64_t(image.data_bytes);
+    if (whole && image.data_bytes) whole = write_data(ws, h, image.data, image.data_bytes);
     if (file_handle_close(ws, ctx, h) != 0) whole = false;
     if (!whole) {
         replacement_abandon(temp);
@@ -208,11 +236,13 @@ int write_string_array_file(WorkspaceInfo* ws, ExecContext* ctx, const char* nam
     std::snprintf(path, sizeof path, "%s.fst", name);
     int result = 0;
     char temp[FILE_PATH_SIZE + 56];
+    sweep_replacements_of_ended_runs(path);
     const int h =
         replacement_name(path, temp, sizeof temp) == 0 ? file_handle_create(ws, ctx, temp) : -1;
     if (h < 0) {
         result = ERR_CANNOT_CREATE_FILE;
     } else {
+        pending_file_add(temp);
         const void* table = wide ? static_cast<const void*>(entries) : narrow;
         const char* text = static_cast<const char*>(v->data) + 16 * n;
         bool whole =

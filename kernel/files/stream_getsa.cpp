@@ -6,6 +6,7 @@
 // with the stream set back to its start.
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,6 +17,19 @@
 namespace {
 
 constexpr uint64_t TEXT_STEP = 16384;
+
+// Holds the stream's lock for a read of many lines, so that each line's
+// read takes none of its own.
+class StreamLock {
+  public:
+    explicit StreamLock(FILE* f) : f_(f) { flockfile(f_); }
+    ~StreamLock() { funlockfile(f_); }
+    StreamLock(const StreamLock&) = delete;
+    StreamLock& operator=(const StreamLock&) = delete;
+
+  private:
+    FILE* f_;
+};
 
 int read_lines(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
                int top, bool strip_newline) {
@@ -32,8 +46,14 @@ int read_lines(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbA
     auto* block = static_cast<char*>(std::malloc(head + capacity));
     if (!block) return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
     int64_t count = 0;
+    // The position of the first line; a line's own start is that plus the
+    // bytes of the lines before it (every line taken but the file's last
+    // ends in its newline, so its length is the bytes read), which spares a
+    // system call for each line. The stream is locked once for all lines.
+    const long origin = std::ftell(stream);
+    uint64_t consumed = 0;
+    StreamLock lock(stream);
     while (count < n) {
-        const long start = std::ftell(stream);
         if (capacity - used < TEXT_STEP) {
             auto* grown = static_cast<char*>(std::realloc(block, head + capacity + TEXT_STEP));
             if (!grown) {
@@ -46,8 +66,8 @@ int read_lines(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbA
         char* line = block + head + used;
         const uint64_t room = capacity - used;
         StreamErrno guard(ctx);
-        if (!std::fgets(line, room > INT_MAX ? INT_MAX : int(room), stream)) {
-            if (std::ferror(stream)) {
+        if (!fgets_unlocked(line, room > INT_MAX ? INT_MAX : int(room), stream)) {
+            if (ferror_unlocked(stream)) {
                 guard.done(true);
                 std::free(block);
                 return raise_error(ws, stack, holder, top, ERR_FILE_READ);
@@ -57,13 +77,14 @@ int read_lines(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbA
         }
         size_t length = std::strlen(line);
         const bool ended = length > 0 && line[length - 1] == '\n';
-        if (!ended && !std::feof(stream)) {
-            std::fseek(stream, start, SEEK_SET);
+        if (!ended && !feof_unlocked(stream)) {
+            if (origin >= 0) std::fseek(stream, origin + long(consumed), SEEK_SET);
             guard.done(false);
             std::free(block);
             return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
         }
         guard.done(false);
+        consumed += length;
         if (strip_newline && ended) line[--length] = 0;
         auto* entries = reinterpret_cast<StringArrayEntry*>(block);
         entries[count] = {used, length + 1};

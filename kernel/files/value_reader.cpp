@@ -7,14 +7,43 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 #include "error_numbers.h"
 #include "files.h"
 #include "files/matrix_files.h"
+#include "huge_pages.h"
+#include "mkl.h"
 
 namespace {
+
+// A block of at least this size is read by the worker threads (as many as
+// the BLAS uses), each its own pieces: the copy out of the page cache and the
+// first touch of the block's fresh pages are most of a large load, and both
+// go as fast as the threads that do them.
+constexpr uint64_t PARALLEL_READ_BYTES = uint64_t(16) << 20;
+constexpr uint64_t READ_PIECE_BYTES = uint64_t(4) << 20;
+
+// True when count bytes at offset of fd arrive whole.
+bool pread_all(int fd, char* to, uint64_t count, uint64_t offset) {
+    while (count > 0) {
+        const size_t want = count < uint64_t(FD_MAX_TRANSFER) ? size_t(count) : FD_MAX_TRANSFER;
+        const ssize_t got = pread(fd, to, want, off_t(offset));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        to += got;
+        offset += uint64_t(got);
+        count -= uint64_t(got);
+    }
+    return true;
+}
 
 constexpr uint32_t SWAPPED_LEGACY_MATRIX = 0xCDCDCDEE;
 constexpr uint32_t SWAPPED_LEGACY_STRING = 0xCFCFCFEE;
@@ -36,7 +65,10 @@ class Reader {
     Reader(WorkspaceInfo* ws, int handle) : ws_(ws), handle_(handle) {
         struct stat st;
         const fileHandleSlot* slot = file_handle_slot(ws, handle);
-        if (slot && fstat(slot->descriptor, &st) == 0) size_ = uint64_t(st.st_size);
+        if (slot && fstat(slot->descriptor, &st) == 0) {
+            size_ = uint64_t(st.st_size);
+            if (S_ISREG(st.st_mode)) fd_ = slot->descriptor;
+        }
     }
     uint64_t size() const { return size_; }
     bool swapped = false;
@@ -44,6 +76,7 @@ class Reader {
     // True when count bytes at offset arrive whole.
     bool read_at(uint64_t offset, void* buffer, uint64_t count) {
         if (offset > size_ || count > size_ - offset) return false;
+        if (count >= PARALLEL_READ_BYTES && fd_ >= 0) return read_block(offset, buffer, count);
         if (file_handle_seek(ws_, handle_, int64_t(offset), SEEK_SET) != int64_t(offset))
             return false;
         return count == 0 ||
@@ -65,9 +98,40 @@ class Reader {
     }
 
   private:
+    // A large block of a regular file, into fresh memory given huge pages
+    // where the machine allows, in pieces on the worker threads.
+    bool read_block(uint64_t offset, void* buffer, uint64_t count) {
+        advise_huge_pages(buffer, size_t(count));
+        char* to = static_cast<char*>(buffer);
+        const int64_t pieces = int64_t((count + READ_PIECE_BYTES - 1) / READ_PIECE_BYTES);
+        std::atomic<bool> whole{true};
+        auto piece = [&](int64_t i) {
+            const uint64_t at = uint64_t(i) * READ_PIECE_BYTES;
+            const uint64_t n = count - at < READ_PIECE_BYTES ? count - at : READ_PIECE_BYTES;
+            if (!pread_all(fd_, to + at, n, offset + at)) whole.store(false);
+        };
+        const int threads = mkl::mkl_get_max_threads();
+        bool done = false;
+        if (threads > 1) {
+            try {
+                tbb::task_arena arena(threads);
+                arena.execute([&] { tbb::parallel_for(int64_t(0), pieces, piece); });
+                done = true;
+            } catch (const std::exception&) {
+                // Without the threads (no memory for their tasks) the pieces
+                // are read here; reading a piece twice does no harm.
+                whole.store(true);
+            }
+        }
+        if (!done)
+            for (int64_t i = 0; i < pieces; ++i) piece(i);
+        return whole.load();
+    }
+
     WorkspaceInfo* ws_;
     int handle_;
     uint64_t size_ = 0;
+    int fd_ = -1; // the descriptor of a regular file, for reads by position
 };
 
 // A block of words for the value, or null.

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 
 // Size of the path buffers that normalize_path_from rewrites.
 constexpr int KPATH_BUFFER = 1035;
@@ -61,3 +62,20 @@ FILE* open_log_append(const char* path, bool own_name);
 // may just have ended, and its caller not yet read it). The number of files
 // removed.
 int remove_files_of_ended_runs(const char* dir, const char* prefix, size_t keep, long min_age = 0);
+
+// Whether path is a regular file of this user whose maker, process pid, no
+// longer runs and which has not changed for min_age seconds; its modification
+// time in *mtime when given.
+bool left_by_ended_run(const char* path, long pid, long min_age, struct timespec* mtime = nullptr);
+
+// How often a user's sweep of one directory for one prefix runs at most.
+constexpr long SWEEP_INTERVAL = 600;
+// remove_files_of_ended_runs, when this user's last such sweep of dir for
+// prefix is SWEEP_INTERVAL seconds ago or more: a run's start then costs no
+// walk of a directory of thousands of files, and their number stays bounded
+// all the same. The time of the last sweep is that of the stamp file
+// ".orvik_swept.<prefix><uid>" in dir, set before the sweep so that the runs
+// that start meanwhile pass by; where it is not this user's own regular file
+// (or cannot be made), every call sweeps. -1 when the sweep was not due, else
+// the number of files removed.
+int sweep_files_of_ended_runs(const char* dir, const char* prefix, size_t keep, long min_age = 0);

@@ -1,7 +1,9 @@
 // Whole-file replacement: the new contents of a file go to a temporary file
 // beside it, which is flushed to the disk and renamed over the old file only
 // once every byte has been written. A failed write (a full disk, a size
-// limit, an I/O error) leaves the old file as it was and no temporary behind.
+// limit, an I/O error) leaves the old file as it was and no temporary behind;
+// the temporary files that replacement_open makes are removed by a signal
+// that ends the process (pending_files.h).
 #pragma once
 
 #include <cstddef>
@@ -14,6 +16,12 @@ int replacement_name(const char* target, char* temp, size_t size);
 int replacement_commit(const char* temp, const char* target);
 // Removes temp after a failed write.
 void replacement_abandon(const char* temp);
+// The first call for a directory in this process removes from it the new
+// files of saves ("NAME.fmt.<pid>-<n>.tmp", also .fst and .fco) that killed
+// runs left: this user's files of processes that no longer run, unchanged
+// for SWEEP_INTERVAL seconds (so that a save on another machine sharing the
+// folder keeps its file). target is a path in the directory.
+void sweep_replacements_of_ended_runs(const char* target);
 
 // The descriptor form: a new temporary file beside target created with the
 // permission bits mode (less the umask), its name in temp: the descriptor,

@@ -9,11 +9,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <string>
 
 #include "compiler.h"
 #include "errors.h"
 #include "library.h"
+#include "paths.h"
+#include "pending_files.h"
 #include "workspace.h"
 
 namespace {
@@ -51,11 +54,14 @@ void used_files_list_create(WorkspaceInfo_struct* ws) {
     if (!ws) return;
     ws->used_files_list[0] = '\0';
     // A name nobody can choose in advance, a file readable by the owner
-    // alone: only a list this workspace made is ever read back.
+    // alone: only a list this workspace made is ever read back. The process
+    // id in it lets a later run remove the list that a killed one left.
     std::string name = ws->tmp_path;
     // The setting may name the directory without its final '/'.
     if (!name.empty() && name.back() != '/') name += '/';
-    name += "orvik_used.XXXXXX";
+    static std::once_flag swept;
+    std::call_once(swept, [&] { sweep_files_of_ended_runs(name.c_str(), "orvik_used.", 0); });
+    name += "orvik_used." + std::to_string(getpid()) + ".XXXXXX";
     const int fd = name.size() < sizeof ws->used_files_list ? mkostemp(name.data(), O_CLOEXEC) : -1;
     if (fd < 0) {
         engine_logf("error G0083 : Error creating temporary file %s\n", name.c_str());
@@ -63,6 +69,7 @@ void used_files_list_create(WorkspaceInfo_struct* ws) {
     }
     close(fd);
     std::memcpy(ws->used_files_list, name.c_str(), name.size() + 1);
+    pending_file_add(ws->used_files_list);
 }
 
 void used_files_list_write(WorkspaceInfo_struct* ws) {

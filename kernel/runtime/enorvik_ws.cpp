@@ -23,6 +23,7 @@
 #include "library.h"
 #include "negligible_imag.h"
 #include "paths.h"
+#include "pending_files.h"
 
 namespace {
 constexpr size_t NAME_MAX_CHARS = 1023;
@@ -101,6 +102,7 @@ FILE* open_spool_file(WorkspaceInfo_struct* ws) {
         if (fd >= 0) {
             FILE* f = fdopen(fd, "w");
             if (!f) close(fd);
+            pending_file_add(ws->spool_file_name);
             return f;
         }
         if (errno != EEXIST || attempt > 0) break;
@@ -120,7 +122,10 @@ void release_workspace_resources(WorkspaceInfo_struct* ws) {
     workspace_areas_free(ws);
     if (ws->spool_file) fclose(ws->spool_file);
     ws->spool_file = nullptr;
-    if (ws->spool_file_name[0]) unlink(ws->spool_file_name);
+    if (ws->spool_file_name[0]) {
+        unlink(ws->spool_file_name);
+        pending_file_drop(ws->spool_file_name);
+    }
     if (ws->scratch_file[0]) unlink(ws->scratch_file);
     if (ws->error_file_to_delete[0]) unlink(ws->error_file_to_delete);
     free(ws->src_path);
@@ -147,9 +152,10 @@ int create_workspace(WorkspaceInfo_struct* ws) {
 
     char tmp[1024];
     process_temp_dir(tmp, sizeof tmp);
-    // The spool files that killed runs left behind go at the first start.
+    // The spool files that killed runs left behind go at the first start
+    // (when this user's last such sweep of the directory is ten minutes ago).
     static std::once_flag swept;
-    std::call_once(swept, [&] { remove_files_of_ended_runs(tmp, "lprinttmp.", 0); });
+    std::call_once(swept, [&] { sweep_files_of_ended_runs(tmp, "lprinttmp.", 0); });
     std::string spool = tmp;
     spool += "lprinttmp." + std::to_string(getpid()) + "." +
              std::to_string(static_cast<unsigned long>(pthread_self()));
@@ -271,7 +277,10 @@ void set_workspace_name(WorkspaceHandle_struct* wh, const char* name) {
 }
 
 void remove_used_files_list(WorkspaceInfo_struct* ws) {
-    if (ws->used_files_list[0]) unlink(ws->used_files_list);
+    if (ws->used_files_list[0]) {
+        unlink(ws->used_files_list);
+        pending_file_drop(ws->used_files_list);
+    }
     ws->used_files_list[0] = '\0';
 }
 }

@@ -211,6 +211,18 @@ FILE* open_log_append(const char* path, bool own_name) {
     return f;
 }
 
+bool left_by_ended_run(const char* path, long pid, long min_age, struct timespec* mtime) {
+    if (pid <= 0 || pid == long(getpid())) return false;
+    // A process that still runs (or one of another user's, which cannot be
+    // asked) keeps its files.
+    if (kill(pid_t(pid), 0) == 0 || errno != ESRCH) return false;
+    struct stat st;
+    if (lstat(path, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) return false;
+    if (min_age > 0 && st.st_mtim.tv_sec > time(nullptr) - min_age) return false;
+    if (mtime) *mtime = st.st_mtim;
+    return true;
+}
+
 int remove_files_of_ended_runs(const char* dir, const char* prefix, size_t keep, long min_age) {
     DIR* d = opendir(dir && dir[0] ? dir : ".");
     if (!d) return 0;
@@ -224,16 +236,10 @@ int remove_files_of_ended_runs(const char* dir, const char* prefix, size_t keep,
             errno = 0;
             const long pid = strtol(digits, &end, 10);
             if (end == digits || errno || pid <= 0 || (*end && *end != '.')) continue;
-            if (pid == long(getpid())) continue;
-            // A process that still runs (or one of another user's, which
-            // cannot be asked) keeps its files.
-            if (kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
             const std::string path = std::string(dir ? dir : "") + e->d_name;
-            struct stat st;
-            if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid())
-                continue;
-            if (min_age > 0 && st.st_mtim.tv_sec > time(nullptr) - min_age) continue;
-            ended.emplace_back(st.st_mtim, path);
+            struct timespec mtime;
+            if (left_by_ended_run(path.c_str(), pid, min_age, &mtime))
+                ended.emplace_back(mtime, path);
         }
     } catch (const std::bad_alloc&) {
         // Whatever was listed is still handled.
@@ -247,4 +253,28 @@ int remove_files_of_ended_runs(const char* dir, const char* prefix, size_t keep,
     for (size_t i = keep; i < ended.size(); ++i)
         if (unlink(ended[i].second.c_str()) == 0) ++removed;
     return removed;
+}
+
+int sweep_files_of_ended_runs(const char* dir, const char* prefix, size_t keep, long min_age) {
+    std::string stamp;
+    try {
+        stamp = std::string(dir ? dir : "") + ".orvik_swept." + prefix + std::to_string(geteuid());
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    const time_t now = time(nullptr);
+    struct stat st;
+    // A stamp from the future (a clock set back) is as good as none.
+    if (lstat(stamp.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+        st.st_mtim.tv_sec <= now && st.st_mtim.tv_sec > now - SWEEP_INTERVAL)
+        return -1;
+    // O_NONBLOCK keeps a planted FIFO from stopping the open.
+    const int fd =
+        open(stamp.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid())
+            futimens(fd, nullptr);
+        close(fd);
+    }
+    return remove_files_of_ended_runs(dir, prefix, keep, min_age);
 }

@@ -242,6 +242,32 @@ TEST_F(Streams, LongLineDoesNotFitFgetsa) {
     EXPECT_EQ(result_text(), long_line);
 }
 
+// A line that does not fit after lines that did, in the same call: the
+// stream goes back to that line's own start, also where the call began
+// inside the file, and the lines before it are read again by the next call.
+TEST_F(Streams, LongLineAfterShortOnesSetsTheStreamBackToIt) {
+    // Longer than the free space after a few lines (between 16 and 32 KB).
+    const std::string long_line(40000, 'x');
+    const std::string before = "one\ntwo\r\n\nthree\n";
+    const int h = open(file("b.txt", "skip\n" + before + long_line + "\nafter\n"), "r");
+    num(1, h);
+    num(2, 1);
+    ASSERT_EQ(call(intrinsic_fgetsat, 2), 1);
+    value_release(ws_.get(), &stack_[1]);
+    for (Handler read : {intrinsic_fgetsa, intrinsic_fgetsat}) {
+        num(1, h);
+        num(2, 10);
+        EXPECT_EQ(call(read, 2), -ERR_NO_MEMORY);
+        FILE* f = file_handle_slot(ws_.get(), h)->stream;
+        EXPECT_EQ(std::ftell(f), long(5 + before.size()));
+        std::fseek(f, 5, SEEK_SET);
+    }
+    num(1, h);
+    num(2, 4);
+    ASSERT_EQ(call(intrinsic_fgetsat, 2), 1);
+    EXPECT_EQ(stack_[1].rows, 4);
+}
+
 TEST_F(Streams, ErrnoKeptAcrossCalls) {
     const int h = open(file("a.txt", "one\ntwo\n"), "r");
     errno = 1234;

@@ -316,6 +316,10 @@ TEST(TerminalErrorLog, LogsOfEndedRunsStayBoundedAndTheirSpoolFilesGo) {
     };
     for (const std::string& n : names_in(dir)) unlink((dir + "/" + n).c_str());
     for (const std::string& n : names_in(tmp)) unlink((tmp + "/" + n).c_str());
+    // The stamps of earlier runs' sweeps, which would let this run pass by.
+    const std::string uid = std::to_string(geteuid());
+    unlink((dir + "/.orvik_swept.orvik.log." + uid).c_str());
+    unlink((tmp + "/.orvik_swept.lprinttmp." + uid).c_str());
     std::string bin = std::string(TORVIK_PROGRAM).substr(0, std::string(TORVIK_PROGRAM).rfind('/'));
     std::ofstream(dir + "/orvik.cfg") << "ORVIKDIR = " << bin << "\nerr_path = " << dir << "\n";
 
