@@ -215,10 +215,10 @@ int compile_for_statement(cpd* cp, char** cursor, char** pos, int opcode, uint32
     *cursor = p;
     int r = compile_expression(cp, cursor, pos, EXPR_PLAIN, cp->proc_open, file_id, line);
     if (r != 1) return r;
-    // Loops are numbered by their static nesting level, 0 for an outermost
+    // Loops are numbered by their static nesting level, 1 for an outermost
     // loop of the procedure or program: the entry of the executer's loop
-    // table that the loop uses.
-    const int level = count_open_for_loops(cp);
+    // table that the loop uses, and the number vfor reads the counter by.
+    const int level = count_open_for_loops(cp) + 1;
     char* slot;
     if (emit_code_word(cp, pos, uint32_t(opcode)) || emit_code_word(cp, pos, uint32_t(level)) ||
         emit_aligned_word(cp, pos, 0))
