@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <utility>
 
 #include "compiler.h"
 #include "compiler/saveload_numscan.h"
@@ -112,6 +113,41 @@ int read_brace_literal(const char** cursor, int64_t capacity, BraceLiteral* out,
         }
         ++row_items;
     }
+    *cursor = p + 1;
+    return 0;
+}
+
+int read_shaped_brace_strings(const char** cursor, int64_t rows, int64_t cols, BraceLiteral* out) {
+    const char* p = *cursor;
+    if (*p != '{') return -1;
+    ++p;
+    out->strings = true;
+    for (int64_t r = 0; r < rows; ++r) {
+        for (int64_t c = 0; c < cols; ++c) {
+            p = skip_sp(p);
+            if (!*p) return ERR_END_OF_STATEMENT;
+            if (*p == '}') return ERR_NOT_ENOUGH_DATA;
+            // A row that ends before it has the shape's columns.
+            if (*p == ',') return -1;
+            std::string item;
+            int error = 0;
+            const char* q = read_string_item(p, &item, &error);
+            if (!q) return error;
+            out->texts.push_back(std::move(item));
+            p = q;
+        }
+        p = skip_sp(p);
+        if (r + 1 == rows) break;
+        if (!*p) return ERR_END_OF_STATEMENT;
+        if (*p == '}') return ERR_NOT_ENOUGH_DATA;
+        // A row with more items than the shape's columns.
+        if (*p != ',') return -1;
+        ++p;
+    }
+    if (!*p) return ERR_MISSING_RIGHT_BRACE;
+    if (*p != '}') return ERR_TOO_MANY_DATA;
+    out->rows = rows;
+    out->cols = cols;
     *cursor = p + 1;
     return 0;
 }

@@ -36,6 +36,14 @@ int read_brace_literal(const char** cursor, int64_t capacity, BraceLiteral* out,
                        bool strings = false, WorkspaceInfo* ws = nullptr,
                        bool quoted_strings = true);
 
+// Reads "{...}" at *cursor (the "{") as strings for a declared shape: rows
+// rows of cols items each, the rows separated by ",", quoted items with
+// their escapes decoded and bare words upper-cased. Returns 0 and moves the
+// cursor behind the "}"; 109 for a "}" before the last item, 460 for the end
+// of the text before it, 461 for more text after it and 459 for the end of
+// the text there; 97 for an open quote; -1 for a row of another length.
+int read_shaped_brace_strings(const char** cursor, int64_t rows, int64_t cols, BraceLiteral* out);
+
 // Numbers without braces (blanks and commas between them): a column, or the
 // declared shape (rows > 0), where a single number fills every element.
 // 0, an engine error number (109, 291), or -1 when no number starts there.

@@ -398,7 +398,9 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
             if (quote && close && quote < close) d.type = STRARRAY;
         }
         bool strings = d.type == STRARRAY;
-        if (braced) {
+        if (braced && strings && has_dims) {
+            err = read_shaped_brace_strings(&q, rows, cols > 0 ? cols : 1, &lit);
+        } else if (braced) {
             err = read_brace_literal(&q, literal_capacity(cp), &lit, strings, cp->ws, strings);
             if (err == 0 && !strings && lit.strings) err = ERR_SYNTAX;
             if (err == 0 && has_dims) {
