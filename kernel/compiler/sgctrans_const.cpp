@@ -2,7 +2,6 @@
 // whose right side is a brace list): the constant is parsed at compile time
 // and stored behind the statement's opcode as an inline constant block.
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -41,16 +40,6 @@ struct Declared {
 
 int post(cpd* cp, int number, const char* near, uint32_t file_id, uint32_t line) {
     return compiler_post_error(cp, number, near, file_id, line);
-}
-
-const char* type_name(uint32_t t) {
-    if (const char* word = symbol_type_word(t)) return word;
-    switch (t) {
-    case GSTRUCT:
-        return "structure";
-    default:
-        return "symbol";
-    }
 }
 
 bool is_stringish(uint32_t t) {
@@ -291,15 +280,7 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
             const bool compatible = kind == 0 || kind == d.type || kind == SCALAR ||
                                     (is_stringish(kind) && is_stringish(d.type)) ||
                                     (kind == MAT && is_stringish(d.type));
-            if (!compatible) {
-                char text[200];
-                std::snprintf(text, sizeof(text), "redefinition of %s '%s' being declared as %s",
-                              type_name(kind), name, type_name(d.type));
-                ++cp->errors;
-                compile_error_message(cp->ws->error_log_path, text, "", "", line, 0,
-                                      ERR_REDEFINITION);
-                return 0;
-            }
+            if (!compatible) return report_redefinition(cp, name, kind, d.type, file_id, line);
         }
     }
     const bool local = local_slot != LOCAL_NOT_FOUND;
@@ -334,15 +315,7 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
     bool accepted = current == d.type || current == SCALAR || fresh ||
                     (is_stringish(current) && is_stringish(d.type)) ||
                     (mat_and_string && value_empty);
-    if (!accepted) {
-        char text[200];
-        std::snprintf(text, sizeof(text), "redefinition of %s '%s' being declared as %s",
-                      type_name(current), name, type_name(d.type));
-        char file[1024] = "";
-        ++cp->errors;
-        compile_error_message(cp->ws->error_log_path, text, "", file, line, 0, ERR_REDEFINITION);
-        return 0;
-    }
+    if (!accepted) return report_redefinition(cp, name, current, d.type, file_id, line);
     if (!member && !local && cp->no_global_assign)
         return post(cp, ERR_GLOBAL_ASSIGNMENT, name, file_id, line);
 
