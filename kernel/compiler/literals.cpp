@@ -191,9 +191,9 @@ int read_number_list(const char** cursor, int64_t rows, int64_t cols, BraceLiter
 }
 
 // Strings without braces: the items up to the end, a column.
-int read_string_list(const char** cursor, BraceLiteral* out) {
+int read_string_list(const char** cursor, BraceLiteral* out, int64_t limit) {
     const char* p = *cursor;
-    while (true) {
+    while (limit <= 0 || int64_t(out->texts.size()) < limit) {
         while (*p == ' ' || *p == ',') ++p;
         if (!*p) break;
         if (*p == '}') return -1;
@@ -219,6 +219,20 @@ int read_string_list(const char** cursor, BraceLiteral* out) {
     out->cols = 1;
     out->strings = true;
     *cursor = p;
+    return 0;
+}
+
+int shape_string_list(BraceLiteral* lit, int64_t rows, int64_t cols) {
+    const int64_t want = rows * cols;
+    const int64_t n = int64_t(lit->texts.size());
+    if (n == 1 && want > 1)
+        lit->texts.assign(size_t(want), lit->texts[0]);
+    else if (n < want)
+        return ERR_NOT_ENOUGH_DATA;
+    else if (n > want)
+        return ERR_TOO_MANY_DATA;
+    lit->rows = rows;
+    lit->cols = cols;
     return 0;
 }
 

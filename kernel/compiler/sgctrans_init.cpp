@@ -119,17 +119,7 @@ int parse_string_array_constant(cpd* cp, char** cursor, GlobalSymbolRecord* targ
         lit.texts = {""};
         lit.rows = lit.cols = 1;
     }
-    if (err == 0 && *rows > 0 && !braced) {
-        int64_t want = *rows * shape_cols;
-        if (int64_t(lit.texts.size()) == 1 && want > 1)
-            lit.texts.assign(size_t(want), lit.texts[0]);
-        else if (int64_t(lit.texts.size()) < want)
-            err = ERR_NOT_ENOUGH_DATA;
-        else if (int64_t(lit.texts.size()) > want)
-            err = ERR_TOO_MANY_DATA;
-        lit.rows = *rows;
-        lit.cols = shape_cols;
-    }
+    if (err == 0 && *rows > 0 && !braced) err = shape_string_list(&lit, *rows, shape_cols);
     if (err) return post(cp, err > 0 ? err : 8, err > 0 ? nullptr : *cursor, file_id, line);
     size_t n = lit.texts.size();
     int64_t need = 0;
