@@ -256,9 +256,20 @@ int compile_endfor_statement(cpd* cp, char** cursor, char** pos, int opcode, uin
 
 // ---- break and continue.
 
+namespace {
+
+// A thread block or threadfor body runs on its own threads: a break or
+// continue inside it cannot leave it for a loop around it.
+bool is_thread_block(uint32_t kind) {
+    return kind == THREADFOR || kind == THREADBEGIN;
+}
+
+} // namespace
+
 int compile_break_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line) {
     for (int i = cp->mstp; i > cp->proc_base; --i) {
         const ControlStackEntry& e = cp->ctl[i];
+        if (is_thread_block(e.kind)) break;
         if (e.kind == ITERINIT) {
             if (emit_jump_to(cp, pos, ITERBREAK, cp->ctl[i].position - cp->base)) return -1;
             return rest_must_be_empty(cp, *cursor, file_id, line);
@@ -282,6 +293,7 @@ int compile_continue_statement(cpd* cp, char** cursor, char** pos, uint32_t file
     *pos = grown;
     for (int i = cp->mstp; i > cp->proc_base; --i) {
         const ControlStackEntry& e = cp->ctl[i];
+        if (is_thread_block(e.kind)) break;
         if (e.kind == ITERINIT || e.kind == DO) {
             if (emit_jump_to(cp, pos, e.kind == ITERINIT ? ENDITER : GOTO,
                              cp->ctl[i].position - cp->base))
