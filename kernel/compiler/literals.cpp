@@ -122,6 +122,14 @@ int read_shaped_brace_strings(const char** cursor, int64_t rows, int64_t cols, B
     if (*p != '{') return -1;
     ++p;
     out->strings = true;
+    if (*skip_sp(p) == '}') {
+        // Empty braces: the empty text in every element.
+        out->texts.assign(size_t(rows * cols), std::string());
+        out->rows = rows;
+        out->cols = cols;
+        *cursor = skip_sp(p) + 1;
+        return 0;
+    }
     for (int64_t r = 0; r < rows; ++r) {
         for (int64_t c = 0; c < cols; ++c) {
             p = skip_sp(p);

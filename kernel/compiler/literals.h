@@ -42,6 +42,7 @@ int read_brace_literal(const char** cursor, int64_t capacity, BraceLiteral* out,
 // cursor behind the "}"; 109 for a "}" before the last item, 460 for the end
 // of the text before it, 461 for more text after it and 459 for the end of
 // the text there; 97 for an open quote; -1 for a row of another length.
+// Empty braces give the empty text in every element.
 int read_shaped_brace_strings(const char** cursor, int64_t rows, int64_t cols, BraceLiteral* out);
 
 // Numbers without braces (blanks and commas between them): a column, or the
