@@ -140,13 +140,21 @@ template <class E> int general_operator_step(E& e, int opcode, int prec) {
     e.expect = AFTER_OPERATOR;
     e.operand_start = false;
     uint32_t extra = 0;
-    if (opcode == ITERVAL && *skip_blanks(e.cur) == '(') {
+    if (opcode == ITERVAL) {
         // The loop level in parentheses: a number, with or without "$";
         // anything else is posted by the reader, which then leaves the
-        // cursor where it was.
-        char* before = e.cur;
-        extra = uint32_t(read_vfor_level(cp, &e.cur, e.file_id, e.line));
-        if (e.cur == before) return 0;
+        // cursor where it was. Bare or with empty parentheses, vfor reads
+        // the outermost loop, level 1.
+        char* open = skip_blanks(e.cur);
+        char* close = *open == '(' ? skip_blanks(open + 1) : nullptr;
+        extra = 1;
+        if (close && *close == ')') {
+            e.cur = close + 1;
+        } else if (close) {
+            char* before = e.cur;
+            extra = uint32_t(read_vfor_level(cp, &e.cur, e.file_id, e.line));
+            if (e.cur == before) return 0;
+        }
     }
     if (needs_arg_marker(opcode))
         if (int r = emit_arg_marker(e, opcode); r != GO_ON) return r;
