@@ -371,14 +371,15 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
             if (quote && close && quote < close) d.type = STRARRAY;
         }
         bool strings = d.type == STRARRAY;
+        const bool shaped = strings && has_dims && rows > 0;
         const int64_t shape_cols = cols > 0 ? cols : 1;
         // A string constant is built in room for the statement's text and
         // 32 KiB more; each element of a shape takes a 16-byte table entry
         // and at least its terminator there.
         const int64_t room = int64_t(std::strlen(q)) + 32768;
-        if (strings && has_dims && rows > room / 17 / shape_cols) {
+        if (shaped && rows > room / 17 / shape_cols) {
             err = ERR_CONSTANT_TOO_LARGE;
-        } else if (braced && strings && has_dims) {
+        } else if (braced && shaped) {
             err = read_shaped_brace_strings(&q, rows, shape_cols, &lit);
         } else if (braced) {
             err = read_brace_literal(&q, literal_capacity(cp), &lit, strings, cp->ws, strings);
@@ -389,7 +390,7 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
                 else if (!lit.empty && rows && lit.rows != rows)
                     err = ERR_ROWS_MISMATCH;
             }
-        } else if (strings && has_dims) {
+        } else if (shaped) {
             // The shape's items, one filling them all; text after them is
             // left over.
             err = read_string_list(&q, &lit, rows * shape_cols);
