@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "enorvik.h"
 #include "error_numbers.h"
@@ -97,13 +99,19 @@ int map_graph_result(ExecContext_struct* ctx, int result) {
     return -result;
 }
 
-std::string old_graphic_program(std::string command, const std::string& home,
-                                const std::string& programs) {
-    if (command.size() < 2) return programs + "wqmview";
+std::vector<std::string> old_graphic_arguments(std::string command, const std::string& home,
+                                               const std::string& programs) {
+    if (command.size() < 2) return {programs + "wqmview"};
     const size_t n = command.size();
     if (command[n - 2] == ' ' && (command[n - 1] == 's' || command[n - 1] == 'm'))
         command.erase(n - 2);
-    return command.find('/') != std::string::npos ? command : home + command;
+    const bool path_given = command.find('/') != std::string::npos;
+    std::vector<std::string> words;
+    std::istringstream split(command);
+    for (std::string w; split >> w;) words.push_back(w);
+    if (words.empty()) words.emplace_back();
+    if (!path_given) words[0] = home + words[0];
+    return words;
 }
 
 int show_old_graphic(const char* file, const char* viewer) {
@@ -112,9 +120,17 @@ int show_old_graphic(const char* file, const char* viewer) {
     char buffer[1024] = "";
     std::string home = get_home_dir(buffer);
     if (!home.empty() && home.back() != '/') home += '/';
-    const std::string program = old_graphic_program(command, home, programs_directory());
-    const char* args[] = {program.c_str(), file ? file : "", nullptr};
-    if (int e = run_program_waiting(program.c_str(), args, false)) {
+    const std::vector<std::string> words =
+        old_graphic_arguments(command, home, programs_directory());
+    std::vector<const char*> args;
+    for (const std::string& w : words) args.push_back(w.c_str());
+    args.push_back(file ? file : "");
+    args.push_back(nullptr);
+    // A bare program name, as a command with a path among its options has,
+    // is looked up on the PATH.
+    const std::string& program = words[0];
+    const bool search = program.find('/') == std::string::npos;
+    if (int e = run_program_waiting(program.c_str(), args.data(), search)) {
         std::string text = "Cannot start graph viewer " + program + ": " + strerror(e) + "\n";
         call_error_hook(text.c_str());
         return 1;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct ExecContext_struct;
 
@@ -19,16 +20,17 @@ void install_graph_host();
 // the context's line and give 0, so the command carries on; any other
 // result r is the engine error -r.
 int map_graph_result(ExecContext_struct* ctx, int result);
-// The program that shows an old-format graph file for a viewer command: a
-// trailing " s" or " m" is dropped; fewer than 2 characters mean "wqmview"
-// from programs (the folder of the running program); a name without "/" is
-// taken from home. Both folders end in "/".
-std::string old_graphic_program(std::string command, const std::string& home,
-                                const std::string& programs);
-// Starts the viewer of an old-format graph file (old_graphic_program). The
-// viewer gets the file as its one argument, without a shell between. 0 when
-// the viewer started (it is waited for), 1 with a message when it could not
-// be, or the command is longer than 2046 characters.
+// The program and options that show an old-format graph file for a viewer
+// command, split into words at blanks: a trailing " s" or " m" is dropped;
+// fewer than 2 characters mean "wqmview" from programs (the folder of the
+// running program); a command without "/" names a program in home. Both
+// folders end in "/".
+std::vector<std::string> old_graphic_arguments(std::string command, const std::string& home,
+                                               const std::string& programs);
+// Starts the viewer of an old-format graph file (old_graphic_arguments). The
+// viewer gets its options and then the file as one argument, without a shell
+// between. 0 when the viewer started (it is waited for), 1 with a message
+// when it could not be, or the command is longer than 2046 characters.
 int show_old_graphic(const char* file, const char* viewer);
 
 // The host callbacks that the engine's graph and console commands call by

@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <utility>
 
 #include "compiler.h"
 #include "compiler/saveload_numscan.h"
@@ -116,6 +117,49 @@ int read_brace_literal(const char** cursor, int64_t capacity, BraceLiteral* out,
     return 0;
 }
 
+int read_shaped_brace_strings(const char** cursor, int64_t rows, int64_t cols, BraceLiteral* out) {
+    const char* p = *cursor;
+    if (*p != '{') return -1;
+    ++p;
+    out->strings = true;
+    if (*skip_sp(p) == '}') {
+        // Empty braces: the empty text in every element.
+        out->texts.assign(size_t(rows * cols), std::string());
+        out->rows = rows;
+        out->cols = cols;
+        *cursor = skip_sp(p) + 1;
+        return 0;
+    }
+    for (int64_t r = 0; r < rows; ++r) {
+        for (int64_t c = 0; c < cols; ++c) {
+            p = skip_sp(p);
+            if (!*p) return ERR_END_OF_STATEMENT;
+            if (*p == '}') return ERR_NOT_ENOUGH_DATA;
+            // A row that ends before it has the shape's columns.
+            if (*p == ',') return -1;
+            std::string item;
+            int error = 0;
+            const char* q = read_string_item(p, &item, &error);
+            if (!q) return error;
+            out->texts.push_back(std::move(item));
+            p = q;
+        }
+        p = skip_sp(p);
+        if (r + 1 == rows) break;
+        if (!*p) return ERR_END_OF_STATEMENT;
+        if (*p == '}') return ERR_NOT_ENOUGH_DATA;
+        // A row with more items than the shape's columns.
+        if (*p != ',') return -1;
+        ++p;
+    }
+    if (!*p) return ERR_MISSING_RIGHT_BRACE;
+    if (*p != '}') return ERR_TOO_MANY_DATA;
+    out->rows = rows;
+    out->cols = cols;
+    *cursor = p + 1;
+    return 0;
+}
+
 // Numbers without braces: a column, or the declared shape.
 int read_number_list(const char** cursor, int64_t rows, int64_t cols, BraceLiteral* out,
                      WorkspaceInfo* ws) {
@@ -155,9 +199,9 @@ int read_number_list(const char** cursor, int64_t rows, int64_t cols, BraceLiter
 }
 
 // Strings without braces: the items up to the end, a column.
-int read_string_list(const char** cursor, BraceLiteral* out) {
+int read_string_list(const char** cursor, BraceLiteral* out, int64_t limit) {
     const char* p = *cursor;
-    while (true) {
+    while (limit <= 0 || int64_t(out->texts.size()) < limit) {
         while (*p == ' ' || *p == ',') ++p;
         if (!*p) break;
         if (*p == '}') return -1;
@@ -183,6 +227,20 @@ int read_string_list(const char** cursor, BraceLiteral* out) {
     out->cols = 1;
     out->strings = true;
     *cursor = p;
+    return 0;
+}
+
+int shape_string_list(BraceLiteral* lit, int64_t rows, int64_t cols) {
+    const int64_t want = rows * cols;
+    const int64_t n = int64_t(lit->texts.size());
+    if (n == 1 && want > 1)
+        lit->texts.assign(size_t(want), lit->texts[0]);
+    else if (n < want)
+        return ERR_NOT_ENOUGH_DATA;
+    else if (n > want)
+        return ERR_TOO_MANY_DATA;
+    lit->rows = rows;
+    lit->cols = cols;
     return 0;
 }
 

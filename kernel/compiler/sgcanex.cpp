@@ -396,7 +396,11 @@ int name_operand(Expr& e, const char* name, char* after) {
     const bool first = opens_item(e);
     if (kind == PROC || kind == FUN) {
         if (target)
-            return post(e, kind == FUN ? ERR_FUNCTION_REDEFINITION : ERR_PROC_REDEFINITION, name);
+            return post(e,
+                        kind == FUN     ? ERR_FUNCTION_REDEFINITION
+                        : cp->proc_open ? ERR_PROC_TARGET_IN_PROC
+                                        : ERR_PROC_REDEFINITION,
+                        name);
         int r = compile_call(e, name, off, kind == FUN);
         if (r == GO_ON && kind == PROC) {
             // The argument list may have moved the record table.

@@ -67,19 +67,6 @@ bool truth_valued_word_at(const char* p) {
     return i >= 0 && is_truth_valued_opcode(intrinsic_opcode(IntrinsicTable[i]));
 }
 
-uint32_t read_iterval_count(char** cursor) {
-    char* p = skip_blanks(*cursor);
-    if (*p != '(') return 0;
-    char* q = skip_blanks(p + 1);
-    if (*q == '$') ++q;
-    uint32_t n = 0;
-    while (std::isdigit(static_cast<unsigned char>(*q))) n = n * 10 + uint32_t(*q++ - '0');
-    q = skip_blanks(q);
-    if (*q != ')') return 0;
-    *cursor = q + 1;
-    return n;
-}
-
 void open_bracket_level(ExprScan& e, char c) {
     e.token_text[0] = c;
     e.token_text[1] = 0;

@@ -15,6 +15,7 @@
 #include "compiler/sgcompil.h"
 #include "compiler/sgctran2.h"
 #include "executer.h"
+#include "flow.h"
 #include "error_numbers.h"
 #include "name_tables.h"
 
@@ -65,8 +66,6 @@ const char* missing_operand_near(const ExprScan& e, char (&near)[64]);
 bool is_word_char(char c);
 // A truth-valued word operator (and, or, eq, ...) starts at p.
 bool truth_valued_word_at(const char* p);
-// Reads "(n)" or "($n)" after vfor: the loop level (0 when there is none).
-uint32_t read_iterval_count(char** cursor);
 
 // Opens bracket c (already checked against the nesting limit): its stack
 // entry and the round or square count.
@@ -141,7 +140,22 @@ template <class E> int general_operator_step(E& e, int opcode, int prec) {
     e.expect = AFTER_OPERATOR;
     e.operand_start = false;
     uint32_t extra = 0;
-    if (opcode == ITERVAL) extra = read_iterval_count(&e.cur);
+    if (opcode == ITERVAL) {
+        // The loop level in parentheses: a number, with or without "$";
+        // anything else is posted by the reader, which then leaves the
+        // cursor where it was. Bare or with empty parentheses, vfor reads
+        // the outermost loop, level 1.
+        char* open = skip_blanks(e.cur);
+        char* close = *open == '(' ? skip_blanks(open + 1) : nullptr;
+        extra = 1;
+        if (close && *close == ')') {
+            e.cur = close + 1;
+        } else if (close) {
+            char* before = e.cur;
+            extra = uint32_t(read_vfor_level(cp, &e.cur, e.file_id, e.line));
+            if (e.cur == before) return 0;
+        }
+    }
     if (needs_arg_marker(opcode))
         if (int r = emit_arg_marker(e, opcode); r != GO_ON) return r;
     if (int r = push(e, opcode, prec, extra); r != GO_ON) return r;
@@ -241,7 +255,8 @@ template <class E> int operator_token_step(E& e, int opcode, int prec, const cha
     case COLONOP:
         return colon_step(e, token);
     case DOT:
-        if (!in_index(e) || e.square == 0) return post(e, ERR_DOT_OPERATOR_OUTSIDE_BRACKETS, e.token_text);
+        if (!in_index(e) || e.square == 0)
+            return post(e, ERR_DOT_OPERATOR_OUTSIDE_BRACKETS, e.token_text);
         if (E::refuses_ranges_in_struct_index && e.mode == E::struct_index_mode && e.square == 1)
             return post(e, ERR_STRUCT_DEREF_INDEX, e.token_text);
         if (e.last_op == COLONOP) return post(e, ERR_ILLEGAL_INDEX, e.token_text);
@@ -367,7 +382,8 @@ template <class E> int other_token_step(E& e) {
     std::snprintf(e.token_text, sizeof(e.token_text), "%s", tok);
     int opcode = intrinsic_opcode(IntrinsicTable[i]);
     int prec = intrinsic_strength(IntrinsicTable[i]);
-    if (word && (opcode == DOT || (E::dots_start_operand && opcode == DOTS))) e.operand_start = true;
+    if (word && (opcode == DOT || (E::dots_start_operand && opcode == DOTS)))
+        e.operand_start = true;
     if constexpr (requires { e.last_token; }) e.last_token = opcode;
     return operator_token_step(e, opcode, prec, start);
 }

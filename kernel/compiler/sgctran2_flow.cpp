@@ -215,10 +215,10 @@ int compile_for_statement(cpd* cp, char** cursor, char** pos, int opcode, uint32
     *cursor = p;
     int r = compile_expression(cp, cursor, pos, EXPR_PLAIN, cp->proc_open, file_id, line);
     if (r != 1) return r;
-    // Loops are numbered by their static nesting level, 0 for an outermost
+    // Loops are numbered by their static nesting level, 1 for an outermost
     // loop of the procedure or program: the entry of the executer's loop
-    // table that the loop uses.
-    const int level = count_open_for_loops(cp);
+    // table that the loop uses, and the number vfor reads the counter by.
+    const int level = count_open_for_loops(cp) + 1;
     char* slot;
     if (emit_code_word(cp, pos, uint32_t(opcode)) || emit_code_word(cp, pos, uint32_t(level)) ||
         emit_aligned_word(cp, pos, 0))
@@ -256,9 +256,20 @@ int compile_endfor_statement(cpd* cp, char** cursor, char** pos, int opcode, uin
 
 // ---- break and continue.
 
+namespace {
+
+// A thread block or threadfor body runs on its own threads: a break or
+// continue inside it cannot leave it for a loop around it.
+bool is_thread_block(uint32_t kind) {
+    return kind == THREADFOR || kind == THREADBEGIN;
+}
+
+} // namespace
+
 int compile_break_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line) {
     for (int i = cp->mstp; i > cp->proc_base; --i) {
         const ControlStackEntry& e = cp->ctl[i];
+        if (is_thread_block(e.kind)) break;
         if (e.kind == ITERINIT) {
             if (emit_jump_to(cp, pos, ITERBREAK, cp->ctl[i].position - cp->base)) return -1;
             return rest_must_be_empty(cp, *cursor, file_id, line);
@@ -282,6 +293,7 @@ int compile_continue_statement(cpd* cp, char** cursor, char** pos, uint32_t file
     *pos = grown;
     for (int i = cp->mstp; i > cp->proc_base; --i) {
         const ControlStackEntry& e = cp->ctl[i];
+        if (is_thread_block(e.kind)) break;
         if (e.kind == ITERINIT || e.kind == DO) {
             if (emit_jump_to(cp, pos, e.kind == ITERINIT ? ENDITER : GOTO,
                              cp->ctl[i].position - cp->base))

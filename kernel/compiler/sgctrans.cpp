@@ -279,7 +279,7 @@ std::string join_threadfor_body(const cpd* cp) {
 // their names back.
 void restore_counter_names(const cpd* cp, std::string* text) {
     const int levels = count_open_for_loops(const_cast<cpd*>(cp));
-    for (int k = 0; k < levels; ++k) {
+    for (int k = 1; k <= levels; ++k) {
         char pattern[32];
         std::snprintf(pattern, sizeof pattern, "vfor($%d)", k);
         for (int32_t d = 0; d < cp->define_count; ++d) {

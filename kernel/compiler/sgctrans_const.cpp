@@ -2,7 +2,6 @@
 // whose right side is a brace list): the constant is parsed at compile time
 // and stored behind the statement's opcode as an inline constant block.
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -41,16 +40,6 @@ struct Declared {
 
 int post(cpd* cp, int number, const char* near, uint32_t file_id, uint32_t line) {
     return compiler_post_error(cp, number, near, file_id, line);
-}
-
-const char* type_name(uint32_t t) {
-    if (const char* word = symbol_type_word(t)) return word;
-    switch (t) {
-    case GSTRUCT:
-        return "structure";
-    default:
-        return "symbol";
-    }
 }
 
 bool is_stringish(uint32_t t) {
@@ -291,15 +280,7 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
             const bool compatible = kind == 0 || kind == d.type || kind == SCALAR ||
                                     (is_stringish(kind) && is_stringish(d.type)) ||
                                     (kind == MAT && is_stringish(d.type));
-            if (!compatible) {
-                char text[200];
-                std::snprintf(text, sizeof(text), "redefinition of %s '%s' being declared as %s",
-                              type_name(kind), name, type_name(d.type));
-                ++cp->errors;
-                compile_error_message(cp->ws->error_log_path, text, "", "", line, 0,
-                                      ERR_REDEFINITION);
-                return 0;
-            }
+            if (!compatible) return report_redefinition(cp, name, kind, d.type, file_id, line);
         }
     }
     const bool local = local_slot != LOCAL_NOT_FOUND;
@@ -334,15 +315,7 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
     bool accepted = current == d.type || current == SCALAR || fresh ||
                     (is_stringish(current) && is_stringish(d.type)) ||
                     (mat_and_string && value_empty);
-    if (!accepted) {
-        char text[200];
-        std::snprintf(text, sizeof(text), "redefinition of %s '%s' being declared as %s",
-                      type_name(current), name, type_name(d.type));
-        char file[1024] = "";
-        ++cp->errors;
-        compile_error_message(cp->ws->error_log_path, text, "", file, line, 0, ERR_REDEFINITION);
-        return 0;
-    }
+    if (!accepted) return report_redefinition(cp, name, current, d.type, file_id, line);
     if (!member && !local && cp->no_global_assign)
         return post(cp, ERR_GLOBAL_ASSIGNMENT, name, file_id, line);
 
@@ -398,7 +371,17 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
             if (quote && close && quote < close) d.type = STRARRAY;
         }
         bool strings = d.type == STRARRAY;
-        if (braced) {
+        const bool shaped = strings && has_dims && rows > 0;
+        const int64_t shape_cols = cols > 0 ? cols : 1;
+        // A string constant is built in room for the statement's text and
+        // 32 KiB more; each element of a shape takes a 16-byte table entry
+        // and at least its terminator there.
+        const int64_t room = int64_t(std::strlen(q)) + 32768;
+        if (shaped && rows > room / 17 / shape_cols) {
+            err = ERR_CONSTANT_TOO_LARGE;
+        } else if (braced && shaped) {
+            err = read_shaped_brace_strings(&q, rows, shape_cols, &lit);
+        } else if (braced) {
             err = read_brace_literal(&q, literal_capacity(cp), &lit, strings, cp->ws, strings);
             if (err == 0 && !strings && lit.strings) err = ERR_SYNTAX;
             if (err == 0 && has_dims) {
@@ -407,6 +390,11 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
                 else if (!lit.empty && rows && lit.rows != rows)
                     err = ERR_ROWS_MISMATCH;
             }
+        } else if (shaped) {
+            // The shape's items, one filling them all; text after them is
+            // left over.
+            err = read_string_list(&q, &lit, rows * shape_cols);
+            if (err == 0) err = shape_string_list(&lit, rows, shape_cols);
         } else if (strings) {
             err = read_string_list(&q, &lit);
         } else {

@@ -307,23 +307,28 @@ int compile_declare(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32
             dims_given = true;
             if (declared == ARRAY) {
                 dim_count = read_array_dims(&p, &sizes);
-                bool bad = dim_count <= 0;
+                bool bad = dim_count <= 0, too_large = false;
                 rows = 1;
-                for (int i = 0; !bad && i < dim_count; ++i) {
-                    if (sizes[i] < 1 || sizes[i] != double(int64_t(sizes[i])) ||
-                        rows > literal_capacity(cp) / int64_t(sizes[i]))
+                for (int i = 0; !bad && !too_large && i < dim_count; ++i) {
+                    if (sizes[i] < 1 || sizes[i] != double(int64_t(sizes[i])))
                         bad = true;
+                    else if (rows > literal_capacity(cp) / int64_t(sizes[i]))
+                        too_large = true;
                     else
                         rows *= int64_t(sizes[i]);
                 }
-                if (bad) {
+                if (bad || too_large) {
                     std::free(sizes);
-                    return post(cp, ERR_SYNTAX, p, file_id, line);
+                    return bad ? post(cp, ERR_SYNTAX, p, file_id, line)
+                               : post(cp, ERR_CONSTANT_TOO_LARGE, nullptr, file_id, line);
                 }
                 cols = 1;
-            } else if (!read_matrix_dims(&p, &rows, &cols) || rows <= 0 || cols <= 0 ||
-                       rows > literal_capacity(cp) / cols) {
+            } else if (!read_matrix_dims(&p, &rows, &cols) || rows <= 0 || cols <= 0) {
                 return post(cp, ERR_SYNTAX, p, file_id, line);
+            } else if (rows > literal_capacity(cp) / cols) {
+                // More elements than a constant may hold, whether one
+                // value fills them or none is given.
+                return post(cp, ERR_CONSTANT_TOO_LARGE, nullptr, file_id, line);
             }
         }
         // From here the dimension sizes are freed on every path.

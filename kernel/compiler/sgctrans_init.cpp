@@ -103,23 +103,23 @@ int parse_string_array_constant(cpd* cp, char** cursor, GlobalSymbolRecord* targ
                                 uint32_t line) {
     BraceLiteral lit;
     const char* c = *cursor;
-    int err = **cursor == '{' ? read_brace_literal(&c, capacity, &lit, true, cp->ws)
-                              : read_string_list(&c, &lit);
+    const bool braced = **cursor == '{';
+    const int64_t shape_cols = *cols > 0 ? *cols : 1;
+    int err;
+    // Each element of a declared shape takes a 16-byte table entry and at
+    // least its text's terminator.
+    if (*rows > 0 && *rows > capacity / 17 / shape_cols)
+        err = ERR_CONSTANT_TOO_LARGE;
+    else if (braced && *rows > 0)
+        err = read_shaped_brace_strings(&c, *rows, shape_cols, &lit);
+    else
+        err = braced ? read_brace_literal(&c, capacity, &lit, true, cp->ws)
+                     : read_string_list(&c, &lit);
     if (err == 0 && lit.empty) {
         lit.texts = {""};
         lit.rows = lit.cols = 1;
     }
-    if (err == 0 && *rows > 0) {
-        int64_t want = *rows * (*cols > 0 ? *cols : 1);
-        if (int64_t(lit.texts.size()) == 1 && want > 1)
-            lit.texts.assign(size_t(want), lit.texts[0]);
-        else if (int64_t(lit.texts.size()) < want)
-            err = ERR_NOT_ENOUGH_DATA;
-        else if (int64_t(lit.texts.size()) > want)
-            err = ERR_TOO_MANY_DATA;
-        lit.rows = *rows;
-        lit.cols = *cols > 0 ? *cols : 1;
-    }
+    if (err == 0 && *rows > 0 && !braced) err = shape_string_list(&lit, *rows, shape_cols);
     if (err) return post(cp, err > 0 ? err : 8, err > 0 ? nullptr : *cursor, file_id, line);
     size_t n = lit.texts.size();
     int64_t need = 0;

@@ -230,6 +230,7 @@ enum ErrorNumber : int {
     ERR_TYPE_VECTOR_MALLOC = 441,            // Type vector malloc failed
     ERR_NO_TYPE_VECTOR = 442,                // No type vector in gfblock
     ERR_INVALID_FLAG = 444,                  // Invalid flag
+    ERR_PROC_TARGET_IN_PROC = 445,           // Illegal left-hand side reference in procedure
     ERR_WRONG_SIZE = 446,                    // Argument is the wrong size
     ERR_INSUFFICIENT_INIT_DATA = 452,        // Data not sufficient to initialize matrix
     ERR_LOG_OF_NEGATIVE = 457,               // Cannot take log of a negative number

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "compiler/sgctran2.h"
 #include "globals.h"
 #include "lib_descriptor.h"
 #include "name_tables.h"
@@ -71,8 +72,8 @@ int scan_library_has_keyword(const pLibd* libraries, const char* name) {
     return keyword;
 }
 
-int scan_compile_open_loops(void*) {
-    return 0;
+int scan_compile_open_loops(void* compile_state) {
+    return compile_state ? count_open_for_loops(static_cast<cpd*>(compile_state)) : 0;
 }
 
 namespace {

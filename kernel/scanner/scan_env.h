@@ -20,7 +20,8 @@ void scan_load_active_libraries(WorkspaceInfo* ws, pLibd* libraries, char** curs
 // 1 when the library index of the descriptor holds a keyword of that name.
 int scan_library_has_keyword(const pLibd* libraries, const char* name);
 
-// Open loops of the compilation that asked for the parse.
+// The FOR and THREADFOR loops open in the compilation that asked for the
+// parse (0 without one): at the end of a threadfor body, its loop's level.
 int scan_compile_open_loops(void* compile_state);
 
 // Name tables: built-in function names, statement keywords and operator opcodes.

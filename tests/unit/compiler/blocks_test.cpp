@@ -158,15 +158,15 @@ TEST_F(Blocks, ThreeHundredNestedBlocksOverflowTheControlStack) {
 }
 
 TEST_F(Blocks, ForLoopLevelsAndTheirLimit) {
-    // The loop table has 100 levels, 0 for the outermost loop: 100 nested
-    // loops run; the 101st is refused at run time.
+    // The loop table has 100 entries and the outermost loop is level 1: 99
+    // nested loops run; the 100th is refused at run time.
     std::string deep, deeper;
-    for (int i = 0; i < 100; ++i) deep += "for (1, 1, 1); ";
+    for (int i = 0; i < 99; ++i) deep += "for (1, 1, 1); ";
     deep += "print 5; ";
-    for (int i = 0; i < 100; ++i) deep += "endfor; ";
+    for (int i = 0; i < 99; ++i) deep += "endfor; ";
     EXPECT_EQ(printed_words(run_text(deep)), "5");
-    for (int i = 0; i < 101; ++i) deeper += "for (1, 1, 1); ";
-    for (int i = 0; i < 101; ++i) deeper += "endfor; ";
+    for (int i = 0; i < 100; ++i) deeper += "for (1, 1, 1); ";
+    for (int i = 0; i < 100; ++i) deeper += "endfor; ";
     run_text(deeper);
     EXPECT_EQ(error_numbers(), std::vector<int>{477});
 }

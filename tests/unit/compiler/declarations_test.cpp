@@ -44,7 +44,7 @@ TEST_F(DeclarationTest, RedeclarationRules) {
     GlobalSymbolRecord* rec = global_symbol_record(&ws_, global_symbol_lookup(&ws_, "x", 0));
     rec->value.rows = rec->value.cols = 1;
     EXPECT_NE(compile_text("string x = \"a\""), 0);
-    EXPECT_EQ(errors().at(0), "73 redefinition of matrix 'x' being declared as string array");
+    EXPECT_EQ(errors().at(0), "73 redefinition of matrix 'x' being declared as string");
     rec->value.rows = rec->value.cols = 0;
     EXPECT_EQ(compile_text("string x = \"a\""), 0);
 }

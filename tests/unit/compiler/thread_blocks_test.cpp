@@ -57,7 +57,7 @@ TEST_F(ThreadBlocks, AThreadforBodyEndsWithItsLocalisedGlobals) {
         ASSERT_EQ(compile_text(c.program), 0) << c.program;
         const int64_t head = find(THREADFOR);
         ASSERT_GE(head, 0) << c.program;
-        EXPECT_EQ(u32(head + 4), 0u) << c.program; // the loop's level: outermost
+        EXPECT_EQ(u32(head + 4), 1u) << c.program; // the loop's level: outermost
         const int64_t join = slot_target(head, 1);
         EXPECT_EQ(u32(join), uint32_t(THREADJOIN)) << c.program;
         const uint32_t k = u32(join - 4);
@@ -76,7 +76,7 @@ TEST_F(ThreadBlocks, LaterReferencesAddressTheLoopTemporary) {
     EXPECT_NE(code.find("MAT+OP_TARGET x; INTSCAL 1; ASSIGN; MAT+OP_TARGET y; INTSCAL 2; ASSIGN"),
               std::string::npos)
         << code;
-    EXPECT_NE(code.find("LMAT+OP_TARGET @1; ITERVAL 0; ASSIGN; LMAT+OP_TARGET @2; LMAT @1; "
+    EXPECT_NE(code.find("LMAT+OP_TARGET @1; ITERVAL 1; ASSIGN; LMAT+OP_TARGET @2; LMAT @1; "
                         "INTSCAL 2; MULT; ASSIGN"),
               std::string::npos)
         << code;

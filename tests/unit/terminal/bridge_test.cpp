@@ -76,13 +76,16 @@ TEST_F(Recorder, OldGraphicViewerGetsTheFileAsOneArgument) {
     const struct {
         std::string viewer, program;
     } cases[] = {
-        {"rec s", dir_ + "/rec"},         // a bare name from the home directory, " s" dropped
-        {dir_ + "/rec m", dir_ + "/rec"}, // a path as it stands, " m" dropped
+        {"rec s", dir_ + "/rec\n"},         // a bare name from the home directory, " s" dropped
+        {dir_ + "/rec m", dir_ + "/rec\n"}, // a path as it stands, " m" dropped
+        // Options of the viewer are its own words, before the file.
+        {dir_ + "/rec -x  $(id) m", dir_ + "/rec\n-x\n$(id)\n"},
+        {"rec -geometry 80x24 s", dir_ + "/rec\n-geometry\n80x24\n"},
     };
     for (const auto& c : cases) {
         unlink((dir_ + "/args.txt").c_str());
         EXPECT_EQ(show_old_graphic(hostile.c_str(), c.viewer.c_str()), 0) << c.viewer;
-        EXPECT_EQ(args(), c.program + "\n" + hostile + "\n") << c.viewer;
+        EXPECT_EQ(args(), c.program + hostile + "\n") << c.viewer;
     }
     EXPECT_NE(access((dir_ + "/pwned").c_str(), F_OK), 0);
     // A viewer that cannot be started is reported, not taken for success.
@@ -93,16 +96,22 @@ TEST_F(Recorder, OldGraphicViewerGetsTheFileAsOneArgument) {
 
 TEST(OldGraphicProgram, NoViewerNameStartsTheViewerBesideThePrograms) {
     const std::string home = "/home/orvik/", programs = "/opt/orvik/bin/";
+    using Words = std::vector<std::string>;
     const struct {
-        std::string command, program;
+        std::string command;
+        Words words;
     } cases[] = {
-        {"", "/opt/orvik/bin/wqmview"},  // no viewer: wqmview beside the programs
-        {"v", "/opt/orvik/bin/wqmview"}, // fewer than two characters: the same
-        {"rec s", "/home/orvik/rec"},    // a bare name from the home directory
-        {"/usr/bin/rec m", "/usr/bin/rec"},
+        {"", {"/opt/orvik/bin/wqmview"}},  // no viewer: wqmview beside the programs
+        {"v", {"/opt/orvik/bin/wqmview"}}, // fewer than two characters: the same
+        {"rec s", {"/home/orvik/rec"}},    // a bare name from the home directory
+        {"/usr/bin/rec m", {"/usr/bin/rec"}},
+        {"/usr/bin/rec -x m", {"/usr/bin/rec", "-x"}},
+        {"rec -a b", {"/home/orvik/rec", "-a", "b"}},
+        // A path among the options only: the program is looked up as named.
+        {"rec -o /tmp/x", {"rec", "-o", "/tmp/x"}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(old_graphic_program(c.command, home, programs), c.program) << c.command;
+        EXPECT_EQ(old_graphic_arguments(c.command, home, programs), c.words) << c.command;
 }
 
 TEST_F(Recorder, EditorGetsTheFileAsOneArgument) {
