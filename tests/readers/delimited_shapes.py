@@ -4,8 +4,8 @@ delimiter, against pandas' read_csv of the same bytes.
 
 Each shape (numbers only, texts only, dates only, one column, a header
 only, an empty file, all missing, an empty last column, a last record
-without its line end, a missing text, and the encodings UTF-8 with a mark
-and UTF-16 with either mark) is written under the build tree with the comma,
+without its line end, a missing text, the encodings UTF-8 with a mark
+and UTF-16 with either mark, and lines ended by lone carriage returns) is written under the build tree with the comma,
 the tab, the semicolon and the blank, and loaded by loadd (the delimiter
 found from the text, and given) and by csvReadM (the delimiter given). Every
 cell is compared with pandas: its numbers, its texts, NaN as a missing value
@@ -25,7 +25,8 @@ import pandas as pd
 TORVIK = os.path.abspath(sys.argv[1])
 SCRATCH = os.path.join(os.path.abspath(sys.argv[2]), "readers_delimited_shapes")
 
-# name: (rows of fields, line end after the last record, encoding)
+# name: (rows of fields, line end after the last record, encoding[, line
+# end: a line feed unless given])
 SHAPES = {
     "numbers": ([["a", "b"], ["1", "2.5"], ["3", "-4"], ["5", "1e3"]], True, "utf-8"),
     "texts": ([["name", "grp"], ["ann", "a"], ["bob", "b"], ["cy", "a"]], True, "utf-8"),
@@ -47,6 +48,13 @@ SHAPES = {
     "utf8_mark": ([["k", "v"], ["1", "\u00e9t\u00e9"], ["2", "x"]], True, "utf-8-sig"),
     "utf16_be": ([["k", "v"], ["1", "\u00e9t\u00e9"], ["2", "\U0001F600"]], True, "utf-16-be-mark"),
     "utf16_le": ([["k", "v"], ["1", "\u00e9t\u00e9"], ["2", "x"]], True, "utf-16-le-mark"),
+    # Classic Mac line ends, a lone carriage return after each line: a file
+    # of them and no line feed has its lines end there.
+    "cr_numbers": ([["a", "b"], ["1", "2.5"], ["3", "-4"], ["5", "1e3"]], True, "utf-8", "\r"),
+    "cr_one_column": ([["x"]] + [[str(i)] for i in range(998)], True, "utf-8", "\r"),
+    "cr_missing_text": ([["id", "name", "score"], ["1", "ann", "3.5"], ["2", "", "4"],
+                         ["3", "cy", ""]], False, "utf-8", "\r"),
+    "cr_utf16_le": ([["k", "v"], ["1", "\u00e9t\u00e9"], ["2", "x"]], True, "utf-16-le-mark", "\r"),
 }
 DELIMITERS = {"comma": ",", "tab": "\t", "semicolon": ";", "blank": " "}
 
@@ -96,10 +104,10 @@ def fail(where, text):
     failures.append(f"{where}: {text}")
 
 
-def write(path, rows, line_end, encoding, sep):
-    text = "\n".join(sep.join(r) for r in rows)
+def write(path, rows, line_end, encoding, sep, eol="\n"):
+    text = eol.join(sep.join(r) for r in rows)
     if rows and line_end:
-        text += "\n"
+        text += eol
     if encoding == "utf-16-be-mark":
         data = b"\xfe\xff" + text.encode("utf-16-be")
     elif encoding == "utf-16-le-mark":
@@ -268,7 +276,7 @@ def refusal():
 def main():
     shutil.rmtree(SCRATCH, ignore_errors=True)
     os.makedirs(SCRATCH)
-    for shape, (rows, line_end, encoding) in SHAPES.items():
+    for shape, (rows, line_end, encoding, *eol) in SHAPES.items():
         for dname, sep in DELIMITERS.items():
             # A run of blanks is one separator, as in other readers of
             # blank-separated text: no field is empty there.
@@ -276,7 +284,7 @@ def main():
                 continue
             name = f"{shape}_{dname}.csv"
             path = os.path.join(SCRATCH, name)
-            write(path, rows, line_end, encoding, sep)
+            write(path, rows, line_end, encoding, sep, *eol)
             frame = pandas_frame(path, sep, encoding)
             given = {"\t": "\\t"}.get(sep, sep)
             # The blank is given; the others are also found from the text,

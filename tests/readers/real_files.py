@@ -470,6 +470,12 @@ DELIMITED = [
     (f"{PY}/numpy/random/tests/data/mt19937-testset-1.csv", ",", 1, "utf-8", False),
     ("/usr/share/doc/r-cran-httpuv/tests/testthat/apps/content/mtcars.csv", ",", 1, "utf-8", False),
     ("/usr/share/doc/r-cran-rmarkdown/tests/testthat/resources/empty.csv", ",", 1, "utf-8", False),
+    # statsmodels' test results with classic Mac line ends (lone carriage
+    # returns).
+    (f"{PY}/statsmodels/tsa/regime_switching/tests/results/mar_filardo.csv", ",", 1, "utf-8",
+     False),
+    (f"{PY}/statsmodels/tsa/statespace/tests/results/results_wpi1_ar3_stata.csv", ",", 1, "utf-8",
+     False),
 ]
 
 
