@@ -12,7 +12,7 @@ cell is compared with pandas: its numbers, its texts, NaN as a missing value
 (a missing text is a missing cell, as a missing number), dates as the
 seconds since 1970 that pandas' to_datetime gives. A file that is no text in
 UTF-8 (UTF-16 without its mark) must be refused with the file's name and the
-reason. Usage: delimited_shapes.py TORVIK SCRATCH"""
+reason, and so must a delimited text named .dat, which csvReadM reads. Usage: delimited_shapes.py TORVIK SCRATCH"""
 import csv
 import math
 import os
@@ -273,6 +273,28 @@ def refusal():
             fail(f"nomark.csv {who}", "not refused as no text: " + said.strip()[-200:])
 
 
+def dat_text():
+    """A delimited text named .dat is no data set: loadd refuses it with the
+    file's name and the way to read it (no header file is asked for), and
+    csvReadM reads it as pandas does."""
+    rows = SHAPES["numbers"][0]
+    path = os.path.join(SCRATCH, "table.dat")
+    write(path, rows, True, "utf-8", ",")
+    for name in ("table.dat", "table"):
+        r = run(f'x = loadd("{name}");\n', "dat_loadd")
+        want = ("ERROR: loadd: table.dat is no data set (no data set header, and no header file "
+                'table.dht beside it); a delimited text of this name is read with '
+                'csvReadM("table.dat"), or with loadd under a name ending in .csv or .txt.')
+        said = r.stdout + r.stderr
+        if want not in said:
+            fail(f"loadd {name}", "not refused as no data set: " + said.strip()[-300:])
+    r = run(CSVREADM.format(file="table.dat", given=","), "dat_csvreadm")
+    if r.returncode != 0:
+        fail("table.dat csvReadM", "failed: " + (r.stderr.strip().splitlines() or ["no output"])[-1])
+    else:
+        check_csvreadm("table.dat csvReadM", r.stdout, pandas_frame(path, ",", "utf-8"))
+
+
 def main():
     shutil.rmtree(SCRATCH, ignore_errors=True)
     os.makedirs(SCRATCH)
@@ -309,6 +331,7 @@ def main():
             else:
                 check_csvreadm(f"{name} csvReadM", r.stdout, frame)
     refusal()
+    dat_text()
     for line in failures:
         print(line)
     print("ok" if not failures else f"{len(failures)} failures")
