@@ -193,6 +193,23 @@ double missing_value() {
     return x;
 }
 
+// The bytes of the library's last read that it asked for whole: a Stata
+// file's row is read in one request, and its values are handed on before
+// the next one.
+struct LastRead {
+    const char* data = nullptr;
+    size_t size = 0;
+};
+
+// Where a Stata row holds each variable: the library gives a fixed-width
+// text (str#) without the blanks at its end, which are the text's own there
+// (the field is padded with zero bytes), so they are taken from the row.
+struct StataRow {
+    std::vector<size_t> offset; // by variable index
+    std::vector<size_t> width;  // the field's bytes; 0 for all but str#
+    size_t bytes = 0;           // the row's bytes, as the fields add up
+};
+
 // The state of one pass, handed to the library's callbacks.
 struct Pass {
     Family family;
@@ -213,6 +230,8 @@ struct Pass {
     // hands a Stata file's names on as they stand there, without a NUL
     // when the field is full.
     size_t label_name_bytes = SIZE_MAX;
+    StataRow stata_row{};
+    LastRead last_read{};
 };
 
 // The name of a value-label set, at most the bytes of its field.
@@ -340,6 +359,24 @@ int on_variable(int index, readstat_variable_t* variable, const char* val_labels
     }
     if (size_t(index) >= p.result->columns.size()) p.result->columns.resize(size_t(index) + 1);
     p.result->columns[size_t(index)] = c;
+    if (p.family == Family::Stata && index >= 0) {
+        // The variables come in their order: each field follows the last.
+        // The library gives a number's bytes as its storage width, a str#'s
+        // bytes plus one (room for a NUL), and 0 for a strL, whose field is
+        // an 8-byte reference; the row's length checks this layout
+        // (stata_trailing_blanks).
+        StataRow& row = p.stata_row;
+        const size_t storage = readstat_variable_get_storage_width(variable);
+        const bool text = readstat_variable_get_type(variable) == READSTAT_TYPE_STRING;
+        const size_t bytes = !text ? storage : storage > 0 ? storage - 1 : 8;
+        if (row.offset.size() <= size_t(index)) {
+            row.offset.resize(size_t(index) + 1, 0);
+            row.width.resize(size_t(index) + 1, 0);
+        }
+        row.offset[size_t(index)] = row.bytes;
+        row.width[size_t(index)] = text && storage > 0 ? bytes : 0;
+        row.bytes += bytes;
+    }
     // A Stata file counts its rows in its header: a pass without cells
     // needs none of its values, and the library converts none it skips.
     if (!p.values && p.family == Family::Stata && p.result->rows >= 0)
@@ -371,14 +408,31 @@ bool is_missing_text(readstat_value_t value, const readstat_variable_t* variable
     return false;
 }
 
+// The blanks at the end of a Stata str# value in the row the library read
+// last, 0 when that read was no row of the file's layout.
+size_t stata_trailing_blanks(const Pass& p, int index) {
+    const StataRow& row = p.stata_row;
+    if (index < 0 || size_t(index) >= row.width.size() || row.width[size_t(index)] == 0 ||
+        p.last_read.size != row.bytes || !p.last_read.data)
+        return 0;
+    const char* field = p.last_read.data + row.offset[size_t(index)];
+    size_t n = strnlen(field, row.width[size_t(index)]);
+    size_t blanks = 0;
+    while (n > 0 && field[n - 1] == ' ') --n, ++blanks;
+    return blanks;
+}
+
 // A cell as text: a string as it stands, the missing text (for a missing
 // number or a user-missing text), a date's text or a number's shortest text.
 std::string cell_text(const Pass& p, const Column* column, readstat_value_t value, bool text,
-                      bool missing) {
+                      bool missing, int index) {
     if (missing) return p.request->missing_text;
     if (text) {
         const char* s = readstat_string_value(value);
-        return s ? s : "";
+        std::string t = s ? s : "";
+        if (p.family == Family::Stata && (t.empty() || t.back() != ' '))
+            t.append(stata_trailing_blanks(p, index), ' ');
+        return t;
     }
     if (column && column->date != DateKind::None)
         return date_text(posix_seconds(column->date, readstat_double_value(value)),
@@ -437,7 +491,7 @@ int on_value(int obs_index, readstat_variable_t* variable, readstat_value_t valu
         const size_t at = size_t(row * r.selected + slot);
         if (as_text) {
             if (r.texts.size() < row_cells) r.texts.resize(row_cells, p.request->missing_text);
-            r.texts[at] = cell_text(p, column, value, text, missing);
+            r.texts[at] = cell_text(p, column, value, text, missing, index);
         } else {
             if (r.numbers.size() < row_cells) r.numbers.resize(row_cells, missing_value());
             r.numbers[at] = cell_number(column, value, text, missing);
@@ -448,7 +502,7 @@ int on_value(int obs_index, readstat_variable_t* variable, readstat_value_t valu
         for (const int slot : p.text_slots_of[size_t(index)]) {
             if (r.texts.size() < text_cells) r.texts.resize(text_cells, p.request->missing_text);
             r.texts[size_t(row * r.text_selected + slot)] =
-                cell_text(p, column, value, text, missing);
+                cell_text(p, column, value, text, missing, index);
         }
     }
     return READSTAT_HANDLER_OK;
@@ -537,9 +591,10 @@ struct BufferedFile {
     int fd = -1;
     int open_errno = 0; // why the last open failed
     std::vector<char> buffer;
-    size_t at = 0;           // the next byte to hand out
-    size_t filled = 0;       // the bytes of the buffer read from the file
-    readstat_off_t base = 0; // the file offset of buffer[0]
+    size_t at = 0;                 // the next byte to hand out
+    size_t filled = 0;             // the bytes of the buffer read from the file
+    readstat_off_t base = 0;       // the file offset of buffer[0]
+    LastRead* last_read = nullptr; // told of every whole read, when set
 };
 
 int buffered_open(const char* path, void* io_ctx) {
@@ -611,6 +666,7 @@ ssize_t buffered_read(void* buf, size_t nbyte, void* io_ctx) {
         f.at += n;
         done += n;
     }
+    if (f.last_read) *f.last_read = done == nbyte ? LastRead{out, nbyte} : LastRead{};
     return ssize_t(done);
 }
 
@@ -648,6 +704,7 @@ readstat_error_t run(readstat_error_t (*parse)(readstat_parser_t*, const char*, 
     BufferedFile file;
     readstat_parser_t* parser = new_parser(file);
     if (!parser) return READSTAT_ERROR_MALLOC;
+    if (pass.family == Family::Stata) file.last_read = &pass.last_read;
     struct stat info {};
     pass.file_size = ::stat(path, &info) == 0 ? int64_t(info.st_size) : -1;
     readstat_set_metadata_handler(parser, on_metadata);

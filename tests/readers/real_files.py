@@ -16,7 +16,8 @@ data, scikit-learn's data sets, NumPy's test sets, httpuv's and
 rmarkdown's test files) beside pandas' read_csv of the same bytes, their
 workbooks (openxlsx, gdata, rio, dslabs) beside openpyxl and xlrd, and
 their statistics files (readstata13's Stata files beside pandas'
-read_stata, PSPP's example SPSS files beside haven). A missing cell of any
+read_stata, PSPP's example SPSS files beside haven), and Stata files that pandas
+writes of texts that end in blanks. A missing cell of any
 column is a missing value; a missing text is a missing cell. A file whose
 package is not installed fails the test.
 
@@ -610,6 +611,40 @@ def more_statfiles():
             compare(base + ".sav", cols, rows)
 
 
+# Texts as loadd's dataframe holds them, each between brackets, so that
+# their blanks show.
+TEXTS_PROGRAM = """df = loadd("{file}");
+s = "" $+ df[., 1];
+for i(1, rows(s), 1);
+    print "T[" $+ s[i] $+ "]";
+endfor;
+"""
+
+
+def stata_blanks():
+    """Blanks at the ends of Stata texts are the texts' own: fixed-width
+    (str#) ones as long ones (strL), in the files pandas' to_stata writes in
+    formats 114, 117 and 118, read back by pandas' read_stata."""
+    frame = pd.DataFrame({"name": ["Vole ", "two  ", "x", "  lead", "   ", "end"],
+                          "n": [1.0, 2.0, 3.0, 4.0, 5.0, 6.0]})
+    cases = [(v, []) for v in (114, 117, 118)] + [(v, ["name"]) for v in (117, 118)]
+    for version, strl in cases:
+        name = f"blanks_{version}{'_strl' if strl else ''}.dta"
+        path = os.path.join(SCRATCH, name)
+        options = {"convert_strl": strl} if strl else {}
+        frame.to_stata(path, version=version, write_index=False, **options)
+        want = list(pd.read_stata(path)["name"])
+        prog = os.path.join(SCRATCH, name + ".ov")
+        with open(prog, "w") as f:
+            f.write(TEXTS_PROGRAM.format(file=name))
+        run = subprocess.run([TORVIK, "-nb", "-b", prog], capture_output=True, text=True,
+                             cwd=SCRATCH, check=False)
+        got = [line[line.index("T[") + 2:line.rindex("]")] for line in run.stdout.splitlines()
+               if "T[" in line]
+        if run.returncode != 0 or got != want:
+            fail(name, f"loadd {got!r}, pandas {want!r} {run.stderr.strip()[-200:]}")
+
+
 # Differences from the peers that are conventions of the readers, written in
 # README.md, by the file (and sheet) they show in, each with its reason;
 # they are reported, not counted. A file listed here that reads with no
@@ -640,6 +675,7 @@ def main():
     more_workbooks()
     delimited()
     more_statfiles()
+    stata_blanks()
     def shows(f, k):
         return f.startswith(k) and f[len(k):len(k) + 1] in (":", " ")
 
