@@ -40,6 +40,9 @@ SHAPES = {
     "no_last_line_end": ([["a", "b"], ["1", "xy"], ["3", "yz"]], False, "utf-8"),
     "missing_text": ([["id", "name", "score"], ["1", "ann", "3.5"], ["2", "", "4"],
                       ["3", "cy", ""]], True, "utf-8"),
+    # R's missing values: a column of one number and NA reads as numbers.
+    "na_numbers": ([["a", "b"], ["1", "2"], ["NA", "3"], ["NA", "N/A"], ["NA", "4"], ["NA", "5"]],
+                   True, "utf-8"),
     "short_records": ([["a", "b", "c"], ["1", "2", "3"], ["4", "5"], ["6"]], True, "utf-8"),
     # A record wider than the 200 records the types are guessed from: its
     # field past the sample's width is kept (as a text).

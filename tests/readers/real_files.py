@@ -477,6 +477,9 @@ DELIMITED = [
      False),
     (f"{PY}/statsmodels/tsa/statespace/tests/results/results_wpi1_ar3_stata.csv", ",", 1, "utf-8",
      False),
+    # R's results: columns of a few numbers and many NA.
+    (f"{PY}/statsmodels/tsa/statespace/tests/results/results_exact_initial_dfm_R.csv", ",", 1,
+     "utf-8", False),
 ]
 
 
