@@ -43,6 +43,9 @@ SHAPES = {
     # R's missing values: a column of one number and NA reads as numbers.
     "na_numbers": ([["a", "b"], ["1", "2"], ["NA", "3"], ["NA", "N/A"], ["NA", "4"], ["NA", "5"]],
                    True, "utf-8"),
+    "nan_numbers": ([["a", "b"], ["1", "NaN"], ["NaN", "3"], ["2", "4"]], True, "utf-8"),
+    # Numbers with blanks around them, as fixed-width writers leave them.
+    "padded_numbers": ([["a", "b"], ["   1 ", "xx"], ["  22", "yy"], ["3   ", "zz"]], True, "utf-8"),
     "short_records": ([["a", "b", "c"], ["1", "2", "3"], ["4", "5"], ["6"]], True, "utf-8"),
     # A record wider than the 200 records the types are guessed from: its
     # field past the sample's width is kept (as a text).
@@ -304,8 +307,8 @@ def main():
     for shape, (rows, line_end, encoding, *eol) in SHAPES.items():
         for dname, sep in DELIMITERS.items():
             # A run of blanks is one separator, as in other readers of
-            # blank-separated text: no field is empty there.
-            if sep == " " and any(v == "" for r in rows for v in r):
+            # blank-separated text: no field is empty or padded there.
+            if sep == " " and any(v == "" or v != v.strip() for r in rows for v in r):
                 continue
             name = f"{shape}_{dname}.csv"
             path = os.path.join(SCRATCH, name)

@@ -480,6 +480,9 @@ DELIMITED = [
     # R's results: columns of a few numbers and many NA.
     (f"{PY}/statsmodels/tsa/statespace/tests/results/results_exact_initial_dfm_R.csv", ",", 1,
      "utf-8", False),
+    # Numbers padded with blanks, and NaN among numbers.
+    (f"{PY}/statsmodels/tsa/tests/results/stl_test_results.csv", ",", 1, "utf-8", False),
+    (f"{PY}/statsmodels/tsa/tests/results/bds_results.csv", ",", 0, "utf-8", False),
 ]
 
 
@@ -502,7 +505,7 @@ def same_field(kind, cell, raw):
     text as pandas reads it."""
     t = raw.strip()
     if cell is None:
-        return t == "" or (kind in (1, 3) and t in (".", "NA", "N/A"))
+        return t == "" or (kind in (1, 3) and t in (".", "NA", "N/A", "NaN"))
     if kind == 3:
         when = pd.to_datetime(t, errors="coerce")
         return not pd.isna(when) and abs(float(cell) - posix(when.to_pydatetime())) < 5e-4
