@@ -630,10 +630,11 @@ endfor;
 def stata_blanks():
     """Blanks at the ends of Stata texts are the texts' own: fixed-width
     (str#) ones as long ones (strL), in the files pandas' to_stata writes in
-    formats 114, 117 and 118, read back by pandas' read_stata."""
+    formats 114, 117, 118 and 119 (whose long texts ReadStat 1.1.8 does not
+    find), read back by pandas' read_stata."""
     frame = pd.DataFrame({"name": ["Vole ", "two  ", "x", "  lead", "   ", "end"],
                           "n": [1.0, 2.0, 3.0, 4.0, 5.0, 6.0]})
-    cases = [(v, []) for v in (114, 117, 118)] + [(v, ["name"]) for v in (117, 118)]
+    cases = [(v, []) for v in (114, 117, 118, 119)] + [(v, ["name"]) for v in (117, 118, 119)]
     for version, strl in cases:
         name = f"blanks_{version}{'_strl' if strl else ''}.dta"
         path = os.path.join(SCRATCH, name)
