@@ -18,7 +18,9 @@
 #include "sparse_ops.h"
 #include "sparse_products.h"
 
-#define SPARSE_EW_ARITH(X) X(add) X(sub) X(mul) X(div) X(min) X(max)
+// The four operations with second entry points, and all six arithmetic ones.
+#define SPARSE_EW_BASIC(X) X(add) X(sub) X(mul) X(div)
+#define SPARSE_EW_ARITH(X) SPARSE_EW_BASIC(X) X(min) X(max)
 #define SPARSE_EW_CMP(X) X(eq) X(ne) X(gt) X(ge) X(lt) X(le)
 #define SPARSE_EW_ALL_OPS(X) SPARSE_EW_ARITH(X) SPARSE_EW_CMP(X)
 
@@ -38,19 +40,28 @@
     int sp_ew_##op##_ds_desc(sparseMatrix* B, sparseMatrix* T, sparseDenseOperand M);
 SPARSE_EW_ALL_OPS(SPARSE_DECLARE_REAL)
 
-// Second entry points and descriptor forms of the dense results.
+// Descriptor forms of the dense results.
 #define SPARSE_DECLARE_REAL_ARITH(op)                                                              \
-    int sp_ew_##op##_ss_2(sparseMatrix* A, sparseMatrix* B, sparseMatrix* T);                      \
-    int sp_ew_dense_##op##_sd_2(sparseMatrix* A, const double* data, uint64_t rows, uint64_t cols, \
-                                double* out);                                                      \
-    int sp_ew_dense_##op##_ds_2(const double* data, uint64_t rows, uint64_t cols, sparseMatrix* B, \
-                                double* out);                                                      \
     int sp_ew_dense_##op##_ss_desc(sparseMatrix* A, sparseMatrix* B, sparseDenseOperand R);        \
     int sp_ew_dense_##op##_sd_desc(sparseMatrix* A, void* unused, sparseDenseOperand M,            \
                                    sparseDenseOperand R);                                          \
     int sp_ew_dense_##op##_ds_desc(sparseMatrix* B, void* unused, sparseDenseOperand M,            \
                                    sparseDenseOperand R);
 SPARSE_EW_ARITH(SPARSE_DECLARE_REAL_ARITH)
+
+// Second entry points: of the sparse ss forms and of the dense sd and ds
+// forms, with the descriptor forms of the dense ones.
+#define SPARSE_DECLARE_REAL_SECOND(op)                                                             \
+    int sp_ew_##op##_ss_2(sparseMatrix* A, sparseMatrix* B, sparseMatrix* T);                      \
+    int sp_ew_dense_##op##_sd_2(sparseMatrix* A, const double* data, uint64_t rows, uint64_t cols, \
+                                double* out);                                                      \
+    int sp_ew_dense_##op##_ds_2(const double* data, uint64_t rows, uint64_t cols, sparseMatrix* B, \
+                                double* out);                                                      \
+    int sp_ew_dense_##op##_sd_2_desc(sparseMatrix* A, void* unused, sparseDenseOperand M,          \
+                                     sparseDenseOperand R);                                        \
+    int sp_ew_dense_##op##_ds_2_desc(sparseMatrix* B, void* unused, sparseDenseOperand M,          \
+                                     sparseDenseOperand R);
+SPARSE_EW_BASIC(SPARSE_DECLARE_REAL_SECOND)
 
 // A sparse matrix with a dense scalar into a new matrix made with its rows
 // flat (sparse_ew_scalar_new): *T null when that form does not apply, and
@@ -126,12 +137,22 @@ SPARSE_EW_ARITH(SPARSE_DECLARE_COMPLEX_SD_ARITH)
     int sp_all_##op##_ds_cplx_desc(sparseMatrix* B, double* out, sparseDenseOperand M);
 SPARSE_EW_CMP(SPARSE_DECLARE_COMPLEX_SD_CMP)
 
-int sp_ew_add_ss_cplx_2(sparseMatrix* A, sparseMatrix* B, sparseMatrix* T);
-int sp_ew_sub_ss_cplx_2(sparseMatrix* A, sparseMatrix* B, sparseMatrix* T);
-int sp_ew_mul_ss_cplx_2(sparseMatrix* A, sparseMatrix* B, sparseMatrix* T);
-int sp_ew_div_ss_cplx_2(sparseMatrix* A, sparseMatrix* B, sparseMatrix* T);
+#define SPARSE_DECLARE_COMPLEX_SECOND(op)                                                          \
+    int sp_ew_##op##_ss_cplx_2(sparseMatrix* A, sparseMatrix* B, sparseMatrix* T);                 \
+    int sp_ew_dense_##op##_sd_cplx_2(sparseMatrix* A, const double* re, const double* im,          \
+                                     uint64_t rows, uint64_t cols, double* out_re,                 \
+                                     double* out_im);                                              \
+    int sp_ew_dense_##op##_ds_cplx_2(const double* re, const double* im, uint64_t rows,            \
+                                     uint64_t cols, sparseMatrix* B, double* out_re,               \
+                                     double* out_im);                                              \
+    int sp_ew_dense_##op##_sd_cplx_2_desc(sparseMatrix* A, void* unused, sparseDenseOperand M,     \
+                                          sparseDenseOperand R);                                   \
+    int sp_ew_dense_##op##_ds_cplx_2_desc(sparseMatrix* B, void* unused, sparseDenseOperand M,     \
+                                          sparseDenseOperand R);
+SPARSE_EW_BASIC(SPARSE_DECLARE_COMPLEX_SECOND)
 
 // ---- The caller's operation ----
+// Real: the plain forms, the second entry points and the descriptor forms.
 int sp_ew_apply_ss(sparseMatrix* A, sparseMatrix* B, sparseMatrix* T, EwRealFn op);
 int sp_ew_apply_ss_2(sparseMatrix* A, sparseMatrix* B, sparseMatrix* T, EwRealFn op);
 int sp_ew_apply_sd(sparseMatrix* A, const double* data, uint64_t rows, uint64_t cols,
@@ -143,7 +164,49 @@ int sp_ew_dense_apply_sd(sparseMatrix* A, const double* data, uint64_t rows, uin
                          double* out, EwRealFn op);
 int sp_ew_dense_apply_ds(const double* data, uint64_t rows, uint64_t cols, sparseMatrix* B,
                          double* out, EwRealFn op);
+int sp_ew_dense_apply_sd_2(sparseMatrix* A, const double* data, uint64_t rows, uint64_t cols,
+                           double* out, EwRealFn op);
+int sp_ew_dense_apply_ds_2(const double* data, uint64_t rows, uint64_t cols, sparseMatrix* B,
+                           double* out, EwRealFn op);
+int sp_ew_apply_sd_desc(sparseMatrix* A, sparseMatrix* T, EwRealFn op, sparseDenseOperand M);
+int sp_ew_apply_ds_desc(sparseMatrix* B, sparseMatrix* T, EwRealFn op, sparseDenseOperand M);
+int sp_ew_dense_apply_ss_desc(sparseMatrix* A, sparseMatrix* B, EwRealFn op, sparseDenseOperand R);
+int sp_ew_dense_apply_sd_desc(sparseMatrix* A, EwRealFn op, sparseDenseOperand M,
+                              sparseDenseOperand R);
+int sp_ew_dense_apply_ds_desc(sparseMatrix* B, EwRealFn op, sparseDenseOperand M,
+                              sparseDenseOperand R);
+int sp_ew_dense_apply_sd_2_desc(sparseMatrix* A, EwRealFn op, sparseDenseOperand M,
+                                sparseDenseOperand R);
+int sp_ew_dense_apply_ds_2_desc(sparseMatrix* B, EwRealFn op, sparseDenseOperand M,
+                                sparseDenseOperand R);
+// Complex: the same forms.
 int sp_ew_apply_ss_cplx(sparseMatrix* A, sparseMatrix* B, sparseMatrix* T, EwComplexFn op);
 int sp_ew_apply_ss_cplx_2(sparseMatrix* A, sparseMatrix* B, sparseMatrix* T, EwComplexFn op);
+int sp_ew_apply_sd_cplx(sparseMatrix* A, const double* re, const double* im, uint64_t rows,
+                        uint64_t cols, sparseMatrix* T, EwComplexFn op);
+int sp_ew_apply_ds_cplx(const double* re, const double* im, uint64_t rows, uint64_t cols,
+                        sparseMatrix* B, sparseMatrix* T, EwComplexFn op);
 int sp_ew_dense_apply_ss_cplx(sparseMatrix* A, sparseMatrix* B, double* out_re, double* out_im,
                               EwComplexFn op);
+int sp_ew_dense_apply_sd_cplx(sparseMatrix* A, const double* re, const double* im, uint64_t rows,
+                              uint64_t cols, double* out_re, double* out_im, EwComplexFn op);
+int sp_ew_dense_apply_ds_cplx(const double* re, const double* im, uint64_t rows, uint64_t cols,
+                              sparseMatrix* B, double* out_re, double* out_im, EwComplexFn op);
+int sp_ew_dense_apply_sd_cplx_2(sparseMatrix* A, const double* re, const double* im, uint64_t rows,
+                                uint64_t cols, double* out_re, double* out_im, EwComplexFn op);
+int sp_ew_dense_apply_ds_cplx_2(const double* re, const double* im, uint64_t rows, uint64_t cols,
+                                sparseMatrix* B, double* out_re, double* out_im, EwComplexFn op);
+int sp_ew_apply_sd_cplx_desc(sparseMatrix* A, sparseMatrix* T, EwComplexFn op,
+                             sparseDenseOperand M);
+int sp_ew_apply_ds_cplx_desc(sparseMatrix* B, sparseMatrix* T, EwComplexFn op,
+                             sparseDenseOperand M);
+int sp_ew_dense_apply_ss_cplx_desc(sparseMatrix* A, sparseMatrix* B, EwComplexFn op,
+                                   sparseDenseOperand R);
+int sp_ew_dense_apply_sd_cplx_desc(sparseMatrix* A, EwComplexFn op, sparseDenseOperand M,
+                                   sparseDenseOperand R);
+int sp_ew_dense_apply_ds_cplx_desc(sparseMatrix* B, EwComplexFn op, sparseDenseOperand M,
+                                   sparseDenseOperand R);
+int sp_ew_dense_apply_sd_cplx_2_desc(sparseMatrix* A, EwComplexFn op, sparseDenseOperand M,
+                                     sparseDenseOperand R);
+int sp_ew_dense_apply_ds_cplx_2_desc(sparseMatrix* B, EwComplexFn op, sparseDenseOperand M,
+                                     sparseDenseOperand R);

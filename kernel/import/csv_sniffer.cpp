@@ -2,6 +2,7 @@
 // delimiter from per-line character frequencies, and the reading of a file's
 // first lines with the two guesses combined.
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -276,6 +277,32 @@ CSVDialect CSVSniffer::guessDelimiter(const std::string& sample,
     return d;
 }
 
+namespace {
+// The byte that ends the lines of a text, as the CSV loader decides it: a
+// line feed, or a carriage return where the first block the loader reads
+// (a megabyte, more while it holds neither) holds carriage returns and no
+// line feed (classic Mac line ends). The stream is left at its start.
+char line_end_of(std::istream& in) {
+    constexpr size_t kFirstBlock = 1000000, kPiece = size_t{1} << 16;
+    char piece[kPiece];
+    bool returns = false;
+    for (size_t seen = 0; in && !(returns && seen >= kFirstBlock);) {
+        in.read(piece, std::streamsize(kPiece));
+        const size_t got = size_t(in.gcount());
+        if (got == 0) break;
+        if (std::memchr(piece, '\n', got)) {
+            returns = false;
+            break;
+        }
+        returns = returns || std::memchr(piece, '\r', got);
+        seen += got;
+    }
+    in.clear();
+    in.seekg(0);
+    return returns ? '\r' : '\n';
+}
+} // namespace
+
 CSVDialect CSVSniffer::sniffFile(const std::string& path, int maxLines) const {
     CSVDialect d;
     csv_dialect_defaults(&d);
@@ -300,10 +327,11 @@ CSVDialect CSVSniffer::sniffFile(const std::string& path, int maxLines) const {
         file.seekg(0);
     }
     std::istream& in = *source;
+    const char line_end = line_end_of(in);
     std::string sample, line;
     int skipped = 0;
     bool started = false;
-    for (int read = 0; in && read < maxLines && std::getline(in, line); ++read) {
+    for (int read = 0; in && read < maxLines && std::getline(in, line, line_end); ++read) {
         // A UTF-8 byte-order mark is no part of the first line.
         if (read == 0 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
         if (!started && strip(line).empty()) {

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <ctime>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace rs {
@@ -193,6 +194,28 @@ double missing_value() {
     return x;
 }
 
+// The bytes of the library's last read that it asked for whole: a Stata
+// file's row is read in one request, and its values are handed on before
+// the next one.
+struct LastRead {
+    const char* data = nullptr;
+    size_t size = 0;
+};
+
+// Where a Stata row holds each variable: the library gives a fixed-width
+// text (str#) without the blanks at its end, which are the text's own there
+// (the field is padded with zero bytes), so they are taken from the row.
+struct StataRow {
+    std::vector<size_t> offset; // by variable index
+    std::vector<size_t> width;  // the field's bytes; 0 for all but str#
+    std::vector<char> strl;     // 1 for a long text (strL), by variable index
+    size_t bytes = 0;           // the row's bytes, as the fields add up
+    // The long texts of a format 119 file (read_strls_119), and its byte
+    // order.
+    std::unordered_map<uint64_t, std::string> strls;
+    bool big_endian = false;
+};
+
 // The state of one pass, handed to the library's callbacks.
 struct Pass {
     Family family;
@@ -213,6 +236,9 @@ struct Pass {
     // hands a Stata file's names on as they stand there, without a NUL
     // when the field is full.
     size_t label_name_bytes = SIZE_MAX;
+    StataRow stata_row{};
+    LastRead last_read{};
+    bool strls_119 = false; // stata_row.strls holds the file's long texts
 };
 
 // The name of a value-label set, at most the bytes of its field.
@@ -220,24 +246,88 @@ std::string label_set_name(const Pass& p, const char* name) {
     return name ? std::string(name, strnlen(name, p.label_name_bytes)) : std::string();
 }
 
-// The bytes of the value-label name fields of a Stata file, from its
-// format's release (the first byte of the older formats, the <release>
-// element of 117 and later): 9 before 110, 33 before 118, else 129; the
-// smallest when the file says none.
-size_t stata_label_name_bytes(const char* path) {
+// A Stata file's format release: the first byte of the older formats, the
+// <release> element of 117 and later; 0 when the file says none.
+int stata_release(const char* path) {
     char head[128] = {};
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 9;
+    if (fd < 0) return 0;
     const ssize_t n = ::pread(fd, head, sizeof head - 1, 0);
     ::close(fd);
-    if (n <= 0) return 9;
+    if (n <= 0) return 0;
     int release = uint8_t(head[0]);
     if (head[0] == '<') {
         const char* at = std::strstr(head, "<release>");
         release = 0;
         if (at) std::from_chars(at + 9, head + n, release);
     }
+    return release;
+}
+
+// The bytes of the value-label name fields of a Stata file of a release:
+// 9 before 110, 33 before 118, else 129.
+size_t stata_label_name_bytes(int release) {
     return release < 110 ? 9 : release < 118 ? 33 : 129;
+}
+
+// The key of a long text (strL) of a format 119 file: its variable and its
+// observation, as a row's 8-byte field holds them (3 and 5 bytes).
+uint64_t strl_key(uint64_t v, uint64_t o) {
+    return v << 40 | (o & ((uint64_t{1} << 40) - 1));
+}
+
+// The long texts (strL) of a Stata file of format 119, by key (strl_key),
+// from its <strls> element, which the file's <map> locates. ReadStat 1.1.8
+// takes a 119 row's references for those of 118 (2 and 6 bytes) and finds
+// none of them: without this table every long text would read empty. False
+// when the file cannot be read so.
+bool read_strls_119(const char* path, std::unordered_map<uint64_t, std::string>* texts,
+                    bool* big_endian) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return false;
+    const uint64_t size = uint64_t(info.st_size);
+    char head[1024] = {};
+    const ssize_t n = ::pread(fd, head, sizeof head - 1, 0);
+    if (n <= 0) return false;
+    const std::string_view h(head, size_t(n));
+    *big_endian = h.find("<byteorder>MSF") != std::string_view::npos;
+    const size_t map = h.find("<map>");
+    if (map == std::string_view::npos || map + 5 + 11 * 8 > size_t(n)) return false;
+    const auto number = [&](const unsigned char* b, int bytes) {
+        uint64_t x = 0;
+        for (int i = 0; i < bytes; ++i)
+            x |= uint64_t(b[*big_endian ? bytes - 1 - i : i]) << (8 * i);
+        return x;
+    };
+    // The eleventh offset of the map is that of <strls>.
+    const uint64_t at = number(reinterpret_cast<const unsigned char*>(head + map + 5 + 10 * 8), 8);
+    if (at >= size) return false;
+    std::vector<unsigned char> block(size_t(size - at));
+    if (::pread(fd, block.data(), block.size(), off_t(at)) != ssize_t(block.size())) return false;
+    const unsigned char* b = block.data();
+    const size_t end = block.size();
+    size_t i = 7; // past "<strls>"
+    if (end < i || std::memcmp(b, "<strls>", 7) != 0) return false;
+    // Each entry: "GSO", v (4 bytes), o (8), its type (1: 129 binary, 130 a
+    // text with its NUL) and its length (4), then its bytes.
+    while (i + 20 <= end && std::memcmp(b + i, "GSO", 3) == 0) {
+        const uint64_t v = number(b + i + 3, 4), o = number(b + i + 7, 8);
+        const int type = b[i + 15];
+        const uint64_t length = number(b + i + 16, 4);
+        i += 20;
+        if (length > end - i) return false;
+        size_t bytes = size_t(length);
+        if (type == 130 && bytes > 0 && b[i + bytes - 1] == 0) --bytes;
+        (*texts)[strl_key(v, o)] = std::string(reinterpret_cast<const char*>(b + i), bytes);
+        i += size_t(length);
+    }
+    return true;
 }
 
 void add_message(Result& r, const char* text) {
@@ -340,6 +430,26 @@ int on_variable(int index, readstat_variable_t* variable, const char* val_labels
     }
     if (size_t(index) >= p.result->columns.size()) p.result->columns.resize(size_t(index) + 1);
     p.result->columns[size_t(index)] = c;
+    if (p.family == Family::Stata && index >= 0) {
+        // The variables come in their order: each field follows the last.
+        // The library gives a number's bytes as its storage width, a str#'s
+        // bytes plus one (room for a NUL), and 0 for a strL, whose field is
+        // an 8-byte reference; the row's length checks this layout
+        // (stata_trailing_blanks).
+        StataRow& row = p.stata_row;
+        const size_t storage = readstat_variable_get_storage_width(variable);
+        const bool text = readstat_variable_get_type(variable) == READSTAT_TYPE_STRING;
+        const size_t bytes = !text ? storage : storage > 0 ? storage - 1 : 8;
+        if (row.offset.size() <= size_t(index)) {
+            row.offset.resize(size_t(index) + 1, 0);
+            row.width.resize(size_t(index) + 1, 0);
+        }
+        if (row.strl.size() <= size_t(index)) row.strl.resize(size_t(index) + 1, 0);
+        row.offset[size_t(index)] = row.bytes;
+        row.width[size_t(index)] = text && storage > 0 ? bytes : 0;
+        row.strl[size_t(index)] = text && storage == 0;
+        row.bytes += bytes;
+    }
     // A Stata file counts its rows in its header: a pass without cells
     // needs none of its values, and the library converts none it skips.
     if (!p.values && p.family == Family::Stata && p.result->rows >= 0)
@@ -371,14 +481,53 @@ bool is_missing_text(readstat_value_t value, const readstat_variable_t* variable
     return false;
 }
 
+// The blanks at the end of a Stata str# value in the row the library read
+// last, 0 when that read was no row of the file's layout.
+size_t stata_trailing_blanks(const Pass& p, int index) {
+    const StataRow& row = p.stata_row;
+    if (index < 0 || size_t(index) >= row.width.size() || row.width[size_t(index)] == 0 ||
+        p.last_read.size != row.bytes || !p.last_read.data)
+        return 0;
+    const char* field = p.last_read.data + row.offset[size_t(index)];
+    size_t n = strnlen(field, row.width[size_t(index)]);
+    size_t blanks = 0;
+    while (n > 0 && field[n - 1] == ' ') --n, ++blanks;
+    return blanks;
+}
+
+// The long text (strL) of a format 119 file in the row the library read
+// last, or null when that read was no row of the file's layout or the text
+// is none of the file's.
+const std::string* stata_strl_119(const Pass& p, int index) {
+    const StataRow& row = p.stata_row;
+    if (!p.strls_119 || index < 0 || size_t(index) >= row.strl.size() || !row.strl[size_t(index)] ||
+        p.last_read.size != row.bytes || !p.last_read.data)
+        return nullptr;
+    const auto* field =
+        reinterpret_cast<const unsigned char*>(p.last_read.data + row.offset[size_t(index)]);
+    uint64_t x = 0;
+    for (int i = 0; i < 8; ++i) x |= uint64_t(field[row.big_endian ? 7 - i : i]) << (8 * i);
+    // Little-endian: v in the first 3 bytes, o in the next 5; big-endian the
+    // same fields in the other order of bytes.
+    const uint64_t v = row.big_endian ? x >> 40 : x & 0xFFFFFF;
+    const uint64_t o = row.big_endian ? x & 0xFFFFFFFFFF : x >> 24;
+    const auto it = row.strls.find(strl_key(v, o));
+    return it == row.strls.end() ? nullptr : &it->second;
+}
+
 // A cell as text: a string as it stands, the missing text (for a missing
 // number or a user-missing text), a date's text or a number's shortest text.
 std::string cell_text(const Pass& p, const Column* column, readstat_value_t value, bool text,
-                      bool missing) {
+                      bool missing, int index) {
     if (missing) return p.request->missing_text;
     if (text) {
         const char* s = readstat_string_value(value);
-        return s ? s : "";
+        std::string t = s ? s : "";
+        if (p.family == Family::Stata && t.empty())
+            if (const std::string* strl = stata_strl_119(p, index)) return *strl;
+        if (p.family == Family::Stata && (t.empty() || t.back() != ' '))
+            t.append(stata_trailing_blanks(p, index), ' ');
+        return t;
     }
     if (column && column->date != DateKind::None)
         return date_text(posix_seconds(column->date, readstat_double_value(value)),
@@ -437,7 +586,7 @@ int on_value(int obs_index, readstat_variable_t* variable, readstat_value_t valu
         const size_t at = size_t(row * r.selected + slot);
         if (as_text) {
             if (r.texts.size() < row_cells) r.texts.resize(row_cells, p.request->missing_text);
-            r.texts[at] = cell_text(p, column, value, text, missing);
+            r.texts[at] = cell_text(p, column, value, text, missing, index);
         } else {
             if (r.numbers.size() < row_cells) r.numbers.resize(row_cells, missing_value());
             r.numbers[at] = cell_number(column, value, text, missing);
@@ -448,7 +597,7 @@ int on_value(int obs_index, readstat_variable_t* variable, readstat_value_t valu
         for (const int slot : p.text_slots_of[size_t(index)]) {
             if (r.texts.size() < text_cells) r.texts.resize(text_cells, p.request->missing_text);
             r.texts[size_t(row * r.text_selected + slot)] =
-                cell_text(p, column, value, text, missing);
+                cell_text(p, column, value, text, missing, index);
         }
     }
     return READSTAT_HANDLER_OK;
@@ -537,9 +686,10 @@ struct BufferedFile {
     int fd = -1;
     int open_errno = 0; // why the last open failed
     std::vector<char> buffer;
-    size_t at = 0;           // the next byte to hand out
-    size_t filled = 0;       // the bytes of the buffer read from the file
-    readstat_off_t base = 0; // the file offset of buffer[0]
+    size_t at = 0;                 // the next byte to hand out
+    size_t filled = 0;             // the bytes of the buffer read from the file
+    readstat_off_t base = 0;       // the file offset of buffer[0]
+    LastRead* last_read = nullptr; // told of every whole read, when set
 };
 
 int buffered_open(const char* path, void* io_ctx) {
@@ -611,6 +761,7 @@ ssize_t buffered_read(void* buf, size_t nbyte, void* io_ctx) {
         f.at += n;
         done += n;
     }
+    if (f.last_read) *f.last_read = done == nbyte ? LastRead{out, nbyte} : LastRead{};
     return ssize_t(done);
 }
 
@@ -648,6 +799,7 @@ readstat_error_t run(readstat_error_t (*parse)(readstat_parser_t*, const char*, 
     BufferedFile file;
     readstat_parser_t* parser = new_parser(file);
     if (!parser) return READSTAT_ERROR_MALLOC;
+    if (pass.family == Family::Stata) file.last_read = &pass.last_read;
     struct stat info {};
     pass.file_size = ::stat(path, &info) == 0 ? int64_t(info.st_size) : -1;
     readstat_set_metadata_handler(parser, on_metadata);
@@ -805,7 +957,12 @@ int read_file(const char* path, const char* second_path, const char* encoding,
         return 1;
     }
     Pass pass{format.family, &request, &result, {}, {}, false, false, false, -1};
-    if (format.family == Family::Stata) pass.label_name_bytes = stata_label_name_bytes(path);
+    if (format.family == Family::Stata) {
+        const int release = stata_release(path);
+        pass.label_name_bytes = stata_label_name_bytes(release);
+        pass.strls_119 = release == 119 &&
+                         read_strls_119(path, &pass.stata_row.strls, &pass.stata_row.big_endian);
+    }
     // The row range as the library's offset and limit.
     long offset = 0, limit = 0;
     bool no_rows = false;

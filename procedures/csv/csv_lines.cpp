@@ -11,6 +11,21 @@
 #include "common/procedures.h"
 
 namespace {
+// The line end of the input, from the bytes read so far: a line feed as
+// soon as one is there, a carriage return where they hold carriage returns
+// and no line feed; undecided while they hold neither (a first line longer
+// than the block).
+void find_line_end(LineBuffer* b) {
+    const char* const from = b->data + b->begin;
+    const size_t n = size_t(b->end - b->begin);
+    if (std::memchr(from, '\n', n)) {
+        b->line_end_known = true;
+    } else if (std::memchr(from, '\r', n)) {
+        b->line_end = '\r';
+        b->line_end_known = true;
+    }
+}
+
 // Reads the next block after the unread bytes; false at the end of input
 // (or on a read error, which ferror tells).
 int refill(LineBuffer* b, FILE* stream) {
@@ -42,17 +57,18 @@ int refill(LineBuffer* b, FILE* stream) {
     if (b->by_line) {
         std::memcpy(b->data + b->end, b->piece, size_t(got));
         b->end += uint64_t(got);
-        return CSV_OK;
+    } else {
+        const size_t n =
+            std::fread(b->data + b->end, 1, std::min(b->capacity - b->end, b->limit), stream);
+        b->end += n;
+        b->limit -= n;
+        if (n == 0) {
+            if (std::ferror(stream)) return CSV_ERR_FGETS_FAILED;
+            b->at_end = true;
+            return CSV_ERR_UNEXPECTED_EOF;
+        }
     }
-    const size_t n =
-        std::fread(b->data + b->end, 1, std::min(b->capacity - b->end, b->limit), stream);
-    b->end += n;
-    b->limit -= n;
-    if (n == 0) {
-        if (std::ferror(stream)) return CSV_ERR_FGETS_FAILED;
-        b->at_end = true;
-        return CSV_ERR_UNEXPECTED_EOF;
-    }
+    if (!b->line_end_known) find_line_end(b);
     return CSV_OK;
 }
 } // namespace
@@ -70,17 +86,17 @@ int csv_input_follows(LineBuffer* b, FILE* stream) {
 }
 // Reads the next line, counts it, and removes every carriage return and
 // line feed at its end; *line points into the buffer, terminated by a NUL.
-// A last line without a line feed is a line like the others; an empty line
-// right before the end of the input is the end. 0, 3 (allocation failed),
-// 9 (read failed) or 10 (end of input).
+// A line ends at the buffer's line end; a last line without one is a line
+// like the others, and an empty line right before the end of the input is
+// the end. 0, 3 (allocation failed), 9 (read failed) or 10 (end of input).
 int csv_read_line(int64_t* line_counter, LineBuffer* b, FILE* stream, char** line,
                   uint64_t* length) {
     ++*line_counter;
     uint64_t scanned = b->begin;
     for (;;) {
-        const void* lf = std::memchr(b->data + scanned, '\n', b->end - scanned);
-        if (lf) {
-            const uint64_t at = uint64_t(static_cast<const char*>(lf) - b->data);
+        const void* eol = std::memchr(b->data + scanned, b->line_end, b->end - scanned);
+        if (eol) {
+            const uint64_t at = uint64_t(static_cast<const char*>(eol) - b->data);
             *line = b->data + b->begin;
             *length = at - b->begin;
             b->begin = at + 1;

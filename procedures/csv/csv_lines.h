@@ -41,6 +41,12 @@ struct LineBuffer {
     bool by_line = false;
     char* piece = nullptr;
     size_t piece_capacity = 0;
+    // The byte that ends a line: a line feed, or a carriage return in a
+    // file of classic Mac line ends (its first block holds carriage returns
+    // and no line feed). Decided once, when the first block that holds
+    // either is read.
+    char line_end = '\n';
+    bool line_end_known = false;
 };
 
 // Whether input follows what the buffer holds: 0, or 10 at its end (9, 3
@@ -48,8 +54,9 @@ struct LineBuffer {
 // back.
 int csv_input_follows(LineBuffer* b, FILE* stream);
 
-// Reads the next line, counts it, and removes every carriage return and
-// line feed at its end; *line points into the buffer, terminated by a NUL.
-// 0, 3 (allocation failed), 9 (read failed) or 10 (end of input).
+// Reads the next line (up to the buffer's line end), counts it, and removes
+// every carriage return and line feed at its end; *line points into the
+// buffer, terminated by a NUL. 0, 3 (allocation failed), 9 (read failed) or
+// 10 (end of input).
 int csv_read_line(int64_t* line_counter, LineBuffer* b, FILE* stream, char** line,
                   uint64_t* length);

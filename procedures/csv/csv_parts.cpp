@@ -66,6 +66,7 @@ bool Loader::open_part(const Loader& whole, const char* name, uint64_t begin, ui
     if (!input_.data) return false;
     input_.capacity = LINE_BUFFER;
     input_.limit = length;
+    input_.line_end_known = true;
     bytes_left_ = double(length);
     return true;
 }
@@ -161,8 +162,10 @@ void Loader::take_window() {
 }
 
 bool Loader::read_in_parts() {
+    // The parts are cut and counted at line feeds: a file of lone carriage
+    // returns is read on this thread.
     if ((coded_ && !coded_texts_) || row_count_ >= 0 || header_mode_ < 0 || input_.by_line ||
-        !(bytes_left_ >= double(2 * PART_BYTES)) || status() != CSV_OK)
+        input_.line_end != '\n' || !(bytes_left_ >= double(2 * PART_BYTES)) || status() != CSV_OK)
         return false;
     const uint64_t at = uint64_t(ftell(stream_)) - (input_.end - input_.begin);
     const uint64_t size = at + uint64_t(bytes_left_);

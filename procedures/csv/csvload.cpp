@@ -591,8 +591,9 @@ bool Loader::code_plain(int64_t position, const char* text, uint64_t length, uin
 
 // A data line of plain numbers and coded texts that all go to the matrix,
 // read straight from the input buffer, without a search for its end first:
-// taken only when it ends in a line feed (or a carriage return and a line
-// feed) inside the buffer and makes a record equal to the one before it, as
+// taken only when it ends in the input's line end (a line feed, a carriage
+// return and a line feed, or a lone carriage return in a file of them) inside
+// the buffer and makes a record equal to the one before it, as
 // parse_record would read it; otherwise the line is read as any other
 // (texts it coded before it gave up are among those parse_record stores).
 // Such a line has no error to report.
@@ -663,8 +664,9 @@ inline bool Loader::fast_record() {
         s = last_field ? stop : stop + 1;
     }
     // s is at the last number's end, inside the buffer.
-    if (*s == '\r') ++s;
-    if (s == end || *s != '\n') return false;
+    const char line_end = input_.line_end;
+    if (*s == '\r' && line_end == '\n') ++s;
+    if (s == end || *s != line_end) return false;
     cells_.count += uint64_t(fields);
     ++last.count;
     ++record_count_;

@@ -4,15 +4,15 @@ delimiter, against pandas' read_csv of the same bytes.
 
 Each shape (numbers only, texts only, dates only, one column, a header
 only, an empty file, all missing, an empty last column, a last record
-without its line end, a missing text, and the encodings UTF-8 with a mark
-and UTF-16 with either mark) is written under the build tree with the comma,
+without its line end, a missing text, the encodings UTF-8 with a mark
+and UTF-16 with either mark, and lines ended by lone carriage returns) is written under the build tree with the comma,
 the tab, the semicolon and the blank, and loaded by loadd (the delimiter
 found from the text, and given) and by csvReadM (the delimiter given). Every
 cell is compared with pandas: its numbers, its texts, NaN as a missing value
 (a missing text is a missing cell, as a missing number), dates as the
 seconds since 1970 that pandas' to_datetime gives. A file that is no text in
 UTF-8 (UTF-16 without its mark) must be refused with the file's name and the
-reason. Usage: delimited_shapes.py TORVIK SCRATCH"""
+reason, and so must a delimited text named .dat, which csvReadM reads. Usage: delimited_shapes.py TORVIK SCRATCH"""
 import csv
 import math
 import os
@@ -25,7 +25,8 @@ import pandas as pd
 TORVIK = os.path.abspath(sys.argv[1])
 SCRATCH = os.path.join(os.path.abspath(sys.argv[2]), "readers_delimited_shapes")
 
-# name: (rows of fields, line end after the last record, encoding)
+# name: (rows of fields, line end after the last record, encoding[, line
+# end: a line feed unless given])
 SHAPES = {
     "numbers": ([["a", "b"], ["1", "2.5"], ["3", "-4"], ["5", "1e3"]], True, "utf-8"),
     "texts": ([["name", "grp"], ["ann", "a"], ["bob", "b"], ["cy", "a"]], True, "utf-8"),
@@ -39,6 +40,12 @@ SHAPES = {
     "no_last_line_end": ([["a", "b"], ["1", "xy"], ["3", "yz"]], False, "utf-8"),
     "missing_text": ([["id", "name", "score"], ["1", "ann", "3.5"], ["2", "", "4"],
                       ["3", "cy", ""]], True, "utf-8"),
+    # R's missing values: a column of one number and NA reads as numbers.
+    "na_numbers": ([["a", "b"], ["1", "2"], ["NA", "3"], ["NA", "N/A"], ["NA", "4"], ["NA", "5"]],
+                   True, "utf-8"),
+    "nan_numbers": ([["a", "b"], ["1", "NaN"], ["NaN", "3"], ["2", "4"]], True, "utf-8"),
+    # Numbers with blanks around them, as fixed-width writers leave them.
+    "padded_numbers": ([["a", "b"], ["   1 ", "xx"], ["  22", "yy"], ["3   ", "zz"]], True, "utf-8"),
     "short_records": ([["a", "b", "c"], ["1", "2", "3"], ["4", "5"], ["6"]], True, "utf-8"),
     # A record wider than the 200 records the types are guessed from: its
     # field past the sample's width is kept (as a text).
@@ -47,6 +54,13 @@ SHAPES = {
     "utf8_mark": ([["k", "v"], ["1", "\u00e9t\u00e9"], ["2", "x"]], True, "utf-8-sig"),
     "utf16_be": ([["k", "v"], ["1", "\u00e9t\u00e9"], ["2", "\U0001F600"]], True, "utf-16-be-mark"),
     "utf16_le": ([["k", "v"], ["1", "\u00e9t\u00e9"], ["2", "x"]], True, "utf-16-le-mark"),
+    # Classic Mac line ends, a lone carriage return after each line: a file
+    # of them and no line feed has its lines end there.
+    "cr_numbers": ([["a", "b"], ["1", "2.5"], ["3", "-4"], ["5", "1e3"]], True, "utf-8", "\r"),
+    "cr_one_column": ([["x"]] + [[str(i)] for i in range(998)], True, "utf-8", "\r"),
+    "cr_missing_text": ([["id", "name", "score"], ["1", "ann", "3.5"], ["2", "", "4"],
+                         ["3", "cy", ""]], False, "utf-8", "\r"),
+    "cr_utf16_le": ([["k", "v"], ["1", "\u00e9t\u00e9"], ["2", "x"]], True, "utf-16-le-mark", "\r"),
 }
 DELIMITERS = {"comma": ",", "tab": "\t", "semicolon": ";", "blank": " "}
 
@@ -96,10 +110,10 @@ def fail(where, text):
     failures.append(f"{where}: {text}")
 
 
-def write(path, rows, line_end, encoding, sep):
-    text = "\n".join(sep.join(r) for r in rows)
+def write(path, rows, line_end, encoding, sep, eol="\n"):
+    text = eol.join(sep.join(r) for r in rows)
     if rows and line_end:
-        text += "\n"
+        text += eol
     if encoding == "utf-16-be-mark":
         data = b"\xfe\xff" + text.encode("utf-16-be")
     elif encoding == "utf-16-le-mark":
@@ -265,18 +279,40 @@ def refusal():
             fail(f"nomark.csv {who}", "not refused as no text: " + said.strip()[-200:])
 
 
+def dat_text():
+    """A delimited text named .dat is no data set: loadd refuses it with the
+    file's name and the way to read it (no header file is asked for), and
+    csvReadM reads it as pandas does."""
+    rows = SHAPES["numbers"][0]
+    path = os.path.join(SCRATCH, "table.dat")
+    write(path, rows, True, "utf-8", ",")
+    for name in ("table.dat", "table"):
+        r = run(f'x = loadd("{name}");\n', "dat_loadd")
+        want = ("ERROR: loadd: table.dat is no data set (no data set header, and no header file "
+                'table.dht beside it); a delimited text of this name is read with '
+                'csvReadM("table.dat"), or with loadd under a name ending in .csv or .txt.')
+        said = r.stdout + r.stderr
+        if want not in said:
+            fail(f"loadd {name}", "not refused as no data set: " + said.strip()[-300:])
+    r = run(CSVREADM.format(file="table.dat", given=","), "dat_csvreadm")
+    if r.returncode != 0:
+        fail("table.dat csvReadM", "failed: " + (r.stderr.strip().splitlines() or ["no output"])[-1])
+    else:
+        check_csvreadm("table.dat csvReadM", r.stdout, pandas_frame(path, ",", "utf-8"))
+
+
 def main():
     shutil.rmtree(SCRATCH, ignore_errors=True)
     os.makedirs(SCRATCH)
-    for shape, (rows, line_end, encoding) in SHAPES.items():
+    for shape, (rows, line_end, encoding, *eol) in SHAPES.items():
         for dname, sep in DELIMITERS.items():
             # A run of blanks is one separator, as in other readers of
-            # blank-separated text: no field is empty there.
-            if sep == " " and any(v == "" for r in rows for v in r):
+            # blank-separated text: no field is empty or padded there.
+            if sep == " " and any(v == "" or v != v.strip() for r in rows for v in r):
                 continue
             name = f"{shape}_{dname}.csv"
             path = os.path.join(SCRATCH, name)
-            write(path, rows, line_end, encoding, sep)
+            write(path, rows, line_end, encoding, sep, *eol)
             frame = pandas_frame(path, sep, encoding)
             given = {"\t": "\\t"}.get(sep, sep)
             # The blank is given; the others are also found from the text,
@@ -301,6 +337,7 @@ def main():
             else:
                 check_csvreadm(f"{name} csvReadM", r.stdout, frame)
     refusal()
+    dat_text()
     for line in failures:
         print(line)
     print("ok" if not failures else f"{len(failures)} failures")

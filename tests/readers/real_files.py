@@ -16,7 +16,8 @@ data, scikit-learn's data sets, NumPy's test sets, httpuv's and
 rmarkdown's test files) beside pandas' read_csv of the same bytes, their
 workbooks (openxlsx, gdata, rio, dslabs) beside openpyxl and xlrd, and
 their statistics files (readstata13's Stata files beside pandas'
-read_stata, PSPP's example SPSS files beside haven). A missing cell of any
+read_stata, PSPP's example SPSS files beside haven), and Stata files that pandas
+writes of texts that end in blanks. A missing cell of any
 column is a missing value; a missing text is a missing cell. A file whose
 package is not installed fails the test.
 
@@ -470,6 +471,18 @@ DELIMITED = [
     (f"{PY}/numpy/random/tests/data/mt19937-testset-1.csv", ",", 1, "utf-8", False),
     ("/usr/share/doc/r-cran-httpuv/tests/testthat/apps/content/mtcars.csv", ",", 1, "utf-8", False),
     ("/usr/share/doc/r-cran-rmarkdown/tests/testthat/resources/empty.csv", ",", 1, "utf-8", False),
+    # statsmodels' test results with classic Mac line ends (lone carriage
+    # returns).
+    (f"{PY}/statsmodels/tsa/regime_switching/tests/results/mar_filardo.csv", ",", 1, "utf-8",
+     False),
+    (f"{PY}/statsmodels/tsa/statespace/tests/results/results_wpi1_ar3_stata.csv", ",", 1, "utf-8",
+     False),
+    # R's results: columns of a few numbers and many NA.
+    (f"{PY}/statsmodels/tsa/statespace/tests/results/results_exact_initial_dfm_R.csv", ",", 1,
+     "utf-8", False),
+    # Numbers padded with blanks, and NaN among numbers.
+    (f"{PY}/statsmodels/tsa/tests/results/stl_test_results.csv", ",", 1, "utf-8", False),
+    (f"{PY}/statsmodels/tsa/tests/results/bds_results.csv", ",", 0, "utf-8", False),
 ]
 
 
@@ -492,7 +505,7 @@ def same_field(kind, cell, raw):
     text as pandas reads it."""
     t = raw.strip()
     if cell is None:
-        return t == "" or (kind in (1, 3) and t in (".", "NA", "N/A"))
+        return t == "" or (kind in (1, 3) and t in (".", "NA", "N/A", "NaN"))
     if kind == 3:
         when = pd.to_datetime(t, errors="coerce")
         return not pd.isna(when) and abs(float(cell) - posix(when.to_pydatetime())) < 5e-4
@@ -604,6 +617,41 @@ def more_statfiles():
             compare(base + ".sav", cols, rows)
 
 
+# Texts as loadd's dataframe holds them, each between brackets, so that
+# their blanks show.
+TEXTS_PROGRAM = """df = loadd("{file}");
+s = "" $+ df[., 1];
+for i(1, rows(s), 1);
+    print "T[" $+ s[i] $+ "]";
+endfor;
+"""
+
+
+def stata_blanks():
+    """Blanks at the ends of Stata texts are the texts' own: fixed-width
+    (str#) ones as long ones (strL), in the files pandas' to_stata writes in
+    formats 114, 117, 118 and 119 (whose long texts ReadStat 1.1.8 does not
+    find), read back by pandas' read_stata."""
+    frame = pd.DataFrame({"name": ["Vole ", "two  ", "x", "  lead", "   ", "end"],
+                          "n": [1.0, 2.0, 3.0, 4.0, 5.0, 6.0]})
+    cases = [(v, []) for v in (114, 117, 118, 119)] + [(v, ["name"]) for v in (117, 118, 119)]
+    for version, strl in cases:
+        name = f"blanks_{version}{'_strl' if strl else ''}.dta"
+        path = os.path.join(SCRATCH, name)
+        options = {"convert_strl": strl} if strl else {}
+        frame.to_stata(path, version=version, write_index=False, **options)
+        want = list(pd.read_stata(path)["name"])
+        prog = os.path.join(SCRATCH, name + ".ov")
+        with open(prog, "w") as f:
+            f.write(TEXTS_PROGRAM.format(file=name))
+        run = subprocess.run([TORVIK, "-nb", "-b", prog], capture_output=True, text=True,
+                             cwd=SCRATCH, check=False)
+        got = [line[line.index("T[") + 2:line.rindex("]")] for line in run.stdout.splitlines()
+               if "T[" in line]
+        if run.returncode != 0 or got != want:
+            fail(name, f"loadd {got!r}, pandas {want!r} {run.stderr.strip()[-200:]}")
+
+
 # Differences from the peers that are conventions of the readers, written in
 # README.md, by the file (and sheet) they show in, each with its reason;
 # they are reported, not counted. A file listed here that reads with no
@@ -634,6 +682,7 @@ def main():
     more_workbooks()
     delimited()
     more_statfiles()
+    stata_blanks()
     def shows(f, k):
         return f.startswith(k) and f[len(k):len(k) + 1] in (":", " ")
 

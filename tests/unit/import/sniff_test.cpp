@@ -429,6 +429,10 @@ TEST(CsvSniffer, Files) {
         double skipped;
     } cases[] = {
         {"blank3.csv", "\n  \n\t\na,b\n1,2\n", {',', '"', 0, 0}, 3},
+        // Lines ended by lone carriage returns (no line feed in the file),
+        // and by carriage returns and line feeds.
+        {"blank3_cr.csv", "\r  \r\t\ra;b\r1;2\r", {';', '"', 0, 0}, 3},
+        {"blank2_crlf.csv", "\r\n \r\na;b\r\n1;2\r\n", {';', '"', 0, 0}, 2},
         {"allblank.csv", "\n \n\n", {0, '"', 0, -1}, 0},
         // The frequencies find the semicolon, the quotes the comma.
         {"semi.csv", "a;b,\"x\",c\nd;e\nf;g\n", {';', '"', 0, 0}, 0},

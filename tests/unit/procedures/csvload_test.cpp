@@ -1109,6 +1109,66 @@ TEST(CsvLoad, ManyLinesAsStrtodReadsThem) {
         ASSERT_EQ(r.matrix[k], want[k]) << "line " << k / 4 + 1 << " field " << k % 4 + 1;
 }
 
+// Lines ended by lone carriage returns (no line feed in the file): two
+// megabytes of them, so that lines cross the ends of the blocks read and
+// most are read straight from the buffer, read as the same lines ended by
+// line feeds; a header line and an empty line at the end, from a file and
+// through standard input. A carriage return inside a file of line feeds is
+// no line end.
+TEST(CsvLoad, CarriageReturnLineEnds) {
+    std::mt19937_64 rng(11);
+    std::string input;
+    std::vector<uint64_t> want;
+    char field[64];
+    const int lines = 60000;
+    for (int i = 0; i < lines; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            std::snprintf(field, sizeof field, "%.17g", double(rng() >> 11) * 0x1p-40);
+            input += field;
+            input += j < 2 ? "," : "\r";
+            want.push_back(bits(std::strtod(field, nullptr)));
+        }
+    }
+    ASSERT_GT(input.size(), 2000000u);
+    const Result r = run(numbers(), input);
+    EXPECT_EQ(r.status, 0);
+    ASSERT_EQ(r.matrix_rows, uint64_t(lines));
+    ASSERT_EQ(r.matrix_cols, 3u);
+    EXPECT_EQ(r.matrix, want);
+
+    Args a = numbers();
+    a.header = 1;
+    const Result h = run(a, "a,b\r1,2\r3,4\r\r");
+    EXPECT_EQ(h.status, 0);
+    EXPECT_EQ(h.header, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(h.matrix,
+              (std::vector<uint64_t>{element("1"), element("2"), element("3"), element("4")}));
+
+    const std::string path = scratch_file("1,2\r3,4\r");
+    const int saved = dup(0);
+    const int fd = open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    dup2(fd, 0);
+    close(fd);
+    clearerr(stdin);
+    Args in = numbers();
+    in.file = "__stdin__";
+    const Result s = run(in, "");
+    dup2(saved, 0);
+    close(saved);
+    clearerr(stdin);
+    std::remove(path.c_str());
+    EXPECT_EQ(s.matrix,
+              (std::vector<uint64_t>{element("1"), element("2"), element("3"), element("4")}));
+
+    Args t = numbers();
+    t.mode = 0;
+    t.default_kind = 0;
+    const Result lf = run(t, "a\rb,c\nd,e\n");
+    EXPECT_EQ(lf.status, 0);
+    EXPECT_EQ(lf.strings, (std::vector<std::string>{"a\rb", "c", "d", "e"}));
+}
+
 // A matrix of more than 16 MB, whose buffer's pages the loader makes present
 // ahead of its writes: every cell is still strtod's value of its field.
 TEST(CsvLoad, LargeMatrixAsStrtodReadsIt) {

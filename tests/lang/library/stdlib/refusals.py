@@ -117,8 +117,13 @@ CASES = [
      ["error : ERROR: dataopen: mode 'write' is not read, append or update."], ENDED),
     ("getnamesa_absent", 'x = getnamesa("absent");',
      ["error : ERROR: getnamesa: cannot open the data set absent."], ENDED),
-    # A text file under a data set's name is refused by the data set reader.
-    ("not_a_data_set", 'x = loadd("notes.dat");', ["error G0014 : File not found 'notes.dht'"], ENGINE_FAILED),
+    # A text file under a data set's name is no data set: refused with the
+    # way to read it, not taken for the oldest form and its header file
+    # asked for.
+    ("not_a_data_set", 'x = loadd("notes.dat");',
+     ["error : ERROR: loadd: notes.dat is no data set (no data set header, and no header file notes.dht "
+      'beside it); a delimited text of this name is read with csvReadM("notes.dat"), or with loadd under a '
+      "name ending in .csv or .txt."], ENDED),
     ("control_not_structure", 'x = loadd("people.dta", "", 5);',
      ["error G0181 : Illegal assignment - type mismatch"], ENGINE_FAILED),
     # The transformations and the translator's helpers.
