@@ -90,10 +90,10 @@ template <class Set> int tolerance_case(const Call& c, double old, Set set) {
     });
 }
 
-// A text case: the field's text comes back as a string; a string argument
-// replaces it ("/" appended to a path that lacks it when slash is set), a
-// matrix changes nothing.
-int text_case(const Call& c, char* field, size_t size, bool slash) {
+// A text case: the field's text (or the text shown for it) comes back as a
+// string; a string argument replaces the field ("/" appended to a path that
+// lacks it when slash is set), a matrix changes nothing.
+int text_case(const Call& c, char* field, size_t size, bool slash, const char* shown = nullptr) {
     ValueDescriptor* a = c.arg();
     std::string text;
     bool set = false;
@@ -107,7 +107,7 @@ int text_case(const Call& c, char* field, size_t size, bool slash) {
         return c.fail(ERR_TYPE_OR_ARGS);
     }
     ValueDescriptor old{};
-    if (value_set_string_copy(&old, field)) return c.fail(ERR_NO_MEMORY);
+    if (value_set_string_copy(&old, shown ? shown : field)) return c.fail(ERR_NO_MEMORY);
     if (set) std::memcpy(field, text.c_str(), text.size() + 1);
     value_release_typed(c.ws, c.result());
     value_release_typed(c.ws, c.arg());
@@ -369,10 +369,9 @@ int error_prefix_case(const Call& c) {
     std::string prefix = c.ws->err_path;
     if (!prefix.empty() && prefix.back() != '/') prefix += '/';
     prefix += "orvik.";
-    ValueDescriptor* a = c.arg();
-    if (type_code(a) == STRING) return text_case(c, c.ws->err_path, TEXT_FIELD, false);
-    if (!is_number(a)) return c.fail(ERR_TYPE_OR_ARGS);
-    return read_only_text(c, prefix.c_str());
+    // A text names the directory anew; what comes back is the prefix it
+    // replaces, as a read shows it.
+    return text_case(c, c.ws->err_path, TEXT_FIELD, false, prefix.c_str());
 }
 
 int setting_case(const Call& c, int32_t number) {
