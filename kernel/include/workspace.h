@@ -37,7 +37,7 @@ struct CanvasSizeSetting {
 struct WorkspaceInfo_struct {
     // Global symbol table.
     GlobalSymbolTable* globals;
-    int32_t maxglobals;  // capacity from `maxglobals`, default 1501
+    int32_t maxglobals; // capacity from `maxglobals`, default 1501
 
     // Structure definitions: the working table, its published copy and the
     // definitions lock (StructDefTable, strucsup.h).
@@ -112,7 +112,7 @@ struct WorkspaceInfo_struct {
     int32_t local_slot_limit; // `maxlocals` + 4; the operand stack has 12 slots more
     char unix_shell[1024];
     int32_t line_numbers;
-    uint32_t file_permissions; // octal in the file, default 0666
+    uint32_t file_permissions;    // octal in the file, default 0666
     int32_t file_permissions_set; // the key was given: created files get exactly that mode
     int32_t trace_files;
     int32_t make;             // set on after the file is read
@@ -157,10 +157,10 @@ struct WorkspaceInfo_struct {
     double imag_tolerance_setting;
     double missing_equal_result; // 1.0: two missing values compare equal
     uint64_t lcg_seed;
-    uint64_t lcg_multiplier;  // 1664525
-    uint64_t lcg_increment;   // 1013904223
-    int32_t matmul_tuning[3]; // 5, 128, 128
-    int32_t max_threads;      // thread settings found at engine start
+    uint64_t lcg_multiplier;   // 1664525
+    uint64_t lcg_increment;    // 1013904223
+    uint64_t matmul_tuning[3]; // 5, 128, 128
+    int32_t max_threads;       // thread settings found at engine start
     int32_t processor_count;
     int32_t thread_limit; // 0: no limit
     // Thread settings of sysstate, guarded by the thread-settings mutex: the

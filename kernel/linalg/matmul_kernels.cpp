@@ -44,9 +44,9 @@ inline double dot_in_order(const double* a, const double* x, uint64_t k) {
 
 uint64_t tuning_value(const WorkspaceInfo* ws, int which, uint64_t fallback) {
     if (!ws) return fallback;
-    int32_t v = ws->matmul_tuning[which];
-    // A setting below 1 would never advance the tiled or blocked loops.
-    return v < 1 ? 1 : static_cast<uint64_t>(v);
+    const uint64_t v = ws->matmul_tuning[which];
+    // A setting of 0 would never advance the tiled or blocked loops.
+    return v < 1 ? 1 : v;
 }
 
 // The column loop of the gather kernels over a buffer of k doubles.

@@ -260,16 +260,16 @@ int lcg_case(const Call& c) {
 // Case 38: the three multiply tuning words, set by a 3 x 1 argument.
 int matmul_tuning_case(const Call& c) {
     WorkspaceInfo* ws = c.ws;
-    const std::vector<double> old = {double(uint32_t(ws->matmul_tuning[0])),
-                                     double(uint32_t(ws->matmul_tuning[1])),
-                                     double(uint32_t(ws->matmul_tuning[2]))};
+    const std::vector<double> old = {double(ws->matmul_tuning[0]), double(ws->matmul_tuning[1]),
+                                     double(ws->matmul_tuning[2])};
     ValueDescriptor* a = c.arg();
     if (!is_number(a)) return c.fail(ERR_TYPE_OR_ARGS);
     if (type_code(a) == MAT && a->rows == 3 && a->cols == 1) {
         const auto* d = static_cast<const double*>(a->data);
         for (int k = 0; k < 3; ++k)
-            ws->matmul_tuning[k] =
-                static_cast<int32_t>(static_cast<uint64_t>(truncate_to_int64(d[k])));
+            ws->matmul_tuning[k] = d[k] >= 9223372036854775808.0 && d[k] < 18446744073709551616.0
+                                       ? static_cast<uint64_t>(d[k])
+                                       : static_cast<uint64_t>(truncate_to_int64(d[k]));
     }
     return vector_value(c, old);
 }
