@@ -396,6 +396,7 @@ TEST(ProfilerSessionClock, CountsWhatTheCounterSessionCounts) {
     const char* const a = code;
     const char* const b = code + 4 * PROFILER_LINE_SLOTS; // a's slot
     const char* const c = code + 16;
+    const char* const after_call = code + 24; // line 3's marker after its call
     struct Counts {
         uint64_t l1, l2, l3, l9, vfor, outer_vfor;
     };
@@ -415,6 +416,8 @@ TEST(ProfilerSessionClock, CountsWhatTheCounterSessionCounts) {
                     profiler_builtin_count("vfor-name");
                 }
                 profiler_proc_leave();
+                // Line 3 current again: no new run of it.
+                marker(1, 3, after_call);
             }
         }
         marker(1, 9, a); // a's position, another line
