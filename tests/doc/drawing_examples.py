@@ -3,7 +3,9 @@
 server that DISPLAY names): each runs to its end without an error or a
 warning, prints what its page shows, and leaves a picture, which the
 example saved once more after its last statement shows: several colours,
-not a blank page. The page of such an example shows no error.
+not a blank page. The page of such an example shows no error, and shows
+the picture (doc/reference/images/NAME-N.png, the picture.png that this
+test leaves in WORK_DIR/NAME-N/, copied there).
 
 drawing_examples.py SOURCE_DIR TORVIK WORK_DIR
 """
@@ -57,12 +59,12 @@ def main():
             for n, (code, output, error) in enumerate(entry.examples(), 1):
                 if draws(code):
                     jobs.append((f"{helper.slug(entry.names[0])}-{n}", area.stem,
-                                 entry.names[0], code, output, error))
+                                 entry.names[0], code, output, error, entry.text))
     environment = dict(os.environ, XDG_RUNTIME_DIR=os.path.join(work, "runtime"))
     os.makedirs(environment["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
 
     def run(job):
-        stem, area, name, code, output, error = job
+        stem, area, name, code, output, error, page = job
         where = f"{area}/{name} ({stem})"
         folder = os.path.join(work, stem)
         os.makedirs(folder, exist_ok=True)
@@ -95,6 +97,12 @@ def main():
             count = colours(picture) if os.path.exists(picture) else 0
             if count < 3:
                 problems.append(f"left no picture ({count} colours in picture.png)")
+            shown = os.path.join(src, "doc/reference/images", stem + ".png")
+            if f"](images/{stem}.png)" not in page:
+                problems.append(f"its page shows no picture (images/{stem}.png)")
+            elif (colours(shown) if os.path.exists(shown) else 0) < 3:
+                problems.append(f"its page's picture doc/reference/images/{stem}.png is missing "
+                                "or blank")
         return f"{where}: " + "; ".join(problems) if problems else None
 
     with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
