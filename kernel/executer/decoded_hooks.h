@@ -180,6 +180,7 @@ counted_start(const ExecContext* ctx, const Block* d, ProfiledWay& way) {
         if (l) l->cumulative_ns += now - r->pending_start;
         r->pending_start = now;
     }
+    if (!r->pending_record && !r->first_line) r->first_line = l;
     r->pending_record = l;
     way.start = now;
 }

@@ -699,6 +699,9 @@ int profiler_stop() {
         ProfilerThreadRecord* r = slot.load();
         if (!r) continue;
         for (ProfilerLeafSite& s : r->leaf_sites) profiler_leaf_site_fold(s);
+        // The program's start marker makes line 1 current before its own
+        // marker (or the first statement's) runs: no run of line 1.
+        if (r->slot == 0 && r->first_line && r->first_line->line == 1) ++r->first_line->resumes;
         // Calls still open (a run that ended in an error inside them) never
         // came back to their line.
         for (int32_t k = 0; k < r->depth; ++k) {
@@ -820,6 +823,7 @@ ProfileLineRecord* line_record(ProfilerThreadRecord* r, uint32_t file_id, uint32
         }
         // Without a record (no memory left) no line's time runs until the
         // next marker.
+        if (!running && !r->first_line) r->first_line = l;
         r->pending_start = t0;
         r->pending_record = l;
     }

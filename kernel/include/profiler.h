@@ -231,6 +231,11 @@ struct ProfilerThreadRecord {
     // The record of the line that the thread's last call was made from
     // (null: none yet), whose resumes its next call from there counts.
     ProfileLineRecord* resume_line;
+    // The line of the thread's first marker in the session (null: none
+    // yet): in the session's own thread, the program's start, whose file
+    // marker (line 1) comes before line 1's own marker, or before the first
+    // statement's.
+    ProfileLineRecord* first_line;
     ProfilerLineSlot line_slots[PROFILER_LINE_SLOTS];
     // The thread's last counted intrinsic (profiler_builtin_count): its name
     // (an entry of the intrinsic table), the caller it was counted from and
@@ -366,6 +371,8 @@ void profiler_line_slot(ProfilerThreadRecord* r, uint32_t file_id, uint32_t line
             if (running) running->cumulative_ns += now - r->pending_start;
             r->pending_start = now;
         }
+        if (!running && !r->first_line) [[unlikely]]
+            r->first_line = l;
         r->pending_record = l;
     }
 }

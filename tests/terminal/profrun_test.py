@@ -127,10 +127,12 @@ class Profrun(unittest.TestCase):
             records = [l.split(" ") for l in f.read().splitlines()]
         hits = {l["line"]: l["calls"] for l in profile["lines"]}
         # The collector file's line records, but for those right after a
-        # return: the caller's line made current again, no new run of it.
+        # return (the caller's line made current again) and the program's
+        # start (line 1 made current before its own marker): no new runs.
         marks = {}
-        for before, r in zip([None] + records, records):
-            if r[0] == "." and (before is None or before[0] != "-"):
+        lines = [(before, r) for before, r in zip([None] + records, records) if r[0] == "."]
+        for before, r in lines[1:]:
+            if before[0] != "-":
                 marks[int(r[2])] = marks.get(int(r[2]), 0) + 1
         calls = {p["name"]: p["calls"] for p in profile["procedures"]}
         edges = {(e["caller"], e["callee"]): e["calls"] for e in profile["edges"]}
@@ -496,9 +498,10 @@ class Profrun(unittest.TestCase):
 
     def test_counts_of_a_run_that_fails_inside_a_loop(self):
         _, counts, hits = self.agreeing_counts(self.FAILING_PROGRAM)
-        # Line 1 also has the main file's own marker; three passes of the
-        # second loop begin, two end.
-        self.assertEqual(hits, {1: 2, 2: 501, 3: 500, 4: 500, 5: 1, 6: 4, 7: 3, 8: 2})
+        # Line 1 once, though the main file's start marker makes it current
+        # before its own marker; three passes of the second loop begin, two
+        # end.
+        self.assertEqual(hits, {1: 1, 2: 501, 3: 500, 4: 500, 5: 1, 6: 4, 7: 3, 8: 2})
         self.assertEqual(dict(counts[1]), {"vfor": 503, "zeros": 1})
 
     # Calls that the decoded form makes without writing the call state: a
@@ -704,9 +707,8 @@ class Profrun(unittest.TestCase):
         # find's loop head: its start and each pass begun (2, 4, 5 and 5);
         # the test of each pass; the return from the loop in two calls, the
         # one after it in the other two. A procedure's line once a call and
-        # once where the main program passes its definition (line 1 also
-        # has the main file's own marker).
-        want = {1: 6, 3: 20, 4: 16, 5: 2, 8: 2,
+        # once where the main program passes its definition.
+        want = {1: 5, 3: 20, 4: 16, 5: 2, 8: 2,
                 10: 5, 12: 4, 13: 4, 14: 2, 16: 2,
                 19: 5, 20: 4, 24: 5, 25: 4}
         self.assertEqual({line: hits.get(line) for line in want}, want)

@@ -411,14 +411,16 @@ class ProfilerWidgetTest : public QObject {
         QCOMPARE(tree->index(fibRow.row(), 3).data().toString(), QStringLiteral("21891"));
         QCOMPARE(tree->rowCount(fibRow), 0);
 
-        // A line's calls are its runs, whatever calls it makes.
+        // A line's calls are its runs, whatever calls it makes; fib's
+        // declaration once a call and once where the program passes it (the
+        // program's start makes line 1 current first, which is no run).
         const QAbstractItemModel* hot = view.hotSpots()->model();
         QHash<int, qint64> runs;
         for (int r = 0; r < hot->rowCount(); ++r)
             if (!hot->index(r, 0).data(NoSourceRole).toBool())
                 runs.insert(hot->index(r, 1).data().toInt(), hot->index(r, 4).data().toLongLong());
-        const QHash<int, qint64> want{{2, 21891}, {3, 10946}, {5, 10945},  {8, 300},
-                                      {13, 300},  {15, 1},    {18, 200000}};
+        const QHash<int, qint64> want{{1, 21892}, {2, 21891}, {3, 10946}, {5, 10945},
+                                      {8, 300},   {13, 300},  {15, 1},    {18, 200000}};
         for (auto it = want.cbegin(); it != want.cend(); ++it)
             QCOMPARE(runs.value(it.key()), it.value());
         for (const ProfileLine& l : data.lineList) QCOMPARE(runs.value(int(l.line)), l.calls);
