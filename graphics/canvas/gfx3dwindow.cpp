@@ -91,8 +91,11 @@ void Gfx3DWindow::renderGraph(QPainter* painter, const QSize& size) const {
     }
     const qreal sceneRatio = surface->scene()->devicePixelRatio();
     surface->scene()->setDevicePixelRatio(1);
+    // The labels at their size in the picture, then again in the window.
+    surface->fitLabels(size.height() - offset);
     QImage image =
         surface->renderToImage(8, QSize(size.width() * r, size.height() * r - r * offset));
+    surface->fitLabels(surface->height());
     surface->scene()->setDevicePixelRatio(sceneRatio);
     image.setDevicePixelRatio(r);
     painter->drawImage(QPoint(0, offset), image);

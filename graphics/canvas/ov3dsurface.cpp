@@ -7,6 +7,9 @@
 #include <QtDataVisualization/QSurfaceDataProxy>
 #include <QtDataVisualization/QValue3DAxis>
 #include <QtGui/QLinearGradient>
+#include <QtGui/QScreen>
+
+#include <algorithm>
 
 #include "canvasbase/graphicsutil.h"
 #include "preferences/graphpreferencesdata.h"
@@ -71,6 +74,8 @@ void OV3DSurface::loadGraph(const qwtGraph* g) {
     axisX()->setTitleVisible(true);
     axisY()->setTitleVisible(true);
     axisZ()->setTitleVisible(true);
+    // The labels face the viewer, rather than lying slanted in the floor.
+    for (QValue3DAxis* axis : {axisX(), axisY(), axisZ()}) axis->setLabelAutoRotation(90);
 
     auto* theme = new Q3DTheme(Q3DTheme::ThemeQt);
     theme->setColorStyle(Q3DTheme::ColorStyleRangeGradient);
@@ -83,9 +88,11 @@ void OV3DSurface::loadGraph(const qwtGraph* g) {
     theme->setGridEnabled(g->zAxis.gridLine.style != 0);
     theme->setGridLineColor(GraphicsUtil::getColor(g->zAxis.gridLine.color, Qt::black));
     theme->setLightStrength(float(g->surfaceLighting));
-    theme->setFont(GraphicsUtil::parseFont(g->zAxis.label.font));
+    labelFont = GraphicsUtil::parseFont(g->zAxis.label.font);
+    theme->setFont(labelFont);
     addTheme(theme);
     setActiveTheme(theme);
+    fitLabels(height());
 
     colours = GraphicsUtil::getContourColors(g, Qt::black);
     if (g->zColorCount < 1 || !g->zColors) {
@@ -93,6 +100,26 @@ void OV3DSurface::loadGraph(const qwtGraph* g) {
         for (const QString& name : GraphPreferencesData::VIRIDIS_COLOR_MAP) colours << QColor(name);
     }
     loadCurve(g);
+}
+
+void OV3DSurface::fitLabels(int height) {
+    Q3DTheme* theme = activeTheme();
+    if (!theme || height <= 0) return;
+    const double dpi = screen() ? screen()->logicalDotsPerInch() : 96.0;
+    const double points = labelFont.pointSizeF() > 0 ? labelFont.pointSizeF() : 10.0;
+    const double em = points * dpi / 72.0;
+    // A label of a font of p points is 0.05 + p / 500 of the scene's units
+    // high, and a digit of it comes to about 0.17 of that times the
+    // drawing's height in pixels; a digit is about 0.72 of its font's em.
+    const double units = 0.72 * em / (0.17 * height);
+    QFont font = labelFont;
+    font.setPointSizeF(std::clamp(500.0 * (units - 0.05), 4.0, 200.0));
+    if (font != theme->font()) theme->setFont(font);
+}
+
+void OV3DSurface::resizeEvent(QResizeEvent* event) {
+    Q3DSurface::resizeEvent(event);
+    fitLabels(height());
 }
 
 void OV3DSurface::loadCurve(const qwtGraph* g) {

@@ -6,6 +6,7 @@
 #include <QtCore/QList>
 #include <QtDataVisualization/Q3DSurface>
 #include <QtGui/QColor>
+#include <QtGui/QFont>
 
 #include <cmath>
 
@@ -30,6 +31,12 @@ class OV3DSurface : public QtDataVisualization::Q3DSurface {
     // Adds the record's surfaces to those shown.
     void loadCurve(const qwtGraph* graph);
 
+    // Sizes the axis labels for a drawing height pixels high. The scene
+    // draws its labels in proportion to the drawing, whatever their font's
+    // size: the theme's font is chosen so that they come out at the
+    // record's label font's size on this screen, as the 2-D graphs' do.
+    void fitLabels(int height);
+
     Bounds xBounds() const { return xRange; }
     Bounds yBounds() const { return yRange; }
     Bounds zBounds() const { return zRange; }
@@ -38,7 +45,11 @@ class OV3DSurface : public QtDataVisualization::Q3DSurface {
   signals:
     void renderTitle();
 
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
     Bounds xRange, yRange, zRange;
     QList<QColor> colours;
+    QFont labelFont; // the record's label font
 };

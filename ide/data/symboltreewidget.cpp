@@ -1,4 +1,5 @@
 // The engine's headers come first: they use a word that Qt defines as a macro.
+#include "lib_descriptor.h"
 #include "value.h"
 
 #include "canvasbase/iconfactory.h"
@@ -10,6 +11,7 @@
 #include "engine/workspaceaccess.h"
 #include "engine/ovprogramoutput.h"
 
+#include <QtCore/QSet>
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QHelpEvent>
 #include <QtWidgets/QAction>
@@ -20,6 +22,22 @@
 #include <memory>
 
 namespace {
+
+// The names (in small letters) that the active libraries define: the
+// library's own globals (the column type constants that the data page's
+// conversions name, say) are no variables of the user's.
+QSet<QString> librarySymbolNames(const WorkspaceAccess& access) {
+    QSet<QString> names;
+    StructDefListRecord* defs = access.structDefinitions();
+    if (!defs) return names;
+    const pLibd& desc = defs->libraries;
+    for (int32_t i = 0; i < desc.symbol_count; ++i) {
+        const LibraryIndexEntry& e = desc.symbols[i];
+        names.insert(QString::fromLocal8Bit(e.name, int(strnlen(e.name, sizeof e.name))).toLower());
+    }
+    struct_def_list_record_free(defs);
+    return names;
+}
 
 bool isStruct(int kind) {
     return SymbolUtil::isStructType(kind);
@@ -216,8 +234,16 @@ QStringList SymbolTreeWidget::populateSymbolTree(SymbolTreeFilter* filter) {
     QMultiMap<QString, QString> structures;
     // Rows join their groups at the end, one insertion per group.
     QMap<int, QList<QTreeWidgetItem*>> newRows;
-    for (const WorkspaceAccess::Global& global : WorkspaceAccess().globals()) {
+    QVector<WorkspaceAccess::Global> globals;
+    QSet<QString> library;
+    {
+        const WorkspaceAccess access;
+        globals = access.globals();
+        library = librarySymbolNames(access);
+    }
+    for (const WorkspaceAccess::Global& global : qAsConst(globals)) {
         const QString& name = global.name;
+        if (library.contains(name.toLower())) continue;
         const uint32_t kind = global.kind;
         const bool control = name.startsWith(QLatin1Char('_'));
         Group target;

@@ -32,6 +32,15 @@ void FilterDataView::setModel(QAbstractItemModel* model) {
     QTableView::setModel(model);
     horizontalHeader()->setSectionResizeMode(FilterDataModel::ButtonColumn, QHeaderView::Fixed);
     horizontalHeader()->resizeSection(FilterDataModel::ButtonColumn, 30);
+    // The variable, operation and value share the panel's width: columns of
+    // their own widths ran past a narrow panel's edge and hid the values.
+    for (const int column : {FilterDataModel::VariableColumn, FilterDataModel::OperationColumn,
+                             FilterDataModel::ValueColumn})
+        if (column < model->columnCount())
+            horizontalHeader()->setSectionResizeMode(column, QHeaderView::Stretch);
+    // (The last of them stretches with the others: stretched once more on
+    // its own, it keeps a width of its own that ran past the edge.)
+    horizontalHeader()->setStretchLastSection(false);
     if (auto* filters = qobject_cast<FilterDataModel*>(model)) {
         connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
                 &FilterDataView::onSelectionChanged);

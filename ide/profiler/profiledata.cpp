@@ -146,6 +146,10 @@ bool ProfileData::parseJson(const QByteArray& bytes) {
 void ProfileData::postProcess() {
     double totalSelf = 0;
     for (const ProfileProcedure& p : procedureList) totalSelf += p.self_ms;
+    // Every share is of the run, as the lines' are: a procedure's self time
+    // beside the whole run's, the top-level code's time included; without a
+    // duration, of the procedures' sum.
+    const double procedureBase = duration_ms > 0 ? duration_ms : totalSelf;
     double totalLineSelf = 0;
     for (const ProfileLine& l : lineList) totalLineSelf += l.self_ms;
     // Each file's name once: the records share the texts.
@@ -153,7 +157,7 @@ void ProfileData::postProcess() {
     for (auto it = fileTable.cbegin(); it != fileTable.cend(); ++it)
         if (!it.value().isEmpty()) fileNames.insert(it.key(), lastComponent(it.value()));
     for (ProfileProcedure& p : procedureList) {
-        if (totalSelf > 0) p.selfPercent = p.self_ms / totalSelf * 100;
+        if (procedureBase > 0) p.selfPercent = p.self_ms / procedureBase * 100;
         p.filePath = fileTable.value(p.file_idx);
         p.fileName = fileNames.value(p.file_idx);
     }

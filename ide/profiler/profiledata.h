@@ -1,6 +1,6 @@
 // One JSON profile in memory: the run's totals, the procedure, line and
 // call-edge records in file order, file numbers resolved to paths,
-// percentages of self time (a line's of the run's duration), the run's time
+// percentages of self time (of the run's duration), the run's time
 // that no line holds, and the edges indexed by caller and callee.
 #pragma once
 

@@ -6,6 +6,8 @@
 #include <QtGui/QColor>
 #include <QtGui/QFont>
 
+#include <algorithm>
+
 ProfilerTreeModel::ProfilerTreeModel(QObject* parent)
     : QAbstractItemModel(parent), rootNode(std::make_unique<ProfilerTreeNode>()) {}
 
@@ -46,7 +48,63 @@ ProfilerTreeNode* ProfilerTreeModel::addNode(ProfilerTreeNode* parent, int edge)
     node->procedureNumber = profileData->indexOfProcedure(record.callee);
     if (node->procedureNumber != -1)
         node->procedureRecord = &profileData->procedureList[node->procedureNumber];
+    node->calls = record.calls + callsBackInto(node);
     return node;
+}
+
+// The calls into the node's procedure made by the procedures below the node
+// (the node's own procedure among them): those the graph reaches from it
+// without passing another name of the node's path. The tree ends such a call
+// where it comes back, so the rows of the procedure count them: they are
+// shared out among the calls that enter the procedure from elsewhere, in
+// proportion to their calls (the remainders to the largest parts, the
+// earlier edge first), so that a recursive procedure's rows add up to its
+// calls, as its record counts them.
+qint64 ProfilerTreeModel::callsBackInto(const ProfilerTreeNode* node) const {
+    const QString& name = node->nodeName;
+    QSet<QString> seen = pathNames(node);
+    QSet<QString> below{name};
+    QVector<QString> queue{name};
+    for (int i = 0; i < queue.size(); ++i) {
+        for (const int edge : profileData->edgesFrom(queue[i])) {
+            const ProfileEdge& record = profileData->edgeList[edge];
+            if (record.cumulative_ms < minTime || seen.contains(record.callee)) continue;
+            seen.insert(record.callee);
+            below.insert(record.callee);
+            queue.append(record.callee);
+        }
+    }
+    qint64 back = 0;
+    QVector<int> entries;
+    __int128 entered = 0;
+    for (const int edge : profileData->edgesInto(name)) {
+        const ProfileEdge& record = profileData->edgeList[edge];
+        if (below.contains(record.caller)) {
+            if (record.cumulative_ms >= minTime) back += record.calls;
+        } else {
+            entries.append(edge);
+            entered += record.calls;
+        }
+    }
+    if (back == 0 || entered <= 0 || !entries.contains(node->edgeNumber)) return back;
+    struct Part {
+        int edge;
+        qint64 calls;
+        __int128 remainder;
+    };
+    QVector<Part> parts;
+    qint64 given = 0;
+    for (const int edge : entries) {
+        const __int128 product = __int128(back) * profileData->edgeList[edge].calls;
+        parts.append({edge, qint64(product / entered), product % entered});
+        given += parts.last().calls;
+    }
+    std::stable_sort(parts.begin(), parts.end(),
+                     [](const Part& a, const Part& b) { return a.remainder > b.remainder; });
+    for (int i = 0; given < back && i < parts.size(); ++i, ++given) ++parts[i].calls;
+    for (const Part& part : parts)
+        if (part.edge == node->edgeNumber) return part.calls;
+    return 0;
 }
 
 QSet<QString> ProfilerTreeModel::pathNames(const ProfilerTreeNode* node) const {
@@ -116,6 +174,7 @@ void ProfilerTreeModel::rebuild() {
             node->nodeName = p.name;
             node->procedureNumber = i;
             node->procedureRecord = &p;
+            node->calls = p.calls;
             node->childrenBuilt = true;
         }
         return;
@@ -168,7 +227,7 @@ QVariant ProfilerTreeModel::data(const QModelIndex& index, int role) const {
     const bool topLevel = node->parentNode == rootNode.get();
     const int column = index.column();
     const bool hasCalls = edge || proc;
-    const qint64 calls = edge ? edge->calls : proc ? proc->calls : 0;
+    const qint64 calls = node->calls;
     const double cumulative = edge ? edge->cumulative_ms : proc ? proc->cumulative_ms : 0;
 
     switch (role) {

@@ -1,7 +1,8 @@
 // The call tree: the caller-to-callee graph of a profile unrolled by
 // procedure name from the top-level calls. A procedure appears only once on
-// any path (recursion and cycles end there), and edges below the minimum
-// share of the run's duration are not followed. The callees of a node are
+// any path: recursion and cycles end there, and their calls count in the
+// calls of the row they return to. Edges below the minimum share of the
+// run's duration are not followed. The callees of a node are
 // made when a view first asks for them: the full unrolling has a row per
 // simple path of the graph, which for a few procedures that call one
 // another is more than any memory holds.
@@ -49,6 +50,7 @@ class ProfilerTreeModel : public QAbstractItemModel {
     ProfilerTreeNode* addNode(ProfilerTreeNode* parent, int edge) const;
     void ensureChildren(ProfilerTreeNode* node) const;
     QSet<QString> pathNames(const ProfilerTreeNode* node) const;
+    qint64 callsBackInto(const ProfilerTreeNode* node) const;
     ProfilerTreeNode* nodeOf(const QModelIndex& index) const;
 
     std::unique_ptr<ProfilerTreeNode> rootNode;

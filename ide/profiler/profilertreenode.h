@@ -23,6 +23,10 @@ class ProfilerTreeNode {
     int edgeNumber = -1;
     const ProfileProcedure* procedureRecord = nullptr;
     const ProfileEdge* edgeRecord = nullptr;
+    // The calls the row counts: its edge's, with the calls back into its
+    // procedure from below it (recursion, direct or through others), which
+    // end the row's paths rather than making rows of their own.
+    qint64 calls = 0;
     int nodeKind = 0; // 0 the root, 1 a row with data
     bool childrenBuilt = false;
     std::vector<std::unique_ptr<ProfilerTreeNode>> childNodes;

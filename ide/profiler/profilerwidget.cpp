@@ -154,6 +154,9 @@ void ProfilerWidget::buildLayout() {
     procedureFilterEdit->setClearButtonEnabled(true);
     callTreeView = new QTreeView;
     treeModel = new ProfilerTreeModel(this);
+    // Every procedure that the summary counts has its rows: no call is left
+    // out for its small share of the run.
+    treeModel->setMinimumPercent(0);
     callTreeProxy = new ProfilerTreeProxy(this);
     callTreeProxy->setSourceModel(treeModel);
     callTreeView->setModel(callTreeProxy);

@@ -138,8 +138,7 @@ counted_start(const ExecContext* ctx, const Block* d, ProfiledWay& way) {
     // (A block made before the profiled run registered its handlers has
     // none of the entries' own forms.)
     if (c.held || g_profiler_fast_counter || collector_keeps_records(ctx->profile_stream) ||
-        d->profiled.empty() ||
-        !d->profiled[0].counted_handler ||
+        d->profiled.empty() || !d->profiled[0].counted_handler ||
         (d->counted_files && ctx->file_id != d->counted_file))
         return;
     const size_t n = d->entries.size();
@@ -166,8 +165,8 @@ counted_start(const ExecContext* ctx, const Block* d, ProfiledWay& way) {
     ProfileLineRecord* l = way.lines[at];
     if (l && l->file_id == way.file) [[likely]]
         return l;
-    return way.lines[at] = profiler_line_record(way.record, way.file,
-                                                way.counted_block->markers[at].line);
+    return way.lines[at] =
+               profiler_line_record(way.record, way.file, way.counted_block->markers[at].line);
 }
 
 // The line that runs takes the time from its start up to the session
@@ -181,6 +180,7 @@ counted_start(const ExecContext* ctx, const Block* d, ProfiledWay& way) {
         if (l) l->cumulative_ns += now - r->pending_start;
         r->pending_start = now;
     }
+    if (!r->pending_record && !r->first_line) r->first_line = l;
     r->pending_record = l;
     way.start = now;
 }
@@ -284,10 +284,9 @@ profiled_markers(ExecContext* ctx, const Block* d, uint32_t at, unsigned n, cons
 // A run of one marker (most runs: a statement's line) takes no loop.
 // (n > 0: every caller runs a run of markers only where it has one.)
 template <class Hooks>
-[[gnu::always_inline]] inline void profiled_marker_run(ExecContext* ctx, const Block* d,
-                                                       uint32_t at, unsigned n,
-                                                       const char* first_word,
-                                                       const ProfiledWay& way) {
+[[gnu::always_inline]] inline void
+profiled_marker_run(ExecContext* ctx, const Block* d, uint32_t at, unsigned n,
+                    const char* first_word, const ProfiledWay& way) {
     if (n == 1 && way.lines) [[likely]] {
         const Marker& m = d->markers.data()[at];
         ProfileLineRecord* const l = way.lines[at];
@@ -430,9 +429,8 @@ template <class Hooks>
 // (its session does not count alone, or it has no markers), the switch's
 // lookup stays (way.last stays null).
 [[gnu::always_inline]] inline void profiled_called(const ExecContext* ctx, ProfiledWay& way,
-                                                   const Block* d,
-                                                   const Block* callee, const Entry* first,
-                                                   const Entry* call) {
+                                                   const Block* d, const Block* callee,
+                                                   const Entry* first, const Entry* call) {
     if (!way.lines || first == call + 1) return;
     ProfileLineRecord** lines = way.lines;
     if (callee != d) {
@@ -534,12 +532,12 @@ profiled_leaf(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way, const Entry
         // started, the call only counts: profiler_leaf_call_deferred.)
         const uint64_t generation = generation_now();
         const ProfilerLeafSite* s =
-            profiler_leaf_call_deferred(way.record, e, generation, start_file);
+            profiler_leaf_call_deferred(way.record, e, generation, start_file, ctx->line);
         if (!s) {
             if (way.counts)
                 way.record->pending_record =
                     way.marker >= 0 ? counted_record(way, uint32_t(way.marker)) : way.start_line;
-            s = profiler_leaf_call_fast(way.record, e, generation, start_file, next);
+            s = profiler_leaf_call_fast(way.record, e, generation, start_file, ctx->line, next);
         }
         if (s) [[likely]] {
             ctx->file_id = s->end_file;
@@ -552,9 +550,8 @@ profiled_leaf(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way, const Entry
                     // (The next entry counts as one flowed to where its two
                     // runs of markers are one, else as one jumped to: its
                     // markers start afresh, as after a return.)
-                    way.last = d->profiled[size_t(e + 1 - d->entries.data())].same_runs
-                                   ? e
-                                   : nullptr;
+                    way.last =
+                        d->profiled[size_t(e + 1 - d->entries.data())].same_runs ? e : nullptr;
                     return;
                 }
                 counted_end(way);
@@ -569,8 +566,8 @@ profiled_leaf(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way, const Entry
     // (Where the caller's block has its line records the session counts
     // alone: the callee's come from the same thread record.)
     if (way.lines && !callee->markers.empty() && callee->markers.size() <= UINT32_MAX) {
-        ProfileLineRecord** const lines = profiler_block_lines(
-            way.record, callee, generation_now(), uint32_t(callee->markers.size()));
+        ProfileLineRecord** const lines = profiler_block_lines(way.record, callee, generation_now(),
+                                                               uint32_t(callee->markers.size()));
         if (first.jump_count) {
             const ProfiledWay own{nullptr, nullptr, 0, lines ? way.record : nullptr, lines, 0};
             profiled_marker_run<Hooks>(ctx, callee, first.jump, first.jump_count, nullptr, own);
@@ -606,8 +603,7 @@ returned:
     // (A block counted through its leaf calls counts again after one that
     // took the general hooks: an overhead's sample, a site's first call.)
     if (d->counted_leaves && !way.counts) counted_start(ctx, d, way);
-    if (after.same_runs)
-        way.last = e;
+    if (after.same_runs) way.last = e;
 }
 
 // profiled_leaf's common way, inline at the call entry: a counting run's
@@ -625,7 +621,7 @@ returned:
     // (The generation is read in place: GCC makes generation_now a call in
     // the profiled runner, which cost more than the load.)
     const ProfilerLeafSite* const s = profiler_leaf_call_deferred(
-        r, e, cache_generation.load(std::memory_order_acquire), ctx->file_id);
+        r, e, cache_generation.load(std::memory_order_acquire), ctx->file_id, ctx->line);
     if (!s) [[unlikely]]
         return false;
     way.from = nullptr;
@@ -675,10 +671,9 @@ profiled_enter(ExecContext* ctx, const Block* d, const Entry* base, const Entry*
         if (pe.flow_count) profiled_marker_run<Hooks>(ctx, d, pe.flow, pe.flow_count, nullptr, way);
     } else if (pe.jump_count &&
                (!Called || pe.jump_count != 2 || !profiled_marker_pair(ctx, d, pe.jump, way))) {
-        profiled_marker_run<Hooks>(ctx, d, pe.jump, pe.jump_count,
-                                   last->op == E_ITERATE || last->op == E_GOTO ? last->word
-                                                                               : nullptr,
-                                   way);
+        profiled_marker_run<Hooks>(
+            ctx, d, pe.jump, pe.jump_count,
+            last->op == E_ITERATE || last->op == E_GOTO ? last->word : nullptr, way);
     }
     if (const void* h = pe.handler) [[likely]]
         return h;

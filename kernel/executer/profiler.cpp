@@ -54,6 +54,7 @@
 #include <x86intrin.h>
 #endif
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -397,9 +398,9 @@ inline bool same_name(const char* a, const char* b) {
 // else found_entry's. Comparing the name keeps a reused name buffer from
 // matching wrongly.
 [[gnu::always_inline]] inline void cached_entry(ProfilerThreadRecord* r, ProfilerEntryCache& cache,
-                                               const char* name, bool edge_needs_proc,
-                                               uint32_t* hash, ProfileProcRecord** proc,
-                                               ProfileEdgeRecord** edge) {
+                                                const char* name, bool edge_needs_proc,
+                                                uint32_t* hash, ProfileProcRecord** proc,
+                                                ProfileEdgeRecord** edge) {
     uint32_t caller_hash;
     const char* caller;
     current_caller(r, &caller_hash, &caller);
@@ -429,6 +430,7 @@ void scale_times(ProfilerThreadRecord* r, double rate) {
             // (A line's time is all its own: the hooks keep one sum.)
             l->cumulative_ns = scaled(l->cumulative_ns, rate);
             l->self_ns = l->cumulative_ns;
+            l->hits -= std::min(l->hits, l->resumes);
         }
     for (ProfileEdgeRecord* e : r->edges)
         for (; e; e = e->next) e->cumulative_ns = scaled(e->cumulative_ns, rate);
@@ -697,16 +699,26 @@ int profiler_stop() {
         ProfilerThreadRecord* r = slot.load();
         if (!r) continue;
         for (ProfilerLeafSite& s : r->leaf_sites) profiler_leaf_site_fold(s);
+        // The program's start marker makes line 1 current before its own
+        // marker (or the first statement's) runs: no run of line 1.
+        if (r->slot == 0 && r->first_line && r->first_line->line == 1) ++r->first_line->resumes;
+        // Calls still open (a run that ended in an error inside them) never
+        // came back to their line.
+        for (int32_t k = 0; k < r->depth; ++k) {
+            const ProfilerFrame& f = r->stack[k];
+            if (ProfileLineRecord* l = profiler_resume_record(r, f.file_id, f.line))
+                if (l->resumes) --l->resumes;
+        }
         if (r->pending_record) {
             const uint64_t dt = stop_ticks - r->pending_start;
             r->pending_record->cumulative_ns += dt;
         }
         r->pending_record = nullptr;
         // The samples' mean cost for every hook.
-        r->overhead_ns = r->overhead_samples ? uint64_t(double(r->overhead_ns) *
-                                                        double(r->hooks) /
-                                                        double(r->overhead_samples))
-                                             : 0;
+        r->overhead_ns =
+            r->overhead_samples
+                ? uint64_t(double(r->overhead_ns) * double(r->hooks) / double(r->overhead_samples))
+                : 0;
         scale_times(r, rate);
         procs += r->proc_count;
         lines += r->line_count;
@@ -811,6 +823,7 @@ ProfileLineRecord* line_record(ProfilerThreadRecord* r, uint32_t file_id, uint32
         }
         // Without a record (no memory left) no line's time runs until the
         // next marker.
+        if (!running && !r->first_line) r->first_line = l;
         r->pending_start = t0;
         r->pending_record = l;
     }
@@ -838,6 +851,7 @@ ProfileLineRecord* line_record(ProfilerThreadRecord* r, uint32_t file_id, uint32
         r->stack[r->depth++] = ProfilerFrame{h, 0, p, e, t0, 0, file_id, line};
     else
         ++r->overflow;
+    profiler_count_resume(r, file_id, line);
     sample_end(r, sample);
     return true;
 }
@@ -869,6 +883,11 @@ uint64_t profiler_line_word(uint32_t file_id, uint32_t line, const char* word, c
     return t0;
 }
 
+ProfileLineRecord* profiler_resume_record(ProfilerThreadRecord* r, uint32_t file_id,
+                                          uint32_t line) {
+    return g_state.mode & PROFILE_LINES ? line_record(r, file_id, line) : nullptr;
+}
+
 ProfileLineRecord* profiler_line_record(ProfilerThreadRecord* r, uint32_t file_id, uint32_t line) {
     return r ? line_record(r, file_id, line) : nullptr;
 }
@@ -879,8 +898,7 @@ ProfileLineRecord** profiler_block_lines_make(ProfilerThreadRecord* r, const voi
     // or size), else an empty one, else the older of the two: the set's
     // second, while its first becomes the second.
     ProfilerBlockLines* const set = r->block_lines + profiler_block_set(block);
-    if (set[0].block != block && (set[1].block == block || set[0].block))
-        std::swap(set[0], set[1]);
+    if (set[0].block != block && (set[1].block == block || set[0].block)) std::swap(set[0], set[1]);
     ProfilerBlockLines& b = set[0];
     auto* records = static_cast<ProfileLineRecord**>(
         b.count >= count && b.records ? b.records : std::realloc(b.records, count * sizeof(void*)));

@@ -77,6 +77,11 @@ struct ProfileLineRecord {
     uint64_t hits;
     uint64_t cumulative_ns;
     uint64_t self_ns; // the same as cumulative_ns (set when the session stops)
+    // Calls made from this line: the return of each one passes the marker
+    // after the call, which makes the line current again and counts as a
+    // hit, but is no new run of the line. profiler_stop takes them off the
+    // hits, so that the hits count the line's runs.
+    uint64_t resumes;
     ProfileLineRecord* next;
 };
 
@@ -223,6 +228,14 @@ struct ProfilerThreadRecord {
     // The line whose time runs (null: none) and the reading it started at.
     uint64_t pending_start;
     ProfileLineRecord* pending_record;
+    // The record of the line that the thread's last call was made from
+    // (null: none yet), whose resumes its next call from there counts.
+    ProfileLineRecord* resume_line;
+    // The line of the thread's first marker in the session (null: none
+    // yet): in the session's own thread, the program's start, whose file
+    // marker (line 1) comes before line 1's own marker, or before the first
+    // statement's.
+    ProfileLineRecord* first_line;
     ProfilerLineSlot line_slots[PROFILER_LINE_SLOTS];
     // The thread's last counted intrinsic (profiler_builtin_count): its name
     // (an entry of the intrinsic table), the caller it was counted from and
@@ -343,15 +356,14 @@ constexpr uint32_t PROFILER_OVERHEAD_SAMPLE = 256;
 // The line hook for the marker at word when the inline path cannot take it
 // (a marker not in its slot); the inline path has counted the hook in
 // r->hooks.
-void profiler_line_slot(ProfilerThreadRecord* r, uint32_t file_id, uint32_t line,
-                        const char* word);
+void profiler_line_slot(ProfilerThreadRecord* r, uint32_t file_id, uint32_t line, const char* word);
 // A hit of the line record l, found in its marker's slot: when l is another
 // line than the running one, the running line's time ends at the session
 // clock's reading and l's starts. Between two ticks of the session clock
 // (thousands of hits) the reading stays the same, and the running line's
 // time grows by nothing: only the running line changes.
 [[gnu::always_inline]] inline void profiler_line_switch(ProfilerThreadRecord* r,
-                                                       ProfileLineRecord* l) {
+                                                        ProfileLineRecord* l) {
     ProfileLineRecord* running = r->pending_record;
     if (l != running) {
         const uint64_t now = profiler_fast_now();
@@ -359,11 +371,13 @@ void profiler_line_slot(ProfilerThreadRecord* r, uint32_t file_id, uint32_t line
             if (running) running->cumulative_ns += now - r->pending_start;
             r->pending_start = now;
         }
+        if (!running && !r->first_line) [[unlikely]]
+            r->first_line = l;
         r->pending_record = l;
     }
 }
 [[gnu::always_inline]] inline void profiler_line_hit(ProfilerThreadRecord* r,
-                                                    ProfileLineRecord* l) {
+                                                     ProfileLineRecord* l) {
     ++l->hits;
     profiler_line_switch(r, l);
 }
@@ -379,7 +393,7 @@ void profiler_line_switch_sampled(ProfilerThreadRecord* r, ProfileLineRecord* l)
 // overhead's sample, which times the run's switch when the count passes a
 // multiple of PROFILER_OVERHEAD_SAMPLE.
 [[gnu::always_inline]] inline void profiler_line_run_end(ProfilerThreadRecord* r,
-                                                        ProfileLineRecord* l, unsigned n) {
+                                                         ProfileLineRecord* l, unsigned n) {
     const uint64_t before = r->hooks;
     r->hooks = before + n;
     static_assert((PROFILER_OVERHEAD_SAMPLE & (PROFILER_OVERHEAD_SAMPLE - 1)) == 0);
@@ -395,7 +409,7 @@ void profiler_line_switch_sampled(ProfilerThreadRecord* r, ProfileLineRecord* l)
 // and when it starts another line, ends the running line's time at the
 // session clock's reading and starts its own.
 [[gnu::always_inline]] inline bool profiler_line_fast(uint32_t file_id, uint32_t line,
-                                                     const char* word) {
+                                                      const char* word) {
     ProfilerThreadRecord* r = t_profiler_fast_record;
     if (!r || t_profiler_fast_session != g_profiler_fast_session.load(std::memory_order_relaxed))
         return false;
@@ -426,7 +440,7 @@ ProfileLineRecord* profiler_line_record(ProfilerThreadRecord* r, uint32_t file_i
 // of l (profiler_line_hit), and on every PROFILER_OVERHEAD_SAMPLE-th hook
 // one that times itself.
 [[gnu::always_inline]] inline void profiler_line_record_hit(ProfilerThreadRecord* r,
-                                                           ProfileLineRecord* l) {
+                                                            ProfileLineRecord* l) {
     if ((++r->hooks & (PROFILER_OVERHEAD_SAMPLE - 1)) == 0) [[unlikely]]
         profiler_line_hit_sampled(r, l);
     else
@@ -438,9 +452,9 @@ ProfileLineRecord* profiler_line_record(ProfilerThreadRecord* r, uint32_t file_i
 ProfileLineRecord** profiler_block_lines_make(ProfilerThreadRecord* r, const void* block,
                                               uint64_t generation, uint32_t count);
 [[gnu::always_inline]] inline ProfileLineRecord** profiler_block_lines(ProfilerThreadRecord* r,
-                                                                      const void* block,
-                                                                      uint64_t generation,
-                                                                      uint32_t count) {
+                                                                       const void* block,
+                                                                       uint64_t generation,
+                                                                       uint32_t count) {
     const ProfilerBlockLines* const b = r->block_lines + profiler_block_set(block);
     if (b[0].block == block && b[0].generation == generation && b[0].count == count) [[likely]]
         return b[0].records;
@@ -452,8 +466,8 @@ ProfileLineRecord** profiler_block_lines_make(ProfilerThreadRecord* r, const voi
 // profiler_block_lines gave), which another block's table may have taken the
 // place of since.
 [[gnu::always_inline]] inline bool profiler_block_lines_held(const ProfilerThreadRecord* r,
-                                                            const void* block,
-                                                            ProfileLineRecord* const* records) {
+                                                             const void* block,
+                                                             ProfileLineRecord* const* records) {
     const ProfilerBlockLines* const b = r->block_lines + profiler_block_set(block);
     return (b[0].block == block && b[0].records == records) ||
            (b[1].block == block && b[1].records == records);
@@ -564,6 +578,19 @@ profiler_proc_fast_record(ProfilerThreadRecord* held) {
 // The records of a procedure entry on the inline path at clock reading t0:
 // the procedure's and the edge's counts, the thread's stack frame at depth,
 // and the reading handed to the callee's first marker (whose word is next).
+// The record of line (file_id, line) of record r for its resumes, made
+// when there is none; null when the session counts no lines or no memory is
+// left.
+ProfileLineRecord* profiler_resume_record(ProfilerThreadRecord* r, uint32_t file_id, uint32_t line);
+// A call made from line (file_id, line): one more resume of that line. (A
+// call site's line is mostly the last one's: its record is kept.)
+[[gnu::always_inline]] inline void profiler_count_resume(ProfilerThreadRecord* r, uint32_t file_id,
+                                                         uint32_t line) {
+    ProfileLineRecord* l = r->resume_line;
+    if (!l || l->line != line || l->file_id != file_id) [[unlikely]]
+        l = r->resume_line = profiler_resume_record(r, file_id, line);
+    if (l) ++l->resumes;
+}
 [[gnu::always_inline]] inline void
 profiler_enter_records(ProfilerThreadRecord* r, int32_t depth, ProfileProcRecord* p,
                        ProfileEdgeRecord* e, uint32_t callee_hash, uint64_t t0, uint32_t ticked,
@@ -573,6 +600,7 @@ profiler_enter_records(ProfilerThreadRecord* r, int32_t depth, ProfileProcRecord
     ++e->calls;
     r->stack[depth] = ProfilerFrame{callee_hash, ticked, p, e, t0, 0, file_id, line};
     r->depth = depth + 1;
+    profiler_count_resume(r, file_id, line);
     t_profiler_handoff_ticks = t0;
     t_profiler_handoff_word = next;
 }
@@ -585,11 +613,9 @@ profiler_enter_records(ProfilerThreadRecord* r, int32_t depth, ProfileProcRecord
 // for as long as its serial name_serial stays the same (the serial of a
 // buffer's new contents is never one it had) may give both, and a call with
 // the buffer and serial that last matched skips the compare.
-[[gnu::always_inline]] inline bool profiler_proc_enter_fast(const char* name, uint32_t file_id,
-                                                            uint32_t line, const char* next,
-                                                            uint64_t* t,
-                                                            const void* name_key = nullptr,
-                                                            uint64_t name_serial = 0) {
+[[gnu::always_inline]] inline bool
+profiler_proc_enter_fast(const char* name, uint32_t file_id, uint32_t line, const char* next,
+                         uint64_t* t, const void* name_key = nullptr, uint64_t name_serial = 0) {
     ProfilerThreadRecord* const r = profiler_proc_fast_record();
     if (!r) return false;
     const int32_t depth = r->depth;
@@ -598,8 +624,7 @@ profiler_enter_records(ProfilerThreadRecord* r, int32_t depth, ProfileProcRecord
     if (!p || depth >= PROFILER_STACK_DEPTH ||
         cache.caller_hash != (depth > 0 ? r->stack[depth - 1].callee_hash : 0)) [[unlikely]]
         return false;
-    if (!name_key || cache.name_key != name_key || cache.name_serial != name_serial)
-        [[unlikely]] {
+    if (!name_key || cache.name_key != name_key || cache.name_serial != name_serial) [[unlikely]] {
         for (const char *a = p->name, *b = name;; ++a, ++b) {
             if (*a != *b) [[unlikely]]
                 return false;
@@ -667,14 +692,14 @@ profiler_enter_records(ProfilerThreadRecord* r, int32_t depth, ProfileProcRecord
 // hooks.
 [[gnu::always_inline]] inline const ProfilerLeafSite*
 profiler_leaf_call_fast(ProfilerThreadRecord* r, const void* site, uint64_t generation,
-                        uint32_t file_id, const char* next) {
+                        uint32_t file_id, uint32_t line, const char* next) {
     const ProfilerLeafSite& s = r->leaf_sites[profiler_site_slot(site)];
     const int32_t depth = r->depth;
     const uint64_t hooks = r->hooks;
     const uint32_t n = s.count;
     static_assert((PROFILER_OVERHEAD_SAMPLE & (PROFILER_OVERHEAD_SAMPLE - 1)) == 0);
-    if (s.site != site || s.generation != generation || s.file_id != file_id ||
-        r->overflow > 0 || depth >= PROFILER_STACK_DEPTH ||
+    if (s.site != site || s.generation != generation || s.file_id != file_id || r->overflow > 0 ||
+        depth >= PROFILER_STACK_DEPTH ||
         s.caller_hash != (depth > 0 ? r->stack[depth - 1].callee_hash : 0) ||
         ((hooks + 1) & (PROFILER_OVERHEAD_SAMPLE - 1)) == 0 ||
         ((hooks + n + 2) & (PROFILER_OVERHEAD_SAMPLE - 1)) == 0) [[unlikely]]
@@ -687,6 +712,7 @@ profiler_leaf_call_fast(ProfilerThreadRecord* r, const void* site, uint64_t gene
     ++p->calls;
     if (p->current_nesting + 1 > p->deepest_nesting) p->deepest_nesting = p->current_nesting + 1;
     ++e->calls;
+    profiler_count_resume(r, file_id, line);
     t_profiler_handoff_ticks = t0;
     t_profiler_handoff_word = next;
     // (n is 1 to PROFILER_LEAF_LINES: the hits one by one, without a loop.)
@@ -717,7 +743,7 @@ profiler_leaf_call_fast(ProfilerThreadRecord* r, const void* site, uint64_t gene
 // reading of the clock): the caller then takes profiler_leaf_call_fast.
 [[gnu::always_inline]] inline const ProfilerLeafSite*
 profiler_leaf_call_deferred(ProfilerThreadRecord* r, const void* site, uint64_t generation,
-                            uint32_t file_id) {
+                            uint32_t file_id, uint32_t line) {
     ProfilerLeafSite& s = r->leaf_sites[profiler_site_slot(site)];
     const int32_t depth = r->depth;
     const uint64_t tick = g_profiler_session_clock.ticks.load(std::memory_order_relaxed);
@@ -727,6 +753,7 @@ profiler_leaf_call_deferred(ProfilerThreadRecord* r, const void* site, uint64_t 
         tick < g_profiler_ticked_from.load(std::memory_order_relaxed)) [[unlikely]]
         return nullptr;
     ++s.deferred;
+    profiler_count_resume(r, file_id, line);
     r->pending_record = s.lines[s.count - 1];
     return &s;
 }

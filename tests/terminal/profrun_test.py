@@ -126,9 +126,13 @@ class Profrun(unittest.TestCase):
         with open(self.path("orvikprof_0001.oco")) as f:
             records = [l.split(" ") for l in f.read().splitlines()]
         hits = {l["line"]: l["calls"] for l in profile["lines"]}
+        # The collector file's line records, but for those right after a
+        # return (the caller's line made current again) and the program's
+        # start (line 1 made current before its own marker): no new runs.
         marks = {}
-        for r in records:
-            if r[0] == ".":
+        lines = [(before, r) for before, r in zip([None] + records, records) if r[0] == "."]
+        for before, r in lines[1:]:
+            if before[0] != "-":
                 marks[int(r[2])] = marks.get(int(r[2]), 0) + 1
         calls = {p["name"]: p["calls"] for p in profile["procedures"]}
         edges = {(e["caller"], e["callee"]): e["calls"] for e in profile["edges"]}
@@ -138,7 +142,7 @@ class Profrun(unittest.TestCase):
     def test_every_pass_of_a_loop_is_recorded(self):
         hits5, marks5, calls5, edges5, entries5 = self.loop_profile(5)
         hits8, marks8, calls8, edges8, entries8 = self.loop_profile(8)
-        # The collector file and the JSON profile count the same markers.
+        # The collector file and the JSON profile count the same runs.
         self.assertEqual(hits5, marks5)
         self.assertEqual(hits8, marks8)
         for calls, edges, entries, passes in ((calls5, edges5, entries5, 5),
@@ -149,9 +153,10 @@ class Profrun(unittest.TestCase):
             self.assertEqual(edges[(None, "vfor")], passes)
             self.assertEqual(len(entries), 2 * passes)
         # Per pass: the procedure's line, its retp, the loop head, the body
-        # line (before and after the call) and endfor.
+        # line (once, though the call's return makes it current again) and
+        # endfor.
         per_pass = {line: (hits8.get(line, 0) - hits5.get(line, 0)) // 3 for line in hits8}
-        self.assertEqual(per_pass, {1: 1, 2: 1, 4: 0, 5: 1, 6: 2, 7: 1, 8: 0})
+        self.assertEqual(per_pass, {1: 1, 2: 1, 4: 0, 5: 1, 6: 1, 7: 1, 8: 0})
         with open(self.path("orvikprof_0001.oco")) as f:
             text = f.read()
         # Each call's records nest: an entry, its body's lines, its return.
@@ -347,8 +352,8 @@ class Profrun(unittest.TestCase):
                 9: 2, 10: 152, 11: 150, 12: 150, 13: 2,
                 # q = 1 ... 6: continue at 3, break at 6.
                 26: 7, 27: 6, 28: 1, 30: 5, 31: 1, 33: 4,
-                # (A statement's line again after each call in it returns.)
-                2: 5, 3: 1, 36: 2, 37: 1}
+                # (A statement's line once a run, whatever calls it makes.)
+                2: 5, 3: 1, 36: 1, 37: 1}
         self.assertEqual({line: hits.get(line) for line in want}, want)
         procs = dict(counts[1])
         # The loop variables read: i 1000 times, j 12, m 150, q 6 + 5 + 4.
@@ -407,7 +412,7 @@ class Profrun(unittest.TestCase):
              "    endif;\n"                 # 9
              "endfor;\n"                    # 10
              "print s;\n",                  # 11
-             r"\b300000\.0+", {2: 300000, 5: 300001, 6: 600000, 7: 300000, 8: 3},
+             r"\b300000\.0+", {2: 300000, 5: 300001, 6: 300000, 7: 300000, 8: 3},
              (2, 5, 6, 7, 9, 10), (2, 6)),
             # Element stores and updates that are their inner loops' whole
             # bodies, which a JSON-only run loops over in their entries and
@@ -493,9 +498,10 @@ class Profrun(unittest.TestCase):
 
     def test_counts_of_a_run_that_fails_inside_a_loop(self):
         _, counts, hits = self.agreeing_counts(self.FAILING_PROGRAM)
-        # Line 1 also has the main file's own marker; three passes of the
-        # second loop begin, two end.
-        self.assertEqual(hits, {1: 2, 2: 501, 3: 500, 4: 500, 5: 1, 6: 4, 7: 3, 8: 2})
+        # Line 1 once, though the main file's start marker makes it current
+        # before its own marker; three passes of the second loop begin, two
+        # end.
+        self.assertEqual(hits, {1: 1, 2: 501, 3: 500, 4: 500, 5: 1, 6: 4, 7: 3, 8: 2})
         self.assertEqual(dict(counts[1]), {"vfor": 503, "zeros": 1})
 
     # Calls that the decoded form makes without writing the call state: a
@@ -531,9 +537,9 @@ class Profrun(unittest.TestCase):
 
     def test_calls_and_returns_are_counted_and_timed_as_in_the_words(self):
         profiles, counts, hits = self.agreeing_counts(self.CALLS_PROGRAM, r"\b20100\.0+ +300\.0+")
-        # A statement's line again after each call in it returns.
-        want = {11: 201, 12: 400, 13: 200, 2: 200,
-                5: 301, 6: 1, 8: 600, 14: 2, 15: 1}
+        # A statement's line once a run, not again after each call in it.
+        want = {11: 201, 12: 200, 13: 200, 2: 200,
+                5: 301, 6: 1, 8: 300, 14: 1, 15: 1}
         self.assertEqual({line: hits.get(line) for line in want}, want)
         self.assertEqual(dict(counts[1]), {"add2": 200, "depth": 301, "vfor": 200})
         edges = {(caller, callee): calls for caller, callee, calls in counts[2]}
@@ -597,14 +603,14 @@ class Profrun(unittest.TestCase):
         edges = {(caller, callee): n for caller, callee, n in counts[2]}
         self.assertEqual(edges, {("None", "fib2"): 3, ("None", "twice"): 3,
                                  ("twice", "fib2"): 6, ("fib2", "fib2"): calls - 9})
-        # A statement's line again after each call in it returns.
+        # A statement's line once a run, not again after each call in it.
         main = [k for k, v in profiles[0]["files"].items() if v.endswith("loops.ov")]
         lines = {line: n for file, line, n in counts[0] if str(file) in main}
-        want = {3: calls, 4: calls, 5: leaves, 7: 2 * (calls - leaves),
-                8: 2 * (calls - leaves), 9: calls - leaves, 14: 9}
+        want = {3: calls, 4: calls, 5: leaves, 7: calls - leaves,
+                8: calls - leaves, 9: calls - leaves, 14: 3}
         self.assertEqual({line: lines.get(line) for line in want}, want)
         included = [n for file, line, n in counts[0] if str(file) not in main and line == 2]
-        self.assertEqual(included, [9])
+        self.assertEqual(included, [3])
         for p in profiles:
             procs = {q["name"]: q for q in p["procedures"]}
             self.assertEqual(procs["fib2"]["max_depth"], 6)
@@ -633,9 +639,9 @@ class Profrun(unittest.TestCase):
 
     def test_calls_without_a_frame_are_counted_as_their_callers_calls(self):
         profiles, counts, hits = self.agreeing_counts(self.LEAF_CALLS_PROGRAM, r"\b6325\.0+")
-        # Each call's line again after its return; the loop's head once at
-        # its start and once per pass begun.
-        want = {2: 150, 5: 150, 10: 152, 11: 300, 12: 300, 13: 150, 14: 2, 16: 3}
+        # Each call's line once a run; the loop's head once at its start
+        # and once per pass begun.
+        want = {2: 150, 5: 150, 10: 152, 11: 150, 12: 150, 13: 150, 14: 2, 16: 1}
         self.assertEqual({line: hits.get(line) for line in want}, want)
         procs = dict(counts[1])
         self.assertEqual({name: procs[name] for name in ("add2", "second", "sums")},
@@ -701,11 +707,10 @@ class Profrun(unittest.TestCase):
         # find's loop head: its start and each pass begun (2, 4, 5 and 5);
         # the test of each pass; the return from the loop in two calls, the
         # one after it in the other two. A procedure's line once a call and
-        # once where the main program passes its definition (line 1 also
-        # has the main file's own marker).
-        want = {1: 6, 3: 20, 4: 16, 5: 2, 8: 2,
+        # once where the main program passes its definition.
+        want = {1: 5, 3: 20, 4: 16, 5: 2, 8: 2,
                 10: 5, 12: 4, 13: 4, 14: 2, 16: 2,
-                19: 5, 20: 8, 24: 5, 25: 8}
+                19: 5, 20: 4, 24: 5, 25: 4}
         self.assertEqual({line: hits.get(line) for line in want}, want)
         procs = dict(counts[1])
         self.assertEqual({name: procs.get(name) for name in ("find", "inverse11", "inv", "eye")},
@@ -768,10 +773,10 @@ class Profrun(unittest.TestCase):
                                                     r"\b2\.0001000e\+08 +2880\.0+")
         hits = {line: calls for _, line, calls in counts[0][0]}
         # fib(12) makes 2 * fib(13) - 1 = 465 calls, fib(13) = 233 of them
-        # with n < 2; the leaf call's line again after its return.
+        # with n < 2; the leaf call's line once a pass.
         self.assertEqual({line: hits.get(line) for line in (2, 5, 6, 12, 13, 14, 16, 17)},
                          {2: 20000, 5: 9300, 6: 4660, 12: 20001,
-                          13: 40000, 14: 20000, 16: 21, 17: 40})
+                          13: 20000, 14: 20000, 16: 21, 17: 20})
         self.assertEqual({name: calls for name, calls in counts[0][1]},
                          {"add2": 20000, "fib": 9300, "vfor": 20000})
         edges = {(caller, callee): calls for caller, callee, calls in counts[0][2]}
@@ -796,7 +801,7 @@ class Profrun(unittest.TestCase):
         # The loop's head at its start and each pass begun, its endfor at
         # each pass ended.
         self.assertEqual({line: hits.get(line) for line in (2, 12, 13, 15)},
-                         {2: 15000, 12: 15001, 13: 30000, 15: 14999})
+                         {2: 15000, 12: 15001, 13: 15000, 15: 14999})
         # (i is read twice a pass, by the call and by the test.)
         self.assertEqual({name: calls for name, calls in counts[0][1]},
                          {"add2": 15000, "vfor": 30000, "ones": 2})
@@ -851,10 +856,10 @@ class Profrun(unittest.TestCase):
                 profiles, counts = self.long_session_counts(
                     self.WALK_PROGRAM.replace("{wait}", str(wait)), r"\b15300\.0+")
                 hits = {line: calls for _, line, calls in counts[0][0]}
-                # Forty runs of walk(30); a statement's line again after each
-                # call in it returns.
-                want = {3: 400, 4: 400, 7: 800, 13: 1240, 14: 40, 16: 1200, 17: 1200,
-                        19: 1600, 20: 1600, 22: 41, 23: 80}
+                # Forty runs of walk(30); a statement's line once a run,
+                # whatever calls it makes.
+                want = {3: 400, 4: 400, 7: 800, 13: 1240, 14: 40, 16: 1200, 17: 400,
+                        19: 800, 20: 800, 22: 41, 23: 40}
                 self.assertEqual({line: hits.get(line) for line in want}, want)
                 self.assertEqual({name: calls for name, calls in counts[0][1]},
                                  {"walk": 1240, "half": 400, "add2": 800})
@@ -946,7 +951,7 @@ class Profrun(unittest.TestCase):
         lines = profile["lines"]
         hits = {l["line"]: l["calls"] for l in lines}
         self.assertEqual(hits[2], 2000)
-        self.assertEqual(hits[6], 4000)  # before the call and after its return
+        self.assertEqual(hits[6], 2000)  # once a pass, not again after the call's return
         # Each line's time is the time to the next marker: their sum lies
         # within the session (each rounded to 0.001 ms).
         total = sum(l["self_ms"] for l in lines)

@@ -3,6 +3,8 @@
 // that painting opens in every row (buttons, the entry row's variable
 // chooser, the comparison lists, the value editor with Return).
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -103,6 +105,28 @@ class RowFilterTest : public QObject {
         p.panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&p.panel));
         QVERIFY(notice->height() >= notice->heightForWidth(notice->width()));
+    }
+
+    // In a panel as narrow as the data page's, the value column lies inside
+    // it: the table needs no scrolling to show it.
+    void valueColumnInsideANarrowPanel() {
+        Panel p;
+        p.panel.resize(270, 400);
+        p.panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.panel));
+        p.paint();
+        QTest::qWait(50);
+        QTableView* view = p.panel.view();
+        QHeaderView* header = view->horizontalHeader();
+        const int value = FilterDataModel::ValueColumn;
+        QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+        QVERIFY2(header->sectionViewportPosition(value) + header->sectionSize(value) <=
+                     view->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 + %2 in %3")
+                                .arg(header->sectionViewportPosition(value))
+                                .arg(header->sectionSize(value))
+                                .arg(view->viewport()->width())));
+        QVERIFY(header->sectionSize(value) >= 40);
     }
 
     void clearAndTheShortSignal() {

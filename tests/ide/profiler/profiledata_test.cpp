@@ -14,6 +14,8 @@
 #include "profiler/profilertreeproxy.h"
 #include "qttest.h"
 
+#include <functional>
+
 namespace {
 
 QByteArray profile(const QByteArray& procedures, const QByteArray& edges,
@@ -333,8 +335,9 @@ class ProfileDataTest : public QObject {
         tree.setProfileData(&data);
         const QModelIndex a = tree.index(0, 0);
         QCOMPARE(tree.rowCount(a), 2);
-        // A top-level row: the procedure's self values, the edge's totals.
-        QCOMPARE(cell(tree, 0, 1), QStringLiteral("25.0%"));
+        // A top-level row: the procedure's self values, the edge's totals;
+        // the self time's share is of the run (100 ms), as a line's is.
+        QCOMPARE(cell(tree, 0, 1), QStringLiteral("10.0%"));
         QCOMPARE(cell(tree, 0, 2), QStringLiteral("10.0ms"));
         QCOMPARE(cell(tree, 0, 3), QStringLiteral("2"));
         QCOMPARE(cell(tree, 0, 4), QStringLiteral("80.0ms"));
@@ -370,6 +373,47 @@ class ProfileDataTest : public QObject {
 
         tree.clear();
         QCOMPARE(tree.rowCount(), 0);
+    }
+
+    // A call that comes back to a procedure on the row's path makes no row:
+    // it counts in the calls of the row it returns to, so that a recursive
+    // procedure's row counts all its calls.
+    void recursionCountsInItsRow_data() {
+        QTest::addColumn<QByteArray>("edges");
+        QTest::addColumn<QString>("tree");
+        QTest::newRow("direct recursion")
+            << edge(nullptr, "A", 1, 90) + "," + edge("A", "A", 5, 40) << "A 6\n";
+        QTest::newRow("recursion through B")
+            << edge(nullptr, "A", 1, 90) + "," + edge("A", "B", 2, 50) + "," + edge("B", "A", 3, 20)
+            << "A 4\n  B 2\n";
+        QTest::newRow("recursion of a callee")
+            << edge(nullptr, "A", 1, 90) + "," + edge("A", "B", 2, 50) + "," + edge("B", "B", 7, 30)
+            << "A 1\n  B 9\n";
+        // Entered from the top and from B: A's 4 calls of itself shared 1 : 3
+        // between its entries, B's call back into A below A.
+        QTest::newRow("recursion entered twice")
+            << edge(nullptr, "A", 1, 90) + "," + edge(nullptr, "B", 1, 50) + "," +
+                   edge("B", "A", 3, 40) + "," + edge("A", "A", 4, 30)
+            << "A 2\nB 1\n  A 6\n";
+    }
+
+    void recursionCountsInItsRow() {
+        QFETCH(QByteArray, edges);
+        ProfileData data;
+        QVERIFY(data.parseJson(profile(proc("A", 1, 90, 10) + "," + proc("B", 1, 50, 20), edges)));
+        ProfilerTreeModel tree;
+        tree.setProfileData(&data);
+        std::function<QString(const QModelIndex&, int)> text = [&](const QModelIndex& parent,
+                                                                   int depth) {
+            QString t;
+            for (int r = 0; r < tree.rowCount(parent); ++r) {
+                t += QString(depth * 2, QLatin1Char(' ')) + cell(tree, r, 0, parent) +
+                     QLatin1Char(' ') + cell(tree, r, 3, parent) + QLatin1Char('\n');
+                t += text(tree.index(r, 0, parent), depth + 1);
+            }
+            return t;
+        };
+        QTEST(text({}, 0), "tree");
     }
 
     void zeroSelfTimes() {

@@ -23,6 +23,7 @@
 
 #include <sys/stat.h>
 #include <cmath>
+#include <functional>
 #include <unistd.h>
 
 #include "profiler/profiledata.h"
@@ -54,6 +55,31 @@ proc (1) = outer(n);
 endp;
 y = outer(300);
 print y;
+)";
+
+// A recursion, 300 calls of a procedure that calls an intrinsic, and a long
+// loop. fib(20) makes 2 F(21) - 1 = 21891 calls, F(21) = 10946 of them at
+// n < 2; the other 10945 run line 5 once each.
+const char* const kRecursionProgram = R"(proc (1) = fib(n);
+    if n < 2;
+        retp(n);
+    endif;
+    retp(fib(n - 1) + fib(n - 2));
+endp;
+proc (1) = fit(y, x);
+    retp(inv(x'x) * (x'y));
+endp;
+x = rndn(50, 3);
+y = rndn(50, 1);
+for i (1, 300, 1);
+    b = fit(y, x);
+endfor;
+f = fib(20);
+s = 0;
+for j (1, 200000, 1);
+    s = s + j;
+endfor;
+print f s;
 )";
 
 // The call tree hides calls under 0.1% of the run's wall time: a run that a
@@ -190,7 +216,10 @@ class ProfilerWidgetTest : public QObject {
         ProfilerTreeModel recursionTree;
         recursionTree.setMinimumPercent(0);
         recursionTree.setProfileData(&recursion);
-        QCOMPARE(treeText(recursionTree), QStringLiteral("outer 1\n  fact 1\nfact 1\n"));
+        // fact's 3 calls of itself shared evenly between its two entries,
+        // the odd one to the entry the profile lists first (the top level's):
+        // its rows add up to its 5 calls.
+        QCOMPARE(treeText(recursionTree), QStringLiteral("outer 1\n  fact 2\nfact 3\n"));
     }
 
     void runToTheEnd() {
@@ -333,6 +362,68 @@ class ProfilerWidgetTest : public QObject {
         // Each share is shown with one decimal.
         QVERIFY2(std::fabs(percent - 100) <= 0.05 * hot->rowCount(),
                  qPrintable(QString::number(percent)));
+    }
+
+    // The call tree, the hot spots and the summary tell the profile's own
+    // counts, and every share is of the run.
+    void recursionAgreesWithTheProfile() {
+        ProfilerWidget view;
+        Run run;
+        watch(view, run);
+        view.startProfiling(program("fib.ov", kRecursionProgram), kProfrun, scratch.path());
+        QTRY_VERIFY_WITH_TIMEOUT(!view.isRunning(), 60000);
+        QTRY_COMPARE(run.finished, 1);
+        QCOMPARE(run.errors, QStringList());
+        QVERIFY(view.output()->toPlainText().contains("6765"));
+        const ProfileData& data = view.data();
+        QVERIFY(data.duration_ms > 0);
+        const int fib = data.indexOfProcedure(QStringLiteral("fib"));
+        QVERIFY(fib >= 0);
+        QCOMPARE(data.procedureList[fib].calls, qint64(21891));
+
+        // Every row of the tree: each procedure that the summary counts has
+        // one, with its self time's share of the run.
+        const QAbstractItemModel* tree = view.callTree()->model();
+        QSet<QString> names;
+        std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+            for (int r = 0; r < tree->rowCount(parent); ++r) {
+                const QModelIndex row = tree->index(r, 0, parent);
+                const QString name = row.data().toString();
+                names.insert(name);
+                const int p = data.indexOfProcedure(name);
+                QVERIFY(p >= 0);
+                QCOMPARE(
+                    tree->index(r, 1, parent).data().toString(),
+                    profilerPercentText(data.procedureList[p].self_ms / data.duration_ms * 100));
+                walk(row);
+            }
+        };
+        walk({});
+        QCOMPARE(qint64(names.size()), data.unique_procs);
+        QCOMPARE(names, (QSet<QString>{"fib", "fit", "inv", "rndn", "vfor"}));
+        QVERIFY(view.summary()->text().contains(QStringLiteral("| Procedures: 5 |")));
+        // fib's row: all its calls, the recursion folded into it.
+        QModelIndex fibRow;
+        for (int r = 0; r < tree->rowCount(); ++r)
+            if (tree->index(r, 0).data().toString() == QLatin1String("fib"))
+                fibRow = tree->index(r, 0);
+        QVERIFY(fibRow.isValid());
+        QCOMPARE(tree->index(fibRow.row(), 3).data().toString(), QStringLiteral("21891"));
+        QCOMPARE(tree->rowCount(fibRow), 0);
+
+        // A line's calls are its runs, whatever calls it makes; fib's
+        // declaration once a call and once where the program passes it (the
+        // program's start makes line 1 current first, which is no run).
+        const QAbstractItemModel* hot = view.hotSpots()->model();
+        QHash<int, qint64> runs;
+        for (int r = 0; r < hot->rowCount(); ++r)
+            if (!hot->index(r, 0).data(NoSourceRole).toBool())
+                runs.insert(hot->index(r, 1).data().toInt(), hot->index(r, 4).data().toLongLong());
+        const QHash<int, qint64> want{{1, 21892}, {2, 21891}, {3, 10946}, {5, 10945},
+                                      {8, 300},   {13, 300},  {15, 1},    {18, 200000}};
+        for (auto it = want.cbegin(); it != want.cend(); ++it)
+            QCOMPARE(runs.value(it.key()), it.value());
+        for (const ProfileLine& l : data.lineList) QCOMPARE(runs.value(int(l.line)), l.calls);
     }
 
     void engineErrorPassedOver() {

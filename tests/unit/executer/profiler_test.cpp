@@ -396,12 +396,16 @@ TEST(ProfilerSessionClock, CountsWhatTheCounterSessionCounts) {
     const char* const a = code;
     const char* const b = code + 4 * PROFILER_LINE_SLOTS; // a's slot
     const char* const c = code + 16;
+    const char* const after_call = code + 24; // line 3's marker after its call
+    const char* const start = code + 32;      // the program's start marker
     struct Counts {
         uint64_t l1, l2, l3, l9, vfor, outer_vfor;
     };
     auto session = [&](uint32_t mode) {
         profiler_free();
         EXPECT_EQ(profiler_start(mode), 0);
+        // Line 1 made current by the start, before its own marker: no run.
+        marker(1, 1, start);
         for (int i = 0; i < 1000; ++i) {
             marker(1, 1, a);
             marker(1, 2, b);
@@ -415,6 +419,8 @@ TEST(ProfilerSessionClock, CountsWhatTheCounterSessionCounts) {
                     profiler_builtin_count("vfor-name");
                 }
                 profiler_proc_leave();
+                // Line 3 current again: no new run of it.
+                marker(1, 3, after_call);
             }
         }
         marker(1, 9, a); // a's position, another line
