@@ -340,8 +340,8 @@ class DamagedPlotTest : public QObject {
     }
 
     // Font sizes of a million points, of -5 and 0, line and symbol sizes of
-    // 30000 and a reversed range: each setting is bounded as it is read, and
-    // the file renders in bounded time.
+    // 30000 and a reversed range: the settings come back as written, are
+    // drawn within their bounds, and the file renders in bounded time.
     void hugeSettingsFile() {
         QFile f(QStringLiteral(ORVIK_TEST_SOURCE_DIR
                                "/../plotfile/fixtures/damaged/huge_settings.plot"));
@@ -349,14 +349,14 @@ class DamagedPlotTest : public QObject {
         GraphFileContents file = GraphJSONLoader::readGraphFile(f.readAll());
         QCOMPARE(file.graphs.size(), 1);
         const qwtGraph* g = file.graphs[0].first;
-        QCOMPARE(g->title.font.size, 0);
-        QCOMPARE(g->legendItem.font.size, 0);
-        QCOMPARE(g->xAxis[0].label.font.size, 0);
-        QCOMPARE(g->contourLabelsFont.size, 0);
+        QCOMPARE(g->title.font.size, 1000000);
+        QCOMPARE(g->legendItem.font.size, -5);
+        QCOMPARE(g->xAxis[0].label.font.size, 1000000);
+        QCOMPARE(g->contourLabelsFont.size, 1000000);
         for (int i = 0; i < g->curveCount; ++i) {
-            QVERIFY(g->curves[i].lineThick <= 100);
-            QVERIFY(g->curves[i].symbolSize <= 100);
-            QVERIFY(g->curves[i].symbolThick <= 100);
+            QCOMPARE(g->curves[i].lineThick, int16_t(30000));
+            QCOMPARE(g->curves[i].symbolSize, int16_t(30000));
+            QCOMPARE(g->curves[i].symbolThick, int16_t(30000));
         }
         GraphicsContainer c;
         c.resize(800, 600);
@@ -365,6 +365,12 @@ class DamagedPlotTest : public QObject {
         QVERIFY(c.readGraphFile(file).isEmpty());
         c.renderImage(QSizeF(800, 600));
         QVERIFY2(clock.elapsed() < 10000, QByteArray::number(clock.elapsed()));
+        auto* window = qobject_cast<AbstractGfxWindowCharts*>(c.lastWindow());
+        QVERIFY(window && window->qchart());
+        QVERIFY(window->qchart()->titleFont().pointSize() <= GraphicsUtil::MAX_FONT_SIZE);
+        for (QAbstractSeries* series : window->qchart()->series())
+            if (auto* xy = qobject_cast<QXYSeries*>(series))
+                QVERIFY(xy->pen().widthF() <= GraphicsUtil::MAX_LINE_SIZE);
         QValueAxis* y = valueAxis(c, Qt::AlignLeft);
         QVERIFY(y);
         QCOMPARE(y->min(), -10.0);
