@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "canvasbase/graphicsutil.h"
 #include "canvas/ov3dsurface.h"
 #include "preferences/graphpreferencesdata.h"
 
@@ -55,7 +56,7 @@ void Gfx3DWindow::refreshTitle() {
     label->setText(text);
     QFont font(QString::fromUtf8(g->title.font.face,
                                  int(strnlen(g->title.font.face, sizeof g->title.font.face))));
-    if (g->title.font.size > 0) font.setPointSize(g->title.font.size);
+    if (const int size = GraphicsUtil::drawnFontSize(g->title.font.size)) font.setPointSize(size);
     font.setWeight(QFont::Normal);
     font.setItalic(false);
     label->setFont(font);

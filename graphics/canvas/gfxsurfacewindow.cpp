@@ -197,7 +197,7 @@ void SurfacePainter::paintSurface(QPainter* painter, const QRectF& target) const
     const QString title = GraphPreferencesData::fromEncoding(g->title.text);
     if (!title.isEmpty()) {
         QFont font = GraphicsUtil::parseFont(g->title.font);
-        if (g->title.font.size <= 0) font.setPointSize(12);
+        if (GraphicsUtil::drawnFontSize(g->title.font.size) == 0) font.setPointSize(12);
         painter->setFont(font);
         painter->setPen(GraphicsUtil::getColor(g->title.color, Qt::black));
         const double h = QFontMetricsF(font).height() * 1.5;
@@ -263,7 +263,7 @@ void SurfacePainter::paintSurface(QPainter* painter, const QRectF& target) const
         painter->drawLine(toScreen(t, backY, -BOX_HEIGHT), toScreen(t, backY, BOX_HEIGHT));
     }
     QFont numbers = GraphicsUtil::parseFont(g->zAxis.numbers.font);
-    if (g->zAxis.numbers.font.size <= 0) numbers.setPointSize(8);
+    if (GraphicsUtil::drawnFontSize(g->zAxis.numbers.font.size) == 0) numbers.setPointSize(8);
     painter->setFont(numbers);
     painter->setPen(textColour);
     const QFontMetricsF metrics(numbers);

@@ -193,8 +193,20 @@ QFont GraphicsUtil::parseFont(const fontType& font) {
     if (!QFontDatabase().families().contains(face))
         face = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
     QFont result(face);
-    if (font.size > 0) result.setPointSize(font.size);
+    if (const int size = drawnFontSize(font.size)) result.setPointSize(size);
     return result;
+}
+
+int GraphicsUtil::drawnFontSize(int size) {
+    return size >= 1 && size <= MAX_FONT_SIZE ? size : 0;
+}
+
+int GraphicsUtil::drawnWidth(int width) {
+    return std::clamp(width, 0, MAX_LINE_SIZE);
+}
+
+double GraphicsUtil::drawnWidth(double width) {
+    return std::isfinite(width) ? std::clamp(width, 0.0, double(MAX_LINE_SIZE)) : 0.0;
 }
 
 int GraphicsUtil::calculateOpacity(int percent) {

@@ -80,6 +80,18 @@ class GraphicsUtil {
     static QFont parseFont(const fontType& font);
     static int calculateOpacity(int percent);
 
+    // What is drawn of the sizes a record holds, which keeps them as they
+    // were given (a graph file gives them back as written): a font size
+    // outside 1 .. MAX_FONT_SIZE points draws at the default size (0 here),
+    // widths and sizes of lines and symbols at most MAX_LINE_SIZE pixels and
+    // never below 0, so that no setting makes a chart lay out or paint
+    // without end.
+    static constexpr int MAX_FONT_SIZE = 500;
+    static constexpr int MAX_LINE_SIZE = 100;
+    static int drawnFontSize(int size);
+    static int drawnWidth(int width);
+    static double drawnWidth(double width);
+
     // Axis alignments.
     static Qt::Alignment curveAlignmentX(int axis);
     static Qt::Alignment curveAlignmentY(int axis);

@@ -33,7 +33,8 @@ AbstractChartsAxis::AbstractChartsAxis(const plotAxis* axis, AxisOrientation ori
     : m_orientation(orientation), m_attributes(NiceNumbers) {
     if (axis) {
         m_labelFormat = GraphPreferencesData::fromEncoding(axis->ticLabelFormat);
-        m_labelsAngle = axis->ticLabelAngle;
+        // Whole turns make no difference to the labels.
+        m_labelsAngle = axis->ticLabelAngle % 360;
         m_tickCount = axis->ticMajor;
         m_minorTickCount = axis->ticMinor;
     }

@@ -81,8 +81,9 @@ QPen AbstractChartsSeries::defaultPen() const {
     QPen pen;
     const QColor fill = GraphicsUtil::getColor(m_curve->fillColor, FALLBACK_COLOR);
     pen.setColor(GraphicsUtil::getColor(m_curve->lineColor, fill));
-    pen.setWidth(m_curve->lineThick);
-    if (m_curve->lineThick != 0)
+    const int width = GraphicsUtil::drawnWidth(int(m_curve->lineThick));
+    pen.setWidth(width);
+    if (width != 0)
         pen.setStyle(Qt::PenStyle(m_curve->lineStyle < 0 ? 0 : m_curve->lineStyle));
     else
         pen.setStyle(Qt::NoPen);
@@ -93,9 +94,11 @@ QPen AbstractChartsSeries::defaultSymbolPen() const {
     QPen pen = defaultPen();
     pen.setStyle(Qt::SolidLine);
     pen.setColor(GraphicsUtil::getColor(m_curve->symbolLineColor, pen.color()));
+    // A negative outline width follows the line's.
     if (m_curve->symbolThick < 0) return pen;
-    pen.setWidth(m_curve->symbolThick);
-    if (m_curve->symbolThick == 0) pen.setStyle(Qt::NoPen);
+    const int width = GraphicsUtil::drawnWidth(int(m_curve->symbolThick));
+    pen.setWidth(width);
+    if (width == 0) pen.setStyle(Qt::NoPen);
     return pen;
 }
 
@@ -112,7 +115,7 @@ int AbstractChartsSeries::fillPattern() const {
 }
 
 int AbstractChartsSeries::symbolSize() const {
-    return m_curve->symbolSize + 5;
+    return std::clamp(m_curve->symbolSize + 5, 0, GraphicsUtil::MAX_LINE_SIZE + 5);
 }
 
 QBrush AbstractChartsSeries::symbolImage(bool legend) const {

@@ -22,6 +22,7 @@
 #include "canvas/ovproxywidget.h"
 #include "charts/chartsaxismanager.h"
 #include "charts/chartsmanager.h"
+#include "charts/ovchart.h"
 #include "charts/qtext/axisext.h"
 #include "charts/qtext/legendext.h"
 #include "charts/qtext/linedecimator.h"
@@ -95,6 +96,9 @@ bool AbstractGfxWindowCharts::event(QEvent* event) {
         releaseLines();
         if (m_chart) m_chart->eventFilter(m_chart, event);
         break;
+    case QEvent::Leave:
+        if (m_chart) m_chart->eventFilter(m_chart, event);
+        break;
     default:
         break;
     }
@@ -123,6 +127,8 @@ bool AbstractGfxWindowCharts::eventFilter(QObject* watched, QEvent* event) {
             break;
         }
     }
+    if (m_chart && watched == m_view->viewport() && event->type() == QEvent::Leave)
+        m_chart->eventFilter(m_chart, event);
     if (m_chart && watched == m_view->viewport() && event->type() == QEvent::MouseMove) {
         auto* move = static_cast<QMouseEvent*>(event);
         if (move->buttons() != Qt::NoButton) {
@@ -404,6 +410,8 @@ void AbstractGfxWindowCharts::renderPlot(QPainter* painter, const QRectF& target
     // (a short axis shows fewer ticks).
     if (layout()) layout()->activate();
     settleChartLayout();
+    // An export shows the graph, not the help of the pointer over it.
+    if (auto* chart = qobject_cast<OVChart*>(m_chart)) chart->hideCallout();
     painter->save();
     const QTransform device = painter->deviceTransform();
     const double scale = std::hypot(device.m11(), device.m12()) * target.width() /

@@ -211,7 +211,11 @@ void ChartsContourSeries::addSubSeries(const QList<QPointF>& points, const QColo
     auto* line = new QLineSeries;
     line->setPen(pen);
     const QString face = GraphPreferencesData::fromEncoding(g->contourLabelsFont.face);
-    if (!face.isEmpty()) line->setPointLabelsFont(QFont(face, g->contourLabelsFont.size));
+    if (!face.isEmpty())
+        line->setPointLabelsFont(
+            QFont(face, GraphicsUtil::drawnFontSize(g->contourLabelsFont.size) > 0
+                            ? g->contourLabelsFont.size
+                            : -1));
     if (first) line->setName(label);
     line->replace(points.toVector());
     setSeries(line);

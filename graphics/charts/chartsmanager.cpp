@@ -32,8 +32,9 @@ QFont fontOf(const QVariant& value) {
 
 // A width of 1e-12 or less draws no line.
 QPen withWidth(QPen pen, double width) {
+    width = GraphicsUtil::drawnWidth(width);
     pen.setWidthF(width);
-    if (std::fabs(width) <= GraphicsUtil::TOLERANCE) pen.setStyle(Qt::NoPen);
+    if (width <= GraphicsUtil::TOLERANCE) pen.setStyle(Qt::NoPen);
     return pen;
 }
 
@@ -196,7 +197,7 @@ void ChartsManager::applyChartSetting(Field field, const QVariant& value) {
         break;
     case Field::LegendBorderWidth: {
         QPen pen = legend->pen();
-        pen.setWidthF(value.toDouble());
+        pen.setWidthF(GraphicsUtil::drawnWidth(value.toDouble()));
         legend->setPen(pen);
         break;
     }

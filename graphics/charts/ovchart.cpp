@@ -30,6 +30,13 @@ constexpr double DRAG_THRESHOLD = 3.0;
 
 OVChart::OVChart() : QChart(nullptr), ChartsManager(this), m_callout(new Callout(this)) {
     m_callout->hide();
+    // The callout points at where the point was drawn: once the plot moves
+    // or changes size, the point is no longer under the pointer there.
+    connect(this, &QChart::plotAreaChanged, this, &OVChart::hideCallout);
+}
+
+void OVChart::hideCallout() {
+    m_callout->hide();
 }
 
 OVChart::~OVChart() {
@@ -50,11 +57,16 @@ bool OVChart::eventFilter(QObject* watched, QEvent* event) {
             const QPointF p = rounded(static_cast<QMouseEvent*>(event)->localPos());
             const QPointF d = p - m_lastDrag;
             if (std::fabs(d.x()) > DRAG_THRESHOLD || std::fabs(d.y()) > DRAG_THRESHOLD) {
+                hideCallout();
                 scroll(-d.x(), d.y());
                 m_lastDrag = p;
                 emit panning();
             }
         }
+        break;
+    case QEvent::Leave:
+        // The pointer left the chart, and with it any point.
+        hideCallout();
         break;
     case QEvent::Wheel: {
         auto* wheel = static_cast<QWheelEvent*>(event);
@@ -77,6 +89,7 @@ void OVChart::wheelEvent(QGraphicsSceneWheelEvent* event) {
         event->ignore();
         return;
     }
+    if (event->delta() != 0) hideCallout();
     if (event->delta() > 0) {
         zoom(1.2);
         emit zooming();
@@ -92,6 +105,7 @@ bool OVChart::canResetZoom() {
 }
 
 void OVChart::resetZoom() {
+    hideCallout();
     zoomReset();
     if (!m_lastDrag.isNull()) {
         m_lastDrag = QPointF();

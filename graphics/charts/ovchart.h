@@ -27,6 +27,9 @@ class OVChart : public QtCharts::QChart, public ChartsManager {
     void handleXYSeriesAdded(QtCharts::QXYSeries* series) override;
 
     Callout* callout() const { return m_callout; }
+    // Hides the callout of the hovered point: the pointer left it, the plot
+    // moved under it, or the chart is drawn for an export.
+    void hideCallout();
     QPointF lastDragPosition() const { return m_lastDrag; }
     // The quarter of a date text: the two characters where the label format
     // has "QQ" are read as a month and written as "Q" and its quarter.

@@ -35,21 +35,10 @@ int32_t truncated(double d) {
     return int32_t(std::trunc(d));
 }
 
-// Settings are bounded as they are read, so that no number a file holds
-// makes the charts lay out or paint without end: a font size outside
-// 1 .. MAX_FONT_SIZE points reads as unset (the default size), widths and
-// sizes of lines and symbols are held to MAX_LINE_SIZE.
-constexpr int MAX_FONT_SIZE = 500;
-constexpr int MAX_LINE_SIZE = 100;
+// Counts that size what the loader allocates or the charts lay out are
+// bounded as they are read; sizes and widths come back as written and are
+// bounded where they are drawn (GraphicsUtil::drawnWidth, drawnFontSize).
 constexpr int MAX_Z_LEVELS = 1000;
-
-int boundedFontSize(int size) {
-    return size >= 1 && size <= MAX_FONT_SIZE ? size : 0;
-}
-
-double boundedWidth(double width) {
-    return std::isfinite(width) ? std::clamp(width, 0.0, double(MAX_LINE_SIZE)) : 0.0;
-}
 
 double finiteOr0(double value) {
     return std::isfinite(value) ? value : 0.0;
@@ -57,7 +46,7 @@ double finiteOr0(double value) {
 
 template <class O> void readFontObject(fontType& font, const O& o) {
     if (o.contains(QLatin1String("font-size")))
-        font.size = boundedFontSize(o.value(QLatin1String("font-size")).toInt());
+        font.size = o.value(QLatin1String("font-size")).toInt();
     if (o.contains(QLatin1String("font-face")))
         readText(font.face, o.value(QLatin1String("font-face")));
 }
@@ -72,8 +61,7 @@ template <class O> void readTextObject(plotText& text, const O& o) {
 
 template <class O> void readLineObject(plotLine& line, const O& o) {
     if (o.contains(QLatin1String("style"))) line.style = o.value(QLatin1String("style")).toInt();
-    if (o.contains(QLatin1String("width")))
-        line.width = boundedWidth(o.value(QLatin1String("width")).toDouble());
+    if (o.contains(QLatin1String("width"))) line.width = o.value(QLatin1String("width")).toDouble();
     if (o.contains(QLatin1String("color"))) readText(line.color, o.value(QLatin1String("color")));
 }
 
@@ -85,16 +73,12 @@ template <class O> int16_t low16(const O& o, const char* key, int defaultValue =
     return int16_t(uint16_t(uint32_t(o.value(QLatin1String(key)).toInt(defaultValue))));
 }
 
-template <class O> int16_t bounded16(const O& o, const char* key, int lo, int hi) {
-    return int16_t(std::clamp(o.value(QLatin1String(key)).toInt(), lo, hi));
-}
-
 template <class O> void readAxis(plotAxis& axis, const O& x) {
     axis.showAxis = x.value(QLatin1String("showAxis")).toInt();
     axis.ticInterval = x.value(QLatin1String("ticInterval")).toDouble();
     axis.ticMajor = x.value(QLatin1String("ticMajor")).toInt();
     axis.ticMinor = x.value(QLatin1String("ticMinor")).toInt();
-    axis.ticLabelAngle = std::clamp(x.value(QLatin1String("ticLabelAngle")).toInt(), -360, 360);
+    axis.ticLabelAngle = x.value(QLatin1String("ticLabelAngle")).toInt();
     readText(axis.ticLabelFormat, x.value(QLatin1String("ticLabelFormat")));
     axis.firstLabeled = x.value(QLatin1String("firstLabeled")).toDouble();
     axis.rangeMin = x.value(QLatin1String("rangeMin")).toDouble();
@@ -273,15 +257,15 @@ template <class O> void readCurve(qwtCurve& c, const O& o) {
     c.groupId = low16(o, "groupId");
     readText(c.lineColor, o.value(QLatin1String("lineColor")));
     readText(c.fillColor, o.value(QLatin1String("fillColor")));
-    c.fillOpacity = bounded16(o, "fillOpacity", 0, 100);
+    c.fillOpacity = low16(o, "fillOpacity");
     c.fillPattern = low16(o, "fillPattern");
     readText(c.legText, o.value(QLatin1String("legText")));
-    c.lineThick = bounded16(o, "lineThick", 0, MAX_LINE_SIZE);
+    c.lineThick = low16(o, "lineThick");
     c.lineStyle = low16(o, "lineStyle");
     c.lineSymbol = low16(o, "lineSymbol");
     readText(c.symbolLineColor, o.value(QLatin1String("symbolLineColor")));
-    c.symbolSize = bounded16(o, "symbolSize", 0, MAX_LINE_SIZE);
-    c.symbolThick = bounded16(o, "symbolThick", 0, MAX_LINE_SIZE);
+    c.symbolSize = low16(o, "symbolSize");
+    c.symbolThick = low16(o, "symbolThick");
     c.barStacked = low16(o, "barStacked");
     c.barWidth = finiteOr0(o.value(QLatin1String("barWidth")).toDouble());
     c.jitterRange = finiteOr0(o.value(QLatin1String("jitterRange")).toDouble());

@@ -1,10 +1,12 @@
 // Turns the "graphs" array of a graph file into graph records: one complete
 // qwtGraph (with its curves and data) and one SceneSettings per graph
 // object. The records belong to the caller, which releases each with
-// GraphicsUtil::clearGraph. A value of the wrong type reads as its default,
-// a number beyond a setting's bounds as the nearest bound (or the default),
-// and whatever the document holds, the records stay consistent with what
-// was allocated; refusal() names what no chart can show.
+// GraphicsUtil::clearGraph. A value of the wrong type reads as its default;
+// the settings of curves and axes come back as written (the 16-bit fields
+// of a curve keep the low 16 bits), while counts that size what is
+// allocated or laid out are held to their bounds. Whatever the document
+// holds, the records stay consistent with what was allocated; refusal()
+// names what no chart can show.
 //
 // The array comes either from a QJsonDocument (readGraphs) or, for a whole
 // file, from the graph file reader (readGraphFile, graphfilejson.h), which

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "canvasbase/graphicsutil.h"
 #include "properties/graphtables.h"
 #include "properties/fonttext.h"
 #include "properties/graphicspropertymanager.h"
@@ -53,7 +54,8 @@ void setFont(fontType& font, const QVariant& value) {
 }
 
 QFont font(const fontType& f) {
-    return QFont(text(f.face), f.size > 0 ? f.size : -1);
+    const int size = GraphicsUtil::drawnFontSize(f.size);
+    return QFont(text(f.face), size > 0 ? size : -1);
 }
 
 plotAxis* axisOf(qwtGraph* graph, int property, int index) {

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "charts/qtext/barsetext.h"
+#include "charts/qtext/visibleshape.h"
 
 using namespace QtCharts;
 
@@ -58,7 +59,8 @@ void BarOverlayItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, Q
     // paint on.
     watchAxes();
     painter->save();
-    painter->setClipRect(m_chart->plotArea());
+    const QRectF area = m_chart->plotArea();
+    painter->setClipRect(area);
     const QList<QBarSet*> sets = m_series->barSets();
     const QVector<QVector<QRectF>> rects = BarSetExt::barRects(m_series);
     for (int s = 0; s < sets.size() && s < rects.size(); ++s) {
@@ -70,7 +72,8 @@ void BarOverlayItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, Q
                 continue;
             const QPointF a = m_chart->mapToPosition(r.topLeft(), m_series);
             const QPointF b = m_chart->mapToPosition(r.bottomRight(), m_series);
-            painter->drawRect(QRectF(a, b).normalized());
+            const QRectF shown = VisibleShape::rect(QRectF(a, b), area, sets.at(s)->pen());
+            if (!shown.isNull()) painter->drawRect(shown);
         }
     }
     painter->restore();

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "charts/qtext/boxext.h"
+#include "charts/qtext/visibleshape.h"
 
 using namespace QtCharts;
 
@@ -71,7 +72,8 @@ void BoxOverlayItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, Q
     watchAxes();
     const double width = BoxExt::drawnBoxWidth(m_chart, m_series);
     painter->save();
-    painter->setClipRect(m_chart->plotArea());
+    const QRectF area = m_chart->plotArea();
+    painter->setClipRect(area);
     const QList<QBoxSet*> sets = m_series->boxSets();
     for (int i = 0; i < sets.size(); ++i) {
         const QBoxSet* set = sets.at(i);
@@ -84,26 +86,30 @@ void BoxOverlayItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, Q
         if (!finite) continue;
         // A box with colours of its own draws with them, as Qt Charts' box
         // items do; the others take the series' colours.
-        painter->setPen(set->pen().style() != Qt::NoPen ? set->pen() : m_series->pen());
+        const QPen pen = set->pen().style() != Qt::NoPen ? set->pen() : m_series->pen();
+        painter->setPen(pen);
         painter->setBrush(set->brush().style() != Qt::NoBrush ? set->brush() : m_series->brush());
         const double centre = BoxExt::boxCentre(m_chart, m_series, i);
         auto at = [&](double x, double y) {
             return m_chart->mapToPosition(QPointF(x, y), m_series);
         };
+        auto line = [&](const QPointF& a, const QPointF& b) {
+            const QLineF shown = VisibleShape::line(QLineF(a, b), area, pen);
+            if (!shown.isNull()) painter->drawLine(shown);
+        };
         const double left = centre - width / 2;
         const double right = centre + width / 2;
-        painter->drawLine(at(centre, v[QBoxSet::LowerExtreme]),
-                          at(centre, v[QBoxSet::LowerQuartile]));
-        painter->drawLine(at(centre, v[QBoxSet::UpperQuartile]),
-                          at(centre, v[QBoxSet::UpperExtreme]));
-        painter->drawLine(at(centre - width / 4, v[QBoxSet::LowerExtreme]),
-                          at(centre + width / 4, v[QBoxSet::LowerExtreme]));
-        painter->drawLine(at(centre - width / 4, v[QBoxSet::UpperExtreme]),
-                          at(centre + width / 4, v[QBoxSet::UpperExtreme]));
-        painter->drawRect(
-            QRectF(at(left, v[QBoxSet::UpperQuartile]), at(right, v[QBoxSet::LowerQuartile]))
-                .normalized());
-        painter->drawLine(at(left, v[QBoxSet::Median]), at(right, v[QBoxSet::Median]));
+        line(at(centre, v[QBoxSet::LowerExtreme]), at(centre, v[QBoxSet::LowerQuartile]));
+        line(at(centre, v[QBoxSet::UpperQuartile]), at(centre, v[QBoxSet::UpperExtreme]));
+        line(at(centre - width / 4, v[QBoxSet::LowerExtreme]),
+             at(centre + width / 4, v[QBoxSet::LowerExtreme]));
+        line(at(centre - width / 4, v[QBoxSet::UpperExtreme]),
+             at(centre + width / 4, v[QBoxSet::UpperExtreme]));
+        const QRectF box = VisibleShape::rect(
+            QRectF(at(left, v[QBoxSet::UpperQuartile]), at(right, v[QBoxSet::LowerQuartile])), area,
+            pen);
+        if (!box.isNull()) painter->drawRect(box);
+        line(at(left, v[QBoxSet::Median]), at(right, v[QBoxSet::Median]));
     }
     painter->restore();
 }

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "charts/qtext/visibleshape.h"
+
 using QtCharts::QChart;
 using QtCharts::QXYSeries;
 
@@ -80,9 +82,12 @@ void SeriesOverlayItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*
             m_chart->mapToPosition(QPointF(p.x(), p.y() - std::fabs(e.x())), m_series);
         const QPointF hi =
             m_chart->mapToPosition(QPointF(p.x(), p.y() + std::fabs(e.y())), m_series);
-        painter->drawLine(lo, hi);
-        painter->drawLine(QPointF(lo.x() - CAP, lo.y()), QPointF(lo.x() + CAP, lo.y()));
-        painter->drawLine(QPointF(hi.x() - CAP, hi.y()), QPointF(hi.x() + CAP, hi.y()));
+        for (const QLineF& bar :
+             {QLineF(lo, hi), QLineF(QPointF(lo.x() - CAP, lo.y()), QPointF(lo.x() + CAP, lo.y())),
+              QLineF(QPointF(hi.x() - CAP, hi.y()), QPointF(hi.x() + CAP, hi.y()))}) {
+            const QLineF shown = VisibleShape::line(bar, area, pen);
+            if (!shown.isNull()) painter->drawLine(shown);
+        }
     }
     if (!m_label.isEmpty() && !points.isEmpty()) {
         painter->setClipping(false);

@@ -6,9 +6,8 @@
 #include <QtCharts/QValueAxis>
 #include <QtGui/QPainter>
 
-#include <cmath>
-
 #include "charts/qtext/abstractspanningbarseries.h"
+#include "charts/qtext/visibleshape.h"
 
 using namespace QtCharts;
 
@@ -48,25 +47,27 @@ void SpanningOverlayItem::paint(QPainter* painter, const QStyleOptionGraphicsIte
         m_series->attachedAxes().isEmpty())
         return;
     const SpanningBarSet* set = m_series->set();
+    const QRectF area = m_chart->plotArea();
     painter->save();
-    painter->setClipRect(m_chart->plotArea());
+    painter->setClipRect(area);
+    const QPen pen = set->pen();
+    painter->setPen(pen);
     const QVector<QPair<double, double>> spans = set->spans();
     for (int i = 0; i < spans.size(); ++i) {
         const QRectF band = m_series->bandRect(m_chart, i);
-        if (!std::isfinite(band.left()) || !std::isfinite(band.right()) ||
-            !std::isfinite(band.top()) || !std::isfinite(band.bottom()))
-            continue;
-        painter->setPen(set->pen());
         if (spans.at(i).first == spans.at(i).second) {
             // Equal values: a line across the plot.
-            if (m_series->orientation() == Qt::Vertical)
-                painter->drawLine(band.topLeft(), band.bottomLeft());
-            else
-                painter->drawLine(band.topLeft(), band.topRight());
+            const QLineF line = VisibleShape::line(m_series->orientation() == Qt::Vertical
+                                                       ? QLineF(band.topLeft(), band.bottomLeft())
+                                                       : QLineF(band.topLeft(), band.topRight()),
+                                                   area, pen);
+            if (!line.isNull()) painter->drawLine(line);
             continue;
         }
+        const QRectF shown = VisibleShape::rect(band, area, pen);
+        if (shown.isNull()) continue;
         painter->setBrush(set->brush());
-        painter->drawRect(band);
+        painter->drawRect(shown);
     }
     painter->restore();
 }

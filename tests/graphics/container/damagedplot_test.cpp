@@ -14,6 +14,9 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QRegularExpression>
+#include <QtGui/QPaintEngine>
+#include <QtGui/QPainter>
+#include <QtWidgets/QStyleOptionGraphicsItem>
 
 #include <cmath>
 
@@ -25,6 +28,10 @@
 #include "charts/chartsaxisx.h"
 #include "charts/chartsaxisy.h"
 #include "charts/qtext/axisext.h"
+#include "charts/qtext/abstractspanningbarseries.h"
+#include "charts/qtext/baroverlayitem.h"
+#include "charts/qtext/seriesoverlayitem.h"
+#include "charts/qtext/spanningoverlayitem.h"
 #include "plotfile/graphjsonloader.h"
 #include "qttest.h"
 
@@ -82,6 +89,67 @@ qint64 openAndRender(GraphicsContainer& c, const QJsonObject& document) {
     c.renderImage(QSizeF(800, 600));
     return clock.elapsed();
 }
+
+// A paint device that keeps the bounds of every rectangle, line, polygon
+// and path handed to its painter, in the device's coordinates.
+class ShapeEngine : public QPaintEngine {
+  public:
+    ShapeEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    QList<QRectF> shapes;
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    Type type() const override { return QPaintEngine::User; }
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawRects(const QRectF* rects, int count) override {
+        for (int i = 0; i < count; ++i) keep(rects[i]);
+    }
+    void drawLines(const QLineF* lines, int count) override {
+        for (int i = 0; i < count; ++i) keep(QRectF(lines[i].p1(), lines[i].p2()).normalized());
+    }
+    void drawPath(const QPainterPath& path) override { keep(path.boundingRect()); }
+    void drawPolygon(const QPointF* points, int count, PolygonDrawMode) override {
+        keep(QPolygonF(QVector<QPointF>(points, points + count)).boundingRect());
+    }
+
+  private:
+    void keep(const QRectF& r) { shapes << state->transform().mapRect(r); }
+};
+
+class ShapeRecorder : public QPaintDevice {
+  public:
+    explicit ShapeRecorder(QSize size) : m_size(size) {}
+    ShapeEngine engine;
+    QPaintEngine* paintEngine() const override { return const_cast<ShapeEngine*>(&engine); }
+
+  protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+        case PdmWidth:
+            return m_size.width();
+        case PdmHeight:
+            return m_size.height();
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(QPaintDevice::devicePixelRatioFScale());
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return 0x7fffffff;
+        default:
+            return 0;
+        }
+    }
+
+  private:
+    QSize m_size;
+};
 
 const QRegularExpression IGNORED_FORMAT(QStringLiteral("tick label format .* is ignored"));
 
@@ -340,8 +408,8 @@ class DamagedPlotTest : public QObject {
     }
 
     // Font sizes of a million points, of -5 and 0, line and symbol sizes of
-    // 30000 and a reversed range: each setting is bounded as it is read, and
-    // the file renders in bounded time.
+    // 30000 and a reversed range: the settings come back as written, are
+    // drawn within their bounds, and the file renders in bounded time.
     void hugeSettingsFile() {
         QFile f(QStringLiteral(ORVIK_TEST_SOURCE_DIR
                                "/../plotfile/fixtures/damaged/huge_settings.plot"));
@@ -349,14 +417,14 @@ class DamagedPlotTest : public QObject {
         GraphFileContents file = GraphJSONLoader::readGraphFile(f.readAll());
         QCOMPARE(file.graphs.size(), 1);
         const qwtGraph* g = file.graphs[0].first;
-        QCOMPARE(g->title.font.size, 0);
-        QCOMPARE(g->legendItem.font.size, 0);
-        QCOMPARE(g->xAxis[0].label.font.size, 0);
-        QCOMPARE(g->contourLabelsFont.size, 0);
+        QCOMPARE(g->title.font.size, 1000000);
+        QCOMPARE(g->legendItem.font.size, -5);
+        QCOMPARE(g->xAxis[0].label.font.size, 1000000);
+        QCOMPARE(g->contourLabelsFont.size, 1000000);
         for (int i = 0; i < g->curveCount; ++i) {
-            QVERIFY(g->curves[i].lineThick <= 100);
-            QVERIFY(g->curves[i].symbolSize <= 100);
-            QVERIFY(g->curves[i].symbolThick <= 100);
+            QCOMPARE(g->curves[i].lineThick, int16_t(30000));
+            QCOMPARE(g->curves[i].symbolSize, int16_t(30000));
+            QCOMPARE(g->curves[i].symbolThick, int16_t(30000));
         }
         GraphicsContainer c;
         c.resize(800, 600);
@@ -365,10 +433,97 @@ class DamagedPlotTest : public QObject {
         QVERIFY(c.readGraphFile(file).isEmpty());
         c.renderImage(QSizeF(800, 600));
         QVERIFY2(clock.elapsed() < 10000, QByteArray::number(clock.elapsed()));
+        auto* window = qobject_cast<AbstractGfxWindowCharts*>(c.lastWindow());
+        QVERIFY(window && window->qchart());
+        QVERIFY(window->qchart()->titleFont().pointSize() <= GraphicsUtil::MAX_FONT_SIZE);
+        for (QAbstractSeries* series : window->qchart()->series())
+            if (auto* xy = qobject_cast<QXYSeries*>(series))
+                QVERIFY(xy->pen().widthF() <= GraphicsUtil::MAX_LINE_SIZE);
         QValueAxis* y = valueAxis(c, Qt::AlignLeft);
         QVERIFY(y);
         QCOMPARE(y->min(), -10.0);
         QCOMPARE(y->max(), 10.0);
+    }
+
+    // The file of a vertical spanning line at 5 (its data the number 5), a
+    // reversed y range and fonts of a million points, -5 and 0 opens and
+    // renders in bounded time; so does the same line spanning to a value
+    // far off the x axis' range, dashed, and what each kind of overlay
+    // hands the painter lies within the plot, grown by its pen: a dashed
+    // outline many pictures long would be cut into dashes along all its
+    // length.
+    void spanningLineFile() {
+        GraphicsContainer c;
+        QVERIFY(openAndRender(c, damaged("spanning_line.plot")) < 20000);
+    }
+
+    void shapesWithinThePicture_data() {
+        QTest::addColumn<QByteArray>("curve");
+        QTest::newRow("vertical spanning line to -1e6")
+            << QByteArray(R"({"graphType": 29, "lineStyle": 2, "lineThick": 1,
+                "x": {"length": 2, "data": [5, 5.5]}, "z": {"length": 2, "data": [-1e6, 5.5]}})");
+        QTest::newRow("vertical spanning bar to 1e9")
+            << QByteArray(R"({"graphType": 27, "lineStyle": 3, "lineThick": 2,
+                "x": {"length": 1, "data": [5]}, "z": {"length": 1, "data": [1e9]}})");
+        QTest::newRow("horizontal spanning line to -1e6")
+            << QByteArray(R"({"graphType": 30, "lineStyle": 2, "lineThick": 1,
+                "y": {"length": 2, "data": [85, 86]}, "z": {"length": 2, "data": [-1e6, 86]}})");
+        QTest::newRow("bars of 1e9")
+            << QByteArray(R"({"graphType": 1, "lineStyle": 2, "lineThick": 1, "fillPattern": 1,
+                "x": {"length": 2, "data": [5, 5.5]}, "y": {"length": 2, "data": [1e9, -1e9]}})");
+        QTest::newRow("error bars of 1e7")
+            << QByteArray(R"({"graphType": 22, "lineStyle": 2, "lineThick": 1,
+                "x": {"length": 3, "data": [4.5, 5, 5.5]}, "y": {"length": 3, "data": [84, 85, 86]},
+                "z": {"length": 3, "data": [1e7, 1, 1]}, "v": {"length": 3, "data": [1e7, 1, 1]}})");
+    }
+
+    void shapesWithinThePicture() {
+        QFETCH(QByteArray, curve);
+        const QByteArray text = R"({"version": 2, "graphs": [{"axes": [
+            {"type": "x-axis", "index": 0, "rangeMin": 4, "rangeMax": 6},
+            {"type": "y-axis", "index": 0, "rangeMin": 87.4, "rangeMax": 82.4}],
+            "curves": [)" + curve +
+                                "]}]}";
+        GraphFileContents file = GraphJSONLoader::readGraphFile(text);
+        QCOMPARE(file.error.error, QJsonParseError::NoError);
+        GraphicsContainer c;
+        c.resize(800, 600);
+        QCOMPARE(c.readGraphFile(file), QStringList());
+        QVERIFY(!c.renderImage(QSizeF(800, 600)).isNull());
+        auto* window = qobject_cast<AbstractGfxWindowCharts*>(c.lastWindow());
+        QVERIFY(window && window->qchart());
+        QChart* chart = window->qchart();
+        const QRectF area = chart->plotArea();
+        QVERIFY(area.width() > 10 && area.height() > 10);
+        int overlays = 0;
+        for (QGraphicsItem* item : chart->childItems()) {
+            if (!dynamic_cast<SpanningOverlayItem*>(item) &&
+                !dynamic_cast<SeriesOverlayItem*>(item) && !dynamic_cast<BarOverlayItem*>(item))
+                continue;
+            ++overlays;
+            ShapeRecorder device(chart->size().toSize());
+            QPainter painter(&device);
+            QStyleOptionGraphicsItem option;
+            item->paint(&painter, &option, nullptr);
+            painter.end();
+            QVERIFY(!device.engine.shapes.isEmpty());
+            // Within the plot grown by the pen; a line's bounds have no
+            // width or no height, which QRectF::contains does not take.
+            const QRectF room = area.adjusted(-10, -10, 10, 10);
+            for (const QRectF& shape : device.engine.shapes)
+                QVERIFY2(shape.left() >= room.left() && shape.right() <= room.right() &&
+                             shape.top() >= room.top() && shape.bottom() <= room.bottom(),
+                         qPrintable(QStringLiteral("%1,%2 %3 x %4 beyond the plot %5,%6 %7 x %8")
+                                        .arg(shape.x())
+                                        .arg(shape.y())
+                                        .arg(shape.width())
+                                        .arg(shape.height())
+                                        .arg(area.x())
+                                        .arg(area.y())
+                                        .arg(area.width())
+                                        .arg(area.height())));
+        }
+        QVERIFY(overlays > 0);
     }
 
     // Places far off the canvas are held a few canvases away.

@@ -463,8 +463,45 @@ plotSave("narrow.svg", 220|300, "px", 96);
     check("1000.0" in narrow and "8000.0" in narrow, "narrow: the x labels are %s" % narrow)
 
 
+def polar_orientation(torvik):
+    # Two rays from the centre: red at the angle 0, blue at pi/2. The angle
+    # 0 points up and angles grow clockwise, so the blue ray points right.
+    run(torvik, """
+struct plotControl p;
+p = plotGetDefaults("polar");
+p.lineColors = "#ff0000" $| "#0000ff";
+p.lineWidths = 4;
+plotPolar(p, (0 | 1) ~ (0 | 1), (0 | 0) ~ (pi / 2 | pi / 2));
+plotSave("polar.png", 400|400, "px", 96);
+""")
+    image = rgb("polar.png")
+    up = box_of(mask(image, red))
+    right = box_of(mask(image, blue))
+    if not (check(up, "no red ray") and check(right, "no blue ray")):
+        return
+    # box_of: (left, top, right, bottom)
+    check(up[2] - up[0] < 12 and up[3] - up[1] > 60,
+          "the ray at the angle 0 is not vertical: %s" % (up,))
+    check(right[3] - right[1] < 12 and right[2] - right[0] > 60,
+          "the ray at pi/2 is not horizontal: %s" % (right,))
+    centre_x, centre_y = (up[0] + up[2]) / 2, up[3]
+    check(abs(right[0] - centre_x) < 10 and abs((right[1] + right[3]) / 2 - centre_y) < 10,
+          "the rays do not meet at the centre: %s and %s" % (up, right))
+    # Up and to the right of the centre, not down or to the left.
+    check(up[1] < centre_y - 60, "the ray at the angle 0 does not point up: %s" % (up,))
+    check(right[2] > centre_x + 60, "the ray at pi/2 does not point right: %s" % (right,))
+    # The help page of plotPolar says so too.
+    page = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "doc",
+                        "reference", "09-graphs.md")
+    with open(page, encoding="utf-8") as f:
+        section = f.read().split("## plotPolar, plotAddPolar", 1)[-1].split("\n## ", 1)[0]
+    words = " ".join(section.split())
+    check("clockwise from the top" in words and "counter-clockwise" not in words,
+          "the plotPolar page does not say that angles go clockwise from the top")
+
+
 CASES = {f.__name__: f for f in (line_symbols, legend_keys, legend_layout, legend_outside, contour_labels, date_axes,
-                                 ticks_position, short_value_axis)}
+                                 ticks_position, short_value_axis, polar_orientation)}
 
 
 def main():

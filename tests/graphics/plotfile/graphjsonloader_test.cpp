@@ -238,13 +238,13 @@ class GraphJSONLoaderTest : public QObject {
         QCOMPARE(numbers(got0.zData, 2), QList<double>({1, 2}));
         QCOMPARE(numbers(got0.vData, 3), QList<double>({5, 6, 7}));
 
-        // Integers but the graph type keep their low 16 bits; a line width
-        // and an opacity are held to their bounds (0 .. 100).
+        // Integers but the graph type keep their low 16 bits, widths and
+        // opacities too: they are bounded where they are drawn.
         qwtCurve c1 = zeroCurve();
         c1.graphType = 70000;
         c1.groupId = 1;
-        c1.lineThick = 0;
-        c1.fillOpacity = 100;
+        c1.lineThick = -2;
+        c1.fillOpacity = -1;
         QCOMPARE(compareCurve(g->curves[1], c1), QString());
 
         // Only "x" in the position: the others read 0; pair id truncated.

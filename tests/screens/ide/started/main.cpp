@@ -1,8 +1,9 @@
 // orvik started through its own start, with one scenario of the screen
 // tests: "layout-arrange FILE" and "layout-check FILE" (the dock layout
 // kept over a restart), "dialogs" (every dialog and pane fits the default
-// window), "notices" (two notices at once) and "tour first" / "tour again"
-// (the newcomer's tour and the restart after it). The scenario runs once
+// window), "notices" (two notices at once), "tour first" / "tour again"
+// (the newcomer's tour and the restart after it) and "graphics legend" /
+// "graphics tooltip" (graphs on the Graphics page). The scenario runs once
 // the main window shows and quits the IDE as a person does; the program
 // ends with 1 when a check failed.
 #include <QtCore/QTimer>

@@ -20,6 +20,9 @@ void tour(MainWindow& window, const QString& phase);
 // "first" debugs at the default layout and crowds the Edit mode with docks,
 // "again" checks the room they leave after the restart.
 void docks(MainWindow& window, const QString& phase);
+// The Graphics page: "legend" a legend set by plotSetLegend, "tooltip" the
+// point tooltip of a zoomed graph.
+void graphics(MainWindow& window, const QString& phase);
 
 // Quits with Ctrl+Q, as a person does.
 void quit(MainWindow& window);
