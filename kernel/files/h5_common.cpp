@@ -85,13 +85,27 @@ void hdf5_post_open_error(WorkspaceInfo* ws, const char* function, const char* d
     }
 }
 
-bool h5_open_dataset(WorkspaceInfo* ws, const char* function, const char* path,
-                     const char* dataset_name, unsigned access, H5Id& file, H5Id& dataset) {
-    file = h5.Fopen(path, access, H5P_DEFAULT);
-    if (!file.ok()) {
-        hdf5_post_open_error(ws, function, dataset_name, path, nullptr, H5OpenCase::File);
+void h5_post_damaged_file(WorkspaceInfo* ws, const char* function, const char* file) {
+    intrinsic_errorf(ws, "Error in '%s': file '%s' is damaged\n", function, file);
+}
+
+bool h5_open_file(WorkspaceInfo* ws, const char* function, const char* path, const char* object,
+                  unsigned access, H5Id& file) {
+    if (!h5_structure_sound(path, object)) {
+        h5_post_damaged_file(ws, function, path);
         return false;
     }
+    file = h5.Fopen(path, access, H5P_DEFAULT);
+    if (!file.ok()) {
+        hdf5_post_open_error(ws, function, object, path, nullptr, H5OpenCase::File);
+        return false;
+    }
+    return true;
+}
+
+bool h5_open_dataset(WorkspaceInfo* ws, const char* function, const char* path,
+                     const char* dataset_name, unsigned access, H5Id& file, H5Id& dataset) {
+    if (!h5_open_file(ws, function, path, dataset_name, access, file)) return false;
     dataset = h5.Dopen2(file.get(), dataset_name, H5P_DEFAULT);
     if (!dataset.ok()) {
         hdf5_post_open_error(ws, function, dataset_name, path, nullptr, H5OpenCase::Dataset);
