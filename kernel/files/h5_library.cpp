@@ -48,6 +48,7 @@ bool load() {
         resolve(handle, "H5Sselect_hyperslab", l.Sselect_hyperslab) &&
         resolve(handle, "H5Sget_simple_extent_ndims", l.Sget_simple_extent_ndims) &&
         resolve(handle, "H5Sget_simple_extent_dims", l.Sget_simple_extent_dims) &&
+        resolve(handle, "H5Sget_simple_extent_type", l.Sget_simple_extent_type) &&
         resolve(handle, "H5Sclose", l.Sclose) && resolve(handle, "H5Aexists", l.Aexists) &&
         resolve(handle, "H5Aopen", l.Aopen) && resolve(handle, "H5Acreate2", l.Acreate2) &&
         resolve(handle, "H5Adelete", l.Adelete) && resolve(handle, "H5Aread", l.Aread) &&

@@ -35,6 +35,7 @@ struct H5Library {
                                 const hsize_t*, const hsize_t*);
     int (*Sget_simple_extent_ndims)(hid_t);
     int (*Sget_simple_extent_dims)(hid_t, hsize_t*, hsize_t*);
+    H5S_class_t (*Sget_simple_extent_type)(hid_t);
     herr_t (*Sclose)(hid_t);
     htri_t (*Aexists)(hid_t, const char*);
     hid_t (*Aopen)(hid_t, const char*, hid_t);

@@ -99,6 +99,10 @@ CASES = [
     ("read_negative_offset", 'x = h5read("e.h5", "m", 1|1, -1|0);',
      ["error : Error in 'h5read': one or more of the requested dimensions plus the offset exceed the size "
       "of dataset 'm' in file e.h5'", "error G0720 : File open error"], ""),
+    # A count of a data set without elements asks for what is not there.
+    ("read_empty_count", 'x = h5read("e.h5", "empty", 1|1);',
+     ["error : Error in 'h5read': one or more of the requested dimensions plus the offset exceed the size "
+      "of dataset 'empty' in file e.h5'", "error G0720 : File open error"], ""),
     ("read_name", 'x = h5read(1, "m");', ["error G0638 : Input 1 must be a string"], ""),
     ("read_dataset", 'x = h5read("e.h5", "nope");',
      ["error : Error in 'h5read': Could not open dataset 'nope' in file 'e.h5'",
@@ -247,6 +251,7 @@ def make_fixtures(source_dir):
         f.create_dataset("cube", data=np.zeros((2, 2, 2)))
         f.create_dataset("line", data=np.zeros(3))
         f.create_dataset("m", data=np.zeros((10, 20)))
+        f.create_dataset("empty", data=np.zeros((0, 5)))
         f.create_dataset("numhead", data=np.zeros((1, 2))).attrs["headers"] = np.ones((1, 2))
         f.create_dataset("flathead", data=np.zeros((1, 2))).attrs["headers"] = np.array([b"a", b"b"])
     with open("notes.txt", "w") as f:

@@ -11,3 +11,11 @@ with h5py.File("in.h5", "w") as f:
     f.create_dataset("m", data=np.add.outer(100.0 * np.arange(10), np.arange(20)))
     f.create_dataset("shorts", data=np.array([[-3, 7], [32000, 1]], dtype="int16"))
     f.create_dataset("scalar", data=7.5)
+    # Data sets without elements: 0 x 5 as h5py writes it, 5 x 0, 0, 1 x 0 x 3,
+    # an extendable 0 x 5, and a null data space.
+    f.create_dataset("empty", data=np.zeros((0, 5)))
+    f.create_dataset("empty_cols", data=np.zeros((5, 0)))
+    f.create_dataset("empty_line", data=np.zeros(0))
+    f.create_dataset("empty_lead", data=np.zeros((1, 0, 3)))
+    f.create_dataset("empty_grow", shape=(0, 5), maxshape=(None, 5), chunks=(4, 5))
+    f.create_dataset("null", data=h5py.Empty("f8"))
