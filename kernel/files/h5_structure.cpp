@@ -185,7 +185,7 @@ Verdict Structure::superblock(uint64_t* root, GroupPlace* cached) {
     const uint64_t size = uint64_t(st.st_size);
     // The library looks for the signature at 0, 512, 1024, 2048 ...
     uint64_t at = 0;
-    unsigned char b[128];
+    unsigned char b[128] = {};
     for (;;) {
         if (at + 8 > size) return Verdict::Unknown;
         if (pread(fd_, b, 8, off_t(at)) != 8) return Verdict::Unknown;
