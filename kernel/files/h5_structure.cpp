@@ -6,12 +6,13 @@
 // damaged field ends the process (a negative-size copy, a read through a
 // wild address). This reader walks those structures, from the superblock
 // through the root group to the groups on the path of the object that the
-// caller opens, and refuses a file whose fields point outside it, name
-// parts of the heap that are not there, or disagree with one another. What
-// it does not know (a superblock of a later version, field sizes other than
-// 2, 4 or 8 bytes) it leaves to the library; the structures of newer groups
-// carry checksums that the library verifies itself, and of them only the
-// addresses are checked here.
+// caller opens (in each, the nodes the library's search for the name
+// visits, or all of them for an insertion), and refuses a file whose fields
+// point outside it, name parts of the heap that are not there, or disagree
+// with one another. What it does not know (a superblock of a later version,
+// field sizes other than 2, 4 or 8 bytes) it leaves to the library; the
+// structures of newer groups carry checksums that the library verifies
+// itself, and of them only the addresses are checked here.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
