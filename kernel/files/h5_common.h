@@ -87,12 +87,16 @@ void hdf5_post_open_error(WorkspaceInfo* ws, const char* function, const char* d
 // a sound file and for what the check cannot read (a missing file, a format
 // it does not know), which the library's open then judges.
 bool h5_structure_sound(const char* path, const char* object, bool inserting = false);
+// True when the library holds the file at path open already (through an
+// h5open handle, whose open checked it): the library then reads its groups
+// through its own cache, which the file on disk may not show yet.
+bool h5_open_here(const char* path);
 // Posts that the file is damaged: "Error in '%s': file '%s' is damaged\n".
 void h5_post_damaged_file(WorkspaceInfo* ws, const char* function, const char* file);
 // Opens the file at path with access (ACCESS_READ_ONLY or ACCESS_READ_WRITE)
 // into file (an owner made by the caller after h5_start), once its structure
-// down to object proved sound. False after the damaged-file or the
-// open-failure message.
+// down to object proved sound (unless the library holds it open already).
+// False after the damaged-file or the open-failure message.
 bool h5_open_file(WorkspaceInfo* ws, const char* function, const char* path, const char* object,
                   unsigned access, H5Id& file);
 // Opens the file at path with access (ACCESS_READ_ONLY or ACCESS_READ_WRITE)

@@ -78,7 +78,10 @@ bool load() {
         resolve(handle, "H5Pget_nfilters", l.Pget_nfilters) &&
         resolve(handle, "H5Pget_filter2", l.Pget_filter2) &&
         resolve(handle, "H5Iget_file_id", l.Iget_file_id) &&
-        resolve(handle, "H5Fget_filesize", l.Fget_filesize);
+        resolve(handle, "H5Fget_filesize", l.Fget_filesize) &&
+        resolve(handle, "H5Fget_obj_count", l.Fget_obj_count) &&
+        resolve(handle, "H5Fget_obj_ids", l.Fget_obj_ids) &&
+        resolve(handle, "H5Fget_vfd_handle", l.Fget_vfd_handle);
     // The predefined identifiers are set when the library starts.
     if (!found || l.open() < 0) {
         dlclose(handle);

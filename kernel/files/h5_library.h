@@ -77,6 +77,10 @@ struct H5Library {
                                  unsigned*);
     hid_t (*Iget_file_id)(hid_t);
     herr_t (*Fget_filesize)(hid_t, hsize_t*);
+    // Which files the library holds open.
+    ssize_t (*Fget_obj_count)(hid_t, unsigned);
+    ssize_t (*Fget_obj_ids)(hid_t, unsigned, size_t, hid_t*);
+    herr_t (*Fget_vfd_handle)(hid_t, hid_t, void**);
 
     hid_t native_double;
     hid_t native_float;
