@@ -3,7 +3,9 @@ program per case (run by tests/lang/error_cases.py): each stops with its
 engine error (or goes on under trapping) with exactly the messages given.
 The HDF5 files are written with h5py into the scratch folder where the
 programs run; file names in messages are shown relative to it."""
+import os
 import struct
+import sys
 
 import h5py
 import numpy as np
@@ -202,6 +204,12 @@ CASES = [
     ("create_root_heap_address", 'call h5create("root_heap_address.h5", "n", 2|2);',
      ["error : Error in 'h5create': file 'root_heap_address.h5' is damaged", "error G0720 : File open error"],
      ""),
+    # A file the library holds open is read through its own cache: damage
+    # made on disk meanwhile counts once the handle is closed.
+    ("read_while_open", 'h = h5open("live.h5", "d", "read");\ncall exec("./damage.sh", "");\n'
+     'print sumc(sumc(h5read("live.h5", "d")));\ncall close(h);\nx = h5read("live.h5", "d");',
+     ["error : Error in 'h5read': file 'live.h5' is damaged", "error G0720 : File open error"],
+     "       15.000000 \n"),
     ("read_attribute_root_heap_size", 'x = h5readAttribute("root_heap_size.h5", "d", "a");',
      ["error : Error in 'h5readAttribute': file 'root_heap_size.h5' is damaged",
       "error G0720 : File open error"], ""),
@@ -330,7 +338,7 @@ def damaged_groups():
                     return u64(b, e + 24), u64(b, e + 32)
         raise AssertionError(name)
 
-    def write(name, field):
+    def write(name, field, later=False):
         with h5py.File(name, "w") as f:
             f.create_dataset("d", data=x).attrs["a"] = 1.0
             f.create_dataset("g/e", data=x)
@@ -338,6 +346,14 @@ def damaged_groups():
         with open(name, "rb") as f:
             b = bytearray(f.read())
         at = field(b)
+        if later:
+            # damage.sh sets the field while a program runs.
+            with open("damage.py", "w") as f:
+                f.write(f"with open({name!r}, 'r+b') as f:\n    f.seek({at})\n    f.write(b'\\xff' * 8)\n")
+            with open("damage.sh", "w") as f:
+                f.write(f"#!/bin/sh\nexec {sys.executable} damage.py\n")
+            os.chmod("damage.sh", 0o755)
+            return
         b[at:at + 8] = b"\xff" * 8
         with open(name, "wb") as f:
             f.write(b)
@@ -346,6 +362,7 @@ def damaged_groups():
     write("root_heap_address.h5", lambda b: heap_fields(b, root_table(b)[1])[1])
     write("root_btree_child.h5", lambda b: first_child(b, root_table(b)[0]))
     write("group_heap_size.h5", lambda b: heap_fields(b, group_table(b, *root_table(b), b"g")[1])[0])
+    write("live.h5", lambda b: heap_fields(b, root_table(b)[1])[0], later=True)
 
 
 def damaged(name, make, old, new):
