@@ -3,6 +3,8 @@
 // readers (numeric as doubles, strings of fixed or variable length).
 #include "files/h5_common.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -85,13 +87,45 @@ void hdf5_post_open_error(WorkspaceInfo* ws, const char* function, const char* d
     }
 }
 
-bool h5_open_dataset(WorkspaceInfo* ws, const char* function, const char* path,
-                     const char* dataset_name, unsigned access, H5Id& file, H5Id& dataset) {
-    file = h5.Fopen(path, access, H5P_DEFAULT);
-    if (!file.ok()) {
-        hdf5_post_open_error(ws, function, dataset_name, path, nullptr, H5OpenCase::File);
+void h5_post_damaged_file(WorkspaceInfo* ws, const char* function, const char* file) {
+    intrinsic_errorf(ws, "Error in '%s': file '%s' is damaged\n", function, file);
+}
+
+bool h5_open_here(const char* path) {
+    struct stat st {};
+    const ssize_t n = h5.Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_FILE);
+    if (n <= 0 || stat(path, &st) != 0) return false;
+    std::vector<hid_t> files(static_cast<size_t>(n));
+    const ssize_t got = h5.Fget_obj_ids(H5F_OBJ_ALL, H5F_OBJ_FILE, files.size(), files.data());
+    for (ssize_t i = 0; i < got; ++i) {
+        // The default driver's handle is its file descriptor.
+        void* handle = nullptr;
+        struct stat open {};
+        if (h5.Fget_vfd_handle(files[size_t(i)], H5P_DEFAULT, &handle) >= 0 && handle &&
+            fstat(*static_cast<int*>(handle), &open) == 0 && open.st_dev == st.st_dev &&
+            open.st_ino == st.st_ino)
+            return true;
+    }
+    return false;
+}
+
+bool h5_open_file(WorkspaceInfo* ws, const char* function, const char* path, const char* object,
+                  unsigned access, H5Id& file) {
+    if (!h5_open_here(path) && !h5_structure_sound(path, object)) {
+        h5_post_damaged_file(ws, function, path);
         return false;
     }
+    file = h5.Fopen(path, access, H5P_DEFAULT);
+    if (!file.ok()) {
+        hdf5_post_open_error(ws, function, object, path, nullptr, H5OpenCase::File);
+        return false;
+    }
+    return true;
+}
+
+bool h5_open_dataset(WorkspaceInfo* ws, const char* function, const char* path,
+                     const char* dataset_name, unsigned access, H5Id& file, H5Id& dataset) {
+    if (!h5_open_file(ws, function, path, dataset_name, access, file)) return false;
     dataset = h5.Dopen2(file.get(), dataset_name, H5P_DEFAULT);
     if (!dataset.ok()) {
         hdf5_post_open_error(ws, function, dataset_name, path, nullptr, H5OpenCase::Dataset);

@@ -77,10 +77,33 @@ enum class H5OpenCase { File, Dataset, Dataspace, Attribute };
 void hdf5_post_open_error(WorkspaceInfo* ws, const char* function, const char* dataset,
                           const char* file, const char* attribute, H5OpenCase which);
 
+// False when the group structure of the HDF5 file at path, from its
+// superblock down the groups on the path of object (a data set's name, or
+// null for the root group alone), points outside the file or contradicts
+// itself: the library trusts those fields, and one damaged address or size
+// in the names heap or B-tree of an old-style group ends the process. The
+// groups are checked along the library's way to each name, or whole when
+// inserting (an insertion may split and rewrite any node of them). True for
+// a sound file and for what the check cannot read (a missing file, a format
+// it does not know), which the library's open then judges.
+bool h5_structure_sound(const char* path, const char* object, bool inserting = false);
+// True when the library holds the file at path open already (through an
+// h5open handle, whose open checked it): the library then reads its groups
+// through its own cache, which the file on disk may not show yet.
+bool h5_open_here(const char* path);
+// Posts that the file is damaged: "Error in '%s': file '%s' is damaged\n".
+void h5_post_damaged_file(WorkspaceInfo* ws, const char* function, const char* file);
+// Opens the file at path with access (ACCESS_READ_ONLY or ACCESS_READ_WRITE)
+// into file (an owner made by the caller after h5_start), once its structure
+// down to object proved sound (unless the library holds it open already).
+// False after the damaged-file or the open-failure message.
+bool h5_open_file(WorkspaceInfo* ws, const char* function, const char* path, const char* object,
+                  unsigned access, H5Id& file);
 // Opens the file at path with access (ACCESS_READ_ONLY or ACCESS_READ_WRITE)
 // into file, then its data set into dataset, both owners made by the caller
 // after h5_start, since their closers come from the loaded library. False
-// after the open-failure message of the step that failed.
+// after the message of the step that failed (h5_open_file's, then the data
+// set's open failure).
 bool h5_open_dataset(WorkspaceInfo* ws, const char* function, const char* path,
                      const char* dataset_name, unsigned access, H5Id& file, H5Id& dataset);
 

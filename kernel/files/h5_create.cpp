@@ -152,7 +152,14 @@ int intrinsic_h5create(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
         return raise_error(ws, stack, holder, top, ERR_CANNOT_CREATE_FILE);
     }
     H5Id file(h5.Fclose, h5.Fcreate(path, ACCESS_EXCLUSIVE, H5P_DEFAULT, H5P_DEFAULT));
-    if (!file.ok()) file = h5.Fopen(path, ACCESS_READ_WRITE, H5P_DEFAULT);
+    if (!file.ok()) {
+        // The new data set goes into the groups of the file that is there.
+        if (!h5_open_here(path) && !h5_structure_sound(path, dataset_name, true)) {
+            h5_post_damaged_file(ws, NAME, path);
+            return raise_error(ws, stack, holder, top, ERR_FILE_OPEN);
+        }
+        file = h5.Fopen(path, ACCESS_READ_WRITE, H5P_DEFAULT);
+    }
     if (!file.ok()) {
         intrinsic_errorf(ws, "Error in '%s': could not create or open file '%s'\n", NAME, path);
         return raise_error(ws, stack, holder, top, ERR_FILE_OPEN);

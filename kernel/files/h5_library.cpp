@@ -48,6 +48,7 @@ bool load() {
         resolve(handle, "H5Sselect_hyperslab", l.Sselect_hyperslab) &&
         resolve(handle, "H5Sget_simple_extent_ndims", l.Sget_simple_extent_ndims) &&
         resolve(handle, "H5Sget_simple_extent_dims", l.Sget_simple_extent_dims) &&
+        resolve(handle, "H5Sget_simple_extent_type", l.Sget_simple_extent_type) &&
         resolve(handle, "H5Sclose", l.Sclose) && resolve(handle, "H5Aexists", l.Aexists) &&
         resolve(handle, "H5Aopen", l.Aopen) && resolve(handle, "H5Acreate2", l.Acreate2) &&
         resolve(handle, "H5Adelete", l.Adelete) && resolve(handle, "H5Aread", l.Aread) &&
@@ -77,7 +78,10 @@ bool load() {
         resolve(handle, "H5Pget_nfilters", l.Pget_nfilters) &&
         resolve(handle, "H5Pget_filter2", l.Pget_filter2) &&
         resolve(handle, "H5Iget_file_id", l.Iget_file_id) &&
-        resolve(handle, "H5Fget_filesize", l.Fget_filesize);
+        resolve(handle, "H5Fget_filesize", l.Fget_filesize) &&
+        resolve(handle, "H5Fget_obj_count", l.Fget_obj_count) &&
+        resolve(handle, "H5Fget_obj_ids", l.Fget_obj_ids) &&
+        resolve(handle, "H5Fget_vfd_handle", l.Fget_vfd_handle);
     // The predefined identifiers are set when the library starts.
     if (!found || l.open() < 0) {
         dlclose(handle);

@@ -35,6 +35,7 @@ struct H5Library {
                                 const hsize_t*, const hsize_t*);
     int (*Sget_simple_extent_ndims)(hid_t);
     int (*Sget_simple_extent_dims)(hid_t, hsize_t*, hsize_t*);
+    H5S_class_t (*Sget_simple_extent_type)(hid_t);
     herr_t (*Sclose)(hid_t);
     htri_t (*Aexists)(hid_t, const char*);
     hid_t (*Aopen)(hid_t, const char*, hid_t);
@@ -76,6 +77,10 @@ struct H5Library {
                                  unsigned*);
     hid_t (*Iget_file_id)(hid_t);
     herr_t (*Fget_filesize)(hid_t, hsize_t*);
+    // Which files the library holds open.
+    ssize_t (*Fget_obj_count)(hid_t, unsigned);
+    ssize_t (*Fget_obj_ids)(hid_t, unsigned, size_t, hid_t*);
+    herr_t (*Fget_vfd_handle)(hid_t, hid_t, void**);
 
     hid_t native_double;
     hid_t native_float;

@@ -1,8 +1,9 @@
 // h5read: a whole HDF5 data set, or a hyperslab of it, read as doubles
 // straight into a matrix or an N-dimensional array. Without a count the
-// leading dimensions of size one or less are dropped from the shape; a count
-// of k elements applies to the last k dimensions, the ones before read one
-// element each.
+// leading dimensions of size one are dropped from the shape; a count of k
+// elements applies to the last k dimensions, the ones before read one
+// element each. A data set without elements (a dimension of size 0, or a
+// null data space) reads as the empty matrix.
 #include <cmath>
 #include <cstring>
 
@@ -102,9 +103,14 @@ int intrinsic_h5read(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
 
     // The per-dimension counts of the selection and the result's k sizes.
     hsize_t selection[H5S_MAX_RANK];
+    // A null data space holds no element (a scalar one, of the same rank 0,
+    // holds one).
+    const bool null_space = k < 0 && h5.Sget_simple_extent_type(space.get()) == H5S_NULL;
     if (k < 0) {
+        // A leading size of 0 stays: dropped, it would become a read of one
+        // element that is not there.
         int first = 0;
-        while (first < rank && sizes[first] <= 1) ++first;
+        while (first < rank && sizes[first] == 1) ++first;
         k = rank - first;
         for (int i = 0; i < rank; ++i) selection[i] = i < first ? 1 : sizes[i];
     } else {
@@ -132,7 +138,8 @@ int intrinsic_h5read(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
 
     ValueDescriptor result{};
     double* elements = nullptr;
-    if (h5_numeric_result(&result, k, selection + (rank - k), &elements))
+    if (null_space ? value_set_empty(&result) != 0
+                   : h5_numeric_result(&result, k, selection + (rank - k), &elements) != 0)
         return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
     if (elements) {
         // A scalar data space has no hyperslab: its one element is read whole.

@@ -27,11 +27,9 @@ int intrinsic_h5readattribute(WorkspaceInfo* ws, ExecContext* ctx, ValueDescript
     if (!dataset_name) return raise_error(ws, stack, holder, top, ERR_INPUT2_TYPE);
 
     if (!h5_start(ws, NAME)) return raise_error(ws, stack, holder, top, ERR_FILE_OPEN);
-    H5Id file(h5.Fclose, h5.Fopen(path, ACCESS_READ_ONLY, H5P_DEFAULT));
-    if (!file.ok()) {
-        hdf5_post_open_error(ws, NAME, dataset_name, path, nullptr, H5OpenCase::File);
+    H5Id file(h5.Fclose);
+    if (!h5_open_file(ws, NAME, path, dataset_name, ACCESS_READ_ONLY, file))
         return raise_error(ws, stack, holder, top, ERR_FILE_OPEN);
-    }
     // With trapping on the result is a missing value carrying the number.
     auto fail = [&](int number) {
         const int r = raise_or_trap_error(ctx, stack, holder, top, fv, uint32_t(number), number);

@@ -10,9 +10,9 @@
 //   RLIMIT_DATA) in the program's pre-initialisation: the program starts
 //   again at once with the fitted count in the environment that the
 //   library reads at load, and the environment is put back as it was once
-//   the library is loaded. The fitted count also bounds every
-//   later setting, and under a limit the main thread's buffer is taken at
-//   load, while there is room for it.
+//   the library is loaded. Under a limit every buffer the count needs is
+//   then taken at once, while there is room (below), and that count bounds
+//   every later setting.
 // - Its thread count is one setting for the whole process. A thread's own
 //   count (mkl_set_num_threads_local) is in force for the library while
 //   any thread has one: the first such thread sets it, the last one to
@@ -46,10 +46,9 @@
 extern "C" {
 void openblas_set_num_threads(int n);
 int openblas_get_num_threads(void);
-// OpenBLAS's own work buffers (exported by the library, declared in its
-// internal header): a buffer given back stays mapped for the next caller.
-void* blas_memory_alloc(int procpos);
-void blas_memory_free(void* buffer);
+void dgemm_(const char* transa, const char* transb, const int* m, const int* n, const int* k,
+            const double* alpha, const double* a, const int* lda, const double* b, const int* ldb,
+            const double* beta, double* c, const int* ldc);
 }
 
 namespace mkl {
@@ -172,18 +171,38 @@ void fit_threads_to_address_space(int, char** argv, char** envp) {
   gnu::section(".preinit_array")]] void (*fit_at_start)(int, char**,
                                                         char**) = fit_threads_to_address_space;
 
-// The calling thread's work buffer, taken while the address space has room
-// for it: OpenBLAS keeps a buffer it gave back for its next large call, so
-// that call never waits for room that a program's own data has taken (the
-// program then gets its own out-of-memory error instead). Nothing is taken
-// when the room is not there even now.
-void take_work_buffer() {
-    const size_t bytes = BLAS_BUFFER_BYTES + (uint64_t(1) << 20);
+// The work buffers of every BLAS thread and of the calling thread, taken
+// while the address space has room for them. OpenBLAS's threads take theirs
+// as they start, which they do at their own pace after the library is
+// loaded, from the buffers it keeps mapped: one the calling thread took and
+// gave back may go to a thread that starts later, and the calling thread's
+// next large call then maps another, waiting for ever once the program's
+// data have taken the room. A product that all the threads share makes
+// each of them start and take its buffer, and leaves the calling thread's
+// given back: from then on the calls of that many threads map nothing, and
+// a program whose data outgrow the limit gets its own out-of-memory error.
+// Nothing is taken when the room for them all is not there even now. The
+// count the buffers were taken for.
+int take_work_buffers() {
+    const int threads = std::max(openblas_get_num_threads(), 1);
+    const size_t bytes = size_t(threads) * (BLAS_BUFFER_BYTES + (uint64_t(1) << 20));
     void* probe = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (probe == MAP_FAILED) return;
+    if (probe == MAP_FAILED) return threads;
     munmap(probe, bytes);
-    if (void* buffer = blas_memory_alloc(0)) blas_memory_free(buffer);
+    // Large enough for the library to give every thread a part (it
+    // multiplies small operands on the calling thread alone).
+    const int n = std::max(256, 16 * threads);
+    const size_t elements = size_t(n) * size_t(n);
+    auto* a = static_cast<double*>(std::calloc(elements, sizeof(double)));
+    auto* c = static_cast<double*>(std::calloc(elements, sizeof(double)));
+    if (a && c) {
+        const double one = 1.0, zero = 0.0;
+        dgemm_("N", "N", &n, &n, &n, &one, a, &n, a, &n, &zero, c, &n);
+    }
+    std::free(a);
+    std::free(c);
+    return threads;
 }
 
 // Runs once the libraries are loaded: the programs that the process starts
@@ -192,7 +211,9 @@ void take_work_buffer() {
     if (const uint64_t limit = address_space_limit(); limit != UINT64_MAX) {
         // The main arena and as many more as a sixteenth of the limit holds.
         mallopt(M_ARENA_MAX, int(std::min<uint64_t>(1 + limit / 16 / ARENA_BYTES, 64)));
-        take_work_buffer();
+        // A thread that a later, larger setting would start takes its buffer
+        // as it starts, when the room may be gone.
+        g_thread_bound = std::min(g_thread_bound, take_work_buffers());
     }
     const char* before = std::getenv(FITTED_MARK);
     if (!before) return;

@@ -2,7 +2,8 @@
 """torvik under an address-space limit that the test sets (RLIMIT_AS, as
 `ulimit -v` does): the BLAS threads fit the limit, so an empty program starts
 and a 300x300 product ends, the programs it starts see the environment it was
-given, and memory that still runs out is the engine's out-of-memory error.
+given, a product whose operands fill the limit ends, and memory that still
+runs out is the engine's out-of-memory error.
 Each run has a time bound: a hang is a failure, not a stuck test.
 
     address_limit_test.py TORVIK PROCESSORS_PRELOAD
@@ -70,6 +71,38 @@ class AddressLimit(unittest.TestCase):
         self.assertIn("300.00000", r.stdout)
         self.assertIn("G0030 : Insufficient memory", r.stdout + r.stderr)
         self.assertNotIn("not reached", r.stdout)
+
+    def test_products_that_fill_the_limit_end(self):
+        # Operands of 200 MB each and their product under the default BLAS
+        # threads: a library thread that started late once mapped its work
+        # buffer only then, when the data had taken the room, and waited for
+        # ever. Under 1.5 GB the product ends with its value or with the
+        # engine's out-of-memory error, under 3 GB with its value.
+        program = ("a = rndu(5000, 5000);\nb = a * a';\n"
+                   "print abs(b[1, 1] - a[1, .] * a[1, .]') < 1e-6;\n")
+        with open(os.path.join(self.dir, "fill.ov"), "w") as f:
+            f.write(program)
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("OPENBLAS_NUM_THREADS", "GOTO_NUM_THREADS", "OMP_NUM_THREADS")}
+        for processors in (None, 64):
+            run_env = dict(env)
+            if processors:
+                run_env.update(LD_PRELOAD=PRELOAD, ORVIK_TEST_PROCESSORS=str(processors))
+            for limit_kb in (1500000, 3000000):
+                with self.subTest(limit_kb=limit_kb, processors=processors):
+                    try:
+                        r = subprocess.run(
+                            ["bash", "-c", f'ulimit -v {limit_kb} && exec "$0" -nj -b fill.ov',
+                             TORVIK], cwd=self.dir, capture_output=True, text=True, timeout=60,
+                            env=run_env, stdin=subprocess.DEVNULL)
+                    except subprocess.TimeoutExpired:
+                        self.fail(f"the product hangs under ulimit -v {limit_kb}")
+                    out = r.stdout + r.stderr
+                    if limit_kb < 3000000 and "G0030 : Insufficient memory" in out:
+                        continue
+                    self.assertEqual(r.returncode, 0, r.stderr)
+                    self.assertIn("1.0000000", r.stdout, out)
+                    self.assertNotIn("G0030", out)
 
     def test_threadfor_tasks_fit_the_limit(self):
         # Each task's product takes a BLAS work buffer of its own: under

@@ -3,7 +3,9 @@ program per case (run by tests/lang/error_cases.py): each stops with its
 engine error (or goes on under trapping) with exactly the messages given.
 The HDF5 files are written with h5py into the scratch folder where the
 programs run; file names in messages are shown relative to it."""
+import os
 import struct
+import sys
 
 import h5py
 import numpy as np
@@ -99,6 +101,10 @@ CASES = [
     ("read_negative_offset", 'x = h5read("e.h5", "m", 1|1, -1|0);',
      ["error : Error in 'h5read': one or more of the requested dimensions plus the offset exceed the size "
       "of dataset 'm' in file e.h5'", "error G0720 : File open error"], ""),
+    # A count of a data set without elements asks for what is not there.
+    ("read_empty_count", 'x = h5read("e.h5", "empty", 1|1);',
+     ["error : Error in 'h5read': one or more of the requested dimensions plus the offset exceed the size "
+      "of dataset 'empty' in file e.h5'", "error G0720 : File open error"], ""),
     ("read_name", 'x = h5read(1, "m");', ["error G0638 : Input 1 must be a string"], ""),
     ("read_dataset", 'x = h5read("e.h5", "nope");',
      ["error : Error in 'h5read': Could not open dataset 'nope' in file 'e.h5'",
@@ -172,6 +178,44 @@ CASES = [
      'x = h5readAttribute("bad_attribute.h5", "d", "a");',
      ["error : 'h5readAttribute' failed to read data from attribute 'a' in 'bad_attribute.h5' 'd'",
       "error G0082 : Error reading file"], "       0.0000000 \n"),
+    # One 8-byte field of an old-style group's names heap or B-tree set to
+    # all ones made the library copy a negative size or read through a wild
+    # address: the file is refused before the library reads it, by every
+    # intrinsic that opens it (h5open for loadd too), and its sound neighbour
+    # still reads.
+    ("read_root_heap_size", 'x = h5read("root_heap_size.h5", "d");',
+     ["error : Error in 'h5read': file 'root_heap_size.h5' is damaged", "error G0720 : File open error"], ""),
+    ("read_root_heap_address", 'x = h5read("root_heap_address.h5", "d");',
+     ["error : Error in 'h5read': file 'root_heap_address.h5' is damaged", "error G0720 : File open error"],
+     ""),
+    ("read_root_btree_child", 'x = h5read("root_btree_child.h5", "d");',
+     ["error : Error in 'h5read': file 'root_btree_child.h5' is damaged", "error G0720 : File open error"],
+     ""),
+    ("read_group_heap_size", 'print h5read("group_heap_size.h5", "d");\nx = h5read("group_heap_size.h5", "g/e");',
+     ["error : Error in 'h5read': file 'group_heap_size.h5' is damaged", "error G0720 : File open error"],
+     "\n       0.0000000        1.0000000        2.0000000 \n       3.0000000        4.0000000        5.0000000 \n"),
+    ("read_soft_link_heap", 'x = h5read("group_heap_size.h5", "soft/e");',
+     ["error : Error in 'h5read': file 'group_heap_size.h5' is damaged", "error G0720 : File open error"], ""),
+    ("open_root_heap_size", 'h = h5open("root_heap_size.h5", "d", "read");',
+     ["error : Error in 'h5open': file 'root_heap_size.h5' is damaged", "error G0720 : File open error"], ""),
+    ("write_root_btree_child", 'call h5write("root_btree_child.h5", "d", ones(2, 3));',
+     ["error : Error in 'h5write': file 'root_btree_child.h5' is damaged", "error G0719 : File write error"],
+     ""),
+    ("create_root_heap_address", 'call h5create("root_heap_address.h5", "n", 2|2);',
+     ["error : Error in 'h5create': file 'root_heap_address.h5' is damaged", "error G0720 : File open error"],
+     ""),
+    # A file the library holds open is read through its own cache: damage
+    # made on disk meanwhile counts once the handle is closed.
+    ("read_while_open", 'h = h5open("live.h5", "d", "read");\ncall exec("./damage.sh", "");\n'
+     'print sumc(sumc(h5read("live.h5", "d")));\ncall close(h);\nx = h5read("live.h5", "d");',
+     ["error : Error in 'h5read': file 'live.h5' is damaged", "error G0720 : File open error"],
+     "       15.000000 \n"),
+    ("read_attribute_root_heap_size", 'x = h5readAttribute("root_heap_size.h5", "d", "a");',
+     ["error : Error in 'h5readAttribute': file 'root_heap_size.h5' is damaged",
+      "error G0720 : File open error"], ""),
+    ("write_attribute_root_heap_size", 'call h5writeAttribute("root_heap_size.h5", "d", "a", 1);',
+     ["error : Error in 'h5writeAttribute': file 'root_heap_size.h5' is damaged",
+      "error G0719 : File write error"], ""),
     # h5write
     ("write_data_type", 'call h5write("e.h5", "fixed", "abc");',
      ["error : Error in 'h5write': data must be numeric matrix or array", "error G0642 : Input 3 of wrong type "],
@@ -215,6 +259,7 @@ def make_fixtures(source_dir):
         f.create_dataset("cube", data=np.zeros((2, 2, 2)))
         f.create_dataset("line", data=np.zeros(3))
         f.create_dataset("m", data=np.zeros((10, 20)))
+        f.create_dataset("empty", data=np.zeros((0, 5)))
         f.create_dataset("numhead", data=np.zeros((1, 2))).attrs["headers"] = np.ones((1, 2))
         f.create_dataset("flathead", data=np.zeros((1, 2))).attrs["headers"] = np.array([b"a", b"b"])
     with open("notes.txt", "w") as f:
@@ -245,9 +290,79 @@ def make_fixtures(source_dir):
     for size in (2, 3, 63):
         damaged_chunk(f"chunk_{size}.h5", size)
     damaged_chunk("plain_chunk_8.h5", 8, checksums=False)
+    damaged_groups()
     # An attribute of 4-byte integers whose precision says 544 bits.
     damaged("bad_attribute.h5", lambda f: f.create_dataset("d", data=x).attrs.create(
         "a", np.arange(3, dtype="<i4")), int_type, wide_int)
+
+
+def damaged_groups():
+    """Files of old-style groups (superblock version 0, as h5py writes them)
+    with one 8-byte field of a group's symbol table set to all ones: the
+    root group's heap data size and heap data address, the first child of
+    its B-tree, and the heap data size of group g (beside a sound data set d
+    in the root and a soft link to g). The fields are found by walking the
+    superblock's root entry, the heap headers and the B-tree nodes."""
+    x = np.arange(6.0).reshape(2, 3)
+    u64 = lambda b, at: struct.unpack_from("<Q", b, at)[0]
+    fields = {}
+
+    def root_table(b):
+        # Version 0, 8-byte addresses and lengths; the root entry follows the
+        # base, free-space, end-of-file and driver addresses.
+        assert b[:8] == b"\x89HDF\r\n\x1a\n" and b[8] == 0 and b[13] == b[14] == 8
+        entry = 24 + 4 * 8
+        assert struct.unpack_from("<I", b, entry + 16)[0] == 1
+        return u64(b, entry + 24), u64(b, entry + 32)
+
+    def heap_fields(b, heap):
+        assert b[heap:heap + 5] == b"HEAP\0"
+        return heap + 8, heap + 24
+
+    def first_child(b, btree):
+        # Signature, type, level, entries used, two siblings, then key 0.
+        assert b[btree:btree + 4] == b"TREE" and u64(b, btree + 24 + 8) != 2**64 - 1
+        return btree + 24 + 8
+
+    def group_table(b, btree, heap, name):
+        """The B-tree and heap that the root's entry for name caches."""
+        assert b[btree + 5] == 0
+        data = u64(b, heap + 24)
+        for i in range(struct.unpack_from("<H", b, btree + 6)[0]):
+            node = u64(b, btree + 24 + 8 + 16 * i)
+            assert b[node:node + 4] == b"SNOD"
+            for j in range(struct.unpack_from("<H", b, node + 6)[0]):
+                e = node + 8 + 40 * j
+                text = b[data + u64(b, e):].split(b"\0", 1)[0]
+                if text == name and struct.unpack_from("<I", b, e + 16)[0] == 1:
+                    return u64(b, e + 24), u64(b, e + 32)
+        raise AssertionError(name)
+
+    def write(name, field, later=False):
+        with h5py.File(name, "w") as f:
+            f.create_dataset("d", data=x).attrs["a"] = 1.0
+            f.create_dataset("g/e", data=x)
+            f["soft"] = h5py.SoftLink("/g")
+        with open(name, "rb") as f:
+            b = bytearray(f.read())
+        at = field(b)
+        if later:
+            # damage.sh sets the field while a program runs.
+            with open("damage.py", "w") as f:
+                f.write(f"with open({name!r}, 'r+b') as f:\n    f.seek({at})\n    f.write(b'\\xff' * 8)\n")
+            with open("damage.sh", "w") as f:
+                f.write(f"#!/bin/sh\nexec {sys.executable} damage.py\n")
+            os.chmod("damage.sh", 0o755)
+            return
+        b[at:at + 8] = b"\xff" * 8
+        with open(name, "wb") as f:
+            f.write(b)
+
+    write("root_heap_size.h5", lambda b: heap_fields(b, root_table(b)[1])[0])
+    write("root_heap_address.h5", lambda b: heap_fields(b, root_table(b)[1])[1])
+    write("root_btree_child.h5", lambda b: first_child(b, root_table(b)[0]))
+    write("group_heap_size.h5", lambda b: heap_fields(b, group_table(b, *root_table(b), b"g")[1])[0])
+    write("live.h5", lambda b: heap_fields(b, root_table(b)[1])[0], later=True)
 
 
 def damaged(name, make, old, new):
