@@ -9,10 +9,7 @@
 source "${ORVIK_SCREEN_LIB:?the screen tests run through ctest}"
 
 dpi=${ORVIK_SCREEN_DPI:-96}
-export HOME="$ORVIK_SCREEN_WORK/home" XDG_CONFIG_HOME="$ORVIK_SCREEN_WORK/home/.config"
-export TMPDIR="$ORVIK_SCREEN_WORK/tmp"
-rm -rf "$HOME" "$TMPDIR"
-mkdir -p "$HOME/orvik26" "$TMPDIR"
+screen_fresh_home
 
 # Where the rows lie in the main window at each scale: the dataframe's row
 # in the Symbols tree, the Variables tab and its first Type cell, and the

@@ -7,10 +7,7 @@
 # "Ambiguous shortcut overload" in the log.
 source "${ORVIK_SCREEN_LIB:?the screen tests run through ctest}"
 
-export HOME="$ORVIK_SCREEN_WORK/home" XDG_CONFIG_HOME="$ORVIK_SCREEN_WORK/home/.config"
-export TMPDIR="$ORVIK_SCREEN_WORK/tmp"
-rm -rf "$HOME" "$TMPDIR"
-mkdir -p "$HOME/orvik26" "$TMPDIR"
+screen_fresh_home
 cat >"$HOME/orvik26/prog.oss" <<'PROG'
 f = "marker.txt";
 output file = ^f reset;

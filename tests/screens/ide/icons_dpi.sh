@@ -8,10 +8,7 @@
 source "${ORVIK_SCREEN_LIB:?the screen tests run through ctest}"
 
 dpi=${ORVIK_SCREEN_DPI:-96}
-export HOME="$ORVIK_SCREEN_WORK/home" XDG_CONFIG_HOME="$ORVIK_SCREEN_WORK/home/.config"
-export TMPDIR="$ORVIK_SCREEN_WORK/tmp"
-rm -rf "$HOME" "$TMPDIR"
-mkdir -p "$HOME/orvik26" "$TMPDIR"
+screen_fresh_home
 scaled() { echo $(($1 * dpi / 96)); }
 
 screen_start orvik "$ORVIK_BIN_DIR/orvik"

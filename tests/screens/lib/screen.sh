@@ -17,6 +17,15 @@ screen_fail() {
     exit 1
 }
 
+# screen_fresh_home: a new, empty home folder (with the IDE's user folder)
+# and temporary folder under $ORVIK_SCREEN_WORK, as a new user has them.
+screen_fresh_home() {
+    export HOME="$ORVIK_SCREEN_WORK/home" XDG_CONFIG_HOME="$ORVIK_SCREEN_WORK/home/.config"
+    export TMPDIR="$ORVIK_SCREEN_WORK/tmp"
+    rm -rf "$HOME" "$TMPDIR"
+    mkdir -p "$HOME/orvik26" "$TMPDIR"
+}
+
 # screen_start NAME PROGRAM ARGS...: starts a program in the background, its
 # output in $ORVIK_SCREEN_WORK/NAME.log; its process id in SCREEN_PID.
 screen_start() {
