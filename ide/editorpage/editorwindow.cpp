@@ -19,6 +19,7 @@
 #include "editor/sourcedocument.h"
 #include "editor/sourcenav.h"
 #include "editor/sourcewindow.h"
+#include "editorpage/picturewindow.h"
 #include "engine/commandaction.h"
 #include "framework/utils/widgets.h"
 #include "pages/documentstate.h"
@@ -436,6 +437,10 @@ SourceWindow* EditorWindow::open(const QStringList& fList, bool focusChange) {
     for (const QString& name : qAsConst(names)) {
         const QString path = nativeFilePath(name);
         if (path.isEmpty() || !QFileInfo(path).isFile()) continue;
+        if (PictureWindow::isPicture(path)) {
+            PictureWindow::show(path, innerWindow());
+            continue;
+        }
         const QString key = documentKey(path);
         if (SourceWindow* existing = byPath.value(key)) {
             if (focusChange) setActiveDocumentFocus(existing);

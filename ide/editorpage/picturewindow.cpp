@@ -1,0 +1,70 @@
+#include "picturewindow.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFileInfo>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QImageReader>
+#include <QtGui/QKeySequence>
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QShortcut>
+
+#include <algorithm>
+
+#include "common/idehelpers.h"
+
+bool PictureWindow::isPicture(const QString& path) {
+    const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
+    if (suffix.isEmpty() || !QImageReader::supportedImageFormats().contains(suffix)) return false;
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    return reader.canRead();
+}
+
+PictureWindow* PictureWindow::show(const QString& path, QWidget* parent) {
+    const QString file = nativeFilePath(path);
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* window = dynamic_cast<PictureWindow*>(top);
+            window && window->filePath() == file && window->isVisible()) {
+            window->raise();
+            window->activateWindow();
+            return window;
+        }
+    auto* window = new PictureWindow(file, parent);
+    window->QWidget::show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+PictureWindow::PictureWindow(const QString& path, QWidget* parent)
+    : QScrollArea(parent), m_path(path) {
+    setWindowFlags(Qt::Window);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QFileInfo(path).fileName());
+    setAlignment(Qt::AlignCenter);
+    auto* label = new QLabel;
+    label->setObjectName(QStringLiteral("picture"));
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        label->setText(
+            QCoreApplication::translate("PictureWindow", "%1 could not be read as a picture: %2")
+                .arg(QFileInfo(path).fileName(), reader.errorString()));
+        label->setMargin(fontMetrics().height());
+    } else {
+        label->setPixmap(QPixmap::fromImage(image));
+    }
+    setWidget(label);
+    // As large as the picture, within most of the screen.
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const QSize room = screen ? screen->availableSize() * 0.8 : QSize(800, 600);
+    const int frame = 2 * frameWidth();
+    resize(std::min(label->sizeHint().width() + frame, room.width()),
+           std::min(label->sizeHint().height() + frame, room.height()));
+    auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(close, &QShortcut::activated, this, &QWidget::close);
+}
