@@ -281,6 +281,7 @@ void EditorWindow::createDebugPage() {
     connect(this, &TabbedPage::tabClosed, this, [this](QWidget* widget) {
         EditorDebugger* dbg = debugger();
         auto* window = qobject_cast<SourceWindow*>(widget);
+        if (window) dropUnsavedDocumentMarks(window);
         if (dbg && window && window->primaryDocument() &&
             dbg->currentDocument() == window->primaryDocument())
             dbg->forgetDocument(window->primaryDocument());
@@ -355,6 +356,10 @@ SourceWindow* EditorWindow::createDocument() {
     window->setEditorFont(editorFont);
     window->setFunctionBrowserSorting(sortFunctionBrowser);
     watchFileReads(window);
+    connect(window->primaryDocument(), &SourceDocument::filePathChanged, this,
+            [this, window](const Utils::FileName& oldName, const Utils::FileName& newName) {
+                followDocumentName(window, oldName.toString(), newName.toString());
+            });
     for (SourceDocument* view : window->views()) {
         applyDocumentSettings(view);
         connect(view, &SourceDocument::customLexerAdded, this,
