@@ -59,12 +59,14 @@ PictureWindow::PictureWindow(const QString& path, QWidget* parent)
         label->setPixmap(QPixmap::fromImage(image));
     }
     setWidget(label);
-    // As large as the picture, within most of the screen.
+    // As large as the picture, within most of the screen; a small picture
+    // centred in a window that a person finds and grabs.
     const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     const QSize room = screen ? screen->availableSize() * 0.8 : QSize(800, 600);
+    const QSize least(30 * fontMetrics().averageCharWidth(), 10 * fontMetrics().height());
     const int frame = 2 * frameWidth();
-    resize(std::min(label->sizeHint().width() + frame, room.width()),
-           std::min(label->sizeHint().height() + frame, room.height()));
+    resize(std::min(std::max(label->sizeHint().width() + frame, least.width()), room.width()),
+           std::min(std::max(label->sizeHint().height() + frame, least.height()), room.height()));
     auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(close, &QShortcut::activated, this, &QWidget::close);
 }
