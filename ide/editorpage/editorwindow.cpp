@@ -443,7 +443,7 @@ SourceWindow* EditorWindow::open(const QStringList& fList, bool focusChange) {
         const QString path = nativeFilePath(name);
         if (path.isEmpty() || !QFileInfo(path).isFile()) continue;
         if (PictureWindow::isPicture(path)) {
-            PictureWindow::show(path, innerWindow());
+            PictureWindow::showFile(path, innerWindow());
             continue;
         }
         const QString key = documentKey(path);

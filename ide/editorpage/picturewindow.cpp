@@ -4,11 +4,11 @@
 #include <QtCore/QFileInfo>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImageReader>
-#include <QtGui/QKeySequence>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QShortcut>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
 
@@ -22,7 +22,7 @@ bool PictureWindow::isPicture(const QString& path) {
     return reader.canRead();
 }
 
-PictureWindow* PictureWindow::show(const QString& path, QWidget* parent) {
+PictureWindow* PictureWindow::showFile(const QString& path, QWidget* parent) {
     const QString file = nativeFilePath(path);
     for (QWidget* top : QApplication::topLevelWidgets())
         if (auto* window = dynamic_cast<PictureWindow*>(top);
@@ -32,18 +32,22 @@ PictureWindow* PictureWindow::show(const QString& path, QWidget* parent) {
             return window;
         }
     auto* window = new PictureWindow(file, parent);
-    window->QWidget::show();
+    // A dialog shows over the middle of the window it was opened from.
+    window->show();
     window->raise();
     window->activateWindow();
     return window;
 }
 
-PictureWindow::PictureWindow(const QString& path, QWidget* parent)
-    : QScrollArea(parent), m_path(path) {
-    setWindowFlags(Qt::Window);
+PictureWindow::PictureWindow(const QString& path, QWidget* parent) : QDialog(parent), m_path(path) {
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QFileInfo(path).fileName());
-    setAlignment(Qt::AlignCenter);
+    auto* area = new QScrollArea;
+    area->setAlignment(Qt::AlignCenter);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(area);
     auto* label = new QLabel;
     label->setObjectName(QStringLiteral("picture"));
     QImageReader reader(path);
@@ -58,15 +62,13 @@ PictureWindow::PictureWindow(const QString& path, QWidget* parent)
     } else {
         label->setPixmap(QPixmap::fromImage(image));
     }
-    setWidget(label);
+    area->setWidget(label);
     // As large as the picture, within most of the screen; a small picture
     // centred in a window that a person finds and grabs.
     const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     const QSize room = screen ? screen->availableSize() * 0.8 : QSize(800, 600);
     const QSize least(30 * fontMetrics().averageCharWidth(), 10 * fontMetrics().height());
-    const int frame = 2 * frameWidth();
+    const int frame = 2 * area->frameWidth();
     resize(std::min(std::max(label->sizeHint().width() + frame, least.width()), room.width()),
            std::min(std::max(label->sizeHint().height() + frame, least.height()), room.height()));
-    auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(close, &QShortcut::activated, this, &QWidget::close);
 }

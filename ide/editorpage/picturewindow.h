@@ -4,9 +4,10 @@
 // control characters.
 #pragma once
 
-#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QDialog>
 
-class PictureWindow : public QScrollArea {
+// A dialog that is not modal: Escape closes it, as it closes a dialog.
+class PictureWindow : public QDialog {
   public:
     // A file whose suffix names an image format that Qt reads and whose
     // first bytes are of that format.
@@ -14,7 +15,7 @@ class PictureWindow : public QScrollArea {
     // The file's picture in its window, a window of the main window's
     // family that goes when closed; the window already showing the file is
     // raised instead of a second one.
-    static PictureWindow* show(const QString& path, QWidget* parent);
+    static PictureWindow* showFile(const QString& path, QWidget* parent);
 
     QString filePath() const { return m_path; }
 
