@@ -3,6 +3,7 @@
 // which the editor component moves along with the text.
 #pragma once
 
+#include <QtCore/QFileInfo>
 #include <QtWidgets/QHeaderView>
 
 #include "common/idehelpers.h"
@@ -11,6 +12,13 @@
 #include "editor/margintree.h"
 #include "editor/sourcedocument.h"
 #include "engine/commandaction.h"
+
+// The name of a document never saved (untitled1.oss): relative, naming no
+// file. Its marks are kept under that name while the document is open and
+// follow it to the file it is saved as.
+inline bool isUnsavedDocumentName(const QString& file) {
+    return !file.isEmpty() && QFileInfo(file).isRelative();
+}
 
 template <class T> class MarginManager {
   public:
@@ -77,8 +85,10 @@ template <class T> class MarginManager {
         document->markerDeleteAll(markerNumber);
         QList<T> placed = marks;
         if (placed.isEmpty()) {
-            const QString file =
-                CommandAction::instance()->findSourceFile(document->filePath().toString());
+            const QString path = document->filePath().toString();
+            const QString file = isUnsavedDocumentName(path)
+                                     ? path
+                                     : CommandAction::instance()->findSourceFile(path);
             if (file.isEmpty()) return 0;
             placed = m_model->marks(file);
         }

@@ -11,9 +11,13 @@
 #include <QtCore/QTextCodec>
 #include <QtCore/QThreadPool>
 #include <QtGui/QFontMetrics>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QScrollBar>
+
+#include <algorithm>
 
 #include <Qsci/qsciapis.h>
 #include <Qsci/qscilexercpp.h>
@@ -55,13 +59,63 @@ constexpr int kBookmarkIcon = 78;
 constexpr int kWarningIcon = 87;
 constexpr int kErrorIcon = 88;
 
-// A margin marker's picture, read once: each reading opens its image file,
-// and every view defines six of them.
-QPixmap markerPicture(int icon) {
-    static QHash<int, QPixmap> pictures;
+constexpr int kDebugArrowIcon = 79;
+constexpr int kMarkerSize = 16;
+
+// The part of the picture that is drawn on: the bookmark's ribbon is
+// narrower than its square.
+QImage drawnColumns(const QImage& picture) {
+    int first = picture.width();
+    int last = -1;
+    for (int x = 0; x < picture.width(); ++x)
+        for (int y = 0; y < picture.height(); ++y)
+            if (qAlpha(picture.pixel(x, y)) > 0) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    return last < first ? picture : picture.copy(first, 0, last - first + 1, picture.height());
+}
+
+QImage iconPicture(int icon) {
+    return IconFactory::icon(icon)
+        .pixmap(kMarkerSize, kMarkerSize)
+        .toImage()
+        .convertToFormat(QImage::Format_ARGB32);
+}
+
+// The columns of the symbol margin, so that the marks of one line never
+// cover one another: the breakpoint (or a message), then the bookmark, then
+// the debugger's arrow, each of its own width.
+struct MarginColumns {
+    QImage bookmark = drawnColumns(iconPicture(kBookmarkIcon));
+    int bookmarkAt = kMarkerSize;
+    int arrowAt = bookmarkAt + bookmark.width() + 1;
+    int width = arrowAt + kMarkerSize;
+};
+
+const MarginColumns& marginColumns() {
+    static const MarginColumns columns;
+    return columns;
+}
+
+// A margin marker's picture, read once and placed in its column of the
+// margin: each reading opens its image file, and every view defines seven.
+QImage markerPicture(int icon) {
+    static QHash<int, QImage> pictures;
     auto it = pictures.constFind(icon);
-    if (it == pictures.constEnd())
-        it = pictures.insert(icon, IconFactory::icon(icon).pixmap(16, 16));
+    if (it == pictures.constEnd()) {
+        const MarginColumns& columns = marginColumns();
+        const QImage picture = icon == kBookmarkIcon ? columns.bookmark : iconPicture(icon);
+        const int at = icon == kBookmarkIcon     ? columns.bookmarkAt
+                       : icon == kDebugArrowIcon ? columns.arrowAt
+                                                 : 0;
+        QImage placed(columns.width, kMarkerSize, QImage::Format_ARGB32);
+        placed.fill(Qt::transparent);
+        QPainter painter(&placed);
+        painter.drawImage(at, 0, picture);
+        painter.end();
+        it = pictures.insert(icon, placed);
+    }
     return *it;
 }
 
@@ -116,6 +170,8 @@ void SourceDocument::setupView() {
         {RunErrorMarker, kErrorIcon},          {RunWarningMarker, kWarningIcon},
         {AnalysisWarningMarker, kWarningIcon}, {AnalysisErrorMarker, kErrorIcon}};
     for (const auto& picture : pictures) markerDefine(markerPicture(picture.second), picture.first);
+    markerDefine(markerPicture(kDebugArrowIcon), DebugArrowMarker);
+    setMarginWidth(1, marginColumns().width);
     const P& prefs = P::instance();
     setIndentationsUseTabs(prefs.value(P::SrcUseTabs, false).toBool());
     setTabWidth(prefs.value(P::SrcTabSize).toInt());

@@ -19,6 +19,7 @@
 #include "editor/sourcedocument.h"
 #include "editor/sourcenav.h"
 #include "editor/sourcewindow.h"
+#include "editorpage/picturewindow.h"
 #include "engine/commandaction.h"
 #include "framework/utils/widgets.h"
 #include "pages/documentstate.h"
@@ -280,6 +281,7 @@ void EditorWindow::createDebugPage() {
     connect(this, &TabbedPage::tabClosed, this, [this](QWidget* widget) {
         EditorDebugger* dbg = debugger();
         auto* window = qobject_cast<SourceWindow*>(widget);
+        if (window) dropUnsavedDocumentMarks(window);
         if (dbg && window && window->primaryDocument() &&
             dbg->currentDocument() == window->primaryDocument())
             dbg->forgetDocument(window->primaryDocument());
@@ -354,6 +356,10 @@ SourceWindow* EditorWindow::createDocument() {
     window->setEditorFont(editorFont);
     window->setFunctionBrowserSorting(sortFunctionBrowser);
     watchFileReads(window);
+    connect(window->primaryDocument(), &SourceDocument::filePathChanged, this,
+            [this, window](const Utils::FileName& oldName, const Utils::FileName& newName) {
+                followDocumentName(window, oldName.toString(), newName.toString());
+            });
     for (SourceDocument* view : window->views()) {
         applyDocumentSettings(view);
         connect(view, &SourceDocument::customLexerAdded, this,
@@ -436,6 +442,10 @@ SourceWindow* EditorWindow::open(const QStringList& fList, bool focusChange) {
     for (const QString& name : qAsConst(names)) {
         const QString path = nativeFilePath(name);
         if (path.isEmpty() || !QFileInfo(path).isFile()) continue;
+        if (PictureWindow::isPicture(path)) {
+            PictureWindow::showFile(path, innerWindow());
+            continue;
+        }
         const QString key = documentKey(path);
         if (SourceWindow* existing = byPath.value(key)) {
             if (focusChange) setActiveDocumentFocus(existing);

@@ -233,6 +233,8 @@ class EditorWindow : public TabbedPage, public EditorPageAccess {
     void watchFileReads(SourceWindow* window);
     void showActivePosition(SourceWindow* window);
     void endFileRead(SourceWindow* window);
+    void followDocumentName(SourceWindow* window, const QString& oldName, const QString& newName);
+    void dropUnsavedDocumentMarks(SourceWindow* window);
     bool isPageInUse() const;
     QString openDialogDirectory() const;
     void visitHistoryEntry(bool back);

@@ -156,8 +156,38 @@ void EditorWindow::cycleActiveDocBookmarks() {
 void EditorWindow::jumpToBookmark(const QModelIndex& index) {
     const Bookmark mark = bookmarks.item(index.row());
     if (mark.file.isEmpty() || mark.line < 0) return;
-    SourceWindow* window = open(mark.file, true);
+    // A document never saved has no file to open: its window comes to front.
+    SourceWindow* window = isUnsavedDocumentName(mark.file) ? findDocument(mark.file) : nullptr;
+    if (window) {
+        setActiveDocumentFocus(window);
+        setActiveWidget(window);
+    } else {
+        window = open(mark.file, true);
+    }
     if (window && window->activeDocument()) window->activeDocument()->gotoLine(mark.line + 1);
+}
+
+// Saved under a name at last, a document takes along the marks it had under
+// the name it was given when new. The marks of a file it was saved from stay
+// with that file.
+void EditorWindow::followDocumentName(SourceWindow* window, const QString& oldName,
+                                      const QString& newName) {
+    if (!isUnsavedDocumentName(oldName) || newName.isEmpty()) return;
+    bookmarks.renameFile(oldName, newName);
+    displayBookmarks(window);
+    if (EditorDebugger* dbg = debugger()) {
+        dbg->renameBreakpointFile(oldName, newName);
+        displayBreakpoints(window);
+    }
+}
+
+// The marks of a document never saved go with its window: its name names no
+// file, and the next new document may be given it again.
+void EditorWindow::dropUnsavedDocumentMarks(SourceWindow* window) {
+    const QString name =
+        window->primaryDocument() ? window->primaryDocument()->filePath().toString() : QString();
+    if (!isUnsavedDocumentName(name)) return;
+    bookmarks.model()->replaceMarks({}, name);
 }
 
 void EditorWindow::deleteSelectedBookmarkItems() {

@@ -7,6 +7,7 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QLabel>
 
+#include <algorithm>
 #include <memory>
 
 #include "common/idehelpers.h"
@@ -58,7 +59,11 @@ void EditorWindow::writeCustomSettings() {
         settings->setValue(prefix + kDebugLayout, presentationStates[1]);
     if (SourceDocument* active = activeDocument(true))
         settings->setValue(prefix + kActiveFileName, active->filePath().toString());
-    const QList<Bookmark> marks = bookmarks.marks(QString());
+    // A document never saved is not restored: its marks are not stored.
+    QList<Bookmark> marks = bookmarks.marks(QString());
+    marks.erase(std::remove_if(marks.begin(), marks.end(),
+                               [](const Bookmark& m) { return isUnsavedDocumentName(m.file); }),
+                marks.end());
     settings->beginWriteArray(prefix + QStringLiteral("bookmarks"), marks.size());
     for (int i = 0; i < marks.size(); ++i) {
         settings->setArrayIndex(i);
@@ -163,7 +168,8 @@ void EditorWindow::readCustomSettings() {
         const QString file =
             nativeFilePath(settings->value(QStringLiteral("bkmk-file")).toString());
         const int line = settings->value(QStringLiteral("bkmk-line"), -1).toInt();
-        if (!file.isEmpty() && line >= 0) marks << Bookmark(file, line);
+        if (!file.isEmpty() && line >= 0 && !isUnsavedDocumentName(file))
+            marks << Bookmark(file, line);
     }
     settings->endArray();
     bookmarks.loadMarks(marks);

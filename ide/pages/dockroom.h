@@ -1,9 +1,11 @@
 // Room for a page's work beside its docks. A strip of docks (the bottom
 // area's docks side by side, a side area's docks one above another) that has
 // no room left for one more puts the newcomer behind a tab of a neighbour,
-// never of the console, so that each dock shown keeps a usable size inside
-// the window; and a dock switched on gives the page's central widget (the
-// editor, the debugger's code) back its share of the window.
+// of the console only where the window has room for nothing else beside or
+// above it, so that each dock shown keeps a usable size inside the window
+// and the console its lines of work; and a dock switched on gives the
+// page's central widget (the editor, the debugger's code) back its share of
+// the window.
 #pragma once
 
 class QDockWidget;
@@ -11,10 +13,10 @@ class QMainWindow;
 
 namespace DockRoom {
 
-// From now on: a dock of the window switched on with its toggle action (the
-// View menu) makes room as makeRoom does, and each showing of the window (a
-// mode switch, a restart's stored layout) puts a crowded strip's surplus
-// docks behind tabs.
+// From now on: a dock of the window shown on its own while the window is on
+// the screen (the View menu, a command that opens its dock) makes room as
+// makeRoom does, and each showing of the window (a mode switch, a restart's
+// stored layout) puts a crowded strip's surplus docks behind tabs.
 void watch(QMainWindow* window);
 
 // Once the window has laid out the dock just shown (null: any dock), after

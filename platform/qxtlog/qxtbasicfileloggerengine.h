@@ -1,6 +1,7 @@
 // A logger engine that appends one line per message to a file:
 // "[hh:mm:ss.zzz] [Level] part part ...". The file is opened on the first
-// message, so that an engine whose levels stay off creates no file.
+// message, so that an engine whose levels stay off creates no file; a link,
+// or a file of another user, found under the name gets nothing.
 #pragma once
 
 #include <QtCore/QFile>
@@ -15,4 +16,5 @@ class QxtBasicFileLoggerEngine : public QxtLoggerEngine {
 
   private:
     QFile m_file;
+    bool m_refused = false;
 };

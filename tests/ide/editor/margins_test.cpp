@@ -214,6 +214,55 @@ class MarginsTest : public QObject {
         QCOMPARE(markerLines(doc, SourceDocument::BookmarkMarker), QList<int>({2}));
     }
 
+    // A bookmark and a breakpoint on one line, with the debugger stopped
+    // there: each of the three marks shows in the line's margin, in its
+    // own colour, beside the others.
+    void marksOfOneLineAllShow() {
+        SourceDocument doc;
+        doc.setText("a = 1;\nb = 2;\nc = 3;\nd = 4;\n");
+        doc.resize(400, 200);
+        doc.markerAdd(1, SourceDocument::BreakpointMarker);
+        doc.markerAdd(1, SourceDocument::BookmarkMarker);
+        doc.markerAdd(2, SourceDocument::BookmarkMarker);
+        doc.markDebugLine(2);
+        doc.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&doc));
+        using B = QsciScintillaBase;
+        const int left = int(doc.SendScintilla(B::SCI_GETMARGINWIDTHN, 0));
+        const int width = int(doc.SendScintilla(B::SCI_GETMARGINWIDTHN, 1));
+        QImage shot = doc.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // The pictures' colours: the breakpoint's red, the bookmark's blue
+        // and the arrow's amber, within a little of the antialiased edge.
+        const auto count = [&](int line, QRgb colour) {
+            const long pos = long(doc.SendScintilla(B::SCI_POSITIONFROMLINE, line));
+            const int y = int(doc.SendScintilla(B::SCI_POINTYFROMPOSITION, 0UL, pos));
+            const int h = int(doc.SendScintilla(B::SCI_TEXTHEIGHT, line));
+            int n = 0;
+            for (int x = left; x < left + width; ++x)
+                for (int yy = y; yy < y + h; ++yy) {
+                    const QRgb p = shot.pixel(x, yy);
+                    if (std::abs(qRed(p) - qRed(colour)) < 24 &&
+                        std::abs(qGreen(p) - qGreen(colour)) < 24 &&
+                        std::abs(qBlue(p) - qBlue(colour)) < 24)
+                        ++n;
+                }
+            return n;
+        };
+        const QRgb red = qRgb(200, 50, 45), blue = qRgb(40, 110, 200), amber = qRgb(230, 160, 20);
+        // About half the breakpoint's dot (a disc of 10 pixels), a third of
+        // the ribbon and of the arrow, at the least.
+        QVERIFY2(count(1, red) >= 30, qPrintable(QString::number(count(1, red))));
+        QVERIFY2(count(1, blue) >= 30, qPrintable(QString::number(count(1, blue))));
+        QCOMPARE(count(0, red) + count(0, blue), 0);
+        QVERIFY2(count(2, blue) >= 30, qPrintable(QString::number(count(2, blue))));
+        QVERIFY2(count(2, amber) >= 30, qPrintable(QString::number(count(2, amber))));
+        // Stopped on the line of a breakpoint and a bookmark: all three.
+        doc.markerAdd(2, SourceDocument::BreakpointMarker);
+        shot = doc.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        for (const QRgb colour : {red, blue, amber})
+            QVERIFY2(count(2, colour) >= 30, qPrintable(QString::number(count(2, colour))));
+    }
+
     void deletingTheSelection() {
         MarginManager<Bookmark> bookmarks(SourceDocument::BookmarkMarker);
         bookmarks.loadMarks({Bookmark("/a", 1), Bookmark("/b", 2), Bookmark("/c", 3)});

@@ -3,7 +3,9 @@
 // wrapping, bookmarks of vanished files, the New Bookmark dialog, and error
 // markers that wait for their file to open.
 #include <QtCore/QFile>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QInputDialog>
+#include <QtWidgets/QLineEdit>
 
 #include "editor/sourcenav.h"
 #include "editorpage_env.h"
@@ -211,6 +213,84 @@ class EditorNavTest : public QObject {
         QCOMPARE(
             env.page->bookmarkManager().marks(w->primaryDocument()->filePath().toString()).size(),
             1);
+    }
+
+    // A new document never saved takes bookmarks under its given name: they
+    // show in its margin, F2 and the Bookmarks list reach them, and Save As
+    // takes them along to the file; closed unsaved, its marks go with it.
+    void bookmarksOfANewDocumentFollowIt() {
+        MarginManager<Bookmark>& marks = env.page->bookmarkManager();
+        marks.tree()->selectAll();
+        marks.deleteSelected();
+        QMetaObject::invokeMethod(env.page, "newFile", Qt::DirectConnection,
+                                  Q_ARG(QString, QString()));
+        SourceDocument* doc = env.page->activeDocument(true);
+        QVERIFY(doc);
+        doc->setText(QString::fromLatin1(lines(12)));
+        const QString name = doc->filePath().toString();
+        QVERIFY(name.startsWith("untitled"));
+        for (int line : {9, 2}) {
+            DialogDriver driver([line](QWidget* modal) {
+                if (auto* dialog = qobject_cast<QInputDialog*>(modal)) {
+                    dialog->setIntValue(line);
+                    dialog->accept();
+                }
+            });
+            QMetaObject::invokeMethod(env.page, "addNewBookmarkItem", Qt::DirectConnection);
+        }
+        const unsigned mask = 1u << SourceDocument::BookmarkMarker;
+        const auto markerLines = [&] {
+            QList<int> found;
+            for (int l = doc->markerFindNext(0, mask); l >= 0; l = doc->markerFindNext(l + 1, mask))
+                found << l;
+            return found;
+        };
+        QCOMPARE(markerLines(), QList<int>({1, 8}));
+        // Shown again (the tab brought to front) they stay.
+        QMetaObject::invokeMethod(env.page, "refreshDocBookmarks", Qt::DirectConnection);
+        QCOMPARE(markerLines(), QList<int>({1, 8}));
+        doc->setCursorPosition(0, 0);
+        QMetaObject::invokeMethod(env.page, "cycleActiveDocBookmarks", Qt::DirectConnection);
+        QCOMPARE(caretLine(), 1);
+        QMetaObject::invokeMethod(env.page, "cycleActiveDocBookmarks", Qt::DirectConnection);
+        QCOMPARE(caretLine(), 8);
+        QCOMPARE(marks.marks(name).size(), 2);
+        QMetaObject::invokeMethod(env.page, "jumpToBookmark", Qt::DirectConnection,
+                                  Q_ARG(QModelIndex, marks.model()->index(0, 0)));
+        QCOMPARE(caretLine(), 1);
+
+        const QString saved = env.dir + "/work/savedas.oss";
+        QFile::remove(saved);
+        DialogDriver driver([&saved](QWidget* modal) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                dialog->findChild<QLineEdit*>("fileNameEdit")->setText(saved);
+                QMetaObject::invokeMethod(dialog, "accept");
+            }
+        });
+        QMetaObject::invokeMethod(env.page, "saveAs", Qt::DirectConnection);
+        QCOMPARE(doc->filePath().toString(), saved);
+        QCOMPARE(marks.marks(name).size(), 0);
+        QCOMPARE(marks.marks(saved).size(), 2);
+        QCOMPARE(marks.model()->index(0, 0).data().toString(), QStringLiteral("savedas.oss"));
+        QMetaObject::invokeMethod(env.page, "refreshDocBookmarks", Qt::DirectConnection);
+        QCOMPARE(markerLines(), QList<int>({1, 8}));
+        env.closeAll();
+        QCOMPARE(marks.marks(saved).size(), 2);
+        marks.loadMarks({});
+
+        QMetaObject::invokeMethod(env.page, "newFile", Qt::DirectConnection,
+                                  Q_ARG(QString, QString()));
+        SourceDocument* second = env.page->activeDocument(true);
+        second->setText(QString::fromLatin1(lines(4)));
+        QVERIFY(marks.toggleMark(second, 3));
+        const QString secondName = second->filePath().toString();
+        QCOMPARE(marks.marks(secondName).size(), 1);
+        second->setModified(false);
+        env.closeAll();
+        QCOMPARE(marks.marks(secondName).size(), 0);
+        QCOMPARE(marks.marks(saved).size(), 2);
+        marks.tree()->selectAll();
+        marks.deleteSelected();
     }
 
     void errorMarkersWaitForTheirFile() {

@@ -18,9 +18,12 @@
 #include "editorpage_env.h"
 #include "framework/utils/widgets.h"
 #include "editorpage/editormanagerplaceholder.h"
+#include "editorpage/picturewindow.h"
 #include "pages/opmainwindow.h"
 #include "profiler/profilertreemodel.h"
 #include "profiler/profilerwidget.h"
+#include "projectview/filetreemodel.h"
+#include "projectview/projectview.h"
 #include "errors.h"
 
 static const bool environmentReady = editor_test::prepareEnvironment();
@@ -171,6 +174,85 @@ class EditorPageTest : public QObject {
         QVERIFY(other && other != window);
         QCOMPARE(env.tabCount(), 2);
         QCOMPARE(env.page->findDocument(env.dir + "/work/missing.oss"), nullptr);
+    }
+
+    // A picture double-clicked in the project folders, or opened by name,
+    // shows as a picture in a window of its own, never as text in a tab; a
+    // file that only carries a picture's suffix is text.
+    void picturesOpenAsPictures() {
+        const QString folder = env.dir + "/pictures";
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(QColor("#2060C0"));
+        for (int y = 5; y < 15; ++y)
+            for (int x = 10; x < 30; ++x) image.setPixel(x, y, qRgb(0xE0, 0x30, 0x20));
+        const QString png = folder + "/plot.png";
+        QVERIFY(image.save(png, "PNG"));
+        writeFile(folder + "/notes.png", "plain words, not a picture\n");
+
+        ProjectView* view = env.page->projectFolders();
+        QVERIFY(view->addPath(folder));
+        FileTreeModel* model = view->fileTreeModel();
+        const auto indexOf = [&](const QString& path) {
+            for (int r = 0; r < model->rowCount(); ++r) {
+                const QModelIndex top = model->index(r, 0);
+                if (top.data(Qt::ToolTipRole).toString() != folder) continue;
+                if (model->canFetchMore(top)) model->fetchMore(top);
+                view->expand(top);
+                for (int c = 0; c < model->rowCount(top); ++c)
+                    if (model->index(c, 0, top).data(Qt::ToolTipRole).toString() == path)
+                        return model->index(c, 0, top);
+            }
+            return QModelIndex();
+        };
+        QTRY_VERIFY(indexOf(png).isValid());
+        env.page->innerWindow()->findChild<QDockWidget*>("dirExpDock")->show();
+        env.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(env.window.get()));
+        const auto doubleClick = [&](const QString& path) {
+            // The view takes no clicks while it scans the folders.
+            QTRY_VERIFY_WITH_TIMEOUT(!view->isScanning(), 20000);
+            const QModelIndex index = indexOf(path);
+            view->setCurrentIndex(index);
+            view->scrollTo(index);
+            const QPoint at = view->visualRect(index).center();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+        };
+        const auto pictureWindows = [] {
+            QList<PictureWindow*> windows;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* p = dynamic_cast<PictureWindow*>(w); p && p->isVisible()) windows << p;
+            return windows;
+        };
+
+        doubleClick(png);
+        QTRY_COMPARE(pictureWindows().size(), 1);
+        PictureWindow* shown = pictureWindows().first();
+        QCOMPARE(env.tabCount(), 0);
+        QCOMPARE(shown->windowTitle(), QStringLiteral("plot.png"));
+        auto* label = shown->findChild<QLabel*>("picture");
+        QVERIFY(label);
+        const QImage drawn =
+            label->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(drawn.size(), image.size());
+        QCOMPARE(drawn.pixel(20, 10), image.pixel(20, 10));
+        QCOMPARE(drawn.pixel(2, 25), image.pixel(2, 25));
+
+        // Opened again by name (File > Open, the recent files): the same
+        // window comes to the front, still no tab.
+        QCOMPARE(env.page->open(png, true), nullptr);
+        QCOMPARE(pictureWindows().size(), 1);
+        QCOMPARE(env.tabCount(), 0);
+        shown->close();
+        QTRY_COMPARE(pictureWindows().size(), 0);
+
+        doubleClick(folder + "/notes.png");
+        QTRY_COMPARE(env.tabCount(), 1);
+        QVERIFY(activeWindow()->primaryDocument()->text().startsWith("plain words"));
+        QCOMPARE(pictureWindows().size(), 0);
+        view->removePath(folder);
     }
 
     // A renamed file keeps its window, bookmarks and breakpoints; a deleted

@@ -1,6 +1,6 @@
 // The IDE log (silent unless an argument is exactly "--debug", then
-// "<temp>/orvik.log") and the update check's feed reading, with the feed
-// served from a file.
+// "<temp>/orvik.log", never through a name that someone else planted there)
+// and the update check's feed reading, with the feed served from a file.
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
@@ -11,6 +11,31 @@
 #include "qttest.h"
 #include "qxtlogger.h"
 #include "shell/mainwindow.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A MainWindow started with "--debug" and TMPDIR at the folder, one line
+// logged.
+void startWithDebug(const QString& folder) {
+    const QByteArray old = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(folder));
+    {
+        MainWindow window(QStringList{"orvik", "--debug"});
+        qxtLog->info(QStringLiteral("an info line"));
+    }
+    qputenv("TMPDIR", old);
+    qxtLog->removeLoggerEngine(QStringLiteral("orvik"));
+}
+
+} // namespace
 
 class LogUpdaterTest : public QObject {
     Q_OBJECT
@@ -46,6 +71,59 @@ class LogUpdaterTest : public QObject {
                      "\\[\\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\] \\[Debug\\] a debug line 7\n")),
                  qPrintable(text));
         QVERIFY(text.contains("[Info] an info line\n"));
+    }
+
+    // What lies under the log's name decides: a file of this user with one
+    // name is appended to; a link (symbolic or hard) or another user's file
+    // gets nothing, and the other file stays as it was.
+    void logNeverThroughPlantedName_data() {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("own file") << "own" << true;
+        QTest::newRow("link to a file") << "symlink" << false;
+        QTest::newRow("dangling link") << "dangling" << false;
+        QTest::newRow("hard link") << "hardlink" << false;
+        QTest::newRow("another user's file") << "foreign" << false;
+    }
+    void logNeverThroughPlantedName() {
+        QFETCH(QString, planted);
+        QFETCH(bool, written);
+        QTemporaryDir tmp(orvik_qttest::scratchPath(QStringLiteral("plant-XXXXXX")));
+        const QString log = tmp.filePath(QStringLiteral("orvik.log"));
+        const QString victim = tmp.filePath(QStringLiteral("victim"));
+        const QByteArray before("kept as it was\n");
+        const auto makeFile = [&before](const QString& path) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(before);
+        };
+        if (planted == "own") {
+            makeFile(log);
+        } else if (planted == "symlink") {
+            makeFile(victim);
+            QVERIFY(QFile::link(victim, log));
+        } else if (planted == "dangling") {
+            QVERIFY(QFile::link(victim, log));
+        } else if (planted == "hardlink") {
+            makeFile(victim);
+            QCOMPARE(::link(QFile::encodeName(victim), QFile::encodeName(log)), 0);
+        } else {
+            if (::geteuid() != 0) QSKIP("a file of another user needs root to plant");
+            makeFile(log);
+            QCOMPARE(::chown(QFile::encodeName(log), 65534, 65534), 0);
+        }
+        startWithDebug(tmp.path());
+        struct stat st {};
+        QCOMPARE(::lstat(QFile::encodeName(log), &st), 0);
+        if (planted == "symlink" || planted == "dangling") QVERIFY(S_ISLNK(st.st_mode));
+        if (planted == "dangling") {
+            QVERIFY(!QFile::exists(victim));
+            return;
+        }
+        const QByteArray now = readAll(planted == "symlink" ? victim : log);
+        QVERIFY(now.startsWith(before));
+        QCOMPARE(now.contains("[Info] an info line\n"), written);
+        if (planted == "hardlink") QCOMPARE(readAll(victim), before);
     }
 
     void versionsCompareByNumbers_data() {

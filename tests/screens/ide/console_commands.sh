@@ -31,11 +31,11 @@ type_command() {
 }
 
 # edit: the file opens in a tab of the editor, its line numbers in the
-# margin; the program does not run.
+# margin right of the marks' columns; the program does not run.
 type_command "edit prog.oss"
-screen_wait_region "$window" 350 85 25 85 "#000000" 45 0.02
+screen_wait_region "$window" 376 85 25 85 "#000000" 45 0.02
 screen_shot "$window" console_edit
-screen_expect_region "$ORVIK_SCREENS_DIR/console_edit.png" 350 85 25 85 "#000000" 45 0.02
+screen_expect_region "$ORVIK_SCREENS_DIR/console_edit.png" 376 85 25 85 "#000000" 45 0.02
 [[ -e "$HOME/orvik26/marker.txt" ]] && screen_fail "edit ran the program"
 
 # A command that fails: the status bar says so in a line that reaches well

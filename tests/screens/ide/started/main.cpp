@@ -2,8 +2,10 @@
 // tests: "layout-arrange FILE" and "layout-check FILE" (the dock layout
 // kept over a restart), "dialogs" (every dialog and pane fits the default
 // window), "notices" (two notices at once), "tour first" / "tour again"
-// (the newcomer's tour and the restart after it) and "graphics legend" /
-// "graphics tooltip" (graphs on the Graphics page). The scenario runs once
+// (the newcomer's tour and the restart after it), "graphics legend" /
+// "graphics tooltip" (graphs on the Graphics page), "docks first" / "docks
+// again" and "marks first" / "marks again" (the bookmarks of a new document
+// over Save As and a restart). The scenario runs once
 // the main window shows and quits the IDE as a person does; the program
 // ends with 1 when a check failed.
 #include <QtCore/QTimer>
