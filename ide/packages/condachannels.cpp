@@ -115,8 +115,11 @@ QStringList channels(bool withProductChannels, bool withDefault) {
                     QStringLiteral("/pkgs/orvik-free");
     }
     for (const QJsonValue& value : configured) {
+        // An entry that is no text, or an empty one, names no channel: it
+        // would leave an empty slot in the dialog and a bare "-c" in every
+        // command.
         const QString text = value.toString();
-        if (text == QLatin1String("default")) continue;
+        if (text.isEmpty() || text == QLatin1String("default")) continue;
         if (text.contains(product)) continue;
         list << text;
     }

@@ -7,12 +7,27 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QVBoxLayout>
 
 #include "canvasbase/iconfactory.h"
 #include "engine/wideinputdialog.h"
 #include "packages/condautils.h"
+
+namespace {
+
+// A text that would change conda's command line is refused with a word to
+// the user rather than passed on.
+bool acceptableChannel(QWidget* parent, const QString& text) {
+    if (CondaUtils::isSafeChannelText(text)) return true;
+    QMessageBox::warning(
+        parent, QStringLiteral("Manage Channels"),
+        QStringLiteral("A channel cannot hold a double quote or a control character."));
+    return false;
+}
+
+} // namespace
 
 ManageReposDialog::ManageReposDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Manage Channels"));
@@ -73,9 +88,7 @@ void ManageReposDialog::loadChannels() {
 void ManageReposDialog::addChannel() {
     const QString text = WideInputDialog::getText(this, QStringLiteral("Add Channel"),
                                                   QStringLiteral("Enter Channel URL"));
-    // A text that conda's argument list cannot carry safely is ignored like
-    // an empty one.
-    if (text.isEmpty() || !CondaUtils::isSafeChannelText(text)) return;
+    if (text.isEmpty() || !acceptableChannel(this, text)) return;
     for (int i = 0; i < channelList->count(); ++i)
         if (channelList->item(i)->text() == text) return;
     channelList->addItem(text);
@@ -92,12 +105,16 @@ void ManageReposDialog::editSelectedChannel() {
     const QString text = WideInputDialog::getText(this, QStringLiteral("Edit Channel"),
                                                   QStringLiteral("Enter Channel URL"), -1, -1,
                                                   QLineEdit::Normal, item->text(), &ok);
-    if (ok && !text.isEmpty() && CondaUtils::isSafeChannelText(text)) item->setText(text);
+    if (ok && !text.isEmpty() && acceptableChannel(this, text)) item->setText(text);
 }
 
 void ManageReposDialog::testCredentials() {}
 
 void ManageReposDialog::accept() {
+    // A configured text that cannot be written back stops the save before
+    // the configuration changes, so that no channel is lost half-way.
+    for (int i = 0; i < channelList->count(); ++i)
+        if (!acceptableChannel(this, channelList->item(i)->text())) return;
     const QString key = QStringLiteral("channels");
     if (!CondaUtils::configRemoveKey(key)) return;
     bool hasDefaults = false;

@@ -32,6 +32,7 @@
 #include "editorbase/abstractqsciscintilla.h"
 #include "engine/commandaction.h"
 #include "help/helpnetworkaccessmanager.h"
+#include "help/helpnetworkreply.h"
 #include "help/helppage.h"
 #include "help/helpviewer.h"
 #include "help/ovtooltip.h"
@@ -120,6 +121,20 @@ std::unique_ptr<HelpPage> makePage(const QString& folder) {
     set_home_dir(QFile::encodeName(QFileInfo(shippedHelp).absolutePath()).constData());
     return std::make_unique<HelpPage>(nullptr);
 }
+
+// Answers every request with one in-memory reply holding the given page.
+class FixedPageManager : public QNetworkAccessManager {
+  public:
+    explicit FixedPageManager(const QByteArray& page) : m_page(page) {}
+
+  protected:
+    QNetworkReply* createRequest(Operation, const QNetworkRequest& request, QIODevice*) override {
+        return new HelpNetworkReply(request, m_page, QStringLiteral("text/html"));
+    }
+
+  private:
+    QByteArray m_page;
+};
 
 bool loadInto(QWebView* view, const QUrl& url) {
     QSignalSpy done(view, &QWebView::loadFinished);
@@ -328,6 +343,37 @@ class HelpTest : public QObject {
             std::unique_ptr<QNetworkReply> none(manager.get(QNetworkRequest(QUrl(empty))));
             QCOMPARE(drain(none.get(), 16), QByteArray());
             QCOMPARE(none->header(QNetworkRequest::ContentTypeHeader).toString(), QString(type));
+        }
+    }
+
+    // A reply holds all its data from the start and ends on the first
+    // event-loop turn, after its data was announced: the web view reads a
+    // page shorter than its type sniffing window only once the reply has
+    // ended, so a reply that waited for its last read would never load.
+    // Everything stays readable after the end.
+    void replyEndsAtOnceAndShortPagesLoad() {
+        const QNetworkRequest request(QUrl("qthelp://com.tavmor.orvik.26/doc/a.html"));
+        HelpNetworkReply reply(request, "0123456789", "text/html");
+        QSignalSpy finished(&reply, &QNetworkReply::finished);
+        QSignalSpy readyRead(&reply, &QNetworkReply::readyRead);
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(readyRead.count(), 1);
+        QCOMPARE(reply.bytesAvailable(), qint64(10));
+        QCOMPARE(reply.read(4), QByteArray("0123"));
+        QCOMPARE(reply.readAll(), QByteArray("456789"));
+        QCOMPARE(reply.read(4), QByteArray());
+        QTest::qWait(20);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(reply.header(QNetworkRequest::ContentLengthHeader).toLongLong(), qint64(10));
+
+        for (const QByteArray& page :
+             {QByteArray("<html><body>short page</body></html>"), QByteArray()}) {
+            FixedPageManager manager(page);
+            QWebView view;
+            view.page()->setNetworkAccessManager(&manager);
+            QVERIFY(loadInto(&view, QUrl("qthelp://com.tavmor.orvik.26/doc/a.html")));
+            QCOMPARE(view.page()->mainFrame()->toPlainText(),
+                     page.isEmpty() ? QString() : QString("short page"));
         }
     }
 

@@ -478,6 +478,53 @@ class CondaDialogsTest : public QObject {
         QCOMPARE(CondaUtils::credentials().password, QString("new-pw"));
     }
 
+    // Configured entries that name no channel are not listed; a text with
+    // a double quote or a control character would change conda's command
+    // line, so the dialog refuses it with a message, in Add, in Edit and,
+    // for such a text already configured, on OK before anything changes.
+    void channelDialogRefusesUnsafeTexts() {
+        const QJsonArray configured{"", QJsonValue(), 5, "X", "a\"b"};
+        stand.setState(QJsonObject{{"channels", configured}});
+        QCOMPARE(CondaUtils::channels(false, true), QStringList({"X", "a\"b", "default"}));
+        conda_test::ModalAnswerer answerer;
+        ManageReposDialog dialog;
+        dialog.show();
+        auto* list = dialog.findChild<QListWidget*>();
+        const auto items = [list] {
+            QStringList texts;
+            for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+            return texts;
+        };
+        QCOMPARE(items(), QStringList({"X", "a\"b"}));
+
+        const QString refusal("A channel cannot hold a double quote or a control character.");
+        answerer.answers = QStringList{"q\"r", "c\td", QString("e") + QChar(0x7f) + "f", "ok"};
+        for (int i = 0; i < 4; ++i) actionNamed(&dialog, "&Add Channel")->trigger();
+        QCOMPARE(items(), QStringList({"X", "a\"b", "ok"}));
+        QCOMPARE(answerer.messages, QStringList({refusal, refusal, refusal}));
+        list->setCurrentRow(0);
+        answerer.answers = QStringList{"y\nz"};
+        actionNamed(&dialog, "&Edit Channel")->trigger();
+        QCOMPARE(list->item(0)->text(), QString("X"));
+        QCOMPARE(answerer.messages.size(), 4);
+
+        stand.clearCalls();
+        dialog.accept();
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(answerer.messages.size(), 5);
+        QCOMPARE(answerer.messages.last(), refusal);
+        QCOMPARE(stand.calls().size(), 0);
+        QCOMPARE(stand.state().value("channels").toArray(), configured);
+
+        list->setCurrentRow(1);
+        actionNamed(&dialog, "&Remove Channel")->trigger();
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(stand.state().value("channels").toArray(), QJsonArray({"X", "ok"}));
+        QCOMPARE(answerer.messages.size(), 5);
+    }
+
     void channelDialogStaysOpenOnFailure() {
         stand.setState(QJsonObject{{"channels", QJsonArray{"X"}}});
         conda_test::ModalAnswerer answerer;
