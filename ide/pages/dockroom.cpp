@@ -218,7 +218,7 @@ bool fitStrip(QMainWindow* window, Qt::DockWidgetArea area, QDockWidget* shown) 
         }
         // With only the console's group left, the dock beside the console
         // in that group takes the newcomer behind a tab; a console alone
-        // has it below, or behind its own tab where both do not fit.
+        // has it below.
         for (int g = 0; !partner && g < strip.size(); ++g)
             if (g != moverGroup)
                 for (QDockWidget* dock : strip[g])

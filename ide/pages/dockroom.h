@@ -1,11 +1,9 @@
 // Room for a page's work beside its docks. A strip of docks (the bottom
 // area's docks side by side, a side area's docks one above another) that has
 // no room left for one more puts the newcomer behind a tab of a neighbour,
-// of the console only where the window has room for nothing else beside or
-// above it, so that each dock shown keeps a usable size inside the window
-// and the console its lines of work; and a dock switched on gives the
-// page's central widget (the editor, the debugger's code) back its share of
-// the window.
+// never of the console, so that each dock shown keeps a usable size inside
+// the window; and a dock switched on gives the page's central widget (the
+// editor, the debugger's code) back its share of the window.
 #pragma once
 
 class QDockWidget;
