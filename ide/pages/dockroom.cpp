@@ -4,7 +4,7 @@
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
-#include <QtWidgets/QAbstractScrollArea>
+#include <QtWidgets/QAction>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QStyle>
@@ -22,7 +22,6 @@ namespace {
 constexpr int kDockColumns = 24;
 constexpr int kConsoleColumns = 40;
 constexpr int kDockLines = 4;
-constexpr int kConsoleLines = 5;
 // The central widget's share of the window, where docks took more.
 constexpr double kCentralHeightShare = 0.5;
 constexpr double kCentralWidthShare = 0.4;
@@ -49,33 +48,11 @@ QRect rectIn(QMainWindow* window, const QWidget* w) {
     return QRect(w->mapTo(window, QPoint(0, 0)), w->size());
 }
 
-// The height that the dock's text shows in: the view's, without its
-// scroll bar.
-int textHeight(const QDockWidget* dock) {
-    const QWidget* content = dock->widget() ? dock->widget() : dock;
-    if (auto* area = qobject_cast<const QAbstractScrollArea*>(content))
-        return area->viewport()->height();
-    return content->height();
-}
-
-// The least height of the dock: the console's lines of its text with its
-// title and scroll bar, another dock's few lines.
-int leastHeight(const QDockWidget* dock) {
-    if (isConsole(dock)) {
-        const QWidget* content = dock->widget() ? dock->widget() : dock;
-        // The editor component draws a line of text a pixel higher than
-        // the font is.
-        return kConsoleLines * (content->fontMetrics().height() + 1) + dock->height() -
-               textHeight(dock);
-    }
-    return std::max(dock->minimumSizeHint().height(),
-                    kDockLines * dock->fontMetrics().lineSpacing());
-}
-
 // The least length of the dock along the strip.
 int need(const QDockWidget* dock, Qt::Orientation along) {
     const QSize hint = dock->minimumSizeHint();
-    if (along == Qt::Vertical) return leastHeight(dock);
+    if (along == Qt::Vertical)
+        return std::max(hint.height(), kDockLines * dock->fontMetrics().lineSpacing());
     const QWidget* content = dock->widget() ? dock->widget() : dock;
     const int columns = isConsole(dock) ? kConsoleColumns : kDockColumns;
     return std::max(hint.width(), columns * content->fontMetrics().averageCharWidth());
@@ -107,20 +84,6 @@ QList<QList<QDockWidget*>> groups(QMainWindow* window, QList<QDockWidget*> docks
 void settle() {
     for (int round = 0; round < 3; ++round)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-}
-
-// The docks, one above another, each at least as high as it needs (the
-// console its lines of text), inside the window, and the central widget no
-// lower than its least height.
-bool fitsAcross(QMainWindow* window, const QList<QDockWidget*>& docks) {
-    for (QDockWidget* dock : docks) {
-        const QRect r = rectIn(window, dock);
-        if (r.bottom() >= window->height() || r.top() < 0) return false;
-        const int least = isConsole(dock) ? leastHeight(dock) : dock->minimumSizeHint().height();
-        if (dock->height() < least) return false;
-    }
-    const QWidget* central = window->centralWidget();
-    return !central || central->height() >= central->minimumSizeHint().height();
 }
 
 // Each dock of the strip at least as long as it needs: a neighbour gives
@@ -229,12 +192,6 @@ bool fitStrip(QMainWindow* window, Qt::DockWidgetArea area, QDockWidget* shown) 
             const int other = moverGroup == 0 ? 1 : 0;
             window->splitDockWidget(strip[other].first(), mover,
                                     along == Qt::Horizontal ? Qt::Vertical : Qt::Horizontal);
-            settle();
-            // Where the two do not both fit across the strip, the newcomer
-            // goes behind the console's tab, which keeps its size.
-            if (!fitsAcross(window, strip[other] + QList<QDockWidget*>{mover}))
-                for (QDockWidget* dock : strip[other])
-                    if (isConsole(dock)) window->tabifyDockWidget(dock, mover);
         }
         mover->show();
         mover->raise();
@@ -278,115 +235,15 @@ void giveShare(QMainWindow* window, Qt::DockWidgetArea a, Qt::DockWidgetArea b,
     QList<int> sizes;
     for (QDockWidget* dock : first + second) {
         const int now = across == Qt::Vertical ? dock->height() : dock->width();
-        const int least = need(dock, across == Qt::Vertical ? Qt::Vertical : Qt::Horizontal);
+        const int least = across == Qt::Vertical
+                              ? std::max(dock->minimumSizeHint().height(),
+                                         kDockLines * dock->fontMetrics().lineSpacing())
+                              : need(dock, Qt::Horizontal);
         docks << dock;
         sizes << std::max(std::min(now, least), int(now * factor));
     }
     window->resizeDocks(docks, sizes, across);
     settle();
-}
-
-// The widths of the side docks as the layout last settled (after a fit, or
-// a separator dragged): the window lays out a dock just shown before it
-// says so, and a side dock it squeezed to its least width to make room for
-// the newcomer gets its width back once the strips fit.
-constexpr char kSettledWidth[] = "dockRoomSettledWidth";
-
-struct SideWidths {
-    QList<QPointer<QDockWidget>> docks;
-    QList<int> widths;
-};
-
-void recordSideWidths(QMainWindow* window) {
-    for (Qt::DockWidgetArea side : {Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea})
-        for (QDockWidget* dock : shownDocks(window, side))
-            dock->setProperty(kSettledWidth, dock->width());
-}
-
-SideWidths sideWidths(QMainWindow* window) {
-    SideWidths sides;
-    for (Qt::DockWidgetArea side : {Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea})
-        for (QDockWidget* dock : shownDocks(window, side)) {
-            const QVariant settled = dock->property(kSettledWidth);
-            sides.docks << dock;
-            sides.widths << (settled.isValid() ? settled.toInt() : dock->width());
-        }
-    return sides;
-}
-
-// The widths come back as far as the central widget keeps its share.
-void restoreSides(QMainWindow* window, const SideWidths& before) {
-    const QWidget* central = window->centralWidget();
-    int room = central ? central->width() - int(kCentralWidthShare * window->width()) : 0;
-    QList<QDockWidget*> docks;
-    QList<int> widths;
-    for (int i = 0; i < before.docks.size() && room > 0; ++i) {
-        QDockWidget* dock = before.docks.at(i);
-        if (!dock || !isShown(window, dock) || dock->width() >= before.widths.at(i)) continue;
-        const int grow = std::min(room, before.widths.at(i) - dock->width());
-        docks << dock;
-        widths << dock->width() + grow;
-        room -= grow;
-    }
-    if (docks.isEmpty()) return;
-    window->resizeDocks(docks, widths, Qt::Horizontal);
-    settle();
-    for (Qt::DockWidgetArea area : {Qt::BottomDockWidgetArea, Qt::TopDockWidgetArea})
-        fitStrip(window, area, nullptr);
-}
-
-// The docks of the bottom and top strips lower than they need (the
-// console's lines of text) get their height back from the central widget.
-// Where the window has not the height for the console and the docks above
-// it (or, after a dock was shown, for them and the central widget's share),
-// those join the console's tab strip, the one in front staying there.
-void heighten(QMainWindow* window, bool share) {
-    QList<QDockWidget*> docks;
-    QList<int> heights;
-    for (Qt::DockWidgetArea area : {Qt::BottomDockWidgetArea, Qt::TopDockWidgetArea})
-        for (QDockWidget* dock : shownDocks(window, area))
-            if (dock->height() < leastHeight(dock)) {
-                docks << dock;
-                heights << leastHeight(dock);
-            }
-    if (!docks.isEmpty()) {
-        window->resizeDocks(docks, heights, Qt::Vertical);
-        settle();
-    }
-    for (Qt::DockWidgetArea area : {Qt::BottomDockWidgetArea, Qt::TopDockWidgetArea})
-        for (const QList<QDockWidget*>& group :
-             groups(window, shownDocks(window, area), Qt::Horizontal)) {
-            const auto console = std::find_if(group.begin(), group.end(), isConsole);
-            if (console == group.end() || group.size() < 2) continue;
-            const QWidget* central = window->centralWidget();
-            const bool centralShort = share && central &&
-                                      central->height() + central->fontMetrics().lineSpacing() <
-                                          int(kCentralHeightShare * window->height());
-            if ((*console)->height() >= leastHeight(*console) && !centralShort) continue;
-            QDockWidget* front = nullptr;
-            for (QDockWidget* dock : group) {
-                if (dock == *console) continue;
-                window->tabifyDockWidget(*console, dock);
-                if (!front) front = dock;
-            }
-            if (front) front->raise();
-            settle();
-        }
-}
-
-void fitAll(QMainWindow* window, QDockWidget* shown, bool share, const SideWidths& before) {
-    if (!window || !window->isVisible()) return;
-    settle();
-    for (Qt::DockWidgetArea area : {Qt::BottomDockWidgetArea, Qt::TopDockWidgetArea,
-                                    Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea})
-        fitStrip(window, area, shown);
-    restoreSides(window, before);
-    if (share) {
-        giveShare(window, Qt::TopDockWidgetArea, Qt::BottomDockWidgetArea, Qt::Vertical);
-        giveShare(window, Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea, Qt::Horizontal);
-    }
-    heighten(window, share);
-    recordSideWidths(window);
 }
 
 class Watcher : public QObject {
@@ -401,22 +258,8 @@ class Watcher : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        // A dock shown on its own (its View menu entry, a command that
-        // opens it) while the window is on the screen makes room; the docks
-        // that come with their window (a mode switch, a restored layout)
-        // are not shown on their own.
-        if (auto* dock = qobject_cast<QDockWidget*>(watched)) {
-            if (event->type() == QEvent::ShowToParent) {
-                auto* window = qobject_cast<QMainWindow*>(dock->parentWidget());
-                if (window && window->isVisible() && !dock->isFloating())
-                    DockRoom::makeRoom(window, dock);
-            }
-            return false;
-        }
         auto* window = qobject_cast<QMainWindow*>(watched);
         if (!window) return false;
-        // The end of a drag of the window's separators.
-        if (event->type() == QEvent::MouseButtonRelease) recordSideWidths(window);
         // A child is added from its constructor, before it is a dock: the
         // window's docks are looked at once the events queued now are done.
         if (event->type() == QEvent::ChildAdded && !pending &&
@@ -441,10 +284,14 @@ class Watcher : public QObject {
   private:
     bool pending = false;
 
-    void watchDock(QMainWindow*, QDockWidget* dock) {
+    void watchDock(QMainWindow* window, QDockWidget* dock) {
         if (dock->property("dockRoomWatched").toBool()) return;
         dock->setProperty("dockRoomWatched", true);
-        dock->installEventFilter(this);
+        QPointer<QMainWindow> w(window);
+        QPointer<QDockWidget> d(dock);
+        connect(dock->toggleViewAction(), &QAction::triggered, dock, [w, d](bool on) {
+            if (on && w && d) DockRoom::makeRoom(w, d);
+        });
     }
 };
 
@@ -464,13 +311,20 @@ void watch(QMainWindow* window) {
 void makeRoom(QMainWindow* window, QDockWidget* shown) {
     QPointer<QMainWindow> w(window);
     QPointer<QDockWidget> d(shown);
-    QTimer::singleShot(0, window, [w, d, before = sideWidths(window)] {
-        if (w && w->isVisible()) fitAll(w, d, true, before);
+    QTimer::singleShot(0, window, [w, d] {
+        if (w && w->isVisible()) fit(w, d, true);
     });
 }
 
 void fit(QMainWindow* window, QDockWidget* shown, bool share) {
-    fitAll(window, shown, share, SideWidths());
+    if (!window || !window->isVisible()) return;
+    settle();
+    for (Qt::DockWidgetArea area : {Qt::BottomDockWidgetArea, Qt::TopDockWidgetArea,
+                                    Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea})
+        fitStrip(window, area, shown);
+    if (!share) return;
+    giveShare(window, Qt::TopDockWidgetArea, Qt::BottomDockWidgetArea, Qt::Vertical);
+    giveShare(window, Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea, Qt::Horizontal);
 }
 
 } // namespace DockRoom

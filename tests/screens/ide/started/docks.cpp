@@ -11,7 +11,6 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QHeaderView>
-#include <QtWidgets/QTabBar>
 #include <QtWidgets/QTreeWidget>
 
 #include "common/idehelpers.h"
@@ -37,7 +36,6 @@ using B = QsciScintillaBase;
 constexpr int kDebugCodeLines = 10;
 constexpr int kLocalsRows = 5;
 constexpr int kConsoleColumns = 40;
-constexpr int kConsoleLines = 5;
 // Five lines at the least: at 144 dpi the Source Browser's form, which is
 // no lower than its fields, fills the strip above the console.
 constexpr int kEditorLines = 5;
@@ -78,18 +76,6 @@ int linesOnScreen(SourceDocument* doc) {
     return int(doc->SendScintilla(B::SCI_LINESONSCREEN));
 }
 
-// The console's text: the lines and columns its view shows.
-int consoleLines(OVPGMDockWidget* console) {
-    auto* text = qobject_cast<QsciScintillaBase*>(console->widget());
-    return text ? int(text->SendScintilla(B::SCI_LINESONSCREEN)) : 0;
-}
-
-int consoleColumns(OVPGMDockWidget* console) {
-    auto* text = qobject_cast<QsciScintillaBase*>(console->widget());
-    return text ? text->viewport()->width() / std::max(1, text->fontMetrics().averageCharWidth())
-                : 0;
-}
-
 void debugRoom(MainWindow& window, EditorWindow* editor, DebugPage* page) {
     SourceDocument* doc = editor->findSourceDocument(roomFile());
     if (!doc) return;
@@ -127,24 +113,8 @@ void debugRoom(MainWindow& window, EditorWindow* editor, DebugPage* page) {
     started::switchMode(window, 2);
 }
 
-// The Command Window behind a tab comes to front with a click on its tab,
-// as a person brings it.
-void raiseConsole(MainWindow& window, EditorWindow* editor) {
-    OVPGMDockWidget* console = editor->pgmDock();
-    if (shown(console)) return;
-    for (QTabBar* bar : editor->innerWindow()->findChildren<QTabBar*>())
-        for (int i = 0; bar->isVisible() && i < bar->count(); ++i)
-            if (bar->tabText(i) == console->windowTitle()) {
-                screentest::click(&window, bar->mapTo(&window, bar->tabRect(i).center()));
-                started::waitFor([&] { return shown(console); }, 3000);
-                started::settle(300);
-                return;
-            }
-}
-
 // Every dock of the Edit mode inside the page at a usable size, the console
-// (brought to front where the docks share its tab strip) wide and high
-// enough and the editor its share.
+// wide enough and the editor its share.
 void expectRoom(MainWindow& window, EditorWindow* editor, const QString& when) {
     started::switchMode(window, 2);
     started::settle(500);
@@ -166,17 +136,11 @@ void expectRoom(MainWindow& window, EditorWindow* editor, const QString& when) {
         screentest::expect(dock->width() >= kDockColumns * column && dock->height() >= 4 * column,
                            QStringLiteral("%1: %2 is %3").arg(at, dock->windowTitle(), size(dock)));
     }
-    raiseConsole(window, editor);
     OVPGMDockWidget* console = editor->pgmDock();
     screentest::expect(shown(console) && console->width() >= kConsoleColumns * column,
                        QStringLiteral("%1: the Command Window is %2, narrower than %3 columns")
                            .arg(at, size(console))
                            .arg(kConsoleColumns));
-    screentest::expect(consoleLines(console) >= kConsoleLines,
-                       QStringLiteral("%1: the Command Window shows %2 lines, not %3")
-                           .arg(at)
-                           .arg(consoleLines(console))
-                           .arg(kConsoleLines));
     QWidget* central = inner->centralWidget();
     SourceDocument* doc = editor->findSourceDocument(roomFile());
     const int lines = doc ? linesOnScreen(doc) : 0;
@@ -188,54 +152,7 @@ void expectRoom(MainWindow& window, EditorWindow* editor, const QString& when) {
     screentest::expect(!names.isEmpty(), at + QStringLiteral(": the page shows its docks"));
 }
 
-// The Command Window's room in lines and columns of its own text.
-void expectConsoleRoom(MainWindow& window, EditorWindow* editor, const QString& when) {
-    OVPGMDockWidget* console = editor->pgmDock();
-    raiseConsole(window, editor);
-    const int columns = consoleColumns(console);
-    const int lines = consoleLines(console);
-    screentest::expect(shown(console) && columns >= kConsoleColumns && lines >= kConsoleLines,
-                       QStringLiteral("%1 at %2 dpi: the Command Window is %3, %4 columns and %5 "
-                                      "lines of its text")
-                           .arg(when)
-                           .arg(started::dpi())
-                           .arg(size(console))
-                           .arg(columns)
-                           .arg(lines));
-    screentest::shot(&window, QStringLiteral("docks_order_") +
-                                  when.section(QLatin1Char(' '), 0, 0) + started::dpiSuffix());
-}
-
 } // namespace
-
-// The docks in another order: the Bookmarks and the Profiler shown from the
-// View menu at the first start; after the restart that brings them back,
-// Ctrl+Shift+F opens the Source Browser beside them.
-void dockOrder(MainWindow& window, const QString& phase) {
-    waitForRestore();
-    auto* editor = findRegisteredObject<EditorWindow>();
-    started::switchMode(window, 2);
-    if (phase == QLatin1String("first")) {
-        for (const char* entry : {"Bookmarks", "Profiler"})
-            screentest::expect(
-                started::pickMenuEntry(&window, QStringLiteral("v"), QString::fromLatin1(entry)),
-                QStringLiteral("View > ") + QString::fromLatin1(entry));
-        started::settle(500);
-        expectConsoleRoom(window, editor, QStringLiteral("profiler shown"));
-    } else {
-        expectConsoleRoom(window, editor, QStringLiteral("restored"));
-        screentest::keys(&window, QStringLiteral("ctrl+shift+f"));
-        auto* browser =
-            editor->innerWindow()->findChild<QDockWidget*>(QStringLiteral("srcBrowserDock"));
-        started::waitFor([&] { return browser && shown(browser); }, 5000);
-        started::settle(800);
-        screentest::expect(browser && shown(browser),
-                           QStringLiteral("Ctrl+Shift+F shows the Source Browser"));
-
-        expectConsoleRoom(window, editor, QStringLiteral("browser added"));
-    }
-    quit(window);
-}
 
 void docks(MainWindow& window, const QString& phase) {
     waitForRestore();

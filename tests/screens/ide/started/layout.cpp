@@ -245,8 +245,6 @@ bool run(const QString& name, const QString& argument, MainWindow& window) {
         docks(window, argument);
     else if (name == QLatin1String("graphics"))
         graphics(window, argument);
-    else if (name == QLatin1String("dock-order"))
-        dockOrder(window, argument);
     else if (name == QLatin1String("marks"))
         marks(window, argument);
     else {

@@ -23,9 +23,6 @@ void docks(MainWindow& window, const QString& phase);
 // The Graphics page: "legend" a legend set by plotSetLegend, "tooltip" the
 // point tooltip of a zoomed graph.
 void graphics(MainWindow& window, const QString& phase);
-// "first" shows the Bookmarks and the Profiler, "again" adds the Source
-// Browser to the restored layout with Ctrl+Shift+F.
-void dockOrder(MainWindow& window, const QString& phase);
 // "first" sets bookmarks in a new document and saves it, "again" finds them
 // after the restart and debugs to a line with a bookmark and a breakpoint.
 void marks(MainWindow& window, const QString& phase);
