@@ -247,8 +247,7 @@ class Statements(Case):
         self.assertEqual(self.names(), ["A", "B"])
 
     def test_outvar_lookup_takes_linear_time(self):
-        # Each OUTVAR name is looked up among the input variables: four times
-        # the names may take about four times as long, a scan per name sixteen.
+        # Each OUTVAR name is looked up among the input variables.
         def seconds(inputs, outputs):
             commands = "input in.asc; output out; invar $b[1:%d]; outvar v[01:%d];" % (inputs, outputs)
             best = None
@@ -268,10 +267,15 @@ class Statements(Case):
                               "ATOK - Can't write variable names to header (2)"))
             return best
 
-        small, large = seconds(62500, 6250), seconds(250000, 25000)
-        self.assertLess(large / small, 8.0, (small, large))
-        # The 99-byte command file of a million inputs and 99,999 outputs.
-        self.assertLess(seconds(1000000, 99999), 20.0)
+        # Sizes whose runs take a tenth of a second and more, so that the
+        # processor time's ticks are small beside them. The larger is the
+        # 99-byte command file of a million inputs and 99,999 outputs.
+        # A scan per name takes 16 times as long for four times the names;
+        # the linear lookup about 4 to 8 (the larger tables leave the
+        # processor's caches), so 11 parts them with room on both sides.
+        small, large = seconds(250000, 25000), seconds(1000000, 99999)
+        self.assertLess(large / small, 11.0, (small, large))
+        self.assertLess(large, 20.0)
 
     def test_outtyp_and_v96(self):
         out, _, rc = self.atok("input in.asc; output out; v96; outtyp X; invar a;", "1\n")
