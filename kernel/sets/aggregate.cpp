@@ -202,19 +202,9 @@ int group_statistic(const double* x, int64_t rows, int64_t cols, int64_t j, cons
     return 0;
 }
 
-// One key per value, as the engine's orders compare them: -0 folds into 0
-// and every NaN-class value into one NaN key.
-constexpr uint64_t kNanKey = 0x7FFFFFFF00000000ull;
-// No folded key has these bits (a NaN other than the NaN key): a free slot.
+// No folded key (conc_key_bits) has these bits, a NaN other than the NaN
+// key: a free slot.
 constexpr uint64_t kFreeSlot = ~uint64_t(0);
-
-inline uint64_t key_bits(double x) {
-    uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    if (((b >> 48) & 0x7FFF) > 0x7FF0) return kNanKey;
-    if (x == 0.0) return 0;
-    return b;
-}
 
 // The groups of a key column in the order their keys first come: an open
 // table of the folded key bits, linear probing, doubled when half full. A
@@ -279,7 +269,7 @@ int build_group_index(const double* x, int64_t rows, int64_t cols, int64_t colum
     auto read_piece = [&](int64_t p) {
         KeyGroups& groups = local[size_t(p)];
         for (int64_t i = piece_start(p), end = piece_start(p + 1); i < end; ++i)
-            g_of[i] = groups.group_of(key_bits(x[i * cols + column]));
+            g_of[i] = groups.group_of(conc_key_bits(x[i * cols + column]));
     };
     KeyGroups all;
     if (pieces == 1) {
@@ -306,7 +296,8 @@ int build_group_index(const double* x, int64_t rows, int64_t cols, int64_t colum
     for (int64_t r = 0; r < g; ++r) std::memcpy(&(*keys)[size_t(r)], &first[size_t(r)], 8);
     sort_doubles(keys->data(), g);
     rank->resize(size_t(g));
-    for (int64_t r = 0; r < g; ++r) (*rank)[size_t(all.group_of(key_bits((*keys)[size_t(r)])))] = r;
+    for (int64_t r = 0; r < g; ++r)
+        (*rank)[size_t(all.group_of(conc_key_bits((*keys)[size_t(r)])))] = r;
     return 0;
 }
 

@@ -71,3 +71,19 @@ double tbbGenericStrDoubleHashValueDefault(tbbGenericStrDoubleHash h, const char
 #ifdef __cplusplus
 }
 #endif
+
+#ifdef __cplusplus
+#include <cstring>
+
+// The bits a double key is stored and compared by: -0 folds into 0 and
+// every NaN-class value into one NaN key (conc_nan_key), so that the tables
+// count what the engine's orders call equal.
+constexpr uint64_t conc_nan_key = 0x7FFFFFFF00000000ull;
+inline uint64_t conc_key_bits(double x) {
+    uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    if (((b >> 48) & 0x7FFF) > 0x7FF0) return conc_nan_key;
+    if (x == 0.0) return 0;
+    return b;
+}
+#endif

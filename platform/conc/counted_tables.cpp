@@ -10,16 +10,6 @@
 
 namespace {
 
-// One key per value: -0 folds into 0 and every NaN-class value into one
-// NaN key, so that the tables count what the engine's orders call equal.
-uint64_t key_bits(double x) {
-    uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    if (((b >> 48) & 0x7FFF) > 0x7FF0) return 0x7FFFFFFF00000000ull;
-    if (x == 0.0) return 0;
-    return b;
-}
-
 double from_bits(uint64_t b) {
     double d;
     std::memcpy(&d, &b, sizeof d);
@@ -28,7 +18,7 @@ double from_bits(uint64_t b) {
 
 // The engine's numeric order on stored keys: the NaN key first.
 bool key_before(uint64_t a, uint64_t b) {
-    const bool an = a == 0x7FFFFFFF00000000ull, bn = b == 0x7FFFFFFF00000000ull;
+    const bool an = a == conc_nan_key, bn = b == conc_nan_key;
     if (an || bn) return an && !bn;
     return from_bits(a) < from_bits(b);
 }
@@ -57,7 +47,7 @@ void* create_counts() {
 int insert_count(void* h, double value) {
     try {
         Counts::accessor a;
-        counts(h)->insert(a, key_bits(value));
+        counts(h)->insert(a, conc_key_bits(value));
         ++a->second;
         return 0;
     } catch (...) {
@@ -125,7 +115,7 @@ void tbbGenericDoubleIntHashFree(tbbGenericDoubleIntHash h) {
 int tbbGenericDoubleIntHashInsert(tbbGenericDoubleIntHash h, int32_t value, double key) {
     try {
         IntMap::accessor a;
-        const bool added = ints(h)->insert(a, key_bits(key));
+        const bool added = ints(h)->insert(a, conc_key_bits(key));
         a->second = value;
         return added ? 1 : 0;
     } catch (...) {
@@ -135,7 +125,7 @@ int tbbGenericDoubleIntHashInsert(tbbGenericDoubleIntHash h, int32_t value, doub
 
 int32_t tbbGenericDoubleIntHashValue(tbbGenericDoubleIntHash h, double key) {
     IntMap::const_accessor a;
-    return ints(h)->find(a, key_bits(key)) ? a->second : -1;
+    return ints(h)->find(a, conc_key_bits(key)) ? a->second : -1;
 }
 
 double* tbbGenericDoubleIntHashKeys(tbbGenericDoubleIntHash h, int64_t* count) {
