@@ -63,6 +63,35 @@ int intrinsic_setcollabels(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor*
         if (k > x->cols) return c.failf(ERR_INVALID_ARGUMENT, "%s", kFewerIndices);
         if (int rc = resolve_selector(ws, x, c.arg(3), &listed)) return c.fail(rc);
     }
+    // A listed column's new record: a category (or string) column with the
+    // labels under their keys.
+    auto label = [&](columnMetadata* r) {
+        if (r->type != COLUMN_STRING) r->type = COLUMN_CATEGORY;
+        if (int rc = label_table_create(r, long(n))) return rc;
+        tbbIntStrHash table = column_labels(r);
+        for (int64_t k = 0; k < n; ++k) {
+            const char* t = string_at(labels, k);
+            char* copy = strdup(t ? t : "");
+            if (!copy || tbbIntStrHashInsert(table, keys[size_t(k)], copy) < 0)
+                return int(ERR_NO_MEMORY);
+        }
+        return 0;
+    };
+    // A frame that only this value holds (one made by the call before, as
+    // a loader labels its text columns one after another) changes in
+    // place: a copy of its record would cost a pass over every column for
+    // each one labelled.
+    if (metainfoRecord* own = metainfo_held_alone(ws, x)) {
+        std::vector<bool> done(size_t(x->cols), false);
+        for (int64_t i : listed) {
+            if (done[size_t(i)]) continue; // listed twice
+            done[size_t(i)] = true;
+            columnMetadata* r = metainfo_renew_column(ws, own, uint64_t(i));
+            if (!r) return c.fail(ERR_NO_MEMORY);
+            if (int rc = label(r)) return c.fail(rc);
+        }
+        return finish_marked(c, 0);
+    }
     metainfoRecord* m = metainfo_copy_of_value(ws, x);
     if (!m) return c.fail(ERR_NO_MEMORY);
     std::vector<bool> is_listed(size_t(x->cols), false);
@@ -84,14 +113,7 @@ int intrinsic_setcollabels(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor*
             rc = ERR_NO_MEMORY;
             break;
         }
-        if (r->type != COLUMN_STRING) r->type = COLUMN_CATEGORY;
-        if ((rc = label_table_create(r, long(n)))) break;
-        tbbIntStrHash table = column_labels(r);
-        for (int64_t k = 0; k < n && !rc; ++k) {
-            const char* t = string_at(labels, k);
-            char* copy = strdup(t ? t : "");
-            if (!copy || tbbIntStrHashInsert(table, keys[size_t(k)], copy) < 0) rc = ERR_NO_MEMORY;
-        }
+        if ((rc = label(r))) break;
     }
     if (rc) {
         metainfo_destroy(m);

@@ -407,6 +407,46 @@ columnMetadata* column_clone(WorkspaceInfo* ws, metainfoRecord* m, uint64_t i, i
     return c;
 }
 
+metainfoRecord* metainfo_held_alone(WorkspaceInfo* ws, const ValueDescriptor* v) {
+    // The same test as the one that frees a replaced record: a dataframe
+    // whose data the slot owns, and whose record no symbol holds.
+    constexpr uint32_t mask = tw::DATAFRAME | tw::NOT_OWNED | tw::TYPE_MASK;
+    if ((v->type & mask) != (tw::DATAFRAME | MAT) || v->cols <= 0) return nullptr;
+    metainfoRecord* m = metainfo_lookup(ws, value_metainfo_key(v));
+    if (!m || m->ref.count.load() != 0 || m->columns != static_cast<uint64_t>(v->cols))
+        return nullptr;
+    return m;
+}
+
+columnMetadata* metainfo_renew_column(WorkspaceInfo* ws, metainfoRecord* m, uint64_t i) {
+    metadataTables* t = tables(ws);
+    if (!t || !m || i >= m->columns) return nullptr;
+    columnMetadata* old = column_lookup(ws, m->ids[i]);
+    const uint32_t old_id = m->ids[i];
+    if (!old) m->ids[i] = 0;
+    columnMetadata* r = column_clone(ws, m, i, CLONE_NAME | CLONE_TYPE);
+    if (!r) {
+        m->ids[i] = old_id;
+        return nullptr;
+    }
+    m->ids[i] = r->id;
+    if (!old) {
+        if (!metadata_default_column_name(ws, m, i)) {
+            m->ids[i] = old_id;
+            column_discard(r);
+            return nullptr;
+        }
+        return r;
+    }
+    // The clone took the old record's name for this column; a name that
+    // came out otherwise no longer stands for it.
+    if (old->name && (!r->name || strcmp(old->name, r->name) != 0) &&
+        tbbStrToUIntIntMapHashValue(t->names, old->name, m->key) == static_cast<int32_t>(i))
+        tbbStrToUIntIntMapHashRemove(t->names, old->name, m->key);
+    if (drop_reference(old->ref)) old->ref.release(&old->ref);
+    return r;
+}
+
 int metadata_attach_column(WorkspaceInfo* ws, metainfoRecord* m, uint64_t i) {
     metadataTables* t = tables(ws);
     if (!t || !m || i >= m->columns) return 0;

@@ -143,6 +143,14 @@ constexpr int CLONE_NAME = 1;
 constexpr int CLONE_TYPE = 2;
 constexpr int CLONE_EXTRA = 4; // with CLONE_TYPE: share the labels, copy the date format
 columnMetadata* column_clone(WorkspaceInfo* ws, metainfoRecord* m, uint64_t i, int flags);
+// The record of a dataframe value that only the value holds (its slot owns
+// the data, no symbol counts the record, one id a column): the one that
+// replacing it would free, so it may be changed in place. Null otherwise.
+metainfoRecord* metainfo_held_alone(WorkspaceInfo* ws, const ValueDescriptor* v);
+// Column i of a record held alone gets a new column record in place: the old
+// one's name (a default name where it had no record) and type, the old
+// record's reference released. Null when out of memory, the column as it was.
+columnMetadata* metainfo_renew_column(WorkspaceInfo* ws, metainfoRecord* m, uint64_t i);
 // 0, or 30 when the copy with a unique name cannot be made (id i is then 0).
 int metadata_attach_column(WorkspaceInfo* ws, metainfoRecord* m, uint64_t i);
 int column_take_from(WorkspaceInfo* ws, metainfoRecord* a, uint64_t i, metainfoRecord* b,

@@ -6,8 +6,11 @@
   - a workbook whose one sheet part of many rows is listed once, and one
     that lists the same part 100 times: the sheet is parsed when asked for,
     so the second costs about what the first does.
-Each time is the best of three runs of torvik; the files are written under
-the build tree. Usage: growth.py TORVIK SCRATCH"""
+Each time is the best of three runs of torvik; a ratio past its bound is
+measured again, twice at most, as a machine busy with other tests can slow
+one run of the pair: a loader that grows faster than it should is past the
+bound every time. The files are written under the build tree.
+Usage: growth.py TORVIK SCRATCH"""
 import os
 import shutil
 import subprocess
@@ -98,23 +101,30 @@ def main():
     failures = []
     small, large = 600, 2400
     for k in (small, large):
-        rows = table(20, k)
+        rows = table(80, k)
         with open(os.path.join(SCRATCH, f"wide{k}.csv"), "w") as f:
             for r in rows:
                 f.write(",".join(str(v) for v in r) + "\n")
         book(os.path.join(SCRATCH, f"wide{k}.xlsx"), rows, 1)
     for ext in ("csv", "xlsx"):
-        a, b = load_time(f"wide{small}.{ext}"), load_time(f"wide{large}.{ext}")
-        ratio = b / a
-        print(f"{ext}: {small} columns {a:.3f} s, {large} columns {b:.3f} s, ratio {ratio:.2f}")
-        if ratio > 8:
+        for attempt in range(3):
+            a, b = load_time(f"wide{small}.{ext}"), load_time(f"wide{large}.{ext}")
+            ratio = b / a
+            print(f"{ext}: {small} columns {a:.3f} s, {large} columns {b:.3f} s, "
+                  f"ratio {ratio:.2f}")
+            if ratio <= 8:
+                break
+        else:
             failures.append(f"{ext}: 4 times the columns take {ratio:.1f} times as long")
     rows = [["a", "b"]] + [[i, i / 4] for i in range(20000)]
     book(os.path.join(SCRATCH, "once.xlsx"), rows, 1)
     book(os.path.join(SCRATCH, "listed100.xlsx"), rows, 100)
-    a, b = load_time("once.xlsx"), load_time("listed100.xlsx")
-    print(f"one sheet part: listed once {a:.3f} s, 100 times {b:.3f} s, ratio {b / a:.2f}")
-    if b / a > 3:
+    for attempt in range(3):
+        a, b = load_time("once.xlsx"), load_time("listed100.xlsx")
+        print(f"one sheet part: listed once {a:.3f} s, 100 times {b:.3f} s, ratio {b / a:.2f}")
+        if b / a <= 3:
+            break
+    else:
         failures.append(f"a part listed 100 times takes {b / a:.1f} times as long as once")
     for line in failures:
         print("FAILED:", line)
