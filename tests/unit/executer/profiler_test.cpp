@@ -786,7 +786,10 @@ static bool counter_moves_in_steps() {
 // samples leave out what their own two readings of the counter cost, which
 // is more than the hook's work (counted in, it came to several times the
 // session). Readings a few nanoseconds apart are not exact: half as much
-// again will do.
+// again will do. A machine busy with other work can hold the thread back
+// inside the samples of a session: two sessions of up to seven within the
+// bounds will do, where an estimate that counts the readings in is out of
+// them every time.
 TEST(ProfilerSessionClock, TheSampledCostOfInlineHooksStaysWithinTheSession) {
     if (counter_moves_in_steps())
         GTEST_SKIP() << "the processor's counter moves in steps of many ticks here: a hook of a "
@@ -794,7 +797,7 @@ TEST(ProfilerSessionClock, TheSampledCostOfInlineHooksStaysWithinTheSession) {
     alignas(8) static const char code[64] = {};
     int in_bounds = 0;
     std::string seen;
-    for (int session = 0; session < 3; ++session) {
+    for (int session = 0; session < 7 && in_bounds < 2; ++session) {
         profiler_free();
         ASSERT_EQ(profiler_start(SESSION_CLOCK_MODE), 0);
         for (int i = 0; i < 1000000; ++i) marker(1, uint32_t(1 + i % 3), code + 8 * (i % 3));
