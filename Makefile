@@ -64,6 +64,7 @@ test-tsan: deps $(TSAN)/build.ninja
 # report shows only when the other access's stack can be restored: the
 # longest history keeps it, and a report that still lost it (seen about once
 # in twenty loaded runs, always inside oneTBB's nested sort) gets one rerun.
+	@$(call SEED_COSTS,$(TSAN))
 	@TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp history_size=7" scripts/stage "tests (ThreadSanitizer)" \
 	  $(NO_SCREEN) ctest --test-dir $(TSAN) --output-on-failure -j$(JOBS) -R '$(THREAD_TESTS)' -E '$(QT_THREAD_TESTS_LEFT_OUT)' \
 	  --repeat until-pass:2
@@ -79,6 +80,16 @@ $(FUZZ)/build.ninja:
 demo: build
 	@scripts/demo $(BUILD)
 
+# A new tree has no record of how long its tests take, and ctest then starts
+# them in the order they were defined: the longest, defined late, started
+# last and ran on alone at a stage's end (three minutes of the sanitizer
+# stage). tests/ctest_costs.txt holds, as ctest keeps them, the times of the
+# tests that take two seconds or more (the longer of a plain and a sanitizer
+# run), so that these start first; a tree that has run its tests keeps its
+# own record.
+SEED_COSTS = mkdir -p $(1)/Testing/Temporary && { test -s $(1)/Testing/Temporary/CTestCostData.txt || \
+  cp tests/ctest_costs.txt $(1)/Testing/Temporary/CTestCostData.txt; }
+
 # Each stage prints its time. The screen tests leave their pictures in
 # $(BUILD)/screens/. A test of the AddressSanitizer tree that fails gets one
 # rerun: LeakSanitizer's check at a process's end can itself fail ("LeakSanitizer
@@ -89,6 +100,8 @@ test: deps $(BUILD)/build.ninja $(ASAN)/build.ninja $(FUZZ)/build.ninja
 	@scripts/stage "build" cmake --build $(BUILD) -j$(JOBS)
 	@scripts/stage "build (AddressSanitizer)" cmake --build $(ASAN) -j$(JOBS)
 	@scripts/stage "build (libFuzzer, clang)" cmake --build $(FUZZ) -j$(JOBS) --target fuzz_targets
+	@$(call SEED_COSTS,$(BUILD))
+	@$(call SEED_COSTS,$(ASAN))
 	@scripts/stage "tests" ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 	@scripts/stage "tests (AddressSanitizer)" $(NO_SCREEN) ctest --test-dir $(ASAN) --output-on-failure -j$(JOBS) \
 	  --repeat until-pass:2
