@@ -188,6 +188,10 @@ void applyCanvasSize(OVGraphicsView* view, const qwtGraph* graph) {
 
 GfxWindow* GraphicsContainer::addGraph(const qwtGraph* graph, const SceneSettings* settings) {
     if (!graph || !graph->curves || graph->curveCount < 1) return nullptr;
+    // An earlier surface goes before the new one is made: a surface made
+    // while another still lives lost its box, grid and tick numbers once
+    // the earlier one was deleted, in the window and in every export.
+    if (graph->curves[0].graphType == GRAPH_SURFACE && surface()) delete takeCentralWidget();
     GfxWindow* window = createGraph(graph->curves[0].graphType);
     if (!window) return nullptr;
     // The next export starts from the canvas as it is now.

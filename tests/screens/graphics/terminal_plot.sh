@@ -62,6 +62,31 @@ assert [(a["type"], a["index"]) for a in graph["axes"]] == [
     ("x-axis", 0), ("y-axis", 0), ("x-axis", 1), ("y-axis", 1), ("z-axis", 0)]
 CHECK
 
+# A surface drawn while another fills the window replaces it and is drawn
+# as whole as the first: box grid and tick numbers around the shaded cells.
+# They are the picture's grey pixels (the viridis ramp holds no grey).
+cat >surfaces.ov <<'PROGRAM'
+x = seqa(1, 1, 4)';
+y = seqa(1, 1, 3);
+plotSurface(x, y, reshape(seqa(1, 1, 12), 3, 4));
+plotSave("first.png", 400|300, "px", 96);
+plotSurface(x, y, reshape(seqa(12, -1, 12), 3, 4));
+plotSave("second.png", 400|300, "px", 96);
+print "saved";
+PROGRAM
+"$ORVIK_BIN_DIR/torvik" -nb -b surfaces.ov >out.txt 2>err.txt ||
+    screen_fail "torvik ended with status $? on two surfaces: $(cat err.txt)"
+[[ "$(cat out.txt)" == "saved" ]] || screen_fail "torvik printed: $(cat out.txt)"
+cp second.png "$ORVIK_SCREENS_DIR/terminal_second_surface.png"
+for png in first.png second.png; do
+    grey=$(/usr/bin/python3 -c '
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1]).convert("RGB")
+print(sum(1 for p in im.getdata() if max(p) - min(p) < 12 and max(p) < 140))' "$png")
+    ((grey > 300)) || screen_fail "$png shows no axes: $grey grey pixels"
+done
+
 # An old-style surface picture (kept in memory, "notek") goes to a picture
 # window of the container and is saved as PNG.
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
