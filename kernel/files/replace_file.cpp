@@ -88,6 +88,43 @@ long replacement_pid(const char* name) {
     return std::strtol(p, nullptr, 10);
 }
 
+// Whether the target names a device, a pipe or a socket: a rename would put
+// the new file in place of the node itself (for a process that may, of
+// /dev/null or /dev/full for everyone), so the bytes are written into it.
+bool special_target(const char* target) {
+    struct stat st;
+    return lstat(target, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode) &&
+           !S_ISDIR(st.st_mode);
+}
+
+// Writes the whole temporary file into the special file target and removes
+// the temporary one: 0, or -1 with errno (a full device's ENOSPC).
+int write_into_special(const char* temp, const char* target) {
+    int err = 0;
+    const int in = open(temp, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int out = in < 0 ? -1 : open(target, O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+    if (in < 0 || out < 0) err = errno;
+    char buf[1 << 16];
+    while (!err) {
+        const ssize_t n = read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) err = errno;
+        if (n <= 0) break;
+        for (ssize_t done = 0; done < n && !err;) {
+            const ssize_t w = write(out, buf + done, size_t(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) err = w < 0 ? errno : EIO;
+            else done += w;
+        }
+    }
+    if (out >= 0 && close(out) != 0 && !err) err = errno;
+    if (in >= 0) close(in);
+    unlink(temp);
+    pending_file_drop(temp);
+    errno = err;
+    return err ? -1 : 0;
+}
+
 } // namespace
 
 void sweep_replacements_of_ended_runs(const char* target) {
@@ -125,6 +162,7 @@ int replacement_commit(const char* temp, const char* target) {
     bool ok = fd >= 0 && fsync(fd) == 0;
     int err = errno;
     if (fd >= 0) close(fd);
+    if (ok && special_target(target)) return write_into_special(temp, target);
     const int old = ok ? open_large_old_file(target) : -1;
     if (ok && rename(temp, target) != 0) {
         ok = false;
@@ -180,6 +218,7 @@ int replacement_finish(int fd, const char* temp, const char* target, bool whole)
         errno = err ? err : EIO;
         return -1;
     }
+    if (special_target(target)) return write_into_special(temp, target);
     if (rename(temp, target) != 0) {
         err = errno;
         unlink(temp);

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -104,6 +105,26 @@ TEST_P(FullDisk, AFailedWriteLeavesTheOldFile) {
     // With room again the same write replaces the file.
     run_text(w.big);
     EXPECT_GT(contents(w.file).size(), size_t(4096)) << w.file;
+}
+
+// A writer whose file is a device writes into it: a rename would put a file
+// in place of the node (of /dev/full or /dev/null for the whole machine,
+// run by root). The full device's refusal is the write's failure; the null
+// device takes the bytes. The node stays, and no temporary file is left.
+TEST_P(FullDisk, AWriteToADeviceGoesIntoItAndTheNodeStays) {
+    const Writer& w = GetParam();
+    for (const dev_t device : {makedev(1, 7), makedev(1, 3)}) {
+        unlink(w.file);
+        if (mknod(w.file, S_IFCHR | 0666, device) != 0)
+            GTEST_SKIP() << "no device nodes can be made here";
+        run_text(w.small);
+        struct stat st;
+        ASSERT_EQ(lstat(w.file, &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode)) << w.file << " is no longer the device";
+        EXPECT_EQ(st.st_rdev, device) << w.file;
+        EXPECT_EQ(names_in(dir_), std::vector<std::string>{w.file}) << "a temporary file stayed";
+    }
+    unlink(w.file);
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, FullDisk, ::testing::ValuesIn(kWriters),
