@@ -67,6 +67,14 @@ int rest_must_be_empty(cpd* cp, char* rest, uint32_t file_id, uint32_t line) {
     return 1;
 }
 
+// A block's condition or loop header compiled without a message of its own.
+// compile_expression gives 0 also when an earlier statement failed; the block
+// is opened all the same, so that its closing statement, break and continue
+// find it instead of reporting a mismatch that is not there.
+bool header_compiled(const cpd* cp, int r, uint32_t messages_before) {
+    return r == 1 || (r == 0 && cp->stmt_errors == messages_before && cp->errors > 0);
+}
+
 int push_entry(cpd* cp, uint32_t kind, char* position, uint32_t line, const char* text,
                uint32_t file_id) {
     if (control_stack_push(cp, kind, position, line)) {
@@ -81,8 +89,9 @@ int push_entry(cpd* cp, uint32_t kind, char* position, uint32_t line, const char
 
 int compile_if_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32_t line) {
     cp->assign_state = 2;
+    const uint32_t messages = cp->stmt_errors;
     int r = compile_expression(cp, cursor, pos, EXPR_PLAIN, cp->proc_open, file_id, line);
-    if (r != 1) return r;
+    if (!header_compiled(cp, r, messages)) return r;
     char* slot;
     if (emit_with_slot(cp, pos, IF, &slot)) return -1;
     if (push_entry(cp, IF, slot, line, *cursor, file_id)) return 0;
@@ -113,8 +122,9 @@ int compile_elseif_statement(cpd* cp, char** cursor, char** pos, uint32_t file_i
     if (cp->line_markers && emit_line_marker(cp, line, pos)) return 0;
     cp->assign_state = 2;
     *cursor = p;
+    const uint32_t messages = cp->stmt_errors;
     r = compile_expression(cp, cursor, pos, EXPR_PLAIN, cp->proc_open, file_id, line);
-    if (r != 1) return r;
+    if (!header_compiled(cp, r, messages)) return r;
     char* slot;
     if (emit_with_slot(cp, pos, IF, &slot)) return -1;
     if (push_entry(cp, ELSEIF, slot, line, *cursor, file_id)) return 0;
@@ -157,8 +167,9 @@ int compile_do_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, u
     if (push_entry(cp, DO, *pos, line, p, file_id)) return 0;
     if (cp->line_markers && emit_line_marker(cp, line, pos)) return 0;
     *cursor = p;
+    const uint32_t messages = cp->stmt_errors;
     int r = compile_expression(cp, cursor, pos, EXPR_PLAIN, cp->proc_open, file_id, line);
-    if (r != 1) return r;
+    if (!header_compiled(cp, r, messages)) return r;
     // Room for the test word, the exit GOTO and the aligned exit slot.
     const int64_t reserve = code_aligned8(*pos) ? 16 : 20;
     char* grown = program_buffer_grow(cp, *pos, reserve + 8);
@@ -213,8 +224,9 @@ int compile_for_statement(cpd* cp, char** cursor, char** pos, int opcode, uint32
         if (*p != '(') return count_error(cp, ERR_SYNTAX, p, file_id, line);
     }
     *cursor = p;
+    const uint32_t messages = cp->stmt_errors;
     int r = compile_expression(cp, cursor, pos, EXPR_PLAIN, cp->proc_open, file_id, line);
-    if (r != 1) return r;
+    if (!header_compiled(cp, r, messages)) return r;
     // Loops are numbered by their static nesting level, 1 for an outermost
     // loop of the procedure or program: the entry of the executer's loop
     // table that the loop uses, and the number vfor reads the counter by.

@@ -346,8 +346,11 @@ int compile_threadfor(cpd* cp, char* rest, char** pos, const char* statement, ui
     cp->threadfor_collecting = 1;
     threadfor_recording_start(cp);
     append_threadfor_statement(cp, statement, file_id, line);
+    const int depth = cp->mstp;
     const int r = compile_for_statement(cp, &rest, pos, THREADFOR, file_id, line);
-    if (r != 1) {
+    // A loop that opened its block (also after an earlier failed statement)
+    // goes on collecting its body up to threadendfor.
+    if (r != 1 && cp->mstp == depth) {
         free_threadfor_body(cp);
         threadfor_state_clear(cp);
     }

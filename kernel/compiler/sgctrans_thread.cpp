@@ -156,11 +156,16 @@ int compile_threadstat_statement(void* context, cpd* cp, char** cursor, char** p
     const int opened = open_block(cp, pos, p, file_id, line);
     if (opened != 1) return opened;
     const int depth = cp->mstp;
+    const uint32_t messages = cp->stmt_errors;
     const int r = compile_statement(context, cp, p, file_id, line, pos, origin);
-    if (r != 1) return r;
+    // The statement compiled without a message of its own: an earlier failed
+    // statement makes the result 0 too, and the block is closed all the same.
+    const bool compiled = r == 1 || (r == 0 && cp->stmt_errors == messages && cp->errors > 0);
+    if (!compiled) return r;
     if (cp->mstp != depth || !control_stack_top_is(cp, {THREADBEGIN}))
         return mismatch(cp, THREADEND, file_id, line);
-    return close_block(cp, pos);
+    const int closed = close_block(cp, pos);
+    return closed == 1 ? r : closed;
 }
 
 void threadfor_recording_start(cpd* cp) {

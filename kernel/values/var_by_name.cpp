@@ -69,7 +69,7 @@ int local_position(const ExecContext* ctx, const std::string& name) {
     for (uint32_t i = 0; i < p->table_entries; ++i) {
         char entry[33] = {};
         std::memcpy(entry, table[i].name, 32);
-        if (strncasecmp(entry, name.c_str(), 32) == 0 && name.size() <= 32) return int(i) + 1;
+        if (strncasecmp(entry, name.c_str(), 32) == 0) return int(i) + 1;
     }
     return 0;
 }
@@ -111,7 +111,7 @@ int intrinsic_varget(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
         const std::string rest = name.substr(1);
         char key[33] = {};
         std::snprintf(key, sizeof key, "%s", rest.c_str());
-        const int64_t off = rest.size() <= 32 ? global_symbol_lookup(ws, key, 0) : -1;
+        const int64_t off = global_symbol_lookup(ws, key, 0);
         if (off < 0)
             return stop_with(ctx, ws, stack, holder, top, ERR_UNDEFINED_SYMBOL, rest.c_str());
         value_release(ws, &stack[top]);
@@ -120,7 +120,7 @@ int intrinsic_varget(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
     }
     char key[33] = {};
     std::snprintf(key, sizeof key, "%s", name.c_str());
-    const int64_t off = name.size() <= 32 ? global_symbol_lookup(ws, key, 0) : -1;
+    const int64_t off = global_symbol_lookup(ws, key, 0);
     GlobalSymbolRecord* rec = off >= 0 ? global_symbol_record(ws, off) : nullptr;
     if (!rec) return stop_with(ctx, ws, stack, holder, top, ERR_UNDEFINED_SYMBOL, name.c_str());
     return take_value(ctx, ws, stack, holder, top, &rec->value, name);
@@ -138,7 +138,8 @@ int intrinsic_varput(ExecContext* ctx, WorkspaceInfo* ws, ValueDescriptor* stack
         return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
     char key[33] = {};
     std::snprintf(key, sizeof key, "%s", name.c_str());
-    const int64_t off = name.size() <= 32 && !name.empty() ? global_symbol_lookup(ws, key, 1) : -1;
+    // A symbol is named by its first 32 characters; an empty name names none.
+    const int64_t off = !name.empty() ? global_symbol_lookup(ws, key, 1) : -1;
     if (off < 0) {
         value_release(ws, value);
         set_scalar(value, 0);
