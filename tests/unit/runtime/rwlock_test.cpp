@@ -98,8 +98,9 @@ TEST(RWLock, ReadersJoinReadersWhileAWriterWaits) {
         rwlock_unlock(&lock);
     });
     while (waiting_writers(&lock) == 0) std::this_thread::yield();
-    // Another thread reads at once, and so does the first reader again: a
-    // reader that reads twice never waits for a writer that waits for it.
+    // Other readers get in at once: a reader arriving while others read is
+    // admitted, which is also what lets a reader that holds the lock read
+    // again without waiting for a writer that waits for it.
     std::atomic<bool> read{false};
     std::thread reader([&] {
         rwlock_read_lock(&lock);
@@ -109,7 +110,6 @@ TEST(RWLock, ReadersJoinReadersWhileAWriterWaits) {
     EXPECT_TRUE(becomes_true(read));
     std::atomic<bool> again{false};
     std::thread twice([&] {
-        // Stands for the first reader's own nested read: it holds already.
         rwlock_read_lock(&lock);
         again = true;
     });
