@@ -155,9 +155,9 @@ int64_t take_record(cpd* cp, const char* name, uint32_t kind, uint32_t file_id, 
         }
         if (old != KEYWORD && old != PROC && old != FUN) {
             post(cp,
-                 old == MAT      ? ERR_MATRIX_REDEFINITION
-                 : old == STRING ? ERR_STRING_REDEFINITION
-                                 : ERR_PROC_REDEFINITION,
+                 old == MAT || old == SCALAR ? ERR_MATRIX_REDEFINITION
+                 : old == STRING             ? ERR_STRING_REDEFINITION
+                                             : ERR_PROC_REDEFINITION,
                  name, file_id, line);
             return -1;
         }

@@ -22,6 +22,7 @@
 #include "executer.h"
 #include "flow.h"
 #include "globals.h"
+#include "library.h"
 #include "paths.h"
 #include "source_files.h"
 #include "strucsup.h"
@@ -270,9 +271,18 @@ std::string read_word(const char** p) {
     return w;
 }
 
-int definition_of(WorkspaceInfo* ws, const std::string& type) {
-    const StructDefList* table = ws ? struct_defs_working(ws) : nullptr;
-    return table ? struct_def_find(table, type.c_str()) : -1;
+// The index of a structure type, loaded from the active libraries (when a
+// compilation is given) if the workspace does not define it yet: a procedure
+// that returns a library type may be the first user of that type.
+int definition_of(WorkspaceInfo* ws, cpd* cp, const std::string& type) {
+    StructDefList* table = ws ? struct_defs_working(ws) : nullptr;
+    if (!table || type.empty()) return -1;
+    int at = struct_def_find(table, type.c_str());
+    if (at >= 0 || !cp) return at;
+    if (struct_def_load_from_library(cp, workspace_libraries(ws), table, type.c_str(), 0, 0,
+                                     nullptr, 0) != 0)
+        return -1;
+    return struct_def_find(table, type.c_str());
 }
 
 // A line that ends inside an @ comment is passed over; "//" ends the line.
@@ -301,7 +311,8 @@ bool open_file(FILE** f, const char* path) {
     return true;
 }
 
-int body_types(WorkspaceInfo* ws, const char* path, const char* name, ReturnTypeEntry* out) {
+int body_types(WorkspaceInfo* ws, cpd* cp, const char* path, const char* name,
+               ReturnTypeEntry* out) {
     FILE* f = nullptr;
     if (!open_file(&f, path)) return 0;
     std::vector<char> buf(LINE_SIZE);
@@ -327,7 +338,7 @@ int body_types(WorkspaceInfo* ws, const char* path, const char* name, ReturnType
                     out[i] = {6, -1};
                     for (auto& d : decls)
                         if (strcasecmp(d.second.c_str(), names[i].c_str()) == 0) {
-                            int def = definition_of(ws, d.first);
+                            int def = definition_of(ws, cp, d.first);
                             if (def >= 0) out[i] = {19, def};
                         }
                     if (out[i].type != out[0].type || out[i].definition != out[0].definition) {
@@ -372,7 +383,7 @@ int body_types(WorkspaceInfo* ws, const char* path, const char* name, ReturnType
 } // namespace
 
 int scan_return_types(WorkspaceInfo* ws, const char* path, const char* name,
-                      ReturnTypeEntry* entries) {
+                      ReturnTypeEntry* entries, cpd* cp) {
     FILE* f = nullptr;
     if (!open_file(&f, path)) return 0;
     std::vector<char> buf(LINE_SIZE), more(LINE_SIZE);
@@ -407,7 +418,7 @@ int scan_return_types(WorkspaceInfo* ws, const char* path, const char* name,
             p = skip_space(p);
             if (strncasecmp(p, "struct ", 7) == 0) {
                 p = skip_space(p + 7);
-                int def = definition_of(ws, read_word(&p));
+                int def = definition_of(ws, cp, read_word(&p));
                 entries[count++] = def >= 0 ? ReturnTypeEntry{19, def} : ReturnTypeEntry{-1, -1};
             } else if (strncasecmp(p, "matrix", 6) == 0 && !word_char(p[6])) {
                 p += 6;
@@ -425,7 +436,7 @@ int scan_return_types(WorkspaceInfo* ws, const char* path, const char* name,
         }
     }
     std::fclose(f);
-    if (by_body) return body_types(ws, path, name, entries);
+    if (by_body) return body_types(ws, cp, path, name, entries);
     return count > 0 ? count : 0;
 }
 
@@ -436,7 +447,7 @@ void apply_scanned_return_types(cpd* cp, const char* name) {
     path[1023] = 0;
     normalize_path(path);
     ReturnTypeEntry entries[64];
-    const int n = scan_return_types(cp->ws, path, name, entries);
+    const int n = scan_return_types(cp->ws, path, name, entries, cp);
     if (n <= 0) return;
     if (cp->multi_target_count == 0) {
         if (entries[0].type == GSTRUCT && entries[0].definition >= 0) {

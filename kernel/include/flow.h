@@ -112,14 +112,15 @@ int scan_keyword_defaults(cpd* cp, const char* name, uint32_t type_word, char** 
 
 // What the source of a procedure not compiled yet says of the values it
 // returns: entries {19, definition} for a structure, {6, -1} for a matrix,
-// {-1, -1} for an unknown structure type. The count of entries (at most 64),
-// 0 when the source gives no types.
+// {-1, -1} for an unknown structure type. A type the workspace does not know
+// yet is loaded from the active libraries when cp is given. The count of
+// entries (at most 64), 0 when the source gives no types.
 struct ReturnTypeEntry {
     int32_t type;
     int32_t definition;
 };
 int scan_return_types(WorkspaceInfo* ws, const char* path, const char* name,
-                      ReturnTypeEntry* entries);
+                      ReturnTypeEntry* entries, cpd* cp = nullptr);
 // Gives the recorded assignment targets of a call of name, a procedure the
 // library index lists but that is not compiled yet, the structure types its
 // source declares.

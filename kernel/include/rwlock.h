@@ -1,7 +1,9 @@
 // Readers-writer lock of the workspace's shared tables (structure
-// definitions, library list): writers are preferred (readers wait while a
-// writer holds the lock or waits for it) and a writer may lock again, for
-// reading or writing, on its own thread.
+// definitions, library list): writers are preferred when the lock falls free
+// (a reader arriving at a free lock waits while a writer waits), readers
+// arriving while others read join them, a writer may lock again, for reading
+// or writing, on its own thread, and a thread cancelled while it waits leaves
+// the lock as if it had never asked.
 #pragma once
 
 #include <pthread.h>

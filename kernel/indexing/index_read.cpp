@@ -54,6 +54,8 @@ int fast_scalar_subscript(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressH
         return top - 1;
     }
     if (code == SPARSEMAT) {
+        // A declared sparse matrix holds the empty value until it is assigned.
+        if (var->type & tw::EMPTY) return raise_error(ws, stack, holder, top, ERR_NOT_INITIALIZED);
         const int64_t m = var->rows, n = var->cols;
         if (m != 1 && n != 1) return raise_error(ws, stack, holder, top, ERR_MATRIX_AS_VECTOR);
         const bool row = m == 1;
@@ -127,7 +129,8 @@ int op_rbrk(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
     const uint32_t code = type_code(&value);
     if (code == SCALAR)
         return index_read_matrix(ws, ref, index, &value, stack, holder, fb, top - 1);
-    if (value.rows == 0) return raise_error(ws, stack, holder, top, ERR_NOT_INITIALIZED);
+    if (value.rows == 0 || (code == SPARSEMAT && (value.type & tw::EMPTY)))
+        return raise_error(ws, stack, holder, top, ERR_NOT_INITIALIZED);
     switch (code) {
     case MAT:
         return index_read_matrix(ws, ref, index, &value, stack, holder, fb, top - 1);

@@ -130,6 +130,8 @@ int direct_comma_element(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHa
         return top - 2;
     }
     if (code == SPARSEMAT) {
+        // A declared sparse matrix holds the empty value until it is assigned.
+        if (var->type & tw::EMPTY) return raise_error(ws, stack, holder, top, ERR_NOT_INITIALIZED);
         const int64_t m = var->rows, n = var->cols;
         if ((r != 0 && r > m) || (c != 0 && c > n))
             return raise_error(ws, stack, holder, top, ERR_INDEX_RANGE);
