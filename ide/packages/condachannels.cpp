@@ -137,8 +137,7 @@ QString channelOptions(bool withDefault) {
     const QStringList list = channels(true, withDefault);
     if (list.isEmpty()) return QString();
     QString options;
-    for (const QString& channel : list)
-        options += QStringLiteral(" -c ") + quotedArgument(channel);
+    for (const QString& channel : list) options += QStringLiteral(" -c ") + quotedArgument(channel);
     return options + QStringLiteral(" --override-channels ");
 }
 

@@ -394,7 +394,9 @@ class CondaRunnerTest : public QObject {
         CondaUtils::search();
         QStringList expected = {"search", "-c", product, "-c", free};
         for (const QString& channel : odd) expected << "-c" << channel;
-        expected << "--override-channels" << "-q" << "--json";
+        expected << "--override-channels"
+                 << "-q"
+                 << "--json";
         QCOMPARE(stand.lastArgv(), expected);
         QCOMPARE(answerer.reports.size(), 0);
     }
