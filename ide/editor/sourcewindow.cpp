@@ -66,9 +66,10 @@ SourceWindow::SourceWindow(QWidget* parent)
     m_functionButton->setIcon(codeModelIcon(3));
     m_functionButton->setEnabled(false);
     m_functionButton->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_functionMenu = new QMenu(m_functionButton);
+    m_functionButton->setToolTip(tr("Function Browser"));
+    m_functionMenu = new QMenu(tr("Function Browser"), m_functionButton);
     m_functionButton->setMenu(m_functionMenu);
-    m_optionsMenu = new QMenu;
+    m_optionsMenu = new QMenu(tr("Function Browser Options"));
     m_sortAction = m_optionsMenu->addAction(tr("Sort Alphabetically"));
     m_sortAction->setCheckable(true);
     connect(m_sortAction, &QAction::toggled, this, [this](bool on) {
@@ -191,12 +192,15 @@ void SourceWindow::updateFunctionList(const QStringList& funcs) {
     static const QRegularExpression blankRuns(QStringLiteral("\\s{2,}"));
     for (const QString& entry : funcs) {
         const QStringList parts = entry.split(QLatin1Char('|'));
-        QString label = parts.first() + parts.last();
-        if (label.size() > 100) label = label.left(100) + QStringLiteral("...)");
+        // The menu shows at most 100 characters of a long argument list;
+        // the tool tip shows the whole of it.
+        QString whole = parts.first() + parts.last();
+        QString label = whole.size() > 100 ? whole.left(100) + QStringLiteral("...)") : whole;
+        whole.replace(blankRuns, QStringLiteral(" "));
         label.replace(blankRuns, QStringLiteral(" "));
         auto* action = new QAction(label, m_functionMenu);
         action->setData(parts);
-        action->setToolTip(label);
+        action->setToolTip(whole);
         action->setIcon(
             codeModelIcon(label.startsWith(QLatin1String("struct "), Qt::CaseInsensitive) ? 0 : 3));
         m_functionActions.append(action);

@@ -43,6 +43,7 @@ class SourceWindow : public OVFindWindow {
     QToolButton* functionBrowserButton() const { return m_functionButton; }
     QMenu* functionMenu() const { return m_functionMenu; }
     QAction* sortAction() const { return m_sortAction; }
+    QMenu* optionsMenu() const { return m_optionsMenu; }
     QList<QAction*> functionActions() const { return m_functionActions; }
     Core::InfoBar* infoBar() const { return m_infoBar; }
     QList<QWidget*> infoWidgets() const;

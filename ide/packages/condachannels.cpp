@@ -127,11 +127,18 @@ QStringList channels(bool withProductChannels, bool withDefault) {
     return list;
 }
 
+QString quotedArgument(const QString& text) {
+    QString inner = text;
+    inner.replace(QLatin1Char('"'), QLatin1String("\"\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
 QString channelOptions(bool withDefault) {
     const QStringList list = channels(true, withDefault);
     if (list.isEmpty()) return QString();
-    return QStringLiteral(" -c \"%1\" --override-channels ")
-        .arg(list.join(QStringLiteral("\" -c \"")));
+    QString options;
+    for (const QString& channel : list) options += QStringLiteral(" -c ") + quotedArgument(channel);
+    return options + QStringLiteral(" --override-channels ");
 }
 
 QString channelBaseUrl(const QString& channelUrl) {

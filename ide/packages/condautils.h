@@ -51,6 +51,11 @@ bool configAppend(const QString& key, const QString& value);
 bool configRemove(const QString& key, const QString& value);
 bool configRemoveKey(const QString& key);
 QStringList channels(bool withProductChannels, bool withDefault);
+// One argument of a command line that QProcess::splitCommand splits: in
+// double quotes, each double quote inside written as three (the splitter
+// reads three quotes in a row as one literal quote), so blanks and quotes in
+// a channel that another tool configured neither split it nor add options.
+QString quotedArgument(const QString& text);
 QString channelOptions(bool withDefault);
 QString channelBaseUrl(const QString& channelUrl);
 void fetchChannelData(const QString& channelUrl,

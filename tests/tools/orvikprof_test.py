@@ -8,6 +8,7 @@ reports are worked out by hand.
 import os
 import resource
 import shutil
+import stat
 import subprocess
 import sys
 import tempfile
@@ -158,7 +159,11 @@ class Reports(unittest.TestCase):
         )
         for args, message in cases:
             self.assertEqual(self.run_prof(*args), ("", message, 1), args)
-        # A report that cannot be written is no success.
+        # A report that cannot be written is no success. Only a real full
+        # device shows it: where /dev/full is missing, opening it would make
+        # a plain file in /dev that takes the report.
+        if not os.path.exists("/dev/full") or not stat.S_ISCHR(os.stat("/dev/full").st_mode):
+            return
         with open("/dev/full", "w") as full:
             r = subprocess.run([ORVIKPROF, "good.oco"], cwd=self.dir, stdout=full,
                                stderr=subprocess.PIPE, text=True, timeout=60)

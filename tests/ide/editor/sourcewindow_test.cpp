@@ -143,9 +143,14 @@ class SourceWindowTest : public QObject {
         const QString wide = "wide (" + longArgs + ")";
         QCOMPARE(menuLabels(window),
                  QStringList({"zeta (x)", "alpha (y)", "zeta (x)", wide.left(100) + "...)"}));
-        // The tool tip keeps the label, the jump the whole entry.
+        // The label is cut; its tool tip and the jump keep the whole entry.
+        QCOMPARE(window.functionActions().at(3)->toolTip(), wide);
+        QCOMPARE(window.functionActions().at(0)->toolTip(), QString("zeta (x)"));
         QCOMPARE(window.functionActions().at(3)->data().toStringList().last(),
                  " (" + longArgs + ")");
+        QCOMPARE(window.functionMenu()->title(), QString("Function Browser"));
+        QCOMPARE(window.optionsMenu()->title(), QString("Function Browser Options"));
+        QCOMPARE(window.functionBrowserButton()->toolTip(), QString("Function Browser"));
         window.setFunctionBrowserSorting(true);
         QCOMPARE(menuLabels(window),
                  QStringList({"alpha (y)", wide.left(100) + "...)", "zeta (x)"}));

@@ -382,6 +382,25 @@ class CondaRunnerTest : public QObject {
         QCOMPARE(answerer.reports.size(), 0);
     }
 
+    // A channel that another tool wrote into the configuration reaches conda
+    // as one argument each, whatever quotes and blanks it holds.
+    void channelsWithQuotesStayOneArgument() {
+        conda_test::ModalAnswerer answerer;
+        const QStringList odd = {"a \"b\" -c evil", "\"", "x\"", "\" y", "p\"\"\"q r"};
+        QJsonArray configured;
+        for (const QString& channel : odd) configured.append(channel);
+        stand.setState(QJsonObject{{"channels", configured}});
+        stand.clearCalls();
+        CondaUtils::search();
+        QStringList expected = {"search", "-c", product, "-c", free};
+        for (const QString& channel : odd) expected << "-c" << channel;
+        expected << "--override-channels"
+                 << "-q"
+                 << "--json";
+        QCOMPARE(stand.lastArgv(), expected);
+        QCOMPARE(answerer.reports.size(), 0);
+    }
+
     void channelBaseUrls() {
         QCOMPARE(CondaUtils::channelBaseUrl("https://h/pkgs/main/linux-64"),
                  QString("https://h/pkgs/main"));

@@ -136,6 +136,10 @@ class FileSaverTest : public QObject {
 
     void writeFailureOnTheFullDevice() {
         // Plain writes only: a safe save never writes a device in place.
+        // Without the device, the saver would make a plain file in /dev.
+        struct stat device;
+        if (stat("/dev/full", &device) != 0 || !S_ISCHR(device.st_mode))
+            QSKIP("/dev/full is no character device here");
         setSafeWrite(false);
         FileSaver saver("/dev/full");
         QVERIFY(!saver.hasError());
