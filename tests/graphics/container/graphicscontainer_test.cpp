@@ -4,6 +4,7 @@
 // by content with independent readers.
 #include <QtCharts/QXYSeries>
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -697,6 +698,10 @@ class GraphicsContainerTest : public QObject {
 
     // A picture that cannot be written whole is a failure, not a saved file.
     void pngOnAFullDisk() {
+        // Only a real full device refuses the write: where /dev/full is
+        // missing or a plain file, the picture would go into /dev.
+        if (!QFileInfo("/dev/full").exists() || QFileInfo("/dev/full").isFile())
+            QSKIP("/dev/full is no device here");
         const QString path = dir.filePath("full.png");
         QVERIFY(QFile::link("/dev/full", path));
         GraphicsContainer c;
