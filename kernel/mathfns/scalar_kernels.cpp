@@ -34,9 +34,8 @@ double gamma_lanczos(int32_t* status, double x) {
         *status = 1;
         return x;
     }
-    if (x > 169.0) return 1.7976931348623157e308;
     if (x == 1.0) return 1.0;
-    const double t = std::exp((x + 0.5) * std::log(x + 5.5) - (x + 5.5));
+    const double e = (x + 0.5) * std::log(x + 5.5) - (x + 5.5);
     double s = 1.000000000190015;
     s += 76.1800917294146 / (x + 1);
     s -= 86.50532032941678 / (x + 2);
@@ -44,7 +43,13 @@ double gamma_lanczos(int32_t* status, double x) {
     s -= 1.231739572450155 / (x + 4);
     s += 0.001208650973866179 / (x + 5);
     s -= 5.395239384953e-06 / (x + 6);
-    return t * 2.5066282746310007 * s / x;
+    if (x <= 169.0) return std::exp(e) * 2.5066282746310007 * s / x;
+    // Above 169 the power term alone overflows while the value is still
+    // finite up to about 171.62: it is taken as the square of its half, and
+    // a value past the double range stays at the largest double.
+    const double h = std::exp(0.5 * e);
+    const double g = h * (h * 2.5066282746310007 * s / x);
+    return g > 1.7976931348623157e308 ? 1.7976931348623157e308 : g;
 }
 
 void complex_divide(double* re_out, double* im_out, double a, double b, double c, double d) {

@@ -2,6 +2,8 @@
 // rndcauchy, rndgumbel, rndrayleigh, rndbeta and rndlognorm inside the
 // variate frame. rndgumbel draws the minimum-type law, location + scale
 // ln(-ln(1 - u)).
+#include <cmath>
+
 #include "codeword.h"
 #include "error_numbers.h"
 #include "mkl_vsl_variates.h"
@@ -40,10 +42,20 @@ int one_rayleigh(mkl::VslStream* s, int n, double* out, const double* v) {
 int one_beta(mkl::VslStream* s, int n, double* out, const double* v) {
     return mkl::vdRngBeta(mkl::VSL_RNG_METHOD_BETA_CJA_ACCURATE, s, n, out, v[0], v[1], 0.0, 1.0);
 }
-// mean and stdDev are those of ln x.
+// mean and stdDev are those of ln x. The mean has no test: one that is not
+// finite (a missing value included) is not passed to the generator, which
+// takes only finite ones; the numbers are drawn about 0, so that the stream
+// moves on as for any mean, and x = e^mean e^(stdDev z) then is that
+// missing value, 0 or +INF in every element.
 int one_lognormal(mkl::VslStream* s, int n, double* out, const double* v) {
-    return mkl::vdRngLognormal(mkl::VSL_RNG_METHOD_LOGNORMAL_BOXMULLER2_ACCURATE, s, n, out, v[0],
-                               v[1], 0.0, 1.0);
+    const double mean = v[0];
+    const bool finite = std::isfinite(mean);
+    const int status = mkl::vdRngLognormal(mkl::VSL_RNG_METHOD_LOGNORMAL_BOXMULLER2_ACCURATE, s, n,
+                                           out, finite ? mean : 0.0, v[1], 0.0, 1.0);
+    if (status != 0 || finite) return status;
+    const double x = std::isnan(mean) ? mean : (mean > 0 ? mean : 0.0);
+    for (int i = 0; i < n; ++i) out[i] = x;
+    return status;
 }
 
 // How a member differs: whether its state is looked at before its

@@ -153,7 +153,8 @@ TEST(GammaLanczos, ValuesAndRefusals) {
     }
     int32_t status = 0;
     EXPECT_EQ(gamma_lanczos(&status, 1.0), 1.0);
-    EXPECT_EQ(gamma_lanczos(&status, 170.0), DBL_MAX);
+    EXPECT_NEAR(gamma_lanczos(&status, 170.0) / 4.269068009004705e304, 1.0, 1e-9);
+    EXPECT_EQ(gamma_lanczos(&status, 171.7), DBL_MAX);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(gamma_lanczos(&status, 0.0), 0.0);
     EXPECT_EQ(status, 1);
