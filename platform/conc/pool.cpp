@@ -439,16 +439,21 @@ bool post_to_slot(Workers* w, Pool* p, const Job& job) {
     for (;;) {
         int sleeper = -1;
         uint32_t sleeper_word = 0;
+        // A FREE slot that changed before the hand-over: its worker may have
+        // gone to sleep just then, and is idle all the same.
+        bool changed = false;
         for (int k = 0; k < n; ++k) {
             const int i = first + k < n ? first + k : first + k - n;
             const uint32_t v = w->slots[i].word.load(std::memory_order_relaxed);
             if (state_of(v) == FREE) {
                 if (hand_over(w, p, i, v, job)) return true;
+                changed = true;
             } else if (state_of(v) == SLEEP && sleeper < 0) {
                 sleeper = i;
                 sleeper_word = v;
             }
         }
+        if (sleeper < 0 && changed) continue;
         if (sleeper < 0) return false;
         if (hand_over(w, p, sleeper, sleeper_word, job)) return true;
         // The sleeper woke or was taken meanwhile: look again.
