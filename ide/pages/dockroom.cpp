@@ -8,6 +8,7 @@
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QStyle>
+#include <QtWidgets/QTabBar>
 
 #include <algorithm>
 #include <climits>
@@ -365,6 +366,15 @@ bool widenSides(QMainWindow* window) {
     return true;
 }
 
+// Docks put behind tabs one after another can leave the window a tab bar
+// it no longer uses, empty but shown where the bar of a tab strip now is,
+// over it: a click on a tab there would reach the empty bar. Such a bar goes
+// below the docks and the bars in use.
+void lowerEmptyTabBars(QMainWindow* window) {
+    for (QTabBar* bar : window->findChildren<QTabBar*>(QString(), Qt::FindDirectChildrenOnly))
+        if (bar->count() == 0 && bar->isVisible()) bar->lower();
+}
+
 class Watcher : public QObject {
   public:
     using QObject::QObject;
@@ -456,9 +466,11 @@ void fit(QMainWindow* window, QDockWidget* shown, bool share) {
     if (widenSides(window))
         for (Qt::DockWidgetArea area : {Qt::BottomDockWidgetArea, Qt::TopDockWidgetArea})
             fitStrip(window, area, nullptr);
-    if (!share) return;
-    giveShare(window, Qt::TopDockWidgetArea, Qt::BottomDockWidgetArea, Qt::Vertical);
-    giveShare(window, Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea, Qt::Horizontal);
+    if (share) {
+        giveShare(window, Qt::TopDockWidgetArea, Qt::BottomDockWidgetArea, Qt::Vertical);
+        giveShare(window, Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea, Qt::Horizontal);
+    }
+    lowerEmptyTabBars(window);
 }
 
 } // namespace DockRoom
