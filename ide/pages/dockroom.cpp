@@ -21,6 +21,9 @@ namespace {
 // list's few columns, a form's labels and fields), and the console's
 // least width, in characters of its own font.
 constexpr int kDockColumns = 24;
+// A side dock narrowed to make room for a strip across keeps a list's
+// names: this many average characters, or what it needs where that is more.
+constexpr int kSideColumns = 30;
 constexpr int kConsoleColumns = 40;
 constexpr int kDockLines = 4;
 constexpr int kConsoleLines = 5;
@@ -108,9 +111,10 @@ void settle() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
-// Narrows the docks of the left and right areas, each down to what it needs,
-// by the width given, the left area's first; true when they did, false
-// (leaving them as they are) when they cannot give that much.
+// Narrows the docks of the left and right areas, each down to what it needs
+// and to no fewer than kSideColumns, by the width given, the left area's
+// first; true when they did, false (leaving them as they are) when they
+// cannot give that much.
 bool narrowSides(QMainWindow* window, int width) {
     QList<QDockWidget*> docks;
     QList<int> widths;
@@ -122,8 +126,10 @@ bool narrowSides(QMainWindow* window, int width) {
         int now = 0;
         int least = 0;
         for (QDockWidget* dock : shown) {
+            const QWidget* content = dock->widget() ? dock->widget() : dock;
             now = std::max(now, dock->width());
-            least = std::max(least, need(dock, Qt::Horizontal));
+            least = std::max({least, need(dock, Qt::Horizontal),
+                              kSideColumns * content->fontMetrics().averageCharWidth()});
         }
         const int give = std::min(width, now - least);
         if (give <= 0) continue;
