@@ -251,8 +251,8 @@ bool fitStrip(QMainWindow* window, Qt::DockWidgetArea area, QDockWidget* shown) 
             const int with = neededWith(g);
             const bool fits = with <= room;
             for (QDockWidget* dock : strip[g]) {
-                const bool wider =
-                    partner && dock->width() * dock->height() > partner->width() * partner->height();
+                const bool wider = partner && dock->width() * dock->height() >
+                                                  partner->width() * partner->height();
                 const bool partnerFits = partnerNeed <= room;
                 if (!partner || (fits && !partnerFits) ||
                     (fits == partnerFits && (fits ? wider : with < partnerNeed))) {
@@ -274,8 +274,8 @@ bool fitStrip(QMainWindow* window, Qt::DockWidgetArea area, QDockWidget* shown) 
         for (int g = 0; g < strip.size(); ++g)
             if (g != moverGroup && !withoutConsole(strip[g])) consoleGroup = g;
         bool below = false;
-        if (consoleGroup >= 0 && (!partner || (partnerNeed > room &&
-                                               neededWith(consoleGroup) < partnerNeed))) {
+        if (consoleGroup >= 0 &&
+            (!partner || (partnerNeed > room && neededWith(consoleGroup) < partnerNeed))) {
             const QList<QDockWidget*>& group = strip[consoleGroup];
             partner = nullptr;
             for (QDockWidget* dock : group)

@@ -224,12 +224,17 @@ void expectConsoleRoom(MainWindow& window, EditorWindow* editor, const QString& 
     const long end = text->SendScintilla(B::SCI_GETLENGTH);
     const long start = end - kWorkLine.size();
     const long last = text->SendScintilla(B::SCI_POSITIONBEFORE, end);
-    const auto xAt = [&](long pos) { return int(text->SendScintilla(B::SCI_POINTXFROMPOSITION, 0, pos)); };
-    const auto yAt = [&](long pos) { return int(text->SendScintilla(B::SCI_POINTYFROMPOSITION, 0, pos)); };
+    const auto xAt = [&](long pos) {
+        return int(text->SendScintilla(B::SCI_POINTXFROMPOSITION, 0, pos));
+    };
+    const auto yAt = [&](long pos) {
+        return int(text->SendScintilla(B::SCI_POINTYFROMPOSITION, 0, pos));
+    };
     const int width = text->viewport()->width();
     const int lines = int(text->SendScintilla(B::SCI_LINESONSCREEN));
     const bool typed = text->text().endsWith(kWorkLine);
-    screentest::expect(typed && xAt(start) >= 0 && xAt(end) <= width && yAt(start) == yAt(end),
+    const bool unscrolled = text->SendScintilla(B::SCI_GETXOFFSET) == 0;
+    screentest::expect(typed && unscrolled && xAt(end) <= width && yAt(start) == yAt(end),
                        QStringLiteral("%1: the Command Window (%2, its text %3 px wide) does not "
                                       "show %4 characters on a line (they run from x %5 to %6)")
                            .arg(at, size(console))
@@ -259,12 +264,13 @@ void expectConsoleRoom(MainWindow& window, EditorWindow* editor, const QString& 
             if (!image.valid(x, y)) continue;
             const QColor c = image.pixelColor(x, y);
             if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
-                    std::abs(c.blue() - background.blue()) > 120)
+                    std::abs(c.blue() - background.blue()) >
+                120)
                 ++drawn;
         }
     screentest::expect(typed && drawn >= 3,
                        QStringLiteral("%1: %2 shows no glyph where the line's last character "
-                                      "lies (%3 dark pixels at %4,%5)")
+                                      "lies (%3 pixels drawn at %4,%5)")
                            .arg(at, picture + started::dpiSuffix())
                            .arg(drawn)
                            .arg(pixels.x())
