@@ -53,6 +53,8 @@ OVProgramOutput::OVProgramOutput(QWidget* parent) : AbstractQsciScintilla(parent
     setAcceptDrops(false);
     setMarginType(PromptMargin, SymbolMargin);
     setMarginWidth(PromptMargin, 16 + 10);
+    // What the view draws left of the text, for the room the docks leave it.
+    setProperty("textInset", 16 + 10);
     setMarginWidth(0, 0);
     setMarginMarkerMask(PromptMargin, 1 << PromptMarker);
 }

@@ -4,10 +4,11 @@
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
-#include <QtWidgets/QAction>
+#include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QStyle>
+#include <QtWidgets/QTabBar>
 
 #include <algorithm>
 #include <climits>
@@ -20,8 +21,15 @@ namespace {
 // list's few columns, a form's labels and fields), and the console's
 // least width, in characters of its own font.
 constexpr int kDockColumns = 24;
+// A side dock narrowed to make room for a strip across keeps a list's
+// names: this many average characters, or what it needs where that is more.
+constexpr int kSideColumns = 30;
 constexpr int kConsoleColumns = 40;
 constexpr int kDockLines = 4;
+constexpr int kConsoleLines = 5;
+// The property of the console's text view that gives the width, in pixels,
+// of what its view draws left of the text (the prompt's margin).
+constexpr char kTextInset[] = "textInset";
 // The central widget's share of the window, where docks took more.
 constexpr double kCentralHeightShare = 0.5;
 constexpr double kCentralWidthShare = 0.4;
@@ -48,14 +56,31 @@ QRect rectIn(QMainWindow* window, const QWidget* w) {
     return QRect(w->mapTo(window, QPoint(0, 0)), w->size());
 }
 
+// The console's least size: its lines and columns of text in the text's
+// font (a fixed-pitch one), with what the dock and its view draw around the
+// text (the title, the frame, the scroll bars, the prompt's margin).
+int consoleNeed(const QDockWidget* dock, Qt::Orientation along) {
+    const QWidget* content = dock->widget() ? dock->widget() : dock;
+    const auto* view = qobject_cast<const QAbstractScrollArea*>(content);
+    const QWidget* text = view ? view->viewport() : content;
+    const QFontMetrics metrics = content->fontMetrics();
+    if (along == Qt::Vertical)
+        // The console's component draws a line a pixel higher than the font is.
+        return kConsoleLines * (metrics.height() + 1) + dock->height() - text->height();
+    return kConsoleColumns * metrics.horizontalAdvance(QLatin1Char('0')) + dock->width() -
+           text->width() + content->property(kTextInset).toInt();
+}
+
 // The least length of the dock along the strip.
 int need(const QDockWidget* dock, Qt::Orientation along) {
     const QSize hint = dock->minimumSizeHint();
+    if (isConsole(dock))
+        return std::max(along == Qt::Vertical ? hint.height() : hint.width(),
+                        consoleNeed(dock, along));
     if (along == Qt::Vertical)
         return std::max(hint.height(), kDockLines * dock->fontMetrics().lineSpacing());
     const QWidget* content = dock->widget() ? dock->widget() : dock;
-    const int columns = isConsole(dock) ? kConsoleColumns : kDockColumns;
-    return std::max(hint.width(), columns * content->fontMetrics().averageCharWidth());
+    return std::max(hint.width(), kDockColumns * content->fontMetrics().averageCharWidth());
 }
 
 // The docks of a strip in groups that lie across it (the Error Output above
@@ -86,9 +111,43 @@ void settle() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
+// Narrows the docks of the left and right areas, each down to what it needs
+// and to no fewer than kSideColumns, by the width given, the left area's
+// first; true when they did, false (leaving them as they are) when they
+// cannot give that much.
+bool narrowSides(QMainWindow* window, int width) {
+    QList<QDockWidget*> docks;
+    QList<int> widths;
+    for (Qt::DockWidgetArea side : {Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea}) {
+        const QList<QDockWidget*> shown = shownDocks(window, side);
+        if (shown.isEmpty() || width <= 0) continue;
+        // The docks of an area (one above another, or behind tabs) are as
+        // wide as the area: it narrows to the widest need among them.
+        int now = 0;
+        int least = 0;
+        for (QDockWidget* dock : shown) {
+            const QWidget* content = dock->widget() ? dock->widget() : dock;
+            now = std::max(now, dock->width());
+            least = std::max({least, need(dock, Qt::Horizontal),
+                              kSideColumns * content->fontMetrics().averageCharWidth()});
+        }
+        const int give = std::min(width, now - least);
+        if (give <= 0) continue;
+        for (QDockWidget* dock : shown) {
+            docks << dock;
+            widths << now - give;
+        }
+        width -= give;
+    }
+    if (docks.isEmpty() || width > 0) return false;
+    window->resizeDocks(docks, widths, Qt::Horizontal);
+    settle();
+    return true;
+}
+
 // Each dock of the strip at least as long as it needs: a neighbour gives
 // the difference, else the docks of the sides across a bottom or top strip
-// give theirs down to what they need.
+// give it where they can give all of it.
 void widen(QMainWindow* window, Qt::DockWidgetArea area, Qt::Orientation along) {
     const auto length = [along](const QWidget* w) {
         return along == Qt::Horizontal ? w->width() : w->height();
@@ -108,24 +167,17 @@ void widen(QMainWindow* window, Qt::DockWidgetArea area, Qt::Orientation along) 
             continue;
         }
         if (along != Qt::Horizontal) return;
-        QList<QDockWidget*> sides;
-        QList<int> widths;
-        for (Qt::DockWidgetArea side : {Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea})
-            for (QDockWidget* dock : shownDocks(window, side))
-                if (dock->width() > need(dock, Qt::Horizontal)) {
-                    sides << dock;
-                    widths << need(dock, Qt::Horizontal);
-                }
-        if (sides.isEmpty()) return;
-        window->resizeDocks(sides, widths, Qt::Horizontal);
-        settle();
+        int lack = 0;
+        for (int i = 0; i < docks.size(); ++i) lack += sizes.at(i) - length(docks.at(i));
+        if (!narrowSides(window, lack)) return;
         window->resizeDocks(docks, sizes, along);
         settle();
     }
 }
 
-// Puts the strip's surplus docks behind tabs until the others fit; true
-// when it moved one.
+// Puts the strip's surplus docks behind tabs until the others fit (where
+// only the console's tab strip would take one, a bottom or top strip first
+// takes the room that the side docks can give); true when it moved one.
 bool fitStrip(QMainWindow* window, Qt::DockWidgetArea area, QDockWidget* shown) {
     const Qt::Orientation along = area == Qt::BottomDockWidgetArea || area == Qt::TopDockWidgetArea
                                       ? Qt::Horizontal
@@ -133,6 +185,7 @@ bool fitStrip(QMainWindow* window, Qt::DockWidgetArea area, QDockWidget* shown) 
     const int separator =
         window->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, window);
     bool moved = false;
+    bool sidesNarrowed = false;
     for (int round = 0; round < 8; ++round) {
         const QList<QList<QDockWidget*>> strip = groups(window, shownDocks(window, area), along);
         if (strip.size() < 2) break;
@@ -150,7 +203,8 @@ bool fitStrip(QMainWindow* window, Qt::DockWidgetArea area, QDockWidget* shown) 
             needed += most;
         }
         const int edge = along == Qt::Horizontal ? window->width() : window->height();
-        if (needed <= std::min(last, edge) - first) break;
+        const int room = std::min(last, edge) - first;
+        if (needed <= room) break;
         const auto withoutConsole = [](const QList<QDockWidget*>& group) {
             return std::none_of(group.begin(), group.end(), isConsole);
         };
@@ -169,32 +223,90 @@ bool fitStrip(QMainWindow* window, Qt::DockWidgetArea area, QDockWidget* shown) 
                 moverGroup = g;
             }
         if (!mover) break;
+        // What the strip needs with the mover in group g, at the length
+        // of the group's longest dock.
+        const auto groupNeed = [&](const QList<QDockWidget*>& group, const QDockWidget* without) {
+            int most = 0;
+            for (QDockWidget* dock : group)
+                if (dock != without) most = std::max(most, need(dock, along));
+            return most;
+        };
+        const int moverLeft = groupNeed(strip[moverGroup], mover);
+        const int neededWithout = needed - groupNeed(strip[moverGroup], nullptr) + moverLeft -
+                                  (strip[moverGroup].size() == 1 ? separator : 0);
+        const auto neededWith = [&](int g) {
+            const int most = groupNeed(strip[g], nullptr);
+            return neededWithout - most + std::max(most, need(mover, along));
+        };
         // Its tab partner: the widest dock of another group without the
-        // console.
+        // console where the strip then fits, else the console's group (a
+        // dock beside the console there, else the console itself, or the
+        // place below a console alone where the strip is deep enough for
+        // both); where neither fits, the one of the two that leaves the
+        // strip the shorter.
         QDockWidget* partner = nullptr;
+        int partnerNeed = INT_MAX;
         for (int g = 0; g < strip.size(); ++g) {
             if (g == moverGroup || !withoutConsole(strip[g])) continue;
-            for (QDockWidget* dock : strip[g])
-                if (!partner ||
-                    dock->width() * dock->height() > partner->width() * partner->height())
+            const int with = neededWith(g);
+            const bool fits = with <= room;
+            for (QDockWidget* dock : strip[g]) {
+                const bool wider = partner && dock->width() * dock->height() >
+                                                  partner->width() * partner->height();
+                const bool partnerFits = partnerNeed <= room;
+                if (!partner || (fits && !partnerFits) ||
+                    (fits == partnerFits && (fits ? wider : with < partnerNeed))) {
                     partner = dock;
+                    partnerNeed = with;
+                }
+            }
         }
-        // With only the console's group left, the dock beside the console
-        // in that group takes the newcomer behind a tab; a console alone
-        // has it below.
-        for (int g = 0; !partner && g < strip.size(); ++g)
-            if (g != moverGroup)
-                for (QDockWidget* dock : strip[g])
-                    if (!isConsole(dock) && !partner) partner = dock;
+        // Where no tab strip without the console takes the mover, the side
+        // docks give the strip its room if they can give all it lacks.
+        if ((!partner || partnerNeed > room) && along == Qt::Horizontal && !sidesNarrowed) {
+            sidesNarrowed = true;
+            if (narrowSides(window, needed - room)) {
+                widen(window, area, along);
+                continue;
+            }
+        }
+        int consoleGroup = -1;
+        for (int g = 0; g < strip.size(); ++g)
+            if (g != moverGroup && !withoutConsole(strip[g])) consoleGroup = g;
+        bool below = false;
+        if (consoleGroup >= 0 &&
+            (!partner || (partnerNeed > room && neededWith(consoleGroup) < partnerNeed))) {
+            const QList<QDockWidget*>& group = strip[consoleGroup];
+            partner = nullptr;
+            for (QDockWidget* dock : group)
+                if (!isConsole(dock) && !partner) partner = dock;
+            if (!partner) {
+                QDockWidget* console = group.first();
+                const Qt::Orientation across =
+                    along == Qt::Horizontal ? Qt::Vertical : Qt::Horizontal;
+                const int deep = across == Qt::Vertical ? console->height() : console->width();
+                below = group.size() == 1 &&
+                        deep >= need(console, across) + separator + need(mover, across);
+                if (!below) partner = console;
+            }
+        }
         if (partner) {
             window->tabifyDockWidget(partner, mover);
-        } else {
-            const int other = moverGroup == 0 ? 1 : 0;
-            window->splitDockWidget(strip[other].first(), mover,
+        } else if (below) {
+            window->splitDockWidget(strip[consoleGroup].first(), mover,
                                     along == Qt::Horizontal ? Qt::Vertical : Qt::Horizontal);
+        } else {
+            break;
         }
         mover->show();
-        mover->raise();
+        settle();
+        // The dock just shown comes to front; a surplus dock goes behind
+        // the tab that was in front, so that the console stays in front of
+        // a tab strip it was in front of.
+        if (mover == shown)
+            mover->raise();
+        else if (partner)
+            partner->raise();
         moved = true;
         // What still does not fit moves from the strip's end, so that the
         // dock just placed stays where it went.
@@ -235,15 +347,38 @@ void giveShare(QMainWindow* window, Qt::DockWidgetArea a, Qt::DockWidgetArea b,
     QList<int> sizes;
     for (QDockWidget* dock : first + second) {
         const int now = across == Qt::Vertical ? dock->height() : dock->width();
-        const int least = across == Qt::Vertical
-                              ? std::max(dock->minimumSizeHint().height(),
-                                         kDockLines * dock->fontMetrics().lineSpacing())
-                              : need(dock, Qt::Horizontal);
+        const int least = need(dock, across);
         docks << dock;
         sizes << std::max(std::min(now, least), int(now * factor));
     }
     window->resizeDocks(docks, sizes, across);
     settle();
+}
+
+// The docks of the left and right areas narrower than they need get that
+// width; true when one did.
+bool widenSides(QMainWindow* window) {
+    QList<QDockWidget*> docks;
+    QList<int> widths;
+    for (Qt::DockWidgetArea side : {Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea})
+        for (QDockWidget* dock : shownDocks(window, side))
+            if (dock->width() < need(dock, Qt::Horizontal)) {
+                docks << dock;
+                widths << need(dock, Qt::Horizontal);
+            }
+    if (docks.isEmpty()) return false;
+    window->resizeDocks(docks, widths, Qt::Horizontal);
+    settle();
+    return true;
+}
+
+// Docks put behind tabs one after another can leave the window a tab bar
+// it no longer uses, empty but shown where the bar of a tab strip now is,
+// over it: a click on a tab there would reach the empty bar. Such a bar goes
+// below the docks and the bars in use.
+void lowerEmptyTabBars(QMainWindow* window) {
+    for (QTabBar* bar : window->findChildren<QTabBar*>(QString(), Qt::FindDirectChildrenOnly))
+        if (bar->count() == 0 && bar->isVisible()) bar->lower();
 }
 
 class Watcher : public QObject {
@@ -258,6 +393,19 @@ class Watcher : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // A dock shown on its own while the window is on the screen (its
+        // View menu entry, a command that opens it, such as Ctrl+Shift+F)
+        // makes room; a dock brought to front of its tab strip is not shown
+        // anew, and the docks that come with their window (a mode switch)
+        // are shown with it.
+        if (auto* dock = qobject_cast<QDockWidget*>(watched)) {
+            if (event->type() == QEvent::ShowToParent) {
+                auto* window = qobject_cast<QMainWindow*>(dock->parentWidget());
+                if (window && window->isVisible() && !dock->isFloating())
+                    DockRoom::makeRoom(window, dock);
+            }
+            return false;
+        }
         auto* window = qobject_cast<QMainWindow*>(watched);
         if (!window) return false;
         // A child is added from its constructor, before it is a dock: the
@@ -284,14 +432,10 @@ class Watcher : public QObject {
   private:
     bool pending = false;
 
-    void watchDock(QMainWindow* window, QDockWidget* dock) {
+    void watchDock(QMainWindow*, QDockWidget* dock) {
         if (dock->property("dockRoomWatched").toBool()) return;
         dock->setProperty("dockRoomWatched", true);
-        QPointer<QMainWindow> w(window);
-        QPointer<QDockWidget> d(dock);
-        connect(dock->toggleViewAction(), &QAction::triggered, dock, [w, d](bool on) {
-            if (on && w && d) DockRoom::makeRoom(w, d);
-        });
+        dock->installEventFilter(this);
     }
 };
 
@@ -322,9 +466,17 @@ void fit(QMainWindow* window, QDockWidget* shown, bool share) {
     for (Qt::DockWidgetArea area : {Qt::BottomDockWidgetArea, Qt::TopDockWidgetArea,
                                     Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea})
         fitStrip(window, area, shown);
-    if (!share) return;
-    giveShare(window, Qt::TopDockWidgetArea, Qt::BottomDockWidgetArea, Qt::Vertical);
-    giveShare(window, Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea, Qt::Horizontal);
+    // A dock wider than the room of its strip (before it went behind a tab)
+    // squeezes the side docks: once the strips fit, they get the width
+    // they need back, and the strips across fit again in what is left.
+    if (widenSides(window))
+        for (Qt::DockWidgetArea area : {Qt::BottomDockWidgetArea, Qt::TopDockWidgetArea})
+            fitStrip(window, area, nullptr);
+    if (share) {
+        giveShare(window, Qt::TopDockWidgetArea, Qt::BottomDockWidgetArea, Qt::Vertical);
+        giveShare(window, Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea, Qt::Horizontal);
+    }
+    lowerEmptyTabBars(window);
 }
 
 } // namespace DockRoom

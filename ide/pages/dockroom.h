@@ -11,10 +11,10 @@ class QMainWindow;
 
 namespace DockRoom {
 
-// From now on: a dock of the window switched on with its toggle action (the
-// View menu) makes room as makeRoom does, and each showing of the window (a
-// mode switch, a restart's stored layout) puts a crowded strip's surplus
-// docks behind tabs.
+// From now on: a dock of the window shown on its own while the window is on
+// the screen (the View menu, a command that opens its dock) makes room as
+// makeRoom does, and each showing of the window (a mode switch, a restart's
+// stored layout) puts a crowded strip's surplus docks behind tabs.
 void watch(QMainWindow* window);
 
 // Once the window has laid out the dock just shown (null: any dock), after

@@ -6,17 +6,26 @@
 // person does from the View menu; "docks again", after a restart with the
 // same home, finds the same. Each time every dock lies inside the window at a
 // usable size, the Command Window keeps a console's width and the editor
-// its share of the page.
+// its share of the page. "dock-order" brings the docks in another order:
+// the Bookmarks and the Profiler at the first start, the Source Browser
+// with Ctrl+Shift+F into the layout restored from them, and a restart after
+// it; each time the Command Window keeps a line of work.
 #include <QtCore/QDir>
+#include <QtCore/QProcess>
 #include <QtCore/QTimer>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QTreeWidget>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include "common/idehelpers.h"
 #include "debugger/debugpage.h"
 #include "editor/sourcedocument.h"
 #include "editorpage/editorwindow.h"
+#include "engine/ovprogramoutput.h"
 #include "pages/opmainwindow.h"
 #include "pages/ovpgmdockwidget.h"
 #include "scenarios.h"
@@ -36,6 +45,7 @@ using B = QsciScintillaBase;
 constexpr int kDebugCodeLines = 10;
 constexpr int kLocalsRows = 5;
 constexpr int kConsoleColumns = 40;
+constexpr int kConsoleLines = 5;
 // Five lines at the least: at 144 dpi the Source Browser's form, which is
 // no lower than its fields, fills the strip above the console.
 constexpr int kEditorLines = 5;
@@ -113,14 +123,11 @@ void debugRoom(MainWindow& window, EditorWindow* editor, DebugPage* page) {
     started::switchMode(window, 2);
 }
 
-// Every dock of the Edit mode inside the page at a usable size, the console
-// wide enough and the editor its share.
-void expectRoom(MainWindow& window, EditorWindow* editor, const QString& when) {
-    started::switchMode(window, 2);
-    started::settle(500);
+// Every dock shown in the Edit mode lies inside the page at a usable size;
+// their titles.
+QStringList expectDocksInside(EditorWindow* editor, const QString& at) {
     OPMainWindow* inner = editor->innerWindow();
     const QRect page(QPoint(0, 0), inner->size());
-    const QString at = QStringLiteral("%1 at %2 dpi").arg(when).arg(started::dpi());
     const int column = inner->fontMetrics().averageCharWidth();
     QStringList names;
     for (QDockWidget* dock : inner->findChildren<QDockWidget*>()) {
@@ -136,6 +143,18 @@ void expectRoom(MainWindow& window, EditorWindow* editor, const QString& when) {
         screentest::expect(dock->width() >= kDockColumns * column && dock->height() >= 4 * column,
                            QStringLiteral("%1: %2 is %3").arg(at, dock->windowTitle(), size(dock)));
     }
+    return names;
+}
+
+// Every dock of the Edit mode inside the page at a usable size, the console
+// wide enough and the editor its share.
+void expectRoom(MainWindow& window, EditorWindow* editor, const QString& when) {
+    started::switchMode(window, 2);
+    started::settle(500);
+    OPMainWindow* inner = editor->innerWindow();
+    const QString at = QStringLiteral("%1 at %2 dpi").arg(when).arg(started::dpi());
+    const int column = inner->fontMetrics().averageCharWidth();
+    const QStringList names = expectDocksInside(editor, at);
     OVPGMDockWidget* console = editor->pgmDock();
     screentest::expect(shown(console) && console->width() >= kConsoleColumns * column,
                        QStringLiteral("%1: the Command Window is %2, narrower than %3 columns")
@@ -152,7 +171,162 @@ void expectRoom(MainWindow& window, EditorWindow* editor, const QString& when) {
     screentest::expect(!names.isEmpty(), at + QStringLiteral(": the page shows its docks"));
 }
 
+// A line of work typed into the Edit mode's console, as a person types it,
+// left unsent: forty characters, the last a wide glyph.
+const QString kWorkLine = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789ABCW");
+
+OVProgramOutput* editConsole(EditorWindow* editor) {
+    return editor->pgmDock()->findChild<OVProgramOutput*>();
+}
+
+// The Command Window behind a tab comes to front with a click on its tab,
+// as a person brings it.
+void raiseConsole(MainWindow& window, EditorWindow* editor) {
+    OVPGMDockWidget* console = editor->pgmDock();
+    if (shown(console)) return;
+    for (QTabBar* bar : editor->innerWindow()->findChildren<QTabBar*>())
+        for (int i = 0; bar->isVisible() && i < bar->count(); ++i)
+            if (bar->tabText(i) == console->windowTitle()) {
+                screentest::click(&window, bar->mapTo(&window, bar->tabRect(i).center()));
+                started::waitFor([&] { return shown(console); }, 3000);
+                started::settle(300);
+                return;
+            }
+}
+
+void typeWorkLine(MainWindow& window, EditorWindow* editor) {
+    raiseConsole(window, editor);
+    OVProgramOutput* text = editConsole(editor);
+    screentest::expect(text && shown(editor->pgmDock()),
+                       QStringLiteral("the Edit mode shows the Command Window"));
+    if (!text) return;
+    screentest::click(&window, text->viewport()->mapTo(&window, text->viewport()->rect().center()));
+    started::settle(200);
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
+                                                  QStringLiteral("15"), kWorkLine});
+    started::waitFor([&] { return text->text().endsWith(kWorkLine); }, 5000);
+    started::settle(300);
+}
+
+// The Command Window (brought to front where it shares a tab strip) shows
+// the typed line whole on one line of its view, and five lines of its text;
+// the picture shows the line's last glyph drawn at its place.
+void expectConsoleRoom(MainWindow& window, EditorWindow* editor, const QString& when,
+                       const QString& picture) {
+    const QString at = QStringLiteral("%1 at %2 dpi").arg(when).arg(started::dpi());
+    raiseConsole(window, editor);
+    OVPGMDockWidget* console = editor->pgmDock();
+    OVProgramOutput* text = editConsole(editor);
+    if (!text || !shown(console)) {
+        screentest::expect(false, at + QStringLiteral(": the Command Window is not in front"));
+        return;
+    }
+    const long end = text->SendScintilla(B::SCI_GETLENGTH);
+    const long start = end - kWorkLine.size();
+    const long last = text->SendScintilla(B::SCI_POSITIONBEFORE, end);
+    const auto xAt = [&](long pos) {
+        return int(text->SendScintilla(B::SCI_POINTXFROMPOSITION, 0, pos));
+    };
+    const auto yAt = [&](long pos) {
+        return int(text->SendScintilla(B::SCI_POINTYFROMPOSITION, 0, pos));
+    };
+    const int width = text->viewport()->width();
+    const int lines = int(text->SendScintilla(B::SCI_LINESONSCREEN));
+    const bool typed = text->text().endsWith(kWorkLine);
+    const bool unscrolled = text->SendScintilla(B::SCI_GETXOFFSET) == 0;
+    screentest::expect(typed && unscrolled && xAt(end) <= width && yAt(start) == yAt(end),
+                       QStringLiteral("%1: the Command Window (%2, its text %3 px wide) does not "
+                                      "show %4 characters on a line (they run from x %5 to %6)")
+                           .arg(at, size(console))
+                           .arg(width)
+                           .arg(kWorkLine.size())
+                           .arg(xAt(start))
+                           .arg(xAt(end)));
+    screentest::expect(lines >= kConsoleLines,
+                       QStringLiteral("%1: the Command Window (%2) shows %3 lines, not %4")
+                           .arg(at, size(console))
+                           .arg(lines)
+                           .arg(kConsoleLines));
+    const QImage image = screentest::shot(&window, picture + started::dpiSuffix());
+    // The last glyph's cell, in the picture's pixels: some of them differ
+    // from the console's background.
+    const int lineHeight = int(text->SendScintilla(B::SCI_TEXTHEIGHT, 0));
+    // The picture is of the window's frame.
+    const QPoint origin = text->viewport()->mapToGlobal(QPoint(xAt(last), yAt(last))) -
+                          window.frameGeometry().topLeft();
+    const QRect pixels(origin, QSize(std::max(1, xAt(end) - xAt(last)), lineHeight));
+    const long style = text->SendScintilla(B::SCI_GETSTYLEAT, last);
+    const long back = text->SendScintilla(B::SCI_STYLEGETBACK, style);
+    const QColor background(int(back & 0xff), int((back >> 8) & 0xff), int((back >> 16) & 0xff));
+    int drawn = 0;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x) {
+            if (!image.valid(x, y)) continue;
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                    std::abs(c.blue() - background.blue()) >
+                120)
+                ++drawn;
+        }
+    screentest::expect(typed && drawn >= 3,
+                       QStringLiteral("%1: %2 shows no glyph where the line's last character "
+                                      "lies (%3 pixels drawn at %4,%5)")
+                           .arg(at, picture + started::dpiSuffix())
+                           .arg(drawn)
+                           .arg(pixels.x())
+                           .arg(pixels.y()));
+}
+
 } // namespace
+
+// The docks in another order: the Bookmarks and the Profiler from the View
+// menu at the first start; after the restart that brings them back,
+// Ctrl+Shift+F opens the Source Browser beside them; the start after that
+// restores all three.
+void dockOrder(MainWindow& window, const QString& phase) {
+    waitForRestore();
+    auto* editor = findRegisteredObject<EditorWindow>();
+    started::switchMode(window, 2);
+    started::settle(500);
+    const QString first = QStringLiteral("the Bookmarks and the Profiler shown");
+    const QString restored = QStringLiteral("the Bookmarks and the Profiler restored");
+    const QString added = QStringLiteral("Ctrl+Shift+F after the restart");
+    const QString last = QStringLiteral("the Source Browser restored");
+    if (phase == QLatin1String("first")) {
+        for (const char* entry : {"Bookmarks", "Profiler"})
+            screentest::expect(
+                started::pickMenuEntry(&window, QStringLiteral("v"), QString::fromLatin1(entry)),
+                QStringLiteral("View > ") + QString::fromLatin1(entry));
+        started::settle(500);
+        typeWorkLine(window, editor);
+        expectDocksInside(editor, first);
+        expectConsoleRoom(window, editor, first, QStringLiteral("docks_order_first"));
+    } else if (phase == QLatin1String("again")) {
+        auto* profiler =
+            editor->innerWindow()->findChild<QDockWidget*>(QStringLiteral("profilerDock"));
+        screentest::expect(profiler && shown(profiler) &&
+                               editor->innerWindow()->dockWidgetArea(profiler) ==
+                                   Qt::BottomDockWidgetArea,
+                           restored + QStringLiteral(": the Profiler is in the bottom strip"));
+        typeWorkLine(window, editor);
+        expectConsoleRoom(window, editor, restored, QStringLiteral("docks_order_restored"));
+        screentest::keys(&window, QStringLiteral("ctrl+shift+f"));
+        auto* browser =
+            editor->innerWindow()->findChild<QDockWidget*>(QStringLiteral("srcBrowserDock"));
+        started::waitFor([&] { return browser && shown(browser); }, 5000);
+        started::settle(800);
+        screentest::expect(browser && shown(browser),
+                           added + QStringLiteral(": the Source Browser shows"));
+        screentest::shot(&window, QStringLiteral("docks_order_added") + started::dpiSuffix());
+        expectDocksInside(editor, added);
+        expectConsoleRoom(window, editor, added, QStringLiteral("docks_order_browser"));
+    } else {
+        typeWorkLine(window, editor);
+        expectDocksInside(editor, last);
+        expectConsoleRoom(window, editor, last, QStringLiteral("docks_order_last"));
+    }
+    quit(window);
+}
 
 void docks(MainWindow& window, const QString& phase) {
     waitForRestore();

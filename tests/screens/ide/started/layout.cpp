@@ -243,6 +243,8 @@ bool run(const QString& name, const QString& argument, MainWindow& window) {
         tour(window, argument);
     else if (name == QLatin1String("docks"))
         docks(window, argument);
+    else if (name == QLatin1String("dock-order"))
+        dockOrder(window, argument);
     else if (name == QLatin1String("graphics"))
         graphics(window, argument);
     else if (name == QLatin1String("marks"))

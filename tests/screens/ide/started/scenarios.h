@@ -20,6 +20,10 @@ void tour(MainWindow& window, const QString& phase);
 // "first" debugs at the default layout and crowds the Edit mode with docks,
 // "again" checks the room they leave after the restart.
 void docks(MainWindow& window, const QString& phase);
+// "first" shows the Bookmarks and the Profiler, "again" adds the Source
+// Browser to the restored layout with Ctrl+Shift+F, "last" finds all three
+// after a restart.
+void dockOrder(MainWindow& window, const QString& phase);
 // The Graphics page: "legend" a legend set by plotSetLegend, "tooltip" the
 // point tooltip of a zoomed graph.
 void graphics(MainWindow& window, const QString& phase);
