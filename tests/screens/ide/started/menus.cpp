@@ -1,8 +1,9 @@
 // The Edit and Debug menus of the Edit mode as a person opens them, with
-// Alt+E and Alt+D: their entries in order, nothing more; the same Debug menu
-// in the Debug mode while a file is debugged; and the keyboard focus moving
-// between the editor, the console and the menu bar without changing the main
-// window's published context.
+// Alt+E and Alt+D: their entries in order, nothing more; the Window menu of
+// one tab and the end of the View menu; the same Debug menu in the Debug mode
+// while a file is debugged; and the keyboard focus moving between the editor,
+// the console and the menu bar without changing the main window's published
+// context.
 #include <QtCore/QDir>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
@@ -11,6 +12,7 @@
 
 #include "common/idehelpers.h"
 #include "debugger/debugpage.h"
+#include "editor/sourcedocument.h"
 #include "editorpage/editorwindow.h"
 #include "engine/ovprogramoutput.h"
 #include "framework/icore.h"
@@ -99,14 +101,41 @@ void menus(MainWindow& window) {
     expectList(openedMenu(window, QStringLiteral("d")), debug,
                QStringLiteral("the Edit mode's Debug menu"));
 
+    const QString file = QDir::currentPath() + QStringLiteral("/menus.ov");
+    screentest::writeFile(file, "a = 1;\nb = 2;\nprint a + b;\n");
+    auto* editor = findRegisteredObject<EditorWindow>();
+    auto* page = qobject_cast<DebugPage*>(editor ? editor->debuggerPage() : nullptr);
+    if (!editor || !page) {
+        screentest::expect(false, QStringLiteral("the editor page and its debugger"));
+        quit(window);
+        return;
+    }
+    editor->open(file);
+    started::waitFor([&] { return editor->findSourceDocument(file) != nullptr; });
+    if (SourceDocument* doc = editor->findSourceDocument(file)) doc->setFocus();
+    started::settle(300);
+
+    // The Window menu of one tab in one tab group: the buffer split entries
+    // of the active editor and the four navigation entries; the View menu
+    // ends with Reset to Factory Layout.
+    const QStringList windowMenu = openedMenu(window, QStringLiteral("w"));
+    expectList(windowMenu,
+               {QStringLiteral("Split File Buffer Horizontally"),
+                QStringLiteral("Split File Buffer Vertically"), QStringLiteral("-"),
+                QStringLiteral("-"), QStringLiteral("Go Back"), QStringLiteral("Go Forward"),
+                QStringLiteral("Previous Open Document"), QStringLiteral("Next Open Document")},
+               QStringLiteral("the Edit mode's Window menu with one tab"));
+    const QStringList view = openedMenu(window, QStringLiteral("v"));
+    screentest::expect(view.size() >= 2 && view.at(view.size() - 2) == QLatin1String("-") &&
+                           view.last() == QLatin1String("Reset to Factory Layout"),
+                       QStringLiteral("the View menu ends with Reset to Factory Layout: ") +
+                           view.join(QStringLiteral(" | ")));
+
     // The keyboard focus in the editor, in the console, on the menu bar and
     // back: the published context stays what it was.
     const Core::Context before = window.currentContext();
-    auto* editor = findRegisteredObject<EditorWindow>();
-    if (editor) {
-        editor->setFocus();
-        started::settle(200);
-    }
+    editor->setFocus();
+    started::settle(200);
     for (OVProgramOutput* console : window.findChildren<OVProgramOutput*>())
         if (console->isVisible()) {
             console->setFocus();
@@ -119,16 +148,6 @@ void menus(MainWindow& window) {
                        QStringLiteral("the focus moving changes the published context"));
 
     // The Debug mode, while a file is debugged.
-    const QString file = QDir::currentPath() + QStringLiteral("/menus.ov");
-    screentest::writeFile(file, "a = 1;\nb = 2;\nprint a + b;\n");
-    auto* page = qobject_cast<DebugPage*>(editor ? editor->debuggerPage() : nullptr);
-    if (!editor || !page) {
-        screentest::expect(false, QStringLiteral("the editor page and its debugger"));
-        quit(window);
-        return;
-    }
-    editor->open(file);
-    started::waitFor([&] { return editor->findSourceDocument(file) != nullptr; });
     started::debugCurrentFile(window, editor, page);
     screentest::expect(started::currentModeName() == QLatin1String("Debug"),
                        QStringLiteral("debugging the file shows the Debug mode"));
