@@ -1,9 +1,10 @@
 // The Edit and Debug menus of the Edit mode as a person opens them, with
 // Alt+E and Alt+D: their entries in order, nothing more; the Window menu of
 // one tab and the end of the View menu; the same Debug menu in the Debug mode
-// while a file is debugged; and the keyboard focus moving between the editor,
-// the console and the menu bar without changing the main window's published
-// context.
+// while a file is debugged; the File menus of the Data and Graphics modes and
+// the Help mode's Help menu; and the keyboard focus moving between the
+// editor, the console and the menu bar without changing the main window's
+// published context.
 #include <QtCore/QDir>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
@@ -161,7 +162,42 @@ void menus(MainWindow& window) {
                QStringLiteral("the Debug mode's Debug menu"));
     // Continue (F6) runs the program to its end.
     screentest::keys(&window, QStringLiteral("F6"));
-    started::waitFor([&] { return page->mode() == DebugStateNone; });
+    screentest::expect(started::waitFor([&] { return page->mode() == DebugStateNone; }),
+                       QStringLiteral("F6 runs the debugged program to its end"));
+
+    // The File menus of the data page (no Print) and the graphics page (its
+    // graph entries between two separators), and the help page's Help menu
+    // without Go to Help.
+    const QStringList opening = {QStringLiteral("New"),
+                                 QStringLiteral("Open"),
+                                 QStringLiteral("Open Project Folder"),
+                                 QStringLiteral("Open Graph"),
+                                 QStringLiteral("Import Data"),
+                                 QStringLiteral("-")};
+    const QStringList closing = {QStringLiteral("-"), QStringLiteral("Recent Files"),
+                                 QStringLiteral("-"), QStringLiteral("Exit")};
+    screentest::expect(started::switchMode(window, 3),
+                       QStringLiteral("Ctrl+3 shows the Data mode"));
+    expectList(
+        openedMenu(window, QStringLiteral("f")),
+        opening +
+            QStringList{QStringLiteral("Close"), QStringLiteral("Close All"), QStringLiteral("-")} +
+            closing,
+        QStringLiteral("the Data mode's File menu"));
+    screentest::expect(started::switchMode(window, 5),
+                       QStringLiteral("Ctrl+5 shows the Graphics mode"));
+    expectList(openedMenu(window, QStringLiteral("f")),
+               opening +
+                   QStringList{QStringLiteral("Close"), QStringLiteral("Close All"),
+                               QStringLiteral("Save Graph"), QStringLiteral("Export Graph"),
+                               QStringLiteral("-"), QStringLiteral("Print")} +
+                   closing,
+               QStringLiteral("the Graphics mode's File menu"));
+    screentest::expect(started::switchMode(window, 6),
+                       QStringLiteral("Ctrl+6 shows the Help mode"));
+    expectList(openedMenu(window, QStringLiteral("h")),
+               {QStringLiteral("Check for Updates"), QStringLiteral("About ORVIK")},
+               QStringLiteral("the Help mode's Help menu"));
     started::switchMode(window, 2);
     quit(window);
 }
