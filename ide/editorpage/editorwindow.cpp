@@ -118,9 +118,9 @@ EditorWindow::EditorWindow(QMainWindow* parent)
         Qt::ShortcutContext context;
         void (EditorWindow::*slot)();
     };
-    // The page's commands with keys are actions that the main window's menus
-    // show (found by their object names); the key belongs to the action
-    // alone, so that no second shortcut makes it ambiguous.
+    // The page's commands with keys are actions of the inner window, named
+    // so that tests find them; the key belongs to the action alone, so that
+    // no second shortcut makes it ambiguous.
     struct Command {
         const char* name;
         QString text;

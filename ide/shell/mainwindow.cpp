@@ -105,8 +105,6 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent)
         QStringLiteral("ORVIK %1.%2").arg(orvik::VERSION_MAJOR).arg(orvik::VERSION_MINOR));
 
     m_actionManager = new Core::ActionManager(this);
-    m_focusConnection =
-        connect(qApp, &QApplication::focusChanged, this, &MainWindow::updateFocusWidget);
 
     m_exitAction = new QAction(tr("E&xit"), this);
     m_exitAction->setStatusTip(tr("Exit ORVIK"));
@@ -140,8 +138,6 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent)
 
 MainWindow::~MainWindow() {
     setGlobalStatusHandler(nullptr);
-    // Focus moves while the children go; the window no longer follows it.
-    disconnect(m_focusConnection);
     delete m_modeManager;
     m_modeManager = nullptr;
     delete m_actionManager;
@@ -389,19 +385,6 @@ void MainWindow::updateAdditionalContexts(const Core::Context& remove, const Cor
         if (!target.contains(id)) target.prepend(id);
     }
     updateContext();
-}
-
-void MainWindow::updateFocusWidget(QWidget*, QWidget* now) {
-    // Opening a menu must not change what its entries do.
-    if (qobject_cast<QMenuBar*>(now) || qobject_cast<QMenu*>(now)) return;
-    QList<Core::IContext*> found;
-    QWidget* focus = QApplication::focusWidget();
-    for (QWidget* p = focus; p; p = p->parentWidget()) {
-        if (Core::IContext* context = m_contextWidgets.value(p, nullptr)) found.append(context);
-    }
-    // Focus in another top-level window without contexts keeps the old ones.
-    if (found.isEmpty() && focus != focusWidget()) return;
-    updateContextObject(found);
 }
 
 void MainWindow::updateContextObject(const QList<Core::IContext*>& context) {

@@ -82,14 +82,17 @@ class MainWindow : public QMainWindow,
     // read as its own syntax.
     static QString runCommandForPath(const QString& nativePath);
 
-    // The current context: the high extra ids, the contexts of the context
-    // objects around the focus widget (innermost first), the low extra ids;
-    // each id once, at its first place. The command registry follows it.
+    // The current context: the high extra ids, the contexts of the active
+    // context objects in their order, the low extra ids; each id once, at its
+    // first place. The command registry follows it. The active context
+    // objects change only through updateContextObject (and the removal of an
+    // active one), never with the keyboard focus.
     void addContextObject(Core::IContext* context) override;
     void removeContextObject(Core::IContext* context) override;
     Core::IContext* currentContextObject() const override;
     void updateAdditionalContexts(const Core::Context& remove, const Core::Context& add,
                                   int priority) override;
+    void updateContextObject(const QList<Core::IContext*>& context);
     Core::Context currentContext() const { return m_currentContext; }
 
     QString applicationDirPath() const { return m_appDirPath; }
@@ -276,8 +279,6 @@ class MainWindow : public QMainWindow,
     void openInEditor(const QString& file);
     int runDebugBehavior() const;
     bool isDebugging() const;
-    void updateFocusWidget(QWidget* old, QWidget* now);
-    void updateContextObject(const QList<Core::IContext*>& context);
     void updateContext();
     void setUpLog();
     void createToolBars();
@@ -323,6 +324,5 @@ class MainWindow : public QMainWindow,
 
     Core::ActionManager* m_actionManager = nullptr;
     Core::Context m_currentContext;
-    QMetaObject::Connection m_focusConnection;
     QAction* m_exitAction = nullptr;
 };

@@ -731,30 +731,16 @@ void MainWindow::buildMenuBar(Core::Id pageId, QMainWindow* target) {
     file->addMenu(page->pageMenu(OrvikPage::MenuRecentFiles));
     add(file, {Sep, 21});
 
-    // The editor page's own commands with keys, found by their names.
-    QObject* editorPage = editor ? registeredPage("EditorWindow") : nullptr;
-    const auto addCommands = [editorPage](QMenu* menu, std::initializer_list<const char*> names) {
-        for (const char* name : names)
-            if (QAction* action =
-                    editorPage ? editorPage->findChild<QAction*>(QLatin1String(name)) : nullptr)
-                menu->addAction(action);
-    };
-
     QMenu* edit = bar->addMenu(tr("&Edit"));
     add(edit, {1, 2, Sep, 3, 4, 5, 7, 8, 9});
-    if (editor) {
-        add(edit, {Sep, 34, 46});
-        edit->addSeparator();
-        addCommands(edit, {"blockCommentAction", "formatAction"});
-        edit->addSeparator();
-        addCommands(edit, {"nextBookmarkAction", "addBookmarkAction"});
-    }
+    if (editor) add(edit, {Sep, 34, 46});
 
+    // The editor page's other commands with keys (run, debug and profile of
+    // the current file, block comment, indenting, bookmarks) are actions of
+    // its window, whose keys work without a menu entry.
     if (editor) {
         QMenu* debug = bar->addMenu(tr("&Debug"));
-        add(debug, {57, Sep, 58, 59, 60, Sep, 61, 62, 63, Sep, 64, Sep});
-        addCommands(debug,
-                    {"runCurrentFileAction", "debugCurrentFileAction", "profileCurrentFileAction"});
+        add(debug, {57, Sep, 59, 60, Sep, 61, 62, 63, Sep, 64, Sep});
         QAction* profile = debug->addAction(tr("Profile Main File\tShift+F5"));
         profile->setShortcut(QKeySequence(QStringLiteral("Shift+F5")));
         connect(profile, &QAction::triggered, this, [this] { profileMainFile(QString()); });

@@ -1,4 +1,4 @@
-// The command registry with real actions: shortcuts that follow the focus,
+// The command registry with real actions: shortcuts that follow the context,
 // the proxy action's mirroring, attributes, key sequences and presentation
 // mode.
 #include <QtWidgets/QAction>
@@ -38,9 +38,14 @@ struct Window {
         QApplication::setActiveWindow(&window);
     }
     ~Window() { Core::ICore::removeContextObject(&editorContext); }
+    // Focuses the widget and makes its context object (none for the plain
+    // widget) the main window's active one: the focus alone changes no
+    // context.
     void focus(QWidget* w) {
         w->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), w);
+        window.updateContextObject(w == editor ? QList<Core::IContext*>{&editorContext}
+                                               : QList<Core::IContext*>{});
     }
 };
 
@@ -50,7 +55,7 @@ class ActionManagerTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void shortcutFollowsTheFocus() {
+    void shortcutFollowsTheContext() {
         Window w;
         QVERIFY(QTest::qWaitForWindowActive(&w.window));
         QAction a("A in editor"), b("B everywhere");

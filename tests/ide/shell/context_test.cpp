@@ -1,6 +1,7 @@
-// The current context through the real main window: focus moving between
-// registered widgets, menus and a second top-level window, the extra lists
-// and removal.
+// The current context through the real main window: the active context
+// objects in their order, focus moving between registered widgets, menus and
+// a second top-level window (none of which changes it), the extra lists and
+// removal.
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
@@ -47,6 +48,7 @@ struct Fixture {
         Core::ICore::removeContextObject(&outerContext);
     }
     QList<Id> current() const { return window.currentContext().ids(); }
+    void activate() { window.updateContextObject({&innerContext, &outerContext}); }
 };
 
 } // namespace
@@ -55,37 +57,52 @@ class ContextTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void nestedWidgetsInnermostFirst() {
+    void activeObjectsInListOrder() {
         Fixture f;
         const Id global("Global Context");
         QVERIFY(QTest::qWaitForWindowActive(&f.window));
-        f.plain->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), f.plain);
         QSignalSpy about(Core::ICore::instance(), &Core::ICore::contextAboutToChange);
         QSignalSpy changed(Core::ICore::instance(), &Core::ICore::contextChanged);
-        f.edit->setFocus();
-        QTRY_COMPARE(Core::ICore::currentContextObject(), &f.innerContext);
+        f.activate();
+        QCOMPARE(Core::ICore::currentContextObject(), &f.innerContext);
         QCOMPARE(f.current(),
                  QList<Id>({Id("Ctx.Inner"), Id("Ctx.Shared"), Id("Ctx.Outer"), global}));
         QCOMPARE(Core::ICore::currentContextWidget(), f.inner);
         QCOMPARE(about.count(), 1);
         QCOMPARE(about.last().at(0).value<QList<Core::IContext*>>(),
                  QList<Core::IContext*>({&f.innerContext, &f.outerContext}));
+        QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.last().at(0).value<Context>().ids(), f.current());
 
-        // Focus on a widget without context objects: only the extra lists stay.
-        f.plain->setFocus();
-        QTRY_COMPARE(f.current(), QList<Id>({global}));
+        f.window.updateContextObject({});
+        QCOMPARE(f.current(), QList<Id>({global}));
         QCOMPARE(Core::ICore::currentContextObject(), nullptr);
         QCOMPARE(Core::ICore::currentContextWidget(), nullptr);
     }
 
-    void menuAndOtherWindowKeepTheContext() {
+    // The keyboard focus moving between registered widgets, to a widget
+    // without a context object, into a menu or into another top-level window
+    // leaves the active objects and the published context as they were.
+    void focusLeavesTheContext() {
         Fixture f;
         QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        const QList<Id> initial = f.current();
+        QSignalSpy changed(Core::ICore::instance(), &Core::ICore::contextChanged);
         f.edit->setFocus();
-        QTRY_COMPARE(Core::ICore::currentContextObject(), &f.innerContext);
+        QTRY_COMPARE(QApplication::focusWidget(), f.edit);
+        QApplication::processEvents();
+        QCOMPARE(f.current(), initial);
+        QCOMPARE(Core::ICore::currentContextObject(), nullptr);
+
+        f.activate();
         const QList<Id> before = f.current();
+        f.plain->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), f.plain);
+        f.edit->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), f.edit);
+        QApplication::processEvents();
+        QCOMPARE(f.current(), before);
+        QCOMPARE(Core::ICore::currentContextObject(), &f.innerContext);
 
         QMenu menu(&f.window);
         menu.addAction("Entry");
@@ -105,14 +122,15 @@ class ContextTest : public QObject {
         QTRY_COMPARE(QApplication::focusWidget(), otherEdit);
         QCOMPARE(f.current(), before);
         QCOMPARE(Core::ICore::parentForDialogs(), &other);
+        // Only activate() published a context.
+        QCOMPARE(changed.count(), 1);
     }
 
     void extraLists() {
         Fixture f;
         const Id global("Global Context");
         QVERIFY(QTest::qWaitForWindowActive(&f.window));
-        f.edit->setFocus();
-        QTRY_COMPARE(Core::ICore::currentContextObject(), &f.innerContext);
+        f.activate();
         Core::ICore::addAdditionalContext(Context(Id("High.A"), Id("Ctx.Shared")),
                                           Core::ICore::High);
         Core::ICore::addAdditionalContext(Context(Id("High.B")), Core::ICore::High);
@@ -138,8 +156,8 @@ class ContextTest : public QObject {
         second.setContext(Context(Id("Ctx.Second")));
         Core::ICore::addContextObject(&second);
         Core::ICore::addContextObject(nullptr);
-        f.edit->setFocus();
-        QTRY_COMPARE(Core::ICore::currentContextObject(), &f.innerContext);
+        f.activate();
+        QCOMPARE(Core::ICore::currentContextObject(), &f.innerContext);
         QVERIFY(!f.current().contains(Id("Ctx.Second")));
 
         // Removing an active object recomputes at once.

@@ -242,8 +242,8 @@ class MainWindowPagesTest : public QObject {
                                                        "&View", "&Window", "&Help"}
                               << QStringList{
                                      "27 28 29 65 47 - 30 31 - 32 33 6 - " + recent + " - 21",
-                                     edit + " - 34 46 - -",
-                                     "57 - 58 59 60 - 61 62 63 - 64 - Profile Main File\tShift+F5",
+                                     edit + " - 34 46",
+                                     "57 - 59 60 - 61 62 63 - 64 - Profile Main File\tShift+F5",
                                      "11 " + tools,
                                      "",
                                      "",

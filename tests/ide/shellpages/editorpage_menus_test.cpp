@@ -25,40 +25,37 @@ class EditorPageMenusTest : public QObject {
     }
     void cleanupTestCase() { env.stop(); }
 
-    // The page's commands with keys are in the main window's menus, and the
-    // key works from a document: it belongs to the menu's action alone.
-    void keyedCommandsAreInTheMenus() {
+    // The page's commands with keys are actions of its inner window, not
+    // entries of the main window's Edit and Debug menus, and the key works
+    // from a document: it belongs to the action alone.
+    void keyedCommandsWorkOutsideTheMenus() {
         env.window->buildMenuBar(Core::Id("Edit"));
-        QHash<QString, QAction*> entries;
-        for (QAction* top : env.window->menuBar()->actions())
-            for (QAction* action : top->menu()->actions())
-                if (!action->objectName().isEmpty())
-                    entries.insert(top->menu()->title() + "/" + action->objectName(), action);
         const QList<QPair<QString, QString>> expected = {
-            {"&Debug/runCurrentFileAction", "Ctrl+R"},
-            {"&Debug/debugCurrentFileAction", "Ctrl+D"},
-            {"&Debug/profileCurrentFileAction", "Ctrl+Shift+R"},
-            {"&Edit/blockCommentAction", "Ctrl+/"},
-            {"&Edit/formatAction", "Ctrl+I"},
-            {"&Edit/nextBookmarkAction", "F2"},
-            {"&Edit/addBookmarkAction", ""},
+            {"runCurrentFileAction", "Ctrl+R"},
+            {"debugCurrentFileAction", "Ctrl+D"},
+            {"profileCurrentFileAction", "Ctrl+Shift+R"},
+            {"blockCommentAction", "Ctrl+/"},
+            {"formatAction", "Ctrl+I"},
+            {"nextBookmarkAction", "F2"},
+            {"addBookmarkAction", ""},
         };
-        for (const auto& [entry, keys] : expected) {
-            QVERIFY2(entries.contains(entry), qPrintable(entry));
-            QCOMPARE(entries.value(entry)->shortcut(), QKeySequence(keys));
+        for (const auto& [name, keys] : expected) {
+            auto* action = env.page->findChild<QAction*>(name);
+            QVERIFY2(action, qPrintable(name));
+            QCOMPARE(action->shortcut(), QKeySequence(keys));
+            QVERIFY2(env.page->innerWindow()->actions().contains(action), qPrintable(name));
+            for (QAction* top : env.window->menuBar()->actions())
+                QVERIFY2(!top->menu()->actions().contains(action), qPrintable(name));
         }
         // No shortcut of the page holds the same keys.
         for (QShortcut* shortcut : env.page->innerWindow()->findChildren<QShortcut*>())
-            for (const auto& [entry, keys] : expected)
-                QVERIFY2(keys.isEmpty() || shortcut->key() != QKeySequence(keys),
-                         qPrintable(entry));
-        // Toggle Breakpoint is in the Debug menu beside Clear Breakpoints.
+            for (const auto& [name, keys] : expected)
+                QVERIFY2(keys.isEmpty() || shortcut->key() != QKeySequence(keys), qPrintable(name));
+        // Toggle Breakpoint is not among the menus' entries.
         QAction* toggle = env.page->pageAction(58);
         QVERIFY(toggle);
-        bool found = false;
         for (QAction* top : env.window->menuBar()->actions())
-            if (top->menu()->title() == "&Debug") found = top->menu()->actions().contains(toggle);
-        QVERIFY(found);
+            QVERIFY(!top->menu()->actions().contains(toggle));
 
         const QString a = env.file("keyed.oss", "print \"run by the key\";\n");
         SourceWindow* window = env.page->open(a, true);

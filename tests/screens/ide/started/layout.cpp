@@ -239,6 +239,8 @@ bool run(const QString& name, const QString& argument, MainWindow& window) {
         dialogs(window);
     else if (name == QLatin1String("notices"))
         notices(window);
+    else if (name == QLatin1String("menus"))
+        menus(window);
     else if (name == QLatin1String("tour"))
         tour(window, argument);
     else if (name == QLatin1String("docks"))

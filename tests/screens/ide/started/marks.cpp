@@ -1,8 +1,8 @@
 // Bookmarks of a new document, as a person sets them: "marks first" makes a
 // document with Ctrl+N, types twelve lines, sets bookmarks on lines 9 and 2
-// with Edit > Add Bookmark..., and finds them in the margin, with F2 and in
-// the Bookmarks list (a double click there moves the caret); File > Save
-// As... takes them along to the file. "marks again", after a restart with
+// with Add New of the Bookmarks list's menu, and finds them in the margin,
+// with F2 and in the Bookmarks list (a double click there moves the caret);
+// File > Save As... takes them along to the file. "marks again", after a restart with
 // the same home, finds them listed under the file's name, reaches line 9
 // with a double click, sets a breakpoint on that line with a click in the
 // margin and debugs to it: the bookmark, the breakpoint and the debugger's
@@ -12,6 +12,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QTimer>
 #include <QtWidgets/QAbstractSpinBox>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QLineEdit>
@@ -164,16 +165,26 @@ void doubleClickRow(MainWindow& window, EditorWindow* editor, int line) {
     screentest::expect(false, QStringLiteral("the Bookmarks list has a row of line %1").arg(line));
 }
 
-void addBookmark(MainWindow& window, int line) {
+// Add New of the Bookmarks list's context menu, then the line in the New
+// Bookmark dialog; a click in the document gives it the keys again.
+void addBookmark(MainWindow& window, EditorWindow* editor, SourceDocument* doc, int line) {
     started::onWindow(exactly(QStringLiteral("New Bookmark")), [line](QWidget* dialog) {
         if (auto* spin = dialog->findChild<QAbstractSpinBox*>()) clickCentre(dialog, spin);
         screentest::keys(dialog, QStringLiteral("ctrl+a ") + QString::number(line) +
                                      QStringLiteral(" Return"));
     });
-    screentest::expect(
-        started::pickMenuEntry(&window, QStringLiteral("e"), QStringLiteral("Add Bookmark...")),
-        QStringLiteral("Edit > Add Bookmark..."));
+    showBookmarks(window, editor);
+    QWidget* list = editor->bookmarkManager().tree()->viewport();
+    screentest::click(&window, list->mapTo(&window, QPoint(list->width() / 2, list->height() - 4)),
+                      3);
+    QMenu* menu = started::waitForPopup();
+    screentest::expect(menu, QStringLiteral("a right click in the Bookmarks list opens its menu"));
+    if (!menu) return;
+    started::settle(200);
+    screentest::keys(menu, QStringLiteral("a"));
     started::waitForHandlers();
+    clickCentre(&window, doc->viewport());
+    started::settle(200);
 }
 
 void first(MainWindow& window, EditorWindow* editor) {
@@ -192,8 +203,8 @@ void first(MainWindow& window, EditorWindow* editor) {
         screentest::keys(&window, QStringLiteral("Return"));
     }
     started::waitFor([&] { return doc->lines() >= 12; }, 10000);
-    addBookmark(window, 9);
-    addBookmark(window, 2);
+    addBookmark(window, editor, doc, 9);
+    addBookmark(window, editor, doc, 2);
     started::settle(300);
     QImage shot = screentest::shot(&window, QStringLiteral("marks_unsaved") + started::dpiSuffix());
     expectMarks(&window, doc, shot, 1, {kBookmarkBlue}, QStringLiteral("unsaved"));

@@ -15,6 +15,9 @@ void layoutArrange(MainWindow& window, const QString& file);
 void layoutCheck(MainWindow& window, const QString& file);
 void dialogs(MainWindow& window);
 void notices(MainWindow& window);
+// The Edit and Debug menus of the Edit and Debug modes, and the context over
+// focus moves.
+void menus(MainWindow& window);
 // "first" takes the tour, "again" checks what is kept after the restart.
 void tour(MainWindow& window, const QString& phase);
 // "first" debugs at the default layout and crowds the Edit mode with docks,

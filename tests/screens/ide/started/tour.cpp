@@ -457,9 +457,13 @@ void profileKnownCost(MainWindow& window, EditorWindow* editor) {
     auto* profiler = window.findChild<ProfilerWidget*>();
     screentest::expect(profiler, QStringLiteral("the Edit mode has its profiler"));
     if (!profiler) return;
-    screentest::expect(started::pickMenuEntry(&window, QStringLiteral("d"),
-                                              QStringLiteral("Profile Current File")),
-                       QStringLiteral("Debug > Profile Current File"));
+    // Profile Current File with its key, Ctrl+Shift+R, pressed in the file.
+    SourceDocument* costs = editor->findSourceDocument(profiledFile());
+    screentest::expect(costs, QStringLiteral("edit costs.ov opens the file"));
+    if (!costs) return;
+    clickCentre(&window, costs->viewport());
+    started::settle(200);
+    screentest::keys(&window, QStringLiteral("ctrl+shift+r"));
     QAbstractItemModel* model = profiler->hotSpots()->model();
     const auto rowOf = [&](int line) {
         for (int r = 0; r < model->rowCount(); ++r)

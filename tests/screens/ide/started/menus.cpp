@@ -1,0 +1,205 @@
+// The Edit and Debug menus of the Edit mode as a person opens them, with
+// Alt+E and Alt+D: their entries in order, nothing more; the Window menu of
+// one tab and the end of the View menu; the same Debug menu in the Debug mode
+// while a file is debugged; the File menus of the Data and Graphics modes and
+// the Help mode's Help menu; and the keyboard focus moving between the
+// editor, the console and the menu bar without changing the main window's
+// published context.
+#include <QtCore/QDir>
+#include <QtWidgets/QAction>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+
+#include "common/idehelpers.h"
+#include "debugger/debugpage.h"
+#include "editor/sourcedocument.h"
+#include "editorpage/editorwindow.h"
+#include "engine/ovprogramoutput.h"
+#include "framework/icore.h"
+#include "scenarios.h"
+#include "screentest.h"
+#include "shell/mainwindow.h"
+#include "started.h"
+
+namespace scenarios {
+
+namespace {
+
+// The entries of a menu: "-" for a separator, else the text without its
+// mnemonic marks and without the key hint behind a tab.
+QStringList entries(const QMenu* menu) {
+    QStringList items;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator()) {
+            items << QStringLiteral("-");
+            continue;
+        }
+        QString text = action->text();
+        text.remove(QLatin1Char('&'));
+        items << text.section(QLatin1Char('\t'), 0, 0);
+    }
+    return items;
+}
+
+// Opens the menu bar's menu with Alt+KEY and reads its entries; closes it
+// with Escape.
+QStringList openedMenu(MainWindow& window, const QString& key) {
+    screentest::keys(&window, QStringLiteral("alt+") + key);
+    QMenu* menu = started::waitForPopup();
+    if (!menu) return {QStringLiteral("(no menu opened with Alt+") + key + QLatin1Char(')')};
+    started::settle(200);
+    const QStringList items = entries(menu);
+    screentest::keys(menu, QStringLiteral("Escape"));
+    started::waitFor([] { return QApplication::activePopupWidget() == nullptr; }, 3000);
+    started::settle(200);
+    return items;
+}
+
+QStringList menuTitles(const QMainWindow& window) {
+    QStringList titles;
+    for (QAction* action : window.menuBar()->actions()) titles << action->text();
+    return titles;
+}
+
+void expectList(const QStringList& actual, const QStringList& expected, const QString& what) {
+    screentest::expect(actual == expected,
+                       what + QStringLiteral(": ") + actual.join(QStringLiteral(" | ")) +
+                           QStringLiteral(" instead of ") + expected.join(QStringLiteral(" | ")));
+}
+
+} // namespace
+
+void menus(MainWindow& window) {
+    started::waitFor([] {
+        auto* editor = findRegisteredObject<EditorWindow>();
+        return editor && editor->sessionRestored();
+    });
+    started::settle(500);
+    screentest::expect(started::switchMode(window, 2),
+                       QStringLiteral("Ctrl+2 shows the Edit mode"));
+
+    const QStringList edit = {
+        QStringLiteral("Undo"), QStringLiteral("Redo"),      QStringLiteral("-"),
+        QStringLiteral("Cut"),  QStringLiteral("Copy"),      QStringLiteral("Paste"),
+        QStringLiteral("Find"), QStringLiteral("Find Next"), QStringLiteral("Advanced Search")};
+    expectList(openedMenu(window, QStringLiteral("e")),
+               edit + QStringList{QStringLiteral("-"), QStringLiteral("Go to Line..."),
+                                  QStringLiteral("Select Encoding...")},
+               QStringLiteral("the Edit mode's Edit menu"));
+    const QStringList debug = {QStringLiteral("Continue (F6)"),
+                               QStringLiteral("-"),
+                               QStringLiteral("Clear Breakpoints"),
+                               QStringLiteral("Examine Variable"),
+                               QStringLiteral("-"),
+                               QStringLiteral("Step In (F8)"),
+                               QStringLiteral("Step Over (F9)"),
+                               QStringLiteral("Step Out (F10)"),
+                               QStringLiteral("-"),
+                               QStringLiteral("Run To Cursor"),
+                               QStringLiteral("-"),
+                               QStringLiteral("Profile Main File")};
+    expectList(openedMenu(window, QStringLiteral("d")), debug,
+               QStringLiteral("the Edit mode's Debug menu"));
+
+    const QString file = QDir::currentPath() + QStringLiteral("/menus.ov");
+    screentest::writeFile(file, "a = 1;\nb = 2;\nprint a + b;\n");
+    auto* editor = findRegisteredObject<EditorWindow>();
+    auto* page = qobject_cast<DebugPage*>(editor ? editor->debuggerPage() : nullptr);
+    if (!editor || !page) {
+        screentest::expect(false, QStringLiteral("the editor page and its debugger"));
+        quit(window);
+        return;
+    }
+    editor->open(file);
+    started::waitFor([&] { return editor->findSourceDocument(file) != nullptr; });
+    if (SourceDocument* doc = editor->findSourceDocument(file)) doc->setFocus();
+    started::settle(300);
+
+    // The Window menu of one tab in one tab group: the buffer split entries
+    // of the active editor and the four navigation entries; the View menu
+    // ends with Reset to Factory Layout.
+    const QStringList windowMenu = openedMenu(window, QStringLiteral("w"));
+    expectList(windowMenu,
+               {QStringLiteral("Split File Buffer Horizontally"),
+                QStringLiteral("Split File Buffer Vertically"), QStringLiteral("-"),
+                QStringLiteral("-"), QStringLiteral("Go Back"), QStringLiteral("Go Forward"),
+                QStringLiteral("Previous Open Document"), QStringLiteral("Next Open Document")},
+               QStringLiteral("the Edit mode's Window menu with one tab"));
+    const QStringList view = openedMenu(window, QStringLiteral("v"));
+    screentest::expect(view.size() >= 2 && view.at(view.size() - 2) == QLatin1String("-") &&
+                           view.last() == QLatin1String("Reset to Factory Layout"),
+                       QStringLiteral("the View menu ends with Reset to Factory Layout: ") +
+                           view.join(QStringLiteral(" | ")));
+
+    // The keyboard focus in the editor, in the console, on the menu bar and
+    // back: the published context stays what it was.
+    const Core::Context before = window.currentContext();
+    editor->setFocus();
+    started::settle(200);
+    for (OVProgramOutput* console : window.findChildren<OVProgramOutput*>())
+        if (console->isVisible()) {
+            console->setFocus();
+            started::settle(200);
+        }
+    screentest::keys(&window, QStringLiteral("alt+e"));
+    if (QMenu* menu = started::waitForPopup()) screentest::keys(menu, QStringLiteral("Escape"));
+    started::settle(200);
+    screentest::expect(window.currentContext().ids() == before.ids(),
+                       QStringLiteral("the focus moving changes the published context"));
+
+    // The Debug mode, while a file is debugged.
+    started::debugCurrentFile(window, editor, page);
+    screentest::expect(started::currentModeName() == QLatin1String("Debug"),
+                       QStringLiteral("debugging the file shows the Debug mode"));
+    // The Debug mode shows the editor page, whose menu bar it gets.
+    expectList(menuTitles(window),
+               {QStringLiteral("&File"), QStringLiteral("&Edit"), QStringLiteral("&Debug"),
+                QStringLiteral("&Tools"), QStringLiteral("&View"), QStringLiteral("&Window"),
+                QStringLiteral("&Help")},
+               QStringLiteral("the menus of the Debug mode"));
+    expectList(openedMenu(window, QStringLiteral("d")), debug,
+               QStringLiteral("the Debug mode's Debug menu"));
+    // Continue (F6) runs the program to its end.
+    screentest::keys(&window, QStringLiteral("F6"));
+    screentest::expect(started::waitFor([&] { return page->mode() == DebugStateNone; }),
+                       QStringLiteral("F6 runs the debugged program to its end"));
+
+    // The File menus of the data page (no Print) and the graphics page (its
+    // graph entries between two separators), and the help page's Help menu
+    // without Go to Help.
+    const QStringList opening = {QStringLiteral("New"),
+                                 QStringLiteral("Open"),
+                                 QStringLiteral("Open Project Folder"),
+                                 QStringLiteral("Open Graph"),
+                                 QStringLiteral("Import Data"),
+                                 QStringLiteral("-")};
+    const QStringList closing = {QStringLiteral("-"), QStringLiteral("Recent Files"),
+                                 QStringLiteral("-"), QStringLiteral("Exit")};
+    screentest::expect(started::switchMode(window, 3),
+                       QStringLiteral("Ctrl+3 shows the Data mode"));
+    expectList(
+        openedMenu(window, QStringLiteral("f")),
+        opening +
+            QStringList{QStringLiteral("Close"), QStringLiteral("Close All"), QStringLiteral("-")} +
+            closing,
+        QStringLiteral("the Data mode's File menu"));
+    screentest::expect(started::switchMode(window, 5),
+                       QStringLiteral("Ctrl+5 shows the Graphics mode"));
+    expectList(openedMenu(window, QStringLiteral("f")),
+               opening +
+                   QStringList{QStringLiteral("Close"), QStringLiteral("Close All"),
+                               QStringLiteral("Save Graph"), QStringLiteral("Export Graph"),
+                               QStringLiteral("-"), QStringLiteral("Print")} +
+                   closing,
+               QStringLiteral("the Graphics mode's File menu"));
+    screentest::expect(started::switchMode(window, 6),
+                       QStringLiteral("Ctrl+6 shows the Help mode"));
+    expectList(openedMenu(window, QStringLiteral("h")),
+               {QStringLiteral("Check for Updates"), QStringLiteral("About ORVIK")},
+               QStringLiteral("the Help mode's Help menu"));
+    started::switchMode(window, 2);
+    quit(window);
+}
+
+} // namespace scenarios
