@@ -8,15 +8,18 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "exec_context.h"
 #include "executer.h"
 #include "executer/code_items.h"
 #include "executer/executer_handlers.h"
+#include "name_tables.h"
 #include "opcodes.h"
 
 namespace decoded {
@@ -1580,6 +1583,41 @@ bool enabled() {
         return !(v && v[0] == '0' && v[1] == '\0');
     }();
     return on;
+}
+
+namespace {
+
+std::mutex leaves_mutex;
+std::unordered_map<uint32_t, uint64_t>* leave_counts;
+
+void write_leaves() {
+    std::lock_guard<std::mutex> lock(leaves_mutex);
+    std::vector<std::pair<uint32_t, uint64_t>> rows(leave_counts->begin(), leave_counts->end());
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+        return a.second != b.second ? a.second > b.second : a.first < b.first;
+    });
+    uint64_t total = 0;
+    for (const auto& r : rows) total += r.second;
+    std::fprintf(stderr, "decoded leaves %llu\n", static_cast<unsigned long long>(total));
+    for (const auto& r : rows)
+        std::fprintf(stderr, "  %s %llu\n", opcode_name(int(r.first)),
+                     static_cast<unsigned long long>(r.second));
+}
+
+bool leaves_wanted() {
+    if (!std::getenv("ORVIK_DECODED_LEAVES")) return false;
+    leave_counts = new std::unordered_map<uint32_t, uint64_t>;
+    std::atexit(write_leaves);
+    return true;
+}
+
+} // namespace
+
+const bool leaves_counted = leaves_wanted();
+
+void count_leave(uint32_t word) {
+    std::lock_guard<std::mutex> lock(leaves_mutex);
+    ++(*leave_counts)[word];
 }
 
 Block* translate(const char* block, size_t begin, size_t end) {

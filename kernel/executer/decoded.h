@@ -740,6 +740,16 @@ inline Op kind_of(const Entry& e) {
 // Whether the decoded form runs (the environment's ORVIK_DECODED, read once).
 bool enabled();
 
+// Set when the environment's ORVIK_DECODED_LEAVES is (read once at start):
+// every return of the decoded runner to the executer loop, which then runs
+// the word at that place with its own handler, is counted by the word, and
+// the counts are written to the standard error when the process ends, one
+// line "decoded leaves N" and then "  WORD COUNT" per word, most first.
+// A statement form that the runner takes pass after pass leaves a count
+// that does not grow with the passes of its loop.
+extern const bool leaves_counted;
+void count_leave(uint32_t word);
+
 // Translates the region [begin, end) of block into its decoded form; null
 // when the region cannot be read item by item (the plain loop runs it).
 // The result is not yet published.

@@ -470,6 +470,11 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
                 else
                     pc = decoded::run(ws, ctx, stack, pc, top, interrupt_seen, code_base,
                                       code_length, resume);
+                if (decoded::leaves_counted) [[unlikely]] {
+                    uint32_t left_at;
+                    std::memcpy(&left_at, pc, sizeof left_at);
+                    decoded::count_leave(left_at);
+                }
                 if (interrupt_seen && interrupted(ws, info, ctx)) {
                     word = ITERATE;
                     r = raise_error(ws, stack, hash, top, 0);
