@@ -521,7 +521,10 @@ class Translator {
         }
         size_t branch = fold_branch(i + used, &test);
         uint8_t chain = 0;
-        if (!branch && test.op == E_COMPARE && !chain_compares(i, &test, &branch, &chain)) return 0;
+        // Without a branch of its own only a compare joined to another one
+        // by and or or is folded; x % k == c then takes its value entry.
+        if (!branch && (test.op != E_COMPARE || !chain_compares(i, &test, &branch, &chain)))
+            return 0;
         // (A compare's left local lies within 32 bits of bytes.)
         if (test.op != E_MOD_K_EQ_K_BRANCH && left == OPERAND_LOCAL &&
             x > UINT32_MAX / sizeof(ValueDescriptor))

@@ -30,10 +30,10 @@ PASSES = (40, 400)
 # Shapes (NAME, context) that still leave the decoded runner on passes.
 STILL_LEAVING = {
     ("and_ch_iw", "first"), ("and_ch_iw", "proc"), ("and_key_m2", "first"), ("and_key_m2", "proc"),
-    ("and_m2_slim", "first"), ("and_m2_slim", "proc"), ("and_m3_m5", "first"),
-    ("and_m3_m5", "proc"), ("and_m3_sa", "first"), ("and_m3_sa", "proc"), ("and_sa_m3", "first"),
+   
+    ("and_m3_sa", "first"), ("and_m3_sa", "proc"), ("and_sa_m3", "first"),
     ("and_sa_m3", "proc"), ("body_calls_in_calls", "first"), ("body_calls_in_calls", "proc"),
-    ("body_compare_value", "first"), ("body_compare_value", "proc"), ("body_hit_of_call", "first"),
+    ("body_hit_of_call", "first"),
     ("body_hit_of_call", "proc"), ("body_local_in_branches", "first"),
     ("body_local_in_branches", "proc"), ("body_string_append", "first"),
     ("body_string_append", "proc"), ("body_string_compare_value", "first"),
@@ -104,11 +104,11 @@ STILL_LEAVING = {
     ("cmp_wne_index_const", "proc"), ("cmp_wne_mod_const", "first"), ("cmp_wne_mod_const", "proc"),
     ("cmp_wne_var_var", "first"), ("cmp_wne_var_var", "proc"), ("join_and_or", "first"),
     ("join_and_or", "proc"), ("join_not", "first"), ("join_not", "proc"),
-    ("join_not_and", "first"), ("join_not_and", "proc"), ("join_or3", "first"),
-    ("join_or3", "proc"), ("join_or_and", "first"), ("join_or_and", "proc"),
+    ("join_not_and", "first"), ("join_not_and", "proc"),
+   
     ("join_or_par_and", "first"), ("join_or_par_and", "proc"), ("or_ch_iw", "first"),
-    ("or_ch_iw", "proc"), ("or_key_m2", "first"), ("or_key_m2", "proc"), ("or_m2_slim", "first"),
-    ("or_m2_slim", "proc"), ("or_m3_m5", "first"), ("or_m3_m5", "proc"), ("or_m3_sa", "first"),
+    ("or_ch_iw", "proc"), ("or_key_m2", "first"), ("or_key_m2", "proc"),
+    ("or_m3_sa", "first"),
     ("or_m3_sa", "proc"), ("or_sa_m3", "first"), ("or_sa_m3", "proc"), ("str_seq_call", "first"),
     ("str_seq_call", "proc"), ("str_seq_sa", "first"), ("str_seq_sa", "proc"),
     ("str_seq_sa_sa", "first"), ("str_seq_sa_sa", "proc"), ("str_seq_strsect", "first"),
