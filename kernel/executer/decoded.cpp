@@ -109,24 +109,43 @@ uint64_t u64_at(const char* block, size_t at) {
     return v;
 }
 
+// The relation of a compare word. The letter spellings (eq, lt, ...) and
+// != share their base form's handler; the dot forms of the orderings apply
+// the same rule to two scalars (their result a 1 x 1 matrix where the
+// others' is a scalar, the same value).
 bool relation_of(uint32_t w, uint16_t* rel) {
     switch (w) {
     case EQ:
+    case EQF:
         *rel = REL_EQ;
         return true;
     case NE:
+    case NEF:
+    case NEC:
         *rel = REL_NE;
         return true;
     case LT:
+    case LTF:
+    case DOTLT:
+    case DOTLTF:
         *rel = REL_LT;
         return true;
     case LTE:
+    case LTEF:
+    case DOTLTE:
+    case DOTLTEF:
         *rel = REL_LTE;
         return true;
     case GT:
+    case GTF:
+    case DOTGT:
+    case DOTGTF:
         *rel = REL_GT;
         return true;
     case GTE:
+    case GTEF:
+    case DOTGTE:
+    case DOTGTEF:
         *rel = REL_GTE;
         return true;
     default:
@@ -769,7 +788,7 @@ class Translator {
             if (foldable(i, 1)) {
                 const uint32_t n = word_of(i + 1);
                 if (n == MODOP && foldable(i, 2) && is_constant(word_of(i + 2)) && foldable(i, 3) &&
-                    word_of(i + 3) == EQ) {
+                    (word_of(i + 3) == EQ || word_of(i + 3) == EQF)) {
                     e->op = E_MOD_K_EQ_K;
                     e->b.d = constant_of(i + 2);
                     // A whole divisor below 2^52: the remainder of
