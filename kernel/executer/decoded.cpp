@@ -1046,6 +1046,11 @@ class Translator {
             e->op = E_LOGIC;
             e->aux = w == AND ? LOGIC_AND : w == OR ? LOGIC_OR : w == XOR ? LOGIC_XOR : LOGIC_EQV;
             return 1;
+        case NEGATE:
+        case NOT:
+            e->op = E_UNARY;
+            e->aux = w == NOT;
+            return 1;
         case COMMAOP:
             if (foldable(i, 1) && word_of(i + 1) == RBRK) {
                 e->op = E_ELEMENT;
@@ -1414,6 +1419,7 @@ class Translator {
         case E_COMPARE_K:
         case E_MOD_K_EQ_K:
         case E_LOGIC:
+        case E_UNARY:
         case E_CALL_ARGS:
             return true;
         default:

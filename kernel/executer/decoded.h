@@ -148,6 +148,9 @@ enum Op : uint8_t {
     // LOGIC_AND, LOGIC_OR, LOGIC_XOR, LOGIC_EQV): 1 or 0 in the left one's
     // slot, each operand true unless it is a zero.
     E_LOGIC,
+    // NEGATE (aux 0) or NOT (aux 1) of a plain scalar on the stack, in its
+    // slot: its sign flipped, or 1 for a zero and 0 for any other number.
+    E_UNARY,
     // The push of a scalar global (record offset source) or local (slot
     // source), then the entry of kind then on the pushed value: an operator,
     // a compare or a compare with its branch. One op per kind of THEN_KINDS,

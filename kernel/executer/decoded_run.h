@@ -185,6 +185,7 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
         &&const_index,
         &&subscript,
         &&logic,
+        &&unary,
 #define ORVIK_GLOBAL_THEN_LABEL(kind) &&global_then_##kind,
 #define ORVIK_LOCAL_THEN_LABEL(kind) &&local_then_##kind,
         ORVIK_THEN_KINDS(ORVIK_GLOBAL_THEN_LABEL) ORVIK_THEN_KINDS(ORVIK_LOCAL_THEN_LABEL)
@@ -1732,6 +1733,16 @@ logic : {
     --sp;
     ORVIK_NEXT();
 }
+unary:
+    // -x and not x of a plain scalar above the statement's and the
+    // unwinding floors, as the words make them: the sign bit flipped (a
+    // zero's and a NaN's too), or the truth of a zero.
+    if (sp <= floor || sp <= unwinding || type_code(sp) != SCALAR) goto cold;
+    if (e->aux)
+        sp->inl.d = cmp::bits(sp->inl.d) << 1 ? 0.0 : 1.0;
+    else
+        sp->inl.u ^= 0x8000000000000000ull;
+    ORVIK_NEXT();
 compare_cold:
     // The second of two joined compares, reached from the first at the
     // statement's floor, leaves the first one's outcome for the words' join.
