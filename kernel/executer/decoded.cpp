@@ -367,7 +367,8 @@ class Translator {
                 if (items_[k].word == ITERVAL && loop_values < UINT8_MAX) ++loop_values;
             out->loop_values.push_back(loop_values);
             pending = false;
-            if (e.op == E_GENERIC && i + used < items_.size()) mark(items_[i + used].at);
+            if ((e.op == E_GENERIC || e.op == E_WORD) && i + used < items_.size())
+                mark(items_[i + used].at);
             i += used - 1;
         }
     }
@@ -1080,7 +1081,7 @@ class Translator {
             }
             break;
         }
-        e->op = E_GENERIC;
+        e->op = inline_word(w) ? E_WORD : E_GENERIC;
         return 1;
     }
 

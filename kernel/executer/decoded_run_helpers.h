@@ -1419,6 +1419,35 @@ constexpr int RETURN_SLOTS = 256;
 // The block in which the runner handed a word to the executer loop, as of
 // the cache's generation: while the loop stays in that block and no code has
 // changed, the run resumes there without the cache's lookup.
+// The code word at p.
+inline uint32_t word_at(const char* p) {
+    uint32_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// Whether entries of kind op stand for one word alone, so that the run may
+// call that word's handler where the entry's own form does not apply.
+constexpr bool one_word_entry(Op op) {
+    switch (op) {
+    case E_GLOBAL:
+    case E_LOCAL:
+    case E_COMPARE:
+    case E_SUBSCRIPT:
+    case E_LOGIC:
+    case E_UNARY:
+    case E_PLUS:
+    case E_MINUS:
+    case E_DOTMULT:
+    case E_MULT:
+    case E_MOD:
+    case E_DIV:
+        return true;
+    default:
+        return false;
+    }
+}
+
 struct Resume {
     const Block* block = nullptr;
     uint64_t generation = 0;
