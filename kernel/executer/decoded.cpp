@@ -1388,6 +1388,9 @@ class Translator {
                 out->entries[k].then = E_ITERATE;
         const void* const* handlers = handler_table.load(std::memory_order_acquire);
         for (Entry& e : out->entries) {
+            uint32_t w;
+            std::memcpy(&w, e.word, sizeof w);
+            if (e.then == E_GENERIC && one_word_entry(e.op) && inline_word(w)) e.then = E_WORD;
             e.dispatch = dispatch_of(e);
             e.handler = handlers ? handlers[e.dispatch] : nullptr;
         }

@@ -787,6 +787,29 @@ constexpr bool inline_word(uint32_t w) {
     }
 }
 
+// Whether entries of kind op stand for one word alone, so that the run may
+// call that word's handler where the entry's own form does not apply: the
+// translator marks such an entry of a word of inline_word by then E_WORD.
+constexpr bool one_word_entry(Op op) {
+    switch (op) {
+    case E_GLOBAL:
+    case E_LOCAL:
+    case E_COMPARE:
+    case E_SUBSCRIPT:
+    case E_LOGIC:
+    case E_UNARY:
+    case E_PLUS:
+    case E_MINUS:
+    case E_DOTMULT:
+    case E_MULT:
+    case E_MOD:
+    case E_DIV:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // How a plain run calls a word's handler in place (the executer loop's
 // state, which the handlers take): run gives the handler's result (the
 // new stack top, or the loop's code for an error or the run's end) with pc
@@ -797,6 +820,9 @@ struct WordCall {
     int failed;
     uint32_t word;
 };
+// The running plain executer loop's WordCall (null outside one): each loop
+// sets its own for its runs and gives the one before back at its end.
+inline thread_local WordCall* in_place_words = nullptr;
 
 // Set when the environment's ORVIK_DECODED_LEAVES is (read once at start):
 // every return of the decoded runner to the executer loop, which then runs

@@ -95,8 +95,7 @@ template <int Inner, bool Minus, bool Up, bool Own, bool Count>
 template <class Hooks = NoHooks>
 ORVIK_SEPARATE_JUMPS inline const char*
 run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc, int& top_io,
-    bool& interrupt_seen, const char* main_base, size_t main_length, Resume& resume,
-    WordCall* words = nullptr) {
+    bool& interrupt_seen, const char* main_base, size_t main_length, Resume& resume) {
 // The marked forms of the in-place compare with its branch, in the order of
 // their forms (left kind, right kind, class).
 // clang-format off
@@ -1749,7 +1748,7 @@ word:
     // A word that the run calls in place (E_WORD); a profiled run leaves
     // for it, so that the executer loop's hooks time it.
     if constexpr (Hooks::collect) goto cold;
-    if (!words) goto cold;
+    if (!in_place_words) goto cold;
     ORVIK_WRITE_PENDING();
     if (e->has_line & MARK_DEFERRED) ctx->line = e->line;
 run_word:
@@ -1760,6 +1759,7 @@ run_word:
     // went on to the code after the word, else to the executer loop there.
     const uint32_t w = word_at(e->word);
     pc = e->word + 4;
+    WordCall* const words = in_place_words;
     const int r = words->run(words, w, pc, int(sp - stack));
     pushed = nullptr;
     if (r < 0) {
@@ -1830,7 +1830,7 @@ cold:
     if (pushed == e) --sp;
     // A one-word entry whose word the run may call in place: its handler.
     if constexpr (!Hooks::collect) {
-        if (words && pushed != e && one_word_entry(e->op) && inline_word(word_at(e->word))) {
+        if (e->then == E_WORD && in_place_words && pushed != e) {
             synced = returns_depth;
             goto run_word;
         }

@@ -110,7 +110,7 @@ inline double remainder_of(double x, double k, bool whole_k, uint64_t factor = 0
 // remainder, which is the same number (the rule's roundings change nothing,
 // its fmod is exact, and a zero comes out as +0 from both); so too for a
 // whole x below 2^52 in magnitude, by the 64-bit division.
-inline double remainder_any(double x, double k) {
+[[gnu::always_inline]] inline double remainder_any(double x, double k) {
     const int32_t xi = _mm_cvttsd_si32(_mm_set_sd(x)), ki = _mm_cvttsd_si32(_mm_set_sd(k));
     if (double(ki) == k && ki > 0) {
         if (double(xi) == x) return double(xi % ki);
@@ -1424,28 +1424,6 @@ inline uint32_t word_at(const char* p) {
     uint32_t w;
     std::memcpy(&w, p, sizeof w);
     return w;
-}
-
-// Whether entries of kind op stand for one word alone, so that the run may
-// call that word's handler where the entry's own form does not apply.
-constexpr bool one_word_entry(Op op) {
-    switch (op) {
-    case E_GLOBAL:
-    case E_LOCAL:
-    case E_COMPARE:
-    case E_SUBSCRIPT:
-    case E_LOGIC:
-    case E_UNARY:
-    case E_PLUS:
-    case E_MINUS:
-    case E_DOTMULT:
-    case E_MULT:
-    case E_MOD:
-    case E_DIV:
-        return true;
-    default:
-        return false;
-    }
 }
 
 struct Resume {

@@ -516,6 +516,8 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
     in_place.run = run_inline_word;
     in_place.state = {ws,   ctx,     stack,       hash,      pc,        top,     0,
                       info, program, code_length, workspace, code_base, &threads};
+    decoded::WordCall* const outer_words = decoded::in_place_words;
+    if constexpr (!Alt && !Collect) decoded::in_place_words = &in_place;
     if (use_decoded) decoded::run_begins(ctx->run_depth == 1);
     for (;;) {
         if constexpr (Collect)
@@ -532,7 +534,7 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
                         ws, ctx, stack, pc, top, interrupt_seen, code_base, code_length, resume);
                 else
                     pc = decoded::run(ws, ctx, stack, pc, top, interrupt_seen, code_base,
-                                      code_length, resume, &in_place);
+                                      code_length, resume);
                 if (in_place.failed) [[unlikely]] {
                     // A word that the run called in place failed or ended the
                     // run: its result is the loop's, as if it ran it here.
@@ -790,6 +792,7 @@ finished:
     }
     if (process_settings().exitlog && top < 0) log_termination(ctx, ws, top, result, word);
     if (use_decoded) decoded::run_ends();
+    decoded::in_place_words = outer_words;
     ctx->freed_holder = outer_holder;
     if (--ctx->run_depth == 0) output_state_store(ctx);
     *top_io = top;
@@ -815,8 +818,7 @@ template ORVIK_PROFILED_TEXT int run_loop<true, true>(WorkspaceHandle_struct*, P
 
 template ORVIK_PROFILED_PAGE const char*
 decoded::run<CollectorDecodedHooks>(WorkspaceInfo*, ExecContext*, ValueDescriptor*, const char*,
-                                    int&, bool&, const char*, size_t, decoded::Resume&,
-                                    decoded::WordCall*);
+                                    int&, bool&, const char*, size_t, decoded::Resume&);
 template ORVIK_PROFILED_TEXT const char*
 hot::run_scalar_words<CollectorWordHooks<false>>(WorkspaceInfo*, ExecContext*, ValueDescriptor*,
                                                  const char*, int&, bool&);
