@@ -8,15 +8,18 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "exec_context.h"
 #include "executer.h"
 #include "executer/code_items.h"
 #include "executer/executer_handlers.h"
+#include "name_tables.h"
 #include "opcodes.h"
 
 namespace decoded {
@@ -106,24 +109,43 @@ uint64_t u64_at(const char* block, size_t at) {
     return v;
 }
 
+// The relation of a compare word. The letter spellings (eq, lt, ...) and
+// != share their base form's handler; the dot forms of the orderings apply
+// the same rule to two scalars (their result a 1 x 1 matrix where the
+// others' is a scalar, the same value).
 bool relation_of(uint32_t w, uint16_t* rel) {
     switch (w) {
     case EQ:
+    case EQF:
         *rel = REL_EQ;
         return true;
     case NE:
+    case NEF:
+    case NEC:
         *rel = REL_NE;
         return true;
     case LT:
+    case LTF:
+    case DOTLT:
+    case DOTLTF:
         *rel = REL_LT;
         return true;
     case LTE:
+    case LTEF:
+    case DOTLTE:
+    case DOTLTEF:
         *rel = REL_LTE;
         return true;
     case GT:
+    case GTF:
+    case DOTGT:
+    case DOTGTF:
         *rel = REL_GT;
         return true;
     case GTE:
+    case GTEF:
+    case DOTGTE:
+    case DOTGTEF:
         *rel = REL_GTE;
         return true;
     default:
@@ -345,7 +367,8 @@ class Translator {
                 if (items_[k].word == ITERVAL && loop_values < UINT8_MAX) ++loop_values;
             out->loop_values.push_back(loop_values);
             pending = false;
-            if (e.op == E_GENERIC && i + used < items_.size()) mark(items_[i + used].at);
+            if ((e.op == E_GENERIC || e.op == E_WORD) && i + used < items_.size())
+                mark(items_[i + used].at);
             i += used - 1;
         }
     }
@@ -518,7 +541,10 @@ class Translator {
         }
         size_t branch = fold_branch(i + used, &test);
         uint8_t chain = 0;
-        if (!branch && test.op == E_COMPARE && !chain_compares(i, &test, &branch, &chain)) return 0;
+        // Without a branch of its own only a compare joined to another one
+        // by and or or is folded; x % k == c then takes its value entry.
+        if (!branch && (test.op != E_COMPARE || !chain_compares(i, &test, &branch, &chain)))
+            return 0;
         // (A compare's left local lies within 32 bits of bytes.)
         if (test.op != E_MOD_K_EQ_K_BRANCH && left == OPERAND_LOCAL &&
             x > UINT32_MAX / sizeof(ValueDescriptor))
@@ -763,7 +789,7 @@ class Translator {
             if (foldable(i, 1)) {
                 const uint32_t n = word_of(i + 1);
                 if (n == MODOP && foldable(i, 2) && is_constant(word_of(i + 2)) && foldable(i, 3) &&
-                    word_of(i + 3) == EQ) {
+                    (word_of(i + 3) == EQ || word_of(i + 3) == EQF)) {
                     e->op = E_MOD_K_EQ_K;
                     e->b.d = constant_of(i + 2);
                     // A whole divisor below 2^52: the remainder of
@@ -1021,6 +1047,11 @@ class Translator {
             e->op = E_LOGIC;
             e->aux = w == AND ? LOGIC_AND : w == OR ? LOGIC_OR : w == XOR ? LOGIC_XOR : LOGIC_EQV;
             return 1;
+        case NEGATE:
+        case NOT:
+            e->op = E_UNARY;
+            e->aux = w == NOT;
+            return 1;
         case COMMAOP:
             if (foldable(i, 1) && word_of(i + 1) == RBRK) {
                 e->op = E_ELEMENT;
@@ -1050,7 +1081,7 @@ class Translator {
             }
             break;
         }
-        e->op = E_GENERIC;
+        e->op = inline_word(w) ? E_WORD : E_GENERIC;
         return 1;
     }
 
@@ -1357,6 +1388,9 @@ class Translator {
                 out->entries[k].then = E_ITERATE;
         const void* const* handlers = handler_table.load(std::memory_order_acquire);
         for (Entry& e : out->entries) {
+            uint32_t w;
+            std::memcpy(&w, e.word, sizeof w);
+            if (e.then == E_GENERIC && one_word_entry(e.op) && inline_word(w)) e.then = E_WORD;
             e.dispatch = dispatch_of(e);
             e.handler = handlers ? handlers[e.dispatch] : nullptr;
         }
@@ -1389,6 +1423,7 @@ class Translator {
         case E_COMPARE_K:
         case E_MOD_K_EQ_K:
         case E_LOGIC:
+        case E_UNARY:
         case E_CALL_ARGS:
             return true;
         default:
@@ -1580,6 +1615,41 @@ bool enabled() {
         return !(v && v[0] == '0' && v[1] == '\0');
     }();
     return on;
+}
+
+namespace {
+
+std::mutex leaves_mutex;
+std::unordered_map<uint32_t, uint64_t>* leave_counts;
+
+void write_leaves() {
+    std::lock_guard<std::mutex> lock(leaves_mutex);
+    std::vector<std::pair<uint32_t, uint64_t>> rows(leave_counts->begin(), leave_counts->end());
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+        return a.second != b.second ? a.second > b.second : a.first < b.first;
+    });
+    uint64_t total = 0;
+    for (const auto& r : rows) total += r.second;
+    std::fprintf(stderr, "decoded leaves %llu\n", static_cast<unsigned long long>(total));
+    for (const auto& r : rows)
+        std::fprintf(stderr, "  %s %llu\n", opcode_name(int(r.first)),
+                     static_cast<unsigned long long>(r.second));
+}
+
+bool leaves_wanted() {
+    if (!std::getenv("ORVIK_DECODED_LEAVES")) return false;
+    leave_counts = new std::unordered_map<uint32_t, uint64_t>;
+    std::atexit(write_leaves);
+    return true;
+}
+
+} // namespace
+
+const bool leaves_counted = leaves_wanted();
+
+void count_leave(uint32_t word) {
+    std::lock_guard<std::mutex> lock(leaves_mutex);
+    ++(*leave_counts)[word];
 }
 
 Block* translate(const char* block, size_t begin, size_t end) {

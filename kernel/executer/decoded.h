@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "exec_context.h"
+#include "opcodes.h"
+#include "value.h"
 
 namespace decoded {
 
@@ -148,6 +150,13 @@ enum Op : uint8_t {
     // LOGIC_AND, LOGIC_OR, LOGIC_XOR, LOGIC_EQV): 1 or 0 in the left one's
     // slot, each operand true unless it is a zero.
     E_LOGIC,
+    // NEGATE (aux 0) or NOT (aux 1) of a plain scalar on the stack, in its
+    // slot: its sign flipped, or 1 for a zero and 0 for any other number.
+    E_UNARY,
+    // A word of INLINE_WORDS, run by its own handler through the run's
+    // WordCall without leaving the run (every other word leaves for the
+    // executer loop, E_GENERIC).
+    E_WORD,
     // The push of a scalar global (record offset source) or local (slot
     // source), then the entry of kind then on the pushed value: an operator,
     // a compare or a compare with its branch. One op per kind of THEN_KINDS,
@@ -739,6 +748,91 @@ inline Op kind_of(const Entry& e) {
 
 // Whether the decoded form runs (the environment's ORVIK_DECODED, read once).
 bool enabled();
+
+// The words whose own handlers a plain run calls in place (E_WORD, and the
+// cold way of the one-word entries of pushes, compares and subscripts that
+// find operands of other kinds, strings say): pushes of variables, string
+// constants and argument markers, the string operators and compares, the
+// dot equality and inequality, subscripts, ranges and a few intrinsics of
+// values. None changes the frames, the code's flow, the stack's floors or
+// the decoded blocks, and none runs a procedure.
+constexpr bool inline_word(uint32_t w) {
+    switch (w) {
+    case MAT:
+    case LMAT:
+    case STRCON_ORVIK:
+    case MARKER:
+    case STRADD:
+    case STRLT:
+    case STRGT:
+    case STRLTE:
+    case STRGTE:
+    case STREQ:
+    case STRNE:
+    case STRNEC:
+    case DOTEQ:
+    case DOTEQF:
+    case DOTNE:
+    case DOTNEF:
+    case DOTNEC:
+    case STRSECT:
+    case STRLENTH:
+    case RBRK:
+    case COLONOP:
+    case SUMC:
+    case FLOOR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether entries of kind op stand for one word alone, so that the run may
+// call that word's handler where the entry's own form does not apply: the
+// translator marks such an entry of a word of inline_word by then E_WORD.
+constexpr bool one_word_entry(Op op) {
+    switch (op) {
+    case E_GLOBAL:
+    case E_LOCAL:
+    case E_COMPARE:
+    case E_SUBSCRIPT:
+    case E_LOGIC:
+    case E_UNARY:
+    case E_PLUS:
+    case E_MINUS:
+    case E_DOTMULT:
+    case E_MULT:
+    case E_MOD:
+    case E_DIV:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// How a plain run calls a word's handler in place (the executer loop's
+// state, which the handlers take): run gives the handler's result (the
+// new stack top, or the loop's code for an error or the run's end) with pc
+// past the word's operands. A result below 0 ends the run of entries at pc,
+// the result kept in failed for the executer loop to take as its own.
+struct WordCall {
+    int (*run)(WordCall* call, uint32_t word, const char*& pc, int top);
+    int failed;
+    uint32_t word;
+};
+// The running plain executer loop's WordCall (null outside one): each loop
+// sets its own for its runs and gives the one before back at its end.
+inline thread_local WordCall* in_place_words = nullptr;
+
+// Set when the environment's ORVIK_DECODED_LEAVES is (read once at start):
+// every return of the decoded runner to the executer loop, which then runs
+// the word at that place with its own handler, is counted by the word, and
+// the counts are written to the standard error when the process ends, one
+// line "decoded leaves N" and then "  WORD COUNT" per word, most first.
+// A statement form that the runner takes pass after pass leaves a count
+// that does not grow with the passes of its loop.
+extern const bool leaves_counted;
+void count_leave(uint32_t word);
 
 // Translates the region [begin, end) of block into its decoded form; null
 // when the region cannot be read item by item (the plain loop runs it).

@@ -185,6 +185,8 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
         &&const_index,
         &&subscript,
         &&logic,
+        &&unary,
+        &&word,
 #define ORVIK_GLOBAL_THEN_LABEL(kind) &&global_then_##kind,
 #define ORVIK_LOCAL_THEN_LABEL(kind) &&local_then_##kind,
         ORVIK_THEN_KINDS(ORVIK_GLOBAL_THEN_LABEL) ORVIK_THEN_KINDS(ORVIK_LOCAL_THEN_LABEL)
@@ -1732,6 +1734,43 @@ logic : {
     --sp;
     ORVIK_NEXT();
 }
+unary:
+    // -x and not x of a plain scalar above the statement's and the
+    // unwinding floors, as the words make them: the sign bit flipped (a
+    // zero's and a NaN's too), or the truth of a zero.
+    if (sp <= floor || sp <= unwinding || type_code(sp) != SCALAR) goto cold;
+    if (e->aux)
+        sp->inl.d = cmp::bits(sp->inl.d) << 1 ? 0.0 : 1.0;
+    else
+        sp->inl.u ^= 0x8000000000000000ull;
+    ORVIK_NEXT();
+word:
+    // A word that the run calls in place (E_WORD); a profiled run leaves
+    // for it, so that the executer loop's hooks time it.
+    if constexpr (Hooks::collect) goto cold;
+    if (!in_place_words) goto cold;
+    ORVIK_WRITE_PENDING();
+    if (e->has_line & MARK_DEFERRED) ctx->line = e->line;
+run_word:
+    __attribute__((unused));
+    {
+    // The word's handler, with the markers of the entry current, as the
+    // executer loop would run it; on to the next entry where the handler
+    // went on to the code after the word, else to the executer loop there.
+    const uint32_t w = word_at(e->word);
+    pc = e->word + 4;
+    WordCall* const words = in_place_words;
+    const int r = words->run(words, w, pc, int(sp - stack));
+    pushed = nullptr;
+    if (r < 0) {
+        words->failed = r;
+        words->word = w;
+        goto leave_at_pc;
+    }
+    sp = stack + r;
+    if (pc != e->next || e + 1 == base + d->entries.size()) goto leave_at_pc;
+    ORVIK_NEXT();
+}
 compare_cold:
     // The second of two joined compares, reached from the first at the
     // statement's floor, leaves the first one's outcome for the words' join.
@@ -1789,9 +1828,17 @@ cold:
     if (synced < returns_depth) write_pending(ctx, returns, synced, returns_depth, running, d);
     if (e->has_line & MARK_DEFERRED) ctx->line = e->line;
     if (pushed == e) --sp;
+    // A one-word entry whose word the run may call in place: its handler.
+    if constexpr (!Hooks::collect) {
+        if (e->then == E_WORD && in_place_words && pushed != e) {
+            synced = returns_depth;
+            goto run_word;
+        }
+    }
     top_io = int(sp - stack);
     resume = {d, generation_now()};
     return e->word;
+
 leave_at_pc:
     // (Every way here has written the call states and, in a profiled run,
     // counted the loop values of the entry that ran.)

@@ -110,7 +110,7 @@ inline double remainder_of(double x, double k, bool whole_k, uint64_t factor = 0
 // remainder, which is the same number (the rule's roundings change nothing,
 // its fmod is exact, and a zero comes out as +0 from both); so too for a
 // whole x below 2^52 in magnitude, by the 64-bit division.
-inline double remainder_any(double x, double k) {
+[[gnu::always_inline]] inline double remainder_any(double x, double k) {
     const int32_t xi = _mm_cvttsd_si32(_mm_set_sd(x)), ki = _mm_cvttsd_si32(_mm_set_sd(k));
     if (double(ki) == k && ki > 0) {
         if (double(xi) == x) return double(xi % ki);
@@ -1419,6 +1419,13 @@ constexpr int RETURN_SLOTS = 256;
 // The block in which the runner handed a word to the executer loop, as of
 // the cache's generation: while the loop stays in that block and no code has
 // changed, the run resumes there without the cache's lookup.
+// The code word at p.
+inline uint32_t word_at(const char* p) {
+    uint32_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
 struct Resume {
     const Block* block = nullptr;
     uint64_t generation = 0;

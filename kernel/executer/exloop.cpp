@@ -403,6 +403,65 @@ struct CollectorDecodedHooks {
     }
 };
 
+// The words that the plain decoded run calls in place (decoded::WordCall):
+// the loop's state that their handlers take, kept beside the call.
+struct LoopWords : decoded::WordCall {
+    dispatch::Loop state;
+};
+
+// The words of decoded::inline_word with their handlers and the handlers'
+// argument classes, as the handler lists give them.
+#define ORVIK_IN_PLACE_WORDS(X)                                                                    \
+    X(MAT, op_push_global, Code)                                                                   \
+    X(LMAT, op_push_local, FrameCode)                                                              \
+    X(STRCON_ORVIK, op_push_string_constant, Code)                                                 \
+    X(MARKER, op_marker, Code)                                                                     \
+    X(STRADD, op_stradd, Checked<2>)                                                               \
+    X(STRLT, op_strlt, Checked<2>)                                                                 \
+    X(STRGT, op_strgt, Checked<2>)                                                                 \
+    X(STRLTE, op_strlte, Checked<2>)                                                               \
+    X(STRGTE, op_strgte, Checked<2>)                                                               \
+    X(STREQ, op_streq, Checked<2>)                                                                 \
+    X(STRNE, op_strne, Checked<2>)                                                                 \
+    X(STRNEC, op_strne, Checked<2>)                                                                \
+    X(DOTEQ, op_doteq, Elementwise)                                                                \
+    X(DOTEQF, op_doteq, Elementwise)                                                               \
+    X(DOTNE, op_dotne, Elementwise)                                                                \
+    X(DOTNEF, op_dotne, Elementwise)                                                               \
+    X(DOTNEC, op_dotne, Elementwise)                                                               \
+    X(STRSECT, intrinsic_strsect, WithContext)                                                     \
+    X(STRLENTH, intrinsic_strlen, WithContext)                                                     \
+    X(RBRK, op_rbrk, Bounds)                                                                       \
+    X(COLONOP, op_colonop, BoundsWords)                                                            \
+    X(SUMC, intrinsic_sumc, Standard)                                                              \
+    X(FLOOR, intrinsic_floor, Standard)
+
+#define ORVIK_IN_PLACE_CHECK(opcode, handler, Class) static_assert(decoded::inline_word(opcode));
+ORVIK_IN_PLACE_WORDS(ORVIK_IN_PLACE_CHECK)
+#undef ORVIK_IN_PLACE_CHECK
+
+int run_inline_word(decoded::WordCall* call, uint32_t word, const char*& pc, int top) {
+    dispatch::Loop& state = static_cast<LoopWords*>(call)->state;
+    state.pc = pc;
+    state.top = top;
+    state.word = word;
+    int r;
+    switch (word) {
+#define ORVIK_IN_PLACE_CASE(opcode, handler, Class)                                                \
+    case opcode: {                                                                                 \
+        using namespace dispatch;                                                                  \
+        r = Class::run<handler>(state);                                                            \
+        break;                                                                                     \
+    }
+        ORVIK_IN_PLACE_WORDS(ORVIK_IN_PLACE_CASE)
+#undef ORVIK_IN_PLACE_CASE
+    default:
+        return dispatch::word_not_built(state.ws, state.ctx, state.stack, state.hash, top, word);
+    }
+    pc = state.pc;
+    return r;
+}
+
 // The loop of every executer variant: Alt the alternate executer, Collect
 // the collector build's records and hooks. The plain loop (both false) is
 // the instantiation that if constexpr leaves untouched.
@@ -453,6 +512,12 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
     const bool use_decoded = !Alt && decoded::enabled();
     bool decoded_active = false;
     decoded::Resume resume;
+    LoopWords in_place{};
+    in_place.run = run_inline_word;
+    in_place.state = {ws,   ctx,     stack,       hash,      pc,        top,     0,
+                      info, program, code_length, workspace, code_base, &threads};
+    decoded::WordCall* const outer_words = decoded::in_place_words;
+    if constexpr (!Alt && !Collect) decoded::in_place_words = &in_place;
     if (use_decoded) decoded::run_begins(ctx->run_depth == 1);
     for (;;) {
         if constexpr (Collect)
@@ -470,6 +535,19 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
                 else
                     pc = decoded::run(ws, ctx, stack, pc, top, interrupt_seen, code_base,
                                       code_length, resume);
+                if (in_place.failed) [[unlikely]] {
+                    // A word that the run called in place failed or ended the
+                    // run: its result is the loop's, as if it ran it here.
+                    r = in_place.failed;
+                    word = in_place.word;
+                    in_place.failed = 0;
+                    goto dispatched;
+                }
+                if (decoded::leaves_counted) [[unlikely]] {
+                    uint32_t left_at;
+                    std::memcpy(&left_at, pc, sizeof left_at);
+                    decoded::count_leave(left_at);
+                }
                 if (interrupt_seen && interrupted(ws, info, ctx)) {
                     word = ITERATE;
                     r = raise_error(ws, stack, hash, top, 0);
@@ -714,6 +792,7 @@ finished:
     }
     if (process_settings().exitlog && top < 0) log_termination(ctx, ws, top, result, word);
     if (use_decoded) decoded::run_ends();
+    decoded::in_place_words = outer_words;
     ctx->freed_holder = outer_holder;
     if (--ctx->run_depth == 0) output_state_store(ctx);
     *top_io = top;

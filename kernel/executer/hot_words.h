@@ -786,6 +786,13 @@ inline const char* iterate(ExecContext* ctx, const char* code) {
 // result), so that it runs without a call. False with nothing done when the
 // case does not apply.
 // The decoded runner's form takes the global records it read at its start.
+// Whether a local holds the empty matrix that init_locals gives it: no
+// data, no shape, no metadata.
+inline bool fresh_local(const ValueDescriptor* v) {
+    return type_code(v) == MAT && !(v->type & tw::DATAFRAME) && !v->data && v->rows == 0 &&
+           v->cols == 0 && v->count == 0 && v->inl.u == 0;
+}
+
 [[gnu::always_inline]] inline bool assign_scalar(const GlobalRecords& globals,
                                                  ValueDescriptor* stack, const FrameBounds* fb,
                                                  const ValueDescriptor* sp) {
@@ -798,12 +805,15 @@ inline const char* iterate(ExecContext* ctx, const char* code) {
         rec = globals.at(uint64_t(target->rows));
         if (!rec) return false;
         v = &rec->value;
+        if (type_code(v) != SCALAR) return false;
     } else if (target->type == (tw::NOT_OWNED | tw::TARGET | LMAT)) {
         v = &stack[fb->local_base + target->rows];
+        // A local's first store, into the empty matrix that its call gave
+        // it (init_locals), frees nothing either.
+        if (type_code(v) != SCALAR && !fresh_local(v)) return false;
     } else {
         return false;
     }
-    if (type_code(v) != SCALAR) return false;
     v->inl.d = value->inl.d;
     v->type = tw::SCALAR_WORD;
     v->count = 0;

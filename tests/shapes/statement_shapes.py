@@ -1,0 +1,353 @@
+#!/usr/bin/env python3
+"""The statement shapes of loop bodies, each run by torvik beside its twin in Lua.
+
+    statement_shapes.py TORVIK LUA WORKDIR [NAME-REGEX]
+
+Writes, for every shape of the table below, an Orvik program and a Lua
+program that run the same loop body (a condition of compares joined by and
+or or, string and indexed operands, calls in arguments, procedures with
+locals, ...), once as the program's first loop on globals and once inside a
+procedure on its locals. Each must print what its Lua twin prints.
+
+Each Orvik program runs twice, with two pass counts, under
+ORVIK_DECODED_LEAVES, which counts the returns of the executer's decoded
+runner to its general loop: a body that the runner takes on every pass
+leaves the same count whatever the passes, so a count that grows with them
+names a statement form that falls back to the general loop. The shapes
+that still do so are listed in STILL_LEAVING; a shape listed there that no
+longer leaves fails too, so that the list stays true.
+"""
+
+import concurrent.futures
+import os
+import re
+import subprocess
+import sys
+
+# Passes of the two runs of each shape.
+PASSES = (40, 400)
+
+# Shapes (NAME, context) that still leave the decoded runner on passes.
+STILL_LEAVING = {
+    ("and_key_m2", "first"), ("and_key_m2", "proc"), ("body_hit_of_call", "first"),
+    ("body_hit_of_call", "proc"), ("body_vector_recursion", "first"),
+    ("body_vector_recursion", "proc"), ("or_key_m2", "first"), ("or_key_m2", "proc"),
+    ("str_seq_call", "first"), ("str_seq_call", "proc"), ("str_sge_call", "first"),
+    ("str_sge_call", "proc"), ("str_sgt_call", "first"), ("str_sgt_call", "proc"),
+    ("str_sle_call", "first"), ("str_sle_call", "proc"), ("str_slt_call", "first"),
+    ("str_slt_call", "proc"), ("str_sne_call", "first"), ("str_sne_call", "proc"),
+    ("str_snec_call", "first"), ("str_snec_call", "proc"),
+}
+
+# ---------------------------------------------------------------------------
+# The table.
+
+NUMERIC_OPS = [
+    ("<", "<"), ("<=", "<="), (">", ">"), (">=", ">="), ("==", "=="), ("/=", "~="),
+    ("!=", "~="), ("lt", "<"), ("le", "<="), ("gt", ">"), ("ge", ">="), ("eq", "=="),
+    ("ne", "~="), (".<", "<"), (".<=", "<="), (".>", ">"), (".>=", ">="), (".==", "=="),
+    ("./=", "~="), (".!=", "~="),
+]
+NUMERIC_OPS_NAMES = {
+    "<": "lt", "<=": "le", ">": "gt", ">=": "ge", "==": "eq", "/=": "ne", "!=": "nec",
+    "lt": "wlt", "le": "wle", "gt": "wgt", "ge": "wge", "eq": "weq", "ne": "wne",
+    ".<": "dlt", ".<=": "dle", ".>": "dgt", ".>=": "dge", ".==": "deq", "./=": "dne",
+    ".!=": "dnec",
+}
+STRING_OPS = [
+    ("$==", "==", "seq"), ("$/=", "~=", "sne"), ("$!=", "~=", "snec"), ("$<", "<", "slt"),
+    ("$<=", "<=", "sle"), ("$>", ">", "sgt"), ("$>=", ">=", "sge"),
+]
+
+# Operands: (key, Orvik text, Lua text).
+NUMERIC_PAIRS = [
+    ("mod_const", ("i % 3", "i % 3"), ("1", "1")),
+    ("var_var", ("i", "i"), ("w", "w")),
+    ("index_const", ("x[k]", "x[k]"), ("0.4", "0.4")),
+    ("call_const", ("f1(i)", "f1(i)"), ("9", "9")),
+    ("expr_expr", ("i * 0.5", "i * 0.5"), ("s % 11", "s % 11")),
+    ("const_var", ("20", "20"), ("k + i % 30", "k + i % 30")),
+]
+STRING_PAIRS = [
+    ("strsect", ("strsect(t, k, 1)", "string.sub(t, k, k)"), ('"c"', '"c"')),
+    ("sa", ("sa[k]", "sa[k]"), ('"key5"', '"key5"')),
+    ("call", ("keyof(k)", "keyof(k)"), ('"key5"', '"key5"')),
+    ("sa_sa", ("sa[k]", "sa[k]"), ("sa[11 - k]", "sa[11 - k]")),
+]
+
+# Compares to join: (key, Orvik, Lua).
+ATOMS = {
+    "m3": ("i % 3 == 0", "i % 3 == 0"),
+    "m5": ("i % 5 == 0", "i % 5 == 0"),
+    "m2": ("i % 2 == 0", "i % 2 == 0"),
+    "xlo": ("x[k] > 0.25", "x[k] > 0.25"),
+    "xhi": ("x[k] < 0.6", "x[k] < 0.6"),
+    "slim": ("s < 1e15", "s < 1e15"),
+    "iw": ("i > w", "i > w"),
+    "sa": ('sa[k] $== "key3"', 'sa[k] == "key3"'),
+    "ch": ('strsect(t, k, 1) $== "a"', 'string.sub(t, k, k) == "a"'),
+    "f1": ("f1(i) > 5", "f1(i) > 5"),
+    "key": ('keyof(k) $/= "key4"', 'keyof(k) ~= "key4"'),
+}
+JOINS = [
+    ("m3", "m5"), ("xlo", "xhi"), ("m2", "slim"), ("sa", "m3"), ("ch", "iw"), ("f1", "xlo"),
+    ("m3", "sa"), ("key", "m2"), ("iw", "f1"),
+]
+TRIPLES = [
+    ("or3", "{m3} or {m5} or {m2}"),
+    ("and3", "{xlo} and {xhi} and {iw}"),
+    ("or_and", "({m3} or {m5}) and {xlo}"),
+    ("and_or", "{m2} and {slim} or {sa}"),
+    ("or_par_and", "{m3} or ({ch} and {iw})"),
+    ("not", "not ({m3} or {xlo})"),
+    ("not_and", "not ({m2}) and {f1}"),
+]
+
+# Whole bodies that are not a condition: (key, Orvik, Lua).
+BODIES = [
+    ("compare_value", "y = i % 3 == 0; s = s + y;", "y = b2n(i % 3 == 0); s = s + y"),
+    ("string_compare_value", 'c = c + (sa[k] $== "key3");', 'c = c + b2n(sa[k] == "key3")'),
+    ("hit_of_call", 'c = c + is_hit(keyof(k), "key7");', 'c = c + is_hit(keyof(k), "key7")'),
+    ("calls_in_calls", "s = add3(add3(s, i, 0), 1, add3(i, -i, -1));",
+     "s = add3(add3(s, i, 0), 1, add3(i, -i, -1))"),
+    ("expression_arguments", "s = lin3(i * 0.5, s * 0.5, i % 7 + 1);",
+     "s = lin3(i * 0.5, s * 0.5, i % 7 + 1)"),
+    ("local_in_branches", "s = s + clamp3(i % 50, 10, 30);", "s = s + clamp3(i % 50, 10, 30)"),
+    ("takeuchi", "s = s + tak(k % 5 + 3, k % 3, 1);", "s = s + tak(k % 5 + 3, k % 3, 1)"),
+    ("vector_recursion", "s = s + rsum(x, 1, k);", "s = s + rsum(x, 1, k)"),
+    ("recursion", "s = s + fib(k % 8);", "s = s + fib(k % 8)"),
+    ("call_times", "s = s + f1(i) * 2 - f1(k);", "s = s + f1(i) * 2 - f1(k)"),
+    ("element_update", "x[k] = x[k] * 0.5 + 0.25; s = s + x[k];",
+     "x[k] = x[k] * 0.5 + 0.25; s = s + x[k]"),
+    ("string_append", 'u = u $+ "ab"; c = strlen(u);', 'u = u .. "ab"; c = #u'),
+    ("elseif", "if i % 3 == 0; s = s + 1; elseif i % 3 == 1; s = s + 2; else; c = c + 1; endif;",
+     "if i % 3 == 0 then s = s + 1 elseif i % 3 == 1 then s = s + 2 else c = c + 1 end"),
+    ("nested_if", "if i % 2 == 0; if x[k] > 0.3; s = s + i; endif; else; c = c + 1; endif;",
+     "if i % 2 == 0 then if x[k] > 0.3 then s = s + i end else c = c + 1 end"),
+]
+
+
+def if_body(cond_ov, cond_lua):
+    return (f"if {cond_ov}; s = s + i; else; c = c + 1; endif;",
+            f"if {cond_lua} then s = s + i else c = c + 1 end")
+
+
+def shapes():
+    """(name, Orvik body, Lua body) of every shape."""
+    out = []
+    for ov_op, lua_op in NUMERIC_OPS:
+        for key, (lo, ll), (ro, rl) in NUMERIC_PAIRS:
+            name = f"cmp_{NUMERIC_OPS_NAMES[ov_op]}_{key}"
+            out.append((name, *if_body(f"{lo} {ov_op} {ro}", f"{ll} {lua_op} {rl}")))
+    for ov_op, lua_op, opname in STRING_OPS:
+        for key, (lo, ll), (ro, rl) in STRING_PAIRS:
+            name = f"str_{opname}_{key}"
+            out.append((name, *if_body(f"{lo} {ov_op} {ro}", f"{ll} {lua_op} {rl}")))
+    for join in ("and", "or"):
+        for a, b in JOINS:
+            name = f"{join}_{a}_{b}"
+            out.append((name, *if_body(f"{ATOMS[a][0]} {join} {ATOMS[b][0]}",
+                                       f"{ATOMS[a][1]} {join} {ATOMS[b][1]}")))
+    for key, form in TRIPLES:
+        ov = form.format(**{k: v[0] for k, v in ATOMS.items()})
+        lua = form.format(**{k: v[1] for k, v in ATOMS.items()})
+        out.append((f"join_{key}", *if_body(ov, lua)))
+    for key, ov, lua in BODIES:
+        out.append((f"body_{key}", ov, lua))
+    return out
+
+
+# ---------------------------------------------------------------------------
+# The programs around a body.
+
+X = "0.1, 0.5, 0.3, 0.9, 0.25, 0.6, 0.45, 0.7, 0.05, 0.35"
+KEYS = [f"key{j}" for j in (3, 1, 5, 7, 3, 2, 9, 5, 4, 8)]
+TEXT = "abcabcaacb"
+
+OV_PROCS = """\
+proc (1) = f1(a);
+    retp(a % 17);
+endp;
+proc (1) = keyof(k);
+    retp("key" $+ sprintf("%d", k));
+endp;
+proc (1) = is_hit(a, b);
+    retp(a $== b);
+endp;
+proc (1) = add3(a, b, c);
+    retp(a + b + c);
+endp;
+proc (1) = lin3(a, b, c);
+    retp(a - b * 0.25 + c);
+endp;
+proc (1) = clamp3(v, lo, hi);
+    local r;
+    if v < lo;
+        r = lo;
+    elseif v > hi;
+        r = hi;
+    else;
+        r = v;
+    endif;
+    retp(r);
+endp;
+proc (1) = tak(x, y, z);
+    if y < x;
+        retp(tak(tak(x - 1, y, z), tak(y - 1, z, x), tak(z - 1, x, y)));
+    endif;
+    retp(z);
+endp;
+proc (1) = rsum(v, lo, hi);
+    local m;
+    if hi - lo < 3;
+        retp(sumc(v[lo:hi]));
+    endif;
+    m = floor((lo + hi) / 2);
+    retp(rsum(v, lo, m) + rsum(v, m + 1, hi));
+endp;
+proc (1) = fib(n);
+    if n < 2;
+        retp(n);
+    endif;
+    retp(fib(n - 1) + fib(n - 2));
+endp;
+"""
+
+LUA_PROCS = """\
+local function b2n(b) if b then return 1 else return 0 end end
+local function f1(a) return a % 17 end
+local function keyof(k) return "key" .. string.format("%d", k) end
+local function is_hit(a, b) return b2n(a == b) end
+local function add3(a, b, c) return a + b + c end
+local function lin3(a, b, c) return a - b * 0.25 + c end
+local function clamp3(v, lo, hi)
+    local r
+    if v < lo then r = lo elseif v > hi then r = hi else r = v end
+    return r
+end
+local function tak(x, y, z)
+    if y < x then return tak(tak(x - 1, y, z), tak(y - 1, z, x), tak(z - 1, x, y)) end
+    return z
+end
+local function rsum(v, lo, hi)
+    if hi - lo < 3 then
+        local t = 0
+        for j = lo, hi do t = t + v[j] end
+        return t
+    end
+    local m = math.floor((lo + hi) / 2)
+    return rsum(v, lo, m) + rsum(v, m + 1, hi)
+end
+local function fib(n)
+    if n < 2 then return n end
+    return fib(n - 1) + fib(n - 2)
+end
+"""
+
+
+def orvik_program(body, context, passes):
+    sa = " $| ".join(f'"{k}"' for k in KEYS)
+    setup = f'n = {passes};\nx = {{ {X} }};\nsa = {sa};\nt = "{TEXT}";\nu = "";\n'
+    loop = ("i = 0; s = 0; c = 0; w = 37; k = 1; y = 0;\n"
+            "do while i < n;\n    i = i + 1;\n    k = i % 10 + 1;\n"
+            f"    {body}\nendo;\n")
+    if context == "first":
+        return OV_PROCS + setup + loop + 'print sprintf("%.4f %.4f", s, c);\n'
+    inner = "\n".join("    " + line for line in loop.splitlines())
+    return (OV_PROCS + "proc (2) = shape(n, x, sa, t, u);\n    local i, s, c, w, k, y;\n" +
+            inner + "\n    retp(s, c);\nendp;\n" + setup +
+            "{ s, c } = shape(n, x, sa, t, u);\n" + 'print sprintf("%.4f %.4f", s, c);\n')
+
+
+def lua_program(body, context, passes):
+    sa = ", ".join(f'"{k}"' for k in KEYS)
+    setup = f'local n = {passes}\nlocal x = {{ {X} }}\nlocal sa = {{ {sa} }}\nlocal t = "{TEXT}"\n'
+    loop = ("local i, s, c, w, k, y = 0, 0, 0, 37, 1, 0\nlocal u = \"\"\n"
+            f"while i < n do\n    i = i + 1\n    k = i % 10 + 1\n    {body}\nend\n")
+    if context == "first":
+        return (LUA_PROCS + setup + loop +
+                'print(string.format("%.4f %.4f", s, c))\n')
+    return (LUA_PROCS + setup + "local function shape(n, x, sa, t)\n" + loop +
+            "return s, c\nend\nlocal s, c = shape(n, x, sa, t)\n" +
+            'print(string.format("%.4f %.4f", s, c))\n')
+
+
+# ---------------------------------------------------------------------------
+# Running them.
+
+def run_orvik(torvik, path, workdir):
+    env = dict(os.environ, ORVIK_DECODED_LEAVES="1")
+    env.pop("ORVIK_DECODED", None)
+    p = subprocess.run([torvik, "-b", path], cwd=workdir, env=env, capture_output=True,
+                       text=True, timeout=120)
+    m = re.search(r"^decoded leaves (\d+)$", p.stderr, re.M)
+    leaves = int(m.group(1)) if m else None
+    words = re.findall(r"^  (\S+) (\d+)$", p.stderr, re.M)
+    return p.returncode, p.stdout, leaves, words
+
+
+def check(torvik, lua, workdir, name, ov_body, lua_body, context):
+    tag = f"{name}.{context}"
+    problems = []
+    outs = []
+    for passes in PASSES:
+        ov_path = os.path.join(workdir, f"{tag}.{passes}.ov")
+        lua_path = os.path.join(workdir, f"{tag}.{passes}.lua")
+        with open(ov_path, "w") as f:
+            f.write(orvik_program(ov_body, context, passes))
+        with open(lua_path, "w") as f:
+            f.write(lua_program(lua_body, context, passes))
+        rc, out, leaves, words = run_orvik(torvik, ov_path, workdir)
+        lp = subprocess.run([lua, lua_path], capture_output=True, text=True, timeout=120)
+        if lp.returncode != 0:
+            problems.append(f"{tag}: the Lua twin failed: {lp.stderr.strip()}")
+        if rc != 0 or out != lp.stdout:
+            problems.append(f"{tag} ({passes} passes): torvik printed {out!r} (exit {rc}), "
+                            f"Lua {lp.stdout!r}")
+        outs.append((leaves, words))
+    (l1, w1), (l2, w2) = outs
+    leaving = None
+    if l1 is None or l2 is None:
+        problems.append(f"{tag}: no count of the decoded runner's leaves")
+    elif l2 != l1:
+        grown = dict(w2)
+        for word, count in w1:
+            grown[word] = int(grown.get(word, 0)) - int(count)
+        grown = {w: int(c) for w, c in grown.items() if int(c) != 0}
+        leaving = f"{tag}: {l1} leaves at {PASSES[0]} passes, {l2} at {PASSES[1]}: {grown}"
+    return tag, (name, context), problems, leaving
+
+
+def main():
+    if len(sys.argv) < 4:
+        print(__doc__, file=sys.stderr)
+        return 2
+    torvik, lua, workdir = sys.argv[1:4]
+    pattern = re.compile(sys.argv[4]) if len(sys.argv) > 4 else None
+    os.makedirs(workdir, exist_ok=True)
+    jobs = [(n, o, l, ctx) for n, o, l in shapes() for ctx in ("first", "proc")
+            if not pattern or pattern.search(f"{n}.{ctx}")]
+    failures = []
+    still = []
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        futures = [pool.submit(check, torvik, lua, workdir, *job) for job in jobs]
+        for fut in futures:
+            tag, key, problems, leaving = fut.result()
+            failures += problems
+            if leaving and key not in STILL_LEAVING:
+                failures.append("falls back to the general loop: " + leaving)
+            elif leaving:
+                still.append(leaving)
+            elif key in STILL_LEAVING:
+                failures.append(f"{tag}: listed as leaving, but runs on the decoded form: "
+                                "take it off STILL_LEAVING")
+    for line in still:
+        print("still leaving (listed): " + line)
+    for line in failures:
+        print("FAIL " + line)
+    print(f"{len(jobs)} shapes run, {len(failures)} failures, {len(still)} listed as leaving")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
