@@ -186,9 +186,15 @@ int write_save_image(WorkspaceInfo* ws, ExecContext* ctx, const char* path,
     char temp[FILE_PATH_SIZE + 48];
     if (replacement_name(path, temp, sizeof temp) != 0) return ERR_CANNOT_CREATE_FILE;
     sweep_replacements_of_ended_runs(path);
-    const int h = file_handle_create(ws, ctx, temp);
-    if (h < 0) return ERR_CANNOT_CREATE_FILE;
+    // Listed before it exists: a terminating signal that comes as the file
+    // is made still finds it (the name holds this run's id and count, so no
+    // other file has it).
     pending_file_add(temp);
+    const int h = file_handle_create(ws, ctx, temp);
+    if (h < 0) {
+        pending_file_drop(temp);
+        return ERR_CANNOT_CREATE_FILE;
+    }
     const int64_t head_bytes = int64_t(image.head.size());
     bool whole = file_handle_write(ws, h, image.head.data(), head_bytes) == head_bytes;
     if (whole && image.data_bytes) whole = write_data(ws, h, image.data, image.data_bytes);
@@ -237,12 +243,14 @@ int write_string_array_file(WorkspaceInfo* ws, ExecContext* ctx, const char* nam
     int result = 0;
     char temp[FILE_PATH_SIZE + 56];
     sweep_replacements_of_ended_runs(path);
-    const int h =
-        replacement_name(path, temp, sizeof temp) == 0 ? file_handle_create(ws, ctx, temp) : -1;
+    const bool named = replacement_name(path, temp, sizeof temp) == 0;
+    // Listed before it exists, as write_save_image's.
+    if (named) pending_file_add(temp);
+    const int h = named ? file_handle_create(ws, ctx, temp) : -1;
     if (h < 0) {
+        if (named) pending_file_drop(temp);
         result = ERR_CANNOT_CREATE_FILE;
     } else {
-        pending_file_add(temp);
         const void* table = wide ? static_cast<const void*>(entries) : narrow;
         const char* text = static_cast<const char*>(v->data) + 16 * n;
         bool whole =

@@ -194,9 +194,16 @@ int replacement_open(const char* target, unsigned mode, char* temp, size_t size)
             errno = ENAMETOOLONG;
             return -1;
         }
+        // Listed before it exists, so that a terminating signal that comes
+        // as the file is made still finds it.
+        pending_file_add(temp);
         const int fd =
             open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_t(mode & 07777));
-        if (fd >= 0) pending_file_add(temp);
+        if (fd < 0) {
+            const int err = errno;
+            pending_file_drop(temp);
+            errno = err;
+        }
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
