@@ -111,8 +111,10 @@ TEST(LuFactorDriver, RowStorageIsFactorisedAsItsTransposeWithTheGivenColumnOrder
 }
 
 TEST(LuFactorDriver, ASingularMatrixStillGivesItsFactors) {
-    // 3 x 3 whose second column is empty.
-    Compressed A(3, 3, {1, 2, 3}, {0, 1, 2}, {0, 1, 1, 3}, SLU_NC);
+    // 3 x 3 whose second column holds one stored zero. (A column with no
+    // entry at all is refused before the driver, by the engine's own check:
+    // SuperLU's pivot search reads past such a column.)
+    Compressed A(3, 3, {1, 0, 2, 3}, {0, 1, 1, 2}, {0, 1, 2, 4}, SLU_NC);
     Factors f(3);
     f.run(&A.M);
     EXPECT_GT(f.info, 0);
