@@ -755,32 +755,40 @@ bool enabled();
 // constants and argument markers, the string operators and compares, the
 // dot equality and inequality, subscripts, ranges and a few intrinsics of
 // values. None changes the frames, the code's flow, the stack's floors or
-// the decoded blocks, and none runs a procedure.
+// the decoded blocks, and none runs a procedure. Each with its handler and
+// the handler's argument class, as the handler lists give them: one list for
+// the test here and for the executer loop's call of the handler (the names
+// stand for something only where the handlers are declared).
+#define ORVIK_IN_PLACE_WORDS(X)                                                                    \
+    X(MAT, op_push_global, Code)                                                                   \
+    X(LMAT, op_push_local, FrameCode)                                                              \
+    X(STRCON_ORVIK, op_push_string_constant, Code)                                                 \
+    X(MARKER, op_marker, Code)                                                                     \
+    X(STRADD, op_stradd, Checked<2>)                                                               \
+    X(STRLT, op_strlt, Checked<2>)                                                                 \
+    X(STRGT, op_strgt, Checked<2>)                                                                 \
+    X(STRLTE, op_strlte, Checked<2>)                                                               \
+    X(STRGTE, op_strgte, Checked<2>)                                                               \
+    X(STREQ, op_streq, Checked<2>)                                                                 \
+    X(STRNE, op_strne, Checked<2>)                                                                 \
+    X(STRNEC, op_strne, Checked<2>)                                                                \
+    X(DOTEQ, op_doteq, Elementwise)                                                                \
+    X(DOTEQF, op_doteq, Elementwise)                                                               \
+    X(DOTNE, op_dotne, Elementwise)                                                                \
+    X(DOTNEF, op_dotne, Elementwise)                                                               \
+    X(DOTNEC, op_dotne, Elementwise)                                                               \
+    X(STRSECT, intrinsic_strsect, WithContext)                                                     \
+    X(STRLENTH, intrinsic_strlen, WithContext)                                                     \
+    X(RBRK, op_rbrk, Bounds)                                                                       \
+    X(COLONOP, op_colonop, BoundsWords)                                                            \
+    X(SUMC, intrinsic_sumc, Standard)                                                              \
+    X(FLOOR, intrinsic_floor, Standard)
+
 constexpr bool inline_word(uint32_t w) {
     switch (w) {
-    case MAT:
-    case LMAT:
-    case STRCON_ORVIK:
-    case MARKER:
-    case STRADD:
-    case STRLT:
-    case STRGT:
-    case STRLTE:
-    case STRGTE:
-    case STREQ:
-    case STRNE:
-    case STRNEC:
-    case DOTEQ:
-    case DOTEQF:
-    case DOTNE:
-    case DOTNEF:
-    case DOTNEC:
-    case STRSECT:
-    case STRLENTH:
-    case RBRK:
-    case COLONOP:
-    case SUMC:
-    case FLOOR:
+#define ORVIK_IN_PLACE_WORD_CASE(opcode, handler, Class) case opcode:
+        ORVIK_IN_PLACE_WORDS(ORVIK_IN_PLACE_WORD_CASE)
+#undef ORVIK_IN_PLACE_WORD_CASE
         return true;
     default:
         return false;

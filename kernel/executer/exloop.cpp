@@ -409,37 +409,7 @@ struct LoopWords : decoded::WordCall {
     dispatch::Loop state;
 };
 
-// The words of decoded::inline_word with their handlers and the handlers'
-// argument classes, as the handler lists give them.
-#define ORVIK_IN_PLACE_WORDS(X)                                                                    \
-    X(MAT, op_push_global, Code)                                                                   \
-    X(LMAT, op_push_local, FrameCode)                                                              \
-    X(STRCON_ORVIK, op_push_string_constant, Code)                                                 \
-    X(MARKER, op_marker, Code)                                                                     \
-    X(STRADD, op_stradd, Checked<2>)                                                               \
-    X(STRLT, op_strlt, Checked<2>)                                                                 \
-    X(STRGT, op_strgt, Checked<2>)                                                                 \
-    X(STRLTE, op_strlte, Checked<2>)                                                               \
-    X(STRGTE, op_strgte, Checked<2>)                                                               \
-    X(STREQ, op_streq, Checked<2>)                                                                 \
-    X(STRNE, op_strne, Checked<2>)                                                                 \
-    X(STRNEC, op_strne, Checked<2>)                                                                \
-    X(DOTEQ, op_doteq, Elementwise)                                                                \
-    X(DOTEQF, op_doteq, Elementwise)                                                               \
-    X(DOTNE, op_dotne, Elementwise)                                                                \
-    X(DOTNEF, op_dotne, Elementwise)                                                               \
-    X(DOTNEC, op_dotne, Elementwise)                                                               \
-    X(STRSECT, intrinsic_strsect, WithContext)                                                     \
-    X(STRLENTH, intrinsic_strlen, WithContext)                                                     \
-    X(RBRK, op_rbrk, Bounds)                                                                       \
-    X(COLONOP, op_colonop, BoundsWords)                                                            \
-    X(SUMC, intrinsic_sumc, Standard)                                                              \
-    X(FLOOR, intrinsic_floor, Standard)
-
-#define ORVIK_IN_PLACE_CHECK(opcode, handler, Class) static_assert(decoded::inline_word(opcode));
-ORVIK_IN_PLACE_WORDS(ORVIK_IN_PLACE_CHECK)
-#undef ORVIK_IN_PLACE_CHECK
-
+// Runs one of the words of ORVIK_IN_PLACE_WORDS (decoded.h) by its own handler.
 int run_inline_word(decoded::WordCall* call, uint32_t word, const char*& pc, int top) {
     dispatch::Loop& state = static_cast<LoopWords*>(call)->state;
     state.pc = pc;
