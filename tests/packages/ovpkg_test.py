@@ -250,6 +250,10 @@ class Packages(Scratch):
                                       "Package 'greeter' installed successfully (3 files)"])
         with open(self.lco("greeter")) as f:
             self.assertRegex(f.read(), r"\n\s+greet\s+:\s*proc")
+        # The build's lib statements replace the index; a build that succeeds
+        # keeps no backup of it beside the index.
+        lib = os.path.dirname(self.lco("greeter"))
+        self.assertEqual(os.listdir(lib), ["greeter.lco"])
         self.assertTrue(os.path.exists(os.path.join(self.home, "dlib", "libgreeter.so")))
 
         self.assertRun(["list"], 0, "", "Found 1 installed packages\n\tgreeter : 1.0.0\n")
@@ -270,6 +274,7 @@ class Packages(Scratch):
         self.assertTrue(out.startswith("Resetting source paths\n"), out)
         with open(self.lco("greeter")) as f:
             self.assertRegex(f.read(), r"\n\s+greet\s+:\s*proc")
+        self.assertEqual(os.listdir(lib), ["greeter.lco"])
 
         self.assertRun(["remove", "greeter"], 0, "",
                        "Successfully removed directory for package greeter\n"
