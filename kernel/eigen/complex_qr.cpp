@@ -64,10 +64,14 @@ void complex_back_substitute(int64_t n, int64_t low, int64_t igh, const Matrix& 
             }
         }
     }
-    // Rows of the eigenvalues that balancing isolated.
-    for (int64_t i = 1; i <= n - 1; ++i) {
+    // Rows of the eigenvalues that balancing isolated. From row 2 on the
+    // diagonal is part of the vector too: the back substitution set it to 1,
+    // and the overflow control may have scaled it down with the rest of its
+    // column (a double eigenvalue leaves about 1e-16 there), so it is copied
+    // like the elements right of it. Row 1 keeps the 1 of the identity.
+    for (int64_t i = 1; i <= n; ++i) {
         if (i >= low && i <= igh) continue;
-        for (int64_t j = i + 1; j <= n; ++j) {
+        for (int64_t j = (i == 1 ? 2 : i); j <= n; ++j) {
             ZR(i, j) = HR(i, j);
             ZI(i, j) = HI(i, j);
         }

@@ -9,7 +9,10 @@ double boxcox_scalar(double x, double lambda) {
     if (std::isnan(x) || std::isnan(lambda)) return missing_value_base();
     if (x == 1.0) return 0.0;
     if (x <= 0.0) return missing_value_base();
-    if (std::fabs(lambda) > 1.0) return (std::exp(lambda * std::log(x)) - 1.0) / lambda;
+    // Far from 0 the quotient is formed directly. The power comes from pow,
+    // not from exp(lambda ln x), whose rounded exponent costs digits: whole
+    // powers such as 4^2 come out exact.
+    if (std::fabs(lambda) > 1.0) return (std::pow(x, lambda) - 1.0) / lambda;
     if (lambda == 1.0) return x - 1.0;
     const double L = std::log(x);
     if (lambda == 0.0) return L;
