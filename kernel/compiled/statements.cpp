@@ -118,9 +118,10 @@ void release_arguments(WorkspaceInfo_struct* ws, ValueDescriptor* stack, int top
     for (int i = 0; i < n; ++i) value_release(ws, &stack[top - i]);
 }
 
-// Runs another program on its own and frees it. The caller's output state
-// and the executer's thread keys are kept across the run; a program that
-// ends with stop returns to its caller. The new stack top, or a raised error.
+// Runs another program on its own and frees it. The caller's output state,
+// its print formats and the executer's thread keys are kept across the run;
+// a program that ends with stop returns to its caller. The new stack top, or
+// a raised error.
 int nested_run(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescriptor* stack,
                tbbAddressHash* hash, int top, ProgramHandle_struct* other) {
     const uint32_t handle = ctx->output_handle;
@@ -128,6 +129,11 @@ int nested_run(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescripto
     const int32_t width = ctx->output_width;
     std::string line(ctx->output_line, sizeof ctx->output_line);
     std::string name(ctx->output_name, sizeof ctx->output_name);
+    // The print formats belong to the caller's run as well: what the nested
+    // program sets with format lasts only until it ends.
+    const uint32_t matrix_format = ws->matrix_format;
+    const uint32_t string_format = ws->string_format;
+    const uint32_t string_array_format = ws->string_array_format;
     const ThreadRunState keys = thread_run_state();
 
     // A profiled run's nested program writes its records to the same
@@ -147,6 +153,9 @@ int nested_run(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescripto
     ctx->output_width = width;
     std::memcpy(ctx->output_line, line.data(), sizeof ctx->output_line);
     std::memcpy(ctx->output_name, name.data(), sizeof ctx->output_name);
+    ws->matrix_format = matrix_format;
+    ws->string_format = string_format;
+    ws->string_array_format = string_array_format;
     ORVIK_FreeProgram(other);
     if (r == ERR_STOP) {
         if (ctx->interrupt_flag && *ctx->interrupt_flag == 7) *ctx->interrupt_flag = 0;
@@ -230,7 +239,8 @@ int op_run(WorkspaceInfo_struct* ws, cpd* program, ExecContext_struct* ctx, Valu
                            ctx->src_file, ctx->src_line, &ctx->error_counter);
         return -1;
     }
-    if (top - ctx->frame->top != 1) return raise_error(ws, stack, hash, top, ERR_WRONG_PARAMETER_COUNT);
+    if (top - ctx->frame->top != 1)
+        return raise_error(ws, stack, hash, top, ERR_WRONG_PARAMETER_COUNT);
     const uint32_t nested = code_read_u32(*pc);
     char path[KPATH_BUFFER];
     argument_text(ws, &stack[top], path);
@@ -280,8 +290,8 @@ int op_run(WorkspaceInfo_struct* ws, cpd* program, ExecContext_struct* ctx, Valu
         }
     }
     ProgramHandle_struct* other =
-        ORVIK_CompileFileWithPath(wh, translated ? translated : path,
-                                  self->info->readonly_compile, self->info->readonly_exec, nullptr);
+        ORVIK_CompileFileWithPath(wh, translated ? translated : path, self->info->readonly_compile,
+                                  self->info->readonly_exec, nullptr);
     if (translated) {
         unlink(translated);
         std::free(translated);
