@@ -81,7 +81,8 @@ int locate(const MemberStore& s, const ValueDescriptor* target, uint32_t source_
         ValueDescriptor* V = &s.stack[s.fb->local_base + target->rows];
         if (V->data) {
             // Copy on write: a structure shared with another holder.
-            if (shared_for_write(V->type, s.depth) && struct_value_copy(s.ws, V)) return ERR_NO_MEMORY;
+            if (shared_for_write(V->type, s.depth) && struct_value_copy(s.ws, V))
+                return ERR_NO_MEMORY;
         } else if (int e = build_local(s, V, target->rows)) {
             return e;
         }
@@ -104,7 +105,10 @@ int locate(const MemberStore& s, const ValueDescriptor* target, uint32_t source_
         ValueDescriptor* V = pointee(s, P, &kind);
         if (!V) return ERR_NOT_INITIALIZED;
         if (local && kind == 2 && !V->data) {
-            if (source_code == ARRAY || source_code == SCALAR) return ERR_UNINITIALIZED_STRUCT;
+            // Only a path with index steps refuses a scalar or an array for a
+            // structure that was never built; a plain member path builds it.
+            if (form == LPRDRIXGSTRUCTELEM && (source_code == ARRAY || source_code == SCALAR))
+                return ERR_UNINITIALIZED_STRUCT;
             if (int e = build_local(s, V, target->rows)) return e;
             V->type = with_frame_owner(V->type, owner_depth(V->type));
         }
@@ -193,7 +197,8 @@ int store_matrix_like(const MemberStore& s, StructMemberSlot* slot, ValueDescrip
             if (int e = string_to_string_array(S)) return e;
             code = STRARRAY;
         }
-        if (code != declared) return indexed_form && code == SPARSEMAT ? ERR_ILLEGAL_ASSIGNMENT : ERR_TYPE_MISMATCH;
+        if (code != declared)
+            return indexed_form && code == SPARSEMAT ? ERR_ILLEGAL_ASSIGNMENT : ERR_TYPE_MISMATCH;
         const bool m_df = type_code(M) == MAT && value_is_dataframe(M) && M->data;
         const bool s_df = code == MAT && value_is_dataframe(S);
         const uint32_t m_key = m_df ? value_metainfo_key(M) : 0;
@@ -215,7 +220,8 @@ int store_matrix_like(const MemberStore& s, StructMemberSlot* slot, ValueDescrip
             if (int e = string_array_to_string(S)) return e;
             code = STRING;
         }
-        if (code != STRING) return indexed_form && code == SPARSEMAT ? ERR_ILLEGAL_ASSIGNMENT : ERR_TYPE_MISMATCH;
+        if (code != STRING)
+            return indexed_form && code == SPARSEMAT ? ERR_ILLEGAL_ASSIGNMENT : ERR_TYPE_MISMATCH;
         if (int e = take_block(s, M, S)) return e;
         M->rows = S->rows;
         M->cols = S->cols;
@@ -224,7 +230,8 @@ int store_matrix_like(const MemberStore& s, StructMemberSlot* slot, ValueDescrip
         return 0;
     }
     case SCALAR: {
-        if (code != MAT) return indexed_form && code == SPARSEMAT ? ERR_ILLEGAL_ASSIGNMENT : ERR_TYPE_MISMATCH;
+        if (code != MAT)
+            return indexed_form && code == SPARSEMAT ? ERR_ILLEGAL_ASSIGNMENT : ERR_TYPE_MISMATCH;
         if (S->rows != 1 || S->cols != 1) return ERR_SCALAR_MEMBER;
         if (value_is_complex(S)) return ERR_TYPE_MISMATCH;
         if ((S->type & tw::EMPTY) || !S->data) return ERR_EMPTY_MATRIX;
