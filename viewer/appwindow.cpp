@@ -282,6 +282,15 @@ void AppWindow::quitProgram() {
     QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(giExitStatus); });
 }
 
+void AppWindow::runStartupCommands() {
+    // A message that the IDE sent at once (a -q waiting for the next file)
+    // belongs to the commands of the messages after it, not to these.
+    reading = true;
+    if (drawView) drawView->PostCmdargDone(0);
+    reading = false;
+    QTimer::singleShot(0, this, &AppWindow::readData);
+}
+
 void AppWindow::checkDeleteTempFile() {
     qDebug() << "Existing file name: " << gszWqmfileOrig;
     if (!gbIsTempFile || !gszWqmfileOrig[0]) return;

@@ -23,6 +23,9 @@ class AppWindow : public QMainWindow {
     // Ends the program once the commands are done (also before the event
     // loop runs).
     void quitProgram();
+    // Runs the commands of the program's own command line; link messages
+    // that arrive meanwhile are handled after them.
+    void runStartupCommands();
 
   public slots:
     void choose();
