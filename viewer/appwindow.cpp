@@ -112,7 +112,9 @@ void AppWindow::load(const QString& name) {
     setWindowTitle("ORVIK Viewer");
     char message[64] = {};
     if (LoadWqmFile(gszWqmfileOrig, message) != 0) {
-        if (BatchMode()) {
+        // A file sent over the link has the IDE's user to answer the box:
+        // only a -q of its own makes it a batch run that ends here.
+        if (linkMessage ? gbCmdQuit : BatchMode()) {
             // Nothing to print or convert: the commands are dropped and the
             // program ends, with the error, once they would have run.
             const QByteArray text = QByteArray(gszWqmfileOrig) + ": " + QByteArray(message);
@@ -282,6 +284,15 @@ void AppWindow::quitProgram() {
     QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(giExitStatus); });
 }
 
+void AppWindow::runStartupCommands() {
+    // A message that the IDE sent at once (a -q waiting for the next file)
+    // belongs to the commands of the messages after it, not to these.
+    reading = true;
+    if (drawView) drawView->PostCmdargDone(0);
+    reading = false;
+    QTimer::singleShot(0, this, &AppWindow::readData);
+}
+
 void AppWindow::checkDeleteTempFile() {
     qDebug() << "Existing file name: " << gszWqmfileOrig;
     if (!gbIsTempFile || !gszWqmfileOrig[0]) return;
@@ -350,7 +361,9 @@ void AppWindow::handleMessage(const QString& text) {
     for (const QByteArray& w : words) argv.push_back(w.constData());
     ProcessCmdline(int(argv.size()), argv.data(), 0);
     if (!gszWqmfileOrig[0]) return;
+    linkMessage = true;
     load(QString::fromLocal8Bit(gszWqmfileOrig));
+    linkMessage = false;
     QApplication::processEvents();
     if (drawView) drawView->PostCmdargDone(0);
     writeData(READY);

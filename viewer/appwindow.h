@@ -23,6 +23,9 @@ class AppWindow : public QMainWindow {
     // Ends the program once the commands are done (also before the event
     // loop runs).
     void quitProgram();
+    // Runs the commands of the program's own command line; link messages
+    // that arrive meanwhile are handled after them.
+    void runStartupCommands();
 
   public slots:
     void choose();
@@ -59,5 +62,7 @@ class AppWindow : public QMainWindow {
     // Bytes received from the IDE and not yet handled as whole messages.
     QByteArray received;
     bool reading = false;
+    // Set while the file of a link message loads.
+    bool linkMessage = false;
     QAction* whiteBackground = nullptr;
 };

@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     window->setCentralWidget(view);
     window->show();
     view->show();
-    view->PostCmdargDone(0);
+    window->runStartupCommands();
     const int status = app.exec();
     delete window.data();
     return status;

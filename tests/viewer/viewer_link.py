@@ -4,8 +4,10 @@ under a scratch TMPDIR, speaking the link's framing (u16 big-endian length,
 u32 byte count, UTF-16BE text). It checks the answer after connecting and
 after each message that names a file, none after a message without one,
 two messages sent in one write, a message split over two writes, temporary
-files deleted when the next file arrives, an output folder holding "-p",
-and -q ending the viewer once its commands are done."""
+files deleted when the next file arrives, a file that does not load (a
+message box, then the answer), an output folder holding "-p",
+and -q ending the viewer once its commands are done, also a -q that waits
+when the viewer starts."""
 import os
 import select
 import shutil
@@ -13,6 +15,7 @@ import socket
 import struct
 import subprocess
 import sys
+import time
 
 READY = "huy-kwmvnm-mvtdpvb"
 work = os.environ["ORVIK_SCREEN_WORK"]
@@ -143,6 +146,94 @@ def main():
             fail(f"the viewer ended with status {status}")
         if not os.path.exists(os.path.join(out, "last.eps")):
             fail("last.eps was not written")
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+        server.close()
+
+    # A -q without a file that is already waiting when the viewer starts (the
+    # IDE sent it at once) is kept for the next file too: the viewer's own
+    # start-up, which has no commands, does not end on it.
+    os.remove(os.path.join(tmp, "ide-link"))
+    server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    server.bind(os.path.join(tmp, "ide-link"))
+    server.listen(1)
+    server.settimeout(20)
+    proc = subprocess.Popen([viewer, cross, "-svrname=ide-link", "-cwd=" + out],
+                            env=env, stdout=log, stderr=log, cwd=pics)
+    try:
+        conn, _ = server.accept()
+        conn.sendall(frame("-q"))
+        link = Link(conn)
+        link.expect_ready("after connecting with -q waiting")
+        if link.answer(0.5) is not None:
+            fail("an answer to a waiting message without a file")
+        try:
+            proc.wait(1)
+            fail("the viewer ended at its start on a waiting -q without a file")
+        except subprocess.TimeoutExpired:
+            pass
+        conn.sendall(frame(f"{cross} -c=2 -cwd={out} -cf=after_start"))
+        link.answer(5)
+        try:
+            status = proc.wait(20)
+        except subprocess.TimeoutExpired:
+            fail("the viewer did not end after a waiting -q and a file")
+        if status != 0:
+            fail(f"the viewer ended with status {status}")
+        if not os.path.exists(os.path.join(out, "after_start.eps")):
+            fail("after_start.eps was not written")
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+        server.close()
+
+    # A file that does not load, sent with a conversion by a viewer that the
+    # IDE runs (a window, no -q): the window says so in a message box, the
+    # answer follows once it is closed, and the viewer stays for the next
+    # file (only a -q makes a failed load end it).
+    os.remove(os.path.join(tmp, "ide-link"))
+    server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    server.bind(os.path.join(tmp, "ide-link"))
+    server.listen(1)
+    server.settimeout(20)
+    proc = subprocess.Popen([viewer, cross, "-svrname=ide-link", "-cwd=" + out],
+                            env=env, stdout=log, stderr=log, cwd=pics)
+    try:
+        conn, _ = server.accept()
+        link = Link(conn)
+        link.expect_ready("after connecting")
+        # A file that does not load, with a conversion: the window says so in
+        # a message box, the answer follows once it is closed, and the viewer
+        # stays for the next file (only -q ends it).
+        conn.sendall(frame(f"{pics}/missing.wqm -cwd={out} -c=2 -cf=missing"))
+        box = None
+        for _ in range(100):
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Error$"],
+                                   capture_output=True, text=True).stdout.split()
+            if found:
+                box = found[0]
+                break
+            if proc.poll() is not None:
+                fail("the viewer ended on a link file that does not load")
+            time.sleep(0.1)
+        if box is None:
+            fail("no message box for a link file that does not load")
+        subprocess.run(["xdotool", "windowfocus", "--sync", box], check=True)
+        subprocess.run(["xdotool", "key", "Return"], check=True)
+        link.expect_ready("a link file that does not load")
+        try:
+            proc.wait(1)
+            fail("the viewer ended after a link file that does not load")
+        except subprocess.TimeoutExpired:
+            pass
+        conn.sendall(frame(f"{cross} -cwd={out} -c=2 -cf=after_missing"))
+        link.expect_ready("the file after one that does not load")
+        if not os.path.exists(os.path.join(out, "after_missing.eps")):
+            fail("after_missing.eps was not written")
+
     finally:
         if proc.poll() is None:
             proc.kill()
