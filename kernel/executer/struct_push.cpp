@@ -257,7 +257,7 @@ int push_path(const Push& p, const char** code, uint32_t word) {
     }
     if (f.element && !last) return p.fail(ERR_TYPE_OR_ARGS);
 
-    ValueDescriptor result;
+    ValueDescriptor result{};
     const bool exact = !f.drix && (f.root == ROOT_LOCAL || f.root == ROOT_LOCAL_POINTER);
     if (int e = store_result(&result, f, reference, exact, cur, last)) {
         if (f.drix) {
