@@ -229,9 +229,14 @@ uint64_t append_token(WorkspaceInfo* ws, ScanResult* r, const char* text, uint64
         if (kind != TK_PREPROC && !(kind == TK_PUNCT && !strcmp(text, "EOPP"))) return 0;
         ends = kind == TK_PUNCT;
     } else {
+        // "..." declared as a parameter (a procedure taking extra arguments)
+        // stays a name, so that the parameter list parses and "..." becomes
+        // one of the procedure's locals; elsewhere it is the built-in that
+        // passes those arguments on.
+        const bool extra_args = s.declaring_names && !strcmp(text, "...");
         if ((kind == TK_NAME || kind == TK_USER_KEYWORD || kind == TK_PROC_NAME ||
              kind == TK_FN_NAME) &&
-            scan_is_builtin_function(text))
+            !extra_args && scan_is_builtin_function(text))
             kind = TK_FUNCTION;
         else if ((kind == TK_NAME || kind == TK_USER_KEYWORD || kind == TK_PROC_NAME ||
                   kind == TK_FN_NAME) &&

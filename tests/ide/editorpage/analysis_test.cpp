@@ -112,6 +112,26 @@ class AnalysisTest : public QObject {
         QCOMPARE(doc.markersAtLine(1), 1u << SourceDocument::AnalysisWarningMarker);
     }
 
+    // A procedure that takes extra arguments and passes them on parses
+    // cleanly, and its "..." is never a local without use.
+    void extraArgumentsAreNoError_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("after a parameter")
+            << QByteArray("proc (1) = f(a, ...);\n  retp(g(a, ...));\nendp;\n");
+        QTest::newRow("alone") << QByteArray("proc (1) = f(...);\n  retp(1);\nendp;\n");
+    }
+    void extraArgumentsAreNoError() {
+        QFETCH(QByteArray, text);
+        SourceDocument doc;
+        doc.updateLexer();
+        analyse(doc, text);
+        QVERIFY(doc.hasParseResult());
+        for (int line = 0; line < doc.lines(); ++line) {
+            QCOMPARE(doc.markersAtLine(line), 0u);
+            QVERIFY(doc.analysisMessages(line).isEmpty());
+        }
+    }
+
     void errorsAreSquiggledAndNumbered_data() {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<int>("line");

@@ -47,6 +47,9 @@ TEST(Parser, SyntaxErrorsByLine) {
         {"proc f;\n  proc g;\n  endp;\nendp;\n",
          "2:syntax error, unexpected CALLPROC\n4:syntax error, unexpected 'endp'"},
         {"proc (1) = f(a);\n  local b;\n  b = a;\n  retp(b);\nendp;\n", ""},
+        // A procedure taking extra arguments passes them on.
+        {"proc (1) = f(a, ...);\n  retp(g(a, ...));\nendp;\n", ""},
+        {"proc (1) = f(...);\n  retp(g(...));\nendp;\n", ""},
         {"lprint x;\n", "1:syntax error, unexpected 'lprint'"},
         {"? x;\n", ""},
         {"x = 1 +;\ny = 2;\nz = (3;\n",
