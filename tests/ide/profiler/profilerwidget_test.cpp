@@ -656,7 +656,10 @@ class ProfilerWidgetTest : public QObject {
         QCOMPARE(model->rowCount(), 0);
         view.procedureFilter()->setText(QStringLiteral("P7"));
         QCOMPARE(model->rowCount(), count);
-        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        // A bound against work that grows with the paths, not a speed goal:
+        // the sanitizer build runs several times slower.
+        QVERIFY2(clock.elapsed() < 10000 * orvik_qttest::kWaitScale,
+                 qPrintable(QString::number(clock.elapsed())));
         QVERIFY2(residentBytes() - resident < 200 * 1024 * 1024,
                  qPrintable(QString::number(residentBytes() - resident)));
     }
