@@ -469,9 +469,15 @@ int dispatch_keyword(void* context, cpd* cp, int code, char* statement, char* re
         return compiler_post_error(cp, ERR_CALLEXE_UNSUPPORTED, nullptr, file_id, line);
     case LOADEXE:
         return compiler_post_error(cp, ERR_LOADEXE_UNSUPPORTED, nullptr, file_id, line);
-    case GDELETE: { // delete runs while the statement compiles; no code results
-        char* cur = rest;
-        delete_command(cp, &cur);
+    case GDELETE: {
+        // A typed or given command runs the deletion while it compiles and
+        // leaves no code. In a program file it does nothing: its symbols may
+        // be named by statements compiled before it, whose code would then
+        // point at records that are gone.
+        if (origin == 1) {
+            char* cur = rest;
+            delete_command(cp, &cur);
+        }
         return 1;
     }
     case NEW:
