@@ -599,7 +599,7 @@ int compile_new(cpd* cp, char* rest, char** pos, uint32_t file_id, uint32_t line
         if (n + 1 > 1000001 || n < 0)
             return compiler_post_error(cp, ERR_TOO_MANY_SYMBOLS, p, file_id, line);
     }
-    workspace_new(ws);
+    workspace_new_keep_files(ws);
     if (n >= 0 && ws->globals && int32_t(n + 1) != ws->globals->maximum) {
         int32_t old = ws->globals->maximum;
         global_symbol_table_free(ws);

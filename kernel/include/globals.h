@@ -86,6 +86,9 @@ void workspace_clear_state(WorkspaceInfo* ws);
 // workspace_clear_state, then every global, the structure definitions and the
 // source-file list go; the table keeps its sentinel. Returns -1 (quiet stop).
 int workspace_new(WorkspaceInfo* ws);
+// As workspace_new, but the source-file list stays: a `new` that opens a
+// file being compiled keeps the ids of the files its statements name.
+int workspace_new_keep_files(WorkspaceInfo* ws);
 // The number by which a program registers handler as a cleanup handler, for
 // the engine's libraries to hand to Orvik code; 0 when it cannot be given.
 // Hosts register their handlers directly in the workspace's handler set.

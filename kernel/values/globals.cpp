@@ -316,7 +316,7 @@ void workspace_clear_state(WorkspaceInfo* ws) {
     run_registered_handlers(ws->cleanup_handlers, "workspace_clear_state");
 }
 
-int workspace_new(WorkspaceInfo* ws) {
+int workspace_new_keep_files(WorkspaceInfo* ws) {
     workspace_clear_state(ws);
     close_all_files(ws, nullptr);
     if (GlobalSymbolTable* t = table_of(ws)) {
@@ -328,6 +328,11 @@ int workspace_new(WorkspaceInfo* ws) {
         free_retired(t);
     }
     struct_defs_free(ws);
+    return -1;
+}
+
+int workspace_new(WorkspaceInfo* ws) {
+    workspace_new_keep_files(ws);
     source_file_list_free(ws->source_files);
     ws->source_files = source_file_list_new();
     return -1;
