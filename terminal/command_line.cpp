@@ -13,6 +13,7 @@
 #include "error_text.h"
 #include "hooks.h"
 #include "interrupt.h"
+#include "library.h"
 #include "paths.h"
 #include "services.h"
 #include "system_services.h"
@@ -156,10 +157,24 @@ void terminal_drop_program() {
     st.current_program = nullptr;
 }
 
-void terminal_set_program(ProgramHandle_struct* program) {
+void terminal_set_empty_program() {
     TerminalState& st = terminal_state();
     ORVIK_FreeProgram(st.current_program);
-    st.current_program = program ? program : ORVIK_CompileEmpty(st.workspace, 0);
+    st.current_program = ORVIK_CompileEmpty(st.workspace, 0);
+}
+
+void terminal_set_program(ProgramHandle_struct* program) {
+    if (!program) {
+        // After a compile or load that failed: the empty program reads the
+        // active libraries again, and an index that could not be read has
+        // been reported by the compile before it.
+        LibraryIndexQuiet quiet;
+        terminal_set_empty_program();
+        return;
+    }
+    TerminalState& st = terminal_state();
+    ORVIK_FreeProgram(st.current_program);
+    st.current_program = program;
 }
 
 int terminal_run(ProgramHandle_struct* program) {

@@ -154,7 +154,7 @@ void dispatch(const std::string& command) {
 
 void terminal_main_loop() {
     TerminalState& st = terminal_state();
-    terminal_set_program(nullptr);
+    terminal_set_empty_program();
     const char* home = getenv("HOME");
     g_history_path = std::string(home ? home : "") + "/.orvik_prompt_history";
     // A HOME too long for the path keeps no history file.

@@ -42,8 +42,12 @@ void show_interactive_help();
 // interrupt flags afterwards: 0 or the engine error number.
 int terminal_run(ProgramHandle_struct* program);
 // Replaces the current program by program (freeing the old one); with a null
-// program the current program becomes an empty program.
+// program, the result of a failed compile or load, the current program
+// becomes an empty program, made without reporting the library index again.
 void terminal_set_program(ProgramHandle_struct* program);
+// Makes the current program an empty one (freeing the old), as the session
+// starts: its compile reports a library index it cannot read.
+void terminal_set_empty_program();
 // Frees the current program ahead of compiling or loading its successor.
 // Freeing a program drops the workspace's library index, which the
 // successor's compilation loads and browse reads afterwards, so the old

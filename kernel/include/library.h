@@ -134,6 +134,15 @@ int library_index_read_file(FILE* f, int record_times, const char* source_path, 
 // be read.
 int library_index_load(cpd* cp, int record_times, const char* source_path, int warn, pLibd* libd,
                        uint32_t file_id, uint32_t line);
+// While one lives on a thread, the index reads of that thread print no syntax
+// errors: a copy of the index loaded again for the editor or the IDE's lists
+// does not report what the load of the compilation has reported already.
+struct LibraryIndexQuiet {
+    LibraryIndexQuiet();
+    ~LibraryIndexQuiet();
+    LibraryIndexQuiet(const LibraryIndexQuiet&) = delete;
+    LibraryIndexQuiet& operator=(const LibraryIndexQuiet&) = delete;
+};
 // library_index_load for a caller that holds the descriptor's lock for writing.
 int library_index_reload(cpd* cp, int record_times, const char* source_path, int warn, pLibd* libd,
                          uint32_t file_id, uint32_t line);

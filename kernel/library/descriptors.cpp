@@ -74,8 +74,12 @@ const char* source_path_of(const WorkspaceInfo_struct* ws) {
 void fill_snapshot(pLibd* d, WorkspaceInfo_struct* ws) {
     lib_descriptor_copy_from_workspace(d, ws);
     if (d->active_count > 0) {
-        if (d->symbol_count == 0 || d->def_count == 0)
+        if (d->symbol_count == 0 || d->def_count == 0) {
+            // A library that cannot be read was reported by the compilation
+            // that loaded the list.
+            LibraryIndexQuiet quiet;
             library_index_load(nullptr, ws->make, source_path_of(ws), 0, d, 0, 0);
+        }
     } else {
         load_active_libraries(ws, d, nullptr);
     }

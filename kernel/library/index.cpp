@@ -340,7 +340,11 @@ bool read_definition(Reader& r, const char* p, LibraryIndexEntry* e) {
     return true;
 }
 
+// Depth of LibraryIndexQuiet scopes on this thread.
+thread_local int quiet_depth = 0;
+
 void syntax_error(const Reader& r) {
+    if (quiet_depth > 0) return;
     char text[1200];
     std::snprintf(text, sizeof text, "\nSyntax error in library %s, line %d:\n", r.library_path,
                   r.line_number);
@@ -392,6 +396,13 @@ bool is_file_line(const char* line) {
 }
 
 } // namespace
+
+LibraryIndexQuiet::LibraryIndexQuiet() {
+    ++quiet_depth;
+}
+LibraryIndexQuiet::~LibraryIndexQuiet() {
+    --quiet_depth;
+}
 
 pLibd* workspace_libraries(WorkspaceInfo_struct* ws) {
     if (!ws) return nullptr;
