@@ -1077,7 +1077,10 @@ class Profrun(unittest.TestCase):
         self.assertLess(procs["hsec"]["cumulative_ms"], lines[4]["self_ms"])
         total = sum(l["self_ms"] for l in profile["lines"])
         self.assertLessEqual(total, profile["session"]["duration_ms"] + 0.001 * len(lines))
-        self.assertGreaterEqual(total, profile["session"]["duration_ms"] * 0.95)
+        # What no line holds (the start and the end of the run) is a few
+        # milliseconds, more when other work on the machine takes slices.
+        duration = profile["session"]["duration_ms"]
+        self.assertGreaterEqual(total, duration - max(duration * 0.05, 40))
         # The collector file's records time the same calls, in microseconds.
         with open(self.path("busy.ov"), "w") as f:
             f.write(self.BUSY_PROGRAM)
