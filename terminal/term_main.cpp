@@ -156,6 +156,11 @@ int terminal_main(int argc, char** argv, bool profrun) {
     TerminalState& st = terminal_state();
     st.program_name = argv[0];
     st.profrun = profrun;
+    // The prompt reads its bytes from descriptor 0 itself, the answers to
+    // browse, the configuration menu and the console input through stdin: a
+    // buffered stdin on a pipe or a file would take the lines after an
+    // answer away from the prompt.
+    if (!isatty(STDIN_FILENO)) setvbuf(stdin, nullptr, _IONBF, 0);
     // Graphs need an application object of the graphics library; without a
     // screen the library stays uninitialised and each graph command warns.
     GUI_InitApplication(&argc, argv);
