@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
+#include <utility>
 
 #include "compiler.h"
 #include "engine_global.h"
@@ -18,6 +20,7 @@
 #include "executer/hot_words.h"
 #include "executer/kept_blocks.h"
 #include "flow.h"
+#include "hooks.h"
 #include "mkl.h"
 #include "opcodes.h"
 
@@ -165,12 +168,65 @@ void thread_task_free(ThreadTask* task) {
     std::free(task);
 }
 
+namespace {
+
+// A task's output reaches the host a whole line at a time: the tasks of a
+// threadfor print side by side, and a line that one of them writes in pieces
+// (a matrix row, element by element) would otherwise take in pieces of the
+// lines of the others. What is left without a line end goes out before the
+// task asks for input or flushes, and when it ends.
+struct TaskOutput {
+    HostHookSet host{};
+    std::string pending;
+    bool active = false;
+};
+thread_local TaskOutput t_task_output;
+
+void task_emit_pending() {
+    TaskOutput& t = t_task_output;
+    if (t.pending.empty()) return;
+    std::string text;
+    text.swap(t.pending);
+    if (t.host.output) t.host.output(text.c_str());
+}
+
+void task_output(const char* text) {
+    TaskOutput& t = t_task_output;
+    t.pending += text;
+    const size_t end = t.pending.rfind('\n');
+    if (end == std::string::npos) return;
+    std::string lines = t.pending.substr(0, end + 1);
+    t.pending.erase(0, end + 1);
+    if (t.host.output) t.host.output(lines.c_str());
+}
+
+void task_flush() {
+    task_emit_pending();
+    if (t_task_output.host.flush) t_task_output.host.flush();
+}
+
+int task_line_input(char* buffer, int size) {
+    task_emit_pending();
+    return t_task_output.host.line_input(buffer, size);
+}
+
+} // namespace
+
 ThreadTask* worker_thread_entry(ThreadTask* task) {
     // The waiting thread of a join may run a task itself: what the task's
     // run sets on the thread is put back afterwards.
     const HostHookSet hooks = get_thread_hooks();
     const ThreadRunState keys = thread_run_state();
-    install_thread_hooks(task->hooks);
+    if (t_task_output.active) task_emit_pending();
+    TaskOutput outer = std::move(t_task_output);
+    t_task_output = TaskOutput{};
+    t_task_output.host = task->hooks;
+    t_task_output.active = true;
+    HostHookSet task_hooks = task->hooks;
+    if (task_hooks.output) task_hooks.output = task_output;
+    task_hooks.flush = task_flush;
+    if (task_hooks.line_input) task_hooks.line_input = task_line_input;
+    install_thread_hooks(task_hooks);
     // The task's BLAS calls run on the workspace's worker setting (one
     // thread in a new workspace), not on the whole pool from every worker.
     const WorkspaceInfo* ws = task->context ? task->context->ws : nullptr;
@@ -185,6 +241,8 @@ ThreadTask* worker_thread_entry(ThreadTask* task) {
     mkl::mkl_blas_room_leave();
     mkl::mkl_set_num_threads_local(blas_before);
     thread_run_state() = keys;
+    task_emit_pending();
+    t_task_output = std::move(outer);
     install_thread_hooks(hooks);
     return task;
 }
@@ -262,11 +320,11 @@ ThreadTask* add_task(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info
                      const ValueDescriptor* stack, tbbAddressHash* hash, int top, ThreadRun* run,
                      bool here) {
     if (ctx->frame->top != top) return nullptr;
-    ThreadTask* task =
-        run->spares ? reuse_task(run, workspace, info, ctx, code_base, code_length, code_position,
-                                 stack, hash, top)
-                    : thread_task_create(workspace, info, ctx, code_base, code_length,
-                                         code_position, stack, hash, top);
+    ThreadTask* task = run->spares
+                           ? reuse_task(run, workspace, info, ctx, code_base, code_length,
+                                        code_position, stack, hash, top)
+                           : thread_task_create(workspace, info, ctx, code_base, code_length,
+                                                code_position, stack, hash, top);
     if (task && !here && !run->pool) run->pool = tbb_pool_create();
     if (!task || (!here && !run->pool) || !append_task(run, task)) {
         thread_task_free(task);
