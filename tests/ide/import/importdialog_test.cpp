@@ -429,6 +429,13 @@ class ImportCodeTest : public QObject {
         const QString all =
             lines({"", "/*", "** Perform import", "*/", "x = loadd(\"" + numbersFile() + "\");"});
         QCOMPARE(dialog->importCode(false, nullptr), all);
+        // A header row moved away and back to the one found: no control.
+        auto* header = child<QLineEdit>(dialog.get(), "headerRowEdit");
+        type(header, "2");
+        QVERIFY(dialog->importCode(true, nullptr).contains("_ctl.header_row = 2;\n"));
+        type(header, "1");
+        QCOMPARE(child<QLineEdit>(dialog.get(), "rowStartEdit")->text(), QStringLiteral("2"));
+        QCOMPARE(dialog->importCode(false, nullptr), all);
         switchOff(dialog.get(), 2);
         switchOff(dialog.get(), 3);
         const QString two = dialog->importCode(true, nullptr);
