@@ -78,7 +78,10 @@ QString AbstractFileImportDialog::importCode(bool noComments, QString* error) co
     QString control;
     const int H = model->headerInfo().headerRow();
     if (supportedImportTypes() & HeaderRowOption) {
-        if (H != model->detectedHeaderRow())
+        // The load finds the header row itself when none is given, and it
+        // takes the only line of a one-line file for names without data:
+        // the preview shows that line as data, so the load is told so.
+        if (H != model->detectedHeaderRow() || (H < 0 && model->rowCount() == 1))
             control += controlName + QStringLiteral(".header_row = %1;\n").arg(H + 1);
         if (first > 2 && H + 2 < first)
             control += controlName + QStringLiteral(".row_range.first = %1;\n").arg(first);

@@ -429,12 +429,57 @@ class ImportCodeTest : public QObject {
         const QString all =
             lines({"", "/*", "** Perform import", "*/", "x = loadd(\"" + numbersFile() + "\");"});
         QCOMPARE(dialog->importCode(false, nullptr), all);
+        // A header row moved away and back to the one found: no control.
+        auto* header = child<QLineEdit>(dialog.get(), "headerRowEdit");
+        type(header, "2");
+        QVERIFY(dialog->importCode(true, nullptr).contains("_ctl.header_row = 2;\n"));
+        type(header, "1");
+        QCOMPARE(child<QLineEdit>(dialog.get(), "rowStartEdit")->text(), QStringLiteral("2"));
+        QCOMPARE(dialog->importCode(false, nullptr), all);
         switchOff(dialog.get(), 2);
         switchOff(dialog.get(), 3);
         const QString two = dialog->importCode(true, nullptr);
         QCOMPARE(two, lines({"x = loadd(\"" + numbersFile() + "\", \"x1 + x2\");"}));
         QCOMPARE(squeeze(run(two, "print cols(x);\nprint sumc(asmatrix(x));\n")),
                  QStringLiteral("2.0000000 210.00000 2100.0000"));
+    }
+
+    // A file of one line has no header: the preview shows the line as the
+    // only row under generated names, and the import loads that row too.
+    void oneLineFile_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("loaded");
+        QTest::newRow("one word") << QByteArray("hello\n") << QStringList{"X1"}
+                                  << "1.0000000 1.0000000 X1 X1 hello";
+        QTest::newRow("two words, no line end") << QByteArray("red,blue") << QStringList{"X1", "X2"}
+                                                << "1.0000000 2.0000000 X1 X2 X1 X2 red blue";
+        QTest::newRow("two numbers") << QByteArray("3,4\n") << QStringList{"X1", "X2"}
+                                     << "1.0000000 2.0000000 X1 X2 X1 X2 3.0000000 4.0000000";
+    }
+    void oneLineFile() {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, names);
+        QFETCH(QString, loaded);
+        const QString path = write(QStringLiteral("line_%1.csv")
+                                       .arg(QTest::currentDataTag())
+                                       .replace(' ', '_')
+                                       .replace(',', '_'),
+                                   text);
+        std::unique_ptr<AbstractFileImportDialog> dialog(open(path));
+        AbstractFileModel* model = dialog->fileModel();
+        QCOMPARE(model->rowCount(), 1);
+        QStringList shown;
+        for (int c = 0; c < model->columnCount(); ++c) shown << model->columnName(c);
+        QCOMPARE(shown, names);
+        QCOMPARE(child<QLineEdit>(dialog.get(), "headerRowEdit")->text(), QStringLiteral("0"));
+        type(child<QLineEdit>(dialog.get(), "symbolNameEdit"), "x");
+        const QString code = dialog->importCode(true, nullptr);
+        QCOMPARE(code, lines({"struct LoadFileControl _ctl;", "_ctl = LoadFileControlCreate();",
+                              "_ctl.header_row = 0;", "x = loadd(\"" + path + "\", _ctl);"}));
+        QCOMPARE(squeeze(run(code, "print rows(x) cols(x);\nprint getcolnames(x)';\n"
+                                   "print x;\n")),
+                 loaded);
     }
 
     // Options against their texts: one switch or field at a time on the

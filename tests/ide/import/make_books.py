@@ -4,7 +4,9 @@
 #   books.xlsx  sheet "Data": a names row, then numbers, a text, a date and
 #               time, a boolean and an error cell; an empty sheet "Empty";
 #               sheet "Long": 25 rows of one column.
-#   books.xlsm  the same workbook under the macro-enabled suffix.
+#   books.xlsm  the same workbook under the macro-enabled suffix, and books
+#               under no suffix at all.
+#   empty.xlsx  two empty sheets.
 #   old.xls     (also written as OLD.XLS): sheet "Old" with a names row and
 #               two rows of numbers and texts.
 import datetime
@@ -32,6 +34,14 @@ for i in range(25):
     long.append([i])
 book.save(out + "/books.xlsx")
 shutil.copy(out + "/books.xlsx", out + "/books.xlsm")
+# The same workbook under a name without a suffix.
+shutil.copy(out + "/books.xlsx", out + "/books")
+
+# Two sheets, both empty.
+empty = openpyxl.Workbook()
+empty.active.title = "First"
+empty.create_sheet("Second")
+empty.save(out + "/empty.xlsx")
 
 old = xlwt.Workbook()
 sheet = old.add_sheet("Old")

@@ -376,6 +376,11 @@ class XLSReaderTest : public QObject {
         QCOMPARE(sheets[2].name, QStringLiteral("Long"));
         QCOMPARE(sheets[2].rows, 25);
         QCOMPARE(first, 0);
+        // Only empty sheets: the first of them is the one to show.
+        XLSReader empty(m_dir + "/empty.xlsx");
+        first = -1;
+        QCOMPARE(empty.sheets(&first).size(), 2);
+        QCOMPARE(first, 0);
     }
 
     // Every kind of cell as its text: numbers to 15 digits, dates in the
@@ -471,6 +476,8 @@ class XLSReaderTest : public QObject {
                              << "Old" << true;
         QTest::newRow("xlsm") << "books.xlsm"
                               << "Data" << true;
+        QTest::newRow("no suffix: XML") << "books"
+                                        << "Data" << true;
         QTest::newRow("xls as XML") << "old.xls.xlsx"
                                     << "" << false;
         QTest::newRow("missing") << "none.xlsx"
