@@ -175,6 +175,29 @@ void widen(QMainWindow* window, Qt::DockWidgetArea area, Qt::Orientation along) 
     }
 }
 
+// What the strip's groups need along it, with the separators between them,
+// and the room they have there.
+void measureStrip(QMainWindow* window, const QList<QList<QDockWidget*>>& strip,
+                  Qt::Orientation along, int& needed, int& room) {
+    const int separator =
+        window->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, window);
+    int first = INT_MAX;
+    int last = 0;
+    needed = separator * (int(strip.size()) - 1);
+    for (const QList<QDockWidget*>& group : strip) {
+        int most = 0;
+        for (QDockWidget* dock : group) {
+            const QRect r = rectIn(window, dock);
+            first = std::min(first, along == Qt::Horizontal ? r.left() : r.top());
+            last = std::max(last, along == Qt::Horizontal ? r.right() + 1 : r.bottom() + 1);
+            most = std::max(most, need(dock, along));
+        }
+        needed += most;
+    }
+    const int edge = along == Qt::Horizontal ? window->width() : window->height();
+    room = strip.isEmpty() ? 0 : std::min(last, edge) - first;
+}
+
 // Puts the strip's surplus docks behind tabs until the others fit (where
 // only the console's tab strip would take one, a bottom or top strip first
 // takes the room that the side docks can give); true when it moved one.
@@ -189,21 +212,9 @@ bool fitStrip(QMainWindow* window, Qt::DockWidgetArea area, QDockWidget* shown) 
     for (int round = 0; round < 8; ++round) {
         const QList<QList<QDockWidget*>> strip = groups(window, shownDocks(window, area), along);
         if (strip.size() < 2) break;
-        int first = INT_MAX;
-        int last = 0;
-        int needed = separator * (int(strip.size()) - 1);
-        for (const QList<QDockWidget*>& group : strip) {
-            int most = 0;
-            for (QDockWidget* dock : group) {
-                const QRect r = rectIn(window, dock);
-                first = std::min(first, along == Qt::Horizontal ? r.left() : r.top());
-                last = std::max(last, along == Qt::Horizontal ? r.right() + 1 : r.bottom() + 1);
-                most = std::max(most, need(dock, along));
-            }
-            needed += most;
-        }
-        const int edge = along == Qt::Horizontal ? window->width() : window->height();
-        const int room = std::min(last, edge) - first;
+        int needed = 0;
+        int room = 0;
+        measureStrip(window, strip, along, needed, room);
         if (needed <= room) break;
         const auto withoutConsole = [](const QList<QDockWidget*>& group) {
             return std::none_of(group.begin(), group.end(), isConsole);
@@ -355,17 +366,60 @@ void giveShare(QMainWindow* window, Qt::DockWidgetArea a, Qt::DockWidgetArea b,
     settle();
 }
 
+// The width the tab bar of the dock's tab group needs to show every title
+// whole, with the dock's frame beside the bar (the bar's size hint holds
+// each tab at its whole title); 0 for a dock of no tab group.
+int wholeTitles(QMainWindow* window, QDockWidget* dock) {
+    if (window->tabifiedDockWidgets(dock).isEmpty()) return 0;
+    const QRect place = rectIn(window, dock);
+    for (QTabBar* bar : window->findChildren<QTabBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!bar->isVisible() || bar->count() < 2) continue;
+        const QRect rect = rectIn(window, bar);
+        if (rect.left() > place.right() || rect.right() < place.left()) continue;
+        for (int i = 0; i < bar->count(); ++i)
+            if (bar->tabText(i) == dock->windowTitle())
+                return bar->sizeHint().width() + dock->width() - bar->width();
+    }
+    return 0;
+}
+
 // The docks of the left and right areas narrower than they need get that
-// width; true when one did.
+// width, and a side's tab group the width that shows its titles whole as
+// far as the page has the room: the central widget keeps its share of the
+// window and the strips across keep what their docks need; true when a dock
+// widened.
 bool widenSides(QMainWindow* window) {
     QList<QDockWidget*> docks;
     QList<int> widths;
-    for (Qt::DockWidgetArea side : {Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea})
-        for (QDockWidget* dock : shownDocks(window, side))
-            if (dock->width() < need(dock, Qt::Horizontal)) {
+    QWidget* central = window->centralWidget();
+    int spare = central ? central->width() - int(kCentralWidthShare * window->width() + 0.5) : 0;
+    for (Qt::DockWidgetArea across : {Qt::BottomDockWidgetArea, Qt::TopDockWidgetArea}) {
+        const QList<QList<QDockWidget*>> strip =
+            groups(window, shownDocks(window, across), Qt::Horizontal);
+        if (strip.isEmpty()) continue;
+        int needed = 0;
+        int room = 0;
+        measureStrip(window, strip, Qt::Horizontal, needed, room);
+        spare = std::min(spare, room - needed);
+    }
+    for (Qt::DockWidgetArea side : {Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea}) {
+        const QList<QDockWidget*> shown = shownDocks(window, side);
+        int now = 0;
+        int titles = 0;
+        for (QDockWidget* dock : shown) {
+            now = std::max(now, dock->width());
+            titles = std::max(titles, wholeTitles(window, dock));
+        }
+        const int more = std::max(0, std::min(titles - now, spare));
+        spare -= more;
+        for (QDockWidget* dock : shown) {
+            const int width = std::max(need(dock, Qt::Horizontal), more > 0 ? now + more : 0);
+            if (dock->width() < width) {
                 docks << dock;
-                widths << need(dock, Qt::Horizontal);
+                widths << width;
             }
+        }
+    }
     if (docks.isEmpty()) return false;
     window->resizeDocks(docks, widths, Qt::Horizontal);
     settle();

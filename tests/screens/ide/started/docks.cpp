@@ -15,6 +15,7 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QMainWindow>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTreeWidget>
 
@@ -84,6 +85,31 @@ bool shown(QDockWidget* dock) {
 // The lines of the document's view that show text.
 int linesOnScreen(SourceDocument* doc) {
     return int(doc->SendScintilla(B::SCI_LINESONSCREEN));
+}
+
+// The tabs of each side strip's tab group show their titles whole (the
+// bar's size hint holds every tab at its whole title) where the page has the
+// room: widening the strip by what its titles lack leaves the central
+// widget its share of the page.
+void expectWholeTabTitles(QMainWindow* inner, const QString& at) {
+    QWidget* central = inner->centralWidget();
+    const QRect middle(central->mapTo(inner, QPoint(0, 0)), central->size());
+    for (QTabBar* bar : inner->findChildren<QTabBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!bar->isVisible() || bar->count() < 2) continue;
+        const QRect rect(bar->mapTo(inner, QPoint(0, 0)), bar->size());
+        if (rect.right() >= middle.left() && rect.left() <= middle.right()) continue;
+        QStringList titles;
+        for (int i = 0; i < bar->count(); ++i) titles << bar->tabText(i);
+        const int lack = bar->sizeHint().width() - bar->width();
+        const bool room = central->width() - lack >= kEditorWidthShare * inner->width();
+        screentest::expect(lack <= 0 || !room,
+                           QStringLiteral("%1: the tabs %2 are cut in a strip %3 px wide that "
+                                          "needs %4 px, beside an editor of %5 in a page of %6")
+                               .arg(at, titles.join(QStringLiteral(", ")))
+                               .arg(bar->width())
+                               .arg(bar->sizeHint().width())
+                               .arg(size(central), size(inner)));
+    }
 }
 
 void debugRoom(MainWindow& window, EditorWindow* editor, DebugPage* page) {
@@ -339,10 +365,20 @@ void docks(MainWindow& window, const QString& phase) {
         debugRoom(window, editor, page);
         started::switchMode(window, 2);
         for (const char* entry :
-             {"Bookmarks", "Breakpoints", "Error Output", "Source Browser", "Profiler"})
+             {"Bookmarks", "Breakpoints", "Error Output", "Source Browser", "Profiler"}) {
             screentest::expect(
                 started::pickMenuEntry(&window, QStringLiteral("v"), QString::fromLatin1(entry)),
                 QStringLiteral("View > ") + QString::fromLatin1(entry));
+            // The Bookmarks join Project Folders and the Library Tool in the
+            // left strip, beside an editor with room to give.
+            if (qstrcmp(entry, "Bookmarks") == 0) {
+                started::settle(500);
+                expectWholeTabTitles(
+                    editor->innerWindow(),
+                    QStringLiteral("the Bookmarks shown at %1 dpi").arg(started::dpi()));
+                screentest::shot(&window, QStringLiteral("docks_bookmarks") + started::dpiSuffix());
+            }
+        }
         expectRoom(window, editor, QStringLiteral("with five docks"));
         screentest::shot(&window, QStringLiteral("docks_crowded") + started::dpiSuffix());
     } else {
