@@ -23,6 +23,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -114,7 +115,7 @@ void AppWindow::load(const QString& name) {
     if (LoadWqmFile(gszWqmfileOrig, message) != 0) {
         // A file sent over the link has the IDE's user to answer the box:
         // only a -q of its own makes it a batch run that ends here.
-        if (linkMessage ? gbCmdQuit : BatchMode()) {
+        if (BatchMode()) {
             // Nothing to print or convert: the commands are dropped and the
             // program ends, with the error, once they would have run.
             const QByteArray text = QByteArray(gszWqmfileOrig) + ": " + QByteArray(message);
@@ -195,7 +196,7 @@ void AppWindow::ExportJpeg() {
     if (name.isEmpty() || !drawView) return;
     const QImage image = drawView->grab().toImage();
     if (!image.save(name, "JPEG", 10 * giExportQuality)) {
-        if (command)
+        if (command && BatchMode())
             ReportBatchError(("Export failed for file: " + name).toLocal8Bit().constData());
         else
             QMessageBox::critical(nullptr, "Save failed", "Export failed for file: " + name,
@@ -209,8 +210,15 @@ void AppWindow::ExportEPS() {
     const QString name =
         conversionName(CMD_EPS, "Export EPS file", "EPS file (*.eps);;All Files (*)", ".eps");
     if (name.isEmpty() || !drawView) return;
-    if (!drawView->drawIt(nullptr, false, 3) && command)
-        ReportBatchError(("Export failed for file: " + name).toLocal8Bit().constData());
+    if (!drawView->drawIt(nullptr, false, 3) && command) {
+        const QByteArray text = ("Export failed for file: " + name).toLocal8Bit();
+        // A session's failure is told, but not held against the status of
+        // a later batch run.
+        if (BatchMode())
+            ReportBatchError(text.constData());
+        else
+            fprintf(stderr, "wqmview: %s\n", text.constData());
+    }
     if (command) drawView->PostCmdargDone(3);
 }
 
@@ -361,10 +369,10 @@ void AppWindow::handleMessage(const QString& text) {
     for (const QByteArray& w : words) argv.push_back(w.constData());
     ProcessCmdline(int(argv.size()), argv.data(), 0);
     if (!gszWqmfileOrig[0]) return;
-    linkMessage = true;
+    gbLinkCommands = true;
     load(QString::fromLocal8Bit(gszWqmfileOrig));
-    linkMessage = false;
     QApplication::processEvents();
     if (drawView) drawView->PostCmdargDone(0);
+    gbLinkCommands = false;
     writeData(READY);
 }

@@ -62,7 +62,5 @@ class AppWindow : public QMainWindow {
     // Bytes received from the IDE and not yet handled as whole messages.
     QByteArray received;
     bool reading = false;
-    // Set while the file of a link message loads.
-    bool linkMessage = false;
     QAction* whiteBackground = nullptr;
 };

@@ -13,6 +13,7 @@
 #include <QtWidgets/QRubberBand>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 
 namespace {
@@ -135,7 +136,13 @@ void DrawView::cmdPrint() {
     printer->setPageSize(QPageSize(giCmdPrintPapertype == 0   ? QPageSize::Letter
                                    : giCmdPrintPapertype == 2 ? QPageSize::A4
                                                               : QPageSize::Legal));
-    if (!PrintGraph()) ReportBatchError("no printer is available: nothing was printed");
+    if (!PrintGraph()) {
+        const char* text = "no printer is available: nothing was printed";
+        if (BatchMode())
+            ReportBatchError(text);
+        else
+            fprintf(stderr, "wqmview: %s\n", text);
+    }
     PostCmdargDone(1);
 }
 

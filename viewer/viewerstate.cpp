@@ -53,7 +53,10 @@ int64_t getI64(const unsigned char* p) {
 }
 } // namespace
 
+bool gbLinkCommands = false;
+
 bool BatchMode() {
+    if (gbLinkCommands) return gbCmdQuit;
     return gbCmdQuit || giCmdArg != 0;
 }
 

@@ -26,8 +26,12 @@ extern bool gbCmdQuit;
 // The status the program ends with when it quits after its commands: 1
 // once a command of a batch run has failed.
 extern int giExitStatus;
-// A batch run (-q, or a print or conversion command pending) has no one to
-// click a message box: its errors go to standard error.
+// Set while the commands of a message from the IDE's link run: the IDE's
+// user is there to answer a message box, so only a -q makes them a batch run.
+extern bool gbLinkCommands;
+// A batch run (-q, or a print or conversion command pending on the
+// program's own command line) has no one to click a message box: its errors
+// go to standard error.
 bool BatchMode();
 // Reports a failed command of a batch run on standard error ("wqmview: "
 // and the text) and makes the program's exit status 1.

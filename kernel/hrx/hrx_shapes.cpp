@@ -66,10 +66,11 @@ void hrx_arc_units(double cx, double cy, double r, double start, double end) {
                         hrx_trunc(cy + r * std::sin(a) + 0.5)};
     };
     HrxPoint last = p(start);
+    // The k-th angle is start + k steps, not a running sum: a sum drifts, and
+    // a full circle then ended in a sliver chord of no length on the start.
     // At most a few turns of chords; a runaway angle range draws no more.
-    int steps = 0;
-    for (double a = start + ARC_STEP; a < end && steps < 100000; a += ARC_STEP, ++steps) {
-        const HrxPoint q = p(a);
+    for (int k = 1; k <= 100000 && start + k * ARC_STEP < end; ++k) {
+        const HrxPoint q = p(start + k * ARC_STEP);
         hrx_line(last.x, last.y, q.x, q.y);
         last = q;
     }

@@ -5,7 +5,9 @@ u32 byte count, UTF-16BE text). It checks the answer after connecting and
 after each message that names a file, none after a message without one,
 two messages sent in one write, a message split over two writes, temporary
 files deleted when the next file arrives, a file that does not load (a
-message box, then the answer), an output folder holding "-p",
+message box, then the answer), an export that cannot be written (a
+message box, and a later -q still ends with status 0), an output folder
+holding "-p",
 and -q ending the viewer once its commands are done, also a -q that waits
 when the viewer starts."""
 import os
@@ -233,6 +235,36 @@ def main():
         link.expect_ready("the file after one that does not load")
         if not os.path.exists(os.path.join(out, "after_missing.eps")):
             fail("after_missing.eps was not written")
+
+        # An export over the link that cannot be written: the window says so
+        # in a "Save failed" box, the answer follows once it is closed, and
+        # the failure is not held against a later run that ends the viewer.
+        bad = os.path.join(pics, "no", "such", "folder", "bad")
+        conn.sendall(frame(f"{cross} -cwd={out} -c=1 -cf={bad}"))
+        box = None
+        for _ in range(100):
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Save failed$"],
+                                   capture_output=True, text=True).stdout.split()
+            if found:
+                box = found[0]
+                break
+            if proc.poll() is not None:
+                fail(f"the viewer ended on a link export that fails (status {proc.returncode})")
+            time.sleep(0.1)
+        if box is None:
+            fail("no message box for a link export that cannot be written")
+        subprocess.run(["xdotool", "windowfocus", "--sync", box], check=True)
+        subprocess.run(["xdotool", "key", "Return"], check=True)
+        link.expect_ready("a link export that cannot be written")
+        conn.sendall(frame(f"{cross} -cwd={out} -c=2 -cf=after_failed -q"))
+        try:
+            status = proc.wait(20)
+        except subprocess.TimeoutExpired:
+            fail("the viewer did not end after -q following a failed export")
+        if status != 0:
+            fail(f"the viewer ended with status {status} after a later run that worked")
+        if not os.path.exists(os.path.join(out, "after_failed.eps")):
+            fail("after_failed.eps was not written")
 
     finally:
         if proc.poll() is None:

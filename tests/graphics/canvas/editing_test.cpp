@@ -11,6 +11,7 @@
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QGraphicsSceneContextMenuEvent>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QUndoStack>
 
@@ -408,6 +409,55 @@ class EditingTest : public QObject {
         QVERIFY(graph->isVisible() && legend->isVisible() && arrow->isVisible());
         c.scene->redo();
         QVERIFY(!graph->isVisible() && !legend->isVisible() && !arrow->isVisible());
+    }
+
+    // Send to Back of a graph puts it lowest with its members above it and
+    // below every other item; two graphs deleted are two undo steps; in
+    // ZoomPanMode a right click shows no menu and selects nothing.
+    void backDeleteAndZoomPanMenu() {
+        Canvas c(800, 600);
+        auto* window = new ChartWindow;
+        OVProxyWidget* graph = c.scene->addGraphicItem(window, OVProxyWidget::GraphItem,
+                                                       QPointF(0, 0), QSizeF(0.5, 0.5));
+        OVProxyWidget* legend = c.scene->addGraphicItem(new QWidget, OVProxyWidget::LegendItem,
+                                                        QPointF(0.3, 0.1), QSizeF(0.1, 0.1));
+        legend->setPairId(graph->pairId());
+        OVProxyWidget* member = c.scene->addGraphicItem(new OVGraphRect, OVProxyWidget::ShapeItem,
+                                                        QPointF(0.1, 0.1), QSizeF(0.1, 0.1));
+        member->setPairId(graph->pairId());
+        OVProxyWidget* other = c.addRect(QRectF(0.6, 0.6, 0.2, 0.2));
+        graph->setZValue(1);
+        legend->setZValue(2);
+        member->setZValue(3);
+        other->setZValue(0.5);
+        c.scene->clearSelection();
+        graph->setSelected(true);
+        c.scene->sendToBack();
+        // The lowest z is 0.49: the member takes it, the graph 0.1 below
+        // the legend's place, which lies between them.
+        QVERIFY(std::abs(member->zValue() - 0.49) < 1e-9);
+        QVERIFY(graph->zValue() < legend->zValue() && legend->zValue() < member->zValue());
+        QVERIFY(member->zValue() < other->zValue());
+        QVERIFY(std::abs(graph->zValue() - 0.29) < 1e-9);
+        QCOMPARE(c.scene->undoStack()->count(), 0);
+
+        OVProxyWidget* second = c.scene->addGraphicItem(new ChartWindow, OVProxyWidget::GraphItem,
+                                                        QPointF(0.5, 0.5), QSizeF(0.3, 0.3));
+        c.scene->clearSelection();
+        graph->setSelected(true);
+        second->setSelected(true);
+        c.scene->deleteItem();
+        QCOMPARE(c.scene->undoStack()->count(), 2);
+        QVERIFY(!graph->isVisible() && !second->isVisible() && !legend->isVisible());
+        c.scene->undo();
+        QCOMPARE(int(graph->isVisible()) + int(second->isVisible()), 1);
+
+        c.scene->setMode(OVGraphicsScene::ZoomPanMode);
+        QGraphicsSceneContextMenuEvent menu(QEvent::GraphicsSceneContextMenu);
+        menu.setScenePos(other->geometry().center());
+        QApplication::sendEvent(c.scene, &menu); // would block in a shown menu
+        QVERIFY(!c.scene->itemContextMenu()->isVisible());
+        QVERIFY(!other->isSelected());
     }
 
     // A pinned rectangle dragged drags its graph; it stays on its data

@@ -74,6 +74,13 @@ class ChartsManagerTest : public QObject {
         chart.addCurves(g.graph(), {});
         QVERIFY(!chart.graph());
         QVERIFY(chart.axes().isEmpty());
+
+        // An axis is found by its own alignment only: a chart with a left
+        // axis alone has none at the bottom, top or right.
+        auto* left = new QValueAxis;
+        chart.addAxis(left, Qt::AlignLeft);
+        QCOMPARE(chart.chartAxis(L), static_cast<QAbstractAxis*>(left));
+        for (Qt::Alignment a : {B, T, R}) QVERIFY(!chart.chartAxis(a));
     }
 
     void lineGraphGetsFourAxes() {

@@ -138,10 +138,11 @@ TEST_F(Data, ArcsLinesInInchesAndArrows) {
     hrx_draw_shapes(3, &rows[0][0]);
     const auto l = lines_of(events());
     EXPECT_EQ(l[1], (Line{455, 455, 910, 455}));
-    // Chords of 1/100 turn; the angles are summed, so the last one may be a
-    // sliver, and it ends on the start point.
-    ASSERT_GE(l.size(), 2u + 100);
-    ASSERT_LE(l.size(), 2u + 101);
+    // Exactly 100 chords of 1/100 turn, the last one ending on the start
+    // point (no sliver chord of no length before it).
+    ASSERT_EQ(l.size(), 2u + 100);
+    for (size_t i = 2; i < l.size(); ++i)
+        EXPECT_FALSE(l[i].x1 == l[i].x2 && l[i].y1 == l[i].y2) << "chord " << i << " has no length";
     EXPECT_EQ(l[2].x1, 700);
     EXPECT_EQ(l[2].y1, 600);
     EXPECT_EQ(l.back().x2, 700);
@@ -169,9 +170,9 @@ TEST_F(Data, PolarGrid) {
     g_plot.x_min = g_plot.y_min = -10;
     hrx_draw_polar_grid(3);
     const auto l = lines_of(events());
-    // Ten circles of 100 chords about the data origin, 36 radial lines.
-    EXPECT_GE(l.size(), 10u * 100 + 36);
-    EXPECT_LE(l.size(), 10u * 101 + 36);
+    // Ten circles of exactly 100 chords about the data origin, 36 radial
+    // lines.
+    EXPECT_EQ(l.size(), 10u * 100 + 36);
     EXPECT_EQ(l[0].x1, 600 + 50);
     EXPECT_EQ(l.back(), (Line{int(600 + 100 * std::cos(35 * 0.17453292519943306) + 0.5),
                               int(600 + 100 * std::sin(35 * 0.17453292519943306) + 0.5),
