@@ -773,6 +773,50 @@ class Translator {
         return j + 1 - i;
     }
 
+    // strsect(t, p, 1) $== "c" ($/=, $!=) from its marker (item i) to its
+    // compare: t a string variable, p a variable or a loop variable, c a
+    // constant of one character other than a zero byte, as one E_WORD of
+    // WORD_CHAR_COMPARE: the items it covers, or 0.
+    size_t decode_char_compare(size_t i, Entry* e) const {
+        // (The marker's operand holds the intrinsic's code in its low word,
+        // which is what the intrinsic looks for.)
+        if (word_of(i) != MARKER || uint32_t(u64_at(b_, operand_slot(i))) != STRSECT) return 0;
+        for (size_t k = 1; k <= 6; ++k)
+            if (!foldable(i, k)) return 0;
+        OperandKind text, position;
+        uint64_t where, at = 0;
+        double k = 0;
+        if (!in_place_operand(i + 1, false, &text, &where, &k)) return 0;
+        unsigned position_kind;
+        if (word_of(i + 2) == ITERVAL) {
+            at = u32_at(b_, items_[i + 2].at + 4);
+            if (at >= uint64_t(FOR_LOOP_TABLE_ENTRIES)) return 0;
+            position_kind = OPERAND_LOOP;
+        } else if (in_place_operand(i + 2, false, &position, &at, &k)) {
+            position_kind = position;
+        } else {
+            return 0;
+        }
+        if (!is_constant(word_of(i + 3)) || constant_of(i + 3) != 1.0 ||
+            word_of(i + 4) != STRSECT || word_of(i + 5) != STRCON_ORVIK)
+            return 0;
+        const uint32_t relation = word_of(i + 6);
+        if (relation != STREQ && relation != STRNE && relation != STRNEC) return 0;
+        // The constant's operand: its byte count with the terminator, then
+        // its bytes.
+        const size_t constant = operand_slot(i + 5);
+        if (u64_at(b_, constant + 8) != 2) return 0;
+        const auto c = static_cast<unsigned char>(b_[constant + 16]);
+        if (!c) return 0;
+        e->op = E_WORD;
+        e->aux = WORD_CHAR_COMPARE;
+        e->operands = uint8_t(text | position_kind << 2);
+        e->source = uint32_t(where);
+        e->a.u = at;
+        e->b.u = c | (relation == STREQ ? 0 : CHAR_COMPARE_NE);
+        return 7;
+    }
+
     // The entry of item i (and of those folded into it): the number of
     // items it covers. Jump destinations are kept as offsets in target
     // and alt until resolve() turns them into entry indices.
@@ -781,6 +825,7 @@ class Translator {
         const uint32_t w = it.word;
         uint16_t rel;
         if (size_t used = decode_return(i, e)) return used;
+        if (size_t used = decode_char_compare(i, e)) return used;
         if (size_t used = decode_operand_branch(i, e)) return used;
         switch (w) {
         case SCAL:
@@ -1082,6 +1127,12 @@ class Translator {
             break;
         }
         e->op = inline_word(w) ? E_WORD : E_GENERIC;
+        // (A word's entry has no form of its own but the string equality's.)
+        if (e->op == E_WORD) e->aux = 0;
+        if (w == STREQ || w == STRNE || w == STRNEC) {
+            e->aux = WORD_STRING_EQUALITY;
+            e->b.u = w == STREQ ? 0 : CHAR_COMPARE_NE;
+        }
         return 1;
     }
 

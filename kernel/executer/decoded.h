@@ -304,6 +304,23 @@ constexpr size_t ENTRY_SITES = 256, ENTRY_SITE_BYTES = 128;
 // The operands of an E_RETURN_WITH whose result is a local as it is.
 constexpr uint8_t RETURN_LOCAL = 1;
 
+// The aux of an E_WORD entry that stands for strsect(t, p, 1) $== "c" (or
+// $/=, $!=) of a string variable t, a scalar variable or loop variable p and
+// a constant of one character c, all of its words in one: the character at
+// p compared with c where the words would take it out, without the string
+// they make of it (decoded_run.h, char_compare). t's kind (an OperandKind)
+// in operands' bits 0-1 and its place in source; p's kind in bits 2-3
+// (OPERAND_LOOP for a loop variable) and its place (a global's record
+// offset, a local's slot or a loop level) in a; c in b's low byte, and
+// CHAR_COMPARE_NE in b for the inequality. Any other operand leaves for the
+// words.
+constexpr uint16_t WORD_CHAR_COMPARE = 1;
+// The aux of an E_WORD entry of $== (b 0), $/= or $!= (b CHAR_COMPARE_NE):
+// two strings are compared in the entry, anything else by the word.
+constexpr uint16_t WORD_STRING_EQUALITY = 2;
+constexpr uint8_t OPERAND_LOOP = 3;
+constexpr uint64_t CHAR_COMPARE_NE = 0x100;
+
 // The most texts that E_STRING_APPEND_ASSIGN joins.
 constexpr size_t STRING_PARTS = 4;
 
@@ -778,6 +795,7 @@ bool enabled();
     X(DOTNEF, op_dotne, Elementwise)                                                               \
     X(DOTNEC, op_dotne, Elementwise)                                                               \
     X(STRSECT, intrinsic_strsect, WithContext)                                                     \
+    X(SPRINTF, intrinsic_sprintf, WithContext)                                                     \
     X(STRLENTH, intrinsic_strlen, WithContext)                                                     \
     X(RBRK, op_rbrk, Bounds)                                                                       \
     X(COLONOP, op_colonop, BoundsWords)                                                            \

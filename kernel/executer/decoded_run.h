@@ -640,12 +640,21 @@ integer:
     sp->inl.d = e->a.d;
     ORVIK_NEXT();
 global:
-    if (sp >= full || !(value = globals.value(e->a.u)) || type_code(value) != SCALAR) goto cold;
+    if (sp >= full || !(value = globals.value(e->a.u))) goto cold;
+    if (type_code(value) != SCALAR) goto push_string;
     hot::put_scalar(++sp, value);
     ORVIK_NEXT();
 local:
-    if (sp >= full || type_code(value = locals + e->a.u) != SCALAR) goto cold;
+    if (sp >= full) goto cold;
+    if (type_code(value = locals + e->a.u) != SCALAR) goto push_string;
     hot::put_scalar(++sp, value);
+    ORVIK_NEXT();
+push_string:
+    // A string variable's push, as the word makes it: a copy of its
+    // descriptor, which borrows its text (anything else, and a variable
+    // never assigned, goes to the word).
+    if (type_code(value) != STRING || value->rows == 0) goto cold;
+    *++sp = *value;
     ORVIK_NEXT();
 marked_global_tgt:
     ctx->line = e->line;
@@ -1131,9 +1140,33 @@ subscript : {
         ORVIK_NEXT();
     }
     const ValueDescriptor* var = element_variable(globals, stack, ctx->bounds, ref);
-    if (!var || (var->rows != 1 && var->cols != 1) || uint64_t(p) > uint64_t(var->rows * var->cols))
+    if (!var) goto subscript_text;
+    if ((var->rows != 1 && var->cols != 1) || uint64_t(p) > uint64_t(var->rows * var->cols))
         goto cold;
     store_scalar(ref, static_cast<const double*>(var->data)[p - 1]);
+    --sp;
+    ORVIK_NEXT();
+subscript_text:
+    // The p-th element of a string array vector variable, as the words read
+    // it: a STRING of its own block (its text zero-padded to whole words)
+    // in place of the reference.
+    var = string_array_variable(globals, stack, ctx->bounds, ref);
+    if (!var || (var->rows != 1 && var->cols != 1) || uint64_t(p) > uint64_t(var->rows * var->cols))
+        goto cold;
+    {
+        const auto* entries = static_cast<const StringArrayEntry*>(var->data);
+        const char* const area = reinterpret_cast<const char*>(entries + var->rows * var->cols);
+        const uint64_t size = entries[p - 1].size, words = words_for_bytes(size);
+        char* const text = static_cast<char*>(std::calloc(words ? words : 1, 8));
+        if (!text) goto cold;
+        std::memcpy(text, area + entries[p - 1].offset, size);
+        ref->inl = ValueInline{};
+        ref->type = STRING | (ref->type & tw::KEEP_BIT7);
+        ref->data = text;
+        ref->count = words;
+        ref->rows = 1;
+        ref->cols = int64_t(size);
+    }
     --sp;
     ORVIK_NEXT();
 }
@@ -1748,6 +1781,12 @@ word:
     // A word that the run calls in place (E_WORD); a profiled run leaves
     // for it, so that the executer loop's hooks time it.
     if constexpr (Hooks::collect) goto cold;
+    if (e->aux) {
+        if (e + 1 == base + d->entries.size()) goto word_words;
+        if (e->aux == WORD_CHAR_COMPARE) goto char_compare;
+        goto string_equality;
+    }
+word_words:
     if (!in_place_words) goto cold;
     ORVIK_WRITE_PENDING();
     if (e->has_line & MARK_DEFERRED) ctx->line = e->line;
@@ -1769,6 +1808,62 @@ run_word:
     }
     sp = stack + r;
     if (pc != e->next || e + 1 == base + d->entries.size()) goto leave_at_pc;
+    ORVIK_NEXT();
+}
+char_compare : {
+    // strsect(t, p, 1) $== "c" (WORD_CHAR_COMPARE): where t holds a string
+    // and p a whole position within it, the piece that strsect would make is
+    // that one character, and the compare's truth is pushed as the words
+    // leave it; any other operands (a position outside the text, a matrix of
+    // texts, a string array, a dataframe) leave for the words, whose pushes
+    // need room for four slots.
+    const ValueDescriptor* const v =
+        (e->operands & 3) == OPERAND_GLOBAL ? globals.record_value(e->source) : locals + e->source;
+    if (!v || (v->type & (tw::TYPE_MASK | tw::DATAFRAME)) != STRING || sp + 4 >= full) goto cold;
+    const unsigned position_kind = (e->operands >> 2) & 3;
+    double x;
+    if (position_kind == OPERAND_LOOP) {
+        if (!ctx->for_table) goto cold;
+        x = ctx->for_table[e->a.u].counter;
+    } else {
+        const ValueDescriptor* const p = plain_operand(globals, locals, position_kind, e->a.u);
+        if (!p) goto cold;
+        x = p->inl.d;
+    }
+    const uint64_t length = v->data && v->cols > 0 ? uint64_t(v->cols) - 1 : 0;
+    if (!(x >= 1.0 && x <= double(length)) || x != double(int64_t(x))) goto cold;
+    const auto c = static_cast<const unsigned char*>(v->data)[int64_t(x) - 1];
+    const bool same = c == (e->b.u & 0xff);
+    ++sp;
+    sp->type = tw::SCALAR_WORD;
+    sp->inl.d = same != ((e->b.u & CHAR_COMPARE_NE) != 0) ? 1.0 : 0.0;
+    ORVIK_NEXT();
+}
+string_equality : {
+    // $== and $/= ($!=) of two strings (WORD_STRING_EQUALITY): equal when
+    // their texts and lengths are, as the words compare them; the truth in
+    // the left slot and each operand's own block freed, as the words leave
+    // them. Any other operands go to the words.
+    ValueDescriptor* const left = sp - 1;
+    if (left <= floor || left <= unwinding || type_code(left) != STRING || type_code(sp) != STRING)
+        goto word_words;
+    const auto text_of = [](const ValueDescriptor* v, uint64_t& size) {
+        if (v->data && v->cols > 0) {
+            size = uint64_t(v->cols);
+            return static_cast<const char*>(v->data);
+        }
+        size = 1;
+        return "";
+    };
+    uint64_t left_size, right_size;
+    const char* const a = text_of(left, left_size);
+    const char* const b = text_of(sp, right_size);
+    const bool same = left_size == right_size && std::memcmp(a, b, left_size) == 0;
+    if (value_owns_data(sp)) std::free(sp->data);
+    if (value_owns_data(left)) std::free(left->data);
+    sp = left;
+    sp->type = tw::SCALAR_WORD;
+    sp->inl.d = same != ((e->b.u & CHAR_COMPARE_NE) != 0) ? 1.0 : 0.0;
     ORVIK_NEXT();
 }
 compare_cold:

@@ -526,6 +526,25 @@ inline const ValueDescriptor* element_variable(const hot::GlobalRecords& globals
     return var;
 }
 
+// The string array variable that the reference ref names (as
+// element_variable, for a string array with its texts), else null.
+inline const ValueDescriptor* string_array_variable(const hot::GlobalRecords& globals,
+                                                    ValueDescriptor* stack, const FrameBounds* fb,
+                                                    const ValueDescriptor* ref) {
+    if ((ref->type & tw::TARGET) || !(ref->type & tw::REFERENCE)) return nullptr;
+    const ValueDescriptor* var;
+    if (type_code(ref) == MAT)
+        var = globals.value(uint64_t(ref->rows));
+    else if (type_code(ref) == LMAT)
+        var = &stack[fb->local_base + ref->rows];
+    else
+        return nullptr;
+    if (!var || type_code(var) != STRARRAY || value_is_dataframe(var) || !var->data ||
+        var->rows < 1 || var->cols < 1)
+        return nullptr;
+    return var;
+}
+
 // A subscript's position: truncate_to_int64 of x (NaN and values out of
 // range give INT64_MIN), which the processor's conversion is on x86-64.
 [[gnu::always_inline]] inline int64_t position_of(double x) {

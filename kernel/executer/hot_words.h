@@ -635,6 +635,67 @@ inline void move_scalar_slot(ValueDescriptor* to, const ValueDescriptor* from) {
     set_frame_bounds(ctx, top, base);
 }
 
+// A slot whose data is one heap block with nothing hung on it (a matrix, a
+// string or a string array without column metadata): a return frees it, or
+// hands it on as a result, with free() and a move alone.
+[[gnu::always_inline]] inline bool single_block(uint32_t type) {
+    const uint32_t t = type & tw::TYPE_MASK;
+    return (t == MAT || t == STRING || t == STRARRAY) && !(type & tw::DATAFRAME);
+}
+
+// The return of frame f at call depth d with the results f->top+1 ... top
+// (r of them, at least one) where each result is a scalar or a single block
+// that it owns outright (an operator's or an intrinsic's, such as a string
+// made by $+ or an element read from a string array), and each argument or
+// local that holds data of depth d holds a single block that no result
+// carries: what op_procret's general case does then (those blocks freed, the
+// results moved down to the frame's first slot), with nothing to copy or
+// count. False, with nothing changed, for any other frame or result (a
+// result that borrows, a local handed on as a result, a structure, a
+// dataframe).
+[[gnu::noinline]] inline bool hand_over_results(ValueDescriptor* stack, const CallFrame* f, int top,
+                                                int d, int r) {
+    const int base = f->base;
+    for (const ValueDescriptor *v = stack + f->top + 1, *end = stack + top; v <= end; ++v)
+        if (type_code(v) != SCALAR && (!single_block(v->type) || !value_owns_data(v))) return false;
+    const uint32_t mark = frame_mark(d);
+    for (const ValueDescriptor *v = stack + base + 1, *end = stack + f->top; v <= end; ++v) {
+        if (!v->data) continue;
+        const uint32_t own = v->type & OWNERSHIP_AND_LEVEL;
+        if (own == mark) {
+            if (!single_block(v->type)) return false;
+            for (const ValueDescriptor* res = end + 1; res <= stack + top; ++res)
+                if (res->data == v->data && type_code(res) != SCALAR) return false;
+        } else if (!(own & tw::NOT_OWNED)) {
+            return false;
+        }
+    }
+    for (ValueDescriptor *v = stack + base + 1, *end = stack + f->top; v <= end; ++v)
+        if (v->data && (v->type & OWNERSHIP_AND_LEVEL) == mark) {
+            std::free(v->data);
+            v->data = nullptr;
+        }
+    std::memmove(&stack[base + 1], &stack[f->top + 1], size_t(r) * sizeof(ValueDescriptor));
+    return true;
+}
+
+// The return of no results from frame f at call depth d (its slots base+1
+// ... top) where each slot that holds data of its own or of depth d holds a
+// single block: those blocks freed, as op_procret does then. False, with
+// nothing changed, for any other.
+[[gnu::noinline]] inline bool free_frame_blocks(ValueDescriptor* stack, int base, int top, int d) {
+    for (const ValueDescriptor *v = stack + base + 1, *end = stack + top; v <= end; ++v)
+        if (v->data && (value_owns_data(v) || owned_by_depth(v, d)) && !single_block(v->type))
+            return false;
+    for (ValueDescriptor *v = stack + base + 1, *end = stack + top; v <= end; ++v)
+        if (v->data && (value_owns_data(v) || owned_by_depth(v, d))) {
+            std::free(v->data);
+            v->data = nullptr;
+            v->type |= tw::NOT_OWNED;
+        }
+    return true;
+}
+
 // The return of a procedure when no data changes hands: no call trace, the
 // declared number of results, and nothing to free, copy or count (no
 // results and no arguments or locals holding data; results in place that
@@ -658,7 +719,10 @@ inline void move_scalar_slot(ValueDescriptor* to, const ValueDescriptor* from) {
         if (!plain_frame)
             for (int i = base + 1; i <= top; ++i) {
                 const ValueDescriptor* v = &stack[i];
-                if (v->data && (value_owns_data(v) || owned_by_depth(v, d))) return -1;
+                if (v->data && (value_owns_data(v) || owned_by_depth(v, d))) {
+                    if (!free_frame_blocks(stack, base, top, d)) return -1;
+                    break;
+                }
             }
     } else if (f->top == base) {
         for (int i = base + 1; i <= top; ++i)
@@ -669,7 +733,7 @@ inline void move_scalar_slot(ValueDescriptor* to, const ValueDescriptor* from) {
         else
             for (int j = 0; j < r; ++j)
                 move_scalar_slot(&stack[base + 1 + j], &stack[f->top + 1 + j]);
-    } else {
+    } else if (!hand_over_results(stack, f, top, d, r)) {
         return -1;
     }
     leave_frame(ctx, f, d, pc);

@@ -29,14 +29,7 @@ PASSES = (40, 400)
 
 # Shapes (NAME, context) that still leave the decoded runner on passes.
 STILL_LEAVING = {
-    ("and_key_m2", "first"), ("and_key_m2", "proc"), ("body_hit_of_call", "first"),
-    ("body_hit_of_call", "proc"), ("body_vector_recursion", "first"),
-    ("body_vector_recursion", "proc"), ("or_key_m2", "first"), ("or_key_m2", "proc"),
-    ("str_seq_call", "first"), ("str_seq_call", "proc"), ("str_sge_call", "first"),
-    ("str_sge_call", "proc"), ("str_sgt_call", "first"), ("str_sgt_call", "proc"),
-    ("str_sle_call", "first"), ("str_sle_call", "proc"), ("str_slt_call", "first"),
-    ("str_slt_call", "proc"), ("str_sne_call", "first"), ("str_sne_call", "proc"),
-    ("str_snec_call", "first"), ("str_snec_call", "proc"),
+    ("body_vector_recursion", "first"), ("body_vector_recursion", "proc"),
 }
 
 # ---------------------------------------------------------------------------
