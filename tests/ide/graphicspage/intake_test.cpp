@@ -14,8 +14,10 @@
 #include "canvas/ovgraphicsscene.h"
 #include "canvas/ovgraphicsview.h"
 #include "canvas/ovproxywidget.h"
+#include "editor/editordebugger.h"
 #include "engine/graphcallbacks.h"
 #include "gfxpage_env.h"
+#include "pages/ovdockwidget.h"
 #include "pages/ovpgmdockwidget.h"
 
 using namespace gfxtest;
@@ -31,6 +33,38 @@ void setPref(PreferencesData::PreferenceProperty key, int value) {
     PreferencesData::instance().setValue(key, value);
 }
 } // namespace
+
+// The debugger page and the editor page as the graphics page finds them:
+// by their class names in the object registry.
+class DebugPage : public QObject, public EditorDebugger {
+    Q_OBJECT
+  public:
+    bool debugging = false;
+    bool isDebugging() const override { return debugging; }
+    bool isPaused() const override { return debugging; }
+    void stopDebugging() override { debugging = false; }
+    void placeBreakpointMarkers(SourceDocument*) override {}
+    void marginBreakpointClicked(SourceDocument*, int, int) override {}
+    void syncBreakpointsFromDocument(SourceDocument*) override {}
+    void renameBreakpointFile(const QString&, const QString&) override {}
+    void showDebugDocks(bool) override {}
+    int breakpointCount() const override { return 0; }
+    SourceDocument* currentDocument() const override { return nullptr; }
+    void forgetDocument(SourceDocument*) override {}
+};
+
+class EditorWindow : public OrvikPage {
+    Q_OBJECT
+  public:
+    explicit EditorWindow(QMainWindow* parent) : OrvikPage(parent) {}
+    Core::Id pageId() const override { return Core::Id("Edit"); }
+    // Undocked as far as the graphics page can tell: its dock button is
+    // down (this stand-in has no main window to float from).
+    void setDocked(bool docked) {
+        for (auto* b : findChildren<QPushButton*>())
+            if (b->toolTip() == tr("(Un)Dock Page")) b->setChecked(!docked);
+    }
+};
 
 class GfxPageIntakeTest : public QObject {
     Q_OBJECT
@@ -325,6 +359,46 @@ class GfxPageIntakeTest : public QObject {
     }
 
     // The size reaches the page width first, as (6, 4) pixels.
+    // While a debug session runs with the editor page docked, a new graph
+    // undocks the graphics page and hides its settings and console docks;
+    // with the session idle, or the editor page undocked, the page stays.
+    void undockWhileDebugging() {
+        setPref(PreferencesData::GfxNewGraphNotification, 2);
+        PreferencesData::instance().setValue(PreferencesData::GfxNewGraphUndockPage, true);
+        DebugPage debugger;
+        EditorWindow editor(env.window.get());
+        registerObject(&debugger);
+        registerObject(&editor);
+        QCOMPARE(registeredObjectNamed("DebugPage"), &debugger);
+        QCOMPARE(registeredObjectNamed("EditorWindow"), &editor);
+        const struct {
+            bool debugging, editorDocked, undocked;
+        } cases[] = {{false, true, false}, {true, false, false}, {true, true, true}};
+        for (const auto& c : cases) {
+            env.page->dockBtnToggled(false);
+            editor.setDocked(c.editorDocked);
+            QCOMPARE(editor.isDocked(), c.editorDocked);
+            env.page->settingsDock()->show();
+            env.page->pgmDock()->show();
+            debugger.debugging = c.debugging;
+            Record r(XY);
+            QCOMPARE(env.page->addGraph(&r.graph), 0);
+            QCOMPARE(!env.page->isDocked(), c.undocked);
+            QCOMPARE(env.page->settingsDock()->isHidden(), c.undocked);
+            QCOMPARE(env.page->pgmDock()->isHidden(), c.undocked);
+        }
+        // Every graph that arrives while the session runs does it again.
+        env.page->dockBtnToggled(false);
+        env.page->settingsDock()->show();
+        Record again(XY);
+        QCOMPARE(env.page->addGraph(&again.graph), 0);
+        QVERIFY(!env.page->isDocked());
+        QVERIFY(env.page->settingsDock()->isHidden());
+        env.page->dockBtnToggled(false);
+        env.page->settingsDock()->show();
+        PreferencesData::instance().setValue(PreferencesData::GfxNewGraphUndockPage, false);
+    }
+
     void saveRequestOrder() {
         Record r(XY);
         QCOMPARE(env.page->addGraph(&r.graph), 0);

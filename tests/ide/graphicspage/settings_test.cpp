@@ -344,6 +344,10 @@ class GfxPageSettingsTest : public QObject {
         symbol->setCurrentIndex(2);
         emit symbol->activated(2);
         QCOMPARE(read(GfxWindow::CurveSymbol, 0).toInt(), 1);
+        // Back to "None": entry 0 stores -1 again.
+        symbol->setCurrentIndex(0);
+        emit symbol->activated(0);
+        QCOMPARE(read(GfxWindow::CurveSymbol, 0).toInt(), -1);
 
         auto* opacity = editor<DoubleSlider>(graphTree(), GfxWindow::CurveFillOpacity, 0);
         opacity->setValue(40);

@@ -588,6 +588,71 @@ class HelpTest : public QObject {
         QCoreApplication::processEvents();
     }
 
+    // Return in the find field goes forward, Shift+Return back, each
+    // wrapping; Escape typed in the viewer hides the drawer; F1 in the
+    // viewer without a selection shows nothing, with a selection naming no
+    // page it warns.
+    void findDirectionsAndF1InTheViewer() {
+        auto page = makePage(scratchFolder() + "/help");
+        HelpViewer* viewer = page->viewer();
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !viewer->page()->mainFrame()->toPlainText().isEmpty(); }, 10000));
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        // Where the selection starts, in characters of the page's text.
+        auto selectionStart = [&] {
+            return viewer->page()
+                ->mainFrame()
+                ->evaluateJavaScript(
+                    "(function(){var s=window.getSelection();if(!s.rangeCount)return -1;"
+                    "var r=s.getRangeAt(0),p=document.createRange();"
+                    "p.setStart(document.body,0);p.setEnd(r.startContainer,r.startOffset);"
+                    "return p.toString().length;})()")
+                .toInt();
+        };
+        const QString text = viewer->page()->mainFrame()->toPlainText();
+        const QString word = "the";
+        QVERIFY(text.count(word, Qt::CaseInsensitive) >= 3);
+        page->doFind();
+        auto* field = page->findDrawer()->findChild<QLineEdit*>();
+        field->setText(word);
+        QTest::keyClick(field, Qt::Key_Return);
+        const int first = selectionStart();
+        QTest::keyClick(field, Qt::Key_Return);
+        const int second = selectionStart();
+        QVERIFY2(second > first, qPrintable(QString("%1 %2").arg(first).arg(second)));
+        QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(selectionStart(), first);
+        QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+        QVERIFY2(selectionStart() > second, "backward from the first match does not wrap");
+        QVERIFY(page->findDrawer()->isVisible());
+        QTest::keyClick(viewer, Qt::Key_Escape);
+        QVERIFY(!page->findDrawer()->isVisible());
+
+        QApplication::setActiveWindow(page.get());
+        viewer->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), viewer);
+        viewer->findText(QString());
+        QVERIFY(viewer->selectedText().isEmpty());
+        const QUrl before = viewer->url();
+        {
+            BoxTexts boxes;
+            QVERIFY(page->handleF1());
+            QTest::qWait(50);
+            QCOMPARE(boxes.texts, QStringList());
+        }
+        QCOMPARE(viewer->url(), before);
+        QVERIFY(viewer->findText("the"));
+        {
+            BoxTexts boxes;
+            QVERIFY(page->handleF1());
+            QCOMPARE(boxes.texts, QStringList{"The selected intrinsic was not found."});
+        }
+        page->hide();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+
     void formulaIsTypeset() {
         QHelpEngine engine(privateCollection());
         QVERIFY(engine.setupData());

@@ -408,6 +408,53 @@ class SearchBrowserTest : public QObject {
         SourceBrowser::hideBrowser();
     }
 
+    // An empty directory searches the working directory's entry; a choice
+    // whose paths nobody set searches its label and finds nothing; the
+    // size field's 1 leaves out a file above 1 MiB, an empty one keeps it;
+    // Escape typed in the search box with no document open hides the
+    // browser.
+    void emptyFieldsAndEscape() {
+        writeBytes(file("big.src"), QByteArray(2 * 1024 * 1024, 'x') + "\nneedle\n");
+        writeBytes(file("small.src"), "needle\n");
+        auto* directories = child<QComboBox>("directoryBox");
+        auto* size = child<QLineEdit>("sizeField");
+        browser().setDirectoryChoicePaths(SourceBrowser::WorkingDirectoryChoice, scratchFolder());
+        const struct {
+            QString directory;
+            QString size;
+            QString searched;
+            QStringList found;
+        } cases[] = {
+            {QString(), "1", scratchFolder(), {file("small.src")}},
+            {QString(), "", scratchFolder(), {file("big.src"), file("small.src")}},
+            {"Current File", "", "Current File", {}},
+        };
+        for (const auto& c : cases) {
+            size->setText(c.size);
+            QVERIFY(searchFromWidgets("needle", c.directory));
+            QCOMPARE(browser().currentRequest().directories, c.searched);
+            QStringList found;
+            for (int i = 0; i < results()->topLevelItemCount(); ++i)
+                found << results()->topLevelItem(i)->toolTip(0);
+            found.sort();
+            QCOMPARE(found, c.found);
+        }
+        size->setText("1");
+        directories->setCurrentIndex(SourceBrowser::WorkingDirectoryChoice);
+
+        browser().setEditorAccess(nullptr);
+        QVERIFY(QMetaObject::invokeMethod(&browser(), "showBrowser", Q_ARG(bool, false)));
+        tabs()->setCurrentIndex(0);
+        QWidget* host = browser().window()->window();
+        host->activateWindow();
+        QTRY_VERIFY(QApplication::activeWindow() == host);
+        QLineEdit* term = child<QComboBox>("searchBox")->lineEdit();
+        term->setFocus();
+        QTRY_VERIFY(term->hasFocus());
+        QTest::keyClick(term, Qt::Key_Escape);
+        QVERIFY(!browser().window()->isVisible());
+    }
+
     void usageListing() {
         // The editor's usages of a name: one file item with a match per usage,
         // editor positions in the match data, the term label untouched.
@@ -611,6 +658,42 @@ class SearchBrowserTest : public QObject {
         }
         QVERIFY(child<QComboBox>("searchBox")->isEnabled());
         QVERIFY(!child<QPushButton>("replaceButton")->isEnabled());
+    }
+
+    // A search of an empty term leaves no term to replace. A backup that
+    // cannot be made (a folder holds its name) asks once: No ends the
+    // replace with the file as it was, Yes changes the file without the
+    // backup.
+    void replaceRefusalsAndFailedBackup() {
+        const QString a = writeBytes(file("k/a.src"), "tok\n");
+        QVERIFY(runRequest(plainRequest("", file("k"))));
+        QCOMPARE(child<QLabel>("searchTermLabel")->text(), QString());
+        QCOMPARE(replaceWith("X", {QMessageBox::Ok}).boxes,
+                 QStringList{"A recent search is required for a Replace to occur."});
+        QCOMPARE(readBytes(a), QByteArray("tok\n"));
+
+        QVERIFY(QDir().mkpath(a + ".bak/inside"));
+        const QString failed = "Backing up file " + a +
+                               " failed. All further warnings will be suppressed. Would you like "
+                               "to continue the replace operation?";
+        child<QCheckBox>("backupOriginal")->setChecked(true);
+        child<QCheckBox>("overwriteBackup")->setChecked(true);
+        QVERIFY(runRequest(plainRequest("tok", file("k"))));
+        ReplaceRun no = replaceWith("X", {QMessageBox::Yes, QMessageBox::No});
+        QCOMPARE(no.boxes, (QStringList{question(1, 1), failed}));
+        QCOMPARE(no.status, QString());
+        QCOMPARE(readBytes(a), QByteArray("tok\n"));
+        QVERIFY(child<QComboBox>("searchBox")->isEnabled());
+        QVERIFY(child<QCheckBox>("backupOriginal")->isEnabled());
+
+        QVERIFY(runRequest(plainRequest("tok", file("k"))));
+        ReplaceRun yes = replaceWith("X", {QMessageBox::Yes, QMessageBox::Yes});
+        QCOMPARE(yes.boxes, (QStringList{question(1, 1), failed}));
+        QCOMPARE(yes.status, QString("Replaced 1 matches in 1 files.|"));
+        QCOMPARE(readBytes(a), QByteArray("X\n"));
+        QVERIFY(QFileInfo(a + ".bak").isDir());
+        child<QCheckBox>("overwriteBackup")->setChecked(false);
+        child<QCheckBox>("backupOriginal")->setChecked(false);
     }
 
     void failedWriteLeavesFileWhole() {
