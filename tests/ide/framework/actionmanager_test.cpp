@@ -1,6 +1,8 @@
 // The command registry: which registered action a command's proxy follows
 // in a context, its text, shortcut and description, and the containers that
 // fill menus with commands in groups.
+#include <memory>
+
 #include <QtWidgets/QAction>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
@@ -208,16 +210,21 @@ class ActionContainerTest : public QObject {
     }
 
     void menuBarIsNoSubmenu() {
+        // The menu bar goes to no window here: freed after the manager.
+        std::unique_ptr<QMenuBar> menuBar;
         ActionManager manager;
         ActionContainer* menu = ActionManager::createMenu("Test.Menu.Host");
         ActionContainer* bar = ActionManager::createMenuBar("Test.Bar");
+        menuBar.reset(bar->menuBar());
         menu->addMenu(bar);
         QVERIFY(menu->menu()->actions().isEmpty());
     }
 
     void inactiveSubmenu() {
+        std::unique_ptr<QMenuBar> menuBar;
         ActionManager manager;
         ActionContainer* bar = ActionManager::createMenuBar("Test.Bar.Sub");
+        menuBar.reset(bar->menuBar());
         ActionContainer* sub = ActionManager::createMenu("Test.Menu.Sub");
         ActionContainer* hidden = ActionManager::createMenu("Test.Menu.Hidden");
         hidden->setOnAllDisabledBehavior(ActionContainer::Hide);
@@ -239,8 +246,10 @@ class ActionContainerTest : public QObject {
     }
 
     void foreignActionsCount() {
+        std::unique_ptr<QMenuBar> menuBar;
         ActionManager manager;
         ActionContainer* bar = ActionManager::createMenuBar("Test.Bar.Foreign");
+        menuBar.reset(bar->menuBar());
         ActionContainer* sub = ActionManager::createMenu("Test.Menu.Foreign");
         bar->addMenu(sub);
         sub->menu()->addSeparator();
