@@ -309,7 +309,8 @@ void DebugPage::onDebugFinish(QString statusTxt) {
     CommandAction::instance()->executeDone(true);
     toggleDebugActions(false, false);
     emit interactionBlocked(false);
-    showStatusText(statusTxt, 5000);
+    // A session in state 8 ends without a word in the status bar.
+    if (m_mode != DebugState(8)) showStatusText(statusTxt, 5000);
     m_mode = DebugStateNone;
     m_pendingBreakpoints.clear();
     m_localsTree->clear();

@@ -827,6 +827,23 @@ class DebuggerTest : public QObject {
         }
     }
 
+    void finishShowsItsStatusUnlessInStateEight() {
+        makePage();
+        for (int state : {4, 8}) {
+            QVERIFY(
+                QMetaObject::invokeMethod(page, "setMode", Q_ARG(DebugState, DebugState(state))));
+            const int before = host->statuses.size();
+            page->onDebugFinish(QStringLiteral("Finished text"));
+            QCOMPARE(page->mode(), DebugStateNone);
+            if (state == 8) {
+                QCOMPARE(host->statuses.size(), before);
+            } else {
+                QCOMPARE(host->statuses.size(), before + 1);
+                QCOMPARE(host->statuses.last(), QStringLiteral("Finished text"));
+            }
+        }
+    }
+
     void pageIdsAndDocks() {
         makePage();
         QCOMPARE(page->pageId(), Core::Id("Debug"));
