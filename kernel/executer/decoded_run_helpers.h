@@ -507,19 +507,23 @@ inline double accumulated_term(const ExecContext* ctx, const Entry* e, uint32_t 
     return t;
 }
 
+// The variable, a global or a local, that the reference ref names; null for
+// a target or any other operand.
+inline const ValueDescriptor* referenced_variable(const hot::GlobalRecords& globals,
+                                                  ValueDescriptor* stack, const FrameBounds* fb,
+                                                  const ValueDescriptor* ref) {
+    if ((ref->type & tw::TARGET) || !(ref->type & tw::REFERENCE)) return nullptr;
+    if (type_code(ref) == MAT) return globals.value(uint64_t(ref->rows));
+    if (type_code(ref) == LMAT) return &stack[fb->local_base + ref->rows];
+    return nullptr;
+}
+
 // The real matrix that an indexed reference of a global or a local names,
 // when it is no dataframe and holds its elements; else null.
 inline const ValueDescriptor* element_variable(const hot::GlobalRecords& globals,
                                                ValueDescriptor* stack, const FrameBounds* fb,
                                                const ValueDescriptor* ref) {
-    if ((ref->type & tw::TARGET) || !(ref->type & tw::REFERENCE)) return nullptr;
-    const ValueDescriptor* var;
-    if (type_code(ref) == MAT)
-        var = globals.value(uint64_t(ref->rows));
-    else if (type_code(ref) == LMAT)
-        var = &stack[fb->local_base + ref->rows];
-    else
-        return nullptr;
+    const ValueDescriptor* var = referenced_variable(globals, stack, fb, ref);
     if (!var || type_code(var) != MAT || value_is_complex(var) || value_is_dataframe(var) ||
         !var->data)
         return nullptr;
@@ -531,14 +535,7 @@ inline const ValueDescriptor* element_variable(const hot::GlobalRecords& globals
 inline const ValueDescriptor* string_array_variable(const hot::GlobalRecords& globals,
                                                     ValueDescriptor* stack, const FrameBounds* fb,
                                                     const ValueDescriptor* ref) {
-    if ((ref->type & tw::TARGET) || !(ref->type & tw::REFERENCE)) return nullptr;
-    const ValueDescriptor* var;
-    if (type_code(ref) == MAT)
-        var = globals.value(uint64_t(ref->rows));
-    else if (type_code(ref) == LMAT)
-        var = &stack[fb->local_base + ref->rows];
-    else
-        return nullptr;
+    const ValueDescriptor* var = referenced_variable(globals, stack, fb, ref);
     if (!var || type_code(var) != STRARRAY || value_is_dataframe(var) || !var->data ||
         var->rows < 1 || var->cols < 1)
         return nullptr;
