@@ -237,12 +237,15 @@ int step_loop(DebugSession& s, Target& t) {
         while (code_peek_u32(s.pc) == T_LINE || code_peek_u32(s.pc) == T_FILE)
             if (int r = run_word(s, &word)) return r;
         ++g_run.lines;
-        // Back on the calling line behind a call: its breakpoints and the
-        // runs to it counted it when it was reached.
+        // Back on the calling line behind a call: its breakpoints counted it
+        // when it was reached, and so did a run to it that began before the
+        // call (one that began inside the call comes to the line here).
         const bool resumed = resumes_calling_line(s.ctx);
         const bool line_fired = !resumed && count_line_breakpoints(s.ctx, t.stop_at_breakpoints);
         bool stop = t.stop_at_breakpoints && (line_fired || proc_fired);
-        if (!stop) stop = own_rule_stops(s, t, &counted, proc_reached, resumed);
+        if (!stop)
+            stop = own_rule_stops(s, t, &counted, proc_reached,
+                                  resumed && g_run.resumed.frame >= t.frame);
         proc_fired = false;
         if (stop) {
             g_run.stop_line = s.ctx->line;

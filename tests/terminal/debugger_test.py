@@ -324,6 +324,14 @@ class Debugger(unittest.TestCase):
         s.command("b 12\r", prompt(1))
         self.assertEqual(step(s, "g 7\r")[1:], (2, 7))
         self.assertEqual(step(s, "g 7\r")[2], 12)
+        s.command("q\r", "(orvik) ")
+        # Begun inside the call, a run to the calling line comes to it when
+        # the call returns.
+        s.command("debug debug_prog.ov\r", prompt(1))
+        s.command("n\r", prompt(2, "n"))
+        out, count, line = step(s, "s\r")
+        self.assertIn("twice(3)::", out)
+        self.assertEqual(step(s, "g 7\r")[1:], (5, 7))
 
     def test_system_ends_the_debugged_run(self):
         with open(os.path.join(self.dir, "debug_system.ov"), "w") as f:
