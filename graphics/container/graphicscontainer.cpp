@@ -127,12 +127,15 @@ OVGraphicsView* GraphicsContainer::create2DView() {
 namespace {
 
 // Surfaces are drawn through OpenGL, and the toolkit's surface fails inside
-// its constructor on a platform without it (offscreen): there a surface is
-// drawn by the canvas's own painter instead.
+// its constructor on a platform without it (offscreen), and ends the
+// program on one whose desktop OpenGL is older than 2.1 (a remote or
+// software display may give 1.4 or 2.0): there a surface is drawn by the
+// canvas's own painter instead.
 bool surfacesAvailable() {
     static const bool available = [] {
         QOpenGLContext context;
-        return context.create();
+        if (!context.create()) return false;
+        return context.isOpenGLES() || context.format().version() >= qMakePair(2, 1);
     }();
     return available;
 }

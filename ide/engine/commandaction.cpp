@@ -283,12 +283,12 @@ void CommandAction::executeCommand(QString command, bool skipPrefixCommands, boo
                 break;
             }
             if (part.startsWith(QLatin1String("edit "), Qt::CaseInsensitive)) {
-                editPrefixFile(part.mid(5).trimmed());
+                editPrefixFile(prefixFileName(part.mid(5)));
                 execute = false;
                 continue;
             }
             if (part.startsWith(QLatin1String("debug "), Qt::CaseInsensitive)) {
-                debugging = debugPrefixFile(part.mid(6).trimmed());
+                debugging = debugPrefixFile(prefixFileName(part.mid(6)));
                 execute = false;
                 break;
             }
@@ -342,6 +342,16 @@ void CommandAction::executeCommand(QString command, bool skipPrefixCommands, boo
     }
     m_executeThread->setNextSourceDir(sourceDir);
     emit executeOrvikCmd(command);
+}
+
+// The file name of an edit or debug part: a name with blanks may be written
+// between double or single quotes, which are not part of it.
+QString CommandAction::prefixFileName(const QString& text) {
+    const QString name = text.trimmed();
+    if (name.size() >= 2 && (name.front() == '"' || name.front() == '\'') &&
+        name.back() == name.front())
+        return name.mid(1, name.size() - 2);
+    return name;
 }
 
 // "edit NAME": the file found along the source path opens in the editor;

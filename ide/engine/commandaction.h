@@ -210,6 +210,7 @@ class CommandAction : public QObject, public ExecuteCallbackInterface, public Pa
     void closeMainWindow();
     bool beginWait(int mode);
     QString errorStatusText();
+    static QString prefixFileName(const QString& text);
     void editPrefixFile(const QString& name);
     bool debugPrefixFile(const QString& name);
     void bringConsoleForwardOnOutput();

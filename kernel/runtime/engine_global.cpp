@@ -103,8 +103,20 @@ ThreadRunState& thread_run_state() {
 }
 
 void engine_log(int n, const char* text) {
-    // The hook comes first and outside the log mutex, so a hook may itself log.
-    if (text) call_error_hook(text);
+    // The hook comes first and outside the log mutex, so a hook may itself
+    // log. It hears the message as a line of its own: a text without its
+    // line end (a bare path) would otherwise run into whatever the host
+    // writes next, on a terminal the log line itself.
+    if (text) {
+        const size_t n = strlen(text);
+        if (n == 0 || text[n - 1] == '\n') {
+            call_error_hook(text);
+        } else {
+            std::string own_line(text, n);
+            own_line += '\n';
+            call_error_hook(own_line.c_str());
+        }
+    }
 
     char stamp[32];
     time_stamp(stamp, sizeof stamp);

@@ -95,6 +95,28 @@ class Banners(unittest.TestCase):
         with open(log) as f:
             self.assertEqual(f.read(), text)
 
+    def test_log_messages_that_name_a_file_end_their_line(self):
+        """An engine message that names a file reaches standard error as a
+        line of its own, ahead of the stamped line of the engine log: the
+        path does not run into the time stamp."""
+        stamp = r"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d"
+        log = os.path.join(self.dir, "no", "such", "session.log")
+        with open(os.path.join(self.dir, "orvik.cfg"), "a") as f:
+            f.write("log_file = %s\n" % log)
+        r = run(self.dir, "-nb", stdin="quit\n", config=self.dir)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertRegex(r.stderr, "(?m)^%s\n%s 0512 Cannot open log file : '%s'\n" %
+                         (re.escape(log), stamp, re.escape(log)))
+        # A configuration file that is not there: the same before the
+        # terminal's own hooks are installed.
+        missing = os.path.join(self.dir, "nothing")
+        r = run(self.dir, "-nb", "-b", "sub/job.ov", config=missing)
+        cfg = os.path.join(missing, "orvik.cfg")
+        self.assertEqual(r.returncode, 1, r.stderr)
+        self.assertRegex(r.stderr, "^%s\n%s 0028 Can't open configuration file : '%s'\n"
+                         "Error reading configuration file %s: Can't open configuration file\n$" %
+                         (re.escape(cfg), stamp, re.escape(cfg), re.escape(cfg)))
+
 
 if __name__ == "__main__":
     TORVIK = sys.argv.pop(1)

@@ -300,6 +300,48 @@ class Debugger(unittest.TestCase):
         self.assertIn("non-zero values from [2,4]:\n\n" + entries[1] + "\n", out)
         s.command("q\r", prompt(7, "n 6"))
 
+    def test_a_line_with_a_call_is_one_pass(self):
+        """The calling line is marked again behind each call so that the run
+        knows where it is once the call returns: that marker is no second
+        pass of the line, for breakpoints and for runs to a line."""
+        s = self.session
+        s.command("debug debug_prog.ov\r", prompt(1))
+        s.command("b 7\r", prompt(1))
+        s.command("b 8 2\r", prompt(1))
+        s.command("b 12\r", prompt(1))
+        self.assertEqual(step(s, "g\r")[1:], (2, 7))
+        # On from line 7: the breakpoints of lines 7 and 8 stay quiet, line 8
+        # having passed once; the next stop is line 12.
+        out, count, line = step(s, "g\r")
+        self.assertEqual(line, 12, out)
+        out = s.command("lb\r", ">) ")
+        for bp_line, period, passes in ((7, 1, 0), (8, 2, 1), (12, 1, 0)):
+            self.assertIn("%-50s  %6d  %6d  %6d\n" % (self.prog, bp_line, period, passes), out)
+        s.command("q\r", "(orvik) ")
+        # A run to the line it starts on goes to its next pass, not to the
+        # return of its own call.
+        s.command("debug debug_prog.ov\r", prompt(1))
+        s.command("b 12\r", prompt(1))
+        self.assertEqual(step(s, "g 7\r")[1:], (2, 7))
+        self.assertEqual(step(s, "g 7\r")[2], 12)
+        s.command("q\r", "(orvik) ")
+        # Begun inside the call, a run to the calling line comes to it when
+        # the call returns.
+        s.command("debug debug_prog.ov\r", prompt(1))
+        s.command("n\r", prompt(2, "n"))
+        out, count, line = step(s, "s\r")
+        self.assertIn("twice(3)::", out)
+        self.assertEqual(step(s, "g 7\r")[1:], (5, 7))
+
+    def test_system_ends_the_debugged_run(self):
+        with open(os.path.join(self.dir, "debug_system.ov"), "w") as f:
+            f.write("a = 1;\nsystem 3;\nprint a;\n")
+        s = self.session
+        s.command("debug debug_system.ov\r", prompt(1))
+        s.command("n\r", prompt(2, "n"))
+        out = s.command("n\r", "(orvik) ")
+        self.assertEqual(out, "n\nProgram done after 2 lines of execution\n(orvik) ")
+
     def test_an_interrupt_ends_a_run(self):
         s = self.session
         s.command("debug debug_loop.ov\r", prompt(1))

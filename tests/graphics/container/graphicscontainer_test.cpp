@@ -248,8 +248,12 @@ class GraphicsContainerTest : public QObject {
     // lands on the canvas, and its PNG shows the cells shaded from the
     // first z colour (low) to the last (high) on the white background.
     void surfaceWithoutOpenGL() {
+        // Also where the context is older than 2.1, which the toolkit's
+        // surface refuses by ending the program.
         QOpenGLContext context;
-        if (context.create()) QSKIP("this platform has OpenGL");
+        if (context.create() &&
+            (context.isOpenGLES() || context.format().version() >= qMakePair(2, 1)))
+            QSKIP("this platform has OpenGL 2.1 or newer");
         double xs[2] = {0, 3}, ys[2] = {0, 2};
         double heights[12] = {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2};
         char low[] = "#ff0000", high[] = "#0000ff";

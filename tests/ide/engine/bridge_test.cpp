@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "common/idehelpers.h"
 #include "common/notificationwindow.h"
 #include "engine/bridgeutils.h"
 #include "engine/commandaction.h"
@@ -60,6 +61,30 @@ void closeNextBox(QString* text) {
 }
 
 } // namespace
+
+// Stand-ins for the main window and the editor page, registered under their
+// class names: they keep what the console's prefix commands ask them to
+// open.
+class MainWindow : public QObject {
+    Q_OBJECT
+  public:
+    QStringList edited, debugged;
+  public slots:
+    void editMainFile(const QString& file) { edited << file; }
+    bool debugMainFile(const QString& file, bool) {
+        debugged << file;
+        return true;
+    }
+};
+
+class EditorWindow : public QObject {
+    Q_OBJECT
+  public:
+    QStringList created;
+  public slots:
+    void newFile(const QString& file) { created << file; }
+    void populateSourceTree(bool) {}
+};
 
 class BridgeTest : public QObject {
     Q_OBJECT
@@ -477,6 +502,45 @@ class BridgeTest : public QObject {
         run(QStringLiteral("DEBUG missing.ov"));
         QCOMPARE(box, QStringLiteral("missing.ov was not found."));
         QCOMPARE(bridge->state(), CommandAction::ModeIdle);
+    }
+
+    // A file name with a blank, written between quotes: the quotes are not
+    // part of the name, for a file that exists and for a new one.
+    void quotedPrefixNames() {
+        writeFile(dir + "/my file.ov", "print \"mine\";\n");
+        MainWindow window;
+        EditorWindow editor;
+        registerObject(&window);
+        registerObject(&editor);
+        const QString mine = QDir::toNativeSeparators(dir + "/my file.ov");
+        const QString fresh = QDir::toNativeSeparators(
+            QDir::current().absoluteFilePath(QStringLiteral("new one.ov")));
+        struct Case {
+            QString command;
+            QStringList edited, created, debugged;
+        } cases[] = {
+            {QStringLiteral("edit 'my file.ov'"), {mine}, {}, {}},
+            {QStringLiteral("edit \"my file.ov\"; print \"not run\";"), {mine}, {}, {}},
+            {QStringLiteral("edit my file.ov"), {mine}, {}, {}},
+            {QStringLiteral("edit 'new one.ov'"), {}, {fresh}, {}},
+            {QStringLiteral("debug \"my file.ov\""), {}, {}, {mine}},
+            // Only a pair of the same quote is taken off.
+            {QStringLiteral("edit 'new one.ov\""),
+             {},
+             {QDir::toNativeSeparators(
+                 QDir::current().absoluteFilePath(QStringLiteral("'new one.ov\"")))},
+             {}},
+        };
+        for (const Case& c : cases) {
+            window.edited.clear();
+            window.debugged.clear();
+            editor.created.clear();
+            run(c.command);
+            QCOMPARE(window.edited, c.edited);
+            QCOMPARE(editor.created, c.created);
+            QCOMPARE(window.debugged, c.debugged);
+        }
+        QVERIFY(!console->text().contains(QStringLiteral("not run\n")));
     }
 
     // With the data-loop translator on, a file run by name (as "run file"

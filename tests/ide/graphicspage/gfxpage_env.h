@@ -7,6 +7,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTimer>
+#include <QtGui/QOpenGLContext>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QApplication>
@@ -39,6 +40,16 @@
 #include "standin/standinwindow.h"
 
 namespace gfxtest {
+
+// Whether a surface graph is drawn by the toolkit's OpenGL surface here, as
+// the graphics container decides: a context can be made, and a desktop one
+// is at least 2.1 (the toolkit ends the program below that). Elsewhere
+// (offscreen, an old software display) the canvas paints the surface.
+inline bool surfacesUseOpenGL() {
+    QOpenGLContext context;
+    if (!context.create()) return false;
+    return context.isOpenGLES() || context.format().version() >= qMakePair(2, 1);
+}
 
 inline void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);

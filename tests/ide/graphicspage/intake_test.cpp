@@ -198,9 +198,10 @@ class GfxPageIntakeTest : public QObject {
         QFETCH(int, tabsAfter);
         QFETCH(int, activeIndex);
         QFETCH(QVector<int>, graphsPerTab);
-        // The toolkit's surface needs OpenGL, which the offscreen platform
-        // lacks: there a surface record makes no window.
-        if (firstType == Surface && !QOpenGLContext().create()) QSKIP("no OpenGL here");
+        // The toolkit's surface needs OpenGL 2.1, which the offscreen
+        // platform and an old software display lack: there a surface record
+        // makes no window of its own.
+        if (firstType == Surface && !surfacesUseOpenGL()) QSKIP("no OpenGL 2.1 here");
         Record first(firstType);
         QCOMPARE(env.page->addGraph(&first.graph), 0);
         const int before = env.container(0, 0)->lastWindow()->graph()->curveCount;
@@ -244,7 +245,7 @@ class GfxPageIntakeTest : public QObject {
         Record surface(Surface);
         // A 3-D surface takes none; without OpenGL the surface is drawn on
         // the canvas, which takes them.
-        const bool gl = QOpenGLContext().create();
+        const bool gl = surfacesUseOpenGL();
         QCOMPARE(env.page->addGraph(&surface.graph), 0);
         QCOMPARE(env.page->addGraphAnnotation(&two.annotation), gl ? 1 : 0);
         env.page->newGraphContainer();

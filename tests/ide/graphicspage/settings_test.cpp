@@ -197,9 +197,10 @@ class GfxPageSettingsTest : public QObject {
         QFETCH(bool, oneGroup);
         QFETCH(int, grouping);
         QFETCH(QString, rows);
-        // The surface needs OpenGL, which the offscreen platform lacks; the
-        // screen test shows it under Xvfb.
-        if (type == Surface && !QOpenGLContext().create()) QSKIP("no OpenGL here");
+        // The surface needs OpenGL 2.1, which the offscreen platform and an
+        // old software display lack; the screen test shows it under Xvfb.
+        if (type == Surface && !surfacesUseOpenGL())
+            QSKIP("no OpenGL 2.1 here: the canvas paints the surface");
         Curves r(type, curves, oneGroup, grouping);
         GfxWindow* window = showGraph(r.graph);
         QVERIFY(window);

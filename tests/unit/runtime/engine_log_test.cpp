@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "enorvik.h"
+#include "error_text.h"
 #include "runtime_env.h"
 
 namespace {
@@ -48,17 +49,21 @@ class EngineLog : public ::testing::Test {
 
 TEST_F(EngineLog, LineForms) {
     const std::string stamp = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)";
+    // The hook hears the caller's text, not the line, ended as a line of
+    // its own when the caller gave no line end.
     struct {
         int number;
         const char* text;
         std::string line;
         int hook_calls;
+        std::string hooked;
     } cases[] = {
-        {495, "detail", " 0495 Workspace inactive or corrupt : 'detail'\n", 1},
-        {30, nullptr, " 0030 Insufficient memory :\n", 0},
-        {0, "plain words", " plain words\n", 1},
-        {0, nullptr, "\n", 0},
-        {0, "own line end\n", " own line end\n", 1},
+        {495, "detail", " 0495 Workspace inactive or corrupt : 'detail'\n", 1, "detail\n"},
+        {30, nullptr, " 0030 Insufficient memory :\n", 0, ""},
+        {0, "plain words", " plain words\n", 1, "plain words\n"},
+        {0, nullptr, "\n", 0, ""},
+        {0, "own line end\n", " own line end\n", 1, "own line end\n"},
+        {502, "", " 0502 " + std::string(error_text(502)) + " : ''\n", 1, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -69,7 +74,7 @@ TEST_F(EngineLog, LineForms) {
             std::regex_replace(c.line, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
         EXPECT_TRUE(std::regex_match(out, std::regex(stamp + escaped))) << out;
         EXPECT_EQ(t_hook_calls, c.hook_calls);
-        EXPECT_EQ(t_hooked, c.text ? c.text : ""); // the caller's text, not the line
+        EXPECT_EQ(t_hooked, c.hooked);
     }
 }
 
@@ -101,7 +106,7 @@ TEST_F(EngineLog, FileAndStreamOff) {
     EXPECT_EQ(get_log_stream(), nullptr);
     t_hooked.clear();
     engine_log(0, "only the hook");
-    EXPECT_EQ(t_hooked, "only the hook");
+    EXPECT_EQ(t_hooked, "only the hook\n");
     std::ifstream again(good);
     std::string after((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
     EXPECT_EQ(after, text);
