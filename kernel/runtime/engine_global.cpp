@@ -108,11 +108,11 @@ void engine_log(int n, const char* text) {
     // line end (a bare path) would otherwise run into whatever the host
     // writes next, on a terminal the log line itself.
     if (text) {
-        const size_t n = strlen(text);
-        if (n == 0 || text[n - 1] == '\n') {
+        const size_t len = strlen(text);
+        if (len == 0 || text[len - 1] == '\n') {
             call_error_hook(text);
         } else {
-            std::string own_line(text, n);
+            std::string own_line(text, len);
             own_line += '\n';
             call_error_hook(own_line.c_str());
         }
