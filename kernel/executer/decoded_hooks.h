@@ -617,7 +617,7 @@ returned:
 [[gnu::always_inline]] inline bool profiled_leaf_deferred(ExecContext* ctx, ProfiledWay& way,
                                                           const Block* d, const Entry* e) {
     ProfilerThreadRecord* const r = way.record;
-    if (!way.counts || r->leaf_sites[profiler_site_slot(e)].end_file != way.file) return false;
+    if (!way.counts || profiler_site_find(r->leaf_sites, e)->end_file != way.file) return false;
     // (The generation is read in place: GCC makes generation_now a call in
     // the profiled runner, which cost more than the load.)
     const ProfilerLeafSite* const s = profiler_leaf_call_deferred(
