@@ -445,10 +445,12 @@ template <class Hooks>
                       reinterpret_cast<const char*>(callee->entries.data());
     way.lines = lines;
     way.last = call;
-    // (The callee's first entry then counts as one jumped to.) A call of a
+    // (The callee's first entry then counts as one jumped to.) A counted
+    // callee is counted where it loops (Block::loops_back); a call of a
     // block into itself starts the counting that its further calls and
     // returns then count on through (Block::counted_calls).
-    if (callee->counted || (callee == d && callee->counted_calls)) counted_start(ctx, callee, way);
+    if ((callee->counted && callee->loops_back) || (callee == d && callee->counted_calls))
+        counted_start(ctx, callee, way);
 }
 
 // Whether a profiled run that counts its block's entries counts on through
