@@ -444,9 +444,12 @@ class Translator {
         const std::vector<Entry>& entries = out->entries;
         bool counted = entries.size() <= UINT32_MAX && out->markers.size() <= INT32_MAX;
         bool calls = false;
+        bool back = false;
         for (size_t k = 0; k < entries.size(); ++k) {
             const Entry& e = entries[k];
             ProfiledEntry& pe = out->profiled[k];
+            if ((e.target >= 0 && size_t(e.target) <= k) || (e.alt >= 0 && size_t(e.alt) <= k))
+                back = true;
             pe.index = uint32_t(k);
             pe.counted_handler = profiled ? profiled[dispatch_of(e)] : nullptr;
             const int32_t flow_last = pe.flow_count ? int32_t(pe.flow + pe.flow_count - 1) : -1;
@@ -486,6 +489,7 @@ class Translator {
         out->counted_calls = counted && calls &&
                              std::all_of(out->loop_values.begin(), out->loop_values.end(),
                                          [](uint8_t n) { return n == 0; });
+        out->loops_back = back;
         out->counted_files = files;
         out->counted_file = file;
     }
@@ -1559,7 +1563,8 @@ class Translator {
     static void defer_markers(Block* out) {
         std::vector<Entry>& entries = out->entries;
         auto marked = [&](int64_t k) {
-            return k >= 0 && size_t(k) < entries.size() && (entries[size_t(k)].has_line & MARK_LINE);
+            return k >= 0 && size_t(k) < entries.size() &&
+                   (entries[size_t(k)].has_line & MARK_LINE);
         };
         for (size_t k = 0; k < entries.size(); ++k) {
             Entry& e = entries[k];

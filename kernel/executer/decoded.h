@@ -619,6 +619,12 @@ struct Block {
     // same block's counts, and no loop value waits to be handed to the
     // procedure it ran in.
     bool counted_calls = false;
+    // Whether an entry of the block jumps back (to itself or to an entry
+    // before it): a loop, which may run entries many times in one run of
+    // the block. A frame call into a counted block counts it only then: a
+    // call of a block without one runs each entry at most once, for which
+    // the counting's start and end cost more than the markers' own hooks.
+    bool loops_back = false;
     bool counted_files = false;
     uint32_t counted_file = 0;
     // Whether no word of the block touches the loop state (a counted loop's

@@ -445,10 +445,12 @@ template <class Hooks>
                       reinterpret_cast<const char*>(callee->entries.data());
     way.lines = lines;
     way.last = call;
-    // (The callee's first entry then counts as one jumped to.) A call of a
+    // (The callee's first entry then counts as one jumped to.) A counted
+    // callee is counted where it loops (Block::loops_back); a call of a
     // block into itself starts the counting that its further calls and
     // returns then count on through (Block::counted_calls).
-    if (callee->counted || (callee == d && callee->counted_calls)) counted_start(ctx, callee, way);
+    if ((callee->counted && callee->loops_back) || (callee == d && callee->counted_calls))
+        counted_start(ctx, callee, way);
 }
 
 // Whether a profiled run that counts its block's entries counts on through
@@ -617,7 +619,7 @@ returned:
 [[gnu::always_inline]] inline bool profiled_leaf_deferred(ExecContext* ctx, ProfiledWay& way,
                                                           const Block* d, const Entry* e) {
     ProfilerThreadRecord* const r = way.record;
-    if (!way.counts || r->leaf_sites[profiler_site_slot(e)].end_file != way.file) return false;
+    if (!way.counts || profiler_site_find(r->leaf_sites, e)->end_file != way.file) return false;
     // (The generation is read in place: GCC makes generation_now a call in
     // the profiled runner, which cost more than the load.)
     const ProfilerLeafSite* const s = profiler_leaf_call_deferred(

@@ -1009,9 +1009,16 @@ void profiler_leaf_site_keep(ProfilerThreadRecord* r, const void* site, uint64_t
                        count, c.proc,     c.edge,      {},      0};
     for (uint32_t k = 0; k < count; ++k)
         if (!(s.lines[k] = lines[k])) return;
-    ProfilerLeafSite& slot = r->leaf_sites[profiler_site_slot(site)];
-    profiler_leaf_site_fold(slot);
-    slot = s;
+    // (The set's first way takes the site; the site it held moves to the
+    // second, whose own is put out, its deferred calls added first.)
+    ProfilerLeafSite* const set = r->leaf_sites + profiler_site_set(site);
+    if (set[0].site != site) {
+        profiler_leaf_site_fold(set[1]);
+        set[1] = set[0];
+    } else {
+        profiler_leaf_site_fold(set[0]);
+    }
+    set[0] = s;
 }
 
 void profiler_leaf_site_fold(ProfilerLeafSite& s) {
@@ -1037,8 +1044,10 @@ void profiler_call_site_keep(const void* site, uint64_t generation, uint64_t rec
         f.callee_hash != c.callee_hash || c.caller_hash != caller_hash ||
         !same_name(c.proc->name, name))
         return;
-    r->call_sites[profiler_site_slot(site)] =
-        ProfilerCallSite{site, generation, record, caller_hash, c.callee_hash, c.proc, c.edge};
+    // (As a leaf site is kept: the set's first way, its site moved on.)
+    ProfilerCallSite* const set = r->call_sites + profiler_site_set(site);
+    if (set[0].site != site) set[1] = set[0];
+    set[0] = ProfilerCallSite{site, generation, record, caller_hash, c.callee_hash, c.proc, c.edge};
 }
 
 namespace {

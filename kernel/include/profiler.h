@@ -181,13 +181,24 @@ struct ProfilerLeafSite {
     uint64_t deferred;
 };
 constexpr int PROFILER_LEAF_SITES = 64;
-// The slot of a thread record's leaf sites, and of its call sites, where
-// site's records lie, by a hash of its address (entries lie at a fixed
-// stride).
-[[gnu::always_inline]] inline uint32_t profiler_site_slot(const void* site) {
-    const uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(site)) * 0x9E3779B97F4A7C15ull;
+// The pair of a thread record's leaf sites, and of its call sites, where
+// site's records may lie (two ways of PROFILER_LEAF_SITES / 2 sets): by the
+// site's address in words. Call entries lie at a stride of nine words, odd,
+// so that up to 32 entries in a row (a block's sites) fall in sets of their
+// own; the second way keeps two sites of different blocks that share a set
+// (a caller's and its callee's), which otherwise put each other out at
+// every call and took the general hooks each time.
+[[gnu::always_inline]] inline uint32_t profiler_site_set(const void* site) {
     static_assert(PROFILER_LEAF_SITES == 64);
-    return uint32_t(h >> 58);
+    return (uint32_t(reinterpret_cast<uintptr_t>(site) >> 3) & 31) * 2;
+}
+// The way of sites (a thread record's leaf or call sites) that holds site's
+// records, or the set's other way when neither does (whose site then is not
+// site).
+template <class Site>
+[[gnu::always_inline]] inline Site* profiler_site_find(Site* sites, const void* site) {
+    Site* const set = sites + profiler_site_set(site);
+    return set[0].site == site ? set : set + 1;
 }
 
 // A call site's records in a thread's record (see profiler_call_fast): the
@@ -205,7 +216,7 @@ struct ProfilerCallSite {
     ProfileEdgeRecord* edge;
 };
 constexpr int PROFILER_CALL_SITES = 64;
-static_assert(PROFILER_CALL_SITES == PROFILER_LEAF_SITES, "call sites share the leaf sites' slots");
+static_assert(PROFILER_CALL_SITES == PROFILER_LEAF_SITES, "call sites share the leaf sites' sets");
 
 struct ProfilerThreadRecord {
     ProfilerFrame stack[PROFILER_STACK_DEPTH];
@@ -693,7 +704,7 @@ profiler_proc_enter_fast(const char* name, uint32_t file_id, uint32_t line, cons
 [[gnu::always_inline]] inline const ProfilerLeafSite*
 profiler_leaf_call_fast(ProfilerThreadRecord* r, const void* site, uint64_t generation,
                         uint32_t file_id, uint32_t line, const char* next) {
-    const ProfilerLeafSite& s = r->leaf_sites[profiler_site_slot(site)];
+    const ProfilerLeafSite& s = *profiler_site_find(r->leaf_sites, site);
     const int32_t depth = r->depth;
     const uint64_t hooks = r->hooks;
     const uint32_t n = s.count;
@@ -744,7 +755,7 @@ profiler_leaf_call_fast(ProfilerThreadRecord* r, const void* site, uint64_t gene
 [[gnu::always_inline]] inline const ProfilerLeafSite*
 profiler_leaf_call_deferred(ProfilerThreadRecord* r, const void* site, uint64_t generation,
                             uint32_t file_id, uint32_t line) {
-    ProfilerLeafSite& s = r->leaf_sites[profiler_site_slot(site)];
+    ProfilerLeafSite& s = *profiler_site_find(r->leaf_sites, site);
     const int32_t depth = r->depth;
     const uint64_t tick = g_profiler_session_clock.ticks.load(std::memory_order_relaxed);
     if (s.site != site || s.generation != generation || s.file_id != file_id ||
@@ -789,7 +800,7 @@ void profiler_leaf_site_keep(ProfilerThreadRecord* r, const void* site, uint64_t
                                                       ProfilerThreadRecord* held = nullptr) {
     ProfilerThreadRecord* const r = profiler_proc_fast_record(held);
     if (!r) return false;
-    const ProfilerCallSite& s = r->call_sites[profiler_site_slot(site)];
+    const ProfilerCallSite& s = *profiler_site_find(r->call_sites, site);
     const int32_t depth = r->depth;
     if (s.site != site || s.generation != generation || s.record != record ||
         depth >= PROFILER_STACK_DEPTH ||

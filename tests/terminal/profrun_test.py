@@ -886,6 +886,121 @@ class Profrun(unittest.TestCase):
                     self.assertLessEqual(sum(l["self_ms"] for l in p["lines"]),
                                          p["session"]["duration_ms"] + 0.01)
 
+    # Calls as arguments of calls (three sites in one statement: a leaf, a
+    # procedure with a local and branches, one with a loop), then a
+    # recursion whose calls are arguments of its own call, on the session
+    # clock: add3 makes 3 calls a pass, clamp takes i % 10 below 2 for 0 and
+    # 1, above 7 for 8 and 9, tri(n) tests its loop n + 1 times; tak(6, 4, 2)
+    # makes 53 calls, 13 of them with y < x, 6 deep.
+    CALLS_IN_CALLS_PROGRAM = (
+        "proc (1) = add3(a, b, c);\n"                                      # 1
+        "    retp(a + b + c);\n"                                           # 2
+        "endp;\n"                                                          # 3
+        "proc (1) = tak(x, y, z);\n"                                       # 4
+        "    if y < x;\n"                                                  # 5
+        "        retp(tak(tak(x - 1, y, z), tak(y - 1, z, x), tak(z - 1, x, y)));\n"  # 6
+        "    endif;\n"                                                     # 7
+        "    retp(z);\n"                                                   # 8
+        "endp;\n"                                                          # 9
+        "t0 = hsec; do until hsec >= t0 + 12; endo;\n"                     # 10
+        "proc (1) = clamp(v, lo, hi);\n"                                   # 11
+        "    local r;\n"                                                   # 12
+        "    if v < lo;\n"                                                 # 13
+        "        r = lo;\n"                                                # 14
+        "    elseif v > hi;\n"                                             # 15
+        "        r = hi;\n"                                                # 16
+        "    else;\n"                                                      # 17
+        "        r = v;\n"                                                 # 18
+        "    endif;\n"                                                     # 19
+        "    retp(r);\n"                                                   # 20
+        "endp;\n"                                                          # 21
+        "proc (1) = tri(n);\n"                                             # 22
+        "    local t, k;\n"                                                # 23
+        "    t = 0;\n"                                                     # 24
+        "    k = 0;\n"                                                     # 25
+        "    do while k < n;\n"                                            # 26
+        "        k = k + 1;\n"                                             # 27
+        "        t = t + k;\n"                                             # 28
+        "    endo;\n"                                                      # 29
+        "    retp(t);\n"                                                   # 30
+        "endp;\n"                                                          # 31
+        "s = 0;\n"                                                         # 32
+        "for i (1, 3000, 1);\n"                                            # 33
+        "    s = add3(add3(s, i, 0), clamp(i % 10, 2, 7), add3(i, -i, tri(i % 4)));\n"  # 34
+        "endfor;\n"                                                        # 35
+        "u = 0;\n"                                                         # 36
+        "for r (1, 10, 1);\n"                                              # 37
+        "    u = u + tak(6, 4, 2);\n"                                      # 38
+        "endfor;\n"                                                        # 39
+        "print s u;\n")                                                    # 40
+
+    def test_calls_as_arguments_of_calls_count_each_call_once(self):
+        # s = sum(i) + 300 * (2 + 2 + 2 + ... + 7 + 7 + 7) + 750 * (0 + 1 + 3 + 6).
+        profiles, counts = self.long_session_counts(self.CALLS_IN_CALLS_PROGRAM,
+                                                    r"\b4522500\.0+ +30\.0+")
+        hits = {line: calls for _, line, calls in counts[0][0]}
+        # An elseif's and an else's line: once for the jump to the endif
+        # that ends the branch before it (which lies on that line), once for
+        # the test or the branch it starts. A loop's line: once as the
+        # statement, then once per test.
+        want = {2: 9000, 5: 530, 6: 130, 8: 400,
+                13: 3000, 14: 600, 15: 600 + 2400, 16: 600, 17: 600 + 1800, 18: 1800,
+                20: 3000, 24: 3000, 25: 3000, 26: 750 * (2 + 3 + 4 + 5), 27: 4500, 28: 4500,
+                30: 3000, 32: 1, 33: 3001, 34: 3000, 36: 1, 37: 11, 38: 10}
+        self.assertEqual({line: hits.get(line) for line in want}, want)
+        # (i read five times a pass; r not at all.)
+        self.assertEqual({name: calls for name, calls in counts[0][1]},
+                         {"add3": 9000, "clamp": 3000, "tri": 3000, "tak": 530,
+                          "vfor": 15000})
+        edges = {(caller, callee): calls for caller, callee, calls in counts[0][2]}
+        self.assertEqual(edges, {("None", "add3"): 9000, ("None", "clamp"): 3000,
+                                 ("None", "tri"): 3000, ("None", "tak"): 10,
+                                 ("tak", "tak"): 520, ("None", "vfor"): 15000})
+        for p in profiles:
+            procs = {q["name"]: q for q in p["procedures"]}
+            self.assertEqual({name: procs[name]["max_depth"]
+                              for name in ("add3", "clamp", "tri", "tak")},
+                             {"add3": 1, "clamp": 1, "tri": 1, "tak": 6})
+            for name in ("add3", "clamp", "tri", "tak"):
+                self.assertLessEqual(procs[name]["self_ms"], procs[name]["cumulative_ms"])
+            self.assertEqual(p["session"]["peak_stack_depth"], 6)
+
+    def test_many_call_sites_in_one_loop_keep_every_call(self):
+        # Eighty call statements in a loop body, more sites than the profiler
+        # keeps records of at once, so that they put each other out every
+        # pass: calls without a frame only (the loop counted through them),
+        # then those and calls with a local in turn.
+        leaves = "    s = add2(s, 1);\n" * 80
+        mixed = "".join("    s = add2(s, 1);\n" if k % 2 == 0 else "    s = one(s);\n"
+                        for k in range(80))
+        source = ("proc (1) = add2(a, b);\n"                      # 1
+                  "    retp(a + b);\n"                            # 2
+                  "endp;\n"                                       # 3
+                  "proc (1) = one(a);\n"                          # 4
+                  "    local b;\n"                                # 5
+                  "    b = a + 1;\n"                              # 6
+                  "    retp(b);\n"                                # 7
+                  "endp;\n"                                       # 8
+                  "s = 0;\n"                                      # 9
+                  "t0 = hsec; do until hsec >= t0 + 12; endo;\n"  # 10
+                  "for i (1, 500, 1);\n"                          # 11
+                  + leaves +                                      # 12-91
+                  "endfor;\n"                                     # 92
+                  "for i (1, 500, 1);\n"                          # 93
+                  + mixed +                                       # 94-173
+                  "endfor;\n"                                     # 174
+                  "print s;\n")                                   # 175
+        profiles, counts = self.long_session_counts(source, r"\b80000\.0+")
+        hits = {line: calls for _, line, calls in counts[0][0]}
+        want = {2: 60000, 6: 20000, 7: 20000, 9: 1, 11: 501, 93: 501, 175: 1}
+        want.update({line: 500 for line in range(12, 92)})
+        want.update({line: 500 for line in range(94, 174)})
+        self.assertEqual({line: hits.get(line) for line in want}, want)
+        self.assertEqual({name: calls for name, calls in counts[0][1]},
+                         {"add2": 60000, "one": 20000})
+        edges = {(caller, callee): calls for caller, callee, calls in counts[0][2]}
+        self.assertEqual(edges, {("None", "add2"): 60000, ("None", "one"): 20000})
+
     def test_next_free_number_is_taken(self):
         for n in (1, 3):
             open(self.path("orvikprof_%04d.oco" % n), "w").close()
