@@ -1880,7 +1880,14 @@ string_equality : {
     uint64_t left_size, right_size;
     const char* const a = text_of(left, left_size);
     const char* const b = text_of(sp, right_size);
-    const bool same = left_size == right_size && std::memcmp(a, b, left_size) == 0;
+    // (Texts of at most 8 bytes with their NUL, each in a block of a whole
+    // word at least, compare as one word of each, the bytes past the text
+    // masked off: the call of memcmp cost more than the rest of the entry.)
+    const bool same =
+        left_size == right_size &&
+        (left_size <= 8 && a == left->data && b == sp->data && left->count && sp->count
+             ? ((load_word(a) ^ load_word(b)) & (~uint64_t{0} >> (64 - 8 * left_size))) == 0
+             : std::memcmp(a, b, left_size) == 0);
     if (value_owns_data(sp)) std::free(sp->data);
     if (value_owns_data(left)) std::free(left->data);
     sp = left;

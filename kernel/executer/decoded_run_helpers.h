@@ -237,6 +237,13 @@ enum ArgumentKinds { ARGUMENTS_OTHER, ARGUMENTS_STRINGS, ARGUMENTS_PLAIN };
     return plain ? ARGUMENTS_PLAIN : strings ? ARGUMENTS_STRINGS : ARGUMENTS_OTHER;
 }
 
+// The 8 bytes at p (of a block of a whole word at least).
+[[gnu::always_inline]] inline uint64_t load_word(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
 // A string block that a return freed, kept by the run for the next string
 // array element that it reads (a call's argument made from an element and
 // freed by the callee's return, pass after pass): the block and its room.
