@@ -279,6 +279,12 @@ inline void free_or_keep(void* p, SpareBlock& spare) {
     return std::malloc(words * 8);
 }
 
+// Whether the slot holds a scalar or a single block of its own (a result
+// that a return may move down as it is).
+[[gnu::always_inline]] inline bool own_single_result(const ValueDescriptor* v) {
+    return type_code(v) == SCALAR || (hot::single_block(v->type) && value_owns_data(v));
+}
+
 // The frame slots first ... result - 1 (a callee's arguments and locals) of
 // the return of the one result in slot result from call depth d, when the
 // result is a plain scalar or a single block of its own and each slot that
@@ -289,9 +295,7 @@ inline void free_or_keep(void* p, SpareBlock& spare) {
 [[gnu::noinline]] inline bool free_frame_for_result(ValueDescriptor* first,
                                                     const ValueDescriptor* result, int d,
                                                     SpareBlock& spare) {
-    if (type_code(result) != SCALAR &&
-        (!hot::single_block(result->type) || !value_owns_data(result)))
-        return false;
+    if (!own_single_result(result)) return false;
     const uint32_t mark = hot::frame_mark(d);
     bool owned = false;
     for (const ValueDescriptor* v = first; v < result; ++v) {
