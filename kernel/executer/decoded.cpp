@@ -216,6 +216,7 @@ class Translator {
         resolve(out);
         profile_markers(out);
         out->args = std::move(args_);
+        out->texts = std::move(texts_);
         plan_guarded_leaf(out);
         return out;
     }
@@ -1137,6 +1138,7 @@ class Translator {
             e->aux = WORD_STRING_EQUALITY;
             e->b.u = w == STREQ ? 0 : CHAR_COMPARE_NE;
         }
+        if (w == STRCON_ORVIK) constant_text(i, e);
         return 1;
     }
 
@@ -1240,6 +1242,26 @@ class Translator {
     // A call's frame (item i, PROC or FUN), the pushes of arguments that
     // decode_argument reads and the call word (CALLPROC or CALLUDF), as one
     // entry: the items it covers, or 0.
+    // The string constant of item i kept in the block's texts, zero-padded
+    // to its word count as the word makes its block, for the entry's push of
+    // it (WORD_STRING_CONSTANT); a text too long for the entry's fields
+    // stays the word's.
+    void constant_text(size_t i, Entry* e) {
+        const size_t slot = operand_slot(i);
+        uint64_t words = u64_at(b_, slot);
+        const uint64_t bytes = u64_at(b_, slot + 8);
+        if (bytes > UINT32_MAX || texts_.size() > UINT32_MAX || words > bytes / 8 + 2) return;
+        if (words < (bytes + 7) / 8) words = (bytes + 7) / 8;
+        if (words == 0) words = 1;
+        const size_t at = texts_.size();
+        texts_.resize(at + words, 0);
+        std::memcpy(texts_.data() + at, b_ + slot + 16, bytes);
+        e->aux = WORD_STRING_CONSTANT;
+        e->a.u = at;
+        e->b.u = words;
+        e->source = uint32_t(bytes);
+    }
+
     size_t decode_call(size_t i, Entry* e) {
         const uint32_t call = word_of(i) == PROC ? CALLPROC : CALLUDF;
         const uint64_t record = u64_at(b_, operand_slot(i));
@@ -1592,6 +1614,7 @@ class Translator {
     std::vector<CodeItem> items_;
     std::vector<bool> target_;
     std::vector<ArgPush> args_;
+    std::vector<uint64_t> texts_;
     // The call entries' site numbers, counted across blocks so that the
     // call sites take the slots of a thread's site table in turn.
     static inline std::atomic<uint32_t> next_site_{0};

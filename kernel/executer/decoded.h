@@ -318,6 +318,11 @@ constexpr uint16_t WORD_CHAR_COMPARE = 1;
 // The aux of an E_WORD entry of $== (b 0), $/= or $!= (b CHAR_COMPARE_NE):
 // two strings are compared in the entry, anything else by the word.
 constexpr uint16_t WORD_STRING_EQUALITY = 2;
+// The aux of an E_WORD entry of a string constant's push: the text is a
+// copy of the block's own (Block::texts from word a, its byte count with the
+// NUL in source, its word count in b), pushed as a borrowed view of that
+// copy, which lives as long as the block (every run that may hold it).
+constexpr uint16_t WORD_STRING_CONSTANT = 3;
 constexpr uint8_t OPERAND_LOOP = 3;
 constexpr uint64_t CHAR_COMPARE_NE = 0x100;
 
@@ -592,6 +597,10 @@ struct Block {
     std::vector<Entry> entries;
     std::vector<int32_t> starts;
     std::vector<ArgPush> args; // the call entries' arguments
+    // The texts of the string constants that the block pushes
+    // (WORD_STRING_CONSTANT), each zero-padded to whole words as a pushed
+    // string's block is.
+    std::vector<uint64_t> texts;
     std::vector<char> code;    // a copy of the region, to recognise the block
     // What a profiled run reads per entry: the offset of its first line or
     // file marker (of its word when it has none), where a jump to it starts

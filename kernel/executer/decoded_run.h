@@ -425,6 +425,9 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
     // is then the frame's top, the floor itself).
     const ValueDescriptor* fact_floor = nullptr;
     const ValueDescriptor* const unwinding = stack + int32_t(uint32_t(stack[0].count));
+    // A string block kept for the next element read (SpareBlock), freed at
+    // every way out of the run.
+    SpareBlock spare;
 
     // A profiled run's way through the entries (ProfiledWay).
     [[maybe_unused]] ProfiledWay way{nullptr, pc, 0, nullptr, nullptr, 0};
@@ -1157,8 +1160,11 @@ subscript_text:
         const auto* entries = static_cast<const StringArrayEntry*>(var->data);
         const char* const area = reinterpret_cast<const char*>(entries + var->rows * var->cols);
         const uint64_t size = entries[p - 1].size, words = words_for_bytes(size);
-        char* const text = static_cast<char*>(std::calloc(words ? words : 1, 8));
-        if (!text) goto cold;
+        // (The last word zeroed before the copy, as the words' block ends.)
+        uint64_t* const block = static_cast<uint64_t*>(block_of_words(words ? words : 1, spare));
+        if (!block) goto cold;
+        block[(words ? words : 1) - 1] = 0;
+        char* const text = reinterpret_cast<char*>(block);
         std::memcpy(text, area + entries[p - 1].offset, size);
         ref->inl = ValueInline{};
         ref->type = STRING | (ref->type & tw::KEEP_BIT7);
@@ -1204,6 +1210,7 @@ branch_on_result:
         ORVIK_PROFILED_SWITCH();
         top_io = int(sp - stack);
         resume = {d, generation_now()};
+        std::free(spare.block);
         return e->word + e->branch_at;
     }
     --sp;
@@ -1784,6 +1791,7 @@ word:
     if (e->aux) {
         if (e + 1 == base + d->entries.size()) goto word_words;
         if (e->aux == WORD_CHAR_COMPARE) goto char_compare;
+        if (e->aux == WORD_STRING_CONSTANT) goto string_constant;
         goto string_equality;
     }
 word_words:
@@ -1839,6 +1847,20 @@ char_compare : {
     sp->inl.d = same != ((e->b.u & CHAR_COMPARE_NE) != 0) ? 1.0 : 0.0;
     ORVIK_NEXT();
 }
+string_constant:
+    // A string constant's push (WORD_STRING_CONSTANT): a borrowed view of
+    // the block's copy of its text, where the word makes a block of its own
+    // (a full stack is the word's to report). Nothing frees or changes the
+    // copy: a store or a procedure's result takes a copy of a borrowed
+    // string, as of a global's.
+    if (sp >= full) goto word_words;
+    ++sp;
+    sp->type = STRING | tw::BORROWED;
+    sp->rows = 1;
+    sp->count = e->b.u;
+    sp->data = const_cast<uint64_t*>(d->texts.data()) + e->a.u;
+    sp->cols = int64_t(e->source);
+    ORVIK_NEXT();
 string_equality : {
     // $== and $/= ($!=) of two strings (WORD_STRING_EQUALITY): equal when
     // their texts and lengths are, as the words compare them; the truth in
@@ -1858,7 +1880,14 @@ string_equality : {
     uint64_t left_size, right_size;
     const char* const a = text_of(left, left_size);
     const char* const b = text_of(sp, right_size);
-    const bool same = left_size == right_size && std::memcmp(a, b, left_size) == 0;
+    // (Texts of at most 8 bytes with their NUL, each in a block of a whole
+    // word at least, compare as one word of each, the bytes past the text
+    // masked off: the call of memcmp cost more than the rest of the entry.)
+    const bool same =
+        left_size == right_size &&
+        (left_size <= 8 && a == left->data && b == sp->data && left->count && sp->count
+             ? ((load_word(a) ^ load_word(b)) & (~uint64_t{0} >> (64 - 8 * left_size))) == 0
+             : std::memcmp(a, b, left_size) == 0);
     if (value_owns_data(sp)) std::free(sp->data);
     if (value_owns_data(left)) std::free(left->data);
     sp = left;
@@ -1932,6 +1961,7 @@ cold:
     }
     top_io = int(sp - stack);
     resume = {d, generation_now()};
+    std::free(spare.block);
     return e->word;
 
 leave_at_pc:
@@ -1939,6 +1969,7 @@ leave_at_pc:
     // counted the loop values of the entry that ran.)
     top_io = int(sp - stack);
     resume = {};
+    std::free(spare.block);
     return pc;
 }
 #if ORVIK_PINNED_RUN_REGISTERS

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <malloc.h>
 #include <utility>
 #if defined(__x86_64__)
 #include <emmintrin.h>
@@ -214,6 +215,134 @@ template <CompareClass c>
     bool plain = true;
     for (const ValueDescriptor* a = first; a <= last; ++a) plain &= plain_scalar_type(a->type);
     return plain;
+}
+
+// What a call's arguments (the slots first ... last) hold: all plain
+// scalars (ARGUMENTS_PLAIN), plain scalars and strings of a constant, a
+// variable, an operator or a call, whatever their ownership
+// (ARGUMENTS_STRINGS: the call entry makes such a call as a plain one but
+// for the strings that the arguments own, which it marks for the callee's
+// level), or anything else (ARGUMENTS_OTHER).
+enum ArgumentKinds { ARGUMENTS_OTHER, ARGUMENTS_STRINGS, ARGUMENTS_PLAIN };
+[[gnu::always_inline]] inline ArgumentKinds argument_kinds(const ValueDescriptor* first,
+                                                           const ValueDescriptor* last) {
+    bool plain = true, strings = true;
+    for (const ValueDescriptor* a = first; a <= last; ++a) {
+        const bool scalar = plain_scalar_type(a->type);
+        plain &= scalar;
+        strings &=
+            scalar ||
+            (a->type & (tw::TYPE_MASK | tw::REFERENCE | tw::TARGET | tw::DATAFRAME)) == STRING;
+    }
+    return plain ? ARGUMENTS_PLAIN : strings ? ARGUMENTS_STRINGS : ARGUMENTS_OTHER;
+}
+
+// The 8 bytes at p (of a block of a whole word at least).
+[[gnu::always_inline]] inline uint64_t load_word(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// A string block that a return freed, kept by the run for the next string
+// array element that it reads (a call's argument made from an element and
+// freed by the callee's return, pass after pass): the block and its room.
+// The run frees it when it ends.
+struct SpareBlock {
+    void* block = nullptr;
+    size_t room = 0;
+};
+// The largest block kept (in bytes of room).
+constexpr size_t SPARE_ROOM = 256;
+
+// The block at p freed, or kept as the spare when there is none and its
+// room is small.
+inline void free_or_keep(void* p, SpareBlock& spare) {
+    if (!spare.block) {
+        const size_t room = malloc_usable_size(p);
+        if (room <= SPARE_ROOM) {
+            spare.block = p;
+            spare.room = room;
+            return;
+        }
+    }
+    std::free(p);
+}
+
+// A block of words 8-byte words, the spare when it has room for them.
+[[gnu::always_inline]] inline void* block_of_words(uint64_t words, SpareBlock& spare) {
+    if (spare.block && words * 8 <= spare.room) {
+        void* const p = spare.block;
+        spare.block = nullptr;
+        return p;
+    }
+    return std::malloc(words * 8);
+}
+
+// Whether the slot holds a scalar or a single block of its own (a result
+// that a return may move down as it is).
+[[gnu::always_inline]] inline bool own_single_result(const ValueDescriptor* v) {
+    return type_code(v) == SCALAR || (hot::single_block(v->type) && value_owns_data(v));
+}
+
+// The frame slots first ... result - 1 (a callee's arguments and locals) of
+// the return of the one result in slot result from call depth d, when the
+// result is a plain scalar or a single block of its own and each slot that
+// holds data of depth d holds a single block that the result does not
+// carry: those blocks freed (as hot::hand_over_results frees them; one may
+// be kept as the run's spare), true.
+// False, with nothing changed, for any other result or frame.
+[[gnu::noinline]] inline bool free_frame_for_result(ValueDescriptor* first,
+                                                    const ValueDescriptor* result, int d,
+                                                    SpareBlock& spare) {
+    if (!own_single_result(result)) return false;
+    const uint32_t mark = hot::frame_mark(d);
+    bool owned = false;
+    for (const ValueDescriptor* v = first; v < result; ++v) {
+        if (!v->data) continue;
+        const uint32_t own = v->type & hot::OWNERSHIP_AND_LEVEL;
+        if (own == mark) {
+            if (!hot::single_block(v->type) ||
+                (v->data == result->data && type_code(result) != SCALAR))
+                return false;
+            owned = true;
+        } else if (!(own & tw::NOT_OWNED)) {
+            return false;
+        }
+    }
+    if (owned)
+        for (ValueDescriptor* v = first; v < result; ++v)
+            if (v->data && (v->type & hot::OWNERSHIP_AND_LEVEL) == mark) {
+                free_or_keep(v->data, spare);
+                v->data = nullptr;
+            }
+    return true;
+}
+
+// A return's result slot moved down to the frame's first slot, field by
+// field in the widths that the entries write them (the type word alone, the
+// rows and the columns each on their own): a wider load of fields that were
+// just stored one by one cannot take them from the stores and waits for
+// them to retire, which cost more than the rest of the return. (The empty
+// asm keeps each value in a register of its own, so that the compiler does
+// not join the moves.)
+[[gnu::always_inline]] inline void move_result_slot(ValueDescriptor* to,
+                                                    const ValueDescriptor* from) {
+    uint64_t inl = from->inl.u, count = from->count, rows = uint64_t(from->rows),
+             cols = uint64_t(from->cols), extra = from->extra;
+    uint32_t type = from->type, pad = from->pad_;
+    void* data = from->data;
+    asm(""
+        : "+r"(inl), "+r"(count), "+r"(rows), "+r"(cols), "+r"(extra), "+r"(type), "+r"(pad),
+          "+r"(data));
+    to->inl.u = inl;
+    to->type = type;
+    to->pad_ = pad;
+    to->count = count;
+    to->data = data;
+    to->rows = int64_t(rows);
+    to->cols = int64_t(cols);
+    to->extra = extra;
 }
 
 // An entry's file and line markers made current in one copy: the entry's

@@ -157,15 +157,23 @@ TEST_F(Calls, LocalsStartEmptyAndExtraArgumentsSitAboveThem) {
 
 TEST_F(Calls, FailureInsideAProcedureReleasesItsArguments) {
     // The callee fails with a wrong return count while its owned argument
-    // and a temporary are on the stack; the traceback names it.
+    // and a temporary (a join) are on the stack, beside a constant; the
+    // traceback names it.
     Code body;
-    body.string("temporary").string("another");
+    body.string("tempo").string("rary").u32(STRADD).string("another");
     const uint64_t p = procedure("broken", 1, 1, 0, body);
     Code c;
     c.line(4).operand(PROC, p).string("argument").u32(CALLPROC).u32(AUTOSTOP);
     EXPECT_EQ(run(c), EXLOOP_FAILED);
     EXPECT_EQ(message_numbers(), std::vector<int>{168});
-    for (int i = 1; i <= 3; ++i) EXPECT_EQ(stack_[i].data, nullptr) << i;
+    // What the slots owned is freed. (A constant that the callee's decoded
+    // form pushes is a view of that form's own copy of its text, which
+    // nothing frees.)
+    for (int i = 1; i <= 3; ++i) {
+        if (i < 3 || (stack_[i].type & tw::NOT_OWNED) != tw::BORROWED) {
+            EXPECT_EQ(stack_[i].data, nullptr) << i;
+        }
+    }
     // The active-call note, then the call-stack line of the running procedure.
     bool active = false;
     for (size_t i = 0; i + 1 < messages().size(); ++i)
