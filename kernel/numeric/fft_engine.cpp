@@ -8,10 +8,13 @@
 // sin and cos, and scatters the rotated result back. A row of three or four
 // prime factors too long for one plan goes through two modules instead of
 // one per prime: each a product of whole prime powers (coprime again) under
-// one mixed-radix plan. The butterflies are in fft_kernels.cpp, over several
-// sequences at once in vector registers. The real mode computes
-// a real transform of 2n samples through the complex transform of n points
-// and one untangling pass.
+// one mixed-radix plan. A single long row of several primes goes instead in
+// four steps over the most even split of its length (any two factors, with
+// twiddles): its passes read and write runs of adjacent elements, where the
+// modules of the index map step through the whole row for every element.
+// The butterflies are in fft_kernels.cpp, over several sequences at once in
+// vector registers. The real mode computes a real transform of 2n samples
+// through the complex transform of n points and one untangling pass.
 #include "numeric/fft_engine.h"
 
 #include <tbb/parallel_for.h>
@@ -392,23 +395,18 @@ void give_back(double* buffer) {
     if (buffer != kept_buffer().words) std::free(buffer);
 }
 
-// A module that is one long sequence (P = p^s, larger than a block) in
-// four steps, each over cache-sized blocks: with P = A B, the A-point
-// transforms of the B interleaved subsequences into a buffer, then from
-// there the B-point transforms along the other index, their inputs taking
-// the twiddles w^(n2 k1) on the way, into natural order back in place, the
-// rotation of the index map (e = 1, or e = P - 1: reversed) done by the
-// last writes, which also apply scale. 0, or 2.
-int four_step_module(double* re, double* im, uint64_t P, int p, uint64_t e, double scale) {
-    int s = 0;
-    for (uint64_t q = P; q > 1; q /= uint64_t(p)) ++s;
-    uint64_t A = 1;
-    for (int i = 0; i < s / 2; ++i) A *= uint64_t(p);
-    const uint64_t B = P / A;
-    Module ma, mb;
+// The four steps of one long sequence of length P = A B in place, ma and mb
+// the plans of A and B (A <= B), each step over cache-sized blocks: the
+// A-point transforms of the B interleaved subsequences into a buffer, then
+// from there the B-point transforms along the other index, their inputs
+// taking the twiddles w^(n2 k1) on the way, into natural order back in
+// place (reverse: X(k) at P - k, the forward sign), times scale. 0, or 2.
+int four_steps(double* re, double* im, const Module& ma, const Module& mb, bool reverse,
+               double scale) {
+    const uint64_t A = ma.q, B = mb.q, P = A * B;
     double* buffer = take_buffer(size_t(2 * P));
     const auto low = circle_table(P, B);
-    if (!buffer || !low || module_open(ma, A, p) || module_open(mb, B, p)) {
+    if (!buffer || !low) {
         give_back(buffer);
         return 2;
     }
@@ -418,9 +416,22 @@ int four_step_module(double* re, double* im, uint64_t P, int p, uint64_t e, doub
     // Z(k1, n2) = sum over n1 of x(B n1 + n2) w_A^(n1 k1), at k1 B + n2.
     int status = batched_pass(ma, re, im, B, 1, B, vr, vi, 1, B);
     // Y(k1 + A k2) = sum over n2 of Z(k1, n2) w^(n2 k1) w_B^(n2 k2).
-    if (!status) status = batched_pass(mb, vr, vi, A, B, 1, re, im, 1, A, &tw, e != 1, scale);
+    if (!status) status = batched_pass(mb, vr, vi, A, B, 1, re, im, 1, A, &tw, reverse, scale);
     give_back(buffer);
     return status;
+}
+
+// A module that is one long sequence (P = p^s, larger than a block) in
+// four steps, A and B the two halves of its powers; the rotation of the
+// index map (e = 1, or e = P - 1: reversed) done by the last writes. 0, or 2.
+int four_step_module(double* re, double* im, uint64_t P, int p, uint64_t e, double scale) {
+    int s = 0;
+    for (uint64_t q = P; q > 1; q /= uint64_t(p)) ++s;
+    uint64_t A = 1;
+    for (int i = 0; i < s / 2; ++i) A *= uint64_t(p);
+    Module ma, mb;
+    if (module_open(ma, A, p) || module_open(mb, P / A, p)) return 2;
+    return four_steps(re, im, ma, mb, e != 1, scale);
 }
 
 // The plan of a whole length q = 2^a 3^b 5^c 7^d (d at most 1): radix 4
@@ -785,6 +796,20 @@ int direct_rows(double* re0, double* im0, uint64_t count, uint64_t n, uint64_t s
     return status.load();
 }
 
+// Lengths of the longer factor of a four-step split at most.
+constexpr uint64_t kFourStepLength = 16384;
+
+// The largest factor a of n with a a <= n (n of the primes 2, 3, 5, 7).
+uint64_t even_split(uint64_t n) {
+    uint64_t best = 1;
+    for (uint64_t a2 = 1; a2 * a2 <= n && n % a2 == 0; a2 *= 2)
+        for (uint64_t a3 = a2; a3 * a3 <= n && n % a3 == 0; a3 *= 3)
+            for (uint64_t a5 = a3; a5 * a5 <= n && n % a5 == 0; a5 *= 5)
+                for (uint64_t a7 = a5; a7 * a7 <= n && n % a7 == 0; a7 *= 7)
+                    best = std::max(best, a7);
+    return best;
+}
+
 // The transform of count rows of n elements, row r starting at r stride in
 // both halves and its element k at k step; see fft_rows for the real mode
 // (step 1 only).
@@ -807,6 +832,20 @@ int transform_rows(double* re0, double* im0, uint64_t count, uint64_t n, uint64_
         if (direct_rows(re0, im0, count, n, stride, step, forward, forward ? 1.0 / double(n) : 1.0))
             return 2;
         return forward && real ? real_untangle(re0, im0, count, n) : 0;
+    }
+    // One long row of several primes goes in four steps over the most even
+    // split n = A B (A <= B, any two factors): both steps read and write
+    // runs of adjacent elements, where the index map's modules step
+    // through the whole row for every element.
+    if (count == 1 && kinds > 1) {
+        const uint64_t a = even_split(n);
+        if (n / a <= kFourStepLength) {
+            Module ma, mb;
+            if (module_open_mixed(ma, a) || module_open_mixed(mb, n / a) ||
+                four_steps(re0, im0, ma, mb, forward, forward ? 1.0 / double(n) : 1.0))
+                return 2;
+            return forward && real ? real_untangle(re0, im0, count, n) : 0;
+        }
     }
     // Two modules, each a product of whole prime powers short enough for one
     // mixed-radix plan, take two passes over the rows instead of one per
