@@ -395,14 +395,15 @@ void give_back(double* buffer) {
     if (buffer != kept_buffer().words) std::free(buffer);
 }
 
-// The four steps of one long sequence of length P = A B in place, ma and mb
+// The four steps of one long sequence of length P = A B from (sr, si) into
+// (re, im), the same place or another, ma and mb
 // the plans of A and B (A <= B), each step over cache-sized blocks: the
 // A-point transforms of the B interleaved subsequences into a buffer, then
 // from there the B-point transforms along the other index, their inputs
 // taking the twiddles w^(n2 k1) on the way, into natural order back in
 // place (reverse: X(k) at P - k, the forward sign), times scale. 0, or 2.
-int four_steps(double* re, double* im, const Module& ma, const Module& mb, bool reverse,
-               double scale) {
+int four_steps(const double* sr, const double* si, double* re, double* im, const Module& ma,
+               const Module& mb, bool reverse, double scale) {
     const uint64_t A = ma.q, B = mb.q, P = A * B;
     double* buffer = take_buffer(size_t(2 * P));
     const auto low = circle_table(P, B);
@@ -414,7 +415,7 @@ int four_steps(double* re, double* im, const Module& ma, const Module& mb, bool 
     const double *lc = low->data(), *ls = lc + B;
     const FourStepTwiddles tw{B, ma.tc, ma.ts, lc, ls};
     // Z(k1, n2) = sum over n1 of x(B n1 + n2) w_A^(n1 k1), at k1 B + n2.
-    int status = batched_pass(ma, re, im, B, 1, B, vr, vi, 1, B);
+    int status = batched_pass(ma, sr, si, B, 1, B, vr, vi, 1, B);
     // Y(k1 + A k2) = sum over n2 of Z(k1, n2) w^(n2 k1) w_B^(n2 k2).
     if (!status) status = batched_pass(mb, vr, vi, A, B, 1, re, im, 1, A, &tw, reverse, scale);
     give_back(buffer);
@@ -431,7 +432,7 @@ int four_step_module(double* re, double* im, uint64_t P, int p, uint64_t e, doub
     for (int i = 0; i < s / 2; ++i) A *= uint64_t(p);
     Module ma, mb;
     if (module_open(ma, A, p) || module_open(mb, P / A, p)) return 2;
-    return four_steps(re, im, ma, mb, e != 1, scale);
+    return four_steps(re, im, re, im, ma, mb, e != 1, scale);
 }
 
 // The plan of a whole length q = 2^a 3^b 5^c 7^d (d at most 1): radix 4
@@ -810,6 +811,39 @@ uint64_t even_split(uint64_t n) {
     return best;
 }
 
+// One vector of n elements from (sr, si) into (re, im), the same place or
+// another, in four steps where its length takes them: several primes over
+// the most even split, or one prime's power longer than a block (not 7).
+// 1 when done, 0 when the length goes another way (nothing written), or 2
+// without memory.
+int vector_four_steps(const double* sr, const double* si, double* re, double* im, uint64_t n,
+                      int forward) {
+    uint64_t left = n;
+    int kinds = 0, prime = 0;
+    for (int p : {2, 3, 5, 7})
+        if (left % uint64_t(p) == 0) {
+            ++kinds;
+            prime = p;
+            while (left % uint64_t(p) == 0) left /= uint64_t(p);
+        }
+    const double scale = forward ? 1.0 / double(n) : 1.0;
+    Module ma, mb;
+    if (kinds > 1 && n > kDirectLength) {
+        const uint64_t a = even_split(n);
+        if (n / a > kFourStepLength) return 0;
+        if (module_open_mixed(ma, a) || module_open_mixed(mb, n / a)) return 2;
+    } else if (kinds == 1 && n > kBlockElements && prime != 7) {
+        int s = 0;
+        for (uint64_t q = n; q > 1; q /= uint64_t(prime)) ++s;
+        uint64_t a = 1;
+        for (int i = 0; i < s / 2; ++i) a *= uint64_t(prime);
+        if (module_open(ma, a, prime) || module_open(mb, n / a, prime)) return 2;
+    } else {
+        return 0;
+    }
+    return four_steps(sr, si, re, im, ma, mb, forward, scale) ? 2 : 1;
+}
+
 // The transform of count rows of n elements, row r starting at r stride in
 // both halves and its element k at k step; see fft_rows for the real mode
 // (step 1 only).
@@ -836,16 +870,12 @@ int transform_rows(double* re0, double* im0, uint64_t count, uint64_t n, uint64_
     // One long row of several primes goes in four steps over the most even
     // split n = A B (A <= B, any two factors): both steps read and write
     // runs of adjacent elements, where the index map's modules step
-    // through the whole row for every element.
-    if (count == 1 && kinds > 1) {
-        const uint64_t a = even_split(n);
-        if (n / a <= kFourStepLength) {
-            Module ma, mb;
-            if (module_open_mixed(ma, a) || module_open_mixed(mb, n / a) ||
-                four_steps(re0, im0, ma, mb, forward, forward ? 1.0 / double(n) : 1.0))
-                return 2;
-            return forward && real ? real_untangle(re0, im0, count, n) : 0;
-        }
+    // through the whole row for every element. A lone column of a block of
+    // columns (its elements a row apart) keeps the index map.
+    if (count == 1 && step == 1) {
+        const int done = vector_four_steps(re0, im0, re0, im0, n, forward);
+        if (done == 2) return 2;
+        if (done == 1) return forward && real ? real_untangle(re0, im0, count, n) : 0;
     }
     // Two modules, each a product of whole prime powers short enough for one
     // mixed-radix plan, take two passes over the rows instead of one per
@@ -913,6 +943,11 @@ int transform_blocked(double* re0, double* im0, uint64_t count, uint64_t n, uint
 }
 
 } // namespace
+
+int fft_vector_from(const double* sr, const double* si, double* out, uint64_t n, int forward) {
+    if (n == 0) return 0;
+    return vector_four_steps(sr, si, out, out + n, n, forward);
+}
 
 int fft_rows(double* data, uint64_t count, uint64_t n, int forward, int real) {
     if (!real && (count == 1 || n == 1)) {
