@@ -19,11 +19,13 @@
 
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -251,6 +253,78 @@ struct FourStepTwiddles {
     const double *lc = nullptr, *ls = nullptr; // w^lo, lo < B
 };
 
+// to[k] = from[k] scale for k < count, two lanes at a time (the products
+// those of one value at a time).
+void scaled_run(double* __restrict to, const double* __restrict from, uint64_t count,
+                double scale) {
+    const __m128d f = _mm_set1_pd(scale);
+    uint64_t k = 0;
+    for (; k + 2 <= count; k += 2) _mm_storeu_pd(to + k, _mm_mul_pd(_mm_loadu_pd(from + k), f));
+    if (k < count) to[k] = from[k] * scale;
+}
+
+// to[-k] = from[k] scale for k < count: a run written from its end.
+void scaled_reversed_run(double* __restrict to, const double* __restrict from, uint64_t count,
+                         double scale) {
+    const __m128d f = _mm_set1_pd(scale);
+    uint64_t k = 0;
+    for (; k + 2 <= count; k += 2) {
+        const __m128d v = _mm_mul_pd(_mm_loadu_pd(from + k), f);
+        _mm_storeu_pd(to - k - 1, _mm_shuffle_pd(v, v, 1));
+    }
+    if (k < count) to[-int64_t(k)] = from[k] * scale;
+}
+
+// Elements of a middle-step sequence that share one far twiddle factor.
+constexpr uint64_t kTwiddleRun = 32;
+
+// The middle step's input of sequence c: x(l) w^(c l) for l < q, x along
+// (sr, si), written at dr[l stride] and di[l stride]. w^(c l) is
+// w^(c L l1) w^(c l0) for l = L l1 + l0 (L = kTwiddleRun), both factors
+// from the two short tables, so that the products run two lanes at a time.
+void twiddled_run(const FourStepTwiddles& tw, uint64_t c, const double* sr, const double* si,
+                  uint64_t q, double* dr, double* di, uint64_t stride) {
+    const uint64_t B = tw.B;
+    // w^e with e = hi B + lo.
+    auto power = [&](uint64_t e, double* wr, double* wi) {
+        const uint64_t hi = e / B, lo = e % B;
+        const double hr = tw.hc[hi], hsn = tw.hs[hi];
+        *wr = hr * tw.lc[lo] - hsn * tw.ls[lo];
+        *wi = hr * tw.ls[lo] + hsn * tw.lc[lo];
+    };
+    alignas(16) double ur[kTwiddleRun], ui[kTwiddleRun];
+    const uint64_t run = std::min(q, kTwiddleRun);
+    for (uint64_t j = 0; j < run; ++j) power(c * j, ur + j, ui + j);
+    for (uint64_t base = 0; base < q; base += kTwiddleRun) {
+        double vr = 1, vi = 0;
+        if (base) power(c * base, &vr, &vi);
+        const uint64_t len = std::min(kTwiddleRun, q - base);
+        const __m128d fr = _mm_set1_pd(vr), fi = _mm_set1_pd(vi);
+        const double* xr = sr + base;
+        const double* xi = si + base;
+        double* yr = dr + base * stride;
+        double* yi = di + base * stride;
+        uint64_t j = 0;
+        for (; j + 2 <= len; j += 2) {
+            const __m128d a = _mm_load_pd(ur + j), b = _mm_load_pd(ui + j);
+            const __m128d wr = _mm_sub_pd(_mm_mul_pd(fr, a), _mm_mul_pd(fi, b));
+            const __m128d wi = _mm_add_pd(_mm_mul_pd(fr, b), _mm_mul_pd(fi, a));
+            const __m128d x = _mm_loadu_pd(xr + j), y = _mm_loadu_pd(xi + j);
+            const __m128d zr = _mm_sub_pd(_mm_mul_pd(x, wr), _mm_mul_pd(y, wi));
+            const __m128d zi = _mm_add_pd(_mm_mul_pd(x, wi), _mm_mul_pd(y, wr));
+            _mm_storel_pd(yr + j * stride, zr);
+            _mm_storeh_pd(yr + (j + 1) * stride, zr);
+            _mm_storel_pd(yi + j * stride, zi);
+            _mm_storeh_pd(yi + (j + 1) * stride, zi);
+        }
+        for (; j < len; ++j) {
+            const double wr = vr * ur[j] - vi * ui[j], wi = vr * ui[j] + vi * ur[j];
+            yr[j * stride] = xr[j] * wr - xi[j] * wi;
+            yi[j * stride] = xr[j] * wi + xi[j] * wr;
+        }
+    }
+}
+
 // count sequences of length md.q, element l of sequence c read at
 // c cin + l ein and its transform (sign +, natural order) written at
 // c cout + l eout, or at P minus that (0 stays 0) with reverse; blocks of
@@ -282,10 +356,14 @@ int batched_pass(const Module& md, const double* ir, const double* ii, uint64_t 
             if (tw) {
                 // Sequence by sequence, each read along its own run: the
                 // exponent c l = hi B + lo steps by c.
-                for (uint64_t k = 0; k < nb; ++k) {
+                for (uint64_t k = 0; k < nb && ein == 1; ++k)
+                    twiddled_run(*tw, c0 + k, ir + (c0 + k) * cin, ii + (c0 + k) * cin, q, ar + k,
+                                 ai + k, nb);
+                for (uint64_t k = 0; k < nb && ein != 1; ++k) {
                     const uint64_t c = c0 + k;
                     const double* sr = ir + c * cin;
                     const double* si = ii + c * cin;
+                    const uint64_t B = tw->B;
                     uint64_t lo = 0, hi = 0;
                     for (uint64_t l = 0; l < q; ++l) {
                         const double xr = sr[l * ein], xi = si[l * ein];
@@ -294,11 +372,12 @@ int batched_pass(const Module& md, const double* ir, const double* ii, uint64_t 
                         const double wi = hr * tw->ls[lo] + hsn * tw->lc[lo];
                         ar[l * nb + k] = xr * wr - xi * wi;
                         ai[l * nb + k] = xr * wi + xi * wr;
+                        // The carry without a branch: it comes at no fixed
+                        // period for most c.
                         lo += c;
-                        if (lo >= tw->B) {
-                            lo -= tw->B;
-                            ++hi;
-                        }
+                        const uint64_t carry = lo >= B;
+                        lo -= carry * B;
+                        hi += carry;
                     }
                 }
             } else {
@@ -309,6 +388,12 @@ int batched_pass(const Module& md, const double* ir, const double* ii, uint64_t 
                         __builtin_prefetch(ir + at + nb - 1);
                         __builtin_prefetch(ii + at);
                         __builtin_prefetch(ii + at + nb - 1);
+                    }
+                    if (cin == 1) {
+                        // A run of adjacent sequences: one copy per half.
+                        std::memcpy(ar + l * nb, ir + c0 + l * ein, nb * sizeof(double));
+                        std::memcpy(ai + l * nb, ii + c0 + l * ein, nb * sizeof(double));
+                        continue;
                     }
                     for (uint64_t k = 0; k < nb; ++k) {
                         ar[l * nb + k] = ir[(c0 + k) * cin + l * ein];
@@ -336,6 +421,23 @@ int batched_pass(const Module& md, const double* ir, const double* ii, uint64_t 
                 const double* si = yi + l * nb;
                 const uint64_t at = c0 * cout + l * eout;
                 uint64_t k = 0;
+                if (cout == 1) {
+                    // Runs of adjacent elements, two at a time.
+                    if (!reverse) {
+                        scaled_run(orr + at, sr, nb, scale);
+                        scaled_run(oi + at, si, nb, scale);
+                        continue;
+                    }
+                    if (at == 0) {
+                        orr[0] = sr[0] * scale;
+                        oi[0] = si[0] * scale;
+                        k = 1;
+                    }
+                    // Element k at total - at - k, for k up from here.
+                    scaled_reversed_run(orr + total - at - k, sr + k, nb - k, scale);
+                    scaled_reversed_run(oi + total - at - k, si + k, nb - k, scale);
+                    continue;
+                }
                 if (!reverse) {
                     for (; k < nb; ++k) {
                         orr[at + k * cout] = sr[k] * scale;
