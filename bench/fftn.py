@@ -1,6 +1,6 @@
-# fftn: the complex transform of 3^5 5^3 7 = 212625 points (a row; fftn_column: a column), the mean over 50
+# fftn: the complex transform of 3^5 5^3 7 = 212625 points (a row; fftn_column: a column), the mean over 1500
 # calls after one that warms up; fftn_2d: the 2-D complex transform of a
-# 480 x 720 matrix, the mean over 20 calls after one that warms up.
+# 480 x 720 matrix, the mean over 800 calls after one that warms up.
 import time
 
 import numpy as np
@@ -15,6 +15,6 @@ def timed(x, reps):
 
 
 rng = np.random.default_rng(1)
-print("fftn %.6f" % timed(rng.random(212625) + 1j * rng.random(212625), 50))
-print("fftn_column %.6f" % timed(rng.random((212625, 1)) + 1j * rng.random((212625, 1)), 50))
-print("fftn_2d %.6f" % timed(rng.random((480, 720)) + 1j * rng.random((480, 720)), 20))
+print("fftn %.6f" % timed(rng.random(212625) + 1j * rng.random(212625), 1500))
+print("fftn_column %.6f" % timed(rng.random((212625, 1)) + 1j * rng.random((212625, 1)), 1500))
+print("fftn_2d %.6f" % timed(rng.random((480, 720)) + 1j * rng.random((480, 720)), 800))

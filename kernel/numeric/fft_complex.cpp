@@ -27,6 +27,8 @@ int complex_fft_driver(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
         const int real = fft_real_operand(ws, stack, holder, x, top, smooth);
         if (real) return real == 1 ? top : real;
     }
+    const int direct = fft_vector_operand(ws, stack, holder, x, top, smooth, forward);
+    if (direct) return direct == 1 ? top : direct;
     const int padded = fft_pad_operand(ws, stack, holder, x, top, smooth, 0);
     if (padded != 1) return padded;
     auto* data = static_cast<double*>(x->data);

@@ -8,19 +8,24 @@
 // sin and cos, and scatters the rotated result back. A row of three or four
 // prime factors too long for one plan goes through two modules instead of
 // one per prime: each a product of whole prime powers (coprime again) under
-// one mixed-radix plan. The butterflies are in fft_kernels.cpp, over several
-// sequences at once in vector registers. The real mode computes
-// a real transform of 2n samples through the complex transform of n points
-// and one untangling pass.
+// one mixed-radix plan. A single long row of several primes goes instead in
+// four steps over the most even split of its length (any two factors, with
+// twiddles): its passes read and write runs of adjacent elements, where the
+// modules of the index map step through the whole row for every element.
+// The butterflies are in fft_kernels.cpp, over several sequences at once in
+// vector registers. The real mode computes a real transform of 2n samples
+// through the complex transform of n points and one untangling pass.
 #include "numeric/fft_engine.h"
 
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -248,6 +253,78 @@ struct FourStepTwiddles {
     const double *lc = nullptr, *ls = nullptr; // w^lo, lo < B
 };
 
+// to[k] = from[k] scale for k < count, two lanes at a time (the products
+// those of one value at a time).
+void scaled_run(double* __restrict to, const double* __restrict from, uint64_t count,
+                double scale) {
+    const __m128d f = _mm_set1_pd(scale);
+    uint64_t k = 0;
+    for (; k + 2 <= count; k += 2) _mm_storeu_pd(to + k, _mm_mul_pd(_mm_loadu_pd(from + k), f));
+    if (k < count) to[k] = from[k] * scale;
+}
+
+// to[-k] = from[k] scale for k < count: a run written from its end.
+void scaled_reversed_run(double* __restrict to, const double* __restrict from, uint64_t count,
+                         double scale) {
+    const __m128d f = _mm_set1_pd(scale);
+    uint64_t k = 0;
+    for (; k + 2 <= count; k += 2) {
+        const __m128d v = _mm_mul_pd(_mm_loadu_pd(from + k), f);
+        _mm_storeu_pd(to - k - 1, _mm_shuffle_pd(v, v, 1));
+    }
+    if (k < count) to[-int64_t(k)] = from[k] * scale;
+}
+
+// Elements of a middle-step sequence that share one far twiddle factor.
+constexpr uint64_t kTwiddleRun = 32;
+
+// The middle step's input of sequence c: x(l) w^(c l) for l < q, x along
+// (sr, si), written at dr[l stride] and di[l stride]. w^(c l) is
+// w^(c L l1) w^(c l0) for l = L l1 + l0 (L = kTwiddleRun), both factors
+// from the two short tables, so that the products run two lanes at a time.
+void twiddled_run(const FourStepTwiddles& tw, uint64_t c, const double* sr, const double* si,
+                  uint64_t q, double* dr, double* di, uint64_t stride) {
+    const uint64_t B = tw.B;
+    // w^e with e = hi B + lo.
+    auto power = [&](uint64_t e, double* wr, double* wi) {
+        const uint64_t hi = e / B, lo = e % B;
+        const double hr = tw.hc[hi], hsn = tw.hs[hi];
+        *wr = hr * tw.lc[lo] - hsn * tw.ls[lo];
+        *wi = hr * tw.ls[lo] + hsn * tw.lc[lo];
+    };
+    alignas(16) double ur[kTwiddleRun], ui[kTwiddleRun];
+    const uint64_t run = std::min(q, kTwiddleRun);
+    for (uint64_t j = 0; j < run; ++j) power(c * j, ur + j, ui + j);
+    for (uint64_t base = 0; base < q; base += kTwiddleRun) {
+        double vr = 1, vi = 0;
+        if (base) power(c * base, &vr, &vi);
+        const uint64_t len = std::min(kTwiddleRun, q - base);
+        const __m128d fr = _mm_set1_pd(vr), fi = _mm_set1_pd(vi);
+        const double* xr = sr + base;
+        const double* xi = si + base;
+        double* yr = dr + base * stride;
+        double* yi = di + base * stride;
+        uint64_t j = 0;
+        for (; j + 2 <= len; j += 2) {
+            const __m128d a = _mm_load_pd(ur + j), b = _mm_load_pd(ui + j);
+            const __m128d wr = _mm_sub_pd(_mm_mul_pd(fr, a), _mm_mul_pd(fi, b));
+            const __m128d wi = _mm_add_pd(_mm_mul_pd(fr, b), _mm_mul_pd(fi, a));
+            const __m128d x = _mm_loadu_pd(xr + j), y = _mm_loadu_pd(xi + j);
+            const __m128d zr = _mm_sub_pd(_mm_mul_pd(x, wr), _mm_mul_pd(y, wi));
+            const __m128d zi = _mm_add_pd(_mm_mul_pd(x, wi), _mm_mul_pd(y, wr));
+            _mm_storel_pd(yr + j * stride, zr);
+            _mm_storeh_pd(yr + (j + 1) * stride, zr);
+            _mm_storel_pd(yi + j * stride, zi);
+            _mm_storeh_pd(yi + (j + 1) * stride, zi);
+        }
+        for (; j < len; ++j) {
+            const double wr = vr * ur[j] - vi * ui[j], wi = vr * ui[j] + vi * ur[j];
+            yr[j * stride] = xr[j] * wr - xi[j] * wi;
+            yi[j * stride] = xr[j] * wi + xi[j] * wr;
+        }
+    }
+}
+
 // count sequences of length md.q, element l of sequence c read at
 // c cin + l ein and its transform (sign +, natural order) written at
 // c cout + l eout, or at P minus that (0 stays 0) with reverse; blocks of
@@ -279,10 +356,14 @@ int batched_pass(const Module& md, const double* ir, const double* ii, uint64_t 
             if (tw) {
                 // Sequence by sequence, each read along its own run: the
                 // exponent c l = hi B + lo steps by c.
-                for (uint64_t k = 0; k < nb; ++k) {
+                for (uint64_t k = 0; k < nb && ein == 1; ++k)
+                    twiddled_run(*tw, c0 + k, ir + (c0 + k) * cin, ii + (c0 + k) * cin, q, ar + k,
+                                 ai + k, nb);
+                for (uint64_t k = 0; k < nb && ein != 1; ++k) {
                     const uint64_t c = c0 + k;
                     const double* sr = ir + c * cin;
                     const double* si = ii + c * cin;
+                    const uint64_t B = tw->B;
                     uint64_t lo = 0, hi = 0;
                     for (uint64_t l = 0; l < q; ++l) {
                         const double xr = sr[l * ein], xi = si[l * ein];
@@ -291,11 +372,12 @@ int batched_pass(const Module& md, const double* ir, const double* ii, uint64_t 
                         const double wi = hr * tw->ls[lo] + hsn * tw->lc[lo];
                         ar[l * nb + k] = xr * wr - xi * wi;
                         ai[l * nb + k] = xr * wi + xi * wr;
+                        // The carry without a branch: it comes at no fixed
+                        // period for most c.
                         lo += c;
-                        if (lo >= tw->B) {
-                            lo -= tw->B;
-                            ++hi;
-                        }
+                        const uint64_t carry = lo >= B;
+                        lo -= carry * B;
+                        hi += carry;
                     }
                 }
             } else {
@@ -306,6 +388,12 @@ int batched_pass(const Module& md, const double* ir, const double* ii, uint64_t 
                         __builtin_prefetch(ir + at + nb - 1);
                         __builtin_prefetch(ii + at);
                         __builtin_prefetch(ii + at + nb - 1);
+                    }
+                    if (cin == 1) {
+                        // A run of adjacent sequences: one copy per half.
+                        std::memcpy(ar + l * nb, ir + c0 + l * ein, nb * sizeof(double));
+                        std::memcpy(ai + l * nb, ii + c0 + l * ein, nb * sizeof(double));
+                        continue;
                     }
                     for (uint64_t k = 0; k < nb; ++k) {
                         ar[l * nb + k] = ir[(c0 + k) * cin + l * ein];
@@ -333,6 +421,23 @@ int batched_pass(const Module& md, const double* ir, const double* ii, uint64_t 
                 const double* si = yi + l * nb;
                 const uint64_t at = c0 * cout + l * eout;
                 uint64_t k = 0;
+                if (cout == 1) {
+                    // Runs of adjacent elements, two at a time.
+                    if (!reverse) {
+                        scaled_run(orr + at, sr, nb, scale);
+                        scaled_run(oi + at, si, nb, scale);
+                        continue;
+                    }
+                    if (at == 0) {
+                        orr[0] = sr[0] * scale;
+                        oi[0] = si[0] * scale;
+                        k = 1;
+                    }
+                    // Element k at total - at - k, for k up from here.
+                    scaled_reversed_run(orr + total - at - k, sr + k, nb - k, scale);
+                    scaled_reversed_run(oi + total - at - k, si + k, nb - k, scale);
+                    continue;
+                }
                 if (!reverse) {
                     for (; k < nb; ++k) {
                         orr[at + k * cout] = sr[k] * scale;
@@ -392,23 +497,19 @@ void give_back(double* buffer) {
     if (buffer != kept_buffer().words) std::free(buffer);
 }
 
-// A module that is one long sequence (P = p^s, larger than a block) in
-// four steps, each over cache-sized blocks: with P = A B, the A-point
-// transforms of the B interleaved subsequences into a buffer, then from
-// there the B-point transforms along the other index, their inputs taking
-// the twiddles w^(n2 k1) on the way, into natural order back in place, the
-// rotation of the index map (e = 1, or e = P - 1: reversed) done by the
-// last writes, which also apply scale. 0, or 2.
-int four_step_module(double* re, double* im, uint64_t P, int p, uint64_t e, double scale) {
-    int s = 0;
-    for (uint64_t q = P; q > 1; q /= uint64_t(p)) ++s;
-    uint64_t A = 1;
-    for (int i = 0; i < s / 2; ++i) A *= uint64_t(p);
-    const uint64_t B = P / A;
-    Module ma, mb;
+// The four steps of one long sequence of length P = A B from (sr, si) into
+// (re, im), the same place or another, ma and mb
+// the plans of A and B (A <= B), each step over cache-sized blocks: the
+// A-point transforms of the B interleaved subsequences into a buffer, then
+// from there the B-point transforms along the other index, their inputs
+// taking the twiddles w^(n2 k1) on the way, into natural order back in
+// place (reverse: X(k) at P - k, the forward sign), times scale. 0, or 2.
+int four_steps(const double* sr, const double* si, double* re, double* im, const Module& ma,
+               const Module& mb, bool reverse, double scale) {
+    const uint64_t A = ma.q, B = mb.q, P = A * B;
     double* buffer = take_buffer(size_t(2 * P));
     const auto low = circle_table(P, B);
-    if (!buffer || !low || module_open(ma, A, p) || module_open(mb, B, p)) {
+    if (!buffer || !low) {
         give_back(buffer);
         return 2;
     }
@@ -416,11 +517,24 @@ int four_step_module(double* re, double* im, uint64_t P, int p, uint64_t e, doub
     const double *lc = low->data(), *ls = lc + B;
     const FourStepTwiddles tw{B, ma.tc, ma.ts, lc, ls};
     // Z(k1, n2) = sum over n1 of x(B n1 + n2) w_A^(n1 k1), at k1 B + n2.
-    int status = batched_pass(ma, re, im, B, 1, B, vr, vi, 1, B);
+    int status = batched_pass(ma, sr, si, B, 1, B, vr, vi, 1, B);
     // Y(k1 + A k2) = sum over n2 of Z(k1, n2) w^(n2 k1) w_B^(n2 k2).
-    if (!status) status = batched_pass(mb, vr, vi, A, B, 1, re, im, 1, A, &tw, e != 1, scale);
+    if (!status) status = batched_pass(mb, vr, vi, A, B, 1, re, im, 1, A, &tw, reverse, scale);
     give_back(buffer);
     return status;
+}
+
+// A module that is one long sequence (P = p^s, larger than a block) in
+// four steps, A and B the two halves of its powers; the rotation of the
+// index map (e = 1, or e = P - 1: reversed) done by the last writes. 0, or 2.
+int four_step_module(double* re, double* im, uint64_t P, int p, uint64_t e, double scale) {
+    int s = 0;
+    for (uint64_t q = P; q > 1; q /= uint64_t(p)) ++s;
+    uint64_t A = 1;
+    for (int i = 0; i < s / 2; ++i) A *= uint64_t(p);
+    Module ma, mb;
+    if (module_open(ma, A, p) || module_open(mb, P / A, p)) return 2;
+    return four_steps(re, im, re, im, ma, mb, e != 1, scale);
 }
 
 // The plan of a whole length q = 2^a 3^b 5^c 7^d (d at most 1): radix 4
@@ -785,6 +899,53 @@ int direct_rows(double* re0, double* im0, uint64_t count, uint64_t n, uint64_t s
     return status.load();
 }
 
+// Lengths of the longer factor of a four-step split at most.
+constexpr uint64_t kFourStepLength = 16384;
+
+// The largest factor a of n with a a <= n (n of the primes 2, 3, 5, 7).
+uint64_t even_split(uint64_t n) {
+    uint64_t best = 1;
+    for (uint64_t a2 = 1; a2 * a2 <= n && n % a2 == 0; a2 *= 2)
+        for (uint64_t a3 = a2; a3 * a3 <= n && n % a3 == 0; a3 *= 3)
+            for (uint64_t a5 = a3; a5 * a5 <= n && n % a5 == 0; a5 *= 5)
+                for (uint64_t a7 = a5; a7 * a7 <= n && n % a7 == 0; a7 *= 7)
+                    best = std::max(best, a7);
+    return best;
+}
+
+// One vector of n elements from (sr, si) into (re, im), the same place or
+// another, in four steps where its length takes them: several primes over
+// the most even split, or one prime's power longer than a block (not 7).
+// 1 when done, 0 when the length goes another way (nothing written), or 2
+// without memory.
+int vector_four_steps(const double* sr, const double* si, double* re, double* im, uint64_t n,
+                      int forward) {
+    uint64_t left = n;
+    int kinds = 0, prime = 0;
+    for (int p : {2, 3, 5, 7})
+        if (left % uint64_t(p) == 0) {
+            ++kinds;
+            prime = p;
+            while (left % uint64_t(p) == 0) left /= uint64_t(p);
+        }
+    const double scale = forward ? 1.0 / double(n) : 1.0;
+    Module ma, mb;
+    if (kinds > 1 && n > kDirectLength) {
+        const uint64_t a = even_split(n);
+        if (n / a > kFourStepLength) return 0;
+        if (module_open_mixed(ma, a) || module_open_mixed(mb, n / a)) return 2;
+    } else if (kinds == 1 && n > kBlockElements && prime != 7) {
+        int s = 0;
+        for (uint64_t q = n; q > 1; q /= uint64_t(prime)) ++s;
+        uint64_t a = 1;
+        for (int i = 0; i < s / 2; ++i) a *= uint64_t(prime);
+        if (module_open(ma, a, prime) || module_open(mb, n / a, prime)) return 2;
+    } else {
+        return 0;
+    }
+    return four_steps(sr, si, re, im, ma, mb, forward, scale) ? 2 : 1;
+}
+
 // The transform of count rows of n elements, row r starting at r stride in
 // both halves and its element k at k step; see fft_rows for the real mode
 // (step 1 only).
@@ -807,6 +968,16 @@ int transform_rows(double* re0, double* im0, uint64_t count, uint64_t n, uint64_
         if (direct_rows(re0, im0, count, n, stride, step, forward, forward ? 1.0 / double(n) : 1.0))
             return 2;
         return forward && real ? real_untangle(re0, im0, count, n) : 0;
+    }
+    // One long row of several primes goes in four steps over the most even
+    // split n = A B (A <= B, any two factors): both steps read and write
+    // runs of adjacent elements, where the index map's modules step
+    // through the whole row for every element. A lone column of a block of
+    // columns (its elements a row apart) keeps the index map.
+    if (count == 1 && step == 1) {
+        const int done = vector_four_steps(re0, im0, re0, im0, n, forward);
+        if (done == 2) return 2;
+        if (done == 1) return forward && real ? real_untangle(re0, im0, count, n) : 0;
     }
     // Two modules, each a product of whole prime powers short enough for one
     // mixed-radix plan, take two passes over the rows instead of one per
@@ -874,6 +1045,11 @@ int transform_blocked(double* re0, double* im0, uint64_t count, uint64_t n, uint
 }
 
 } // namespace
+
+int fft_vector_from(const double* sr, const double* si, double* out, uint64_t n, int forward) {
+    if (n == 0) return 0;
+    return vector_four_steps(sr, si, out, out + n, n, forward);
+}
 
 int fft_rows(double* data, uint64_t count, uint64_t n, int forward, int real) {
     if (!real && (count == 1 || n == 1)) {

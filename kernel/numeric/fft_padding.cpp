@@ -1,5 +1,6 @@
 // The padding of the FFT intrinsics: zeros up to a length the engine
-// accepts, into a fresh split complex buffer.
+// accepts, into a fresh split complex buffer; a long complex vector that
+// needs none is transformed from where it is into its result.
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -69,5 +70,27 @@ int fft_pad_operand(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* h
     slot->count = 2 * block;
     slot->rows = int64_t(rp);
     slot->cols = int64_t(cp);
+    return 1;
+}
+
+int fft_vector_operand(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                       ValueDescriptor* slot, int top, int smooth, int forward) {
+    const uint64_t r = uint64_t(slot->rows), c = uint64_t(slot->cols), n = r * c;
+    // A temporary of its own is transformed where it is, with no new block.
+    if (!value_is_complex(slot) || (r != 1 && c != 1) || value_owns_data(slot) ||
+        fft_padded_length(n, smooth) != n)
+        return 0;
+    auto* out = static_cast<double*>(std::malloc(size_t(2 * n) * sizeof(double)));
+    if (!out) return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
+    advise_huge_pages(out, size_t(2 * n) * sizeof(double));
+    const auto* src = static_cast<const double*>(slot->data);
+    const int done = fft_vector_from(src, src + slot->count / 2, out, n, forward);
+    if (done != 1) {
+        std::free(out);
+        return done ? raise_error(ws, stack, holder, top, ERR_NO_MEMORY) : 0;
+    }
+    slot->type = (slot->type & ~(tw::NOT_OWNED | tw::EMPTY)) | tw::COMPLEX;
+    slot->data = out;
+    slot->count = 2 * n;
     return 1;
 }

@@ -115,6 +115,9 @@ case("fftn", 302400, 1, False)
 case("fftn", 1, 212625 * 2, False)
 case("fftn", 4, 6300, False)
 case("fft", 1, 2 ** 20, True)
+# Columns of several primes in blocks of 16 adjacent ones, the last block a
+# lone column.
+case("fftn", 6300, 81, True)
 
 open("fft_lengths_numpy.ov", "w").write("\n".join(ov) + "\n")
 open("fft_lengths_numpy.out", "w").write("\n".join(out) + "\n")
