@@ -349,6 +349,11 @@ void terminal_debugger(char* file) {
     if (ctx) std::memset(static_cast<void*>(ctx.get()), 0, sizeof(ExecContext));
     DebugSession s{st.workspace, st.current_program, ctx.get(), stack, hash, 0, 0, nullptr};
 
+    // A system statement in the debugged program ends the debugged run, not
+    // the terminal: its exit request is put back as it was once the
+    // debugging is over.
+    const int32_t exit_requested = ws->exit_requested;
+    const int32_t exit_code = ws->exit_code;
     int result = ctx && stack ? debug_start_run(s) : DEBUG_ABORT;
     if (result != DEBUG_STOPPED) {
         printf("%s debug error\n", name.c_str());
@@ -460,4 +465,6 @@ void terminal_debugger(char* file) {
     clear_interrupt_flags();
     free_address_hash(&hash);
     free(stack);
+    ws->exit_requested = exit_requested;
+    ws->exit_code = exit_code;
 }

@@ -95,13 +95,60 @@ int execute_word(IdeDebugRun& run, uint32_t word) {
     return 0;
 }
 
+// Keeps the call sites up to date after a word: a call that entered a frame
+// is remembered, a return to the calling frame marks its site as returned.
+// A site that finds no room is not remembered: its line then counts again
+// behind the call.
+void track_calls(IdeDebugRun& run, uint32_t word, const IdeCallSite& before) {
+    const CallFrame* frame = run.ctx.frame;
+    if (frame > before.frame) {
+        if (!is_call_opcode(word)) return;
+        if (run.call_count == run.call_capacity) {
+            const int32_t capacity = run.call_capacity ? run.call_capacity * 2 : 16;
+            void* grown = std::realloc(run.calls, size_t(capacity) * sizeof(IdeCallSite));
+            if (!grown) return;
+            run.calls = static_cast<IdeCallSite*>(grown);
+            run.call_capacity = capacity;
+        }
+        run.calls[run.call_count++] = before;
+        return;
+    }
+    if (frame == before.frame) return;
+    while (run.call_count > 0 && run.calls[run.call_count - 1].frame >= frame) {
+        run.resumed = run.calls[--run.call_count];
+        run.returned = 1;
+    }
+}
+
+// Whether the statement just begun is the calling line again behind a call
+// that has returned.
+bool resumes_calling_line(IdeDebugRun& run) {
+    const bool resumes = run.returned && run.ctx.frame == run.resumed.frame &&
+                         run.ctx.line == run.resumed.line && run.ctx.file_id == run.resumed.file_id;
+    run.returned = 0;
+    return resumes;
+}
+
+// The line breakpoint that a run to a line has set for itself, and the
+// frame the run began in.
+struct RunTo {
+    uint32_t file_id;
+    int32_t line;
+    const CallFrame* begun_in;
+};
+
 // A line breakpoint of the statement just begun has come round: its counter
-// restarts. Breakpoints after the one that fires are not counted.
-bool line_breakpoint_fires(IdeDebugRun& run) {
+// restarts. Breakpoints after the one that fires are not counted. Back on
+// the calling line behind a call, the breakpoints counted the line when it
+// was reached; only a run to the line that began inside the call comes to
+// it here.
+bool line_breakpoint_fires(IdeDebugRun& run, bool resumed, const RunTo* to) {
+    const bool to_counts = to && run.resumed.frame < to->begun_in;
     for (int32_t i = 0; i < run.line_bp_count; ++i) {
         LineBreakpoint_struct& bp = run.line_bps[i];
         if (bp.file_id != run.ctx.file_id || (bp.line != 0 && uint32_t(bp.line) != run.ctx.line))
             continue;
+        if (resumed && !(to_counts && bp.file_id == to->file_id && bp.line == to->line)) continue;
         if (++bp.passes >= bp.cycles) {
             bp.passes = 0;
             return true;
@@ -147,7 +194,7 @@ bool rule_stops(const IdeDebugRun& run, Rule rule, int32_t* count, const CallFra
     return false;
 }
 
-int step_machine(IdeSession_struct* s, Rule rule, int32_t count) {
+int step_machine(IdeSession_struct* s, Rule rule, int32_t count, const RunTo* to = nullptr) {
     if (!s) return -ESRCH;
     if (!active(s)) return -1;
     IdeDebugRun& run = s->run;
@@ -159,7 +206,9 @@ int step_machine(IdeSession_struct* s, Rule rule, int32_t count) {
             run.pc = code_goto_target(run.pc);
             continue;
         }
+        const IdeCallSite before{run.ctx.frame, run.ctx.line, run.ctx.file_id};
         if (int r = execute_word(run, word)) return r;
+        track_calls(run, word, before);
         if (is_call_opcode(word)) {
             if (proc_breakpoint_fires(run)) proc_stop = true;
             continue;
@@ -171,7 +220,8 @@ int step_machine(IdeSession_struct* s, Rule rule, int32_t count) {
             if (int r = execute_word(run, marker)) return r;
         }
         ++run.statements;
-        bool stop = line_breakpoint_fires(run) || proc_stop;
+        const bool resumed = resumes_calling_line(run);
+        bool stop = line_breakpoint_fires(run, resumed, to) || proc_stop;
         if (!stop) stop = rule_stops(run, rule, &count, begun_in);
         if (stop) {
             run.stop_line = int32_t(run.ctx.line);
@@ -267,6 +317,8 @@ int ide_session_debug_start(IdeSession_struct* session, ProgramHandle_struct* pr
     run.error_line = 0;
     run.error_file[0] = run.error_procedure[0] = run.error_text[0] = '\0';
     run.interrupt_word = 0;
+    run.call_count = 0;
+    run.returned = 0;
     exec_context_start(&run.ctx, program, ws, &run.interrupt_word);
     ExecContext& ctx = run.ctx;
     ctx.frame_index = 0;
@@ -331,8 +383,10 @@ int ide_session_run(IdeSession_struct* session) {
 int ide_session_run_to_line(IdeSession_struct* session, const char* file, int32_t line,
                             int32_t cycles) {
     if (!session) return -ESRCH;
-    ide_session_breakpoint_set(session, file, line, cycles);
-    const int r = ide_session_run(session);
+    const int number = ide_session_breakpoint_set(session, file, line, cycles);
+    RunTo to{0, line, session->run.ctx.frame};
+    if (number > 0) to.file_id = session->run.line_bps[number - 1].file_id;
+    const int r = step_machine(session, Rule::Run, 0, number > 0 ? &to : nullptr);
     ide_session_breakpoint_clear(session, file, line);
     return r;
 }

@@ -77,8 +77,22 @@ class Session:
         self.mark = len(self.seen)
         return got
 
+    def wait(self, timeout=15):
+        """The exit status of the program once it has ended by itself."""
+        end = time.time() + timeout
+        while time.time() < end:
+            self.drain(0.1)
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            if pid:
+                self.status = status
+                return os.waitstatus_to_exitcode(status)
+        raise AssertionError("still running after %r" % self.seen[-200:])
+
     def close(self):
         """Leaves a debugger still running, then the program."""
+        if hasattr(self, "status"):
+            os.close(self.fd)
+            return
         try:
             for keys in (b"q\r", b"quit\r"):
                 os.write(self.fd, keys)
@@ -341,6 +355,13 @@ class Debugger(unittest.TestCase):
         s.command("n\r", prompt(2, "n"))
         out = s.command("n\r", "(orvik) ")
         self.assertEqual(out, "n\nProgram done after 2 lines of execution\n(orvik) ")
+        # The exit the statement asks for was the debugged run's: the
+        # terminal goes on, command after command, and quits with status 0.
+        for word in ("first", "second"):
+            out = s.command('print "%s"\r' % word, "(orvik) ")
+            self.assertEqual(out, 'print "%s"\n%s\n(orvik) ' % (word, word))
+        os.write(s.fd, b"quit\r")
+        self.assertEqual(s.wait(), 0)
 
     def test_an_interrupt_ends_a_run(self):
         s = self.session

@@ -518,6 +518,123 @@ TEST_F(IdeSession, StepIntoLeavesTheLineItStoppedOn) {
     EXPECT_EQ(value("y"), 8);
 }
 
+// The compiler marks the calling line again behind every call, so that the
+// run knows where it stands once the call has returned. That marker resumes
+// the line: a breakpoint on a line that calls a procedure counts one pass of
+// the line, not two.
+TEST_F(IdeSession, ALineThatCallsAProcedureIsOnePass) {
+    const char* const recursive = "proc (1) = fact(n);\n"        // 1
+                                  "    if n <= 1;\n"             // 2
+                                  "        retp(1);\n"           // 3
+                                  "    endif;\n"                 // 4
+                                  "    retp(n * fact(n - 1));\n" // 5
+                                  "endp;\n"                      // 6
+                                  "f = fact(3);\n";              // 7
+    struct Stop {
+        int line;
+        const char* name;
+        double value;
+    };
+    struct Case {
+        const char* file;
+        const char* text;
+        std::vector<std::pair<int, int>> breakpoints; // line, cycles
+        std::vector<Stop> stops;
+        bool ends; // no further stop: the next run ends the program
+    };
+    // outer(a) = inner(a) = 2a + 1, so h = 11.
+    const Case cases[] = {
+        // The calling line, then the line after it.
+        {"call_line.ov", PROGRAM, {{12, 1}, {13, 1}}, {{12, "g", 5}, {13, "h", 11}}, true},
+        // Every third pass of a call in a loop: the passes i = 3 and 6,
+        // before k adds 2i + 1.
+        {"call_cycles.ov",
+         PROGRAM,
+         {{15, 3}},
+         {{15, "k", 12 + 3 + 5}, {15, "k", 12 + 3 + 5 + 7 + 9 + 11}},
+         true},
+        // A call line inside a procedure: the run from the called
+        // procedure's breakpoint goes on to the next call of outer.
+        {"call_inside.ov",
+         PROGRAM,
+         {{8, 1}, {4, 1}},
+         {{8, "a", 5}, {4, "y", 10}, {8, "a", 1}, {4, "y", 2}, {8, "a", 2}},
+         false},
+        // Recursion: each level passes the calling line once.
+        {"recursive.ov", recursive, {{5, 1}}, {{5, "n", 3}, {5, "n", 2}}, true},
+    };
+    for (const Case& c : cases) {
+        // The statements of an undisturbed run, to compare with below.
+        ASSERT_EQ(start(c.file, c.text), 0) << c.file << errors();
+        ASSERT_EQ(ide_session_run(s_), -1) << c.file;
+        const int plain = ide_session_lines_executed(s_);
+        ide_session_debug_release_stack(s_);
+        ide_session_debug_end(s_);
+        ORVIK_FreeProgram(ph_);
+        ph_ = nullptr;
+
+        ASSERT_EQ(start(c.file, c.text), 0) << c.file << errors();
+        for (const auto& [line, cycles] : c.breakpoints)
+            ASSERT_GT(ide_session_breakpoint_set(s_, path_.c_str(), line, cycles), 0);
+        for (size_t i = 0; i < c.stops.size(); ++i) {
+            const Stop& stop = c.stops[i];
+            ASSERT_EQ(ide_session_run(s_), 0) << c.file << " stop " << i;
+            EXPECT_EQ(ide_session_current_line(s_), stop.line) << c.file << " stop " << i;
+            EXPECT_EQ(value(stop.name), stop.value) << c.file << " stop " << i;
+        }
+        // Then to the end, without breakpoints where more stops would come;
+        // stopping on the way changes nothing in the count of statements
+        // begun.
+        if (!c.ends) {
+            ASSERT_EQ(ide_session_clear_all_breakpoints(s_), 0);
+        }
+        ASSERT_EQ(ide_session_run(s_), -1) << c.file;
+        EXPECT_EQ(ide_session_lines_executed(s_), plain) << c.file;
+        ide_session_debug_release_stack(s_);
+        ide_session_debug_end(s_);
+        ORVIK_FreeProgram(ph_);
+        ph_ = nullptr;
+    }
+    EXPECT_EQ(value("f"), 6);
+}
+
+// A run to a line that calls a procedure: begun on that line or before it,
+// the return of the call is not another arrival; begun inside the call, the
+// run comes to the line where the call returns.
+TEST_F(IdeSession, RunToACallingLine) {
+    ASSERT_EQ(start("run_to.ov", PROGRAM), 0) << errors();
+    ASSERT_EQ(ide_session_breakpoint_set(s_, path_.c_str(), 3, 1), 1);
+    ASSERT_EQ(ide_session_run(s_), 0);
+    ASSERT_EQ(procedure(), "inner");
+    ASSERT_EQ(ide_session_breakpoint_clear(s_, path_.c_str(), 3), 0);
+    // Begun in inner, called from line 12 through outer.
+    ASSERT_EQ(ide_session_run_to_line(s_, path_.c_str(), 12, 1), 0);
+    EXPECT_EQ(ide_session_current_line(s_), 12);
+    EXPECT_EQ(procedure(), "<mps>");
+    EXPECT_TRUE(std::isnan(value("h")));
+    // Begun before the loop, then on the loop's calling line itself.
+    ASSERT_EQ(ide_session_run_to_line(s_, path_.c_str(), 15, 1), 0);
+    EXPECT_EQ(value("k"), 12);
+    ASSERT_EQ(ide_session_run_to_line(s_, path_.c_str(), 15, 1), 0);
+    EXPECT_EQ(ide_session_current_line(s_), 15);
+    EXPECT_EQ(value("k"), 12 + 3);
+    ASSERT_EQ(ide_session_run_to_line(s_, path_.c_str(), 15, 2), 0);
+    EXPECT_EQ(value("k"), 12 + 3 + 5 + 7);
+    // Stepping keeps its rules: out of a call back to the calling line,
+    // over it to the next line.
+    ASSERT_EQ(ide_session_step_into(s_, 1), 0);
+    ASSERT_EQ(procedure(), "outer");
+    ASSERT_EQ(ide_session_step_out(s_), 0);
+    EXPECT_EQ(ide_session_current_line(s_), 15);
+    EXPECT_EQ(value("k"), 12 + 3 + 5 + 7);
+    ASSERT_EQ(ide_session_step_over(s_, 1), 0);
+    EXPECT_EQ(ide_session_current_line(s_), 16);
+    EXPECT_EQ(value("k"), 12 + 3 + 5 + 7 + 9);
+    EXPECT_EQ(ide_session_breakpoint_count(s_), 0);
+    EXPECT_EQ(ide_session_run_to_line(s_, path_.c_str(), 12, 1), -1);
+    EXPECT_EQ(value("k"), 12 + 42 + 6);
+}
+
 TEST_F(IdeSession, ARunEndedInsideProceduresReleasesTheirValues) {
     for (int round = 0; round < 2; ++round) {
         ASSERT_EQ(start("ended.ov", PROGRAM), 0) << errors();
