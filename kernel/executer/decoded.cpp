@@ -950,6 +950,13 @@ class Translator {
                 e->aux = word_of(i + 3) == MINUS;
                 return 5;
             }
+            // r = v of two locals: the pushes and the store in one.
+            if (!global && foldable(i, 1) && word_of(i + 1) == LMAT && foldable(i, 2) &&
+                word_of(i + 2) == ASSIGN) {
+                e->op = E_LOCAL_COPY;
+                e->b.u = u64_at(b_, operand_slot(i + 1));
+                return 3;
+            }
             if (foldable(i, 1) && word_of(i + 1) == (global ? MAT : LMAT) &&
                 u64_at(b_, operand_slot(i + 1)) == e->a.u) {
                 e->op = global ? E_GLOBAL_UPDATE : E_LOCAL_UPDATE;
@@ -1508,6 +1515,7 @@ class Translator {
         if (jumps(kind_of(e))) return true;
         switch (kind_of(e)) {
         case E_ASSIGN:
+        case E_LOCAL_COPY:
         case E_PLUS_ASSIGN:
         case E_MINUS_ASSIGN:
         case E_PLUS_K_ASSIGN:
