@@ -1192,6 +1192,12 @@ class Translator {
         if (is_constant(w)) {
             a->kind = ARG_CONSTANT;
             a->k = constant_of(j);
+            // A negated constant (`-1`): its sign flipped here, as NEGATE
+            // flips it.
+            if (foldable(i, j + 1 - i) && word_of(j + 1) == NEGATE) {
+                a->k = -a->k;
+                return 2;
+            }
             return 1;
         }
         uint64_t source;
@@ -1222,6 +1228,12 @@ class Translator {
                    : n == MODOP   ? ARG_MOD
                                   : ARG_AS_IS;
         };
+        // A negated variable alone (`-i`), whose slot NEGATE holds to the
+        // unwinding floor as the product's.
+        if (foldable(i, j + 1 - i) && word_of(j + 1) == NEGATE) {
+            a->op = ARG_NEGATE;
+            return 2;
+        }
         const ArgOp op = op_at(j + 1);
         if (op == ARG_AS_IS) return 1;
         a->op = op;

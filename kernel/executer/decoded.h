@@ -252,7 +252,8 @@ enum ArgOp : uint8_t {
     ARG_MULT,
     ARG_DIVIDE,
     ARG_MOD,
-    ARG_CHAINED
+    ARG_CHAINED,
+    ARG_NEGATE // -x: the sign flipped, as NEGATE flips it
 };
 struct ArgPush {
     ArgKind kind;
