@@ -1307,22 +1307,6 @@ local_acc : {
     store_scalar(v, (e->aux & 1) ? x->inl.d - t : x->inl.d + t);
     ORVIK_NEXT();
 }
-local_copy : {
-    // E_LOCAL_TARGET, E_LOCAL and E_ASSIGN with the conditions of each: room
-    // for the two pushes, the value's slot above the bounds' floor, a plain
-    // scalar value, and a target that frees nothing (a scalar, or the empty
-    // matrix that its call gave it). The value is read where the local's
-    // push reads it and stored where the store writes.
-    const FrameBounds* fb = ctx->bounds;
-    const ValueDescriptor* x = locals + e->b.u;
-    ValueDescriptor* v = &stack[fb->local_base + e->a.u];
-    if (store_interrupted(run_flag) ||
-        (!ORVIK_STATEMENT_START() && (sp + 1 >= full || sp + 1 <= stack + int64_t(fb->floor))) ||
-        type_code(x) != SCALAR || (type_code(v) != SCALAR && !hot::fresh_local(v)))
-        goto cold;
-    store_scalar(v, x->inl.d);
-    ORVIK_NEXT();
-}
 marked_local_add_k:
     ctx->line = e->line;
 local_add_k : {
@@ -1904,6 +1888,25 @@ chain_lead_alone : {
 }
     ORVIK_LATE_THEN_KINDS(ORVIK_GLOBAL_THEN)
     ORVIK_LATE_THEN_KINDS(ORVIK_LOCAL_THEN)
+    // (After the others, so that its size moves none of them: placed among
+    // them, it made a loop of string calls 16 % slower on the clock with the
+    // same instructions.)
+local_copy : {
+    // E_LOCAL_TARGET, E_LOCAL and E_ASSIGN with the conditions of each: room
+    // for the two pushes, the value's slot above the bounds' floor, a plain
+    // scalar value, and a target that frees nothing (a scalar, or the empty
+    // matrix that its call gave it). The value is read where the local's
+    // push reads it and stored where the store writes.
+    const FrameBounds* fb = ctx->bounds;
+    const ValueDescriptor* x = locals + e->b.u;
+    ValueDescriptor* v = &stack[fb->local_base + e->a.u];
+    if (store_interrupted(run_flag) ||
+        (!ORVIK_STATEMENT_START() && (sp + 1 >= full || sp + 1 <= stack + int64_t(fb->floor))) ||
+        type_code(x) != SCALAR || (type_code(v) != SCALAR && !hot::fresh_local(v)))
+        goto cold;
+    store_scalar(v, x->inl.d);
+    ORVIK_NEXT();
+}
 #undef ORVIK_LATE_THEN_KINDS
 #undef ORVIK_GLOBAL_THEN
 #undef ORVIK_LOCAL_THEN
