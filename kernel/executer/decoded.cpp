@@ -955,6 +955,13 @@ class Translator {
                 e->aux = word_of(i + 3) == MINUS;
                 return 5;
             }
+            // r = v of two locals: the pushes and the store in one.
+            if (!global && foldable(i, 1) && word_of(i + 1) == LMAT && foldable(i, 2) &&
+                word_of(i + 2) == ASSIGN) {
+                e->op = E_LOCAL_COPY;
+                e->b.u = u64_at(b_, operand_slot(i + 1));
+                return 3;
+            }
             if (foldable(i, 1) && word_of(i + 1) == (global ? MAT : LMAT) &&
                 u64_at(b_, operand_slot(i + 1)) == e->a.u) {
                 e->op = global ? E_GLOBAL_UPDATE : E_LOCAL_UPDATE;
@@ -1191,6 +1198,12 @@ class Translator {
         if (is_constant(w)) {
             a->kind = ARG_CONSTANT;
             a->k = constant_of(j);
+            // A negated constant (`-1`): its sign flipped here, as NEGATE
+            // flips it.
+            if (foldable(i, j + 1 - i) && word_of(j + 1) == NEGATE) {
+                a->k = -a->k;
+                return 2;
+            }
             return 1;
         }
         uint64_t source;
@@ -1221,6 +1234,12 @@ class Translator {
                    : n == MODOP   ? ARG_MOD
                                   : ARG_AS_IS;
         };
+        // A negated variable alone (`-i`), whose slot NEGATE holds to the
+        // unwinding floor as the product's.
+        if (foldable(i, j + 1 - i) && word_of(j + 1) == NEGATE) {
+            a->op = ARG_NEGATE;
+            return 2;
+        }
         const ArgOp op = op_at(j + 1);
         if (op == ARG_AS_IS) return 1;
         a->op = op;
@@ -1534,6 +1553,7 @@ class Translator {
         if (jumps(kind_of(e))) return true;
         switch (kind_of(e)) {
         case E_ASSIGN:
+        case E_LOCAL_COPY:
         case E_PLUS_ASSIGN:
         case E_MINUS_ASSIGN:
         case E_PLUS_K_ASSIGN:

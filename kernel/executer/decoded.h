@@ -157,6 +157,10 @@ enum Op : uint8_t {
     // WordCall without leaving the run (every other word leaves for the
     // executer loop, E_GENERIC).
     E_WORD,
+    // r = v of two locals in one (E_LOCAL_TARGET of slot a, E_LOCAL of slot
+    // b, E_ASSIGN): a plain scalar v stored into r, which holds a scalar or
+    // is still the empty matrix of its call.
+    E_LOCAL_COPY,
     // The push of a scalar global (record offset source) or local (slot
     // source), then the entry of kind then on the pushed value: an operator,
     // a compare or a compare with its branch. One op per kind of THEN_KINDS,
@@ -248,7 +252,8 @@ enum ArgOp : uint8_t {
     ARG_MULT,
     ARG_DIVIDE,
     ARG_MOD,
-    ARG_CHAINED
+    ARG_CHAINED,
+    ARG_NEGATE // -x: the sign flipped, as NEGATE flips it
 };
 struct ArgPush {
     ArgKind kind;

@@ -187,6 +187,7 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
         &&logic,
         &&unary,
         &&word,
+        &&local_copy,
 #define ORVIK_GLOBAL_THEN_LABEL(kind) &&global_then_##kind,
 #define ORVIK_LOCAL_THEN_LABEL(kind) &&local_then_##kind,
         ORVIK_THEN_KINDS(ORVIK_GLOBAL_THEN_LABEL) ORVIK_THEN_KINDS(ORVIK_LOCAL_THEN_LABEL)
@@ -1916,6 +1917,25 @@ chain_lead_alone : {
 }
     ORVIK_LATE_THEN_KINDS(ORVIK_GLOBAL_THEN)
     ORVIK_LATE_THEN_KINDS(ORVIK_LOCAL_THEN)
+    // (After the others, so that its size moves none of them: placed among
+    // them, it made a loop of string calls 16 % slower on the clock with the
+    // same instructions.)
+local_copy : {
+    // E_LOCAL_TARGET, E_LOCAL and E_ASSIGN with the conditions of each: room
+    // for the two pushes, the value's slot above the bounds' floor, a plain
+    // scalar value, and a target that frees nothing (a scalar, or the empty
+    // matrix that its call gave it). The value is read where the local's
+    // push reads it and stored where the store writes.
+    const FrameBounds* fb = ctx->bounds;
+    const ValueDescriptor* x = locals + e->b.u;
+    ValueDescriptor* v = &stack[fb->local_base + e->a.u];
+    if (store_interrupted(run_flag) ||
+        (!ORVIK_STATEMENT_START() && (sp + 1 >= full || sp + 1 <= stack + int64_t(fb->floor))) ||
+        type_code(x) != SCALAR || (type_code(v) != SCALAR && !hot::fresh_local(v)))
+        goto cold;
+    store_scalar(v, x->inl.d);
+    ORVIK_NEXT();
+}
 #undef ORVIK_LATE_THEN_KINDS
 #undef ORVIK_GLOBAL_THEN
 #undef ORVIK_LOCAL_THEN

@@ -1015,13 +1015,15 @@ inline double argument_step(ArgOp op, double k, uint64_t factor, double x) {
         x *= p.k;
     } else {
         // The product, quotient and remainder keep their left operand above
-        // the unwinding floor. (Two operators are held to it whichever they
+        // the unwinding floor, and so does the negation its operand. (Two operators are held to it whichever they
         // are: where it fails the words make the push, as they would.)
         if (slot <= stack + int32_t(uint32_t(stack[0].count))) return false;
         if (p.op == ARG_MULT)
             x *= p.k;
         else if (p.op == ARG_DIVIDE)
             x /= p.k;
+        else if (p.op == ARG_NEGATE)
+            x = -x;
         else
             x = argument_rest(p, x);
     }

@@ -280,6 +280,7 @@ struct CallTarget {
     int args;        // declared parameters
     bool typed;      // a parameter has a declared type
     bool extra_ok;   // more arguments than parameters are accepted
+    bool plain_locals; // no local is a structure: each starts as the empty matrix
 };
 
 // Whether the record holds code (a procedure, function or keyword), whose
@@ -303,10 +304,12 @@ inline bool call_target(WorkspaceInfo* ws, uint64_t offset, CallTarget* t) {
     if (block->magic != COMPILED_PROCEDURE_MAGIC || block->table_entries < uint32_t(n) + locals ||
         block->version_major < 15)
         return false;
-    bool typed = false;
+    bool typed = false, plain_locals = true;
     const ProcTableEntry* table = procedure_local_table(block);
     for (int i = 0; i < n; ++i) typed |= table[i].type_declared != 0;
-    *t = {rec, block, word, locals, n, typed, (word & proctw::EXTRA_ARGS) != 0};
+    for (uint32_t j = 0; j < locals; ++j)
+        plain_locals &= table[n + j].kind != GSTRUCT && table[n + j].kind != PGSTRUCT;
+    *t = {rec, block, word, locals, n, typed, (word & proctw::EXTRA_ARGS) != 0, plain_locals};
     return true;
 }
 
@@ -402,7 +405,25 @@ template <bool PlainArguments, bool Frame = false>
         if (top - base > t.args)
             std::memmove(first_local + t.locals, first_local,
                          size_t(top - base - t.args) * sizeof(ValueDescriptor));
-        init_locals(first_local, procedure_local_table(t.block) + t.args, t.locals, d);
+        if (t.plain_locals) {
+            // init_locals' empty matrices written here, in 16-byte stores
+            // (the compiler's own fill of a slot costs twice as many
+            // instructions): the table needs no look when no local is a
+            // structure.
+            const __m128i zero = _mm_setzero_si128();
+            const uint32_t type = MAT | frame_mark(d);
+            ValueDescriptor* v = first_local;
+            for (uint32_t j = t.locals; j; --j, ++v) {
+                char* const at = reinterpret_cast<char*>(v);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(at), zero);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 16), zero);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 32), zero);
+                v->extra = 0;
+                v->type = type;
+            }
+        } else {
+            init_locals(first_local, procedure_local_table(t.block) + t.args, t.locals, d);
+        }
     }
     const int new_top = top + int(t.locals);
     f->top = new_top;
@@ -853,8 +874,10 @@ inline const char* iterate(ExecContext* ctx, const char* code) {
 // Whether a local holds the empty matrix that init_locals gives it: no
 // data, no shape, no metadata.
 inline bool fresh_local(const ValueDescriptor* v) {
-    return type_code(v) == MAT && !(v->type & tw::DATAFRAME) && !v->data && v->rows == 0 &&
-           v->cols == 0 && v->count == 0 && v->inl.u == 0;
+    // (The fields joined: one test of them all.)
+    return type_code(v) == MAT && !(v->type & tw::DATAFRAME) &&
+           (reinterpret_cast<uintptr_t>(v->data) | uint64_t(v->rows) | uint64_t(v->cols) |
+            v->count | v->inl.u) == 0;
 }
 
 [[gnu::always_inline]] inline bool assign_scalar(const GlobalRecords& globals,
