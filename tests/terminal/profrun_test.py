@@ -965,6 +965,51 @@ class Profrun(unittest.TestCase):
                 self.assertLessEqual(procs[name]["self_ms"], procs[name]["cumulative_ms"])
             self.assertEqual(p["session"]["peak_stack_depth"], 6)
 
+    def test_a_branchy_callee_without_a_loop_keeps_its_hits_and_times(self):
+        # A callee with a local (a frame call), no call and no loop, one of
+        # its branches slow; the caller's statement goes on after the return
+        # with slow work of its own. i % 100 below 20: 600 of the 3000 calls,
+        # above 70: 870, else 1530.
+        source = ("proc (1) = cl(v, lo, hi);\n"                                    # 1
+                  "    local r;\n"                                                 # 2
+                  "    if v < lo;\n"                                               # 3
+                  "        r = sumc(seqa(1, 1, 20000));\n"                         # 4
+                  "    elseif v > hi;\n"                                           # 5
+                  "        r = hi;\n"                                              # 6
+                  "    else;\n"                                                    # 7
+                  "        r = v;\n"                                               # 8
+                  "    endif;\n"                                                   # 9
+                  "    retp(r);\n"                                                 # 10
+                  "endp;\n"                                                        # 11
+                  "s = 0;\n"                                                       # 12
+                  "for i (1, 3000, 1);\n"                                          # 13
+                  "    s = s + cl(i % 100, 20, 70) + sumc(seqa(1, 1, 5000));\n"    # 14
+                  "endfor;\n"                                                      # 15
+                  "print s;\n")                                                    # 16
+        profiles, outputs = self.four_profiles(source)
+        for out in outputs:
+            # 600 * 200010000 + 870 * 70 + 3000 * 12502500 + 30 * (20 + ... + 70).
+            self.assertRegex(out, r"\b1\.5751363e\+11\b")
+        counts = [self.profile_counts(p) for p in profiles]
+        for c in counts[1:]:
+            self.assertEqual(c, counts[0])
+        hits = {line: calls for _, line, calls in counts[0][0]}
+        # An elseif's and an else's line: the test or branch it starts, and
+        # the jump to the endif that ends the branch before it.
+        want = {1: 3001, 2: 3000, 3: 3000, 4: 600, 5: 600 + 2400, 6: 870, 7: 870 + 1530,
+                8: 1530, 9: 1530, 10: 3000, 12: 1, 13: 3001, 14: 3000, 16: 1}
+        self.assertEqual({line: hits.get(line) for line in want}, want)
+        self.assertEqual({name: calls for name, calls in counts[0][1] if name == "cl"},
+                         {"cl": 3000})
+        for p in profiles:
+            lines = {l["line"]: l["self_ms"] for l in p["lines"]}
+            # The slow branch's time stays on its line, the work after the
+            # return on the caller's; the callee's other lines run for next
+            # to nothing.
+            rest = sum(lines.get(line, 0.0) for line in (3, 5, 6, 7, 8, 9, 10))
+            self.assertGreater(lines[4], 5 * rest, lines)
+            self.assertGreater(lines[14], 5 * rest, lines)
+
     def test_many_call_sites_in_one_loop_keep_every_call(self):
         # Eighty call statements in a loop body, more sites than the profiler
         # keeps records of at once, so that they put each other out every
