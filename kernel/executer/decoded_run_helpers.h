@@ -1024,6 +1024,12 @@ inline double argument_step(ArgOp op, double k, uint64_t factor, double x) {
             x /= p.k;
         else if (p.op == ARG_NEGATE)
             x = -x;
+        else if (const int32_t xi = _mm_cvttsd_si32(_mm_set_sd(x));
+                 p.op == ARG_MOD && p.factor && double(xi) == x) [[likely]]
+            // A whole 32-bit x by a factored divisor (`i % 100`): the
+            // multiply in line, the other remainders and the two operators
+            // out of line.
+            x = remainder_by(xi, p.factor, uint32_t(p.k));
         else
             x = argument_rest(p, x);
     }
