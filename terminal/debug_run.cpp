@@ -46,25 +46,13 @@ struct ProcBreakpoint {
 std::vector<LineBreakpoint> g_line_bps;
 std::vector<ProcBreakpoint> g_proc_bps;
 
-// Where a call was made: the calling frame and the line it was on. The
-// compiler marks the calling line again behind every call, so that the run
-// knows its position once the call has returned; that marker resumes the
-// line, it is not another pass of it.
-struct CallSite {
-    const CallFrame* frame;
-    uint32_t line;
-    uint32_t file;
-};
-
 struct RunState {
     bool active = false;
     uint32_t stop_line = 0;
     uint32_t stop_file = 0;
     const CallFrame* stop_frame = nullptr;
     long lines = 0;
-    std::vector<CallSite> calls; // the calls not yet returned, innermost last
-    bool returned = false;       // a call returned since the last line reached
-    CallSite resumed{};          // the site of that call
+    DebugCallSites calls{}; // the calls not yet returned, and the last one that did
 };
 RunState g_run;
 
@@ -137,30 +125,6 @@ bool count_proc_breakpoints(const ExecContext* ctx) {
     return fired;
 }
 
-// Keeps the call sites up to date after a word: a call that entered a frame
-// is remembered, a return to the calling frame marks its site as returned.
-void track_calls(const ExecContext* ctx, uint32_t word, const CallSite& before) {
-    if (ctx->frame > before.frame) {
-        if (is_call_opcode(word)) g_run.calls.push_back(before);
-        return;
-    }
-    if (ctx->frame == before.frame) return;
-    while (!g_run.calls.empty() && g_run.calls.back().frame >= ctx->frame) {
-        g_run.resumed = g_run.calls.back();
-        g_run.returned = true;
-        g_run.calls.pop_back();
-    }
-}
-
-// Whether the line just reached is the calling line again behind a call
-// that has returned.
-bool resumes_calling_line(const ExecContext* ctx) {
-    const bool resumes = g_run.returned && ctx->frame == g_run.resumed.frame &&
-                         ctx->line == g_run.resumed.line && ctx->file_id == g_run.resumed.file;
-    g_run.returned = false;
-    return resumes;
-}
-
 bool line_counts(const ExecContext* ctx) {
     return ctx->line != g_run.stop_line || ctx->file_id != g_run.stop_file;
 }
@@ -202,7 +166,7 @@ int run_word(DebugSession& s, uint32_t* word_out) {
         s.pc = code_goto_target(s.pc);
         return 0;
     }
-    const CallSite before{s.ctx->frame, s.ctx->line, s.ctx->file_id};
+    const DebugCallSite before = debug_call_site(s.ctx);
     if (exloop_debug(word, s.workspace, s.program->info, s.ctx, session_program(s), s.stack, s.hash,
                      &s.top, &s.pc) != 0) {
         s.top = s.top < 0 ? 0 : s.top;
@@ -212,7 +176,7 @@ int run_word(DebugSession& s, uint32_t* word_out) {
     // been reset (its globals and its list of source files are gone), so no
     // further word of the program may run over it.
     if (word == SYSTEM) return DEBUG_DONE;
-    track_calls(s.ctx, word, before);
+    debug_call_sites_track(&g_run.calls, s.ctx, word, before);
     if (interrupt_pending(s.ctx)) {
         print_break_message(s.ctx);
         return DEBUG_QUIT;
@@ -240,12 +204,12 @@ int step_loop(DebugSession& s, Target& t) {
         // Back on the calling line behind a call: its breakpoints counted it
         // when it was reached, and so did a run to it that began before the
         // call (one that began inside the call comes to the line here).
-        const bool resumed = resumes_calling_line(s.ctx);
+        const bool resumed = debug_call_sites_resumes(&g_run.calls, s.ctx);
         const bool line_fired = !resumed && count_line_breakpoints(s.ctx, t.stop_at_breakpoints);
         bool stop = t.stop_at_breakpoints && (line_fired || proc_fired);
         if (!stop)
             stop = own_rule_stops(s, t, &counted, proc_reached,
-                                  resumed && g_run.resumed.frame >= t.frame);
+                                  resumed && g_run.calls.resumed.frame >= t.frame);
         proc_fired = false;
         if (stop) {
             g_run.stop_line = s.ctx->line;
@@ -307,8 +271,7 @@ int debug_start_run(DebugSession& s) {
     g_run.stop_file = 0;
     g_run.stop_frame = base_frame(ctx);
     g_run.lines = 0;
-    g_run.calls.clear();
-    g_run.returned = false;
+    debug_call_sites_clear(&g_run.calls);
     Target t = target(Rule::Into);
     t.count = 1;
     t.file_id = 0;

@@ -10,6 +10,46 @@
 #include "value.h"
 #include "workspace.h"
 
+// Where a debugged run made a call: the calling frame and the line it was
+// on. The compiler marks the calling line again behind every call, so that
+// the run knows where it stands once the call has returned; that marker
+// resumes the line, it is not another pass of it.
+struct DebugCallSite {
+    const CallFrame* frame;
+    uint32_t line;
+    uint32_t file_id;
+};
+
+// The calls of a debugged run not yet returned, innermost last, and the
+// site of the call that returned since the last line began (when returned
+// is set). Plain data, zero-initialised when empty; the sites are malloc'd
+// and freed by debug_call_sites_free.
+struct DebugCallSites {
+    DebugCallSite* sites;
+    int32_t count;
+    int32_t capacity;
+    int32_t returned;
+    DebugCallSite resumed;
+};
+
+// The site of the next word: where the context stands before it runs.
+inline DebugCallSite debug_call_site(const ExecContext* ctx) {
+    return DebugCallSite{ctx->frame, ctx->line, ctx->file_id};
+}
+// Keeps the sites up to date after a word run from before: a call that
+// entered a frame is remembered, a return to the calling frame marks its site
+// as returned. A site that finds no room is not remembered: its line then
+// counts again behind the call.
+void debug_call_sites_track(DebugCallSites* calls, const ExecContext* ctx, uint32_t word,
+                            const DebugCallSite& before);
+// Whether the line just reached is the calling line again behind a call that
+// has returned; clears the returned mark.
+bool debug_call_sites_resumes(DebugCallSites* calls, const ExecContext* ctx);
+// Forgets every site (a new run); the room is kept.
+void debug_call_sites_clear(DebugCallSites* calls);
+// Frees the room and empties the record.
+void debug_call_sites_free(DebugCallSites* calls);
+
 // One call level of a snapshot. Frame 0 is the main program.
 struct CallStackFrame {
     char* name; // "main" for frame 0, else the procedure's name

@@ -20,6 +20,7 @@
 #include "executer.h"
 #include "globals.h"
 #include "hooks.h"
+#include "name_tables.h"
 #include "print.h"
 #include "reset_services.h"
 #include "source_files.h"
@@ -464,4 +465,43 @@ void print_call_stack(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stac
     }
     call_stack_snapshot_free(s);
     if (!out.empty()) call_output_hook(out.c_str());
+}
+
+void debug_call_sites_track(DebugCallSites* calls, const ExecContext* ctx, uint32_t word,
+                            const DebugCallSite& before) {
+    const CallFrame* frame = ctx->frame;
+    if (frame > before.frame) {
+        if (!is_call_opcode(word)) return;
+        if (calls->count == calls->capacity) {
+            const int32_t capacity = calls->capacity ? calls->capacity * 2 : 16;
+            void* grown = std::realloc(calls->sites, size_t(capacity) * sizeof(DebugCallSite));
+            if (!grown) return;
+            calls->sites = static_cast<DebugCallSite*>(grown);
+            calls->capacity = capacity;
+        }
+        calls->sites[calls->count++] = before;
+        return;
+    }
+    if (frame == before.frame) return;
+    while (calls->count > 0 && calls->sites[calls->count - 1].frame >= frame) {
+        calls->resumed = calls->sites[--calls->count];
+        calls->returned = 1;
+    }
+}
+
+bool debug_call_sites_resumes(DebugCallSites* calls, const ExecContext* ctx) {
+    const bool resumes = calls->returned && ctx->frame == calls->resumed.frame &&
+                         ctx->line == calls->resumed.line && ctx->file_id == calls->resumed.file_id;
+    calls->returned = 0;
+    return resumes;
+}
+
+void debug_call_sites_clear(DebugCallSites* calls) {
+    calls->count = 0;
+    calls->returned = 0;
+}
+
+void debug_call_sites_free(DebugCallSites* calls) {
+    std::free(calls->sites);
+    *calls = DebugCallSites{};
 }

@@ -95,40 +95,6 @@ int execute_word(IdeDebugRun& run, uint32_t word) {
     return 0;
 }
 
-// Keeps the call sites up to date after a word: a call that entered a frame
-// is remembered, a return to the calling frame marks its site as returned.
-// A site that finds no room is not remembered: its line then counts again
-// behind the call.
-void track_calls(IdeDebugRun& run, uint32_t word, const IdeCallSite& before) {
-    const CallFrame* frame = run.ctx.frame;
-    if (frame > before.frame) {
-        if (!is_call_opcode(word)) return;
-        if (run.call_count == run.call_capacity) {
-            const int32_t capacity = run.call_capacity ? run.call_capacity * 2 : 16;
-            void* grown = std::realloc(run.calls, size_t(capacity) * sizeof(IdeCallSite));
-            if (!grown) return;
-            run.calls = static_cast<IdeCallSite*>(grown);
-            run.call_capacity = capacity;
-        }
-        run.calls[run.call_count++] = before;
-        return;
-    }
-    if (frame == before.frame) return;
-    while (run.call_count > 0 && run.calls[run.call_count - 1].frame >= frame) {
-        run.resumed = run.calls[--run.call_count];
-        run.returned = 1;
-    }
-}
-
-// Whether the statement just begun is the calling line again behind a call
-// that has returned.
-bool resumes_calling_line(IdeDebugRun& run) {
-    const bool resumes = run.returned && run.ctx.frame == run.resumed.frame &&
-                         run.ctx.line == run.resumed.line && run.ctx.file_id == run.resumed.file_id;
-    run.returned = 0;
-    return resumes;
-}
-
 // The line breakpoint that a run to a line has set for itself, and the
 // frame the run began in.
 struct RunTo {
@@ -143,7 +109,7 @@ struct RunTo {
 // was reached; only a run to the line that began inside the call comes to
 // it here.
 bool line_breakpoint_fires(IdeDebugRun& run, bool resumed, const RunTo* to) {
-    const bool to_counts = to && run.resumed.frame < to->begun_in;
+    const bool to_counts = to && run.calls.resumed.frame < to->begun_in;
     for (int32_t i = 0; i < run.line_bp_count; ++i) {
         LineBreakpoint_struct& bp = run.line_bps[i];
         if (bp.file_id != run.ctx.file_id || (bp.line != 0 && uint32_t(bp.line) != run.ctx.line))
@@ -206,9 +172,9 @@ int step_machine(IdeSession_struct* s, Rule rule, int32_t count, const RunTo* to
             run.pc = code_goto_target(run.pc);
             continue;
         }
-        const IdeCallSite before{run.ctx.frame, run.ctx.line, run.ctx.file_id};
+        const DebugCallSite before = debug_call_site(&run.ctx);
         if (int r = execute_word(run, word)) return r;
-        track_calls(run, word, before);
+        debug_call_sites_track(&run.calls, &run.ctx, word, before);
         if (is_call_opcode(word)) {
             if (proc_breakpoint_fires(run)) proc_stop = true;
             continue;
@@ -220,7 +186,7 @@ int step_machine(IdeSession_struct* s, Rule rule, int32_t count, const RunTo* to
             if (int r = execute_word(run, marker)) return r;
         }
         ++run.statements;
-        const bool resumed = resumes_calling_line(run);
+        const bool resumed = debug_call_sites_resumes(&run.calls, &run.ctx);
         bool stop = line_breakpoint_fires(run, resumed, to) || proc_stop;
         if (!stop) stop = rule_stops(run, rule, &count, begun_in);
         if (stop) {
@@ -317,8 +283,7 @@ int ide_session_debug_start(IdeSession_struct* session, ProgramHandle_struct* pr
     run.error_line = 0;
     run.error_file[0] = run.error_procedure[0] = run.error_text[0] = '\0';
     run.interrupt_word = 0;
-    run.call_count = 0;
-    run.returned = 0;
+    debug_call_sites_clear(&run.calls);
     exec_context_start(&run.ctx, program, ws, &run.interrupt_word);
     ExecContext& ctx = run.ctx;
     ctx.frame_index = 0;

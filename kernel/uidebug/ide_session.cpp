@@ -66,7 +66,7 @@ void ide_session_free(IdeSession_struct* session) {
     ide_session_clear_all_breakpoints(session);
     std::free(session->run.line_bps);
     std::free(session->run.proc_bps);
-    std::free(session->run.calls);
+    debug_call_sites_free(&session->run.calls);
     ide_session_free_library_snapshot(session);
     std::free(session);
 }

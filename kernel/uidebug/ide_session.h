@@ -77,16 +77,6 @@ struct ProcBreakpoint_struct {
     int32_t passes;
 };
 
-// Where a call was made: the calling frame and the line it was on. The
-// compiler marks the calling line again behind every call, so that the run
-// knows where it stands once the call has returned; that marker resumes the
-// line, it is not another pass of it.
-struct IdeCallSite {
-    const CallFrame* frame;
-    uint32_t line;
-    uint32_t file_id;
-};
-
 // Everything a debug run keeps between commands. The call frames live inside
 // the execution context.
 struct IdeDebugRun {
@@ -117,13 +107,9 @@ struct IdeDebugRun {
     // The run's interrupt word (the context points at it): kept with the
     // run, so that two sessions never share one.
     int32_t interrupt_word;
-    // The calls not yet returned, innermost last, and the site of the call
-    // that returned since the last statement began (when returned is set).
-    IdeCallSite* calls; // owned
-    int32_t call_count;
-    int32_t call_capacity;
-    int32_t returned;
-    IdeCallSite resumed;
+    // The calls not yet returned and the site of the one that returned
+    // since the last statement began.
+    DebugCallSites calls; // owned
 };
 
 struct IdeSession_struct {
