@@ -177,19 +177,12 @@ int intrinsic_getcollabels(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor*
 int intrinsic_getcollabelvalues(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                                 tbbAddressHash* hash, int top, int opcode) {
     Call c{ws, ctx, stack, hash, top, opcode};
-    if (int rc = begin_marked(c, 1, 2)) return rc;
-    ValueDescriptor* x = c.arg(0);
-    if (int rc = check_reading(x)) return c.fail(rc);
-    if (!metainfo_of(ws, x))
-        return c.failf(ERR_INVALID_ARGUMENT,
-                       "in '%s': internal error. symbol marked as having metadata but none found.",
-                       c.name());
     std::vector<int64_t> listed;
-    if (c.n == 2) {
-        if (int rc = resolve_selector(ws, x, c.arg(1), &listed)) return c.fail(rc);
-    } else {
-        for (int64_t i = 0; i < x->cols; ++i) listed.push_back(i);
-    }
+    if (int rc = begin_reading(
+            c, "in '%s': internal error. symbol marked as having metadata but none found.",
+            &listed))
+        return rc;
+    ValueDescriptor* x = c.arg(0);
     std::vector<const columnMetadata*> meta;
     for (int64_t i : listed) {
         const columnMetadata* r = column_of(ws, x, uint64_t(i));

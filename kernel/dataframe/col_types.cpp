@@ -198,19 +198,13 @@ int intrinsic_setcoltypes(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* 
 int intrinsic_getcoltypes(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                           tbbAddressHash* hash, int top, int opcode) {
     Call c{ws, ctx, stack, hash, top, opcode};
-    if (int rc = begin_marked(c, 1, 2)) return rc;
-    ValueDescriptor* x = c.arg(0);
-    if (int rc = check_reading(x)) return c.fail(rc);
-    const metainfoRecord* m = metainfo_of(ws, x);
-    if (!m)
-        return c.failf(ERR_INVALID_ARGUMENT, "in 'getcoltypes': internal error. symbol marked as "
-                                             "having metadata but none found");
     std::vector<int64_t> listed;
-    if (c.n == 2) {
-        if (int rc = resolve_selector(ws, x, c.arg(1), &listed)) return c.fail(rc);
-    } else {
-        for (int64_t i = 0; i < x->cols; ++i) listed.push_back(i);
-    }
+    if (int rc = begin_reading(c,
+                               "in 'getcoltypes': internal error. symbol marked as having "
+                               "metadata but none found",
+                               &listed))
+        return rc;
+    ValueDescriptor* x = c.arg(0);
     double* out =
         static_cast<double*>(malloc((listed.empty() ? 1 : listed.size()) * sizeof(double)));
     if (!out) return c.fail(ERR_NO_MEMORY);

@@ -97,6 +97,20 @@ int resolve_selector(WorkspaceInfo* ws, const ValueDescriptor* df, const ValueDe
     return 0;
 }
 
+int begin_reading(Call& c, const char* missing, std::vector<int64_t>* listed) {
+    if (int rc = begin_marked(c, 1, 2)) return rc;
+    ValueDescriptor* x = c.arg(0);
+    if (int rc = check_reading(x)) return c.fail(rc);
+    if (!metainfo_of(c.ws, x)) return c.failf(ERR_INVALID_ARGUMENT, missing, c.name());
+    listed->clear();
+    if (c.n == 2) {
+        if (int rc = resolve_selector(c.ws, x, c.arg(1), listed)) return c.fail(rc);
+    } else {
+        for (int64_t i = 0; i < x->cols; ++i) listed->push_back(i);
+    }
+    return 0;
+}
+
 std::vector<std::pair<int32_t, int32_t>> sorted_pairs(const std::vector<int64_t>& columns) {
     std::vector<int32_t> flat;
     flat.reserve(columns.size() * 2);

@@ -53,6 +53,13 @@ int selector_count(const ValueDescriptor* s, int64_t* count);
 int resolve_selector(WorkspaceInfo* ws, const ValueDescriptor* df, const ValueDescriptor* s,
                      std::vector<int64_t>* out);
 
+// The start of a reading intrinsic of (x [, columns]): one or two arguments,
+// x checked (check_reading), its metainfo found (117 with the message
+// missing, in which a "%s" stands for the intrinsic's name) and the selected
+// columns listed, 0-based (all of them when no columns argument is given). 0,
+// or the call's raised failure.
+int begin_reading(Call& c, const char* missing, std::vector<int64_t>* listed);
+
 // (column, position) pairs sorted by column, stable for equal columns.
 std::vector<std::pair<int32_t, int32_t>> sorted_pairs(const std::vector<int64_t>& columns);
 
