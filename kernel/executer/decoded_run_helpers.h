@@ -297,26 +297,25 @@ inline void free_or_keep(void* p, uint64_t words, SpareBlock& spare) {
     const bool scalar = type_code(result) == SCALAR;
     if (!scalar && !(hot::single_block(result->type) && value_owns_data(result))) return false;
     const uint32_t mark = hot::frame_mark(d);
-    // The slots to free, found in the one pass that checks them (a frame
-    // with more of them is walked again to free them).
-    constexpr int KEPT = 4;
-    ValueDescriptor* owned[KEPT];
+    // The slot to free when there is one, found in the one walk that checks
+    // them (a frame with more is walked again to free them).
+    ValueDescriptor* owned = nullptr;
     int n = 0;
     for (ValueDescriptor* v = first; v < result; ++v) {
         if (!v->data) continue;
         const uint32_t own = v->type & hot::OWNERSHIP_AND_LEVEL;
         if (own == mark) {
             if (!hot::single_block(v->type) || (!scalar && v->data == result->data)) return false;
-            if (n < KEPT) owned[n] = v;
+            owned = v;
             ++n;
         } else if (!(own & tw::NOT_OWNED)) {
             return false;
         }
     }
-    if (n <= KEPT) {
-        for (int k = 0; k < n; ++k) {
-            free_or_keep(owned[k]->data, owned[k]->count, spare);
-            owned[k]->data = nullptr;
+    if (n <= 1) {
+        if (owned) {
+            free_or_keep(owned->data, owned->count, spare);
+            owned->data = nullptr;
         }
         return true;
     }
