@@ -327,6 +327,32 @@ inline void free_or_keep(void* p, uint64_t words, SpareBlock& spare) {
     return true;
 }
 
+// free_frame_for_result for a plain scalar in slot result, in line for a
+// frame that holds one block of depth d at most (a call given one string of
+// its own): a frame with more goes to free_frame_for_result.
+[[gnu::always_inline]] inline bool free_frame_for_scalar(ValueDescriptor* first,
+                                                         const ValueDescriptor* result, int d,
+                                                         SpareBlock& spare) {
+    const uint32_t mark = hot::frame_mark(d);
+    ValueDescriptor* owned = nullptr;
+    for (ValueDescriptor* v = first; v < result; ++v) {
+        if (!v->data) continue;
+        const uint32_t own = v->type & hot::OWNERSHIP_AND_LEVEL;
+        if (own == mark) {
+            if (!hot::single_block(v->type)) return false;
+            if (owned) return free_frame_for_result(first, result, d, spare);
+            owned = v;
+        } else if (!(own & tw::NOT_OWNED)) {
+            return false;
+        }
+    }
+    if (owned) {
+        free_or_keep(owned->data, owned->count, spare);
+        owned->data = nullptr;
+    }
+    return true;
+}
+
 // A return's result slot moved down to the frame's first slot, field by
 // field in the widths that the entries write them (the type word alone, the
 // rows and the columns each on their own): a wider load of fields that were
