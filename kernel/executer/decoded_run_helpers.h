@@ -255,16 +255,15 @@ struct SpareBlock {
 // The largest block kept (in bytes of room).
 constexpr size_t SPARE_ROOM = 256;
 
-// The block at p freed, or kept as the spare when there is none and its
-// room is small.
-inline void free_or_keep(void* p, SpareBlock& spare) {
-    if (!spare.block) {
-        const size_t room = malloc_usable_size(p);
-        if (room <= SPARE_ROOM) {
-            spare.block = p;
-            spare.room = room;
-            return;
-        }
+// The block at p of words 8-byte words (a slot's count) freed, or kept as
+// the spare when there is none and it is small. (The slot's count is the
+// room: malloc_usable_size cost more than the rest of a string call's
+// return.)
+inline void free_or_keep(void* p, uint64_t words, SpareBlock& spare) {
+    if (!spare.block && words && words <= SPARE_ROOM / 8) {
+        spare.block = p;
+        spare.room = size_t(words) * 8;
+        return;
     }
     std::free(p);
 }
@@ -295,27 +294,62 @@ inline void free_or_keep(void* p, SpareBlock& spare) {
 [[gnu::noinline]] inline bool free_frame_for_result(ValueDescriptor* first,
                                                     const ValueDescriptor* result, int d,
                                                     SpareBlock& spare) {
-    if (!own_single_result(result)) return false;
+    const bool scalar = type_code(result) == SCALAR;
+    if (!scalar && !(hot::single_block(result->type) && value_owns_data(result))) return false;
     const uint32_t mark = hot::frame_mark(d);
-    bool owned = false;
-    for (const ValueDescriptor* v = first; v < result; ++v) {
+    // The slot to free when there is one, found in the one walk that checks
+    // them (a frame with more is walked again to free them).
+    ValueDescriptor* owned = nullptr;
+    int n = 0;
+    for (ValueDescriptor* v = first; v < result; ++v) {
         if (!v->data) continue;
         const uint32_t own = v->type & hot::OWNERSHIP_AND_LEVEL;
         if (own == mark) {
-            if (!hot::single_block(v->type) ||
-                (v->data == result->data && type_code(result) != SCALAR))
-                return false;
-            owned = true;
+            if (!hot::single_block(v->type) || (!scalar && v->data == result->data)) return false;
+            owned = v;
+            ++n;
         } else if (!(own & tw::NOT_OWNED)) {
             return false;
         }
     }
-    if (owned)
-        for (ValueDescriptor* v = first; v < result; ++v)
-            if (v->data && (v->type & hot::OWNERSHIP_AND_LEVEL) == mark) {
-                free_or_keep(v->data, spare);
-                v->data = nullptr;
-            }
+    if (n <= 1) {
+        if (owned) {
+            free_or_keep(owned->data, owned->count, spare);
+            owned->data = nullptr;
+        }
+        return true;
+    }
+    for (ValueDescriptor* v = first; v < result; ++v)
+        if (v->data && (v->type & hot::OWNERSHIP_AND_LEVEL) == mark) {
+            free_or_keep(v->data, v->count, spare);
+            v->data = nullptr;
+        }
+    return true;
+}
+
+// free_frame_for_result for a plain scalar in slot result, in line for a
+// frame that holds one block of depth d at most (a call given one string of
+// its own): a frame with more goes to free_frame_for_result.
+[[gnu::always_inline]] inline bool free_frame_for_scalar(ValueDescriptor* first,
+                                                         const ValueDescriptor* result, int d,
+                                                         SpareBlock& spare) {
+    const uint32_t mark = hot::frame_mark(d);
+    ValueDescriptor* owned = nullptr;
+    for (ValueDescriptor* v = first; v < result; ++v) {
+        if (!v->data) continue;
+        const uint32_t own = v->type & hot::OWNERSHIP_AND_LEVEL;
+        if (own == mark) {
+            if (!hot::single_block(v->type)) return false;
+            if (owned) return free_frame_for_result(first, result, d, spare);
+            owned = v;
+        } else if (!(own & tw::NOT_OWNED)) {
+            return false;
+        }
+    }
+    if (owned) {
+        free_or_keep(owned->data, owned->count, spare);
+        owned->data = nullptr;
+    }
     return true;
 }
 

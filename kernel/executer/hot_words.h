@@ -410,16 +410,19 @@ template <bool PlainArguments, bool Frame = false>
             // (the compiler's own fill of a slot costs twice as many
             // instructions): the table needs no look when no local is a
             // structure.
+            // (A loop that ends at its last slot: there is one at least.)
             const __m128i zero = _mm_setzero_si128();
             const uint32_t type = MAT | frame_mark(d);
             ValueDescriptor* v = first_local;
-            for (uint32_t j = t.locals; j; --j, ++v) {
+            ValueDescriptor* const last = first_local + (t.locals - 1);
+            for (;; ++v) {
                 char* const at = reinterpret_cast<char*>(v);
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(at), zero);
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 16), zero);
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 32), zero);
                 v->extra = 0;
                 v->type = type;
+                if (v == last) break;
             }
         } else {
             init_locals(first_local, procedure_local_table(t.block) + t.args, t.locals, d);
