@@ -1007,31 +1007,38 @@ inline double argument_step(ArgOp op, double k, uint64_t factor, double x) {
                                                      const ValueDescriptor* stack,
                                                      const ValueDescriptor* slot, double& x) {
     if (p.op == ARG_AS_IS) return true;
-    if (p.op == ARG_PLUS) {
-        x += p.k;
-    } else if (p.op == ARG_MINUS) {
-        x -= p.k;
-    } else if (p.op == ARG_DOTMULT) {
-        x *= p.k;
-    } else {
-        // The product, quotient and remainder keep their left operand above
-        // the unwinding floor, and so does the negation its operand. (Two operators are held to it whichever they
-        // are: where it fails the words make the push, as they would.)
-        if (slot <= stack + int32_t(uint32_t(stack[0].count))) return false;
-        if (p.op == ARG_MULT)
-            x *= p.k;
-        else if (p.op == ARG_DIVIDE)
-            x /= p.k;
-        else if (p.op == ARG_NEGATE)
-            x = -x;
-        else if (const int32_t xi = _mm_cvttsd_si32(_mm_set_sd(x));
-                 p.op == ARG_MOD && p.factor && double(xi) == x) [[likely]]
-            // A whole 32-bit x by a factored divisor (`i % 100`): the
-            // multiply in line, the other remainders and the two operators
-            // out of line.
-            x = remainder_by(xi, p.factor, uint32_t(p.k));
+    // (The three operators that need no floor first, then the remainder by
+    // a factored divisor, the commonest of the others, before their chain.)
+    static_assert(ARG_PLUS < ARG_DOTMULT && ARG_MINUS < ARG_DOTMULT && ARG_DOTMULT < ARG_MULT &&
+                  ARG_DIVIDE > ARG_DOTMULT && ARG_MOD > ARG_DOTMULT && ARG_CHAINED > ARG_DOTMULT &&
+                  ARG_NEGATE > ARG_DOTMULT);
+    if (p.op <= ARG_DOTMULT) {
+        if (p.op == ARG_PLUS)
+            x += p.k;
+        else if (p.op == ARG_MINUS)
+            x -= p.k;
         else
-            x = argument_rest(p, x);
+            x *= p.k;
+        return true;
+    }
+    // The product, quotient and remainder keep their left operand above
+    // the unwinding floor, and so does the negation its operand. (Two
+    // operators are held to it whichever they are: where it fails the words
+    // make the push, as they would.)
+    if (slot <= stack + int32_t(uint32_t(stack[0].count))) return false;
+    if (p.op == ARG_MOD && p.factor) [[likely]] {
+        // A whole 32-bit x by a factored divisor (`i % 100`): the multiply
+        // in line, the other remainders and the two operators out of line.
+        const int32_t xi = _mm_cvttsd_si32(_mm_set_sd(x));
+        x = double(xi) == x ? remainder_by(xi, p.factor, uint32_t(p.k)) : argument_rest(p, x);
+    } else if (p.op == ARG_MULT) {
+        x *= p.k;
+    } else if (p.op == ARG_DIVIDE) {
+        x /= p.k;
+    } else if (p.op == ARG_NEGATE) {
+        x = -x;
+    } else {
+        x = argument_rest(p, x);
     }
     return true;
 }
@@ -1049,29 +1056,40 @@ inline double argument_step(ArgOp op, double k, uint64_t factor, double x) {
                                                  ValueDescriptor* slot) {
     // Tests in the order of the kinds' frequency: a predicted branch each,
     // where a table jump costs more than the push itself.
+    // The value is made in a register and stored once: an operator on the
+    // slot's own field would wait on the store of the value just made.
     const ValueDescriptor* value;
+    double x;
     if (p.kind == ARG_LOCAL) {
         if (type_code(value = locals + p.source) != SCALAR) return false;
         hot::put_scalar(slot, value);
         if (value_owns_data(slot)) return false;
         slot->data = nullptr;
+        x = value->inl.d;
     } else if (p.kind == ARG_GLOBAL) {
         // (decode_argument made the offset a whole record's.)
         if (!(value = globals.record_value(p.source)) || type_code(value) != SCALAR) return false;
         hot::put_scalar(slot, value);
         if (value_owns_data(slot)) return false;
         slot->data = nullptr;
+        x = value->inl.d;
     } else if (p.kind == ARG_ITERVAL) {
         slot->type = tw::SCALAR_WORD;
-        slot->inl.d = ctx->for_table && p.source < uint32_t(FOR_LOOP_TABLE_ENTRIES)
-                          ? ctx->for_table[p.source].counter
-                          : -1.0;
+        x = ctx->for_table && p.source < uint32_t(FOR_LOOP_TABLE_ENTRIES)
+                ? ctx->for_table[p.source].counter
+                : -1.0;
     } else {
         slot->type = tw::SCALAR_WORD;
         slot->inl.d = p.k;
         return true;
     }
-    return argument_operator(p, stack, slot, slot->inl.d);
+    if (p.op == ARG_AS_IS) {
+        slot->inl.d = x;
+        return true;
+    }
+    if (!argument_operator(p, stack, slot, x)) return false;
+    slot->inl.d = x;
+    return true;
 }
 
 // The value that make_argument would make of p in slot, without writing
