@@ -947,15 +947,10 @@ inline CallSite& call_site(CallSite* sites, uint64_t offset) {
     return sites[(offset >> 6) % CALL_SITES];
 }
 
-// The site's target, renewed when the record, its block or its type word
-// are not those it holds or code has changed since: false when the fast
-// call cannot run the record's procedure.
-inline bool call_site_current(CallSite& c, WorkspaceInfo* ws, const hot::GlobalRecords& globals,
-                              uint64_t offset, uint64_t now) {
-    const GlobalSymbolRecord* rec = globals.at(offset);
-    if (rec && rec == c.target.record && c.generation == now && rec->value.data == c.target.block &&
-        rec->value.type == c.target.word)
-        return true;
+// The site's target found again for the record at offset (call_site_current
+// below): out of line, as a call finds its site current almost always.
+[[gnu::noinline]] inline bool renew_call_site(CallSite& c, WorkspaceInfo* ws, uint64_t offset,
+                                              uint64_t now) {
     c.generation = 0;
     if (!hot::call_target(ws, offset, &c.target)) return false;
     c.results = int((c.target.word >> proctw::RETURNS_SHIFT) & proctw::COUNT_MASK);
@@ -964,6 +959,18 @@ inline bool call_site_current(CallSite& c, WorkspaceInfo* ws, const hot::GlobalR
     c.first = nullptr;
     c.generation = now;
     return true;
+}
+// The site's target, renewed when the record, its block or its type word
+// are not those it holds or code has changed since: false when the fast
+// call cannot run the record's procedure.
+[[gnu::always_inline]] inline bool call_site_current(CallSite& c, WorkspaceInfo* ws,
+                                                     const hot::GlobalRecords& globals,
+                                                     uint64_t offset, uint64_t now) {
+    const GlobalSymbolRecord* rec = globals.at(offset);
+    if (rec && rec == c.target.record && c.generation == now && rec->value.data == c.target.block &&
+        rec->value.type == c.target.word) [[likely]]
+        return true;
+    return renew_call_site(c, ws, offset, now);
 }
 
 // x % k for a remainder of an argument, with the divisor's factor (0 for
