@@ -279,6 +279,34 @@ inline void free_or_keep(void* p, SpareBlock& spare) {
     return std::malloc(words * 8);
 }
 
+// size bytes from from to to, for the texts of string array elements: up
+// to 16 bytes by two loads that may overlap (no byte outside the text is
+// read), a longer text by memcpy. Most elements are short, where the
+// library's call costs more than the copy.
+[[gnu::always_inline]] inline void copy_text(char* to, const char* from, uint64_t size) {
+    if (size >= 8 && size <= 16) {
+        const uint64_t a = load_word(from), b = load_word(from + size - 8);
+        std::memcpy(to, &a, 8);
+        std::memcpy(to + size - 8, &b, 8);
+    } else if (size >= 4 && size < 8) {
+        uint32_t a, b;
+        std::memcpy(&a, from, 4);
+        std::memcpy(&b, from + size - 4, 4);
+        std::memcpy(to, &a, 4);
+        std::memcpy(to + size - 4, &b, 4);
+    } else if (size >= 2 && size < 4) {
+        uint16_t a, b;
+        std::memcpy(&a, from, 2);
+        std::memcpy(&b, from + size - 2, 2);
+        std::memcpy(to, &a, 2);
+        std::memcpy(to + size - 2, &b, 2);
+    } else if (size == 1) {
+        to[0] = from[0];
+    } else if (size > 16) {
+        std::memcpy(to, from, size);
+    }
+}
+
 // Whether the slot holds a scalar or a single block of its own (a result
 // that a return may move down as it is).
 [[gnu::always_inline]] inline bool own_single_result(const ValueDescriptor* v) {
@@ -661,9 +689,9 @@ inline const ValueDescriptor* element_variable(const hot::GlobalRecords& globals
 
 // The string array variable that the reference ref names (as
 // element_variable, for a string array with its texts), else null.
-inline const ValueDescriptor* string_array_variable(const hot::GlobalRecords& globals,
-                                                    ValueDescriptor* stack, const FrameBounds* fb,
-                                                    const ValueDescriptor* ref) {
+[[gnu::always_inline]] inline const ValueDescriptor*
+string_array_variable(const hot::GlobalRecords& globals, ValueDescriptor* stack,
+                      const FrameBounds* fb, const ValueDescriptor* ref) {
     const ValueDescriptor* var = referenced_variable(globals, stack, fb, ref);
     if (!var || type_code(var) != STRARRAY || value_is_dataframe(var) || !var->data ||
         var->rows < 1 || var->cols < 1)
