@@ -1166,7 +1166,7 @@ subscript_text:
         if (!block) goto cold;
         block[(words ? words : 1) - 1] = 0;
         char* const text = reinterpret_cast<char*>(block);
-        std::memcpy(text, area + entries[p - 1].offset, size);
+        copy_text(text, area + entries[p - 1].offset, size);
         ref->inl = ValueInline{};
         ref->type = STRING | (ref->type & tw::KEEP_BIT7);
         ref->data = text;

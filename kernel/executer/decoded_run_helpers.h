@@ -278,6 +278,34 @@ inline void free_or_keep(void* p, uint64_t words, SpareBlock& spare) {
     return std::malloc(words * 8);
 }
 
+// size bytes from from to to, for the texts of string array elements: up
+// to 16 bytes by two loads that may overlap (no byte outside the text is
+// read), a longer text by memcpy. Most elements are short, where the
+// library's call costs more than the copy.
+[[gnu::always_inline]] inline void copy_text(char* to, const char* from, uint64_t size) {
+    if (size >= 8 && size <= 16) {
+        const uint64_t a = load_word(from), b = load_word(from + size - 8);
+        std::memcpy(to, &a, 8);
+        std::memcpy(to + size - 8, &b, 8);
+    } else if (size >= 4 && size < 8) {
+        uint32_t a, b;
+        std::memcpy(&a, from, 4);
+        std::memcpy(&b, from + size - 4, 4);
+        std::memcpy(to, &a, 4);
+        std::memcpy(to + size - 4, &b, 4);
+    } else if (size >= 2 && size < 4) {
+        uint16_t a, b;
+        std::memcpy(&a, from, 2);
+        std::memcpy(&b, from + size - 2, 2);
+        std::memcpy(to, &a, 2);
+        std::memcpy(to + size - 2, &b, 2);
+    } else if (size == 1) {
+        to[0] = from[0];
+    } else if (size > 16) {
+        std::memcpy(to, from, size);
+    }
+}
+
 // Whether the slot holds a scalar or a single block of its own (a result
 // that a return may move down as it is).
 [[gnu::always_inline]] inline bool own_single_result(const ValueDescriptor* v) {
@@ -695,9 +723,9 @@ inline const ValueDescriptor* element_variable(const hot::GlobalRecords& globals
 
 // The string array variable that the reference ref names (as
 // element_variable, for a string array with its texts), else null.
-inline const ValueDescriptor* string_array_variable(const hot::GlobalRecords& globals,
-                                                    ValueDescriptor* stack, const FrameBounds* fb,
-                                                    const ValueDescriptor* ref) {
+[[gnu::always_inline]] inline const ValueDescriptor*
+string_array_variable(const hot::GlobalRecords& globals, ValueDescriptor* stack,
+                      const FrameBounds* fb, const ValueDescriptor* ref) {
     const ValueDescriptor* var = referenced_variable(globals, stack, fb, ref);
     if (!var || type_code(var) != STRARRAY || value_is_dataframe(var) || !var->data ||
         var->rows < 1 || var->cols < 1)
@@ -981,15 +1009,10 @@ inline CallSite& call_site(CallSite* sites, uint64_t offset) {
     return sites[(offset >> 6) % CALL_SITES];
 }
 
-// The site's target, renewed when the record, its block or its type word
-// are not those it holds or code has changed since: false when the fast
-// call cannot run the record's procedure.
-inline bool call_site_current(CallSite& c, WorkspaceInfo* ws, const hot::GlobalRecords& globals,
-                              uint64_t offset, uint64_t now) {
-    const GlobalSymbolRecord* rec = globals.at(offset);
-    if (rec && rec == c.target.record && c.generation == now && rec->value.data == c.target.block &&
-        rec->value.type == c.target.word)
-        return true;
+// The site's target found again for the record at offset (call_site_current
+// below): out of line, as a call finds its site current almost always.
+[[gnu::noinline]] inline bool renew_call_site(CallSite& c, WorkspaceInfo* ws, uint64_t offset,
+                                              uint64_t now) {
     c.generation = 0;
     if (!hot::call_target(ws, offset, &c.target)) return false;
     c.results = int((c.target.word >> proctw::RETURNS_SHIFT) & proctw::COUNT_MASK);
@@ -998,6 +1021,18 @@ inline bool call_site_current(CallSite& c, WorkspaceInfo* ws, const hot::GlobalR
     c.first = nullptr;
     c.generation = now;
     return true;
+}
+// The site's target, renewed when the record, its block or its type word
+// are not those it holds or code has changed since: false when the fast
+// call cannot run the record's procedure.
+[[gnu::always_inline]] inline bool call_site_current(CallSite& c, WorkspaceInfo* ws,
+                                                     const hot::GlobalRecords& globals,
+                                                     uint64_t offset, uint64_t now) {
+    const GlobalSymbolRecord* rec = globals.at(offset);
+    if (rec && rec == c.target.record && c.generation == now && rec->value.data == c.target.block &&
+        rec->value.type == c.target.word) [[likely]]
+        return true;
+    return renew_call_site(c, ws, offset, now);
 }
 
 // x % k for a remainder of an argument, with the divisor's factor (0 for
@@ -1041,31 +1076,38 @@ inline double argument_step(ArgOp op, double k, uint64_t factor, double x) {
                                                      const ValueDescriptor* stack,
                                                      const ValueDescriptor* slot, double& x) {
     if (p.op == ARG_AS_IS) return true;
-    if (p.op == ARG_PLUS) {
-        x += p.k;
-    } else if (p.op == ARG_MINUS) {
-        x -= p.k;
-    } else if (p.op == ARG_DOTMULT) {
-        x *= p.k;
-    } else {
-        // The product, quotient and remainder keep their left operand above
-        // the unwinding floor, and so does the negation its operand. (Two operators are held to it whichever they
-        // are: where it fails the words make the push, as they would.)
-        if (slot <= stack + int32_t(uint32_t(stack[0].count))) return false;
-        if (p.op == ARG_MULT)
-            x *= p.k;
-        else if (p.op == ARG_DIVIDE)
-            x /= p.k;
-        else if (p.op == ARG_NEGATE)
-            x = -x;
-        else if (const int32_t xi = _mm_cvttsd_si32(_mm_set_sd(x));
-                 p.op == ARG_MOD && p.factor && double(xi) == x) [[likely]]
-            // A whole 32-bit x by a factored divisor (`i % 100`): the
-            // multiply in line, the other remainders and the two operators
-            // out of line.
-            x = remainder_by(xi, p.factor, uint32_t(p.k));
+    // (The three operators that need no floor first, then the remainder by
+    // a factored divisor, the commonest of the others, before their chain.)
+    static_assert(ARG_PLUS < ARG_DOTMULT && ARG_MINUS < ARG_DOTMULT && ARG_DOTMULT < ARG_MULT &&
+                  ARG_DIVIDE > ARG_DOTMULT && ARG_MOD > ARG_DOTMULT && ARG_CHAINED > ARG_DOTMULT &&
+                  ARG_NEGATE > ARG_DOTMULT);
+    if (p.op <= ARG_DOTMULT) {
+        if (p.op == ARG_PLUS)
+            x += p.k;
+        else if (p.op == ARG_MINUS)
+            x -= p.k;
         else
-            x = argument_rest(p, x);
+            x *= p.k;
+        return true;
+    }
+    // The product, quotient and remainder keep their left operand above
+    // the unwinding floor, and so does the negation its operand. (Two
+    // operators are held to it whichever they are: where it fails the words
+    // make the push, as they would.)
+    if (slot <= stack + int32_t(uint32_t(stack[0].count))) return false;
+    if (p.op == ARG_MOD && p.factor) [[likely]] {
+        // A whole 32-bit x by a factored divisor (`i % 100`): the multiply
+        // in line, the other remainders and the two operators out of line.
+        const int32_t xi = _mm_cvttsd_si32(_mm_set_sd(x));
+        x = double(xi) == x ? remainder_by(xi, p.factor, uint32_t(p.k)) : argument_rest(p, x);
+    } else if (p.op == ARG_MULT) {
+        x *= p.k;
+    } else if (p.op == ARG_DIVIDE) {
+        x /= p.k;
+    } else if (p.op == ARG_NEGATE) {
+        x = -x;
+    } else {
+        x = argument_rest(p, x);
     }
     return true;
 }
@@ -1083,29 +1125,40 @@ inline double argument_step(ArgOp op, double k, uint64_t factor, double x) {
                                                  ValueDescriptor* slot) {
     // Tests in the order of the kinds' frequency: a predicted branch each,
     // where a table jump costs more than the push itself.
+    // The value is made in a register and stored once: an operator on the
+    // slot's own field would wait on the store of the value just made.
     const ValueDescriptor* value;
+    double x;
     if (p.kind == ARG_LOCAL) {
         if (type_code(value = locals + p.source) != SCALAR) return false;
         hot::put_scalar(slot, value);
         if (value_owns_data(slot)) return false;
         slot->data = nullptr;
+        x = value->inl.d;
     } else if (p.kind == ARG_GLOBAL) {
         // (decode_argument made the offset a whole record's.)
         if (!(value = globals.record_value(p.source)) || type_code(value) != SCALAR) return false;
         hot::put_scalar(slot, value);
         if (value_owns_data(slot)) return false;
         slot->data = nullptr;
+        x = value->inl.d;
     } else if (p.kind == ARG_ITERVAL) {
         slot->type = tw::SCALAR_WORD;
-        slot->inl.d = ctx->for_table && p.source < uint32_t(FOR_LOOP_TABLE_ENTRIES)
-                          ? ctx->for_table[p.source].counter
-                          : -1.0;
+        x = ctx->for_table && p.source < uint32_t(FOR_LOOP_TABLE_ENTRIES)
+                ? ctx->for_table[p.source].counter
+                : -1.0;
     } else {
         slot->type = tw::SCALAR_WORD;
         slot->inl.d = p.k;
         return true;
     }
-    return argument_operator(p, stack, slot, slot->inl.d);
+    if (p.op == ARG_AS_IS) {
+        slot->inl.d = x;
+        return true;
+    }
+    if (!argument_operator(p, stack, slot, x)) return false;
+    slot->inl.d = x;
+    return true;
 }
 
 // The value that make_argument would make of p in slot, without writing
