@@ -256,12 +256,13 @@ QFont numbersFont(const qwtGraph* g) {
 // The tick numbers of the three axes: five along x and along the depth
 // axis on the floor's front edges, five heights to the left of the box's
 // leftmost vertical edge. A number that would leave the area is moved back
-// into it; one that would cover a number already placed is moved a little
-// away, or else left out: heights first, then x, then depth, and along an
-// axis its two ends before the numbers between them. An axis seen end on (looked along, as the
-// depth axis from the front or the heights from above) keeps at most one
-// place for its numbers: it shows none, since a single number there tells
-// nothing.
+// into it; one that would cover another axis's number is moved a little
+// away, or else left out, and one too close to its own axis's numbers is
+// left out: heights first, then x, then depth, and along an axis its two
+// ends before the numbers between them. An axis seen end on
+// (looked along, as the depth axis from the front or the heights from
+// above) shows no numbers, and neither does one left with a single number:
+// one alone tells nothing.
 QList<SurfacePainter::TickLabel> labelsOf(const Frame& f, const QFontMetricsF& metrics) {
     struct Candidate {
         QRectF box;
@@ -302,25 +303,28 @@ QList<SurfacePainter::TickLabel> labelsOf(const Frame& f, const QFontMetricsF& m
     };
     QList<SurfacePainter::TickLabel> placed;
     static const int order[5] = {0, 4, 2, 1, 3};
+    auto clear = [](const QList<SurfacePainter::TickLabel>& labels, const QRectF& box) {
+        return std::none_of(labels.begin(), labels.end(), [&](const SurfacePainter::TickLabel& l) {
+            return l.box.intersects(box);
+        });
+    };
     for (const std::vector<Candidate>& axis : axes) {
+        // The ends of an axis seen end on fall within a number's height.
+        const QPointF span = axis.back().box.center() - axis.front().box.center();
+        if (std::hypot(span.x(), span.y()) < axis.front().box.height()) continue;
         QList<SurfacePainter::TickLabel> kept;
         for (int k : order) {
             const Candidate& c = axis[size_t(k)];
             if (c.box.width() > bounds.width() || c.box.height() > bounds.height()) continue;
-            auto free = [&](const QRectF& box) {
-                auto covers = [&](const SurfacePainter::TickLabel& l) {
-                    return l.box.intersects(box);
-                };
-                return std::none_of(placed.begin(), placed.end(), covers) &&
-                       std::none_of(kept.begin(), kept.end(), covers);
-            };
-            // Its own place, else a little above, below, left or right of
-            // it.
+            // Numbers of one axis too close together are left out; one that
+            // would cover another axis's number moves a little above, below,
+            // left or right of its place.
+            if (!clear(kept, inside(c.box))) continue;
             const double w = c.box.width() * 0.6, h = c.box.height() * 0.6;
             for (const QPointF shift :
                  {QPointF(0, 0), QPointF(0, -h), QPointF(0, h), QPointF(-w, 0), QPointF(w, 0)}) {
                 const QRectF box = inside(c.box.translated(shift));
-                if (!free(box)) continue;
+                if (!clear(placed, box) || !clear(kept, box)) continue;
                 kept.append({box, c.text, c.alignment});
                 break;
             }

@@ -176,6 +176,29 @@ class SurfacePainterTest : public QObject {
         QCOMPARE(texts, all);
     }
 
+    // An axis seen end on shows no numbers: one or two of them apart on one
+    // spot would read as a scale.
+    void endOnAxesShowNoNumbers_data() {
+        QTest::addColumn<int>("preset");
+        QTest::addColumn<QStringList>("absent");
+        const QStringList heights{"1.25", "2.5", "3.75", "5"}, depths{"-0.5", "0.5"};
+        QTest::newRow("front low: depth") << 0 << depths;
+        QTest::newRow("behind low: depth") << 9 << depths;
+        QTest::newRow("directly above: heights") << 16 << heights;
+        QTest::newRow("directly below: heights") << 23 << heights;
+    }
+    void endOnAxesShowNoNumbers() {
+        QFETCH(int, preset);
+        QFETCH(QStringList, absent);
+        Bowl bowl(preset);
+        SurfacePainter painter;
+        painter.loadGraph(&bowl.graph);
+        for (const QSize size : {QSize(260, 180), QSize(640, 400)})
+            for (const SurfacePainter::TickLabel& l :
+                 painter.tickLabels(QRectF(QPointF(0, 0), QSizeF(size))))
+                QVERIFY2(!absent.contains(l.text), qPrintable(l.text));
+    }
+
     // The picture itself: a patch of dark ink is never larger or inkier
     // than one number alone, at the views where an axis is seen end on
     // (the depth axis from the front, the heights from above and below)
