@@ -2,8 +2,9 @@
 # SIGTERM to the IDE while a document holds unsaved text goes the way of
 # Exit: the question "'FILE' has been modified. Do you want to save your
 # changes?" comes up and the IDE waits for it, the file untouched; Cancel
-# keeps the IDE and the text, a second SIGTERM asks again, and Save writes
-# what was typed before the IDE ends with status 0.
+# keeps the IDE and the text; a SIGTERM while Exit's own question is open
+# leaves that question to be answered; a later SIGTERM asks again, and
+# Save writes what was typed before the IDE ends with status 0.
 source "${ORVIK_SCREEN_LIB:?the screen tests run through ctest}"
 
 screen_fresh_home
@@ -39,6 +40,19 @@ xdotool key Escape
 sleep 2
 screen_ended "$ide" && screen_fail "the IDE ended after Cancel"
 question_open && screen_fail "the question stayed after Cancel"
+
+# A SIGTERM while Exit's question is open (Ctrl+Q) is part of that close:
+# the question stays for an answer, the IDE and the text with it.
+screen_click "$window" 700 200
+screen_key "$window" ctrl+q
+screen_poll 20 question_open || screen_fail "Ctrl+Q with unsaved text brought up no question"
+kill -TERM "$ide"
+sleep 3
+screen_ended "$ide" && screen_fail "SIGTERM over Exit's question ended the IDE unanswered: $(cat prog.ov)"
+question_open || screen_fail "SIGTERM over Exit's question took the question away"
+xdotool key Escape
+sleep 2
+screen_ended "$ide" && screen_fail "the IDE ended after Cancel of Exit's question"
 
 # A second SIGTERM asks again; Save (the focused button) writes the text and the IDE ends.
 kill -TERM "$ide"
