@@ -125,8 +125,22 @@ void surface(GraphicsContainer& c) {
 // print mode; cancelled there, nothing is printed and no preview opens.
 void printSurfaceCancelled(GraphicsContainer& c) {
     // A surface painted on the canvas prints as any canvas does, at the
-    // canvas's own size, with no export settings asked first.
-    if (paintedOnCanvas(c)) return;
+    // canvas's own size: the print preview comes at once, with no export
+    // settings asked first.
+    if (paintedOnCanvas(c)) {
+        QString first;
+        QTimer::singleShot(300, [&] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                first = w->metaObject()->className();
+                w->close();
+            }
+        });
+        c.print();
+        QTest::qWait(300);
+        screentest::expect(first == "QPrintPreviewDialog",
+                           "printing the painted surface opened " + first);
+        return;
+    }
     QString next;
     bool fitShown = false;
     QStringList laterModals;
