@@ -181,6 +181,166 @@ void SurfacePainter::paintEvent(QPaintEvent*) {
     paintSurface(&painter, QRectF(rect()));
 }
 
+namespace {
+
+// Where a surface goes inside a target rectangle: the title band, the
+// area below it, the camera and the scale that fits the box's eight
+// corners into the area.
+struct Frame {
+    QRectF area;
+    QRectF titleBand;
+    double yaw = 0, pitch = 0;
+    Camera camera{0, 0};
+    double scale = 1;
+    QPointF centre;
+    Extent ex, ey, ez;
+    double backX = 1, backY = 1, floor = -BOX_HEIGHT;
+
+    QPointF toScreen(double x, double depth, double height, double* distance = nullptr) const {
+        double u, v, d;
+        camera.project(x, depth, height, u, v, d);
+        if (distance) *distance = d;
+        return QPointF(centre.x() + u * scale, centre.y() - v * scale);
+    }
+};
+
+Frame frameOf(const SurfacePainter& surface, const qwtGraph* g, const QRectF& target) {
+    Frame f;
+    f.area = target;
+    if (!GraphPreferencesData::fromEncoding(g->title.text).isEmpty()) {
+        QFont font = GraphicsUtil::parseFont(g->title.font);
+        if (GraphicsUtil::drawnFontSize(g->title.font.size) == 0) font.setPointSize(12);
+        const double h = QFontMetricsF(font).height() * 1.5;
+        f.titleBand = QRectF(target.left(), target.top(), target.width(), h);
+        f.area.setTop(f.area.top() + h);
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+        const Range r = surface.bounds(axis);
+        Extent& e = axis == 0 ? f.ex : axis == 1 ? f.ey : f.ez;
+        e.lo = r.min().value;
+        e.hi = r.max().value;
+    }
+    using P = GraphicsPropertyManager;
+    cameraAngles(P::readSetting(g, P::SurfaceCameraAngle, 0).toInt(), f.yaw, f.pitch);
+    f.camera = Camera(-f.yaw, f.pitch);
+    double umin = 1e300, umax = -1e300, vmin = 1e300, vmax = -1e300;
+    for (int corner = 0; corner < 8; ++corner) {
+        double u, v, d;
+        f.camera.project(corner & 1 ? 1 : -1, corner & 2 ? 1 : -1,
+                         corner & 4 ? BOX_HEIGHT : -BOX_HEIGHT, u, v, d);
+        umin = std::min(umin, u);
+        umax = std::max(umax, u);
+        vmin = std::min(vmin, v);
+        vmax = std::max(vmax, v);
+    }
+    const double margin = 0.12;
+    f.scale = std::max(0.0, std::min(f.area.width() * (1 - 2 * margin) / (umax - umin),
+                                     f.area.height() * (1 - 2 * margin) / (vmax - vmin)));
+    f.centre = QPointF(f.area.center().x() - (umax + umin) / 2 * f.scale,
+                       f.area.center().y() + (vmax + vmin) / 2 * f.scale);
+    double dummy, dx = 0, dy = 0;
+    f.camera.project(1, 0, 0, dummy, dummy, dx);
+    f.camera.project(0, 1, 0, dummy, dummy, dy);
+    f.backX = dx > 0 ? 1 : -1;
+    f.backY = dy > 0 ? 1 : -1;
+    f.floor = f.pitch >= 0 ? -BOX_HEIGHT : BOX_HEIGHT;
+    return f;
+}
+
+QFont numbersFont(const qwtGraph* g) {
+    QFont numbers = GraphicsUtil::parseFont(g->zAxis.numbers.font);
+    if (GraphicsUtil::drawnFontSize(g->zAxis.numbers.font.size) == 0) numbers.setPointSize(8);
+    return numbers;
+}
+
+// The tick numbers of the three axes: five along x and along the depth
+// axis on the floor's front edges, five heights to the left of the box's
+// leftmost vertical edge. A number that would leave the area is moved back
+// into it; one that would cover another axis's number is moved a little
+// away, or else left out, and one too close to its own axis's numbers is
+// left out: heights first, then x, then depth, and along an axis its two
+// ends before the numbers between them. An axis seen end on
+// (looked along, as the depth axis from the front or the heights from
+// above) shows no numbers, and neither does one left with a single number:
+// one alone tells nothing.
+QList<SurfacePainter::TickLabel> labelsOf(const Frame& f, const QFontMetricsF& metrics) {
+    struct Candidate {
+        QRectF box;
+        QString text;
+        Qt::Alignment alignment;
+    };
+    auto centred = [&](const QPointF& at, const QString& text) {
+        const double w = metrics.horizontalAdvance(text) + 4, h = metrics.height();
+        return Candidate{QRectF(at.x() - w / 2, at.y() - h / 2, w, h), text, Qt::AlignCenter};
+    };
+    std::vector<Candidate> axes[3];
+    for (int k = 0; k <= 4; ++k) {
+        const double t = -1 + k * 0.5;
+        axes[1].push_back(centred(f.toScreen(t, -f.backY * 1.2, f.floor),
+                                  number(f.ex.lo + (f.ex.hi - f.ex.lo) * k / 4)));
+        axes[2].push_back(centred(f.toScreen(-f.backX * 1.2, t, f.floor),
+                                  number(f.ey.lo + (f.ey.hi - f.ey.lo) * k / 4)));
+    }
+    double edgeX = 1, edgeY = 1;
+    for (double cx : {-1.0, 1.0})
+        for (double cy : {-1.0, 1.0})
+            if (f.toScreen(cx, cy, 0).x() < f.toScreen(edgeX, edgeY, 0).x()) {
+                edgeX = cx;
+                edgeY = cy;
+            }
+    for (int k = 0; k <= 4; ++k) {
+        const QPointF at = f.toScreen(edgeX, edgeY, -BOX_HEIGHT + k * 0.5 * BOX_HEIGHT);
+        const QString text = number(f.ez.lo + (f.ez.hi - f.ez.lo) * k / 4);
+        const double w = metrics.horizontalAdvance(text) + 4, h = metrics.height();
+        axes[0].push_back(Candidate{QRectF(at.x() - w - 8, at.y() - h / 2, w, h), text,
+                                    Qt::AlignRight | Qt::AlignVCenter});
+    }
+    const QRectF bounds = f.area;
+    auto inside = [&](QRectF box) {
+        box.moveLeft(std::max(bounds.left(), std::min(box.left(), bounds.right() - box.width())));
+        box.moveTop(std::max(bounds.top(), std::min(box.top(), bounds.bottom() - box.height())));
+        return box;
+    };
+    QList<SurfacePainter::TickLabel> placed;
+    static const int order[5] = {0, 4, 2, 1, 3};
+    auto clear = [](const QList<SurfacePainter::TickLabel>& labels, const QRectF& box) {
+        return std::none_of(labels.begin(), labels.end(), [&](const SurfacePainter::TickLabel& l) {
+            return l.box.intersects(box);
+        });
+    };
+    for (const std::vector<Candidate>& axis : axes) {
+        // The ends of an axis seen end on fall within a number's height.
+        const QPointF span = axis.back().box.center() - axis.front().box.center();
+        if (std::hypot(span.x(), span.y()) < axis.front().box.height()) continue;
+        QList<SurfacePainter::TickLabel> kept;
+        for (int k : order) {
+            const Candidate& c = axis[size_t(k)];
+            if (c.box.width() > bounds.width() || c.box.height() > bounds.height()) continue;
+            // Numbers of one axis too close together are left out; one that
+            // would cover another axis's number moves a little above, below,
+            // left or right of its place.
+            if (!clear(kept, inside(c.box))) continue;
+            const double w = c.box.width() * 0.6, h = c.box.height() * 0.6;
+            for (const QPointF shift :
+                 {QPointF(0, 0), QPointF(0, -h), QPointF(0, h), QPointF(-w, 0), QPointF(w, 0)}) {
+                const QRectF box = inside(c.box.translated(shift));
+                if (!clear(placed, box) || !clear(kept, box)) continue;
+                kept.append({box, c.text, c.alignment});
+                break;
+            }
+        }
+        if (kept.size() >= 2) placed += kept;
+    }
+    return placed;
+}
+
+} // namespace
+
+QList<SurfacePainter::TickLabel> SurfacePainter::tickLabels(const QRectF& target) const {
+    if (!record || target.isEmpty()) return {};
+    return labelsOf(frameOf(*this, record, target), QFontMetricsF(numbersFont(record)));
+}
+
 void SurfacePainter::paintSurface(QPainter* painter, const QRectF& target) const {
     if (!painter || target.isEmpty()) return;
     const qwtGraph* g = record;
@@ -193,64 +353,26 @@ void SurfacePainter::paintSurface(QPainter* painter, const QRectF& target) const
         return;
     }
 
-    QRectF area = target;
+    const Frame frame = frameOf(*this, g, target);
     const QString title = GraphPreferencesData::fromEncoding(g->title.text);
     if (!title.isEmpty()) {
         QFont font = GraphicsUtil::parseFont(g->title.font);
         if (GraphicsUtil::drawnFontSize(g->title.font.size) == 0) font.setPointSize(12);
         painter->setFont(font);
         painter->setPen(GraphicsUtil::getColor(g->title.color, Qt::black));
-        const double h = QFontMetricsF(font).height() * 1.5;
-        painter->drawText(QRectF(target.left(), target.top(), target.width(), h), Qt::AlignCenter,
-                          title);
-        area.setTop(area.top() + h);
+        painter->drawText(frame.titleBand, Qt::AlignCenter, title);
     }
-
-    Extent ex, ey, ez;
-    for (int axis = 0; axis < 3; ++axis) {
-        const Range r = bounds(axis);
-        Extent& e = axis == 0 ? ex : axis == 1 ? ey : ez;
-        e.lo = r.min().value;
-        e.hi = r.max().value;
-    }
-    using P = GraphicsPropertyManager;
-    double yaw, pitch;
-    cameraAngles(P::readSetting(g, P::SurfaceCameraAngle, 0).toInt(), yaw, pitch);
-    const Camera camera(-yaw, pitch);
-
-    // The scale that fits the box's eight corners into the area.
-    double umin = 1e300, umax = -1e300, vmin = 1e300, vmax = -1e300;
-    for (int corner = 0; corner < 8; ++corner) {
-        double u, v, d;
-        camera.project(corner & 1 ? 1 : -1, corner & 2 ? 1 : -1,
-                       corner & 4 ? BOX_HEIGHT : -BOX_HEIGHT, u, v, d);
-        umin = std::min(umin, u);
-        umax = std::max(umax, u);
-        vmin = std::min(vmin, v);
-        vmax = std::max(vmax, v);
-    }
-    const double margin = 0.12;
-    const double scale = std::min(area.width() * (1 - 2 * margin) / (umax - umin),
-                                  area.height() * (1 - 2 * margin) / (vmax - vmin));
-    const QPointF centre(area.center().x() - (umax + umin) / 2 * scale,
-                         area.center().y() + (vmax + vmin) / 2 * scale);
-    auto toScreen = [&](double x, double depth, double height, double* distance = nullptr) {
-        double u, v, d;
-        camera.project(x, depth, height, u, v, d);
-        if (distance) *distance = d;
-        return QPointF(centre.x() + u * scale, centre.y() - v * scale);
+    const Extent &ex = frame.ex, &ey = frame.ey, &ez = frame.ez;
+    auto toScreen = [&frame](double x, double depth, double height, double* distance = nullptr) {
+        return frame.toScreen(x, depth, height, distance);
     };
+    const double backX = frame.backX, backY = frame.backY, floor = frame.floor;
 
     // The floor and the two walls behind the surface, with five grid lines
     // along each axis, and the numbers of the axes along the front edges.
     const QColor gridColour =
         GraphicsUtil::getColor(g->zAxis.gridLine.color, QColor(190, 190, 190));
     const QColor textColour = GraphicsUtil::getColor(g->zAxis.label.color, Qt::black);
-    double dummy, dx = 0, dy = 0;
-    camera.project(1, 0, 0, dummy, dummy, dx);
-    camera.project(0, 1, 0, dummy, dummy, dy);
-    const double backX = dx > 0 ? 1 : -1, backY = dy > 0 ? 1 : -1;
-    const double floor = pitch >= 0 ? -BOX_HEIGHT : BOX_HEIGHT;
     painter->setPen(QPen(gridColour, 1));
     for (int k = 0; k <= 4; ++k) {
         const double t = -1 + k * 0.5;
@@ -262,35 +384,11 @@ void SurfacePainter::paintSurface(QPainter* painter, const QRectF& target) const
         painter->drawLine(toScreen(backX, t, -BOX_HEIGHT), toScreen(backX, t, BOX_HEIGHT));
         painter->drawLine(toScreen(t, backY, -BOX_HEIGHT), toScreen(t, backY, BOX_HEIGHT));
     }
-    QFont numbers = GraphicsUtil::parseFont(g->zAxis.numbers.font);
-    if (GraphicsUtil::drawnFontSize(g->zAxis.numbers.font.size) == 0) numbers.setPointSize(8);
+    const QFont numbers = numbersFont(g);
     painter->setFont(numbers);
     painter->setPen(textColour);
-    const QFontMetricsF metrics(numbers);
-    auto label = [&](const QPointF& at, const QString& text) {
-        const double w = metrics.horizontalAdvance(text) + 4, h = metrics.height();
-        painter->drawText(QRectF(at.x() - w / 2, at.y() - h / 2, w, h), Qt::AlignCenter, text);
-    };
-    for (int k = 0; k <= 4; ++k) {
-        const double t = -1 + k * 0.5;
-        label(toScreen(t, -backY * 1.2, floor), number(ex.lo + (ex.hi - ex.lo) * k / 4));
-        label(toScreen(-backX * 1.2, t, floor), number(ey.lo + (ey.hi - ey.lo) * k / 4));
-    }
-    // The heights to the left of the leftmost vertical edge of the box.
-    double edgeX = 1, edgeY = 1;
-    for (double cx : {-1.0, 1.0})
-        for (double cy : {-1.0, 1.0})
-            if (toScreen(cx, cy, 0).x() < toScreen(edgeX, edgeY, 0).x()) {
-                edgeX = cx;
-                edgeY = cy;
-            }
-    for (int k = 0; k <= 4; ++k) {
-        const QPointF at = toScreen(edgeX, edgeY, -BOX_HEIGHT + k * 0.5 * BOX_HEIGHT);
-        const QString text = number(ez.lo + (ez.hi - ez.lo) * k / 4);
-        const double w = metrics.horizontalAdvance(text) + 4, h = metrics.height();
-        painter->drawText(QRectF(at.x() - w - 8, at.y() - h / 2, w, h),
-                          Qt::AlignRight | Qt::AlignVCenter, text);
-    }
+    for (const TickLabel& l : labelsOf(frame, QFontMetricsF(numbers)))
+        painter->drawText(l.box, int(l.alignment), l.text);
 
     // The cells of every grid, far ones first.
     QList<QColor> colours = GraphicsUtil::getContourColors(g, Qt::black);

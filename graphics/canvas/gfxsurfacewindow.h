@@ -18,6 +18,15 @@ class SurfacePainter : public QWidget, public IOVChart {
 
     // The surface, its box and its title drawn into the target rectangle.
     void paintSurface(QPainter* painter, const QRectF& target) const;
+    // A tick number of an axis as it is drawn into a target rectangle.
+    struct TickLabel {
+        QRectF box;
+        QString text;
+        Qt::Alignment alignment;
+    };
+    // The tick numbers that paintSurface draws into that target: none
+    // covers another, each inside the plot's area.
+    QList<TickLabel> tickLabels(const QRectF& target) const;
     // The extent of the surfaces' grids along x, y (depth) and z (height),
     // widened to the record's axis ranges.
     Range bounds(int axis) const;

@@ -209,10 +209,21 @@ GfxWindow* GraphicsContainer::addGraph(const qwtGraph* graph, const SceneSetting
         return window;
     }
     if (surface()) delete takeCentralWidget();
+    // A surface painted on the canvas (where no OpenGL surface can be made)
+    // fills the container alone as well: it starts a fresh canvas, and so
+    // does the next graph after it. One read back from a graph file keeps
+    // the place the file gives it.
+    const bool paintedSurface = qobject_cast<GfxSurfaceWindow*>(window) != nullptr;
+    if (!settings && (paintedSurface || qobject_cast<GfxSurfaceWindow*>(last2DWindow())))
+        delete takeCentralWidget();
     OVGraphicsView* canvas = view();
     if (!canvas) canvas = create2DView();
     applyCanvasSize(canvas, graph);
     OVGraphicsScene* scene = canvas->graphicsScene();
+    // Around the painted surface the canvas shows the graph's background,
+    // as the whole OpenGL window does.
+    if (paintedSurface && !settings)
+        scene->setBackgroundBrush(GraphicsUtil::getColor(graph->bkgColor, Qt::white));
     OVProxyWidget* item = nullptr;
     if (settings) {
         scene->setTempFileOptions(settings);
@@ -223,9 +234,12 @@ GfxWindow* GraphicsContainer::addGraph(const qwtGraph* graph, const SceneSetting
     } else {
         scene->setLoadingFile(false);
         scene->currentItem = nullptr;
-        item = scene->addGraphicItem(window, OVProxyWidget::GraphItem,
-                                     QPointF(graph->layoutX, graph->layoutY),
-                                     QSizeF(graph->layoutWidth, graph->layoutHeight));
+        item = paintedSurface
+                   ? scene->addGraphicItem(window, OVProxyWidget::GraphItem, QPointF(0, 0),
+                                           QSizeF(1, 1))
+                   : scene->addGraphicItem(window, OVProxyWidget::GraphItem,
+                                           QPointF(graph->layoutX, graph->layoutY),
+                                           QSizeF(graph->layoutWidth, graph->layoutHeight));
     }
     // A pan or a zoom moves the data under the annotations pinned to it:
     // the item's layout re-places them on their points.

@@ -149,14 +149,17 @@ int orvikMain(int argc, char** argv, const OrvikStartHook& started) {
     if (started) started(window);
     // An end asked by a signal goes the way of the Exit command; a request
     // that comes while that close path runs (a question about a modified
-    // document open) is part of the same one. Once the window has closed,
-    // every event loop ends, also that of a dialog still open, which would
-    // otherwise keep the process after its window.
+    // document open, asked for the signal or for Exit) is part of the same
+    // one. Once the window has closed, every event loop ends, also that of a
+    // dialog still open, which would otherwise keep the process after its
+    // window. A close asked while one is under way answers true at once
+    // with the window still shown: ending the loops then would end the
+    // question unanswered and lose the unsaved text.
     auto closing = std::make_shared<bool>(false);
     QObject::connect(ending, &TerminationSignals::requested, &window, [&window, closing] {
         if (*closing) return;
         *closing = true;
-        if (window.close()) QCoreApplication::quit();
+        if (window.close() && !window.isVisible()) QCoreApplication::quit();
         *closing = false;
     });
     ending->listen();

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "canvas/gfx3dwindow.h"
+#include "canvas/gfxsurfacewindow.h"
 #include "canvas/gfxwindowhrx.h"
 #include "container/graphexportdialog.h"
 #include "container/graphicscontainer.h"
@@ -77,16 +78,30 @@ void pictures(GraphicsContainer& c, const QTemporaryDir& dir) {
     screentest::expectRegion(exported, QRect(1240, 600, 240, 200), QColor(0, 0, 0), 0, 0.9);
 }
 
+// Where OpenGL 2.1 is missing (Xvfb's Mesa told to report less, the offscreen
+// platform) the surface is painted on a canvas of its own instead of the
+// OpenGL window; either way it fills the container alone.
+bool paintedOnCanvas(const GraphicsContainer& c) {
+    return !c.is3D() && qobject_cast<GfxSurfaceWindow*>(c.lastWindow());
+}
+
 void surface(GraphicsContainer& c) {
     QSignalSpy added(&c, &GraphicsContainer::graphAdded);
     SurfaceRecord record;
     GfxWindow* window = c.addGraph(&record.graph);
-    screentest::expect(window && c.is3D() && c.surface() == window,
-                       "the surface record did not replace the canvas");
-    screentest::expect(!c.view(), "the canvas outlived the surface");
+    screentest::expect(window != nullptr, "the surface record made no window");
+    if (qobject_cast<GfxSurfaceWindow*>(window)) {
+        screentest::expect(c.view() && c.view()->proxyItems(OVProxyWidget::GraphItem).size() == 1,
+                           "the painted surface does not stand alone on a fresh canvas");
+        screentest::expect(c.view()->proxyItems(OVProxyWidget::ShapeItem).isEmpty(),
+                           "the rectangle of the earlier canvas stayed beside the surface");
+    } else {
+        screentest::expect(c.is3D() && c.surface() == window,
+                           "the surface record did not replace the canvas");
+        screentest::expect(!c.view(), "the canvas outlived the surface");
+    }
     screentest::expect(added.count() == 1, "graphAdded was not emitted once");
-    screentest::expect(!c.last2DWindow() && c.lastWindow() == window,
-                       "the surface is not the last window");
+    screentest::expect(c.lastWindow() == window, "the surface is not the last window");
     screentest::expect(c.canAdd(&record.graph), "a surface may not join the surface");
     QApplication::processEvents();
     const QImage shown = screentest::shot(&c, "container_surface");
@@ -109,6 +124,23 @@ void surface(GraphicsContainer& c) {
 // Printing a surface first asks for its size in the export settings, in
 // print mode; cancelled there, nothing is printed and no preview opens.
 void printSurfaceCancelled(GraphicsContainer& c) {
+    // A surface painted on the canvas prints as any canvas does, at the
+    // canvas's own size: the print preview comes at once, with no export
+    // settings asked first.
+    if (paintedOnCanvas(c)) {
+        QString first;
+        QTimer::singleShot(300, [&] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                first = w->metaObject()->className();
+                w->close();
+            }
+        });
+        c.print();
+        QTest::qWait(300);
+        screentest::expect(first == "QPrintPreviewDialog",
+                           "printing the painted surface opened " + first);
+        return;
+    }
     QString next;
     bool fitShown = false;
     QStringList laterModals;
