@@ -21,6 +21,7 @@
 #include "executer/executer_handlers.h"
 #include "name_tables.h"
 #include "opcodes.h"
+#include "profiler.h"
 
 namespace decoded {
 
@@ -493,6 +494,12 @@ class Translator {
         out->loops_back = back;
         out->counted_files = files;
         out->counted_file = file;
+        out->counted_called = out->counted && back;
+        out->to_profiled = reinterpret_cast<const char*>(out->profiled.data()) -
+                           reinterpret_cast<const char*>(out->entries.data());
+        out->profiled_markers =
+            out->markers.size() <= UINT32_MAX ? uint32_t(out->markers.size()) : 0;
+        out->lines_set = profiler_block_set(out);
     }
 
     // The operator of E_ITERVAL_K and E_ITERVAL_PAIR that word is, or -1.

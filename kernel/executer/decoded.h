@@ -651,6 +651,17 @@ struct Block {
     // The compares and returns that the block's first entries make of a
     // procedure's parameters, if any (GuardedLeaf).
     GuardedLeaf guarded;
+    // What a profiled run's frame call into the block reads, found once the
+    // profiled table is made: the distance from an entry's address to its
+    // ProfiledEntry's, the number of markers (0 when there are none, or more
+    // than a thread's table of line records holds), the pair of a thread
+    // record's tables where the block's lies (profiler_block_set), and
+    // whether the call counts the block's entries (counted, with a loop:
+    // loops_back).
+    ptrdiff_t to_profiled = 0;
+    uint32_t profiled_markers = 0;
+    uint32_t lines_set = 0;
+    bool counted_called = false;
 
     const Entry* entry_at(const char* pc) const {
         const size_t at = size_t(pc - block);
