@@ -458,6 +458,13 @@ class Translator {
             const int32_t jump_last = pe.jump_count ? int32_t(pe.jump + pe.jump_count - 1) : -1;
             pe.last_marker = flow_last >= 0 ? flow_last : jump_last;
             pe.same_runs = k > 0 && pe.flow == pe.jump && pe.flow_count == pe.jump_count;
+            const auto files = [&](uint32_t at, unsigned n) {
+                for (; n; --n, ++at)
+                    if (out->markers[at].has_file) return uint8_t(1);
+                return uint8_t(0);
+            };
+            pe.flow_files = files(pe.flow, pe.flow_count);
+            pe.jump_files = files(pe.jump, pe.jump_count);
             // (Entry 0 is never flowed to: its jump's run is its only one.)
             if (k > 0 && (flow_last < 0) != (jump_last < 0)) counted = false;
             if (flow_last >= 0 && jump_last >= 0 &&

@@ -538,6 +538,8 @@ struct Marker {
 // index and last_marker the index of the last marker of its runs (both
 // runs end on it), or -1 when it passes none; same_runs says that its two
 // runs are one, so that its counts need not tell a jump from a flow.
+// flow_files and jump_files say whether a marker of either run is a file
+// marker (a run without one keeps the file that is current).
 struct ProfiledEntry {
     uint32_t flow;
     uint32_t jump;
@@ -550,7 +552,9 @@ struct ProfiledEntry {
     const void* counted_handler;
     uint32_t index;
     int32_t last_marker;
-    char room[32];
+    uint8_t flow_files;
+    uint8_t jump_files;
+    char room[30];
 };
 static_assert(sizeof(ProfiledEntry) == sizeof(Entry));
 

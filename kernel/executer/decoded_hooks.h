@@ -281,21 +281,47 @@ profiled_markers(ExecContext* ctx, const Block* d, uint32_t at, unsigned n, cons
 // no time of their own. A table's record of a marker is of the marker's
 // line (the table is the block's own, made empty for it), so that only the
 // file of a marker that sets none is compared: the one the run made current.
-// A run of one marker (most runs: a statement's line) takes no loop.
+// A run of one marker (most runs: a statement's line) takes no loop, and
+// one that its caller knows to have no file marker (files false, as the
+// ProfiledEntry's flow_files and jump_files say) reads no marker: its
+// record's file is the current one.
 // (n > 0: every caller runs a run of markers only where it has one.)
 template <class Hooks>
 [[gnu::always_inline]] inline void
 profiled_marker_run(ExecContext* ctx, const Block* d, uint32_t at, unsigned n,
-                    const char* first_word, const ProfiledWay& way) {
+                    const char* first_word, const ProfiledWay& way, bool files = true) {
     if (n == 1 && way.lines) [[likely]] {
-        const Marker& m = d->markers.data()[at];
         ProfileLineRecord* const l = way.lines[at];
-        const uint32_t file = m.has_file ? m.file : ctx->file_id;
-        if (l && l->file_id == file) [[likely]] {
-            ++l->hits;
-            ctx->file_id = file;
-            ctx->line = l->line;
-            profiler_line_run_end(way.record, l, 1);
+        if (!files) {
+            if (l && l->file_id == ctx->file_id) [[likely]] {
+                ++l->hits;
+                ctx->line = l->line;
+                profiler_line_run_end(way.record, l, 1);
+                return;
+            }
+        } else {
+            const Marker& m = d->markers.data()[at];
+            const uint32_t file = m.has_file ? m.file : ctx->file_id;
+            if (l && l->file_id == file) [[likely]] {
+                ++l->hits;
+                ctx->file_id = file;
+                ctx->line = l->line;
+                profiler_line_run_end(way.record, l, 1);
+                return;
+            }
+        }
+    } else if (n == 2 && !files && way.lines) {
+        // (A statement's line after one that runs nothing: an else's, an
+        // endif's, a local's. Where a record is not found, both go the
+        // general way below.)
+        ProfileLineRecord* const a = way.lines[at];
+        ProfileLineRecord* const b = way.lines[at + 1];
+        const uint32_t file = ctx->file_id;
+        if (a && b && a->file_id == file && b->file_id == file) [[likely]] {
+            ++a->hits;
+            ++b->hits;
+            ctx->line = b->line;
+            profiler_line_run_end(way.record, b, 2);
             return;
         }
     } else if (way.lines) [[likely]] {
@@ -682,12 +708,13 @@ profiled_enter(ExecContext* ctx, const Block* d, const Entry* base, const Entry*
         if ((d->counted || (d->counted_leaves && run_start)) && way.lines)
             counted_start(ctx, d, way);
     } else if (e == last + 1) {
-        if (pe.flow_count) profiled_marker_run<Hooks>(ctx, d, pe.flow, pe.flow_count, nullptr, way);
+        if (pe.flow_count)
+            profiled_marker_run<Hooks>(ctx, d, pe.flow, pe.flow_count, nullptr, way, pe.flow_files);
     } else if (pe.jump_count &&
                (!Called || pe.jump_count != 2 || !profiled_marker_pair(ctx, d, pe.jump, way))) {
         profiled_marker_run<Hooks>(
             ctx, d, pe.jump, pe.jump_count,
-            last->op == E_ITERATE || last->op == E_GOTO ? last->word : nullptr, way);
+            last->op == E_ITERATE || last->op == E_GOTO ? last->word : nullptr, way, pe.jump_files);
     }
     if (const void* h = pe.handler) [[likely]]
         return h;

@@ -351,9 +351,11 @@ extern ProfilerSessionClock g_profiler_session_clock;
 // records on the counter's clock) rather than the session clock.
 extern bool g_profiler_fast_counter;
 // The inline path's clock reading.
+// (The session clock is the common one: profrun's own sessions take it.)
 [[gnu::always_inline]] inline uint64_t profiler_fast_now() {
 #if defined(__x86_64__)
-    if (g_profiler_fast_counter) return __builtin_ia32_rdtsc();
+    if (g_profiler_fast_counter) [[unlikely]]
+        return __builtin_ia32_rdtsc();
 #endif
     return g_profiler_session_clock.ticks.load(std::memory_order_relaxed);
 }
@@ -377,8 +379,9 @@ void profiler_line_slot(ProfilerThreadRecord* r, uint32_t file_id, uint32_t line
                                                         ProfileLineRecord* l) {
     ProfileLineRecord* running = r->pending_record;
     if (l != running) {
+        // (Most switches fall between two ticks: the reading is the start.)
         const uint64_t now = profiler_fast_now();
-        if (now != r->pending_start) {
+        if (now != r->pending_start) [[unlikely]] {
             if (running) running->cumulative_ns += now - r->pending_start;
             r->pending_start = now;
         }
