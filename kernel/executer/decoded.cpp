@@ -21,6 +21,7 @@
 #include "executer/executer_handlers.h"
 #include "name_tables.h"
 #include "opcodes.h"
+#include "profiler.h"
 
 namespace decoded {
 
@@ -457,6 +458,13 @@ class Translator {
             const int32_t jump_last = pe.jump_count ? int32_t(pe.jump + pe.jump_count - 1) : -1;
             pe.last_marker = flow_last >= 0 ? flow_last : jump_last;
             pe.same_runs = k > 0 && pe.flow == pe.jump && pe.flow_count == pe.jump_count;
+            const auto files = [&](uint32_t at, unsigned n) {
+                for (; n; --n, ++at)
+                    if (out->markers[at].has_file) return uint8_t(1);
+                return uint8_t(0);
+            };
+            pe.flow_files = files(pe.flow, pe.flow_count);
+            pe.jump_files = files(pe.jump, pe.jump_count);
             // (Entry 0 is never flowed to: its jump's run is its only one.)
             if (k > 0 && (flow_last < 0) != (jump_last < 0)) counted = false;
             if (flow_last >= 0 && jump_last >= 0 &&
@@ -493,6 +501,12 @@ class Translator {
         out->loops_back = back;
         out->counted_files = files;
         out->counted_file = file;
+        out->counted_called = out->counted && back;
+        out->to_profiled = reinterpret_cast<const char*>(out->profiled.data()) -
+                           reinterpret_cast<const char*>(out->entries.data());
+        out->profiled_markers =
+            out->markers.size() <= UINT32_MAX ? uint32_t(out->markers.size()) : 0;
+        out->lines_set = profiler_block_set(out);
     }
 
     // The operator of E_ITERVAL_K and E_ITERVAL_PAIR that word is, or -1.

@@ -538,6 +538,8 @@ struct Marker {
 // index and last_marker the index of the last marker of its runs (both
 // runs end on it), or -1 when it passes none; same_runs says that its two
 // runs are one, so that its counts need not tell a jump from a flow.
+// flow_files and jump_files say whether a marker of either run is a file
+// marker (a run without one keeps the file that is current).
 struct ProfiledEntry {
     uint32_t flow;
     uint32_t jump;
@@ -550,7 +552,9 @@ struct ProfiledEntry {
     const void* counted_handler;
     uint32_t index;
     int32_t last_marker;
-    char room[32];
+    uint8_t flow_files;
+    uint8_t jump_files;
+    char room[30];
 };
 static_assert(sizeof(ProfiledEntry) == sizeof(Entry));
 
@@ -651,6 +655,17 @@ struct Block {
     // The compares and returns that the block's first entries make of a
     // procedure's parameters, if any (GuardedLeaf).
     GuardedLeaf guarded;
+    // What a profiled run's frame call into the block reads, found once the
+    // profiled table is made: the distance from an entry's address to its
+    // ProfiledEntry's, the number of markers (0 when there are none, or more
+    // than a thread's table of line records holds), the pair of a thread
+    // record's tables where the block's lies (profiler_block_set), and
+    // whether the call counts the block's entries (counted, with a loop:
+    // loops_back).
+    ptrdiff_t to_profiled = 0;
+    uint32_t profiled_markers = 0;
+    uint32_t lines_set = 0;
+    bool counted_called = false;
 
     const Entry* entry_at(const char* pc) const {
         const size_t at = size_t(pc - block);

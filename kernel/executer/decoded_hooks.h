@@ -20,7 +20,7 @@ namespace decoded {
 struct NoHooks {
     static constexpr bool collect = false;
     static void line(ExecContext*, const char*, const char*) {}
-    static void loop_values(unsigned) {}
+    static void loop_values(unsigned, ProfilerThreadRecord* = nullptr) {}
     static void call(WorkspaceInfo*, ExecContext*, int64_t, const char*) {}
     static void leave(WorkspaceInfo*, ExecContext*, int64_t) {}
 };
@@ -281,21 +281,47 @@ profiled_markers(ExecContext* ctx, const Block* d, uint32_t at, unsigned n, cons
 // no time of their own. A table's record of a marker is of the marker's
 // line (the table is the block's own, made empty for it), so that only the
 // file of a marker that sets none is compared: the one the run made current.
-// A run of one marker (most runs: a statement's line) takes no loop.
+// A run of one marker (most runs: a statement's line) takes no loop, and
+// one that its caller knows to have no file marker (files false, as the
+// ProfiledEntry's flow_files and jump_files say) reads no marker: its
+// record's file is the current one.
 // (n > 0: every caller runs a run of markers only where it has one.)
 template <class Hooks>
 [[gnu::always_inline]] inline void
 profiled_marker_run(ExecContext* ctx, const Block* d, uint32_t at, unsigned n,
-                    const char* first_word, const ProfiledWay& way) {
+                    const char* first_word, const ProfiledWay& way, bool files = true) {
     if (n == 1 && way.lines) [[likely]] {
-        const Marker& m = d->markers.data()[at];
         ProfileLineRecord* const l = way.lines[at];
-        const uint32_t file = m.has_file ? m.file : ctx->file_id;
-        if (l && l->file_id == file) [[likely]] {
-            ++l->hits;
-            ctx->file_id = file;
-            ctx->line = l->line;
-            profiler_line_run_end(way.record, l, 1);
+        if (!files) {
+            if (l && l->file_id == ctx->file_id) [[likely]] {
+                ++l->hits;
+                ctx->line = l->line;
+                profiler_line_run_end(way.record, l, 1);
+                return;
+            }
+        } else {
+            const Marker& m = d->markers.data()[at];
+            const uint32_t file = m.has_file ? m.file : ctx->file_id;
+            if (l && l->file_id == file) [[likely]] {
+                ++l->hits;
+                ctx->file_id = file;
+                ctx->line = l->line;
+                profiler_line_run_end(way.record, l, 1);
+                return;
+            }
+        }
+    } else if (n == 2 && !files && way.lines) {
+        // (A statement's line after one that runs nothing: an else's, an
+        // endif's, a local's. Where a record is not found, both go the
+        // general way below.)
+        ProfileLineRecord* const a = way.lines[at];
+        ProfileLineRecord* const b = way.lines[at + 1];
+        const uint32_t file = ctx->file_id;
+        if (a && b && a->file_id == file && b->file_id == file) [[likely]] {
+            ++a->hits;
+            ++b->hits;
+            ctx->line = b->line;
+            profiler_line_run_end(way.record, b, 2);
             return;
         }
     } else if (way.lines) [[likely]] {
@@ -350,10 +376,22 @@ profiled_marker_run(ExecContext* ctx, const Block* d, uint32_t at, unsigned n,
 }
 
 // The loop values counted, handed to the hooks (before a call, a return or
-// the run's end, so that they count for the procedure they ran in).
+// the run's end, so that they count for the procedure they ran in), with the
+// way's thread record where it holds one. Most often one hand-over of a few.
+template <class Hooks>
+[[gnu::noinline]] ORVIK_PROFILED_TEXT void profiled_flush_many(uint64_t n,
+                                                               ProfilerThreadRecord* held) {
+    for (; n; n -= std::min<uint64_t>(n, 1u << 30))
+        Hooks::loop_values(unsigned(std::min<uint64_t>(n, 1u << 30)), held);
+}
 template <class Hooks> [[gnu::always_inline]] inline void profiled_flush(ProfiledWay& way) {
-    for (; way.loops; way.loops -= std::min<uint64_t>(way.loops, 1u << 30))
-        Hooks::loop_values(unsigned(std::min<uint64_t>(way.loops, 1u << 30)));
+    if (const uint64_t n = way.loops) {
+        way.loops = 0;
+        if (n <= (1u << 30)) [[likely]]
+            Hooks::loop_values(unsigned(n), way.record);
+        else
+            profiled_flush_many<Hooks>(n, way.record);
+    }
 }
 
 // The first entry of a run, or the first after a call, a return or a block
@@ -434,22 +472,23 @@ template <class Hooks>
     if (!way.lines || first == call + 1) return;
     ProfileLineRecord** lines = way.lines;
     if (callee != d) {
-        if (callee->markers.empty() || callee->markers.size() > UINT32_MAX) return;
+        // (The block's own figures, found when it was made: its markers'
+        // number, 0 for none, and its pair of the record's tables.)
+        const uint32_t count = callee->profiled_markers;
+        if (!count) return;
         // (The generation read in place, as in profiled_leaf_deferred.)
-        lines = profiler_block_lines(way.record, callee,
-                                     cache_generation.load(std::memory_order_acquire),
-                                     uint32_t(callee->markers.size()));
+        lines = profiler_block_lines_in(way.record, callee->lines_set, callee,
+                                        cache_generation.load(std::memory_order_acquire), count);
         if (!lines) return;
     }
-    way.to_profiled = reinterpret_cast<const char*>(callee->profiled.data()) -
-                      reinterpret_cast<const char*>(callee->entries.data());
+    way.to_profiled = callee->to_profiled;
     way.lines = lines;
     way.last = call;
     // (The callee's first entry then counts as one jumped to.) A counted
-    // callee is counted where it loops (Block::loops_back); a call of a
+    // callee is counted where it loops (Block::counted_called); a call of a
     // block into itself starts the counting that its further calls and
     // returns then count on through (Block::counted_calls).
-    if ((callee->counted && callee->loops_back) || (callee == d && callee->counted_calls))
+    if (callee->counted_called || (callee == d && callee->counted_calls))
         counted_start(ctx, callee, way);
 }
 
@@ -474,19 +513,18 @@ template <class Hooks>
 // still the thread's table for d, the run goes on as from the call entry,
 // without the block switch's lookup.
 [[gnu::always_inline]] inline void profiled_returned(ProfiledWay& way, const Block* d,
-                                                     const Entry* base, const Entry* call,
-                                                     ProfileLineRecord** lines) {
+                                                     [[maybe_unused]] const Entry* base,
+                                                     const Entry* call, ProfileLineRecord** lines) {
     if (!lines) return;
     // (The callee's way holds the thread's record where its block has line
     // records: the caller's, as one session runs the whole run.)
     ProfilerThreadRecord* const r = way.record ? way.record : t_profiler_fast_record;
     // (The entry after a call is never the block's first: its same_runs
     // says whether its two runs of markers are one.)
-    const ptrdiff_t to_profiled =
-        reinterpret_cast<const char*>(d->profiled.data()) - reinterpret_cast<const char*>(base);
+    const ptrdiff_t to_profiled = d->to_profiled;
     const ProfiledEntry& next = *reinterpret_cast<const ProfiledEntry*>(
         reinterpret_cast<const char*>(call + 1) + to_profiled);
-    if (!next.same_runs || !r || !profiler_block_lines_held(r, d, lines)) return;
+    if (!next.same_runs || !r || !profiler_block_lines_held_in(r, d->lines_set, d, lines)) return;
     way.to_profiled = to_profiled;
     way.lines = lines;
     way.record = r;
@@ -597,7 +635,7 @@ profiled_leaf(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way, const Entry
         profiled_start<Hooks>(ctx, callee, c.first, nullptr, lines,
                               lines ? t_profiler_fast_record : nullptr);
     }
-    if (const unsigned n = first.loop_values) Hooks::loop_values(n);
+    if (const unsigned n = first.loop_values) Hooks::loop_values(n, way.record);
     Hooks::leave(ws, ctx, record);
 returned:
     const ProfiledEntry& after = d->profiled[size_t(e + 1 - d->entries.data())];
@@ -670,12 +708,13 @@ profiled_enter(ExecContext* ctx, const Block* d, const Entry* base, const Entry*
         if ((d->counted || (d->counted_leaves && run_start)) && way.lines)
             counted_start(ctx, d, way);
     } else if (e == last + 1) {
-        if (pe.flow_count) profiled_marker_run<Hooks>(ctx, d, pe.flow, pe.flow_count, nullptr, way);
+        if (pe.flow_count)
+            profiled_marker_run<Hooks>(ctx, d, pe.flow, pe.flow_count, nullptr, way, pe.flow_files);
     } else if (pe.jump_count &&
                (!Called || pe.jump_count != 2 || !profiled_marker_pair(ctx, d, pe.jump, way))) {
         profiled_marker_run<Hooks>(
             ctx, d, pe.jump, pe.jump_count,
-            last->op == E_ITERATE || last->op == E_GOTO ? last->word : nullptr, way);
+            last->op == E_ITERATE || last->op == E_GOTO ? last->word : nullptr, way, pe.jump_files);
     }
     if (const void* h = pe.handler) [[likely]]
         return h;

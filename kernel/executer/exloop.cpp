@@ -395,9 +395,20 @@ struct CollectorDecodedHooks {
     }
     // The name that the hooks give the procedure of record.
     static const char* name(WorkspaceInfo* ws, int64_t record) { return call_name(ws, record); }
-    [[gnu::always_inline]] static void loop_values(unsigned n) {
+    // The loop values' count, n calls of the loop value's intrinsic. held:
+    // null, or the thread's record that the run's way holds (its session
+    // counts alone), which spares the count its thread-local and session
+    // reads.
+    [[gnu::always_inline]] static void loop_values(unsigned n,
+                                                   ProfilerThreadRecord* held = nullptr) {
         if (!n) return;
         static const char* const name = opcode_intrinsic_name(ITERVAL);
+        if (held && name && profiler_count_held(held, name, n)) [[likely]]
+            return;
+        loop_values_general(name, n);
+    }
+    [[gnu::noinline]] ORVIK_PROFILED_TEXT static void loop_values_general(const char* name,
+                                                                          unsigned n) {
         if (name && !profiler_count_fast(name, n) && profiler_records(PROFILE_INTRINSICS))
             while (n--) profiler_builtin_count(name);
     }

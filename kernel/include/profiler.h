@@ -351,9 +351,11 @@ extern ProfilerSessionClock g_profiler_session_clock;
 // records on the counter's clock) rather than the session clock.
 extern bool g_profiler_fast_counter;
 // The inline path's clock reading.
+// (The session clock is the common one: profrun's own sessions take it.)
 [[gnu::always_inline]] inline uint64_t profiler_fast_now() {
 #if defined(__x86_64__)
-    if (g_profiler_fast_counter) return __builtin_ia32_rdtsc();
+    if (g_profiler_fast_counter) [[unlikely]]
+        return __builtin_ia32_rdtsc();
 #endif
     return g_profiler_session_clock.ticks.load(std::memory_order_relaxed);
 }
@@ -377,8 +379,9 @@ void profiler_line_slot(ProfilerThreadRecord* r, uint32_t file_id, uint32_t line
                                                         ProfileLineRecord* l) {
     ProfileLineRecord* running = r->pending_record;
     if (l != running) {
+        // (Most switches fall between two ticks: the reading is the start.)
         const uint64_t now = profiler_fast_now();
-        if (now != r->pending_start) {
+        if (now != r->pending_start) [[unlikely]] {
             if (running) running->cumulative_ns += now - r->pending_start;
             r->pending_start = now;
         }
@@ -462,26 +465,39 @@ ProfileLineRecord* profiler_line_record(ProfilerThreadRecord* r, uint32_t file_i
 // it; null when no memory is left. Freed with r.
 ProfileLineRecord** profiler_block_lines_make(ProfilerThreadRecord* r, const void* block,
                                               uint64_t generation, uint32_t count);
-[[gnu::always_inline]] inline ProfileLineRecord** profiler_block_lines(ProfilerThreadRecord* r,
-                                                                       const void* block,
-                                                                       uint64_t generation,
-                                                                       uint32_t count) {
-    const ProfilerBlockLines* const b = r->block_lines + profiler_block_set(block);
+// The same where the caller knows the block's pair of tables (set, as
+// profiler_block_set gives it).
+[[gnu::always_inline]] inline ProfileLineRecord**
+profiler_block_lines_in(ProfilerThreadRecord* r, uint32_t set, const void* block,
+                        uint64_t generation, uint32_t count) {
+    const ProfilerBlockLines* const b = r->block_lines + set;
     if (b[0].block == block && b[0].generation == generation && b[0].count == count) [[likely]]
         return b[0].records;
     if (b[1].block == block && b[1].generation == generation && b[1].count == count)
         return b[1].records;
     return profiler_block_lines_make(r, block, generation, count);
 }
+[[gnu::always_inline]] inline ProfileLineRecord** profiler_block_lines(ProfilerThreadRecord* r,
+                                                                       const void* block,
+                                                                       uint64_t generation,
+                                                                       uint32_t count) {
+    return profiler_block_lines_in(r, profiler_block_set(block), block, generation, count);
+}
 // Whether record r's table for block is still records (the table that
 // profiler_block_lines gave), which another block's table may have taken the
 // place of since.
+// (set: the block's pair, as profiler_block_set gives it.)
+[[gnu::always_inline]] inline bool profiler_block_lines_held_in(const ProfilerThreadRecord* r,
+                                                                uint32_t set, const void* block,
+                                                                ProfileLineRecord* const* records) {
+    const ProfilerBlockLines* const b = r->block_lines + set;
+    return (b[0].block == block && b[0].records == records) ||
+           (b[1].block == block && b[1].records == records);
+}
 [[gnu::always_inline]] inline bool profiler_block_lines_held(const ProfilerThreadRecord* r,
                                                              const void* block,
                                                              ProfileLineRecord* const* records) {
-    const ProfilerBlockLines* const b = r->block_lines + profiler_block_set(block);
-    return (b[0].block == block && b[0].records == records) ||
-           (b[1].block == block && b[1].records == records);
+    return profiler_block_lines_held_in(r, profiler_block_set(block), block, records);
 }
 // n more hits of the line marker at word (file_id, line) in the calling
 // thread's record, without the clock: the running line and its time stay as
@@ -492,15 +508,24 @@ void profiler_line_hits(uint32_t file_id, uint32_t line, const char* word, uint6
 // inline where the thread's last count was of the same name from the same
 // caller in a session on the session clock: false when not (the caller then
 // counts them by profiler_builtin_count).
+// The same for a caller that holds r, the calling thread's record of the
+// running session on the inline path (as profiler_proc_fast_record takes
+// it): only the last count's name and caller are compared.
+[[gnu::always_inline]] inline bool profiler_count_held(ProfilerThreadRecord* r, const char* name,
+                                                       unsigned n) {
+    const int32_t depth = r->depth;
+    const uint32_t caller = depth > 0 ? r->stack[depth - 1].callee_hash : 0;
+    if (r->counted_name != name || r->counted_caller != caller || !r->counted_proc) [[unlikely]]
+        return false;
+    r->counted_proc->calls += n;
+    r->counted_edge->calls += n;
+    return true;
+}
 [[gnu::always_inline]] inline bool profiler_count_fast(const char* name, unsigned n) {
     ProfilerThreadRecord* r = t_profiler_fast_record;
     if (!r || t_profiler_fast_session != g_profiler_fast_session.load(std::memory_order_relaxed))
         return false;
-    const uint32_t caller = r->depth > 0 ? r->stack[r->depth - 1].callee_hash : 0;
-    if (r->counted_name != name || r->counted_caller != caller || !r->counted_proc) return false;
-    r->counted_proc->calls += n;
-    r->counted_edge->calls += n;
-    return true;
+    return profiler_count_held(r, name, n);
 }
 
 // Whether the hooks of a mode bit run: a session is active and has the bit.

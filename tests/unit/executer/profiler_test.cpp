@@ -401,20 +401,31 @@ TEST(ProfilerSessionClock, CountsWhatTheCounterSessionCounts) {
     struct Counts {
         uint64_t l1, l2, l3, l9, vfor, outer_vfor;
     };
-    auto session = [&](uint32_t mode) {
+    // held: the counts go through the thread's record as a profiled run
+    // holds it (profiler_count_held), which must refuse a count from
+    // another caller than the last one's, as profiler_count_fast does.
+    auto session = [&](uint32_t mode, bool held = false) {
         profiler_free();
         EXPECT_EQ(profiler_start(mode), 0);
         // Line 1 made current by the start, before its own marker: no run.
         marker(1, 1, start);
+        auto count = [&](unsigned n) {
+            ProfilerThreadRecord* const r =
+                profiler_counts_alone() ? t_profiler_fast_record : nullptr;
+            // (A session on the session clock counts alone: the held way runs.)
+            EXPECT_TRUE(!held || r);
+            return held && r ? profiler_count_held(r, "vfor-name", n)
+                             : profiler_count_fast("vfor-name", n);
+        };
         for (int i = 0; i < 1000; ++i) {
             marker(1, 1, a);
             marker(1, 2, b);
             marker(1, 2, b); // the same line again
             marker(1, 3, c);
-            if (!profiler_count_fast("vfor-name", 1)) profiler_builtin_count("vfor-name");
+            if (!count(1)) profiler_builtin_count("vfor-name");
             if (i % 10 == 0) {
                 profiler_proc_enter("outer", 1, 3);
-                if (!profiler_count_fast("vfor-name", 2)) {
+                if (!count(2)) {
                     profiler_builtin_count("vfor-name");
                     profiler_builtin_count("vfor-name");
                 }
@@ -439,6 +450,7 @@ TEST(ProfilerSessionClock, CountsWhatTheCounterSessionCounts) {
     };
     const Counts counter = session(PROFILE_PROCEDURES | PROFILE_LINES | PROFILE_INTRINSICS);
     const Counts clock = session(SESSION_CLOCK_MODE);
+    const Counts held = session(SESSION_CLOCK_MODE, true);
     profiler_free();
     EXPECT_EQ(counter.l1, 1000u);
     EXPECT_EQ(counter.l2, 2000u);
@@ -452,6 +464,8 @@ TEST(ProfilerSessionClock, CountsWhatTheCounterSessionCounts) {
     EXPECT_EQ(clock.l9, counter.l9);
     EXPECT_EQ(clock.vfor, counter.vfor);
     EXPECT_EQ(clock.outer_vfor, counter.outer_vfor);
+    EXPECT_EQ(held.vfor, counter.vfor);
+    EXPECT_EQ(held.outer_vfor, counter.outer_vfor);
 }
 
 // Each line's time is what the session clock's readings at its markers
