@@ -973,7 +973,7 @@ class Profrun(unittest.TestCase):
         source = ("proc (1) = cl(v, lo, hi);\n"                                    # 1
                   "    local r;\n"                                                 # 2
                   "    if v < lo;\n"                                               # 3
-                  "        r = sumc(seqa(1, 1, 20000));\n"                         # 4
+                  "        r = sumc(seqa(1, 1, 200000));\n"                        # 4
                   "    elseif v > hi;\n"                                           # 5
                   "        r = hi;\n"                                              # 6
                   "    else;\n"                                                    # 7
@@ -983,13 +983,13 @@ class Profrun(unittest.TestCase):
                   "endp;\n"                                                        # 11
                   "s = 0;\n"                                                       # 12
                   "for i (1, 3000, 1);\n"                                          # 13
-                  "    s = s + cl(i % 100, 20, 70) + sumc(seqa(1, 1, 5000));\n"    # 14
+                  "    s = s + cl(i % 100, 20, 70) + sumc(seqa(1, 1, 50000));\n"   # 14
                   "endfor;\n"                                                      # 15
                   "print s;\n")                                                    # 16
         profiles, outputs = self.four_profiles(source)
         for out in outputs:
-            # 600 * 200010000 + 870 * 70 + 3000 * 12502500 + 30 * (20 + ... + 70).
-            self.assertRegex(out, r"\b1\.5751363e\+11\b")
+            # 600 * 20000100000 + 870 * 70 + 3000 * 1250025000 + 30 * (20 + ... + 70).
+            self.assertRegex(out, r"\b1\.5750135e\+13\b")
         counts = [self.profile_counts(p) for p in profiles]
         for c in counts[1:]:
             self.assertEqual(c, counts[0])
@@ -1005,10 +1005,13 @@ class Profrun(unittest.TestCase):
             lines = {l["line"]: l["self_ms"] for l in p["lines"]}
             # The slow branch's time stays on its line, the work after the
             # return on the caller's; the callee's other lines run for next
-            # to nothing.
+            # to nothing. The slow lines take some 100 ms each, so that a
+            # run put off the processor for a few time slices on one of the
+            # quick lines (a loaded machine) does not reach them: time that
+            # moved to another line would move as a whole.
             rest = sum(lines.get(line, 0.0) for line in (3, 5, 6, 7, 8, 9, 10))
-            self.assertGreater(lines[4], 5 * rest, lines)
-            self.assertGreater(lines[14], 5 * rest, lines)
+            self.assertGreater(lines[4], 2 * rest, lines)
+            self.assertGreater(lines[14], 2 * rest, lines)
 
     def test_many_call_sites_in_one_loop_keep_every_call(self):
         # Eighty call statements in a loop body, more sites than the profiler
