@@ -47,7 +47,9 @@ class ConsoleCompletionTest : public QObject {
     QStringList listAfter(const QString& typed) {
         QSignalSpy cycle(console, SIGNAL(readyToUpdate(bool)));
         QTest::keyClicks(console, typed);
-        if (!cycle.wait(2000)) return {QStringLiteral("no parse cycle")};
+        // On a loaded machine the cycle may have come while the keys were
+        // typed: it is then counted already, and a wait for another would fail.
+        if (cycle.count() == 0 && !cycle.wait(10000)) return {QStringLiteral("no parse cycle")};
         return openList();
     }
 
