@@ -92,12 +92,13 @@ void Gfx3DWindow::renderGraph(QPainter* painter, const QSize& size) const {
     }
     const qreal sceneRatio = surface->scene()->devicePixelRatio();
     surface->scene()->setDevicePixelRatio(1);
-    // The labels at their size in the picture, then again in the window.
-    surface->fitLabels(size.height() - offset);
-    QImage image =
-        surface->renderToImage(8, QSize(size.width() * r, size.height() * r - r * offset));
-    surface->fitLabels(surface->height());
+    // The labels at their size in the picture and the scene fitted to it,
+    // then again to the window.
+    const QSize picture(size.width() * r, size.height() * r - r * offset);
+    surface->fitScene(picture, r);
+    QImage image = surface->renderToImage(8, picture);
     surface->scene()->setDevicePixelRatio(sceneRatio);
+    surface->fitScene(surface->size() * sceneRatio, sceneRatio);
     image.setDevicePixelRatio(r);
     painter->drawImage(QPoint(0, offset), image);
 }

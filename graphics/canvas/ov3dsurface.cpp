@@ -6,10 +6,13 @@
 #include <QtDataVisualization/QSurface3DSeries>
 #include <QtDataVisualization/QSurfaceDataProxy>
 #include <QtDataVisualization/QValue3DAxis>
+#include <QtDataVisualization/QValue3DAxisFormatter>
+#include <QtCore/QtMath>
 #include <QtGui/QLinearGradient>
 #include <QtGui/QScreen>
 
 #include <algorithm>
+#include <cmath>
 
 #include "canvasbase/graphicsutil.h"
 #include "preferences/graphpreferencesdata.h"
@@ -26,6 +29,53 @@ OV3DSurface::Bounds bounds(double minimum, double maximum) {
         b.maximum += 0.5;
     }
     return b;
+}
+
+// The tick texts of an axis seen at a slant, every keep-th of them, or of
+// one seen end on, none: the rest would stand on one another.
+class SparseLabels : public QValue3DAxisFormatter {
+  public:
+    explicit SparseLabels(int keep) : keep(keep) {}
+    int every() const { return keep; }
+
+  protected:
+    QValue3DAxisFormatter* createNewInstance() const override { return new SparseLabels(keep); }
+    void populateCopy(QValue3DAxisFormatter& copy) const override {
+        QValue3DAxisFormatter::populateCopy(copy);
+        static_cast<SparseLabels&>(copy).keep = keep;
+    }
+    QString stringForValue(qreal value, const QString& format) const override {
+        if (keep < 1) return QString();
+        const QValue3DAxis* a = axis();
+        const double span = a->max() - a->min();
+        const long tick = span > 0 ? std::lround((value - a->min()) / span * a->segmentCount()) : 0;
+        return tick % keep ? QString() : QValue3DAxisFormatter::stringForValue(value, format);
+    }
+
+  private:
+    int keep;
+};
+
+// The part of the picture drawn in other colours than the background.
+QRect inkBounds(const QImage& image, QColor background) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    const QRgb bg = background.rgb();
+    int left = rgb.width(), right = -1, top = rgb.height(), bottom = -1;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QRgb c = line[x];
+            if (std::abs(qRed(c) - qRed(bg)) + std::abs(qGreen(c) - qGreen(bg)) +
+                    std::abs(qBlue(c) - qBlue(bg)) <
+                48)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 } // namespace
@@ -47,6 +97,14 @@ OV3DSurface::OV3DSurface() : Q3DSurface(nullptr, nullptr) {
     setShadowQuality(QAbstract3DGraph::ShadowQualityNone);
     setActiveInputHandler(new Q3DInputHandler);
     setHorizontalAspectRatio(1.0);
+    refit.setSingleShot(true);
+    refit.setInterval(50);
+    connect(&refit, &QTimer::timeout, this, [this] {
+        if (isExposed()) fitScene(size() * devicePixelRatio(), devicePixelRatio());
+    });
+    Q3DCamera* camera = scene()->activeCamera();
+    connect(camera, &Q3DCamera::xRotationChanged, this, &OV3DSurface::hideEndOnLabels);
+    connect(camera, &Q3DCamera::yRotationChanged, this, &OV3DSurface::hideEndOnLabels);
 }
 
 void OV3DSurface::loadGraph(const qwtGraph* g) {
@@ -60,6 +118,7 @@ void OV3DSurface::loadGraph(const qwtGraph* g) {
     using P = GraphicsPropertyManager;
     scene()->activeCamera()->setCameraPreset(
         Q3DCamera::CameraPreset(P::readSetting(g, P::SurfaceCameraAngle, 0).toInt()));
+    fit = 1.0;
     scene()->activeCamera()->setZoomLevel(P::readSetting(g, P::SurfaceZoomLevel, 0).toFloat());
     auto format = [&](P::GraphicsProperty p, QValue3DAxis* axis) {
         const QString f = P::readSetting(g, p, 0).toString();
@@ -93,6 +152,8 @@ void OV3DSurface::loadGraph(const qwtGraph* g) {
     addTheme(theme);
     setActiveTheme(theme);
     fitLabels(height());
+    hideEndOnLabels();
+    refit.start();
 
     colours = GraphicsUtil::getContourColors(g, Qt::black);
     if (g->zColorCount < 1 || !g->zColors) {
@@ -111,15 +172,79 @@ void OV3DSurface::fitLabels(int height) {
     // A label of a font of p points is 0.05 + p / 500 of the scene's units
     // high, and a digit of it comes to about 0.17 of that times the
     // drawing's height in pixels; a digit is about 0.72 of its font's em.
-    const double units = 0.72 * em / (0.17 * height);
+    // A scene shrunk to fit draws its labels smaller by as much.
+    // Drawn flat, without perspective, the scene's units come out 1.8 times
+    // as large on screen.
+    const double flat = isOrthoProjection() ? 1.8 : 1.0;
+    const double units = 0.72 * em / (0.17 * height * fit * flat);
     QFont font = labelFont;
     font.setPointSizeF(std::clamp(500.0 * (units - 0.05), 4.0, 200.0));
     if (font != theme->font()) theme->setFont(font);
 }
 
+void OV3DSurface::fitScene(QSize size, qreal ratio) {
+    Q3DCamera* camera = scene()->activeCamera();
+    Q3DTheme* theme = activeTheme();
+    if (!theme || size.isEmpty()) return;
+    // The zoom asked for: the record's, or the one the user turned to.
+    const double asked = camera->zoomLevel() / fit;
+    const int labelHeight = int(size.height() / ratio);
+    fit = 1.0;
+    camera->setZoomLevel(float(asked));
+    fitLabels(labelHeight);
+    const int margin = int(std::ceil(4 * ratio));
+    const QPointF centre(size.width() / 2.0, size.height() / 2.0);
+    // The labels keep their size as the scene shrinks, so one shrinking by
+    // the share that is too much falls a little short: a few rounds.
+    for (int round = 0; round < 10; ++round) {
+        const QRect ink = inkBounds(renderToImage(0, size), theme->windowColor());
+        if (ink.isNull()) return;
+        double shrink = 1.0;
+        // Ink up to the picture's edge may run on beyond it by any amount:
+        // a firm step then.
+        auto side = [&](double room, double used) {
+            if (used > room) shrink = std::min(shrink, used >= room + margin ? 0.8 : room / used);
+        };
+        side(centre.x() - margin, centre.x() - ink.left());
+        side(size.width() - margin - centre.x(), ink.right() + 1 - centre.x());
+        side(centre.y() - margin, centre.y() - ink.top());
+        side(size.height() - margin - centre.y(), ink.bottom() + 1 - centre.y());
+        if (shrink >= 1.0) return;
+        const double zoom = std::max(double(camera->minZoomLevel()), asked * fit * shrink * 0.98);
+        if (zoom >= camera->zoomLevel()) return;
+        fit = zoom / asked;
+        camera->setZoomLevel(float(zoom));
+        fitLabels(labelHeight);
+    }
+}
+
+void OV3DSurface::hideEndOnLabels() {
+    const Q3DCamera* camera = scene()->activeCamera();
+    const double yaw = qDegreesToRadians(double(camera->xRotation()));
+    const double pitch = qDegreesToRadians(double(camera->yRotation()));
+    // The length on screen of a unit along each axis, seen from far away.
+    const double alongX = std::hypot(std::cos(yaw), std::sin(yaw) * std::sin(pitch));
+    const double alongZ = std::hypot(std::sin(yaw), std::cos(yaw) * std::sin(pitch));
+    const double alongY = std::abs(std::cos(pitch));
+    // Seen from straight above or below, a perspective would lift the
+    // surface's high edges over the floor's labels: the plan is drawn flat.
+    const bool plan = alongY < 0.2;
+    if (plan != isOrthoProjection()) {
+        setOrthoProjection(plan);
+        fitLabels(height());
+    }
+    for (auto [axis, along] : {std::pair{axisX(), alongX}, {axisY(), alongY}, {axisZ(), alongZ}}) {
+        const int keep = along < 0.45 ? 0 : along < 0.6 ? 2 : 1;
+        const auto* sparse = dynamic_cast<SparseLabels*>(axis->formatter());
+        if ((sparse ? sparse->every() : 1) == keep) continue;
+        axis->setFormatter(keep == 1 ? new QValue3DAxisFormatter : new SparseLabels(keep));
+    }
+}
+
 void OV3DSurface::resizeEvent(QResizeEvent* event) {
     Q3DSurface::resizeEvent(event);
     fitLabels(height());
+    refit.start();
 }
 
 void OV3DSurface::loadCurve(const qwtGraph* g) {

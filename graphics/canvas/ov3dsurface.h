@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QtCore/QList>
+#include <QtCore/QSize>
+#include <QtCore/QTimer>
 #include <QtDataVisualization/Q3DSurface>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
@@ -36,6 +38,17 @@ class OV3DSurface : public QtDataVisualization::Q3DSurface {
     // size: the theme's font is chosen so that they come out at the
     // record's label font's size on this screen, as the 2-D graphs' do.
     void fitLabels(int height);
+    // Fits the drawing to a picture of that size in device pixels, ratio
+    // device pixels to a pixel: from the camera's zoom the scene shrinks,
+    // its labels keeping their size, until the box with every tick label
+    // lies whole inside the picture.
+    void fitScene(QSize size, qreal ratio = 1);
+    // The share of the camera's zoom that fitScene took off (1 when the
+    // drawing fits at the zoom asked for).
+    double sceneFit() const { return fit; }
+    // Hides the tick labels of an axis that the camera sees end on: they
+    // would all stand on one spot.
+    void hideEndOnLabels();
 
     Bounds xBounds() const { return xRange; }
     Bounds yBounds() const { return yRange; }
@@ -51,5 +64,7 @@ class OV3DSurface : public QtDataVisualization::Q3DSurface {
   private:
     Bounds xRange, yRange, zRange;
     QList<QColor> colours;
-    QFont labelFont; // the record's label font
+    QFont labelFont;  // the record's label font
+    double fit = 1.0; // the camera's zoom is the zoom asked for times this
+    QTimer refit;     // fits the window's drawing once resizes settle
 };

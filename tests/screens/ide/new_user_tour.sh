@@ -59,6 +59,34 @@ screen_click "$window" 38 425
 screen_poll 30 screen_region_shown "$window" 390 75 330 35 "#000000" 30 0.1 ||
     screen_fail "the Help page shows no welcome heading"
 screen_shot "$window" new_user_help
+# The program block (#f4f4f4) of the welcome page holds its lines: right of
+# the block's right edge, in the rows it spans, the page is white, with no
+# text of a long line running on past the grey.
+/usr/bin/python3 - "$ORVIK_SCREENS_DIR/new_user_help.png" <<'BLOCK' || screen_fail "$(basename "$ORVIK_SCREENS_DIR/new_user_help.png"): a code line runs past its grey box"
+import sys
+from PIL import Image
+image = Image.open(sys.argv[1]).convert("RGB")
+px, (w, h) = image.load(), image.size
+# The rows holding a long grey run right of the navigation bar, and the
+# right end of that run in each.
+grey = lambda c: all(abs(v - 0xf4) <= 3 for v in c)
+rows = {}
+for y in range(h):
+    run = [x for x in range(w // 3, w - 20) if grey(px[x, y])]
+    if len(run) > 200:
+        rows[y] = max(run)
+if not rows:
+    sys.exit("no grey program block on the page")
+# The edge most rows share (a scroll bar's grey track runs further).
+edges = sorted(rows.values())
+right = max(set(edges), key=edges.count)
+rows = {y: r for y, r in rows.items() if r == right}
+# The viewer's own scroll bar stands at the window's right edge: the test
+# stops some pixels before it.
+spill = [(x, y) for y in rows for x in range(right + 1, w - 20) if max(px[x, y]) < 140]
+print(f"program block rows {min(rows)}..{max(rows)}, right edge {right}, text right of it: {len(spill)} px")
+sys.exit(1 if spill else 0)
+BLOCK
 
 screen_key "$window" ctrl+q
 screen_wait_exit "$ide" 30
