@@ -1269,10 +1269,6 @@ struct alignas(ENTRY_SITE_BYTES) EntrySite : CallSite {
     // first argument alone), the common case, which takes no selection.
     bool pair_plain = false;
     uint8_t pair_x = 0, pair_y = 0, pair_room = 0;
-    // The entry's last arguments that are constants (255 at most: any
-    // before them are made as the others are): the call writes them without
-    // the tests of an argument's kind.
-    uint8_t constant_tail = 0;
     uint16_t pair_form = 0;
     bool pair_in_order = false;
     // FIRST_NO_LOCALS when first is known and the procedure has no locals
@@ -1474,18 +1470,14 @@ inline void set_first_way(EntrySite& c, const Entry* e) {
 // entry's arguments. Out of line: the common call finds its site current.
 [[gnu::noinline]] inline Fit renew_entry_site(EntrySite& c, const Entry* e, WorkspaceInfo* ws,
                                               const hot::GlobalRecords& globals, uint64_t offset,
-                                              uint64_t now, uint64_t serial,
-                                              const ArgPush* args) {
+                                              uint64_t now, uint64_t serial) {
     c.entry = nullptr;
     c.room = EntrySite::NO_ROOM;
     c.pair_plain = false;
     c.first_way = 0;
     c.first_test = 0;
-    c.constant_tail = 0;
     if (!call_site_current(c, ws, globals, offset, now)) return FITS_NOT;
     const int n = e->aux;
-    for (int k = n - 1; k >= 0 && c.constant_tail < 255 && args[k].kind == ARG_CONSTANT; --k)
-        ++c.constant_tail;
     const hot::CallTarget& t = c.target;
     bool fits = n == t.args || (t.extra_ok && n > t.args);
     if (fits && t.typed) {
@@ -1554,14 +1546,14 @@ inline void plan_leaf_pair(EntrySite& c, const Entry* r, const Block* callee) {
                                                      WorkspaceInfo* ws,
                                                      const hot::GlobalRecords& globals,
                                                      uint64_t offset, uint64_t now,
-                                                     uint64_t serial, const ArgPush* args) {
+                                                     uint64_t serial) {
     if (c.entry != e || c.generation != now || c.serial != serial) [[unlikely]] {
         const GlobalSymbolRecord* rec = c.target.record;
         if (c.entry != e || c.generation != now || offset >= globals.bytes ||
             reinterpret_cast<uintptr_t>(globals.records) + offset !=
                 reinterpret_cast<uintptr_t>(rec) ||
             rec->value.data != c.target.block || rec->value.type != c.target.word)
-            return renew_entry_site(c, e, ws, globals, offset, now, serial, args);
+            return renew_entry_site(c, e, ws, globals, offset, now, serial);
         c.serial = serial;
     }
     return c.fits;
