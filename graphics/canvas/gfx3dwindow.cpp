@@ -93,12 +93,13 @@ void Gfx3DWindow::renderGraph(QPainter* painter, const QSize& size) const {
     const qreal sceneRatio = surface->scene()->devicePixelRatio();
     surface->scene()->setDevicePixelRatio(1);
     // The labels at their size in the picture and the scene fitted to it,
-    // then again to the window.
+    // then the window's fitting back as it was.
+    const OV3DSurface::Fitting window = surface->fitting();
     const QSize picture(size.width() * r, size.height() * r - r * offset);
     surface->fitScene(picture, r);
     QImage image = surface->renderToImage(8, picture);
     surface->scene()->setDevicePixelRatio(sceneRatio);
-    surface->fitScene(surface->size() * sceneRatio, sceneRatio);
+    surface->restoreFitting(window);
     image.setDevicePixelRatio(r);
     painter->drawImage(QPoint(0, offset), image);
 }

@@ -264,11 +264,7 @@ QFont numbersFont(const qwtGraph* g) {
 // above) shows no numbers, and neither does one left with a single number:
 // one alone tells nothing.
 QList<SurfacePainter::TickLabel> labelsOf(const Frame& f, const QFontMetricsF& metrics) {
-    struct Candidate {
-        QRectF box;
-        QString text;
-        Qt::Alignment alignment;
-    };
+    using Candidate = SurfacePainter::TickLabel;
     auto centred = [&](const QPointF& at, const QString& text) {
         const double w = metrics.horizontalAdvance(text) + 4, h = metrics.height();
         return Candidate{QRectF(at.x() - w / 2, at.y() - h / 2, w, h), text, Qt::AlignCenter};

@@ -218,6 +218,12 @@ void OV3DSurface::fitScene(QSize size, qreal ratio) {
     }
 }
 
+void OV3DSurface::restoreFitting(const Fitting& fitting) {
+    fit = fitting.fit;
+    scene()->activeCamera()->setZoomLevel(fitting.zoom);
+    fitLabels(height());
+}
+
 void OV3DSurface::hideEndOnLabels() {
     const Q3DCamera* camera = scene()->activeCamera();
     const double yaw = qDegreesToRadians(double(camera->xRotation()));

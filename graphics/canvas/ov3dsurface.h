@@ -43,9 +43,16 @@ class OV3DSurface : public QtDataVisualization::Q3DSurface {
     // its labels keeping their size, until the box with every tick label
     // lies whole inside the picture.
     void fitScene(QSize size, qreal ratio = 1);
-    // The share of the camera's zoom that fitScene took off (1 when the
-    // drawing fits at the zoom asked for).
-    double sceneFit() const { return fit; }
+    // The camera's zoom and the share of it that fitScene took off (1 when
+    // the drawing fits at the zoom asked for), as fitScene left them: a
+    // picture's fitting puts the window's back by them without fitting it
+    // again.
+    struct Fitting {
+        float zoom;
+        double fit;
+    };
+    Fitting fitting() const { return {scene()->activeCamera()->zoomLevel(), fit}; }
+    void restoreFitting(const Fitting& fitting);
     // Hides the tick labels of an axis that the camera sees end on: they
     // would all stand on one spot.
     void hideEndOnLabels();

@@ -234,12 +234,10 @@ GfxWindow* GraphicsContainer::addGraph(const qwtGraph* graph, const SceneSetting
     } else {
         scene->setLoadingFile(false);
         scene->currentItem = nullptr;
-        item = paintedSurface
-                   ? scene->addGraphicItem(window, OVProxyWidget::GraphItem, QPointF(0, 0),
-                                           QSizeF(1, 1))
-                   : scene->addGraphicItem(window, OVProxyWidget::GraphItem,
-                                           QPointF(graph->layoutX, graph->layoutY),
-                                           QSizeF(graph->layoutWidth, graph->layoutHeight));
+        const QPointF at = paintedSurface ? QPointF(0, 0) : QPointF(graph->layoutX, graph->layoutY);
+        const QSizeF extent =
+            paintedSurface ? QSizeF(1, 1) : QSizeF(graph->layoutWidth, graph->layoutHeight);
+        item = scene->addGraphicItem(window, OVProxyWidget::GraphItem, at, extent);
     }
     // A pan or a zoom moves the data under the annotations pinned to it:
     // the item's layout re-places them on their points.

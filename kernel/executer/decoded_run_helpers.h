@@ -278,38 +278,84 @@ inline void free_or_keep(void* p, uint64_t words, SpareBlock& spare) {
     return std::malloc(words * 8);
 }
 
+// The size bytes at from copied to to, for sizeof(W) <= size <=
+// 2 * sizeof(W): by two loads of W that may overlap.
+template <class W>
+[[gnu::always_inline]] inline void copy_ends(char* to, const char* from, uint64_t size) {
+    W a, b;
+    std::memcpy(&a, from, sizeof(W));
+    std::memcpy(&b, from + size - sizeof(W), sizeof(W));
+    std::memcpy(to, &a, sizeof(W));
+    std::memcpy(to + size - sizeof(W), &b, sizeof(W));
+}
+
 // size bytes from from to to, for the texts of string array elements: up
 // to 16 bytes by two loads that may overlap (no byte outside the text is
 // read), a longer text by memcpy. Most elements are short, where the
 // library's call costs more than the copy.
 [[gnu::always_inline]] inline void copy_text(char* to, const char* from, uint64_t size) {
-    if (size >= 8 && size <= 16) {
-        const uint64_t a = load_word(from), b = load_word(from + size - 8);
-        std::memcpy(to, &a, 8);
-        std::memcpy(to + size - 8, &b, 8);
-    } else if (size >= 4 && size < 8) {
-        uint32_t a, b;
-        std::memcpy(&a, from, 4);
-        std::memcpy(&b, from + size - 4, 4);
-        std::memcpy(to, &a, 4);
-        std::memcpy(to + size - 4, &b, 4);
-    } else if (size >= 2 && size < 4) {
-        uint16_t a, b;
-        std::memcpy(&a, from, 2);
-        std::memcpy(&b, from + size - 2, 2);
-        std::memcpy(to, &a, 2);
-        std::memcpy(to + size - 2, &b, 2);
-    } else if (size == 1) {
+    if (size >= 8 && size <= 16)
+        copy_ends<uint64_t>(to, from, size);
+    else if (size >= 4 && size < 8)
+        copy_ends<uint32_t>(to, from, size);
+    else if (size >= 2 && size < 4)
+        copy_ends<uint16_t>(to, from, size);
+    else if (size == 1)
         to[0] = from[0];
-    } else if (size > 16) {
+    else if (size > 16)
         std::memcpy(to, from, size);
-    }
 }
 
 // Whether the slot holds a scalar or a single block of its own (a result
 // that a return may move down as it is).
 [[gnu::always_inline]] inline bool own_single_result(const ValueDescriptor* v) {
     return type_code(v) == SCALAR || (hot::single_block(v->type) && value_owns_data(v));
+}
+
+// The walk of free_frame_for_result below over the slots first ... result
+// - 1 for the mark of call depth d: the number of slots that hold a block of
+// that depth (the last of them in owned), or -1 when one holds more than a
+// single block, one holds the result's own block (not scalar) or one holds
+// data that is neither of that depth nor borrowed.
+[[gnu::always_inline]] inline int frame_blocks(ValueDescriptor* first,
+                                               const ValueDescriptor* result, uint32_t mark,
+                                               bool scalar, ValueDescriptor*& owned) {
+    int n = 0;
+    for (ValueDescriptor* v = first; v < result; ++v) {
+        if (!v->data) continue;
+        const uint32_t own = v->type & hot::OWNERSHIP_AND_LEVEL;
+        if (own == mark) {
+            if (!hot::single_block(v->type) || (!scalar && v->data == result->data)) return -1;
+            owned = v;
+            ++n;
+        } else if (!(own & tw::NOT_OWNED)) {
+            return -1;
+        }
+    }
+    return n;
+}
+
+// The n blocks that frame_blocks found freed (one may be kept as the run's
+// spare): the one it named in line, more by a second walk out of line.
+[[gnu::noinline]] inline void free_marked_blocks(ValueDescriptor* first,
+                                                 const ValueDescriptor* result, uint32_t mark,
+                                                 SpareBlock& spare) {
+    for (ValueDescriptor* v = first; v < result; ++v)
+        if (v->data && (v->type & hot::OWNERSHIP_AND_LEVEL) == mark) {
+            free_or_keep(v->data, v->count, spare);
+            v->data = nullptr;
+        }
+}
+[[gnu::always_inline]] inline void free_frame_blocks(ValueDescriptor* first,
+                                                     const ValueDescriptor* result, uint32_t mark,
+                                                     int n, ValueDescriptor* owned,
+                                                     SpareBlock& spare) {
+    if (n == 1) {
+        free_or_keep(owned->data, owned->count, spare);
+        owned->data = nullptr;
+    } else if (n > 1) {
+        free_marked_blocks(first, result, mark, spare);
+    }
 }
 
 // The frame slots first ... result - 1 (a callee's arguments and locals) of
@@ -325,59 +371,23 @@ inline void free_or_keep(void* p, uint64_t words, SpareBlock& spare) {
     const bool scalar = type_code(result) == SCALAR;
     if (!scalar && !(hot::single_block(result->type) && value_owns_data(result))) return false;
     const uint32_t mark = hot::frame_mark(d);
-    // The slot to free when there is one, found in the one walk that checks
-    // them (a frame with more is walked again to free them).
     ValueDescriptor* owned = nullptr;
-    int n = 0;
-    for (ValueDescriptor* v = first; v < result; ++v) {
-        if (!v->data) continue;
-        const uint32_t own = v->type & hot::OWNERSHIP_AND_LEVEL;
-        if (own == mark) {
-            if (!hot::single_block(v->type) || (!scalar && v->data == result->data)) return false;
-            owned = v;
-            ++n;
-        } else if (!(own & tw::NOT_OWNED)) {
-            return false;
-        }
-    }
-    if (n <= 1) {
-        if (owned) {
-            free_or_keep(owned->data, owned->count, spare);
-            owned->data = nullptr;
-        }
-        return true;
-    }
-    for (ValueDescriptor* v = first; v < result; ++v)
-        if (v->data && (v->type & hot::OWNERSHIP_AND_LEVEL) == mark) {
-            free_or_keep(v->data, v->count, spare);
-            v->data = nullptr;
-        }
+    const int n = frame_blocks(first, result, mark, scalar, owned);
+    if (n < 0) return false;
+    free_frame_blocks(first, result, mark, n, owned, spare);
     return true;
 }
 
-// free_frame_for_result for a plain scalar in slot result, in line for a
-// frame that holds one block of depth d at most (a call given one string of
-// its own): a frame with more goes to free_frame_for_result.
+// free_frame_for_result for a plain scalar in slot result, in line (a call
+// given one string of its own frees one block).
 [[gnu::always_inline]] inline bool free_frame_for_scalar(ValueDescriptor* first,
                                                          const ValueDescriptor* result, int d,
                                                          SpareBlock& spare) {
     const uint32_t mark = hot::frame_mark(d);
     ValueDescriptor* owned = nullptr;
-    for (ValueDescriptor* v = first; v < result; ++v) {
-        if (!v->data) continue;
-        const uint32_t own = v->type & hot::OWNERSHIP_AND_LEVEL;
-        if (own == mark) {
-            if (!hot::single_block(v->type)) return false;
-            if (owned) return free_frame_for_result(first, result, d, spare);
-            owned = v;
-        } else if (!(own & tw::NOT_OWNED)) {
-            return false;
-        }
-    }
-    if (owned) {
-        free_or_keep(owned->data, owned->count, spare);
-        owned->data = nullptr;
-    }
+    const int n = frame_blocks(first, result, mark, true, owned);
+    if (n < 0) return false;
+    free_frame_blocks(first, result, mark, n, owned, spare);
     return true;
 }
 
@@ -1152,6 +1162,8 @@ inline double argument_step(ArgOp op, double k, uint64_t factor, double x) {
         slot->inl.d = p.k;
         return true;
     }
+    // (argument_operator passes an argument as is too, but this way first
+    // keeps the profiled runner's call 8 % quicker: its code's layout.)
     if (p.op == ARG_AS_IS) {
         slot->inl.d = x;
         return true;
