@@ -304,7 +304,12 @@ QList<SurfacePainter::TickLabel> labelsOf(const Frame& f, const QFontMetricsF& m
             return l.box.intersects(box);
         });
     };
-    for (const std::vector<Candidate>& axis : axes) {
+    // Numbers of two axes stand this far apart at least: "0" of the
+    // heights beside "-2" of the x axis at their common corner would read
+    // as one label.
+    const double gap = metrics.height() / 2;
+    for (int a = 0; a < 3; ++a) {
+        const std::vector<Candidate>& axis = axes[a];
         // The ends of an axis seen end on fall within a number's height.
         const QPointF span = axis.back().box.center() - axis.front().box.center();
         if (std::hypot(span.x(), span.y()) < axis.front().box.height()) continue;
@@ -313,15 +318,18 @@ QList<SurfacePainter::TickLabel> labelsOf(const Frame& f, const QFontMetricsF& m
             const Candidate& c = axis[size_t(k)];
             if (c.box.width() > bounds.width() || c.box.height() > bounds.height()) continue;
             // Numbers of one axis too close together are left out; one that
-            // would cover another axis's number moves a little above, below,
-            // left or right of its place.
+            // would cover another axis's number, or stand too near it, moves
+            // a little above, below, left or right of its place, or twice as
+            // far.
             if (!clear(kept, inside(c.box))) continue;
             const double w = c.box.width() * 0.6, h = c.box.height() * 0.6;
             for (const QPointF shift :
-                 {QPointF(0, 0), QPointF(0, -h), QPointF(0, h), QPointF(-w, 0), QPointF(w, 0)}) {
+                 {QPointF(0, 0), QPointF(0, -h), QPointF(0, h), QPointF(-w, 0), QPointF(w, 0),
+                  QPointF(0, -2 * h), QPointF(0, 2 * h), QPointF(-2 * w, 0), QPointF(2 * w, 0)}) {
                 const QRectF box = inside(c.box.translated(shift));
-                if (!clear(placed, box) || !clear(kept, box)) continue;
-                kept.append({box, c.text, c.alignment});
+                if (!clear(placed, box.adjusted(-gap, -gap, gap, gap)) || !clear(kept, box))
+                    continue;
+                kept.append({box, c.text, c.alignment, a});
                 break;
             }
         }

@@ -23,9 +23,13 @@ class SurfacePainter : public QWidget, public IOVChart {
         QRectF box;
         QString text;
         Qt::Alignment alignment;
+        // 0 the heights, 1 the x axis, 2 the depth.
+        int axis = 0;
     };
     // The tick numbers that paintSurface draws into that target: none
-    // covers another, each inside the plot's area.
+    // covers another, numbers of two axes stand half a number's height
+    // apart at least (so that two never read as one), each inside the
+    // plot's area.
     QList<TickLabel> tickLabels(const QRectF& target) const;
     // The extent of the surfaces' grids along x, y (depth) and z (height),
     // widened to the record's axis ranges.

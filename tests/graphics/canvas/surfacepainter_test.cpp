@@ -126,7 +126,8 @@ class SurfacePainterTest : public QObject {
 
   private slots:
     // Every camera preset, in a small cell and a large window: the numbers
-    // inside the target, none over another, and each one of the axes' numbers.
+    // inside the target, none over another, two axes' numbers apart, and
+    // each one of the axes' numbers.
     void numbersApartAndInside() {
         for (const QSize size : {QSize(260, 180), QSize(400, 300), QSize(855, 430)})
             for (int preset = 0; preset < 24; ++preset) {
@@ -142,10 +143,19 @@ class SurfacePainterTest : public QObject {
                 for (int i = 0; i < labels.size(); ++i) {
                     QVERIFY2(target.contains(labels[i].box),
                              qPrintable(at + ": " + labels[i].text));
-                    for (int j = i + 1; j < labels.size(); ++j)
+                    for (int j = i + 1; j < labels.size(); ++j) {
                         QVERIFY2(
                             !labels[i].box.intersects(labels[j].box),
                             qPrintable(at + ": " + labels[i].text + " over " + labels[j].text));
+                        // Two axes' numbers side by side ("0 -2") read as one.
+                        const double gap = labels[i].box.height() * 0.45;
+                        if (labels[i].axis != labels[j].axis)
+                            QVERIFY2(!labels[i]
+                                          .box.adjusted(-gap, -gap, gap, gap)
+                                          .intersects(labels[j].box),
+                                     qPrintable(at + ": " + labels[i].text + " beside " +
+                                                labels[j].text));
+                    }
                 }
                 for (const SurfacePainter::TickLabel& l : labels)
                     QVERIFY2((X_NUMBERS + Y_NUMBERS + Z_NUMBERS).contains(l.text),
