@@ -69,23 +69,8 @@ void install_console_callbacks() {
 }
 
 void install_graph_host() {
-    GraphHostTable table{};
-    table.show_graph = [](qwtGraph* g) { return gui_requestGraph(g); };
-    table.add_curves = [](qwtGraph* g) { return gui_requestAddCurves(g); };
-    table.similar_curve_count = [](qwtGraph* g) { return gui_similarGraphCount(g); };
-    table.add_annotation = [](plotAnnotation* a) { return gui_requestAddAnnotation(a); };
-    table.save_graph = [](const char* file, int units, int dpi, double second, double first) {
-        return gui_requestSaveGraph(file, units, dpi, second, first);
-    };
-    table.apply_preferences = [](qwtGraph* g, const char* profile, int offset) {
-        return gui_getPlotDefaults(g, profile, offset);
-    };
-    table.open_window = gui_requestNewGraphTab;
-    table.close_all = gui_requestCloseAllGraphs;
+    GraphHostTable table = gui_graph_host_table();
     table.map_result = map_graph_result;
-    table.show_old_graphic = gui_showOldGraphic;
-    table.dos_win_open = [](const char*, const double*) { return gui_dosWinOpen(); };
-    table.dos_win_close_all = gui_dosWinCloseAll;
     graph_host_install(&table);
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "gui_graph_host.h"
+
 struct ExecContext_struct;
 
 // Installs the screen functions that cls and csrtype call.
@@ -34,22 +36,10 @@ std::vector<std::string> old_graphic_arguments(std::string command, const std::s
 int show_old_graphic(const char* file, const char* viewer);
 
 // The host callbacks that the engine's graph and console commands call by
-// name. The terminal's forward each graph request to the graphics library's
-// flat interface and return its result unchanged; the console ones are the
-// terminal's own.
+// name. The terminal's forward each graph request (gui_graph_host.h) to the
+// graphics library's flat interface and return its result unchanged; the
+// console ones are the terminal's own.
 extern "C" {
 void gui_clearScreen(void);
-int gui_dosWinOpen(void);
-void gui_dosWinCloseAll(void);
 int gui_setCursorType(int type);
-int gui_getPlotDefaults(void* graph, const char* profile, int option);
-int gui_requestNewGraphTab(void);
-int gui_requestCloseAllGraphs(void);
-int gui_requestAddCurves(void* graph);
-int gui_requestGraph(void* graph);
-int gui_similarGraphCount(void* graph);
-int gui_requestAddAnnotation(void* annotation);
-// plotsave hands the size over as (second element, first element).
-int gui_requestSaveGraph(const char* file, int unit, int dpi, double second, double first);
-int gui_showOldGraphic(const char* file, const char* viewer);
 }
