@@ -1143,8 +1143,11 @@ subscript : {
         set_deferred_position(sp, p);
         ORVIK_NEXT();
     }
-    const ValueDescriptor* var = element_variable(globals, stack, ctx->bounds, ref);
-    if (!var) goto subscript_text;
+    // (The variable found once for both kinds: a string array's element
+    // read looked it up a second time.)
+    const ValueDescriptor* const var = referenced_variable(globals, stack, ctx->bounds, ref);
+    if (!var) goto cold;
+    if (!real_elements(var)) goto subscript_text;
     if ((var->rows != 1 && var->cols != 1) || uint64_t(p) > uint64_t(var->rows * var->cols))
         goto cold;
     store_scalar(ref, static_cast<const double*>(var->data)[p - 1]);
@@ -1154,8 +1157,8 @@ subscript_text:
     // The p-th element of a string array vector variable, as the words read
     // it: a STRING of its own block (its text zero-padded to whole words)
     // in place of the reference.
-    var = string_array_variable(globals, stack, ctx->bounds, ref);
-    if (!var || (var->rows != 1 && var->cols != 1) || uint64_t(p) > uint64_t(var->rows * var->cols))
+    if (!string_array_texts(var) || (var->rows != 1 && var->cols != 1) ||
+        uint64_t(p) > uint64_t(var->rows * var->cols))
         goto cold;
     {
         const auto* entries = static_cast<const StringArrayEntry*>(var->data);

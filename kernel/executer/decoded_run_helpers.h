@@ -721,26 +721,23 @@ inline const ValueDescriptor* referenced_variable(const hot::GlobalRecords& glob
 
 // The real matrix that an indexed reference of a global or a local names,
 // when it is no dataframe and holds its elements; else null.
+// Whether the variable var is a real matrix, no dataframe, that holds its
+// elements.
+[[gnu::always_inline]] inline bool real_elements(const ValueDescriptor* var) {
+    return type_code(var) == MAT && !value_is_complex(var) && !value_is_dataframe(var) && var->data;
+}
+
+// Whether the variable var is a string array, no dataframe, with its texts.
+[[gnu::always_inline]] inline bool string_array_texts(const ValueDescriptor* var) {
+    return type_code(var) == STRARRAY && !value_is_dataframe(var) && var->data && var->rows >= 1 &&
+           var->cols >= 1;
+}
+
 inline const ValueDescriptor* element_variable(const hot::GlobalRecords& globals,
                                                ValueDescriptor* stack, const FrameBounds* fb,
                                                const ValueDescriptor* ref) {
     const ValueDescriptor* var = referenced_variable(globals, stack, fb, ref);
-    if (!var || type_code(var) != MAT || value_is_complex(var) || value_is_dataframe(var) ||
-        !var->data)
-        return nullptr;
-    return var;
-}
-
-// The string array variable that the reference ref names (as
-// element_variable, for a string array with its texts), else null.
-[[gnu::always_inline]] inline const ValueDescriptor*
-string_array_variable(const hot::GlobalRecords& globals, ValueDescriptor* stack,
-                      const FrameBounds* fb, const ValueDescriptor* ref) {
-    const ValueDescriptor* var = referenced_variable(globals, stack, fb, ref);
-    if (!var || type_code(var) != STRARRAY || value_is_dataframe(var) || !var->data ||
-        var->rows < 1 || var->cols < 1)
-        return nullptr;
-    return var;
+    return var && real_elements(var) ? var : nullptr;
 }
 
 // A subscript's position: truncate_to_int64 of x (NaN and values out of
