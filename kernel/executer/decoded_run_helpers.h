@@ -1246,8 +1246,9 @@ struct ReturnShape {
     ReturnShape() = default;
     // Made as one eight-byte word: a copy that follows at once then reads
     // what one store wrote (stores of the fields one by one would stall it).
-    ReturnShape(int r, bool p, bool one) {
-        const uint64_t w = uint64_t(uint32_t(r)) | uint64_t(p) << 32 | uint64_t(one) << 40;
+    ReturnShape(int r, bool p, bool one, bool kept = false) {
+        const uint64_t w =
+            uint64_t(uint32_t(r)) | uint64_t(p) << 32 | uint64_t(one) << 40 | uint64_t(kept) << 48;
         std::memcpy(static_cast<void*>(this), &w, sizeof w);
     }
     // Copies take all eight bytes at once (the compiler copies the fields
