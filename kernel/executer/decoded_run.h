@@ -1796,6 +1796,7 @@ word:
         if (e + 1 == base + d->entries.size()) goto word_words;
         if (e->aux == WORD_CHAR_COMPARE) goto char_compare;
         if (e->aux == WORD_STRING_CONSTANT) goto string_constant;
+        if (e->aux == WORD_STRING_PAIR_EQUALITY) goto string_pair_equality;
         goto string_equality;
     }
 word_words:
@@ -1873,28 +1874,29 @@ string_equality : {
     ValueDescriptor* const left = sp - 1;
     if (left <= floor || left <= unwinding || type_code(left) != STRING || type_code(sp) != STRING)
         goto word_words;
-    const auto text_of = [](const ValueDescriptor* v, uint64_t& size) {
-        if (v->data && v->cols > 0) {
-            size = uint64_t(v->cols);
-            return static_cast<const char*>(v->data);
-        }
-        size = 1;
-        return "";
-    };
-    uint64_t left_size, right_size;
-    const char* const a = text_of(left, left_size);
-    const char* const b = text_of(sp, right_size);
-    // (Texts of at most 8 bytes with their NUL, each in a block of a whole
-    // word at least, compare as one word of each, the bytes past the text
-    // masked off: the call of memcmp cost more than the rest of the entry.)
-    const bool same =
-        left_size == right_size &&
-        (left_size <= 8 && a == left->data && b == sp->data && left->count && sp->count
-             ? ((load_word(a) ^ load_word(b)) & (~uint64_t{0} >> (64 - 8 * left_size))) == 0
-             : std::memcmp(a, b, left_size) == 0);
+    const bool same = same_texts(left, sp);
     if (value_owns_data(sp)) std::free(sp->data);
     if (value_owns_data(left)) std::free(left->data);
     sp = left;
+    sp->type = tw::SCALAR_WORD;
+    sp->inl.d = same != ((e->b.u & CHAR_COMPARE_NE) != 0) ? 1.0 : 0.0;
+    ORVIK_NEXT();
+}
+string_pair_equality : {
+    // a $== b ($/=, $!=) of two variables (WORD_STRING_PAIR_EQUALITY): where
+    // both hold strings, their texts compared where they lie and the truth
+    // pushed, as the two pushes and the word leave it; anything else (a
+    // variable that holds no string or was never assigned, a stack without
+    // room for the two pushes) leaves for the words from the first push on.
+    const ValueDescriptor* const left =
+        (e->operands & 3) == OPERAND_GLOBAL ? globals.record_value(e->source) : locals + e->source;
+    const ValueDescriptor* const right =
+        ((e->operands >> 2) & 3) == OPERAND_GLOBAL ? globals.record_value(e->a.u) : locals + e->a.u;
+    if (!left || !right || type_code(left) != STRING || type_code(right) != STRING ||
+        left->rows == 0 || right->rows == 0 || sp + 2 >= full)
+        goto cold;
+    const bool same = same_texts(left, right);
+    ++sp;
     sp->type = tw::SCALAR_WORD;
     sp->inl.d = same != ((e->b.u & CHAR_COMPARE_NE) != 0) ? 1.0 : 0.0;
     ORVIK_NEXT();

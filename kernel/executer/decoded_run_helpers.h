@@ -244,6 +244,30 @@ enum ArgumentKinds { ARGUMENTS_OTHER, ARGUMENTS_STRINGS, ARGUMENTS_PLAIN };
     return w;
 }
 
+// Whether the strings left and right have the same text and length, as $==
+// compares them (a string without a text is the empty one).
+[[gnu::always_inline]] inline bool same_texts(const ValueDescriptor* left,
+                                              const ValueDescriptor* right) {
+    const auto text_of = [](const ValueDescriptor* v, uint64_t& size) {
+        if (v->data && v->cols > 0) {
+            size = uint64_t(v->cols);
+            return static_cast<const char*>(v->data);
+        }
+        size = 1;
+        return "";
+    };
+    uint64_t left_size, right_size;
+    const char* const a = text_of(left, left_size);
+    const char* const b = text_of(right, right_size);
+    // (Texts of at most 8 bytes with their NUL, each in a block of a whole
+    // word at least, compare as one word of each, the bytes past the text
+    // masked off: the call of memcmp cost more than the rest of the compare.)
+    return left_size == right_size &&
+           (left_size <= 8 && a == left->data && b == right->data && left->count && right->count
+                ? ((load_word(a) ^ load_word(b)) & (~uint64_t{0} >> (64 - 8 * left_size))) == 0
+                : std::memcmp(a, b, left_size) == 0);
+}
+
 // A string block that a return freed, kept by the run for the next string
 // array element that it reads (a call's argument made from an element and
 // freed by the callee's return, pass after pass): the block and its room.
