@@ -842,7 +842,9 @@ class Translator {
     size_t decode_string_pair_equality(size_t i, Entry* e) const {
         if (!foldable(i, 1) || !foldable(i, 2)) return 0;
         const uint32_t relation = word_of(i + 2);
-        if (relation != STREQ && relation != STRNE && relation != STRNEC) return 0;
+        if ((relation != STREQ && relation != STRNE && relation != STRNEC) ||
+            items_[i + 2].next != items_[i + 2].at + COMPARE_WORD_BYTES)
+            return 0;
         OperandKind left, right;
         uint64_t left_at, right_at;
         double k = 0;

@@ -335,6 +335,9 @@ constexpr uint16_t WORD_STRING_CONSTANT = 3;
 // leaves for the words from the first push on. The left's place (a global's
 // record offset or a local's slot) in source, the right's in a.
 constexpr uint16_t WORD_STRING_PAIR_EQUALITY = 4;
+// The bytes of the compare's word that ends such an entry (one without an
+// operand): a profiled run leaves for it there.
+constexpr size_t COMPARE_WORD_BYTES = 4;
 constexpr uint8_t OPERAND_LOOP = 3;
 constexpr uint64_t CHAR_COMPARE_NE = 0x100;
 

@@ -1791,7 +1791,10 @@ unary:
 word:
     // A word that the run calls in place (E_WORD); a profiled run leaves
     // for it, so that the executer loop's hooks time it.
-    if constexpr (Hooks::collect) goto cold;
+    if constexpr (Hooks::collect) {
+        if (e->aux == WORD_STRING_PAIR_EQUALITY) goto string_pair_equality;
+        goto cold;
+    }
     if (e->aux) {
         if (e + 1 == base + d->entries.size()) goto word_words;
         if (e->aux == WORD_CHAR_COMPARE) goto char_compare;
@@ -1895,6 +1898,22 @@ string_pair_equality : {
     if (!left || !right || type_code(left) != STRING || type_code(right) != STRING ||
         left->rows == 0 || right->rows == 0 || sp + 2 >= full)
         goto cold;
+    if constexpr (Hooks::collect) {
+        // A profiled run times the compare's word in the executer loop, as
+        // it does every word: the two pushes made here, as their own
+        // entries make them, and the run left at the compare's word.
+        *++sp = *left;
+        *++sp = *right;
+        pc = reinterpret_cast<const char*>(e->next) - COMPARE_WORD_BYTES;
+        if (way.counts) counted_end(way);
+        profiled_flush<Hooks>(way);
+        if (synced < returns_depth) write_pending(ctx, returns, synced, returns_depth, running, d);
+        if (e->has_line & MARK_DEFERRED) ctx->line = e->line;
+        top_io = int(sp - stack);
+        resume = {d, generation_now()};
+        std::free(spare.block);
+        return pc;
+    }
     const bool same = same_texts(left, right);
     ++sp;
     sp->type = tw::SCALAR_WORD;
