@@ -836,6 +836,30 @@ class Translator {
         return 7;
     }
 
+    // a $== b ($/=, $!=) of two variables, from the left's push (item i) to
+    // the compare, as one E_WORD of WORD_STRING_PAIR_EQUALITY: the items it
+    // covers, or 0.
+    size_t decode_string_pair_equality(size_t i, Entry* e) const {
+        if (!foldable(i, 1) || !foldable(i, 2)) return 0;
+        const uint32_t relation = word_of(i + 2);
+        if ((relation != STREQ && relation != STRNE && relation != STRNEC) ||
+            items_[i + 2].next != items_[i + 2].at + COMPARE_WORD_BYTES)
+            return 0;
+        OperandKind left, right;
+        uint64_t left_at, right_at;
+        double k = 0;
+        if (!in_place_operand(i, false, &left, &left_at, &k) ||
+            !in_place_operand(i + 1, false, &right, &right_at, &k))
+            return 0;
+        e->op = E_WORD;
+        e->aux = WORD_STRING_PAIR_EQUALITY;
+        e->operands = uint8_t(left | right << 2);
+        e->source = uint32_t(left_at);
+        e->a.u = right_at;
+        e->b.u = relation == STREQ ? 0 : CHAR_COMPARE_NE;
+        return 3;
+    }
+
     // The entry of item i (and of those folded into it): the number of
     // items it covers. Jump destinations are kept as offsets in target
     // and alt until resolve() turns them into entry indices.
@@ -845,6 +869,7 @@ class Translator {
         uint16_t rel;
         if (size_t used = decode_return(i, e)) return used;
         if (size_t used = decode_char_compare(i, e)) return used;
+        if (size_t used = decode_string_pair_equality(i, e)) return used;
         if (size_t used = decode_operand_branch(i, e)) return used;
         switch (w) {
         case SCAL:

@@ -328,6 +328,16 @@ constexpr uint16_t WORD_STRING_EQUALITY = 2;
 // NUL in source, its word count in b), pushed as a borrowed view of that
 // copy, which lives as long as the block (every run that may hold it).
 constexpr uint16_t WORD_STRING_CONSTANT = 3;
+// The aux of an E_WORD entry of $== (b 0), $/= or $!= (b CHAR_COMPARE_NE) of
+// two variables (each of OPERAND_GLOBAL or OPERAND_LOCAL, the left's kind in
+// operands' low two bits, the right's in the next two): their pushes and the
+// compare in one, the texts read where they lie; anything but two strings
+// leaves for the words from the first push on. The left's place (a global's
+// record offset or a local's slot) in source, the right's in a.
+constexpr uint16_t WORD_STRING_PAIR_EQUALITY = 4;
+// The bytes of the compare's word that ends such an entry (one without an
+// operand): a profiled run leaves for it there.
+constexpr size_t COMPARE_WORD_BYTES = 4;
 constexpr uint8_t OPERAND_LOOP = 3;
 constexpr uint64_t CHAR_COMPARE_NE = 0x100;
 

@@ -1143,8 +1143,11 @@ subscript : {
         set_deferred_position(sp, p);
         ORVIK_NEXT();
     }
-    const ValueDescriptor* var = element_variable(globals, stack, ctx->bounds, ref);
-    if (!var) goto subscript_text;
+    // (The variable found once for both kinds: a string array's element
+    // read looked it up a second time.)
+    const ValueDescriptor* const var = referenced_variable(globals, stack, ctx->bounds, ref);
+    if (!var) goto cold;
+    if (!real_elements(var)) goto subscript_text;
     if ((var->rows != 1 && var->cols != 1) || uint64_t(p) > uint64_t(var->rows * var->cols))
         goto cold;
     store_scalar(ref, static_cast<const double*>(var->data)[p - 1]);
@@ -1154,8 +1157,8 @@ subscript_text:
     // The p-th element of a string array vector variable, as the words read
     // it: a STRING of its own block (its text zero-padded to whole words)
     // in place of the reference.
-    var = string_array_variable(globals, stack, ctx->bounds, ref);
-    if (!var || (var->rows != 1 && var->cols != 1) || uint64_t(p) > uint64_t(var->rows * var->cols))
+    if (!string_array_texts(var) || (var->rows != 1 && var->cols != 1) ||
+        uint64_t(p) > uint64_t(var->rows * var->cols))
         goto cold;
     {
         const auto* entries = static_cast<const StringArrayEntry*>(var->data);
@@ -1788,11 +1791,15 @@ unary:
 word:
     // A word that the run calls in place (E_WORD); a profiled run leaves
     // for it, so that the executer loop's hooks time it.
-    if constexpr (Hooks::collect) goto cold;
+    if constexpr (Hooks::collect) {
+        if (e->aux == WORD_STRING_PAIR_EQUALITY) goto string_pair_equality;
+        goto cold;
+    }
     if (e->aux) {
         if (e + 1 == base + d->entries.size()) goto word_words;
         if (e->aux == WORD_CHAR_COMPARE) goto char_compare;
         if (e->aux == WORD_STRING_CONSTANT) goto string_constant;
+        if (e->aux == WORD_STRING_PAIR_EQUALITY) goto string_pair_equality;
         goto string_equality;
     }
 word_words:
@@ -1870,28 +1877,45 @@ string_equality : {
     ValueDescriptor* const left = sp - 1;
     if (left <= floor || left <= unwinding || type_code(left) != STRING || type_code(sp) != STRING)
         goto word_words;
-    const auto text_of = [](const ValueDescriptor* v, uint64_t& size) {
-        if (v->data && v->cols > 0) {
-            size = uint64_t(v->cols);
-            return static_cast<const char*>(v->data);
-        }
-        size = 1;
-        return "";
-    };
-    uint64_t left_size, right_size;
-    const char* const a = text_of(left, left_size);
-    const char* const b = text_of(sp, right_size);
-    // (Texts of at most 8 bytes with their NUL, each in a block of a whole
-    // word at least, compare as one word of each, the bytes past the text
-    // masked off: the call of memcmp cost more than the rest of the entry.)
-    const bool same =
-        left_size == right_size &&
-        (left_size <= 8 && a == left->data && b == sp->data && left->count && sp->count
-             ? ((load_word(a) ^ load_word(b)) & (~uint64_t{0} >> (64 - 8 * left_size))) == 0
-             : std::memcmp(a, b, left_size) == 0);
+    const bool same = same_texts(left, sp);
     if (value_owns_data(sp)) std::free(sp->data);
     if (value_owns_data(left)) std::free(left->data);
     sp = left;
+    sp->type = tw::SCALAR_WORD;
+    sp->inl.d = same != ((e->b.u & CHAR_COMPARE_NE) != 0) ? 1.0 : 0.0;
+    ORVIK_NEXT();
+}
+string_pair_equality : {
+    // a $== b ($/=, $!=) of two variables (WORD_STRING_PAIR_EQUALITY): where
+    // both hold strings, their texts compared where they lie and the truth
+    // pushed, as the two pushes and the word leave it; anything else (a
+    // variable that holds no string or was never assigned, a stack without
+    // room for the two pushes) leaves for the words from the first push on.
+    const ValueDescriptor* const left =
+        (e->operands & 3) == OPERAND_GLOBAL ? globals.record_value(e->source) : locals + e->source;
+    const ValueDescriptor* const right =
+        ((e->operands >> 2) & 3) == OPERAND_GLOBAL ? globals.record_value(e->a.u) : locals + e->a.u;
+    if (!left || !right || type_code(left) != STRING || type_code(right) != STRING ||
+        left->rows == 0 || right->rows == 0 || sp + 2 >= full)
+        goto cold;
+    if constexpr (Hooks::collect) {
+        // A profiled run times the compare's word in the executer loop, as
+        // it does every word: the two pushes made here, as their own
+        // entries make them, and the run left at the compare's word.
+        *++sp = *left;
+        *++sp = *right;
+        pc = reinterpret_cast<const char*>(e->next) - COMPARE_WORD_BYTES;
+        if (way.counts) counted_end(way);
+        profiled_flush<Hooks>(way);
+        if (synced < returns_depth) write_pending(ctx, returns, synced, returns_depth, running, d);
+        if (e->has_line & MARK_DEFERRED) ctx->line = e->line;
+        top_io = int(sp - stack);
+        resume = {d, generation_now()};
+        std::free(spare.block);
+        return pc;
+    }
+    const bool same = same_texts(left, right);
+    ++sp;
     sp->type = tw::SCALAR_WORD;
     sp->inl.d = same != ((e->b.u & CHAR_COMPARE_NE) != 0) ? 1.0 : 0.0;
     ORVIK_NEXT();

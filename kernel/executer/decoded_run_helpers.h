@@ -244,6 +244,30 @@ enum ArgumentKinds { ARGUMENTS_OTHER, ARGUMENTS_STRINGS, ARGUMENTS_PLAIN };
     return w;
 }
 
+// Whether the strings left and right have the same text and length, as $==
+// compares them (a string without a text is the empty one).
+[[gnu::always_inline]] inline bool same_texts(const ValueDescriptor* left,
+                                              const ValueDescriptor* right) {
+    const auto text_of = [](const ValueDescriptor* v, uint64_t& size) {
+        if (v->data && v->cols > 0) {
+            size = uint64_t(v->cols);
+            return static_cast<const char*>(v->data);
+        }
+        size = 1;
+        return "";
+    };
+    uint64_t left_size, right_size;
+    const char* const a = text_of(left, left_size);
+    const char* const b = text_of(right, right_size);
+    // (Texts of at most 8 bytes with their NUL, each in a block of a whole
+    // word at least, compare as one word of each, the bytes past the text
+    // masked off: the call of memcmp cost more than the rest of the compare.)
+    return left_size == right_size &&
+           (left_size <= 8 && a == left->data && b == right->data && left->count && right->count
+                ? ((load_word(a) ^ load_word(b)) & (~uint64_t{0} >> (64 - 8 * left_size))) == 0
+                : std::memcmp(a, b, left_size) == 0);
+}
+
 // A string block that a return freed, kept by the run for the next string
 // array element that it reads (a call's argument made from an element and
 // freed by the callee's return, pass after pass): the block and its room.
@@ -721,26 +745,23 @@ inline const ValueDescriptor* referenced_variable(const hot::GlobalRecords& glob
 
 // The real matrix that an indexed reference of a global or a local names,
 // when it is no dataframe and holds its elements; else null.
+// Whether the variable var is a real matrix, no dataframe, that holds its
+// elements.
+[[gnu::always_inline]] inline bool real_elements(const ValueDescriptor* var) {
+    return type_code(var) == MAT && !value_is_complex(var) && !value_is_dataframe(var) && var->data;
+}
+
+// Whether the variable var is a string array, no dataframe, with its texts.
+[[gnu::always_inline]] inline bool string_array_texts(const ValueDescriptor* var) {
+    return type_code(var) == STRARRAY && !value_is_dataframe(var) && var->data && var->rows >= 1 &&
+           var->cols >= 1;
+}
+
 inline const ValueDescriptor* element_variable(const hot::GlobalRecords& globals,
                                                ValueDescriptor* stack, const FrameBounds* fb,
                                                const ValueDescriptor* ref) {
     const ValueDescriptor* var = referenced_variable(globals, stack, fb, ref);
-    if (!var || type_code(var) != MAT || value_is_complex(var) || value_is_dataframe(var) ||
-        !var->data)
-        return nullptr;
-    return var;
-}
-
-// The string array variable that the reference ref names (as
-// element_variable, for a string array with its texts), else null.
-[[gnu::always_inline]] inline const ValueDescriptor*
-string_array_variable(const hot::GlobalRecords& globals, ValueDescriptor* stack,
-                      const FrameBounds* fb, const ValueDescriptor* ref) {
-    const ValueDescriptor* var = referenced_variable(globals, stack, fb, ref);
-    if (!var || type_code(var) != STRARRAY || value_is_dataframe(var) || !var->data ||
-        var->rows < 1 || var->cols < 1)
-        return nullptr;
-    return var;
+    return var && real_elements(var) ? var : nullptr;
 }
 
 // A subscript's position: truncate_to_int64 of x (NaN and values out of
@@ -1249,8 +1270,9 @@ struct ReturnShape {
     ReturnShape() = default;
     // Made as one eight-byte word: a copy that follows at once then reads
     // what one store wrote (stores of the fields one by one would stall it).
-    ReturnShape(int r, bool p, bool one) {
-        const uint64_t w = uint64_t(uint32_t(r)) | uint64_t(p) << 32 | uint64_t(one) << 40;
+    ReturnShape(int r, bool p, bool one, bool kept = false) {
+        const uint64_t w =
+            uint64_t(uint32_t(r)) | uint64_t(p) << 32 | uint64_t(one) << 40 | uint64_t(kept) << 48;
         std::memcpy(static_cast<void*>(this), &w, sizeof w);
     }
     // Copies take all eight bytes at once (the compiler copies the fields
