@@ -743,8 +743,6 @@ inline const ValueDescriptor* referenced_variable(const hot::GlobalRecords& glob
     return nullptr;
 }
 
-// The real matrix that an indexed reference of a global or a local names,
-// when it is no dataframe and holds its elements; else null.
 // Whether the variable var is a real matrix, no dataframe, that holds its
 // elements.
 [[gnu::always_inline]] inline bool real_elements(const ValueDescriptor* var) {
@@ -757,6 +755,8 @@ inline const ValueDescriptor* referenced_variable(const hot::GlobalRecords& glob
            var->cols >= 1;
 }
 
+// The real matrix that an indexed reference of a global or a local names,
+// when it is no dataframe and holds its elements; else null.
 inline const ValueDescriptor* element_variable(const hot::GlobalRecords& globals,
                                                ValueDescriptor* stack, const FrameBounds* fb,
                                                const ValueDescriptor* ref) {
