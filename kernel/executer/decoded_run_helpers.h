@@ -1167,7 +1167,9 @@ inline double argument_step(ArgOp op, double k, uint64_t factor, double x) {
                                                  const ExecContext* ctx,
                                                  const ValueDescriptor* stack,
                                                  const ValueDescriptor* locals, const ArgPush& p,
-                                                 ValueDescriptor* slot) {
+                                                 ValueDescriptor* slot, bool* words = nullptr) {
+    // words (where given) stays true while each type written is the plain
+    // scalar word, told from the type in hand rather than read back.
     // Tests in the order of the kinds' frequency: a predicted branch each,
     // where a table jump costs more than the push itself.
     // The value is made in a register and stored once: an operator on the
@@ -1179,6 +1181,7 @@ inline double argument_step(ArgOp op, double k, uint64_t factor, double x) {
         hot::put_scalar(slot, value);
         if (value_owns_data(slot)) return false;
         slot->data = nullptr;
+        if (words) *words &= slot->type == tw::SCALAR_WORD;
         x = value->inl.d;
     } else if (p.kind == ARG_GLOBAL) {
         // (decode_argument made the offset a whole record's.)
@@ -1186,6 +1189,7 @@ inline double argument_step(ArgOp op, double k, uint64_t factor, double x) {
         hot::put_scalar(slot, value);
         if (value_owns_data(slot)) return false;
         slot->data = nullptr;
+        if (words) *words &= slot->type == tw::SCALAR_WORD;
         x = value->inl.d;
     } else if (p.kind == ARG_ITERVAL) {
         slot->type = tw::SCALAR_WORD;
