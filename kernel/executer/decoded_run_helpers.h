@@ -1044,6 +1044,10 @@ struct CallSite {
     // Whether callee's compares (GuardedLeaf) may make a call's result with
     // target.args arguments (guarded_fits), for the calls of a call word.
     bool guarded = false;
+    // Whether the callee is a compare of two of its string parameters by
+    // $==, $/= or $!= returned at once (string_pair_fits), for the calls of a
+    // call word.
+    bool string_pair = false;
     const Block* callee = nullptr;
     const Entry* first = nullptr;
 };
@@ -1062,6 +1066,7 @@ inline CallSite& call_site(CallSite* sites, uint64_t offset) {
     if (!hot::call_target(ws, offset, &c.target)) return false;
     c.results = int((c.target.word >> proctw::RETURNS_SHIFT) & proctw::COUNT_MASK);
     c.guarded = false;
+    c.string_pair = false;
     c.callee = nullptr;
     c.first = nullptr;
     c.generation = now;
@@ -1386,6 +1391,51 @@ inline bool guarded_fits(const CallSite& c, int n) {
     const GuardedLeaf& g = c.callee->guarded;
     return g.tests && c.first == c.callee->entries.data() && c.results == 1 && !c.target.locals &&
            n == c.target.args && g.params <= n;
+}
+
+// Whether site c's procedure (its callee and first known) is one compare of
+// two of its parameters by $==, $/= or $!= (WORD_STRING_PAIR_EQUALITY) that
+// its return gives back: one result, no other locals and no extra
+// arguments, each entry as its block made it.
+inline bool string_pair_fits(const CallSite& c) {
+    const Entry* const w = c.first;
+    const uint32_t n = uint32_t(c.target.args);
+    if (w != c.callee->entries.data() || c.callee->entries.size() < 2 || c.results != 1 ||
+        c.target.locals || c.target.extra_ok || n < 1)
+        return false;
+    return w->op == E_WORD && w->aux == WORD_STRING_PAIR_EQUALITY &&
+           (w->operands & 3) == OPERAND_LOCAL && ((w->operands >> 2) & 3) == OPERAND_LOCAL &&
+           w->source >= 1 && w->source <= n && w->a.u >= 1 && w->a.u <= n &&
+           w->dispatch == dispatch_of(*w) && w[1].op == E_RETURN && !w[1].has_line &&
+           w[1].dispatch == dispatch_of(w[1]);
+}
+
+// The call of site c's string_pair procedure with the arguments in slots
+// args[1] on, its compare made where they stand: where both compared
+// parameters hold strings, the arguments' own blocks freed (as the callee's
+// return frees them; one may be kept as the run's spare), the truth made in
+// args[1] and the markers left as the call and return would leave them
+// (leaf_call_left), true; else false with nothing changed, and the call goes
+// on. (Out of the runner, as guarded_call.)
+[[gnu::noinline]] inline bool string_pair_call(ExecContext* ctx, const Entry* e, const CallSite& c,
+                                               ValueDescriptor* args, SpareBlock& spare) {
+    const Entry* const w = c.first;
+    const ValueDescriptor* const left = args + w->source;
+    const ValueDescriptor* const right = args + w->a.u;
+    if (type_code(left) != STRING || type_code(right) != STRING || left->rows == 0 ||
+        right->rows == 0)
+        return false;
+    const bool same = same_texts(left, right);
+    for (ValueDescriptor *a = args + 1, *end = args + c.target.args; a <= end; ++a)
+        if (a->data && value_owns_data(a)) {
+            free_or_keep(a->data, a->count, spare);
+            a->data = nullptr;
+        }
+    args[1].type = tw::SCALAR_WORD;
+    args[1].inl.d = same != ((w->b.u & CHAR_COMPARE_NE) != 0) ? 1.0 : 0.0;
+    args[1].data = nullptr;
+    leaf_call_left(ctx, e, w);
+    return true;
 }
 
 // The outcome (its index in g.out) that g's compares give the arguments in
