@@ -4,7 +4,18 @@
 // pure functions of their arguments.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+
+// x rounded half up to a whole number: 2.5 gives 3, -2.5 gives -2, -0.5
+// gives +0. The fraction x - floor(x) is exact, so that a number that is
+// whole already stays itself (floor(x + 0.5) in doubles gives an odd number
+// from 2^52 on the next one up, and 0.49999999999999994 gives 1). The sum
+// with +0 makes a zero result +0, as floor(x + 0.5) gives it.
+inline double round_half_up(double x) {
+    const double whole = std::floor(x);
+    return (x - whole >= 0.5 ? whole + 1.0 : whole) + 0.0;
+}
 
 // Bessel functions of the first and second kind: rational approximations
 // below 8, the modulus-phase form beyond (about 1e-8 relative accuracy).

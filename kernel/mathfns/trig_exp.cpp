@@ -5,6 +5,7 @@
 
 #include "df_metadata.h"
 #include "errors.h"
+#include "math_kernels.h"
 #include "mathfns/mathfns.h"
 #include "mathfns/unary_frame.h"
 #include "mkl_vml.h"
@@ -54,10 +55,6 @@ void complex_atan(double* re, double* im) {
     const double y = -2 * a / q, x = (1 - r) / q;
     *re = -std::atan2(y, x) / 2;
     *im = std::log(x * x + y * y) / 4;
-}
-
-double round_half_up(double x) {
-    return std::floor(x + 0.5);
 }
 
 double integral_part(double x) {

@@ -6,6 +6,7 @@
 
 #include "df_metadata.h"
 #include "errors.h"
+#include "math_kernels.h"
 #include "negligible_imag.h"
 #include "ops/ops_common.h"
 
@@ -86,9 +87,10 @@ void array_shape(const double* dims, int64_t d, int64_t* rows, int64_t* cols) {
 
 } // namespace
 
+// The operands rounded half up exactly (round_half_up), so that a whole
+// dividend from 2^52 on is taken as it is.
 double mod_rounded(const double* a, const double* b) {
-    const double r = std::fmod(std::floor(*a + 0.5), std::floor(*b + 0.5));
-    return std::floor(r + 0.5);
+    return round_half_up(std::fmod(round_half_up(*a), round_half_up(*b)));
 }
 
 int two_arg_matrix_path(const TwoArgMember& member, WorkspaceInfo* ws, ExecContext* ctx,
