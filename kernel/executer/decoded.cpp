@@ -1363,11 +1363,7 @@ class Translator {
             return foldable(i, j - i) && (word_of(j) == PROCRET || word_of(j) == FRET);
         };
         auto form_of = [](uint32_t w, uint16_t plus) -> int {
-            return w == PLUS      ? plus
-                   : w == MINUS   ? plus + 1
-                   : w == DOTMULT ? plus + 2
-                   : w == MULT    ? plus + 3
-                                  : -1;
+            return w == PLUS ? plus : w == MINUS ? plus + 1 : w == DOTMULT ? plus + 2 : -1;
         };
         if (const int form = form_of(word_of(i), RET_PLUS); form >= 0) {
             if (!is_return(i + 1)) return 0;

@@ -267,25 +267,16 @@ struct ArgPush {
 };
 
 // The forms of E_RETURN_WITH: its result from one argument, from two by an
-// operator, or from the stack by an operator. Of two scalars the product
-// `*` is the element product `.*`, but its word keeps its left operand
-// above the unwinding floor, which its forms test.
+// operator, or from the stack by an operator.
 enum ReturnForm : uint16_t {
     RET_ARG,
     RET_ARGS_PLUS,
     RET_ARGS_MINUS,
     RET_ARGS_DOTMULT,
-    RET_ARGS_MULT,
     RET_PLUS,
     RET_MINUS,
-    RET_DOTMULT,
-    RET_MULT
+    RET_DOTMULT
 };
-
-// Whether return form f makes its result from two arguments.
-constexpr bool two_argument_return(uint16_t f) {
-    return f >= RET_ARGS_PLUS && f <= RET_ARGS_MULT;
-}
 
 // The marks in an in-place compare's operands (above the kinds) of the
 // second of two compares that and (CHAIN_AND) or or (CHAIN_OR) joins for

@@ -1696,8 +1696,10 @@ call_leaf_pair_plain : {
         type = c.pair_x ? t1 : t0;
         y = c.pair_y ? v1 : v0;
     }
-    if (form == RET_ARGS_MULT && !product_slot(stack, arg + 1)) goto cold;
-    const double z = form == RET_ARG ? x : returned_value(form, x, y);
+    const double z = form == RET_ARG         ? x
+                     : form == RET_ARGS_PLUS  ? x + y
+                     : form == RET_ARGS_MINUS ? x - y
+                                              : x * y;
     ValueDescriptor* to = sp + 1;
     // A profiled run passes the call, the callee's markers and the return
     // to its hooks as the callee's frame would (profiled_leaf), the call's

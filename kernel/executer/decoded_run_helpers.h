@@ -136,20 +136,6 @@ inline double remainder_of(double x, double k, bool whole_k, uint64_t factor = 0
     return a;
 }
 
-// The result of a return's operator form (of two arguments) on x and y;
-// a product as the words make it, x first.
-[[gnu::always_inline]] inline double returned_value(uint16_t form, double x, double y) {
-    return form == RET_ARGS_PLUS ? x + y : form == RET_ARGS_MINUS ? x - y : product_left(x, y);
-}
-
-// Whether a product `*` may be made with its left operand in slot: the
-// word leaves one at or below the unwinding floor (slot 0's count) to the
-// executer.
-[[gnu::always_inline]] inline bool product_slot(const ValueDescriptor* stack,
-                                                const ValueDescriptor* slot) {
-    return slot > stack + int32_t(uint32_t(stack[0].count));
-}
-
 // The value of an entry's in-place operand of kind (a global's record
 // offset or a local's slot source) when it is a plain scalar, else null.
 [[gnu::always_inline]] inline const ValueDescriptor*
@@ -1605,7 +1591,7 @@ inline void set_first_way(EntrySite& c, const Entry* e) {
 // call_args' leaf form does.
 [[gnu::noinline]] inline bool leaf_body(const Entry* first, const Block* callee, int n, const hot::CallTarget& t,
                       int results) {
-    if (first->op != E_RETURN_WITH || first->aux > RET_ARGS_MULT || results != 1 || t.locals ||
+    if (first->op != E_RETURN_WITH || first->aux > RET_ARGS_DOTMULT || results != 1 || t.locals ||
         n != t.args || n < 1)
         return false;
     const ArgPush* q = callee->args.data() + first->b.u;
@@ -1624,7 +1610,7 @@ inline void plan_leaf_pair(EntrySite& c, const Entry* r, const Block* callee) {
     auto plain = [](const ArgPush& a) {
         return a.kind == ARG_LOCAL && a.op == ARG_AS_IS && (a.source == 1 || a.source == 2);
     };
-    c.pair_plain = form <= RET_ARGS_MULT && plain(q[0]) && (form == RET_ARG || plain(q[1]));
+    c.pair_plain = form <= RET_ARGS_DOTMULT && plain(q[0]) && (form == RET_ARG || plain(q[1]));
     c.pair_args = 0;
     if (!c.pair_plain) return;
     c.pair_x = uint8_t(q[0].source - 1);

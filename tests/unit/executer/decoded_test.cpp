@@ -123,8 +123,7 @@ void expect_well_formed(const Block& b, const char* block, size_t size) {
             EXPECT_LT(uint32_t(e.target), uint32_t(FOR_LOOP_TABLE_ENTRIES));
             EXPECT_LT(uint32_t(e.alt), uint32_t(FOR_LOOP_TABLE_ENTRIES));
         }
-        if (e.op == decoded::E_RETURN_WITH &&
-            (e.aux == decoded::RET_ARG || decoded::two_argument_return(e.aux))) {
+        if (e.op == decoded::E_RETURN_WITH && e.aux < decoded::RET_PLUS) {
             EXPECT_LE(e.b.u + (e.aux == decoded::RET_ARG ? 1 : 2), b.args.size());
         }
     }
@@ -820,35 +819,6 @@ TEST(DecodedForm, CallsAndReturnsAsOneEntry) {
     ASSERT_NE(rs, nullptr);
     EXPECT_EQ(rs->op, decoded::E_RETURN_WITH);
     EXPECT_EQ(rs->aux, decoded::RET_DOTMULT);
-}
-
-// A return of a product `*` is one entry too: of two pushes, and of the
-// two scalars on the stack, each a form of its own that the general return
-// handler runs (it tests the product's unwinding floor).
-TEST(DecodedForm, ProductReturnsAsOneEntry) {
-    Code code;
-    const size_t two = code.size();
-    code.operand(LMAT, 1).operand(LMAT, 2).u32(MULT).u32(PROCRET);
-    const size_t stacked = code.size();
-    code.u32(MULT).u32(FRET).u32(AUTOSTOP);
-    auto b = translate(code);
-    ASSERT_TRUE(b);
-    expect_well_formed(*b, code.data(), code.size());
-    const char* at = code.data();
-    const decoded::Entry* r2 = b->entry_at(at + two);
-    ASSERT_NE(r2, nullptr);
-    EXPECT_EQ(r2->op, decoded::E_RETURN_WITH);
-    EXPECT_EQ(r2->aux, decoded::RET_ARGS_MULT);
-    EXPECT_TRUE(decoded::two_argument_return(r2->aux));
-    EXPECT_EQ(b->args[r2->b.u].source, 1u);
-    EXPECT_EQ(b->args[r2->b.u + 1].source, 2u);
-    const decoded::Entry* rs = b->entry_at(at + stacked);
-    ASSERT_NE(rs, nullptr);
-    EXPECT_EQ(rs->op, decoded::E_RETURN_WITH);
-    EXPECT_EQ(rs->aux, decoded::RET_MULT);
-    EXPECT_FALSE(decoded::two_argument_return(rs->aux));
-    EXPECT_LT(decoded::return_form(*r2), 0);
-    EXPECT_LT(decoded::return_form(*rs), 0);
 }
 
 // Code that cannot be read item by item is left untranslated, and a jump
