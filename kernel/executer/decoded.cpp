@@ -219,6 +219,7 @@ class Translator {
         out->args = std::move(args_);
         out->texts = std::move(texts_);
         plan_guarded_leaf(out);
+        plan_element_leaf(out);
         return out;
     }
 
@@ -1295,6 +1296,28 @@ class Translator {
         a->then = then;
         a->then_k = constant_of(j + 3);
         return 5;
+    }
+
+    // The block's ElementLeaf: its first entry the reference of a global
+    // (a whole record's offset) that begins the items of an element of one
+    // subscript, which an argument's push makes (no loop variable: the
+    // callee's own levels would hold it), and the return, all folded one
+    // after another.
+    void plan_element_leaf(Block* out) const {
+        if (out->entries.empty()) return;
+        const Entry& first = out->entries[0];
+        if (first.op != E_OPERAND_WORD || first.b.u != GLOBAL_REFERENCE || (first.a.u & 63)) return;
+        const size_t at = size_t(first.word - b_);
+        size_t i = 0;
+        while (i < items_.size() && items_[i].at != at) ++i;
+        if (i == items_.size() || word_of(i) != MAT + OP_INDEXED) return;
+        ArgPush index;
+        const size_t used = decode_argument(i, i + 1, &index);
+        if (!used || index.kind == ARG_ITERVAL || !foldable(i, used + 1) ||
+            word_of(i + used + 1) != RBRK || !foldable(i, used + 2) ||
+            (word_of(i + used + 2) != PROCRET && word_of(i + used + 2) != FRET))
+            return;
+        out->element = {true, first.a.u, index};
     }
 
     // A call's frame (item i, PROC or FUN), the pushes of arguments that

@@ -607,6 +607,17 @@ struct GuardedLeaf {
     LeafOutcome out[LEAF_OUTCOMES];
 };
 
+// A procedure whose body is one return of an element of a global by one
+// subscript that an argument's push makes of the procedure's parameters
+// and constants (`retp(keys[i % 100 + 1])`): the global's record offset (a
+// whole record's) and the subscript, for a call that reads a string array's
+// element without the callee's frame. planned: the body is so.
+struct ElementLeaf {
+    bool planned = false;
+    uint64_t record = 0;
+    ArgPush index{};
+};
+
 // A decoded block: the entries and, per 4-byte word of the region, the
 // index of the entry that starts there (-1 elsewhere). Immutable once
 // published.
@@ -676,6 +687,9 @@ struct Block {
     uint32_t profiled_markers = 0;
     uint32_t lines_set = 0;
     bool counted_called = false;
+    // The return of a global's element that the block's body is, if it is
+    // one (ElementLeaf).
+    ElementLeaf element;
 
     const Entry* entry_at(const char* pc) const {
         const size_t at = size_t(pc - block);

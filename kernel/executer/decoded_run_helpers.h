@@ -1299,8 +1299,9 @@ static_assert(sizeof(ReturnShape) == 8);
 // fits: the entry's arguments (their count, and scalars for any declared
 // types) are accepted by the procedure (FITS), and its body is also a
 // leaf_body for them (FITS_LEAF), and of two arguments with a plan
-// (EntrySite::pair_plain, FITS_LEAF_PAIR), or not (0).
-enum Fit : uint8_t { FITS_NOT, FITS, FITS_LEAF, FITS_LEAF_PAIR };
+// (EntrySite::pair_plain, FITS_LEAF_PAIR), or its body is the return of a
+// global's element (ElementLeaf) for them (FITS_ELEMENT_LEAF), or not (0).
+enum Fit : uint8_t { FITS_NOT, FITS, FITS_LEAF, FITS_LEAF_PAIR, FITS_ELEMENT_LEAF };
 struct alignas(ENTRY_SITE_BYTES) EntrySite : CallSite {
     const Entry* entry = nullptr;
     Fit fits = FITS_NOT;
@@ -1618,6 +1619,69 @@ inline void plan_leaf_pair(EntrySite& c, const Entry* r, const Block* callee) {
     c.pair_room = uint8_t(result_room(q, form));
     c.pair_form = form;
     c.pair_in_order = c.pair_x == 0 && (form == RET_ARG || c.pair_y == 1);
+}
+
+// Whether site c's procedure (its callee and first known) is the return of
+// a global's element (ElementLeaf) when called with n arguments: one
+// result, no other locals and no extra arguments, the subscript reading
+// parameters among them.
+inline bool element_leaf_fits(const EntrySite& c, int n) {
+    const ElementLeaf& l = c.callee->element;
+    return l.planned && c.first == c.callee->entries.data() && c.results == 1 && !c.target.locals &&
+           !c.target.extra_ok && n == c.target.args && n >= 1 &&
+           (l.index.kind != ARG_LOCAL || (l.index.source >= 1 && l.index.source <= uint32_t(n)));
+}
+
+// The call of site c's element leaf by call entry e (its arguments p, made
+// from the running frame's locals): the arguments written above sp, the
+// subscript made of them, and where the global holds a string array vector
+// with an element there, that element pushed in sp[1] as the subscript's
+// words push it (a STRING in a block of its own) and the markers left as
+// the call and return would leave them (leaf_call_left), true; else false
+// with nothing changed that the words read, and the call goes on: its words
+// then give any error at the callee's line. (Out of the runner, as
+// string_pair_call.)
+[[gnu::noinline]] inline bool element_leaf_call(const hot::GlobalRecords& globals, ExecContext* ctx,
+                                                ValueDescriptor* stack,
+                                                const ValueDescriptor* locals, const ArgPush* p,
+                                                const Entry* e, const EntrySite& c,
+                                                ValueDescriptor* sp, const ValueDescriptor* full,
+                                                SpareBlock& spare) {
+    const int n = e->aux;
+    ValueDescriptor* arg = sp;
+    if (sp + n + 2 >= full) return false;
+    for (const ArgPush* end = p + n; p < end; ++p)
+        if (!make_argument(globals, ctx, stack, locals, *p, ++arg)) return false;
+    const ElementLeaf& l = c.callee->element;
+    uint32_t type;
+    double x;
+    if (!argument_value(globals, ctx, stack, sp, l.index, arg + 1, type, x) ||
+        type != tw::SCALAR_WORD)
+        return false;
+    const int64_t at = position_of(x);
+    if (at < 1 || double(at) != x) return false;
+    const ValueDescriptor* const var = globals.record_value(l.record);
+    if (!var || !string_array_texts(var) || (var->rows != 1 && var->cols != 1) ||
+        uint64_t(at) > uint64_t(var->rows * var->cols))
+        return false;
+    const auto* entries = static_cast<const StringArrayEntry*>(var->data);
+    const char* const area = reinterpret_cast<const char*>(entries + var->rows * var->cols);
+    const uint64_t size = entries[at - 1].size, words = words_for_bytes(size);
+    // (The last word zeroed before the copy, as the words' block ends.)
+    uint64_t* const block = static_cast<uint64_t*>(block_of_words(words ? words : 1, spare));
+    if (!block) return false;
+    block[(words ? words : 1) - 1] = 0;
+    char* const text = reinterpret_cast<char*>(block);
+    copy_text(text, area + entries[at - 1].offset, size);
+    ValueDescriptor* const to = sp + 1;
+    to->inl = ValueInline{};
+    to->type = STRING;
+    to->data = text;
+    to->count = words;
+    to->rows = 1;
+    to->cols = int64_t(size);
+    leaf_call_left(ctx, e, c.first);
+    return true;
 }
 
 // Whether call entry e may take the fast call of the record at offset: its
