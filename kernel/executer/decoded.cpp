@@ -31,50 +31,150 @@ constexpr size_t align8(size_t x) {
     return (x + 7) & ~size_t(7);
 }
 
-// The way that entry j of out gives a call that runs its compares in the
-// call entry (GuardedLeaf): a test, an outcome, or LEAF_BODY where the body
-// must run (any entry besides the forms below, a way back, or more tests or
-// outcomes than the plan holds). from: the entry whose way this is (-1 for
-// the first), of which j must lie after.
-uint8_t leaf_way(Block* out, int64_t j, int64_t from, int32_t* at) {
+// What a guarded way has set on its way so far: the local of slot slot (0:
+// none yet) from parameter param (1 on), or the constant k where param is 0.
+struct LeafSet {
+    uint8_t slot = 0;
+    uint8_t param = 0;
+    double k = 0;
+};
+
+bool same_set(const LeafSet& x, const LeafSet& y) {
+    return x.slot == y.slot &&
+           (!x.slot || (x.param == y.param && std::memcmp(&x.k, &y.k, sizeof x.k) == 0));
+}
+
+// The plan being made: the entry of each test and outcome (-1 where none is
+// yet) and what its way had set there.
+struct LeafPlan {
+    Block* out;
+    int32_t at[LEAF_TESTS + LEAF_OUTCOMES];
+    LeafSet set[LEAF_TESTS + LEAF_OUTCOMES];
+};
+
+// The number of entries from j on that set one local from a parameter or a
+// constant (its slot and value in *s), 0 where they do not.
+size_t leaf_assignment(const Block* out, size_t j, LeafSet* s) {
+    const Entry& e = out->entries[j];
+    if (e.op == E_LOCAL_COPY && e.a.u >= 1 && e.a.u <= MAX_ENTRY_ARGS && e.b.u >= 1 &&
+        e.b.u <= MAX_ENTRY_ARGS && e.a.u != e.b.u) {
+        *s = {uint8_t(e.a.u), uint8_t(e.b.u), 0};
+        return 1;
+    }
+    // r = k, or r = -k: the local's target, the constant (negated: its sign
+    // flipped, exactly) and the store, no markers between them.
+    const size_t size = out->entries.size();
+    if (e.op != E_LOCAL_TARGET || e.a.u < 1 || e.a.u > MAX_ENTRY_ARGS || j + 2 >= size) return 0;
+    const Entry& c = out->entries[j + 1];
+    if ((c.op != E_REAL && c.op != E_INTEGER) || c.has_line) return 0;
+    double k = c.a.d;
+    size_t used = 2;
+    if (const Entry& n = out->entries[j + 2]; n.op == E_UNARY && n.aux == 0 && !n.has_line) {
+        k = -k;
+        used = 3;
+    }
+    if (j + used >= size) return 0;
+    if (const Entry& a = out->entries[j + used]; a.op != E_ASSIGN || a.has_line) return 0;
+    *s = {uint8_t(e.a.u), 0, k};
+    return used + 1;
+}
+
+// The way that entry j of the plan's block gives a call that runs its
+// compares in the call entry (GuardedLeaf): a test, an outcome, or LEAF_BODY
+// where the body must run (any entry besides the forms below, a way back, a
+// second assignment, or more tests, outcomes or passed entries than the plan
+// holds). from: the entry whose way this is (-1 for the first), of which j
+// must lie after; set: what the way has set before j; passed and passes:
+// where the entries that the way passes before its test or outcome are
+// written (none may be passed where passed is null).
+uint8_t leaf_way(LeafPlan& p, int64_t j, int64_t from, LeafSet set, uint16_t* passed,
+                 uint8_t* passes) {
+    Block* const out = p.out;
     GuardedLeaf& g = out->guarded;
-    if (j <= from || size_t(j) >= out->entries.size()) return LEAF_BODY;
+    const Entry& first = out->entries[0];
+    const int64_t size = int64_t(out->entries.size());
+    // The entries that only pass the way on: a jump, markers standing alone,
+    // one assignment of a local. (Each lies after the one before, so that
+    // the way ends.)
+    uint8_t n = 0;
+    for (;;) {
+        if (j <= from || j >= size) return LEAF_BODY;
+        const Entry& e = out->entries[size_t(j)];
+        LeafSet s;
+        size_t used = 0;
+        if (e.op == E_GOTO || e.op == E_LINE)
+            used = 1;
+        else if ((used = leaf_assignment(out, size_t(j), &s))) {
+            if (set.slot) return LEAF_BODY;
+            set = s;
+        } else
+            break;
+        // (A way's markers end as its return leaves them: a file besides
+        // the procedure's own on the way is the body's.)
+        if (!passed || j + int64_t(used) > size || n + used > LEAF_PASSES) return LEAF_BODY;
+        for (size_t k = 0; k < used; ++k) {
+            const Entry& q = out->entries[size_t(j) + k];
+            if ((q.has_line & MARK_FILE) && (!(first.has_line & MARK_FILE) || q.file != first.file))
+                return LEAF_BODY;
+            passed[n++] = uint16_t(j + int64_t(k));
+        }
+        *passes = n;
+        from = j + int64_t(used) - 1;
+        j = e.op == E_GOTO ? e.target : j + int64_t(used);
+    }
     const Entry& e = out->entries[size_t(j)];
-    // A way that others reach too is found again, not planned twice.
+    // A way that others reach too with the same set is found again, not
+    // planned twice.
     for (uint8_t t = 0; t < g.tests; ++t)
-        if (at[t] == j) return t;
+        if (p.at[t] == j && same_set(p.set[t], set)) return t;
     for (uint8_t k = 0; k < LEAF_OUTCOMES; ++k)
-        if (at[LEAF_TESTS + k] == j) return uint8_t(LEAF_TESTS + k);
+        if (p.at[LEAF_TESTS + k] == j && same_set(p.set[LEAF_TESTS + k], set))
+            return uint8_t(LEAF_TESTS + k);
     if (e.op == E_RETURN_WITH && e.aux == RET_ARG && e.b.u < out->args.size()) {
         const ArgPush& q = out->args[size_t(e.b.u)];
         // (The return sets its line; the procedure's file comes from the
         // first entry's marker where the return has none.)
-        const Entry& first = out->entries[0];
         if (q.op != ARG_AS_IS || (q.kind != ARG_CONSTANT && q.kind != ARG_LOCAL) ||
             (q.kind == ARG_LOCAL && (q.source < 1 || q.source > MAX_ENTRY_ARGS)) ||
             !(e.has_line & MARK_LINE) || !((e.has_line | first.has_line) & MARK_FILE))
             return LEAF_BODY;
         uint8_t k = 0;
-        while (k < LEAF_OUTCOMES && at[LEAF_TESTS + k] >= 0) ++k;
+        while (k < LEAF_OUTCOMES && p.at[LEAF_TESTS + k] >= 0) ++k;
         if (k == LEAF_OUTCOMES) return LEAF_BODY;
-        at[LEAF_TESTS + k] = int32_t(j);
-        g.out[k] = {q.kind == ARG_LOCAL ? q.source : 0,
-                    (e.has_line & MARK_FILE) ? e.file : first.file, e.line, q.k};
-        if (q.kind == ARG_LOCAL) g.params = std::max<uint8_t>(g.params, uint8_t(q.source));
+        // The local that the way has set gives its value; another local is
+        // a parameter, which the call's fit finds.
+        uint32_t param = q.kind == ARG_LOCAL ? q.source : 0;
+        double value = q.k;
+        if (set.slot && param == set.slot) {
+            param = set.param;
+            value = set.k;
+            g.set_low = g.set_low ? std::min(g.set_low, set.slot) : set.slot;
+            g.set_high = std::max(g.set_high, set.slot);
+        }
+        p.at[LEAF_TESTS + k] = int32_t(j);
+        p.set[LEAF_TESTS + k] = set;
+        g.out[k] = {param, (e.has_line & MARK_FILE) ? e.file : first.file, e.line, value};
+        g.out_at[k] = uint16_t(j);
+        if (param) g.params = std::max<uint8_t>(g.params, uint8_t(param));
         return uint8_t(LEAF_TESTS + k);
     }
     // A compare of a parameter with a parameter or a constant by its own
     // operands (no joined compare), its false way at target, its true way
-    // at alt.
+    // at alt. (The call reads the arguments as they came: a local that the
+    // way has set is not among them.)
     const unsigned left = e.operands & 3, right = (e.operands >> 2) & 3;
     if (e.op != E_OPERANDS_COMPARE_BRANCH || (e.operands & ~15u) || left != OPERAND_LOCAL ||
         (right != OPERAND_LOCAL && right != OPERAND_CONSTANT) || e.aux > REL_GTE || e.source < 1 ||
         e.source > MAX_ENTRY_ARGS ||
         (uint32_t(e.b.u) & ~uint32_t(7)) != e.source * sizeof(ValueDescriptor) ||
-        (right == OPERAND_LOCAL && (e.a.u < 1 || e.a.u > MAX_ENTRY_ARGS)) || g.tests == LEAF_TESTS)
+        (right == OPERAND_LOCAL && (e.a.u < 1 || e.a.u > MAX_ENTRY_ARGS)) ||
+        g.tests == LEAF_TESTS || size > UINT16_MAX ||
+        (set.slot && (e.source == set.slot || (right == OPERAND_LOCAL && e.a.u == set.slot))))
         return LEAF_BODY;
     const uint8_t t = g.tests++;
-    at[t] = int32_t(j);
+    p.at[t] = int32_t(j);
+    p.set[t] = set;
+    g.test_at[t] = uint16_t(j);
     LeafTest& test = g.test[t];
     test.left = uint8_t(e.source);
     test.right = right == OPERAND_LOCAL ? uint8_t(e.a.u) : 0;
@@ -83,19 +183,19 @@ uint8_t leaf_way(Block* out, int64_t j, int64_t from, int32_t* at) {
     g.params = std::max<uint8_t>(g.params, std::max(test.left, test.right));
     // (Each way lies after this test, so that a call's walk of the tests
     // ends.)
-    test.ways[0] = leaf_way(out, e.target, j, at);
-    test.ways[1] = leaf_way(out, e.alt, j, at);
+    test.ways[0] = leaf_way(p, e.target, j, set, g.passed[t][0], &g.passes[t][0]);
+    test.ways[1] = leaf_way(p, e.alt, j, set, g.passed[t][1], &g.passes[t][1]);
     return t;
 }
 
 // The block's GuardedLeaf: kept only where its first entry is a test and
 // some way leads to an outcome.
 void plan_guarded_leaf(Block* out) {
-    int32_t at[LEAF_TESTS + LEAF_OUTCOMES];
-    std::fill(std::begin(at), std::end(at), -1);
+    LeafPlan p{out, {}, {}};
+    std::fill(std::begin(p.at), std::end(p.at), -1);
     out->guarded = GuardedLeaf{};
     if (out->entries.empty() || out->entries[0].op != E_OPERANDS_COMPARE_BRANCH ||
-        leaf_way(out, 0, -1, at) != 0 || at[LEAF_TESTS] < 0)
+        leaf_way(p, 0, -1, LeafSet{}, nullptr, nullptr) != 0 || p.at[LEAF_TESTS] < 0)
         out->guarded = GuardedLeaf{};
 }
 

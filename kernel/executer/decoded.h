@@ -576,13 +576,19 @@ inline std::atomic<const void* const*> profiled_handler_table{nullptr};
 // other or with constants) whose ways lead to returns of a parameter or a
 // constant as it is, found at translation: a call whose arguments satisfy
 // the compares' conditions gets its result from them without a frame, as a
-// leaf's does (see decoded_run_calls.inc). A way that reaches any other
-// entry is the body's to run: the call then makes its frame as ever.
+// leaf's does (see decoded_run_calls.inc). A way may also set one local
+// from a parameter or a constant (r = lo, r = 5) and pass the jumps of an
+// elseif, else or endif on to a return of that local, whose outcome is
+// then that parameter or constant. A way that reaches any other entry is
+// the body's to run: the call then makes its frame as ever.
 // Each test compares parameter left with parameter right, or with k where
 // right is 0, by relation rel; ways[0] and ways[1] are its false and true
 // ways: below LEAF_TESTS the index of a later test, from LEAF_TESTS on the
 // index of an outcome plus LEAF_TESTS, LEAF_BODY for the body.
 constexpr uint8_t LEAF_TESTS = 4, LEAF_OUTCOMES = 5, LEAF_BODY = 255;
+// The most entries that a test's way passes before its next test or
+// outcome (a local's assignment and the jumps).
+constexpr uint8_t LEAF_PASSES = 6;
 struct LeafTest {
     uint8_t left;
     uint8_t right;
@@ -605,6 +611,20 @@ struct GuardedLeaf {
     uint8_t params = 0; // the highest parameter that a test or outcome reads
     LeafTest test[LEAF_TESTS];
     LeafOutcome out[LEAF_OUTCOMES];
+    // The locals that the ways set (their slots, the lowest and the
+    // highest; 0 when none does): a call takes the plan only where they
+    // lie past its arguments, among the procedure's locals.
+    uint8_t set_low = 0;
+    uint8_t set_high = 0;
+    // The entries that each way runs, as indices into the block's entries,
+    // for a run that replays their markers: each test's own (test_at), the
+    // ones that way w of test t passes on to its next test or outcome, in
+    // order (passed[t][w], passes[t][w] of them), and each outcome's return
+    // (out_at).
+    uint16_t test_at[LEAF_TESTS] = {};
+    uint16_t out_at[LEAF_OUTCOMES] = {};
+    uint8_t passes[LEAF_TESTS][2] = {};
+    uint16_t passed[LEAF_TESTS][2][LEAF_PASSES] = {};
 };
 
 // A procedure whose body is one return of an element of a global by one

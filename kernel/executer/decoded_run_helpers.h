@@ -1324,7 +1324,10 @@ struct alignas(ENTRY_SITE_BYTES) EntrySite : CallSite {
     // FIRST_GUARDED in place of FIRST_NO_LOCALS when the procedure begins
     // with compares that may give the call's result (guarded_fits).
     uint8_t first_way = 0;
-    static constexpr uint8_t FIRST_NO_LOCALS = 1, FIRST_LOCAL_K = 2, FIRST_GUARDED = 3;
+    // FIRST_GUARDED_LOCALS: the same for a procedure with locals, whose
+    // call makes its frame with them where the compares give no result.
+    static constexpr uint8_t FIRST_NO_LOCALS = 1, FIRST_LOCAL_K = 2, FIRST_GUARDED = 3,
+                             FIRST_GUARDED_LOCALS = 5;
     // For a planned leaf pair: PAIR_GLOBAL_ITERVAL when the entry's first
     // argument is a scalar global as it is and its second the loop variable
     // of a level that the loop table holds, as it is (a loop's s = f(s, i)),
@@ -1372,12 +1375,12 @@ inline thread_local uint64_t run_serial = 0;
 
 // Whether a call of n arguments to site c's procedure (its callee and first
 // known) may take its result from the callee's compares (GuardedLeaf): they
-// begin the procedure, read only its parameters, and the procedure has no
-// other locals and one result.
+// begin the procedure, read only its parameters, set only its locals past
+// them, and the procedure has one result.
 inline bool guarded_fits(const CallSite& c, int n) {
     const GuardedLeaf& g = c.callee->guarded;
-    return g.tests && c.first == c.callee->entries.data() && c.results == 1 && !c.target.locals &&
-           n == c.target.args && g.params <= n;
+    return g.tests && c.first == c.callee->entries.data() && c.results == 1 && n == c.target.args &&
+           g.params <= n && (!g.set_low || (g.set_low > n && g.set_high <= n + c.target.locals));
 }
 
 // Whether site c's procedure (its callee and first known) is one compare of
@@ -1551,6 +1554,8 @@ inline void set_first_way(EntrySite& c, const Entry* e) {
     c.guard_types = EntrySite::GUARD_TYPES_UNKNOWN;
     if (c.first_way == EntrySite::FIRST_NO_LOCALS && guarded_fits(c, e->aux))
         c.first_way = EntrySite::FIRST_GUARDED;
+    else if (c.target.locals && guarded_fits(c, e->aux))
+        c.first_way = EntrySite::FIRST_GUARDED_LOCALS;
 }
 
 // The renewal of call entry e's site for the record at offset, as a

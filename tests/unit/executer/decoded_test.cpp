@@ -1785,3 +1785,109 @@ TEST(LazyCalls, ReturnedUnwrittenAsTheWordsReturn) {
 }
 
 } // namespace lazy_calls
+
+// A procedure's first compares whose ways set its local r (slot 4, past the
+// three parameters) from a parameter or a constant and jump on to r's
+// return: each way's outcome is that parameter or constant with the
+// return's markers, and the plan keeps the entries that each way runs. A
+// second assignment leaves its way to the body; a compare of the local
+// before it is set counts it among the parameters read.
+TEST(DecodedForm, GuardedWaysThroughALocal) {
+    struct Case {
+        bool second;  // r set twice on the first compare's true way
+        bool reads_r; // the second compare reads r (unset there), not v
+    };
+    for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}}) {
+        Code code;
+        std::vector<std::pair<size_t, size_t>> jumps; // (slot, destination label)
+        size_t labels[3] = {};
+        auto jump = [&](uint32_t word, int label) {
+            code.u32(word);
+            code.align();
+            jumps.push_back({code.size(), size_t(label)});
+            code.u64(0);
+        };
+        // if v < lo; r = lo; (r = 2.5;) elseif v > hi (r > hi); r = -5;
+        // else; r = v; endif; retp(r);
+        code.u32(T_FILE).u32(3).u32(1).operand(LMAT, 1).operand(LMAT, 2).u32(LT);
+        jump(IF, 0);
+        code.line(2).operand(LMAT + OP_TARGET, 4).operand(LMAT, 2).u32(ASSIGN);
+        if (c.second) code.line(2).operand(LMAT + OP_TARGET, 4).real(2.5).u32(ASSIGN);
+        code.line(3);
+        jump(GOTO, 2);
+        labels[0] = code.size();
+        code.line(3).operand(LMAT, c.reads_r ? 4 : 1).operand(LMAT, 3).u32(GT);
+        jump(IF, 1);
+        code.line(4).operand(LMAT + OP_TARGET, 4).integer(5).u32(NEGATE).u32(ASSIGN);
+        code.line(5);
+        jump(GOTO, 2);
+        labels[1] = code.size();
+        code.line(6).operand(LMAT + OP_TARGET, 4).operand(LMAT, 1).u32(ASSIGN);
+        labels[2] = code.size();
+        code.line(7).operand(LMAT, 4).u32(PROCRET);
+        code.u32(AUTOSTOP);
+        std::vector<char> bytes(code.data(), code.data() + code.size());
+        for (const auto& [slot, label] : jumps) {
+            const int64_t by = int64_t(labels[label]) - int64_t(slot);
+            std::memcpy(bytes.data() + slot, &by, 8);
+        }
+        auto b = std::unique_ptr<Block>(decoded::translate(bytes.data(), 0, bytes.size()));
+        ASSERT_TRUE(b);
+        expect_well_formed(*b, bytes.data(), bytes.size());
+        const decoded::GuardedLeaf& g = b->guarded;
+        const auto index = [&](size_t at) {
+            const decoded::Entry* e = b->entry_at(bytes.data() + at);
+            return e ? int(e - b->entries.data()) : -1;
+        };
+        const int ret = index(labels[2]);
+        ASSERT_GE(ret, 0);
+        ASSERT_EQ(g.tests, 2);
+        EXPECT_EQ(g.test_at[0], 0);
+        EXPECT_EQ(g.set_low, 4);
+        EXPECT_EQ(g.set_high, 4);
+        // The outcome of way w of test t, or -1 for the body.
+        const auto outcome = [&](int t, int w) {
+            const uint8_t to = g.test[t].ways[w];
+            return to == decoded::LEAF_BODY ? -1 : int(to) - decoded::LEAF_TESTS;
+        };
+        // The first test's true way: lo, past its assignment and the jump.
+        const int lo = outcome(0, 1);
+        if (c.second) {
+            EXPECT_EQ(lo, -1);
+        } else {
+            ASSERT_GE(lo, 0);
+            EXPECT_EQ(g.out[lo].param, 2u);
+            EXPECT_EQ(g.out[lo].line, 7u);
+            EXPECT_EQ(g.out[lo].file, 3u);
+            EXPECT_EQ(g.out_at[lo], ret);
+            ASSERT_EQ(g.passes[0][1], 2);
+            EXPECT_EQ(b->entries[g.passed[0][1][0]].op, decoded::E_LOCAL_COPY);
+            EXPECT_EQ(b->entries[g.passed[0][1][1]].op, decoded::E_GOTO);
+        }
+        if (c.reads_r) {
+            // r read unset as if it were a parameter: the call's fit finds
+            // slot 4 read and leaves every call to the body.
+            EXPECT_EQ(g.params, 4);
+            continue;
+        }
+        // The false way reaches the second test with nothing passed.
+        ASSERT_EQ(g.test[0].ways[0], 1);
+        EXPECT_EQ(g.passes[0][0], 0);
+        EXPECT_EQ(g.test_at[1], index(labels[0]));
+        // Its true way: -5 past the target, the constant, the negation, the
+        // store and the jump; its false way v past the one assignment.
+        const int k = outcome(1, 1), v = outcome(1, 0);
+        ASSERT_GE(k, 0);
+        ASSERT_GE(v, 0);
+        EXPECT_EQ(g.out[k].param, 0u);
+        EXPECT_EQ(g.out[k].k, -5.0);
+        EXPECT_EQ(g.passes[1][1], 5);
+        EXPECT_EQ(b->entries[g.passed[1][1][4]].op, decoded::E_GOTO);
+        EXPECT_EQ(g.out[v].param, 1u);
+        ASSERT_EQ(g.passes[1][0], 1);
+        EXPECT_EQ(g.passed[1][0][0], index(labels[1]));
+        EXPECT_EQ(g.out_at[k], ret);
+        EXPECT_EQ(g.out_at[v], ret);
+        EXPECT_EQ(g.params, 3);
+    }
+}
