@@ -84,11 +84,10 @@ size_t leaf_assignment(const Block* out, size_t j, LeafSet* s) {
 // where the body must run (any entry besides the forms below, a way back, a
 // second assignment, or more tests, outcomes or passed entries than the plan
 // holds). from: the entry whose way this is (-1 for the first), of which j
-// must lie after; set: what the way has set before j; passed and passes:
-// where the entries that the way passes before its test or outcome are
-// written (none may be passed where passed is null).
-uint8_t leaf_way(LeafPlan& p, int64_t j, int64_t from, LeafSet set, uint16_t* passed,
-                 uint8_t* passes) {
+// must lie after; set: what the way has set before j; pass: where the
+// entries that the way passes before its test or outcome are written (none
+// may be passed where pass is null).
+uint8_t leaf_way(LeafPlan& p, int64_t j, int64_t from, LeafSet set, LeafPass* pass) {
     Block* const out = p.out;
     GuardedLeaf& g = out->guarded;
     const Entry& first = out->entries[0];
@@ -111,14 +110,14 @@ uint8_t leaf_way(LeafPlan& p, int64_t j, int64_t from, LeafSet set, uint16_t* pa
             break;
         // (A way's markers end as its return leaves them: a file besides
         // the procedure's own on the way is the body's.)
-        if (!passed || j + int64_t(used) > size || n + used > LEAF_PASSES) return LEAF_BODY;
+        if (!pass || j + int64_t(used) > size || n + used > LEAF_PASSES) return LEAF_BODY;
         for (size_t k = 0; k < used; ++k) {
             const Entry& q = out->entries[size_t(j) + k];
             if ((q.has_line & MARK_FILE) && (!(first.has_line & MARK_FILE) || q.file != first.file))
                 return LEAF_BODY;
-            passed[n++] = uint16_t(j + int64_t(k));
+            pass->entry[n++] = uint16_t(j + int64_t(k));
         }
-        *passes = n;
+        pass->count = n;
         from = j + int64_t(used) - 1;
         j = e.op == E_GOTO ? e.target : j + int64_t(used);
     }
@@ -183,8 +182,18 @@ uint8_t leaf_way(LeafPlan& p, int64_t j, int64_t from, LeafSet set, uint16_t* pa
     g.params = std::max<uint8_t>(g.params, std::max(test.left, test.right));
     // (Each way lies after this test, so that a call's walk of the tests
     // ends.)
-    test.ways[0] = leaf_way(p, e.target, j, set, g.passed[t][0], &g.passes[t][0]);
-    test.ways[1] = leaf_way(p, e.alt, j, set, g.passed[t][1], &g.passes[t][1]);
+    test.ways[0] = leaf_way(p, e.target, j, set, &g.passes[t][0]);
+    test.ways[1] = leaf_way(p, e.alt, j, set, &g.passes[t][1]);
+    // (Each way's run ends with the entry it leads to; a way to the body
+    // runs none, which a profiled run leaves to the frame.)
+    for (int w = 0; w < 2; ++w) {
+        LeafPass& pass = g.passes[t][w];
+        const uint8_t to = test.ways[w];
+        if (to == LEAF_BODY)
+            pass.count = 0;
+        else
+            pass.entry[pass.count++] = to < LEAF_TESTS ? g.test_at[to] : g.out_at[to - LEAF_TESTS];
+    }
     return t;
 }
 
@@ -195,7 +204,7 @@ void plan_guarded_leaf(Block* out) {
     std::fill(std::begin(p.at), std::end(p.at), -1);
     out->guarded = GuardedLeaf{};
     if (out->entries.empty() || out->entries[0].op != E_OPERANDS_COMPARE_BRANCH ||
-        leaf_way(p, 0, -1, LeafSet{}, nullptr, nullptr) != 0 || p.at[LEAF_TESTS] < 0)
+        leaf_way(p, 0, -1, LeafSet{}, nullptr) != 0 || p.at[LEAF_TESTS] < 0)
         out->guarded = GuardedLeaf{};
 }
 

@@ -606,6 +606,16 @@ struct LeafOutcome {
     uint32_t line;
     double k;
 };
+// The entries that a way runs from a test up to the test or outcome it
+// leads to (their indices in the block): those it passes (a local's
+// assignment, the jumps), at most LEAF_PASSES, then the test's or the
+// outcome's own, last. A profiled run's guarded call counts each as the
+// frame's run of the way would have run it; a count of 0 (a way to the
+// body) passes none.
+struct LeafPass {
+    uint8_t count = 0;
+    uint16_t entry[LEAF_PASSES + 1];
+};
 struct GuardedLeaf {
     uint8_t tests = 0;  // 0: the body begins otherwise
     uint8_t params = 0; // the highest parameter that a test or outcome reads
@@ -616,15 +626,13 @@ struct GuardedLeaf {
     // lie past its arguments, among the procedure's locals.
     uint8_t set_low = 0;
     uint8_t set_high = 0;
-    // The entries that each way runs, as indices into the block's entries,
-    // for a run that replays their markers: each test's own (test_at), the
-    // ones that way w of test t passes on to its next test or outcome, in
-    // order (passed[t][w], passes[t][w] of them), and each outcome's return
-    // (out_at).
+    // The entries of each test (test_at) and each outcome's return
+    // (out_at), as indices into the block's entries; passes[t][w]: what
+    // test t's way w (0 false, 1 true) runs, for a run that replays their
+    // markers.
     uint16_t test_at[LEAF_TESTS] = {};
     uint16_t out_at[LEAF_OUTCOMES] = {};
-    uint8_t passes[LEAF_TESTS][2] = {};
-    uint16_t passed[LEAF_TESTS][2][LEAF_PASSES] = {};
+    LeafPass passes[LEAF_TESTS][2];
 };
 
 // A procedure whose body is one return of an element of a global by one

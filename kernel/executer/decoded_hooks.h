@@ -721,4 +721,166 @@ profiled_enter(ExecContext* ctx, const Block* d, const Entry* base, const Entry*
     return handlers[pe.dispatch];
 }
 
+// A guarded call (GuardedLeaf) in a profiled run, its arguments in args[1]
+// on, from call entry e of block d: where the callee's compares give a
+// result, what the frame's run of the call would have handed the hooks and
+// counted, in its order: the call, the markers of each entry that the way
+// passes (the callee's first entry as one jumped to, each other as one
+// flowed to where it follows the entry before, else jumped to), their loop
+// values and the return; the result made into args[1]; then the way into
+// the entry after the call (counted_enter's or profiled_enter's, with the
+// runner's handlers), whose handler it returns. Null, with nothing
+// changed, where the body must run or the call is not one of the two
+// below, which the frame's run then makes. (The way into the next entry is
+// made here, out of the runner, so that the runner's own code stays as it
+// was but for the call.)
+// A run that counts its block on through the block's calls into itself
+// (counted_on: the callee is the running block) counts each entry passed
+// as the counting dispatch counts it, between the call's and the return's
+// hooks; the entry after the call then counts as one jumped to, as after a
+// return. A run that does not count, in a session that counts alone (the
+// caller's block has its line records), takes the records that a leaf
+// call's site keeps (profiled_leaf), kept per way: the site's key is the
+// call entry's address plus the way's number, made of the results of the
+// tests that it passes, so that two ways to one outcome keep their own
+// lines. (The entry is far longer than the numbers: no key is another
+// entry's.)
+template <class Hooks>
+[[gnu::always_inline]] inline const void*
+profiled_guarded(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way, const Block* d,
+                 const Block* callee, const Entry* e, int64_t record, const char* first_word,
+                 ValueDescriptor* args, const void* const* handlers) {
+    static_assert((2u << LEAF_TESTS) <= sizeof(Entry));
+    const GuardedLeaf& g = callee->guarded;
+    const LeafPass* passed[LEAF_TESTS];
+    unsigned n = 0, i = 0, w, number = 1;
+    for (;;) {
+        const LeafTest& t = g.test[i];
+        const ValueDescriptor* const x = args + t.left;
+        const ValueDescriptor* const y = args + t.right;
+        if (x->type != tw::SCALAR_WORD || (t.right && y->type != tw::SCALAR_WORD)) return nullptr;
+        const int holds = guarded_relation(ws, t.rel, x->inl.d, t.right ? y->inl.d : t.k);
+        if (holds < 0) return nullptr;
+        w = t.ways[holds];
+        const LeafPass& pass = g.passes[i][holds];
+        if (w == LEAF_BODY || !pass.count || n == LEAF_TESTS) return nullptr;
+        passed[n++] = &pass;
+        number = number << 1 | unsigned(holds);
+        if (w >= LEAF_TESTS) break;
+        i = w;
+    }
+    const LeafOutcome& o = g.out[w - LEAF_TESTS];
+    if (o.param && args[o.param].type != tw::SCALAR_WORD) return nullptr;
+    const Entry* const entries = callee->entries.data();
+    if (counted_on(way, callee)) {
+        Hooks::counted_call_at(ws, ctx, record, first_word, e, way.record);
+        way.last = nullptr;
+        counted_enter(entries, way);
+        for (unsigned s = 0; s < n; ++s)
+            for (unsigned j = 0; j < passed[s]->count; ++j)
+                counted_enter(entries + passed[s]->entry[j], way);
+        args[1].inl.d = o.param ? args[o.param].inl.d : o.k;
+        args[1].type = tw::SCALAR_WORD;
+        ctx->file_id = o.file;
+        ctx->line = o.line;
+        Hooks::counted_leave(ws, ctx, way.record);
+        way.last = nullptr;
+        return counted_enter(e + 1, way);
+    }
+    if (way.counts || !way.lines || collector_keeps_records(ctx->profile_stream)) return nullptr;
+    way.from = nullptr;
+    way.last = nullptr;
+    const char* const key = reinterpret_cast<const char*>(e) + number;
+    const uint32_t start_file = ctx->file_id;
+    const uint64_t generation = generation_now();
+    const ProfilerLeafSite* s =
+        profiler_leaf_call_deferred(way.record, key, generation, start_file, ctx->line);
+    if (!s)
+        s = profiler_leaf_call_fast(way.record, key, generation, start_file, ctx->line, first_word);
+    if (s) [[likely]] {
+        ctx->file_id = s->end_file;
+        ctx->line = s->lines[s->count - 1]->line;
+    } else {
+        Hooks::call(ws, ctx, record, first_word);
+        ProfileLineRecord** const lines =
+            callee->markers.empty() || callee->markers.size() > UINT32_MAX
+                ? nullptr
+                : profiler_block_lines(way.record, callee, generation_now(),
+                                       uint32_t(callee->markers.size()));
+        const ProfiledWay own{nullptr, nullptr, 0, lines ? way.record : nullptr, lines, 0};
+        // (The records that the markers' runs found, where they found them
+        // all and there are few enough: of each marker's line in the file
+        // current there.)
+        ProfileLineRecord* kept[PROFILER_LEAF_LINES];
+        uint32_t file = start_file, count = 0;
+        bool keep = lines != nullptr;
+        unsigned loops = 0;
+        const Entry* before = nullptr;
+        auto pass = [&](const Entry* x) {
+            const ProfiledEntry& pe = callee->profiled[size_t(x - entries)];
+            const bool flow = before && x == before + 1;
+            const uint32_t at = flow ? pe.flow : pe.jump;
+            const unsigned markers = flow ? pe.flow_count : pe.jump_count;
+            before = x;
+            loops += pe.loop_values;
+            if (!markers) return;
+            profiled_marker_run<Hooks>(ctx, callee, at, markers, nullptr, own);
+            for (unsigned k = 0; k < markers && keep; ++k) {
+                const Marker& m = callee->markers[at + k];
+                if (m.has_file) file = m.file;
+                ProfileLineRecord* const l = lines[at + k];
+                if (!l || l->file_id != file || l->line != m.line || count == PROFILER_LEAF_LINES)
+                    keep = false;
+                else
+                    kept[count++] = l;
+            }
+        };
+        pass(entries);
+        for (unsigned k = 0; k < n; ++k)
+            for (unsigned j = 0; j < passed[k]->count; ++j) pass(entries + passed[k]->entry[j]);
+        if (loops) {
+            Hooks::loop_values(loops, way.record);
+            keep = false;
+        }
+        Hooks::leave(ws, ctx, record);
+        if (keep && count)
+            profiler_leaf_site_keep(way.record, key, generation_now(), Hooks::name(ws, record),
+                                    start_file, file, kept, count);
+    }
+    args[1].inl.d = o.param ? args[o.param].inl.d : o.k;
+    args[1].type = tw::SCALAR_WORD;
+    // The entry after the call starts its markers afresh, as after a
+    // return; where those are the ones it passes when the run flows on to it
+    // from e, and the caller's line records are still the thread's table for
+    // d, the run goes on as from e.
+    if (profiler_block_lines_held(way.record, d, way.lines) &&
+        d->profiled[size_t(e + 1 - d->entries.data())].same_runs)
+        way.last = e;
+    return profiled_enter<Hooks>(ctx, d, d->entries.data(), e + 1, way, handlers);
+}
+
+// profiled_guarded for call entry e's call of site c (call_args' calls),
+// its arguments in args[1] on: the call's record and the callee's first
+// word found here, so that the call in the runner passes few values.
+template <class Hooks>
+[[gnu::noinline]] ORVIK_PROFILED_TEXT const void*
+profiled_guarded_entry(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way, const Block* d,
+                       const EntrySite& c, const Entry* e, ValueDescriptor* args,
+                       const void* const* handlers) {
+    return profiled_guarded<Hooks>(
+        ws, ctx, way, d, c.callee, e, int64_t(e->a.u),
+        reinterpret_cast<const char*>(c.target.block) + COMPILED_PROCEDURE_CODE, args, handlers);
+}
+// The same for the call word's call of site c (the call entry's frame
+// record and arguments in the frame at args).
+template <class Hooks>
+[[gnu::noinline]] ORVIK_PROFILED_TEXT const void*
+profiled_guarded_call(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way, const Block* d,
+                      const CallSite& c, const Entry* e, int64_t record, ValueDescriptor* args,
+                      const void* const* handlers) {
+    return profiled_guarded<Hooks>(
+        ws, ctx, way, d, c.callee, e, record,
+        reinterpret_cast<const char*>(c.target.block) + COMPILED_PROCEDURE_CODE, args, handlers);
+}
+
 } // namespace decoded

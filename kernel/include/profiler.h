@@ -165,7 +165,7 @@ static_assert(PROFILER_BLOCK_LINES == 16);
 // callee's line markers, the procedure's and the caller-to-callee edge's
 // records, and the line records of the callee's markers that the call
 // passes (count of them).
-constexpr int PROFILER_LEAF_LINES = 3;
+constexpr int PROFILER_LEAF_LINES = 8;
 struct ProfilerLeafSite {
     const void* site;
     uint64_t generation;
@@ -751,12 +751,16 @@ profiler_leaf_call_fast(ProfilerThreadRecord* r, const void* site, uint64_t gene
     profiler_count_resume(r, file_id, line);
     t_profiler_handoff_ticks = t0;
     t_profiler_handoff_word = next;
-    // (n is 1 to PROFILER_LEAF_LINES: the hits one by one, without a loop.)
-    static_assert(PROFILER_LEAF_LINES == 3);
+    // (n is 1 to PROFILER_LEAF_LINES: the first three hits one by one,
+    // without a loop, as most leaves pass three lines at most; a longer
+    // way, such as a call answered by its callee's compares, the rest.)
+    static_assert(PROFILER_LEAF_LINES >= 3);
     ProfileLineRecord* last = s.lines[0];
     ++last->hits;
     if (n > 1) ++(last = s.lines[1])->hits;
     if (n > 2) ++(last = s.lines[2])->hits;
+    if (n > 3) [[unlikely]]
+        for (uint32_t k = 3; k < n; ++k) ++(last = s.lines[k])->hits;
     profiler_line_run_end(r, last, n);
     const uint64_t elapsed = profiler_call_end_now(ticked) - t0;
     ++r->hooks;

@@ -1860,9 +1860,11 @@ TEST(DecodedForm, GuardedWaysThroughALocal) {
             EXPECT_EQ(g.out[lo].line, 7u);
             EXPECT_EQ(g.out[lo].file, 3u);
             EXPECT_EQ(g.out_at[lo], ret);
-            ASSERT_EQ(g.passes[0][1], 2);
-            EXPECT_EQ(b->entries[g.passed[0][1][0]].op, decoded::E_LOCAL_COPY);
-            EXPECT_EQ(b->entries[g.passed[0][1][1]].op, decoded::E_GOTO);
+            // The way runs the copy and the jump, then the return.
+            ASSERT_EQ(g.passes[0][1].count, 3);
+            EXPECT_EQ(b->entries[g.passes[0][1].entry[0]].op, decoded::E_LOCAL_COPY);
+            EXPECT_EQ(b->entries[g.passes[0][1].entry[1]].op, decoded::E_GOTO);
+            EXPECT_EQ(g.passes[0][1].entry[2], ret);
         }
         if (c.reads_r) {
             // r read unset as if it were a parameter: the call's fit finds
@@ -1870,10 +1872,12 @@ TEST(DecodedForm, GuardedWaysThroughALocal) {
             EXPECT_EQ(g.params, 4);
             continue;
         }
-        // The false way reaches the second test with nothing passed.
+        // The false way reaches the second test with nothing passed: it
+        // runs that test's entry alone.
         ASSERT_EQ(g.test[0].ways[0], 1);
-        EXPECT_EQ(g.passes[0][0], 0);
+        ASSERT_EQ(g.passes[0][0].count, 1);
         EXPECT_EQ(g.test_at[1], index(labels[0]));
+        EXPECT_EQ(g.passes[0][0].entry[0], g.test_at[1]);
         // Its true way: -5 past the target, the constant, the negation, the
         // store and the jump; its false way v past the one assignment.
         const int k = outcome(1, 1), v = outcome(1, 0);
@@ -1881,11 +1885,13 @@ TEST(DecodedForm, GuardedWaysThroughALocal) {
         ASSERT_GE(v, 0);
         EXPECT_EQ(g.out[k].param, 0u);
         EXPECT_EQ(g.out[k].k, -5.0);
-        EXPECT_EQ(g.passes[1][1], 5);
-        EXPECT_EQ(b->entries[g.passed[1][1][4]].op, decoded::E_GOTO);
+        ASSERT_EQ(g.passes[1][1].count, 6);
+        EXPECT_EQ(b->entries[g.passes[1][1].entry[4]].op, decoded::E_GOTO);
+        EXPECT_EQ(g.passes[1][1].entry[5], ret);
         EXPECT_EQ(g.out[v].param, 1u);
-        ASSERT_EQ(g.passes[1][0], 1);
-        EXPECT_EQ(g.passed[1][0][0], index(labels[1]));
+        ASSERT_EQ(g.passes[1][0].count, 2);
+        EXPECT_EQ(g.passes[1][0].entry[0], index(labels[1]));
+        EXPECT_EQ(g.passes[1][0].entry[1], ret);
         EXPECT_EQ(g.out_at[k], ret);
         EXPECT_EQ(g.out_at[v], ret);
         EXPECT_EQ(g.params, 3);
