@@ -1050,8 +1050,9 @@ class Profrun(unittest.TestCase):
         self.assertEqual(edges, {("None", "add2"): 60000, ("None", "one"): 20000})
 
     # Procedures that begin with compares of their parameters, whose ways
-    # lead to returns of a parameter (the executer answers such a call from
-    # the compares, without a frame) or to the body: Takeuchi's function,
+    # lead to returns of a parameter (torvik answers such a call from the
+    # compares, without a frame; the profile counts what the callee's run
+    # passes) or to the body: Takeuchi's function,
     # whose outer call takes its arguments from calls; w, three tests with
     # two ways to its last return (n <= 0, or n > 0 with a >= b and n <= 2)
     # and one to its first; down, whose body fails at its first pass with
