@@ -1049,6 +1049,147 @@ class Profrun(unittest.TestCase):
         edges = {(caller, callee): calls for caller, callee, calls in counts[0][2]}
         self.assertEqual(edges, {("None", "add2"): 60000, ("None", "one"): 20000})
 
+    # Procedures that begin with compares of their parameters, whose ways
+    # lead to returns of a parameter (torvik answers such a call from the
+    # compares, without a frame; the profile counts what the callee's run
+    # passes) or to the body: Takeuchi's function,
+    # whose outer call takes its arguments from calls; w, three tests with
+    # two ways to its last return (n <= 0, or n > 0 with a >= b and n <= 2)
+    # and one to its first; down, whose body fails at its first pass with
+    # n > 5. {main} stands for the program's last lines, {wait} for the
+    # wait's hundredths on line 10.
+    GUARDED_PROGRAM = (
+        "proc (1) = tak(x, y, z);\n"                                                  # 1
+        "    if y < x;\n"                                                             # 2
+        "        retp(tak(tak(x - 1, y, z), tak(y - 1, z, x), tak(z - 1, x, y)));\n"  # 3
+        "    endif;\n"                                                                # 4
+        "    retp(z);\n"                                                              # 5
+        "endp;\n"                                                                     # 6
+        "s = 0;\n"                                                                    # 7
+        "u = 0;\n"                                                                    # 8
+        "v = ones(5, 1);\n"                                                           # 9
+        "t0 = hsec; do until hsec >= t0 + {wait}; endo;\n"                            # 10
+        "proc (1) = w(a, b, n);\n"                                                    # 11
+        "    if n > 0;\n"                                                             # 12
+        "        if a < b;\n"                                                         # 13
+        "            retp(b);\n"                                                      # 14
+        "        endif;\n"                                                            # 15
+        "        if n > 2;\n"                                                         # 16
+        "            retp(w(b, a, n - 1) + w(a - 1, b, n - 3));\n"                    # 17
+        "        endif;\n"                                                            # 18
+        "    endif;\n"                                                                # 19
+        "    retp(a);\n"                                                              # 20
+        "endp;\n"                                                                     # 21
+        "proc (1) = down(a, n);\n"                                                    # 22
+        "    if n < 1;\n"                                                             # 23
+        "        retp(a);\n"                                                          # 24
+        "    endif;\n"                                                                # 25
+        "    retp(down(a, n - 1) + down(a + 1, n - 2) + v[n]);\n"                     # 26
+        "endp;\n"                                                                     # 27
+        "{main}")                                                                      # 28
+
+    @staticmethod
+    def guarded_twins():
+        """What the guarded program's procedures do, run here: their
+        statement lines' hits, calls and deepest nesting."""
+        hits, calls, deepest = {}, {}, {}
+
+        def hit(*lines):
+            for line in lines:
+                hits[line] = hits.get(line, 0) + 1
+
+        def counted(name, depth):
+            calls[name] = calls.get(name, 0) + 1
+            deepest[name] = max(deepest.get(name, 0), depth)
+
+        def tak(x, y, z, depth=1):
+            counted("tak", depth)
+            hit(2)
+            if y < x:
+                hit(3)
+                return tak(tak(x - 1, y, z, depth + 1), tak(y - 1, z, x, depth + 1),
+                           tak(z - 1, x, y, depth + 1), depth + 1)
+            hit(5)
+            return z
+
+        def w(a, b, n, depth=1):
+            counted("w", depth)
+            hit(12)
+            if n > 0:
+                hit(13)
+                if a < b:
+                    hit(14)
+                    return b
+                hit(16)
+                if n > 2:
+                    hit(17)
+                    return w(b, a, n - 1, depth + 1) + w(a - 1, b, n - 3, depth + 1)
+            hit(20)
+            return a
+
+        def down(a, n, depth=1):
+            counted("down", depth)
+            hit(23)
+            if n < 1:
+                hit(24)
+                return a
+            hit(26)
+            x = down(a, n - 1, depth + 1)
+            y = down(a + 1, n - 2, depth + 1)
+            if n > 5:
+                raise IndexError(n)
+            return x + y + 1
+
+        return tak, w, down, hits, calls, deepest
+
+    def test_calls_answered_by_their_compares_count_the_lines_of_their_ways(self):
+        main = ("for r (1, 20, 1);\n"              # 28
+                "    s = s + tak(8, 4, 2);\n"      # 29
+                "    u = u + w(r, 5, 7);\n"        # 30
+                "endfor;\n"                        # 31
+                "print s u;\n")                    # 32
+        tak, w, _, hits, calls, deepest = self.guarded_twins()
+        s = sum(tak(8, 4, 2) for _ in range(20))
+        u = sum(w(r, 5, 7) for r in range(1, 21))
+        want = dict(hits)
+        want.update({28: 21, 29: 20, 30: 20})
+        output = r"\b%d\.0+ +%d\.0+" % (s, u)
+        for wait in (0, 12):
+            with self.subTest(wait=wait):
+                source = self.GUARDED_PROGRAM.replace("{wait}", str(wait)).replace("{main}", main)
+                profiles, counts = self.long_session_counts(source, output)
+                got = {line: n for _, line, n in counts[0][0]}
+                self.assertEqual({line: got.get(line) for line in want}, want)
+                procs = dict(counts[0][1])
+                self.assertEqual({name: procs.get(name) for name in ("tak", "w")},
+                                 {"tak": calls["tak"], "w": calls["w"]})
+                edges = {(caller, callee): n for caller, callee, n in counts[0][2]}
+                self.assertEqual({key: edges.get(key) for key in (
+                    ("None", "tak"), ("tak", "tak"), ("None", "w"), ("w", "w"))},
+                    {("None", "tak"): 20, ("tak", "tak"): calls["tak"] - 20,
+                     ("None", "w"): 20, ("w", "w"): calls["w"] - 20})
+                for p in profiles:
+                    procs = {q["name"]: q for q in p["procedures"]}
+                    self.assertEqual({name: procs[name]["max_depth"] for name in ("tak", "w")},
+                                     {"tak": deepest["tak"], "w": deepest["w"]})
+
+    def test_a_call_answered_by_its_compares_then_an_error_in_the_body(self):
+        main = "s = down(0, 7);\nprint s;\n"
+        _, _, down, hits, calls, deepest = self.guarded_twins()
+        with self.assertRaises(IndexError):
+            down(0, 7)
+        for wait in (0, 12):
+            with self.subTest(wait=wait):
+                source = self.GUARDED_PROGRAM.replace("{wait}", str(wait)).replace("{main}", main)
+                profiles, counts = self.long_session_counts(source, None)
+                got = {line: n for _, line, n in counts[0][0]}
+                self.assertEqual({line: got.get(line) for line in (23, 24, 26)},
+                                 {line: hits[line] for line in (23, 24, 26)})
+                self.assertEqual(dict(counts[0][1]).get("down"), calls["down"])
+                for p in profiles:
+                    procs = {q["name"]: q for q in p["procedures"]}
+                    self.assertEqual(procs["down"]["max_depth"], deepest["down"])
+
     def test_next_free_number_is_taken(self):
         for n in (1, 3):
             open(self.path("orvikprof_%04d.oco" % n), "w").close()
