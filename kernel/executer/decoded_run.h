@@ -92,8 +92,12 @@ template <int Inner, bool Minus, bool Up, bool Own, bool Count>
     return ended;
 }
 
+// The runner starts on a page of its own: where its handlers fall then
+// depends on its own code alone, not on the size of every function that the
+// linker puts before it (a change elsewhere moved the Takeuchi function's
+// calls 23 % with the runner's code unchanged).
 template <class Hooks = NoHooks>
-ORVIK_SEPARATE_JUMPS inline const char*
+ORVIK_SEPARATE_JUMPS [[gnu::aligned(4096)]] inline const char*
 run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc, int& top_io,
     bool& interrupt_seen, const char* main_base, size_t main_length, Resume& resume) {
 // The marked forms of the in-place compare with its branch, in the order of
