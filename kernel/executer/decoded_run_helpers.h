@@ -1203,6 +1203,34 @@ inline double argument_step(ArgOp op, double k, uint64_t factor, double x) {
     return true;
 }
 
+// The argument p of a call entry in slot when make_argument refuses it for
+// a variable that holds a matrix, a string or a string array, as the
+// variable's push makes it: a copy of its descriptor with the variable's own
+// ownership marks, which borrows the variable's data (nothing is copied; a
+// callee's change of its parameter makes a block of its own, and a variable
+// that lets go of the block hands it to the slot: borrowed_blocks.cpp).
+// False for anything else: an operator on it, a variable never assigned
+// (whose push is the words' error), one whose data the slot would own, a
+// dataframe or any other kind (their words make those pushes). Out of line:
+// the calls of scalars never come here.
+[[gnu::noinline]] inline bool borrow_argument(const hot::GlobalRecords& globals,
+                                              const ValueDescriptor* locals, const ArgPush& p,
+                                              ValueDescriptor* slot) {
+    if (p.op != ARG_AS_IS) return false;
+    const ValueDescriptor* value;
+    if (p.kind == ARG_LOCAL)
+        value = locals + p.source;
+    else if (p.kind != ARG_GLOBAL || !(value = globals.record_value(p.source)))
+        return false;
+    const uint32_t code =
+        value->type & (tw::TYPE_MASK | tw::REFERENCE | tw::TARGET | tw::DATAFRAME);
+    if ((code != MAT && code != STRING && code != STRARRAY) || value_owns_data(value) ||
+        value->rows == 0)
+        return false;
+    *slot = *value;
+    return true;
+}
+
 // The value that make_argument would make of p in slot, without writing
 // it: false when make_argument would refuse it.
 [[gnu::always_inline]] inline bool argument_value(const hot::GlobalRecords& globals,
@@ -1618,6 +1646,22 @@ inline void plan_leaf_pair(EntrySite& c, const Entry* r, const Block* callee) {
     c.pair_room = uint8_t(result_room(q, form));
     c.pair_form = form;
     c.pair_in_order = c.pair_x == 0 && (form == RET_ARG || c.pair_y == 1);
+}
+
+// Site c's leaf plan (FITS_LEAF, FITS_LEAF_PAIR) once its callee and first
+// are known, for its call entry e of block caller. Out of line: a site's
+// first call makes it.
+[[gnu::noinline]] inline void plan_entry_leaf(EntrySite& c, const Block* caller, const Entry* e) {
+    if (!leaf_body(c.first, c.callee, e->aux, c.target, c.results)) return;
+    c.fits = FITS_LEAF;
+    plan_leaf_pair(c, c.first, c.callee);
+    if (c.pair_plain && e->aux == 2) {
+        const ArgPush* const p = caller->args.data() + e->b.u;
+        if (p[0].kind == ARG_GLOBAL && p[0].op == ARG_AS_IS && p[1].kind == ARG_ITERVAL &&
+            p[1].op == ARG_AS_IS && p[1].source < uint32_t(FOR_LOOP_TABLE_ENTRIES))
+            c.pair_args = EntrySite::PAIR_GLOBAL_ITERVAL;
+    }
+    if (c.pair_plain && e->aux == 2) c.fits = FITS_LEAF_PAIR;
 }
 
 // Whether call entry e may take the fast call of the record at offset: its
