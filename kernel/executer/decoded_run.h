@@ -1961,6 +1961,7 @@ local_copy : {
     store_scalar(v, x->inl.d);
     ORVIK_NEXT();
 }
+#include "executer/decoded_run_borrowed.inc"
 #undef ORVIK_LATE_THEN_KINDS
 #undef ORVIK_GLOBAL_THEN
 #undef ORVIK_LOCAL_THEN
