@@ -64,3 +64,13 @@ s = 0
 for i = 1, n do s = lin3(i * 0.5, s * 0.5, i % 7 + 1) end
 timed("expression_arguments", t0)
 check("expression_arguments", math.abs(s - 8888895.259256292) < 1e-6)
+
+local function el(x, i) return x[i] * 2 end
+x = {}
+for j = 1, 1000 do x[j] = j / 7 end
+n = 1e7
+t0 = clock()
+s = 0
+for i = 1, n do s = s + el(x, i % 1000 + 1) end
+timed("matrix_argument", t0)
+check("matrix_argument", math.abs(s - 1430000000) < 1e-2)

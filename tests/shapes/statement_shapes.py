@@ -28,8 +28,14 @@ import sys
 PASSES = (40, 400)
 
 # Shapes (NAME, context) that still leave the decoded runner on passes.
+# (vector_recursion: at its sumc of a range of the vector; a store into a
+# parameter that borrows its caller's matrix, of a scalar or an element: at
+# the store, whose words give the parameter a value of its own on every
+# call.)
 STILL_LEAVING = {
     ("body_vector_recursion", "first"), ("body_vector_recursion", "proc"),
+    ("body_matrix_assigned", "first"), ("body_matrix_assigned", "proc"),
+    ("body_matrix_element_stored", "first"), ("body_matrix_element_stored", "proc"),
 }
 
 # ---------------------------------------------------------------------------
@@ -117,6 +123,18 @@ BODIES = [
      "if i % 3 == 0 then s = s + 1 elseif i % 3 == 1 then s = s + 2 else c = c + 1 end"),
     ("nested_if", "if i % 2 == 0; if x[k] > 0.3; s = s + i; endif; else; c = c + 1; endif;",
      "if i % 2 == 0 then if x[k] > 0.3 then s = s + i end else c = c + 1 end"),
+    # Matrices and string arrays as arguments: x is the program's global or
+    # the procedure's parameter, v a matrix that the body makes (a global
+    # of the first loop, a local of the procedure).
+    ("matrix_element", "s = s + el(x, k);", "s = s + el(x, k)"),
+    ("matrix_local", "if i == 1; v = x * 2; endif; s = s + el(v, k) + el(v, 11 - k);",
+     "if i == 1 then v = scaled(x, 2) end; s = s + el(v, k) + el(v, 11 - k)"),
+    ("matrix_passed_on", "s = s + el_on(x, k);", "s = s + el_on(x, k)"),
+    ("matrix_twice", "s = s + el_pair(x, x, k);", "s = s + el_pair(x, x, k)"),
+    ("matrix_assigned", "s = s + doubled_el(x, k) + x[k];", "s = s + doubled_el(x, k) + x[k]"),
+    ("matrix_element_stored", "s = s + stored_el(x, k, i) + x[k];",
+     "s = s + stored_el(x, k, i) + x[k]"),
+    ("string_array", "c = c + keylen(sa, k);", "c = c + keylen(sa, k)"),
 ]
 
 
@@ -204,6 +222,26 @@ proc (1) = fib(n);
     endif;
     retp(fib(n - 1) + fib(n - 2));
 endp;
+proc (1) = el(v, k);
+    retp(v[k] * 2);
+endp;
+proc (1) = el_on(v, k);
+    retp(el(v, k) + 1);
+endp;
+proc (1) = el_pair(a, b, k);
+    retp(a[k] + b[11 - k]);
+endp;
+proc (1) = doubled_el(v, k);
+    v = v[k] * 2;
+    retp(v);
+endp;
+proc (1) = stored_el(v, k, i);
+    v[k] = i;
+    retp(v[k] + v[11 - k]);
+endp;
+proc (1) = keylen(sa, k);
+    retp(strlen(sa[k]));
+endp;
 """
 
 LUA_PROCS = """\
@@ -235,6 +273,21 @@ local function fib(n)
     if n < 2 then return n end
     return fib(n - 1) + fib(n - 2)
 end
+local function scaled(v, f)
+    local r = {}
+    for j = 1, #v do r[j] = v[j] * f end
+    return r
+end
+local function el(v, k) return v[k] * 2 end
+local function el_on(v, k) return el(v, k) + 1 end
+local function el_pair(a, b, k) return a[k] + b[11 - k] end
+local function doubled_el(v, k) return scaled(v, 2)[k] end
+local function stored_el(v, k, i)
+    local w = scaled(v, 1)
+    w[k] = i
+    return w[k] + w[11 - k]
+end
+local function keylen(sa, k) return #sa[k] end
 """
 
 
@@ -247,7 +300,7 @@ def orvik_program(body, context, passes):
     if context == "first":
         return OV_PROCS + setup + loop + 'print sprintf("%.4f %.4f", s, c);\n'
     inner = "\n".join("    " + line for line in loop.splitlines())
-    return (OV_PROCS + "proc (2) = shape(n, x, sa, t, u);\n    local i, s, c, w, k, y;\n" +
+    return (OV_PROCS + "proc (2) = shape(n, x, sa, t, u);\n    local i, s, c, w, k, y, v;\n" +
             inner + "\n    retp(s, c);\nendp;\n" + setup +
             "{ s, c } = shape(n, x, sa, t, u);\n" + 'print sprintf("%.4f %.4f", s, c);\n')
 
@@ -255,7 +308,7 @@ def orvik_program(body, context, passes):
 def lua_program(body, context, passes):
     sa = ", ".join(f'"{k}"' for k in KEYS)
     setup = f'local n = {passes}\nlocal x = {{ {X} }}\nlocal sa = {{ {sa} }}\nlocal t = "{TEXT}"\n'
-    loop = ("local i, s, c, w, k, y = 0, 0, 0, 37, 1, 0\nlocal u = \"\"\n"
+    loop = ("local i, s, c, w, k, y, v = 0, 0, 0, 37, 1, 0\nlocal u = \"\"\n"
             f"while i < n do\n    i = i + 1\n    k = i % 10 + 1\n    {body}\nend\n")
     if context == "first":
         return (LUA_PROCS + setup + loop +
