@@ -1680,16 +1680,12 @@ call_leaf_pair_plain : {
     if (c.pair_args == EntrySite::PAIR_GLOBAL_ITERVAL) [[likely]] {
         // argument_value's steps for the two kinds, as the plan found them.
         const ArgPush global{ARG_GLOBAL, ARG_AS_IS, ARG_AS_IS, ARG_AS_IS, p[0].source, 0, 0, 0};
-        if (!argument_value(globals, ctx, stack, locals, global, sp + 1, t0, v0)) {
-            if constexpr (Hooks::collect) goto cold;
-            goto call_args_borrowed;
-        }
+        if (!argument_value(globals, ctx, stack, locals, global, sp + 1, t0, v0)) goto cold;
         t1 = tw::SCALAR_WORD;
         v1 = ctx->for_table ? ctx->for_table[p[1].source].counter : -1.0;
     } else if (!argument_value(globals, ctx, stack, locals, p[0], sp + 1, t0, v0) ||
                !argument_value(globals, ctx, stack, locals, p[1], sp + 2, t1, v1)) {
-        if constexpr (Hooks::collect) goto cold;
-        goto call_args_borrowed;
+        goto cold;
     }
     ValueDescriptor* const arg = sp + 2;
     if (arg + c.pair_room > full) {
@@ -1968,7 +1964,6 @@ local_copy : {
     store_scalar(v, x->inl.d);
     ORVIK_NEXT();
 }
-#include "executer/decoded_run_borrowed.inc"
 #undef ORVIK_LATE_THEN_KINDS
 #undef ORVIK_GLOBAL_THEN
 #undef ORVIK_LOCAL_THEN
