@@ -41,6 +41,22 @@ STILL_LEAVING = {
     ("body_matrix_twice", "first"), ("body_matrix_twice", "proc"),
     ("body_string_array", "first"), ("body_string_array", "proc"),
 }
+# The range shapes: a sum of a range (range_sum, range_sum_local) leaves at
+# the word after the subscript's bracket, which the colon word run in place
+# takes itself (the runner goes on only where the word stops at its entry's
+# end: going on at the entry there moved other loops' times); the others
+# also leave at words around the range that the runner does not run: the
+# store of a matrix (range_assigned, at ASSIGN, as any matrix's store), a
+# matrix's transpose and product (range_transposed), a subscript of a row
+# and a range (range_of_row, at COMMAOP and its bracket, then at the
+# transpose).
+STILL_LEAVING |= {
+    ("body_range_sum", "first"), ("body_range_sum", "proc"),
+    ("body_range_sum_local", "first"), ("body_range_sum_local", "proc"),
+    ("body_range_assigned", "first"), ("body_range_assigned", "proc"),
+    ("body_range_transposed", "first"), ("body_range_transposed", "proc"),
+    ("body_range_of_row", "first"), ("body_range_of_row", "proc"),
+}
 
 # ---------------------------------------------------------------------------
 # The table.
@@ -139,6 +155,20 @@ BODIES = [
     ("matrix_element_stored", "s = s + stored_el(x, k, i) + x[k];",
      "s = s + stored_el(x, k, i) + x[k]"),
     ("string_array", "c = c + keylen(sa, k);", "c = c + keylen(sa, k)"),
+    # Ranges of a vector or of a matrix's row, read in place: of x (the
+    # program's global, the procedure's parameter) and of v, a matrix that
+    # the body makes (a global of the first loop, a local of the procedure).
+    ("range_sum", "s = s + sumc(x[k:10]);", "s = s + sumr(x, k, 10)"),
+    ("range_sum_local",
+     "if i == 1; v = x * 2; endif; y = k % 6 + 1; s = s + sumc(v[y:y + 4]);",
+     "if i == 1 then v = scaled(x, 2) end; y = k % 6 + 1; s = s + sumr(v, y, y + 4)"),
+    ("range_assigned", "y = k % 8 + 1; v = x[y:y + 2]; s = s + v[3] - v[1];",
+     "y = k % 8 + 1; v = {x[y], x[y + 1], x[y + 2]}; s = s + v[3] - v[1]"),
+    ("range_transposed", "y = k % 8 + 1; s = s + x[y:y + 2]' * x[y:y + 2];",
+     "y = k % 8 + 1; s = s + sumsq(x, y, y + 2)"),
+    ("range_of_row",
+     "if i == 1; v = reshape(x, 2, 5); endif; s = s + sumc(v[k % 2 + 1, k % 3 + 1:5]');",
+     "if i == 1 then v = x end; s = s + sumr(v, k % 2 * 5 + k % 3 + 1, k % 2 * 5 + 5)"),
 ]
 
 
@@ -292,6 +322,16 @@ local function stored_el(v, k, i)
     return w[k] + w[11 - k]
 end
 local function keylen(sa, k) return #sa[k] end
+local function sumr(v, lo, hi)
+    local t = 0
+    for j = lo, hi do t = t + v[j] end
+    return t
+end
+local function sumsq(v, lo, hi)
+    local t = 0
+    for j = lo, hi do t = t + v[j] * v[j] end
+    return t
+end
 """
 
 

@@ -228,4 +228,40 @@ TEST_F(LoopInterrupt, AThreadforLoopWhoseTasksLoopForeverStops) {
     top_ = 0;
 }
 
+// x = { 1, 2, 3, 4 }; for i (1, 1e15, 1); s = s + sumc(x[lo:hi]); endfor
+// with lo = 2 and hi = 4: the range's colon word takes the bracket after it
+// and the run goes on at the sum; the jump back and the store poll the
+// flag, and the loop stops with 9 added by each whole pass: the passes that
+// its counter counts, or all but the last where the store of that pass saw
+// the flag (as the words leave it, ORVIK_DECODED=0 too).
+TEST_F(LoopInterrupt, ALoopOfRangeSumsStopsBetweenPasses) {
+    set_error_hook([](const char*) {});
+    const uint64_t s = zero_scalar_global("s"), x = global("x");
+    const uint64_t lo = global("lo"), hi = global("hi");
+    for (const auto& [off, v] : {std::pair{lo, 2.0}, std::pair{hi, 4.0}}) {
+        value_of(off).type = tw::SCALAR_WORD;
+        value_of(off).inl.d = v;
+        global_symbol_record(&ws_, int64_t(off))->kind = SCALAR;
+    }
+    Code code;
+    code.line(1).operand(MAT + OP_TARGET, x);
+    code.u32(LET).u64(4).u64(1).u32(0).u32(0).u32(MAT).u32(0).u64(4);
+    code.f64(1).f64(2).f64(3).f64(4).u32(ASSIGN);
+    size_t init_slot = 0;
+    const size_t body = endless_loop_head(code, &init_slot);
+    code.line(2).operand(MAT + OP_TARGET, s).operand(MAT, s).operand(MAT + OP_INDEXED, x);
+    code.operand(MAT, lo).operand(MAT, hi).u32(COLONOP).u32(RBRK).u32(SUMC).u32(PLUS);
+    code.u32(ASSIGN);
+    const int r = run_counted_loop_interrupted(code, init_slot, body);
+    EXPECT_EQ(r, EXLOOP_INTERRUPTED);
+    ASSERT_NE(ctx_->for_table, nullptr);
+    const double c = ctx_->for_table[0].counter;
+    EXPECT_GT(c, 1e3);
+    const double sum = value_of(s).inl.d;
+    EXPECT_TRUE(sum == 9 * c || sum == 9 * (c - 1)) << sum << " after " << c << " passes";
+    EXPECT_EQ(type_code(&value_of(x)), uint32_t(MAT));
+    workspace_new(&ws_);
+    top_ = 0;
+}
+
 } // namespace
