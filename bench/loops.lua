@@ -232,3 +232,16 @@ for i = 1, n do
 end
 show("call4", t0)
 assert(s == n * (n + 1) - n)
+
+n = 8e6
+v = {}
+for j = 1, n + 9 do v[j] = j end
+t0 = clock()
+s = 0
+for i = 1, n do
+  local t = 0
+  for j = i, i + 9 do t = t + v[j] end
+  s = s + t
+end
+show("range_sum", t0)
+assert(s == 5 * n * (n + 1) + 45 * n)
