@@ -326,6 +326,7 @@ template <bool Alt> struct CollectorWordHooks {
 // scalar words' runner, and its calls and returns.
 struct CollectorDecodedHooks {
     static constexpr bool collect = true;
+    static constexpr bool borrow = false;
     static void line(ExecContext* ctx, const char* word, const char* next) {
         collect_line(ctx, word, next);
     }
@@ -492,6 +493,9 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
     // words as they stand.
     const bool use_decoded = !Alt && decoded::enabled();
     bool decoded_active = false;
+    // Whether the plain loop runs the decoded form in the borrowing runner
+    // (decoded::BorrowHooks), from the first call that needs it on.
+    [[maybe_unused]] bool borrowing = false;
     decoded::Resume resume;
     LoopWords in_place{};
     in_place.run = run_inline_word;
@@ -513,9 +517,12 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
                 if constexpr (Collect)
                     pc = decoded::run<CollectorDecodedHooks>(
                         ws, ctx, stack, pc, top, interrupt_seen, code_base, code_length, resume);
-                else
+                else if (!borrowing) [[likely]]
                     pc = decoded::run(ws, ctx, stack, pc, top, interrupt_seen, code_base,
                                       code_length, resume);
+                else
+                    pc = decoded::run_borrowing(ws, ctx, stack, pc, top, interrupt_seen, code_base,
+                                                code_length, resume);
                 if (in_place.failed) [[unlikely]] {
                     // A word that the run called in place failed or ended the
                     // run: its result is the loop's, as if it ran it here.
@@ -523,6 +530,22 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
                     word = in_place.word;
                     in_place.failed = 0;
                     goto dispatched;
+                }
+                if constexpr (!Collect) {
+                    // A run that left at a call entry whose argument is a
+                    // variable holding a matrix, a string or a string array
+                    // goes on from there in the borrowing runner, which
+                    // makes that call, and the loop keeps to it (the plain
+                    // runner's code stays as it is for every other program).
+                    if (!borrowing && !interrupt_seen) {
+                        uint32_t left_at;
+                        std::memcpy(&left_at, pc, sizeof left_at);
+                        if ((left_at == PROC || left_at == FUN) &&
+                            decoded::borrow_call_fits(ws, ctx, stack, pc, resume)) [[unlikely]] {
+                            borrowing = true;
+                            continue;
+                        }
+                    }
                 }
                 if (decoded::leaves_counted) [[unlikely]] {
                     uint32_t left_at;
