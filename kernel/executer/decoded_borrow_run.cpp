@@ -10,6 +10,7 @@ namespace decoded {
 const char* run_borrowing(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                           const char* pc, int& top_io, bool& interrupt_seen, const char* main_base,
                           size_t main_length, Resume& resume) {
+    if (!borrow_call_fits(ws, ctx, stack, pc, resume)) return pc;
     return run<BorrowHooks>(ws, ctx, stack, pc, top_io, interrupt_seen, main_base, main_length,
                             resume);
 }

@@ -30,22 +30,24 @@ struct NoHooks {
 };
 
 // The plain run that takes those calls too: a runner of its own
-// (decoded_borrow_run.cpp), which the executer loop switches to once a run
-// has left at such a call (borrow_call_fits), so that the plain runner's code
-// stays as it is. Its entries' handler addresses are the plain runner's: it
-// dispatches by their numbers through its own table.
+// (decoded_borrow_run.cpp), which the executer loop runs from where the plain
+// runner left at such a call (borrow_call_fits) until it leaves itself, so
+// that the plain runner's code stays as it is. Its entries' handler
+// addresses are the plain runner's: it dispatches by their numbers through
+// its own table.
 struct BorrowHooks : NoHooks {
     static constexpr bool borrow = true;
 };
 
 struct Resume;
-// The borrowing runner, as decoded::run<BorrowHooks> (decoded_borrow_run.cpp).
+// The borrowing runner, as decoded::run<BorrowHooks> (decoded_borrow_run.cpp),
+// from pc where borrow_call_fits holds there; else pc, nothing run.
 const char* run_borrowing(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                           const char* pc, int& top_io, bool& interrupt_seen, const char* main_base,
                           size_t main_length, Resume& resume);
 // Whether a run that left at pc (resume as it left it) left at a call entry
 // of which an argument is a variable that the borrowing runner passes by
-// borrow_argument: the executer loop then runs on in that runner.
+// borrow_argument: run_borrowing then goes on from there.
 bool borrow_call_fits(WorkspaceInfo* ws, const ExecContext* ctx, const ValueDescriptor* stack,
                       const char* pc, const Resume& resume);
 

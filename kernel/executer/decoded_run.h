@@ -515,6 +515,9 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
 // in this runner: the one its block holds, or in a borrowing run (whose
 // blocks hold the plain runner's) its own of x's number.
 #define ORVIK_HANDLER_OF(x) (Hooks::borrow ? handlers[(x).dispatch] : (x).handler)
+// The same for the first entry of call entry site c's callee (its site holds
+// the plain runner's handler).
+#define ORVIK_FIRST_HANDLER(c) (Hooks::borrow ? handlers[(c).first->dispatch] : (c).first_handler)
 // The call state of the calls not yet written, written (d the running block,
 // running the running frame): before an entry reads it or the run leaves.
 #define ORVIK_WRITE_PENDING()                                                                      \
@@ -2001,6 +2004,7 @@ local_copy : {
 #undef ORVIK_DISPATCH
 #undef ORVIK_DISPATCH_CALLED
 #undef ORVIK_HANDLER_OF
+#undef ORVIK_FIRST_HANDLER
 #undef ORVIK_WRITE_PENDING
 #undef ORVIK_CALL_DEPTH
 #undef ORVIK_FRAME_INDEX

@@ -493,9 +493,6 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
     // words as they stand.
     const bool use_decoded = !Alt && decoded::enabled();
     bool decoded_active = false;
-    // Whether the plain loop runs the decoded form in the borrowing runner
-    // (decoded::BorrowHooks), from the first call that needs it on.
-    [[maybe_unused]] bool borrowing = false;
     decoded::Resume resume;
     LoopWords in_place{};
     in_place.run = run_inline_word;
@@ -517,12 +514,22 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
                 if constexpr (Collect)
                     pc = decoded::run<CollectorDecodedHooks>(
                         ws, ctx, stack, pc, top, interrupt_seen, code_base, code_length, resume);
-                else if (!borrowing) [[likely]]
+                else {
                     pc = decoded::run(ws, ctx, stack, pc, top, interrupt_seen, code_base,
                                       code_length, resume);
-                else
-                    pc = decoded::run_borrowing(ws, ctx, stack, pc, top, interrupt_seen, code_base,
-                                                code_length, resume);
+                    // A run that left at a call (its frame word) may have
+                    // left at an argument that is a variable holding a
+                    // matrix, a string or a string array: the borrowing
+                    // runner, which makes that call, goes on from there
+                    // until it leaves (the plain runner's code stays as it
+                    // is for every other program).
+                    uint32_t left_at;
+                    std::memcpy(&left_at, pc, sizeof left_at);
+                    if ((left_at == PROC || left_at == FUN) && !in_place.failed && !interrupt_seen)
+                        [[unlikely]]
+                        pc = decoded::run_borrowing(ws, ctx, stack, pc, top, interrupt_seen,
+                                                    code_base, code_length, resume);
+                }
                 if (in_place.failed) [[unlikely]] {
                     // A word that the run called in place failed or ended the
                     // run: its result is the loop's, as if it ran it here.
@@ -530,22 +537,6 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
                     word = in_place.word;
                     in_place.failed = 0;
                     goto dispatched;
-                }
-                if constexpr (!Collect) {
-                    // A run that left at a call entry whose argument is a
-                    // variable holding a matrix, a string or a string array
-                    // goes on from there in the borrowing runner, which
-                    // makes that call, and the loop keeps to it (the plain
-                    // runner's code stays as it is for every other program).
-                    if (!borrowing && !interrupt_seen) {
-                        uint32_t left_at;
-                        std::memcpy(&left_at, pc, sizeof left_at);
-                        if ((left_at == PROC || left_at == FUN) &&
-                            decoded::borrow_call_fits(ws, ctx, stack, pc, resume)) [[unlikely]] {
-                            borrowing = true;
-                            continue;
-                        }
-                    }
                 }
                 if (decoded::leaves_counted) [[unlikely]] {
                     uint32_t left_at;
