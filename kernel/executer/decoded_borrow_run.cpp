@@ -9,8 +9,8 @@ namespace decoded {
 
 const char* run_borrowing(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                           const char* pc, int& top_io, bool& interrupt_seen, const char* main_base,
-                          size_t main_length, Resume& resume) {
-    if (!borrow_call_fits(ws, ctx, stack, pc, resume)) return pc;
+                          size_t main_length, Resume& resume, bool check) {
+    if (check && !borrow_call_fits(ws, ctx, stack, pc, resume)) return pc;
     return run<BorrowHooks>(ws, ctx, stack, pc, top_io, interrupt_seen, main_base, main_length,
                             resume);
 }
@@ -29,9 +29,8 @@ bool borrow_call_fits(WorkspaceInfo* ws, const ExecContext* ctx, const ValueDesc
     if (!e || e->op != E_CALL_ARGS || size_t(e->b.u) + e->aux > d->args.size()) return false;
     const hot::GlobalRecords globals = hot::global_records(ws);
     const ValueDescriptor* const locals = stack + ctx->frame->base;
-    ValueDescriptor slot;
     for (const ArgPush *p = d->args.data() + e->b.u, *end = p + e->aux; p < end; ++p)
-        if (borrow_argument(globals, locals, *p, &slot)) return true;
+        if (borrowable(globals, locals, *p)) return true;
     return false;
 }
 

@@ -31,8 +31,8 @@ struct NoHooks {
 
 // The plain run that takes those calls too: a runner of its own
 // (decoded_borrow_run.cpp), which the executer loop runs from where the plain
-// runner left at such a call (borrow_call_fits) until it leaves itself, so
-// that the plain runner's code stays as it is. Its entries' handler
+// runner left at such a call (borrow_call_fits), and on while its runs
+// borrow arguments, so that the plain runner's code stays as it is. Its entries' handler
 // addresses are the plain runner's: it dispatches by their numbers through
 // its own table.
 struct BorrowHooks : NoHooks {
@@ -41,10 +41,13 @@ struct BorrowHooks : NoHooks {
 
 struct Resume;
 // The borrowing runner, as decoded::run<BorrowHooks> (decoded_borrow_run.cpp),
-// from pc where borrow_call_fits holds there; else pc, nothing run.
+// from pc; where check, only where borrow_call_fits holds at pc (else pc,
+// nothing run). The executer loop runs it again after each of its runs
+// that borrowed an argument (borrowed_arguments), and the plain runner,
+// whose dispatch is a load quicker, after one that did not.
 const char* run_borrowing(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                           const char* pc, int& top_io, bool& interrupt_seen, const char* main_base,
-                          size_t main_length, Resume& resume);
+                          size_t main_length, Resume& resume, bool check);
 // Whether a run that left at pc (resume as it left it) left at a call entry
 // of which an argument is a variable that the borrowing runner passes by
 // borrow_argument: run_borrowing then goes on from there.

@@ -1212,22 +1212,36 @@ inline double argument_step(ArgOp op, double k, uint64_t factor, double x) {
 // False for anything else: an operator on it, a variable never assigned
 // (whose push is the words' error), one whose data the slot would own, a
 // dataframe or any other kind (their words make those pushes). Only the
-// borrowing runner calls it, out of line.
-[[gnu::noinline]] inline bool borrow_argument(const hot::GlobalRecords& globals,
-                                              const ValueDescriptor* locals, const ArgPush& p,
-                                              ValueDescriptor* slot) {
-    if (p.op != ARG_AS_IS) return false;
+// borrowing runner calls it, out of line, counting the arguments made in
+// borrowed_arguments (kept here, out of the runner's code).
+// (borrowable: the variable of p that it would borrow, or null.)
+inline const ValueDescriptor* borrowable(const hot::GlobalRecords& globals,
+                                         const ValueDescriptor* locals, const ArgPush& p) {
+    if (p.op != ARG_AS_IS) return nullptr;
     const ValueDescriptor* value;
     if (p.kind == ARG_LOCAL)
         value = locals + p.source;
     else if (p.kind != ARG_GLOBAL || !(value = globals.record_value(p.source)))
-        return false;
+        return nullptr;
     const uint32_t code =
         value->type & (tw::TYPE_MASK | tw::REFERENCE | tw::TARGET | tw::DATAFRAME);
     if ((code != MAT && code != STRING && code != STRARRAY) || value_owns_data(value) ||
         value->rows == 0)
-        return false;
+        return nullptr;
+    return value;
+}
+// (Not thread-local: a variable of its own there would move every other
+// one's place, which the runners' code reads. A thread's count may take in
+// another's: it only picks the runner that goes on.)
+inline std::atomic<uint64_t> borrowed_arguments{0};
+[[gnu::noinline]] inline bool borrow_argument(const hot::GlobalRecords& globals,
+                                              const ValueDescriptor* locals, const ArgPush& p,
+                                              ValueDescriptor* slot) {
+    const ValueDescriptor* const value = borrowable(globals, locals, p);
+    if (!value) return false;
     *slot = *value;
+    borrowed_arguments.store(borrowed_arguments.load(std::memory_order_relaxed) + 1,
+                             std::memory_order_relaxed);
     return true;
 }
 
