@@ -17,13 +17,42 @@ namespace decoded {
 // of the context (a call may leave it unwritten while its callee runs in the
 // entries); a leaf call (no frame) is taken only in the form that hands its
 // callee's markers to the hooks (profiled_leaf).
+// A run whose hooks have borrow true also makes the calls whose arguments
+// borrow their variables' data (a variable holding a matrix, a string or a
+// string array: call_args_borrowed), which the others leave to the words.
 struct NoHooks {
     static constexpr bool collect = false;
+    static constexpr bool borrow = false;
     static void line(ExecContext*, const char*, const char*) {}
     static void loop_values(unsigned, ProfilerThreadRecord* = nullptr) {}
     static void call(WorkspaceInfo*, ExecContext*, int64_t, const char*) {}
     static void leave(WorkspaceInfo*, ExecContext*, int64_t) {}
 };
+
+// The plain run that takes those calls too: a runner of its own
+// (decoded_borrow_run.cpp), which the executer loop runs from where the plain
+// runner left at such a call (borrow_call_fits), and on while its runs
+// borrow arguments, so that the plain runner's code stays as it is. Its entries' handler
+// addresses are the plain runner's: it dispatches by their numbers through
+// its own table.
+struct BorrowHooks : NoHooks {
+    static constexpr bool borrow = true;
+};
+
+struct Resume;
+// The borrowing runner, as decoded::run<BorrowHooks> (decoded_borrow_run.cpp),
+// from pc; where check, only where borrow_call_fits holds at pc (else pc,
+// nothing run). The executer loop runs it again after each of its runs
+// that borrowed an argument (borrowed_arguments), and the plain runner,
+// whose dispatch is a load quicker, after one that did not.
+const char* run_borrowing(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                          const char* pc, int& top_io, bool& interrupt_seen, const char* main_base,
+                          size_t main_length, Resume& resume, bool check);
+// Whether a run that left at pc (resume as it left it) left at a call entry
+// of which an argument is a variable that the borrowing runner passes by
+// borrow_argument: run_borrowing then goes on from there.
+bool borrow_call_fits(WorkspaceInfo* ws, const ExecContext* ctx, const ValueDescriptor* stack,
+                      const char* pc, const Resume& resume);
 
 // The line and file markers from code position from up to end, made current
 // and handed to the hooks one by one, as the words' loop runs them. The

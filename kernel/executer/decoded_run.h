@@ -288,6 +288,11 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
                          resume);
         if (!profiled_handler_table.load(std::memory_order_relaxed)) [[unlikely]]
             profiled_handler_table.store(handlers, std::memory_order_release);
+    } else if constexpr (Hooks::borrow) {
+        // (The plain runner has registered its table: this one's entries
+        // dispatch through their own, ORVIK_HANDLER_OF.)
+        if (!pc || !handler_table.load(std::memory_order_relaxed)) [[unlikely]]
+            return pc;
     } else {
         if (!handler_table.load(std::memory_order_relaxed)) [[unlikely]]
             handler_table.store(handlers, std::memory_order_release);
@@ -488,6 +493,8 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
             if (way.to_counts)                                                                     \
                 goto* counted_enter(e, way);                                                       \
             goto* profiled_enter<Hooks>(ctx, d, base, e, way, handlers);                           \
+        } else if constexpr (Hooks::borrow) {                                                      \
+            goto* handlers[e->dispatch];                                                           \
         } else {                                                                                   \
             goto* e->handler;                                                                      \
         }                                                                                          \
@@ -498,10 +505,19 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
         if constexpr (Hooks::collect) {                                                            \
             if (way.to_counts) goto* counted_enter(e, way);                                        \
             goto* profiled_enter<Hooks, true>(ctx, d, base, e, way, handlers);                     \
+        } else if constexpr (Hooks::borrow) {                                                      \
+            goto* handlers[e->dispatch];                                                           \
         } else {                                                                                   \
             goto * e->handler;                                                                     \
         }                                                                                          \
     } while (0)
+// The handler of entry x (an entry of the running block, or a site's first)
+// in this runner: the one its block holds, or in a borrowing run (whose
+// blocks hold the plain runner's) its own of x's number.
+#define ORVIK_HANDLER_OF(x) (Hooks::borrow ? handlers[(x).dispatch] : (x).handler)
+// The same for the first entry of call entry site c's callee (its site holds
+// the plain runner's handler).
+#define ORVIK_FIRST_HANDLER(c) (Hooks::borrow ? handlers[(c).first->dispatch] : (c).first_handler)
 // The call state of the calls not yet written, written (d the running block,
 // running the running frame): before an entry reads it or the run leaves.
 #define ORVIK_WRITE_PENDING()                                                                      \
@@ -1680,11 +1696,15 @@ call_leaf_pair_plain : {
     if (c.pair_args == EntrySite::PAIR_GLOBAL_ITERVAL) [[likely]] {
         // argument_value's steps for the two kinds, as the plan found them.
         const ArgPush global{ARG_GLOBAL, ARG_AS_IS, ARG_AS_IS, ARG_AS_IS, p[0].source, 0, 0, 0};
-        if (!argument_value(globals, ctx, stack, locals, global, sp + 1, t0, v0)) goto cold;
+        if (!argument_value(globals, ctx, stack, locals, global, sp + 1, t0, v0)) {
+            if constexpr (Hooks::borrow) goto call_args_borrowed;
+            goto cold;
+        }
         t1 = tw::SCALAR_WORD;
         v1 = ctx->for_table ? ctx->for_table[p[1].source].counter : -1.0;
     } else if (!argument_value(globals, ctx, stack, locals, p[0], sp + 1, t0, v0) ||
                !argument_value(globals, ctx, stack, locals, p[1], sp + 2, t1, v1)) {
+        if constexpr (Hooks::borrow) goto call_args_borrowed;
         goto cold;
     }
     ValueDescriptor* const arg = sp + 2;
@@ -1964,6 +1984,7 @@ local_copy : {
     store_scalar(v, x->inl.d);
     ORVIK_NEXT();
 }
+#include "executer/decoded_run_borrowed.inc"
 #undef ORVIK_LATE_THEN_KINDS
 #undef ORVIK_GLOBAL_THEN
 #undef ORVIK_LOCAL_THEN
@@ -1982,6 +2003,8 @@ local_copy : {
 #undef ORVIK_NEXT_OR_ELEMENT_STEPS
 #undef ORVIK_DISPATCH
 #undef ORVIK_DISPATCH_CALLED
+#undef ORVIK_HANDLER_OF
+#undef ORVIK_FIRST_HANDLER
 #undef ORVIK_WRITE_PENDING
 #undef ORVIK_CALL_DEPTH
 #undef ORVIK_FRAME_INDEX

@@ -1203,6 +1203,48 @@ inline double argument_step(ArgOp op, double k, uint64_t factor, double x) {
     return true;
 }
 
+// The argument p of a call entry in slot when make_argument refuses it for
+// a variable that holds a matrix, a string or a string array, as the
+// variable's push makes it: a copy of its descriptor with the variable's own
+// ownership marks, which borrows the variable's data (nothing is copied; a
+// callee's change of its parameter makes a block of its own, and a variable
+// that lets go of the block hands it to the slot: borrowed_blocks.cpp).
+// False for anything else: an operator on it, a variable never assigned
+// (whose push is the words' error), one whose data the slot would own, a
+// dataframe or any other kind (their words make those pushes). Only the
+// borrowing runner calls it, out of line, counting the arguments made in
+// borrowed_arguments (kept here, out of the runner's code).
+// (borrowable: the variable of p that it would borrow, or null.)
+inline const ValueDescriptor* borrowable(const hot::GlobalRecords& globals,
+                                         const ValueDescriptor* locals, const ArgPush& p) {
+    if (p.op != ARG_AS_IS) return nullptr;
+    const ValueDescriptor* value;
+    if (p.kind == ARG_LOCAL)
+        value = locals + p.source;
+    else if (p.kind != ARG_GLOBAL || !(value = globals.record_value(p.source)))
+        return nullptr;
+    const uint32_t code =
+        value->type & (tw::TYPE_MASK | tw::REFERENCE | tw::TARGET | tw::DATAFRAME);
+    if ((code != MAT && code != STRING && code != STRARRAY) || value_owns_data(value) ||
+        value->rows == 0)
+        return nullptr;
+    return value;
+}
+// (Not thread-local: a variable of its own there would move every other
+// one's place, which the runners' code reads. A thread's count may take in
+// another's: it only picks the runner that goes on.)
+inline std::atomic<uint64_t> borrowed_arguments{0};
+[[gnu::noinline]] inline bool borrow_argument(const hot::GlobalRecords& globals,
+                                              const ValueDescriptor* locals, const ArgPush& p,
+                                              ValueDescriptor* slot) {
+    const ValueDescriptor* const value = borrowable(globals, locals, p);
+    if (!value) return false;
+    *slot = *value;
+    borrowed_arguments.store(borrowed_arguments.load(std::memory_order_relaxed) + 1,
+                             std::memory_order_relaxed);
+    return true;
+}
+
 // The value that make_argument would make of p in slot, without writing
 // it: false when make_argument would refuse it.
 [[gnu::always_inline]] inline bool argument_value(const hot::GlobalRecords& globals,
@@ -1635,6 +1677,26 @@ inline bool element_leaf_fits(const EntrySite& c, int n) {
     return l.planned && c.first == c.callee->entries.data() && c.results == 1 && !c.target.locals &&
            !c.target.extra_ok && n == c.target.args && n >= 1 &&
            (l.index.kind != ARG_LOCAL || (l.index.source >= 1 && l.index.source <= uint32_t(n)));
+}
+
+// Site c's leaf plan (FITS_LEAF, FITS_LEAF_PAIR, FITS_ELEMENT_LEAF) once its
+// callee and first are known, for its call entry e of block caller, as
+// call_args' first call makes it (the borrowing runner's first call of a
+// site: call_args_borrowed). Out of line: a site's first call makes it.
+[[gnu::noinline]] inline void plan_entry_leaf(EntrySite& c, const Block* caller, const Entry* e) {
+    if (!leaf_body(c.first, c.callee, e->aux, c.target, c.results)) {
+        if (element_leaf_fits(c, e->aux)) c.fits = FITS_ELEMENT_LEAF;
+        return;
+    }
+    c.fits = FITS_LEAF;
+    plan_leaf_pair(c, c.first, c.callee);
+    if (c.pair_plain && e->aux == 2) {
+        const ArgPush* const p = caller->args.data() + e->b.u;
+        if (p[0].kind == ARG_GLOBAL && p[0].op == ARG_AS_IS && p[1].kind == ARG_ITERVAL &&
+            p[1].op == ARG_AS_IS && p[1].source < uint32_t(FOR_LOOP_TABLE_ENTRIES))
+            c.pair_args = EntrySite::PAIR_GLOBAL_ITERVAL;
+    }
+    if (c.pair_plain && e->aux == 2) c.fits = FITS_LEAF_PAIR;
 }
 
 // The call of site c's element leaf by call entry e (its arguments p, made

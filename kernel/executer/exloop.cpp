@@ -326,6 +326,7 @@ template <bool Alt> struct CollectorWordHooks {
 // scalar words' runner, and its calls and returns.
 struct CollectorDecodedHooks {
     static constexpr bool collect = true;
+    static constexpr bool borrow = false;
     static void line(ExecContext* ctx, const char* word, const char* next) {
         collect_line(ctx, word, next);
     }
@@ -492,6 +493,9 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
     // words as they stand.
     const bool use_decoded = !Alt && decoded::enabled();
     bool decoded_active = false;
+    // Whether the next run of the decoded form is the borrowing runner's
+    // (decoded::run_borrowing).
+    [[maybe_unused]] bool borrowing = false;
     decoded::Resume resume;
     LoopWords in_place{};
     in_place.run = run_inline_word;
@@ -513,9 +517,34 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
                 if constexpr (Collect)
                     pc = decoded::run<CollectorDecodedHooks>(
                         ws, ctx, stack, pc, top, interrupt_seen, code_base, code_length, resume);
-                else
+                else if (!borrowing) [[likely]] {
                     pc = decoded::run(ws, ctx, stack, pc, top, interrupt_seen, code_base,
                                       code_length, resume);
+                    // A run that left at a call (its frame word) may have
+                    // left at an argument that is a variable holding a
+                    // matrix, a string or a string array: the borrowing
+                    // runner, which makes that call, goes on from there
+                    // (the plain runner's code stays as it is for every
+                    // other program).
+                    uint32_t left_at;
+                    std::memcpy(&left_at, pc, sizeof left_at);
+                    if ((left_at == PROC || left_at == FUN) && !in_place.failed && !interrupt_seen)
+                        [[unlikely]] {
+                        const uint64_t borrowed =
+                            decoded::borrowed_arguments.load(std::memory_order_relaxed);
+                        pc = decoded::run_borrowing(ws, ctx, stack, pc, top, interrupt_seen,
+                                                    code_base, code_length, resume, true);
+                        borrowing =
+                            decoded::borrowed_arguments.load(std::memory_order_relaxed) != borrowed;
+                    }
+                } else {
+                    const uint64_t borrowed =
+                        decoded::borrowed_arguments.load(std::memory_order_relaxed);
+                    pc = decoded::run_borrowing(ws, ctx, stack, pc, top, interrupt_seen, code_base,
+                                                code_length, resume, false);
+                    borrowing =
+                        decoded::borrowed_arguments.load(std::memory_order_relaxed) != borrowed;
+                }
                 if (in_place.failed) [[unlikely]] {
                     // A word that the run called in place failed or ended the
                     // run: its result is the loop's, as if it ran it here.

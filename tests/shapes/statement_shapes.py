@@ -28,18 +28,13 @@ import sys
 PASSES = (40, 400)
 
 # Shapes (NAME, context) that still leave the decoded runner on passes:
-# every call that passes a matrix or a string array variable, at
-# the argument's push (the call entries push scalars and strings made in
-# place only); vector_recursion also at its sumc of a range of the vector.
+# a callee's store into a parameter that borrows its caller's matrix (the
+# words give the parameter a value of its own), at the store; vector_recursion
+# at its sumc of a range of the vector.
 STILL_LEAVING = {
     ("body_vector_recursion", "first"), ("body_vector_recursion", "proc"),
     ("body_matrix_assigned", "first"), ("body_matrix_assigned", "proc"),
     ("body_matrix_element_stored", "first"), ("body_matrix_element_stored", "proc"),
-    ("body_matrix_element", "first"), ("body_matrix_element", "proc"),
-    ("body_matrix_local", "first"), ("body_matrix_local", "proc"),
-    ("body_matrix_passed_on", "first"), ("body_matrix_passed_on", "proc"),
-    ("body_matrix_twice", "first"), ("body_matrix_twice", "proc"),
-    ("body_string_array", "first"), ("body_string_array", "proc"),
 }
 # The range shapes: a sum of a range (range_sum, range_sum_local) leaves at
 # the word after the subscript's bracket, which the colon word run in place
