@@ -1930,6 +1930,10 @@ Block* translate(const char* block, size_t begin, size_t end) {
     }
 }
 
+const Entry* entry_starting(const Block* d, const char* pc) {
+    return d->entry_at(pc);
+}
+
 const Block* block_for(const ExecContext* ctx, const char* main_base, size_t main_length) {
     const char* block = ctx->block;
     // Without the runner's handlers no entry could be run.

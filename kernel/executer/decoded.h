@@ -850,6 +850,11 @@ inline Op kind_of(const Entry& e) {
     return e.op >= E_GLOBAL_THEN ? e.then : e.op;
 }
 
+// The entry of block d that starts at pc, or null where none does (out of
+// line: the borrowing runner's rare way on after a word that went on past
+// its entry).
+[[gnu::noinline]] const Entry* entry_starting(const Block* d, const char* pc);
+
 // Whether the decoded form runs (the environment's ORVIK_DECODED, read once).
 bool enabled();
 

@@ -1847,7 +1847,23 @@ run_word:
         goto leave_at_pc;
     }
     sp = stack + r;
-    if (pc != e->next || e + 1 == base + d->entries.size()) goto leave_at_pc;
+    if (pc != e->next || e + 1 == base + d->entries.size()) {
+        if constexpr (Hooks::borrow) {
+            // The handler went on past the entry's words (a range's colon
+            // word takes the subscript's bracket after it), or the entry
+            // ends the block: on at the entry that starts where the handler
+            // stopped, as a run started there would go on, else to the
+            // executer loop. The words it ran change no frame, floor or flow
+            // (in_place_words), so the run's state holds there as after any
+            // entry; the entry there makes its own markers current. (The
+            // plain runner leaves there and starts afresh: going on in it
+            // moved its other loops' code.)
+            e = entry_starting(d, pc);
+            if (!e) goto leave_at_pc;
+            ORVIK_DISPATCH();
+        }
+        goto leave_at_pc;
+    }
     ORVIK_NEXT();
 }
 char_compare : {

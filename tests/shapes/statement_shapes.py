@@ -29,17 +29,16 @@ PASSES = (40, 400)
 
 # Shapes (NAME, context) that still leave the decoded runner on passes:
 # a callee's store into a parameter that borrows its caller's matrix (the
-# words give the parameter a value of its own), at the store; vector_recursion
-# at its sumc of a range of the vector.
+# words give the parameter a value of its own), at the store.
 STILL_LEAVING = {
-    ("body_vector_recursion", "first"), ("body_vector_recursion", "proc"),
     ("body_matrix_assigned", "first"), ("body_matrix_assigned", "proc"),
     ("body_matrix_element_stored", "first"), ("body_matrix_element_stored", "proc"),
 }
 # The range shapes: a sum of a range (range_sum, range_sum_local) leaves at
 # the word after the subscript's bracket, which the colon word run in place
-# takes itself (the runner goes on only where the word stops at its entry's
-# end: going on at the entry there moved other loops' times); the others
+# takes itself (the plain runner goes on only where the word stops at its
+# entry's end: going on at the entry there moved other loops' times; the
+# borrowing runner, which vector_recursion's calls run on, goes on); the others
 # also leave at words around the range that the runner does not run: the
 # store of a matrix (range_assigned, at ASSIGN, as any matrix's store), a
 # matrix's transpose and product (range_transposed), a subscript of a row
