@@ -431,6 +431,16 @@ int run_inline_word(decoded::WordCall* call, uint32_t word, const char*& pc, int
 #define ORVIK_IN_PLACE_CASE(opcode, handler, Class)                                                \
     case opcode: {                                                                                 \
         using namespace dispatch;                                                                  \
+        if constexpr (scalar_remainder<handler>) {                                                 \
+            /* Two plain scalars' remainder, as the executer loop makes it. */                     \
+            ValueDescriptor* const x = &state.stack[top - 1];                                      \
+            if (top - 1 > int32_t(uint32_t(state.stack[0].count)) &&                               \
+                top - 1 > int64_t(state.ctx->bounds->floor) && x->type == tw::SCALAR_WORD &&       \
+                x[1].type == tw::SCALAR_WORD) {                                                    \
+                x->inl.d = decoded::remainder_any(x->inl.d, x[1].inl.d);                           \
+                return top - 1;                                                                    \
+            }                                                                                      \
+        }                                                                                          \
         r = Class::run<handler>(state);                                                            \
         break;                                                                                     \
     }
