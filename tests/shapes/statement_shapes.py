@@ -51,6 +51,9 @@ STILL_LEAVING = {
     ("body_matrix_row_columns", "first"), ("body_matrix_row_columns", "proc"),
     ("body_matrix_compared", "first"), ("body_matrix_compared", "proc"),
     ("body_matrix_copied", "proc"),
+    # Inside a procedure, a matrix stored into a local leaves at its ASSIGN.
+    ("body_matrix_transposed", "proc"), ("body_matrix_hcat", "proc"),
+    ("body_matrix_vcat", "proc"), ("body_matrix_intrinsic", "proc"),
 }
 
 # ---------------------------------------------------------------------------
