@@ -873,13 +873,36 @@ bool enabled();
 // lists give them: one list for the test here and for the executer loop's
 // call of the handler (the names stand for something only where the
 // handlers are declared).
-#define ORVIK_IN_PLACE_WORDS(X)                                                                    \
+#define ORVIK_IN_PLACE_FIRST_WORDS(X)                                                              \
     X(MAT, op_push_global, Code)                                                                   \
     X(LMAT, op_push_local, FrameCode)                                                              \
-    X(SCAL, op_push_real, Code)                                                                    \
-    X(INTSCAL, op_push_integer, Code)                                                              \
     X(STRCON_ORVIK, op_push_string_constant, Code)                                                 \
     X(MARKER, op_marker, Code)                                                                     \
+    X(STRADD, op_stradd, Checked<2>)                                                               \
+    X(STRLT, op_strlt, Checked<2>)                                                                 \
+    X(STRGT, op_strgt, Checked<2>)                                                                 \
+    X(STRLTE, op_strlte, Checked<2>)                                                               \
+    X(STRGTE, op_strgte, Checked<2>)                                                               \
+    X(STREQ, op_streq, Checked<2>)                                                                 \
+    X(STRNE, op_strne, Checked<2>)                                                                 \
+    X(STRNEC, op_strne, Checked<2>)                                                                \
+    X(DOTEQ, op_doteq, Elementwise)                                                                \
+    X(DOTEQF, op_doteq, Elementwise)                                                               \
+    X(DOTNE, op_dotne, Elementwise)                                                                \
+    X(DOTNEF, op_dotne, Elementwise)                                                               \
+    X(DOTNEC, op_dotne, Elementwise)                                                               \
+    X(STRSECT, intrinsic_strsect, WithContext)                                                     \
+    X(SPRINTF, intrinsic_sprintf, WithContext)                                                     \
+    X(STRLENTH, intrinsic_strlen, WithContext)                                                     \
+    X(RBRK, op_rbrk, Bounds)                                                                       \
+    X(COLONOP, op_colonop, BoundsWords)                                                            \
+    X(SUMC, intrinsic_sumc, Standard)                                                              \
+    X(FLOOR, intrinsic_floor, Standard)
+// (The words added to the list later, whose cases the executer loop's call
+// keeps in a function of their own out of the way of the runners' code.)
+#define ORVIK_IN_PLACE_MORE_WORDS(X)                                                               \
+    X(SCAL, op_push_real, Code)                                                                    \
+    X(INTSCAL, op_push_integer, Code)                                                              \
     X(PLUS, op_plus, ElementwiseScalar<std::plus<double>>)                                         \
     X(MINUS, op_minus, ElementwiseScalar<std::minus<double>>)                                      \
     X(DOTMULT, op_dotmult, ElementwiseScalar<std::multiplies<double>>)                             \
@@ -890,11 +913,6 @@ bool enabled();
     X(POWER, op_dotpower, Checked<2>)                                                              \
     X(MODOP, op_modop, Checked<2>)                                                                 \
     X(NEGATE, op_negate, Checked<1>)                                                               \
-    X(DOTEQ, op_doteq, Elementwise)                                                                \
-    X(DOTEQF, op_doteq, Elementwise)                                                               \
-    X(DOTNE, op_dotne, Elementwise)                                                                \
-    X(DOTNEF, op_dotne, Elementwise)                                                               \
-    X(DOTNEC, op_dotne, Elementwise)                                                               \
     X(DOTLT, op_dotlt, Elementwise)                                                                \
     X(DOTLTF, op_dotlt, Elementwise)                                                               \
     X(DOTLTE, op_dotlte, Elementwise)                                                              \
@@ -931,30 +949,16 @@ bool enabled();
     X(VCAT_CHAIN, op_vcat_multi, StandardWords)                                                    \
     X(HCAT_CHAIN, op_hcat_multi, StandardWords)                                                    \
     X(TRANSPOSE, intrinsic_transpose, Standard)                                                    \
-    X(STRADD, op_stradd, Checked<2>)                                                               \
-    X(STRLT, op_strlt, Checked<2>)                                                                 \
-    X(STRGT, op_strgt, Checked<2>)                                                                 \
-    X(STRLTE, op_strlte, Checked<2>)                                                               \
-    X(STRGTE, op_strgte, Checked<2>)                                                               \
-    X(STREQ, op_streq, Checked<2>)                                                                 \
-    X(STRNE, op_strne, Checked<2>)                                                                 \
-    X(STRNEC, op_strne, Checked<2>)                                                                \
-    X(STRSECT, intrinsic_strsect, WithContext)                                                     \
-    X(SPRINTF, intrinsic_sprintf, WithContext)                                                     \
-    X(STRLENTH, intrinsic_strlen, WithContext)                                                     \
-    X(RBRK, op_rbrk, Bounds)                                                                       \
     X(COMMAOP, op_commaop, BoundsWords)                                                            \
-    X(COLONOP, op_colonop, BoundsWords)                                                            \
     X(COLONSTEPOP, op_colonstepop, BoundsWords)                                                    \
     X(ASSIGN, op_assign, Polled<StatementBounds>)                                                  \
     X(ROWS, intrinsic_rows, Standard)                                                              \
     X(COLS, intrinsic_cols, Standard)                                                              \
-    X(SUMC, intrinsic_sumc, Standard)                                                              \
     X(SUMR, intrinsic_sumr, Standard)                                                              \
     X(MEAN, intrinsic_meanc, Standard)                                                             \
     X(MAXC, intrinsic_maxc, Standard)                                                              \
-    X(MINC, intrinsic_minc, Standard)                                                              \
-    X(FLOOR, intrinsic_floor, Standard)
+    X(MINC, intrinsic_minc, Standard)
+#define ORVIK_IN_PLACE_WORDS(X) ORVIK_IN_PLACE_FIRST_WORDS(X) ORVIK_IN_PLACE_MORE_WORDS(X)
 
 constexpr bool inline_word(uint32_t w) {
     switch (w) {
