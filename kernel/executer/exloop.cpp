@@ -844,7 +844,8 @@ namespace {
 // The rest of ORVIK_IN_PLACE_WORDS, in a section of its own after the
 // program's other code, so that its size moves neither runner's code: the
 // word's handler, with state's cursor moved past its operands.
-[[gnu::noinline, gnu::section("orvik_in_place")]] int run_more_words(dispatch::Loop& state, uint32_t word, int top) {
+[[gnu::noinline, gnu::section("orvik_in_place")]] int run_more_words(dispatch::Loop& state,
+                                                                     uint32_t word, int top) {
     switch (word) {
 #define ORVIK_IN_PLACE_CASE(opcode, handler, Class)                                                \
     case opcode: {                                                                                 \
