@@ -1657,7 +1657,13 @@ class Translator {
         for (Entry& e : out->entries) {
             uint32_t w;
             std::memcpy(&w, e.word, sizeof w);
-            if (e.then == E_GENERIC && one_word_entry(e.op) && inline_word(w)) e.then = E_WORD;
+            // (An assignment runs in place in the main program's block only:
+            // a procedure's plain call returns without a look at its frame,
+            // which an assignment of a matrix or a string to a local would
+            // leave holding a block.)
+            if (e.then == E_GENERIC && one_word_entry(e.op) && inline_word(w) &&
+                (e.op != E_ASSIGN || begin_ == 0))
+                e.then = E_WORD;
             e.dispatch = dispatch_of(e);
             e.handler = handlers ? handlers[e.dispatch] : nullptr;
         }

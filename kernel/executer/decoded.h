@@ -859,16 +859,26 @@ inline Op kind_of(const Entry& e) {
 bool enabled();
 
 // The words whose own handlers a plain run calls in place (E_WORD, and the
-// cold way of the one-word entries of pushes, compares and subscripts that
-// find operands of other kinds, strings say): pushes of variables, string
-// constants and argument markers, the string operators and compares, the
-// dot equality and inequality, subscripts, ranges and a few intrinsics of
-// values. None changes the frames, the code's flow, the stack's floors or
-// the decoded blocks, and none runs a procedure. Each with its handler and
-// the handler's argument class, as the handler lists give them: one list for
-// the test here and for the executer loop's call of the handler (the names
-// stand for something only where the handlers are declared).
-#define ORVIK_IN_PLACE_WORDS(X)                                                                    \
+// cold way of the one-word entries of pushes, operators, compares,
+// subscripts and assignments that find operands of other kinds: matrices,
+// strings): pushes of variables, constants and argument markers; the
+// arithmetic, element-wise, relational, logical, power, remainder and
+// string operators, the matrix product and division, their matrix and
+// string ways; transpose and the concatenations of two and of a chain; the
+// subscripts, index lists and ranges; the assignment of a whole value (in
+// the main program's block only, where no plain return skips its frame);
+// and intrinsics of values. The rule for a word to be here: its handler only
+// computes from its operands and the workspace (it may make and free
+// values, post its own error, store a value into a variable or hand a
+// global's block to the operand that borrows it, as it does when the
+// executer loop runs it), and it changes neither the frames, the code's
+// flow (no jump, call, return or end), the stack's floors, the places of
+// the global records nor the decoded blocks, and it runs no procedure.
+// Each with its handler and the handler's argument class, as the handler
+// lists give them: one list for the test here and for the executer loop's
+// call of the handler (the names stand for something only where the
+// handlers are declared).
+#define ORVIK_IN_PLACE_FIRST_WORDS(X)                                                              \
     X(MAT, op_push_global, Code)                                                                   \
     X(LMAT, op_push_local, FrameCode)                                                              \
     X(STRCON_ORVIK, op_push_string_constant, Code)                                                 \
@@ -893,6 +903,67 @@ bool enabled();
     X(COLONOP, op_colonop, BoundsWords)                                                            \
     X(SUMC, intrinsic_sumc, Standard)                                                              \
     X(FLOOR, intrinsic_floor, Standard)
+// (The words added to the list later, whose cases the executer loop's call
+// keeps in a function of their own out of the way of the runners' code.)
+#define ORVIK_IN_PLACE_MORE_WORDS(X)                                                               \
+    X(SCAL, op_push_real, Code)                                                                    \
+    X(INTSCAL, op_push_integer, Code)                                                              \
+    X(PLUS, op_plus, ElementwiseScalar<std::plus<double>>)                                         \
+    X(MINUS, op_minus, ElementwiseScalar<std::minus<double>>)                                      \
+    X(DOTMULT, op_dotmult, ElementwiseScalar<std::multiplies<double>>)                             \
+    X(DOTDIV, op_dotdiv, Elementwise)                                                              \
+    X(MULT, op_mult, CheckedScalar<std::multiplies<double>>)                                       \
+    X(DIV, op_div, Checked<2>)                                                                     \
+    X(DOTPOWER, op_dotpower, Checked<2>)                                                           \
+    X(POWER, op_dotpower, Checked<2>)                                                              \
+    X(MODOP, op_modop, Checked<2>)                                                                 \
+    X(NEGATE, op_negate, Checked<1>)                                                               \
+    X(DOTLT, op_dotlt, Elementwise)                                                                \
+    X(DOTLTF, op_dotlt, Elementwise)                                                               \
+    X(DOTLTE, op_dotlte, Elementwise)                                                              \
+    X(DOTLTEF, op_dotlte, Elementwise)                                                             \
+    X(DOTGT, op_dotgt, Elementwise)                                                                \
+    X(DOTGTF, op_dotgt, Elementwise)                                                               \
+    X(DOTGTE, op_dotgte, Elementwise)                                                              \
+    X(DOTGTEF, op_dotgte, Elementwise)                                                             \
+    X(EQ, op_eq, Elementwise)                                                                      \
+    X(EQF, op_eq, Elementwise)                                                                     \
+    X(NE, op_ne, Elementwise)                                                                      \
+    X(NEF, op_ne, Elementwise)                                                                     \
+    X(NEC, op_ne, Elementwise)                                                                     \
+    X(LT, op_lt, Elementwise)                                                                      \
+    X(LTF, op_lt, Elementwise)                                                                     \
+    X(LTE, op_lte, Elementwise)                                                                    \
+    X(LTEF, op_lte, Elementwise)                                                                   \
+    X(GT, op_gt, Elementwise)                                                                      \
+    X(GTF, op_gt, Elementwise)                                                                     \
+    X(GTE, op_gte, Elementwise)                                                                    \
+    X(GTEF, op_gte, Elementwise)                                                                   \
+    X(DOTAND, op_dotand, Elementwise)                                                              \
+    X(DOTOR, op_dotor, Elementwise)                                                                \
+    X(DOTXOR, op_dotxor, Elementwise)                                                              \
+    X(DOTEQV, op_doteqv, Elementwise)                                                              \
+    X(AND, op_and, Checked<2>)                                                                     \
+    X(OR, op_or, Checked<2>)                                                                       \
+    X(XOR, op_xor, Checked<2>)                                                                     \
+    X(EQV, op_eqv, Checked<2>)                                                                     \
+    X(NOT, op_not, Checked<1>)                                                                     \
+    X(DOTNOT, op_dotnot, Checked<1>)                                                               \
+    X(VCAT, op_vcat, Checked<2>)                                                                   \
+    X(HCAT, op_hcat, Checked<2>)                                                                   \
+    X(VCAT_CHAIN, op_vcat_multi, StandardWords)                                                    \
+    X(HCAT_CHAIN, op_hcat_multi, StandardWords)                                                    \
+    X(TRANSPOSE, intrinsic_transpose, Standard)                                                    \
+    X(COMMAOP, op_commaop, BoundsWords)                                                            \
+    X(COLONSTEPOP, op_colonstepop, BoundsWords)                                                    \
+    X(ASSIGN, op_assign, Polled<StatementBounds>)                                                  \
+    X(ROWS, intrinsic_rows, Standard)                                                              \
+    X(COLS, intrinsic_cols, Standard)                                                              \
+    X(SUMR, intrinsic_sumr, Standard)                                                              \
+    X(MEAN, intrinsic_meanc, Standard)                                                             \
+    X(MAXC, intrinsic_maxc, Standard)                                                              \
+    X(MINC, intrinsic_minc, Standard)
+#define ORVIK_IN_PLACE_WORDS(X) ORVIK_IN_PLACE_FIRST_WORDS(X) ORVIK_IN_PLACE_MORE_WORDS(X)
 
 constexpr bool inline_word(uint32_t w) {
     switch (w) {
@@ -922,6 +993,7 @@ constexpr bool one_word_entry(Op op) {
     case E_MULT:
     case E_MOD:
     case E_DIV:
+    case E_ASSIGN:
         return true;
     default:
         return false;

@@ -421,6 +421,8 @@ struct LoopWords : decoded::WordCall {
     dispatch::Loop state;
 };
 
+int run_more_words(dispatch::Loop& state, uint32_t word, int top);
+
 // Runs one of the words of ORVIK_IN_PLACE_WORDS (decoded.h) by its own handler.
 int run_inline_word(decoded::WordCall* call, uint32_t word, const char*& pc, int top) {
     dispatch::Loop& state = static_cast<LoopWords*>(call)->state;
@@ -435,10 +437,11 @@ int run_inline_word(decoded::WordCall* call, uint32_t word, const char*& pc, int
         r = Class::run<handler>(state);                                                            \
         break;                                                                                     \
     }
-        ORVIK_IN_PLACE_WORDS(ORVIK_IN_PLACE_CASE)
+        ORVIK_IN_PLACE_FIRST_WORDS(ORVIK_IN_PLACE_CASE)
 #undef ORVIK_IN_PLACE_CASE
     default:
-        return dispatch::word_not_built(state.ws, state.ctx, state.stack, state.hash, top, word);
+        r = run_more_words(state, word, top);
+        break;
     }
     pc = state.pc;
     return r;
@@ -864,3 +867,35 @@ int exloop_run(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info, Exec
                : exloop(workspace, info, ctx, program, code_base, code_length, start, stack, hash,
                         top);
 }
+
+namespace {
+
+// The rest of ORVIK_IN_PLACE_WORDS, in a section of its own after the
+// program's other code, so that its size moves neither runner's code: the
+// word's handler, with state's cursor moved past its operands.
+[[gnu::noinline, gnu::section("orvik_in_place")]] int run_more_words(dispatch::Loop& state,
+                                                                     uint32_t word, int top) {
+    switch (word) {
+#define ORVIK_IN_PLACE_CASE(opcode, handler, Class)                                                \
+    case opcode: {                                                                                 \
+        using namespace dispatch;                                                                  \
+        if constexpr (scalar_remainder<handler>) {                                                 \
+            /* Two plain scalars' remainder, as the executer loop makes it. */                     \
+            ValueDescriptor* const x = &state.stack[top - 1];                                      \
+            if (top - 1 > int32_t(uint32_t(state.stack[0].count)) &&                               \
+                top - 1 > int64_t(state.ctx->bounds->floor) && x->type == tw::SCALAR_WORD &&       \
+                x[1].type == tw::SCALAR_WORD) {                                                    \
+                x->inl.d = decoded::remainder_any(x->inl.d, x[1].inl.d);                           \
+                return top - 1;                                                                    \
+            }                                                                                      \
+        }                                                                                          \
+        return Class::run<handler>(state);                                                         \
+    }
+        ORVIK_IN_PLACE_MORE_WORDS(ORVIK_IN_PLACE_CASE)
+#undef ORVIK_IN_PLACE_CASE
+    default:
+        return dispatch::word_not_built(state.ws, state.ctx, state.stack, state.hash, top, word);
+    }
+}
+
+} // namespace

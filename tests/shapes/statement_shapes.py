@@ -51,6 +51,22 @@ STILL_LEAVING |= {
     ("body_range_transposed", "first"), ("body_range_transposed", "proc"),
     ("body_range_of_row", "first"), ("body_range_of_row", "proc"),
 }
+STILL_LEAVING |= {
+    # Statements on matrices whose operator is joined with the push of its
+    # right operand or with the store after it (a variable or constant
+    # pushed and multiplied, added or compared, an operator and its store,
+    # a local copied, an element or range of two indices, the update of s):
+    # such an entry leaves at its first word when it meets a matrix.
+    ("body_matrix_product", "first"), ("body_matrix_product", "proc"),
+    ("body_matrix_scaled", "first"), ("body_matrix_scaled", "proc"),
+    ("body_matrix_scalar_first", "first"), ("body_matrix_scalar_first", "proc"),
+    ("body_matrix_row_columns", "first"), ("body_matrix_row_columns", "proc"),
+    ("body_matrix_compared", "first"), ("body_matrix_compared", "proc"),
+    ("body_matrix_copied", "proc"),
+    # Inside a procedure, a matrix stored into a local leaves at its ASSIGN.
+    ("body_matrix_transposed", "proc"), ("body_matrix_hcat", "proc"),
+    ("body_matrix_vcat", "proc"), ("body_matrix_intrinsic", "proc"),
+}
 
 # ---------------------------------------------------------------------------
 # The table.
@@ -163,6 +179,23 @@ BODIES = [
     ("range_of_row",
      "if i == 1; v = reshape(x, 2, 5); endif; s = s + sumc(v[k % 2 + 1, k % 3 + 1:5]');",
      "if i == 1 then v = x end; s = s + sumr(v, k % 2 * 5 + k % 3 + 1, k % 2 * 5 + 5)"),
+    # Statements on matrices in the body itself: x is the 10 x 1 vector,
+    # v and y take the results.
+    ("matrix_transposed", "v = x'; s = s + v[k];", "s = s + x[k]"),
+    ("matrix_product", "y = x' * x; s = s + y * k;",
+     "local d = 0; for j = 1, #x do d = d + x[j] * x[j] end; s = s + d * k"),
+    ("matrix_scaled", "v = x * 2 + k; s = s + v[k] - v[11 - k];",
+     "s = s + (x[k] * 2 + k) - (x[11 - k] * 2 + k)"),
+    ("matrix_scalar_first", "v = 3 - x ./ 2; s = s + v[k];", "s = s + (3 - x[k] / 2)"),
+    ("matrix_hcat", "v = x ~ x; s = s + v[k, 2] + cols(v);", "s = s + x[k] + 2"),
+    ("matrix_vcat", "v = x | x; s = s + v[k + 10] + rows(v);", "s = s + x[k] + 20"),
+    ("matrix_row_columns", "v = x ~ x * 2 ~ x * 3; y = v[k, 2:3]; s = s + y[1] - y[2];",
+     "s = s + x[k] * 2 - x[k] * 3"),
+    ("matrix_intrinsic", "v = meanc(x) ~ rows(x); s = s + v[1, 1] * k + v[1, 2];",
+     "local d = 0; for j = 1, #x do d = d + x[j] end; s = s + d / #x * k + #x"),
+    ("matrix_copied", "v = x; s = s + v[k];", "s = s + x[k]"),
+    ("matrix_compared", "v = x .> 0.3; c = c + sumc(v);",
+     "for j = 1, #x do if x[j] > 0.3 then c = c + 1 end end"),
 ]
 
 
