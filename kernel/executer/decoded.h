@@ -874,100 +874,99 @@ bool enabled();
 // executer loop runs it), and it changes neither the frames, the code's
 // flow (no jump, call, return or end), the stack's floors, the places of
 // the global records nor the decoded blocks, and it runs no procedure.
-// Each with its handler and the handler's argument class, as the handler
-// lists give them: one list for the test here and for the executer loop's
-// call of the handler (the names stand for something only where the
-// handlers are declared).
+// By opcode: the executer loop runs each by the handler and argument class
+// that the areas' handler lists give it (WordRow, exloop.cpp), as it runs
+// the word itself.
 #define ORVIK_IN_PLACE_FIRST_WORDS(X)                                                              \
-    X(MAT, op_push_global, Code)                                                                   \
-    X(LMAT, op_push_local, FrameCode)                                                              \
-    X(STRCON_ORVIK, op_push_string_constant, Code)                                                 \
-    X(MARKER, op_marker, Code)                                                                     \
-    X(STRADD, op_stradd, Checked<2>)                                                               \
-    X(STRLT, op_strlt, Checked<2>)                                                                 \
-    X(STRGT, op_strgt, Checked<2>)                                                                 \
-    X(STRLTE, op_strlte, Checked<2>)                                                               \
-    X(STRGTE, op_strgte, Checked<2>)                                                               \
-    X(STREQ, op_streq, Checked<2>)                                                                 \
-    X(STRNE, op_strne, Checked<2>)                                                                 \
-    X(STRNEC, op_strne, Checked<2>)                                                                \
-    X(DOTEQ, op_doteq, Elementwise)                                                                \
-    X(DOTEQF, op_doteq, Elementwise)                                                               \
-    X(DOTNE, op_dotne, Elementwise)                                                                \
-    X(DOTNEF, op_dotne, Elementwise)                                                               \
-    X(DOTNEC, op_dotne, Elementwise)                                                               \
-    X(STRSECT, intrinsic_strsect, WithContext)                                                     \
-    X(SPRINTF, intrinsic_sprintf, WithContext)                                                     \
-    X(STRLENTH, intrinsic_strlen, WithContext)                                                     \
-    X(RBRK, op_rbrk, Bounds)                                                                       \
-    X(COLONOP, op_colonop, BoundsWords)                                                            \
-    X(SUMC, intrinsic_sumc, Standard)                                                              \
-    X(FLOOR, intrinsic_floor, Standard)
+    X(MAT)                                                                                         \
+    X(LMAT)                                                                                        \
+    X(STRCON_ORVIK)                                                                                \
+    X(MARKER)                                                                                      \
+    X(STRADD)                                                                                      \
+    X(STRLT)                                                                                       \
+    X(STRGT)                                                                                       \
+    X(STRLTE)                                                                                      \
+    X(STRGTE)                                                                                      \
+    X(STREQ)                                                                                       \
+    X(STRNE)                                                                                       \
+    X(STRNEC)                                                                                      \
+    X(DOTEQ)                                                                                       \
+    X(DOTEQF)                                                                                      \
+    X(DOTNE)                                                                                       \
+    X(DOTNEF)                                                                                      \
+    X(DOTNEC)                                                                                      \
+    X(STRSECT)                                                                                     \
+    X(SPRINTF)                                                                                     \
+    X(STRLENTH)                                                                                    \
+    X(RBRK)                                                                                        \
+    X(COLONOP)                                                                                     \
+    X(SUMC)                                                                                        \
+    X(FLOOR)
 // (The words added to the list later, whose cases the executer loop's call
 // keeps in a function of their own out of the way of the runners' code.)
 #define ORVIK_IN_PLACE_MORE_WORDS(X)                                                               \
-    X(SCAL, op_push_real, Code)                                                                    \
-    X(INTSCAL, op_push_integer, Code)                                                              \
-    X(PLUS, op_plus, ElementwiseScalar<std::plus<double>>)                                         \
-    X(MINUS, op_minus, ElementwiseScalar<std::minus<double>>)                                      \
-    X(DOTMULT, op_dotmult, ElementwiseScalar<std::multiplies<double>>)                             \
-    X(DOTDIV, op_dotdiv, Elementwise)                                                              \
-    X(MULT, op_mult, CheckedScalar<std::multiplies<double>>)                                       \
-    X(DIV, op_div, Checked<2>)                                                                     \
-    X(DOTPOWER, op_dotpower, Checked<2>)                                                           \
-    X(POWER, op_dotpower, Checked<2>)                                                              \
-    X(MODOP, op_modop, Checked<2>)                                                                 \
-    X(NEGATE, op_negate, Checked<1>)                                                               \
-    X(DOTLT, op_dotlt, Elementwise)                                                                \
-    X(DOTLTF, op_dotlt, Elementwise)                                                               \
-    X(DOTLTE, op_dotlte, Elementwise)                                                              \
-    X(DOTLTEF, op_dotlte, Elementwise)                                                             \
-    X(DOTGT, op_dotgt, Elementwise)                                                                \
-    X(DOTGTF, op_dotgt, Elementwise)                                                               \
-    X(DOTGTE, op_dotgte, Elementwise)                                                              \
-    X(DOTGTEF, op_dotgte, Elementwise)                                                             \
-    X(EQ, op_eq, Elementwise)                                                                      \
-    X(EQF, op_eq, Elementwise)                                                                     \
-    X(NE, op_ne, Elementwise)                                                                      \
-    X(NEF, op_ne, Elementwise)                                                                     \
-    X(NEC, op_ne, Elementwise)                                                                     \
-    X(LT, op_lt, Elementwise)                                                                      \
-    X(LTF, op_lt, Elementwise)                                                                     \
-    X(LTE, op_lte, Elementwise)                                                                    \
-    X(LTEF, op_lte, Elementwise)                                                                   \
-    X(GT, op_gt, Elementwise)                                                                      \
-    X(GTF, op_gt, Elementwise)                                                                     \
-    X(GTE, op_gte, Elementwise)                                                                    \
-    X(GTEF, op_gte, Elementwise)                                                                   \
-    X(DOTAND, op_dotand, Elementwise)                                                              \
-    X(DOTOR, op_dotor, Elementwise)                                                                \
-    X(DOTXOR, op_dotxor, Elementwise)                                                              \
-    X(DOTEQV, op_doteqv, Elementwise)                                                              \
-    X(AND, op_and, Checked<2>)                                                                     \
-    X(OR, op_or, Checked<2>)                                                                       \
-    X(XOR, op_xor, Checked<2>)                                                                     \
-    X(EQV, op_eqv, Checked<2>)                                                                     \
-    X(NOT, op_not, Checked<1>)                                                                     \
-    X(DOTNOT, op_dotnot, Checked<1>)                                                               \
-    X(VCAT, op_vcat, Checked<2>)                                                                   \
-    X(HCAT, op_hcat, Checked<2>)                                                                   \
-    X(VCAT_CHAIN, op_vcat_multi, StandardWords)                                                    \
-    X(HCAT_CHAIN, op_hcat_multi, StandardWords)                                                    \
-    X(TRANSPOSE, intrinsic_transpose, Standard)                                                    \
-    X(COMMAOP, op_commaop, BoundsWords)                                                            \
-    X(COLONSTEPOP, op_colonstepop, BoundsWords)                                                    \
-    X(ASSIGN, op_assign, Polled<StatementBounds>)                                                  \
-    X(ROWS, intrinsic_rows, Standard)                                                              \
-    X(COLS, intrinsic_cols, Standard)                                                              \
-    X(SUMR, intrinsic_sumr, Standard)                                                              \
-    X(MEAN, intrinsic_meanc, Standard)                                                             \
-    X(MAXC, intrinsic_maxc, Standard)                                                              \
-    X(MINC, intrinsic_minc, Standard)
+    X(SCAL)                                                                                        \
+    X(INTSCAL)                                                                                     \
+    X(PLUS)                                                                                        \
+    X(MINUS)                                                                                       \
+    X(DOTMULT)                                                                                     \
+    X(DOTDIV)                                                                                      \
+    X(MULT)                                                                                        \
+    X(DIV)                                                                                         \
+    X(DOTPOWER)                                                                                    \
+    X(POWER)                                                                                       \
+    X(MODOP)                                                                                       \
+    X(NEGATE)                                                                                      \
+    X(DOTLT)                                                                                       \
+    X(DOTLTF)                                                                                      \
+    X(DOTLTE)                                                                                      \
+    X(DOTLTEF)                                                                                     \
+    X(DOTGT)                                                                                       \
+    X(DOTGTF)                                                                                      \
+    X(DOTGTE)                                                                                      \
+    X(DOTGTEF)                                                                                     \
+    X(EQ)                                                                                          \
+    X(EQF)                                                                                         \
+    X(NE)                                                                                          \
+    X(NEF)                                                                                         \
+    X(NEC)                                                                                         \
+    X(LT)                                                                                          \
+    X(LTF)                                                                                         \
+    X(LTE)                                                                                         \
+    X(LTEF)                                                                                        \
+    X(GT)                                                                                          \
+    X(GTF)                                                                                         \
+    X(GTE)                                                                                         \
+    X(GTEF)                                                                                        \
+    X(DOTAND)                                                                                      \
+    X(DOTOR)                                                                                       \
+    X(DOTXOR)                                                                                      \
+    X(DOTEQV)                                                                                      \
+    X(AND)                                                                                         \
+    X(OR)                                                                                          \
+    X(XOR)                                                                                         \
+    X(EQV)                                                                                         \
+    X(NOT)                                                                                         \
+    X(DOTNOT)                                                                                      \
+    X(VCAT)                                                                                        \
+    X(HCAT)                                                                                        \
+    X(VCAT_CHAIN)                                                                                  \
+    X(HCAT_CHAIN)                                                                                  \
+    X(TRANSPOSE)                                                                                   \
+    X(COMMAOP)                                                                                     \
+    X(COLONSTEPOP)                                                                                 \
+    X(ASSIGN)                                                                                      \
+    X(ROWS)                                                                                        \
+    X(COLS)                                                                                        \
+    X(SUMR)                                                                                        \
+    X(MEAN)                                                                                        \
+    X(MAXC)                                                                                        \
+    X(MINC)
 #define ORVIK_IN_PLACE_WORDS(X) ORVIK_IN_PLACE_FIRST_WORDS(X) ORVIK_IN_PLACE_MORE_WORDS(X)
 
 constexpr bool inline_word(uint32_t w) {
     switch (w) {
-#define ORVIK_IN_PLACE_WORD_CASE(opcode, handler, Class) case opcode:
+#define ORVIK_IN_PLACE_WORD_CASE(opcode) case opcode:
         ORVIK_IN_PLACE_WORDS(ORVIK_IN_PLACE_WORD_CASE)
 #undef ORVIK_IN_PLACE_WORD_CASE
         return true;

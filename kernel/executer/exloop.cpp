@@ -133,6 +133,45 @@ namespace {
 template <auto handler> constexpr bool scalar_remainder = false;
 template <> constexpr bool scalar_remainder<op_modop> = true;
 
+} // namespace
+
+namespace dispatch {
+
+// Each word's handler and argument class by opcode, from the areas' handler
+// lists, so that the words that the decoded runners call in place
+// (ORVIK_IN_PLACE_WORDS) run by the same handler as in the loop: the lists'
+// rows numbered in their order (RowAt), and the row of each opcode by a
+// switch over the same lists (a row may stand for a range of opcodes), both
+// numbered by the preprocessor's counter from their own start.
+template <int Row> struct RowAt;
+constexpr int ROWS_START = __COUNTER__;
+#define ORVIK_ROW_AT(opcode, h, C)                                                                 \
+    template <> struct RowAt<__COUNTER__ - ROWS_START - 1> {                                       \
+        using Class = C;                                                                           \
+        static constexpr auto handler = h;                                                         \
+    };
+ORVIK_ALL_HANDLERS(ORVIK_ROW_AT)
+#undef ORVIK_ROW_AT
+constexpr int ROWS_COUNT = __COUNTER__ - ROWS_START - 1;
+constexpr int INDEX_START = __COUNTER__;
+constexpr int row_of(uint32_t word) {
+    switch (word) {
+#define ORVIK_ROW_INDEX(opcode, h, C)                                                              \
+    case opcode:                                                                                   \
+        return __COUNTER__ - INDEX_START - 1;
+        ORVIK_ALL_HANDLERS(ORVIK_ROW_INDEX)
+#undef ORVIK_ROW_INDEX
+    default:
+        return -1;
+    }
+}
+static_assert(__COUNTER__ - INDEX_START - 1 == ROWS_COUNT);
+template <uint32_t Word> using WordRow = RowAt<row_of(Word)>;
+
+} // namespace dispatch
+
+namespace {
+
 // What the alternate executer carries out at the outermost level in place of
 // an operator: its element-wise counterpart (same operands, same protocol).
 // XPRIMEY maps to itself and is refused there.
@@ -431,10 +470,10 @@ int run_inline_word(decoded::WordCall* call, uint32_t word, const char*& pc, int
     state.word = word;
     int r;
     switch (word) {
-#define ORVIK_IN_PLACE_CASE(opcode, handler, Class)                                                \
+#define ORVIK_IN_PLACE_CASE(opcode)                                                                \
     case opcode: {                                                                                 \
-        using namespace dispatch;                                                                  \
-        r = Class::run<handler>(state);                                                            \
+        using Row = dispatch::WordRow<opcode>;                                                     \
+        r = Row::Class::template run<Row::handler>(state);                                         \
         break;                                                                                     \
     }
         ORVIK_IN_PLACE_FIRST_WORDS(ORVIK_IN_PLACE_CASE)
@@ -876,10 +915,10 @@ namespace {
 [[gnu::noinline, gnu::section("orvik_in_place")]] int run_more_words(dispatch::Loop& state,
                                                                      uint32_t word, int top) {
     switch (word) {
-#define ORVIK_IN_PLACE_CASE(opcode, handler, Class)                                                \
+#define ORVIK_IN_PLACE_CASE(opcode)                                                                \
     case opcode: {                                                                                 \
-        using namespace dispatch;                                                                  \
-        if constexpr (scalar_remainder<handler>) {                                                 \
+        using Row = dispatch::WordRow<opcode>;                                                     \
+        if constexpr (scalar_remainder<Row::handler>) {                                            \
             /* Two plain scalars' remainder, as the executer loop makes it. */                     \
             ValueDescriptor* const x = &state.stack[top - 1];                                      \
             if (top - 1 > int32_t(uint32_t(state.stack[0].count)) &&                               \
@@ -889,7 +928,7 @@ namespace {
                 return top - 1;                                                                    \
             }                                                                                      \
         }                                                                                          \
-        return Class::run<handler>(state);                                                         \
+        return Row::Class::template run<Row::handler>(state);                                      \
     }
         ORVIK_IN_PLACE_MORE_WORDS(ORVIK_IN_PLACE_CASE)
 #undef ORVIK_IN_PLACE_CASE
