@@ -1245,6 +1245,64 @@ inline std::atomic<uint64_t> borrowed_arguments{0};
     return true;
 }
 
+// The stores of a plain scalar (value, the stack's top) that the borrowing
+// runner makes where assign_scalar and store_element refuse them, into a
+// local of the running frame that holds data it does not own at call depth
+// depth (a parameter that borrows its caller's matrix or string), as the
+// words store them:
+// - the whole local (a local's target below value): the local becomes the
+//   scalar and frees nothing, the data staying its holder's;
+// - an element of such a local real matrix (its target and the deferred
+//   subscript below value, one position of a vector or a row and a
+//   column): the local first takes a copy of its own (of
+//   this depth, which the frame's return frees), so that the caller's
+//   matrix keeps its elements, then the element is stored into the copy.
+// The slots the store takes off the stack (2 or 3), or 0 where the words
+// must make it (nothing changed then).
+[[gnu::noinline]] inline int store_into_borrowed(ValueDescriptor* stack, const FrameBounds* fb,
+                                                 int depth, const ValueDescriptor* value,
+                                                 SpareBlock& spare) {
+    if (type_code(value) != SCALAR || value <= stack + int64_t(fb->floor) + 1) return 0;
+    const ValueDescriptor* const target = value - 1;
+    if (target->type == (tw::NOT_OWNED | tw::TARGET | LMAT)) {
+        ValueDescriptor* const v = &stack[fb->local_base + target->rows];
+        if (!ixi::shared_for_write(v->type, depth)) return 0;
+        ixi::set_scalar_result(v, value->inl.d);
+        return 2;
+    }
+    const ValueDescriptor* const index = value - 1;
+    const ValueDescriptor* const local = value - 2;
+    if (value->type != tw::SCALAR_WORD || local <= stack + int64_t(fb->floor) ||
+        !is_deferred_element_index(index) ||
+        local->type != (tw::NOT_OWNED | tw::TARGET | tw::REFERENCE | LMAT))
+        return 0;
+    ValueDescriptor* const v = &stack[fb->local_base + local->rows];
+    if (!ixi::shared_for_write(v->type, depth) || !plain_real_matrix(v) || (v->type & tw::EMPTY) ||
+        v->count != uint64_t(v->rows * v->cols))
+        return 0;
+    // The element's offset: of one position in a vector, or of a row and a
+    // column (set_deferred_element_index), each within the matrix.
+    uint64_t at;
+    if (is_deferred_position(index)) {
+        if ((v->rows != 1 && v->cols != 1) ||
+            uint64_t(index->rows) - 1 >= uint64_t(v->rows * v->cols))
+            return 0;
+        at = uint64_t(index->rows) - 1;
+    } else {
+        if (uint64_t(index->rows) - 1 >= uint64_t(v->rows) ||
+            uint64_t(index->cols) - 1 >= uint64_t(v->cols))
+            return 0;
+        at = uint64_t(index->rows - 1) * uint64_t(v->cols) + uint64_t(index->cols - 1);
+    }
+    double* const copy = static_cast<double*>(block_of_words(v->count, spare));
+    if (!copy) return 0;
+    std::memcpy(copy, v->data, v->count * 8);
+    copy[at] = value->inl.d;
+    v->data = copy;
+    v->type = ixi::with_frame_owner(v->type, depth);
+    return 3;
+}
+
 // The value that make_argument would make of p in slot, without writing
 // it: false when make_argument would refuse it.
 [[gnu::always_inline]] inline bool argument_value(const hot::GlobalRecords& globals,
