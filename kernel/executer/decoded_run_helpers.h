@@ -1245,6 +1245,61 @@ inline std::atomic<uint64_t> borrowed_arguments{0};
     return true;
 }
 
+// A call entry's arguments p ... end - 1 in the slots from arg on, where
+// make_argument has refused p (call_args' own loop in the borrowing
+// runner): p borrowed, each after it made or borrowed, as
+// call_args_borrowed makes them, and the call counted once in
+// borrowed_arguments; false where one is neither (the slots may then hold
+// anything; nothing else has changed). Each variable is looked up once, in
+// line (borrowable's steps), and a loop variable's remainder by a whole
+// constant with a constant added or taken (`i % 1000 + 1`), the common
+// index, is made in line as argument_rest makes it.
+[[gnu::noinline]] inline bool borrow_arguments(const hot::GlobalRecords& globals,
+                                               const ExecContext* ctx, const ValueDescriptor* stack,
+                                               const ValueDescriptor* locals, const ArgPush* p,
+                                               const ArgPush* end, ValueDescriptor* arg) {
+    for (;;) {
+        if (p->op != ARG_AS_IS) return false;
+        const ValueDescriptor* value;
+        if (p->kind == ARG_GLOBAL) {
+            if (!(value = globals.record_value(p->source))) return false;
+        } else if (p->kind == ARG_LOCAL) {
+            value = locals + p->source;
+        } else {
+            return false;
+        }
+        const uint32_t code =
+            value->type & (tw::TYPE_MASK | tw::REFERENCE | tw::TARGET | tw::DATAFRAME);
+        if ((code != MAT && code != STRING && code != STRARRAY) || value_owns_data(value) ||
+            value->rows == 0)
+            return false;
+        *arg = *value;
+        for (;;) {
+            if (++p == end) {
+                borrowed_arguments.store(borrowed_arguments.load(std::memory_order_relaxed) + 1,
+                                         std::memory_order_relaxed);
+                return true;
+            }
+            ++arg;
+            if (p->kind == ARG_ITERVAL && p->op == ARG_CHAINED && p->first == ARG_MOD &&
+                p->factor && (p->then == ARG_PLUS || p->then == ARG_MINUS) &&
+                arg > stack + int32_t(uint32_t(stack[0].count))) {
+                const double x = ctx->for_table && p->source < uint32_t(FOR_LOOP_TABLE_ENTRIES)
+                                     ? ctx->for_table[p->source].counter
+                                     : -1.0;
+                const int32_t xi = _mm_cvttsd_si32(_mm_set_sd(x));
+                if (double(xi) == x) {
+                    const double r = remainder_by(xi, p->factor, uint32_t(p->k));
+                    arg->type = tw::SCALAR_WORD;
+                    arg->inl.d = p->then == ARG_PLUS ? r + p->then_k : r - p->then_k;
+                    continue;
+                }
+            }
+            if (!make_argument(globals, ctx, stack, locals, *p, arg)) break;
+        }
+    }
+}
+
 // The stores of a plain scalar (value, the stack's top) that the borrowing
 // runner makes where assign_scalar and store_element refuse them, into a
 // local of the running frame that holds data it does not own at call depth
