@@ -793,7 +793,18 @@ marked_assign:
 assign:
     if (store_interrupted(run_flag)) goto cold;
     if (!hot::assign_scalar(globals, stack, ctx->bounds, sp)) {
-        if (!store_element(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp)) goto cold;
+        if (!store_element(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp)) {
+            // (The borrowing runner also stores into a parameter that
+            // borrows its caller's data: store_into_borrowed.)
+            if constexpr (Hooks::borrow && !Hooks::collect) {
+                if (const int taken =
+                        store_into_borrowed(stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp, spare)) {
+                    sp -= taken;
+                    ORVIK_NEXT();
+                }
+            }
+            goto cold;
+        }
         --sp;
     }
     sp -= 2;
@@ -808,6 +819,13 @@ plus_assign:
     sp[-1].inl.d = sum_left(sp[-1].inl.d, sp->inl.d);
     if (!hot::assign_scalar(globals, stack, ctx->bounds, sp - 1)) {
         if (!store_element(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp - 1)) {
+            if constexpr (Hooks::borrow && !Hooks::collect) {
+                if (const int taken = store_into_borrowed(stack, ctx->bounds, ORVIK_CALL_DEPTH(),
+                                                          sp - 1, spare)) {
+                    sp -= taken + 1;
+                    ORVIK_NEXT();
+                }
+            }
             sp[-1].inl.d = saved;
             goto cold;
         }
@@ -821,6 +839,13 @@ minus_assign:
     sp[-1].inl.d -= sp->inl.d;
     if (!hot::assign_scalar(globals, stack, ctx->bounds, sp - 1)) {
         if (!store_element(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp - 1)) {
+            if constexpr (Hooks::borrow && !Hooks::collect) {
+                if (const int taken = store_into_borrowed(stack, ctx->bounds, ORVIK_CALL_DEPTH(),
+                                                          sp - 1, spare)) {
+                    sp -= taken + 1;
+                    ORVIK_NEXT();
+                }
+            }
             sp[-1].inl.d = saved;
             goto cold;
         }
@@ -835,6 +860,13 @@ plus_k_assign:
     sp->inl.d += e->a.d;
     if (!hot::assign_scalar(globals, stack, ctx->bounds, sp)) {
         if (!store_element(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp)) {
+            if constexpr (Hooks::borrow && !Hooks::collect) {
+                if (const int taken =
+                        store_into_borrowed(stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp, spare)) {
+                    sp -= taken;
+                    ORVIK_NEXT();
+                }
+            }
             sp->inl.d = saved;
             goto cold;
         }

@@ -1245,6 +1245,119 @@ inline std::atomic<uint64_t> borrowed_arguments{0};
     return true;
 }
 
+// A call entry's arguments p ... end - 1 in the slots from arg on, where
+// make_argument has refused p (call_args' own loop in the borrowing
+// runner): p borrowed, each after it made or borrowed, as
+// call_args_borrowed makes them, and the call counted once in
+// borrowed_arguments; false where one is neither (the slots may then hold
+// anything; nothing else has changed). Each variable is looked up once, in
+// line (borrowable's steps), and a loop variable's remainder by a whole
+// constant with a constant added or taken (`i % 1000 + 1`), the common
+// index, is made in line as argument_rest makes it.
+[[gnu::noinline]] inline bool borrow_arguments(const hot::GlobalRecords& globals,
+                                               const ExecContext* ctx, const ValueDescriptor* stack,
+                                               const ValueDescriptor* locals, const ArgPush* p,
+                                               const ArgPush* end, ValueDescriptor* arg) {
+    for (;;) {
+        if (p->op != ARG_AS_IS) return false;
+        const ValueDescriptor* value;
+        if (p->kind == ARG_GLOBAL) {
+            if (!(value = globals.record_value(p->source))) return false;
+        } else if (p->kind == ARG_LOCAL) {
+            value = locals + p->source;
+        } else {
+            return false;
+        }
+        const uint32_t code =
+            value->type & (tw::TYPE_MASK | tw::REFERENCE | tw::TARGET | tw::DATAFRAME);
+        if ((code != MAT && code != STRING && code != STRARRAY) || value_owns_data(value) ||
+            value->rows == 0)
+            return false;
+        *arg = *value;
+        for (;;) {
+            if (++p == end) {
+                borrowed_arguments.store(borrowed_arguments.load(std::memory_order_relaxed) + 1,
+                                         std::memory_order_relaxed);
+                return true;
+            }
+            ++arg;
+            if (p->kind == ARG_ITERVAL && p->op == ARG_CHAINED && p->first == ARG_MOD &&
+                p->factor && (p->then == ARG_PLUS || p->then == ARG_MINUS) &&
+                arg > stack + int32_t(uint32_t(stack[0].count))) {
+                const double x = ctx->for_table && p->source < uint32_t(FOR_LOOP_TABLE_ENTRIES)
+                                     ? ctx->for_table[p->source].counter
+                                     : -1.0;
+                const int32_t xi = _mm_cvttsd_si32(_mm_set_sd(x));
+                if (double(xi) == x) {
+                    const double r = remainder_by(xi, p->factor, uint32_t(p->k));
+                    arg->type = tw::SCALAR_WORD;
+                    arg->inl.d = p->then == ARG_PLUS ? r + p->then_k : r - p->then_k;
+                    continue;
+                }
+            }
+            if (!make_argument(globals, ctx, stack, locals, *p, arg)) break;
+        }
+    }
+}
+
+// The stores of a plain scalar (value, the stack's top) that the borrowing
+// runner makes where assign_scalar and store_element refuse them, into a
+// local of the running frame that holds data it does not own at call depth
+// depth (a parameter that borrows its caller's matrix or string), as the
+// words store them:
+// - the whole local (a local's target below value): the local becomes the
+//   scalar and frees nothing, the data staying its holder's;
+// - an element of such a local real matrix (its target and the deferred
+//   subscript below value, one position of a vector or a row and a
+//   column): the local first takes a copy of its own (of
+//   this depth, which the frame's return frees), so that the caller's
+//   matrix keeps its elements, then the element is stored into the copy.
+// The slots the store takes off the stack (2 or 3), or 0 where the words
+// must make it (nothing changed then).
+[[gnu::noinline]] inline int store_into_borrowed(ValueDescriptor* stack, const FrameBounds* fb,
+                                                 int depth, const ValueDescriptor* value,
+                                                 SpareBlock& spare) {
+    if (type_code(value) != SCALAR || value <= stack + int64_t(fb->floor) + 1) return 0;
+    const ValueDescriptor* const target = value - 1;
+    if (target->type == (tw::NOT_OWNED | tw::TARGET | LMAT)) {
+        ValueDescriptor* const v = &stack[fb->local_base + target->rows];
+        if (!ixi::shared_for_write(v->type, depth)) return 0;
+        ixi::set_scalar_result(v, value->inl.d);
+        return 2;
+    }
+    const ValueDescriptor* const index = value - 1;
+    const ValueDescriptor* const local = value - 2;
+    if (value->type != tw::SCALAR_WORD || local <= stack + int64_t(fb->floor) ||
+        !is_deferred_element_index(index) ||
+        local->type != (tw::NOT_OWNED | tw::TARGET | tw::REFERENCE | LMAT))
+        return 0;
+    ValueDescriptor* const v = &stack[fb->local_base + local->rows];
+    if (!ixi::shared_for_write(v->type, depth) || !plain_real_matrix(v) || (v->type & tw::EMPTY) ||
+        v->count != uint64_t(v->rows * v->cols))
+        return 0;
+    // The element's offset: of one position in a vector, or of a row and a
+    // column (set_deferred_element_index), each within the matrix.
+    uint64_t at;
+    if (is_deferred_position(index)) {
+        if ((v->rows != 1 && v->cols != 1) ||
+            uint64_t(index->rows) - 1 >= uint64_t(v->rows * v->cols))
+            return 0;
+        at = uint64_t(index->rows) - 1;
+    } else {
+        if (uint64_t(index->rows) - 1 >= uint64_t(v->rows) ||
+            uint64_t(index->cols) - 1 >= uint64_t(v->cols))
+            return 0;
+        at = uint64_t(index->rows - 1) * uint64_t(v->cols) + uint64_t(index->cols - 1);
+    }
+    double* const copy = static_cast<double*>(block_of_words(v->count, spare));
+    if (!copy) return 0;
+    std::memcpy(copy, v->data, v->count * 8);
+    copy[at] = value->inl.d;
+    v->data = copy;
+    v->type = ixi::with_frame_owner(v->type, depth);
+    return 3;
+}
+
 // The value that make_argument would make of p in slot, without writing
 // it: false when make_argument would refuse it.
 [[gnu::always_inline]] inline bool argument_value(const hot::GlobalRecords& globals,

@@ -27,13 +27,8 @@ import sys
 # Passes of the two runs of each shape.
 PASSES = (40, 400)
 
-# Shapes (NAME, context) that still leave the decoded runner on passes:
-# a callee's store into a parameter that borrows its caller's matrix (the
-# words give the parameter a value of its own), at the store.
-STILL_LEAVING = {
-    ("body_matrix_assigned", "first"), ("body_matrix_assigned", "proc"),
-    ("body_matrix_element_stored", "first"), ("body_matrix_element_stored", "proc"),
-}
+# Shapes (NAME, context) that still leave the decoded runner on passes.
+STILL_LEAVING = set()
 # The range shapes: a sum of a range (range_sum, range_sum_local) leaves at
 # the word after the subscript's bracket, which the colon word run in place
 # takes itself (the plain runner goes on only where the word stops at its
