@@ -294,10 +294,36 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
             // so the test at this point sees every change of the trace word.
             if (decoded_active && !(ctx->trace_flags & TRACE_LINES)) {
                 bool interrupt_seen = false;
-                if constexpr (Collect)
-                    pc = decoded::run<CollectorDecodedHooks>(
-                        ws, ctx, stack, pc, top, interrupt_seen, code_base, code_length, resume);
-                else if (!borrowing) [[likely]] {
+                if constexpr (Collect) {
+                    // The profiled runners switch as the plain ones below:
+                    // the profiled borrowing runner makes the calls that
+                    // pass such a variable, with the same hooks.
+                    if (!borrowing) [[likely]] {
+                        pc = decoded::run<CollectorDecodedHooks>(ws, ctx, stack, pc, top,
+                                                                 interrupt_seen, code_base,
+                                                                 code_length, resume);
+                        uint32_t left_at;
+                        std::memcpy(&left_at, pc, sizeof left_at);
+                        if ((left_at == PROC || left_at == FUN) && !in_place.failed &&
+                            !interrupt_seen) [[unlikely]] {
+                            const uint64_t borrowed =
+                                decoded::borrowed_arguments.load(std::memory_order_relaxed);
+                            pc = decoded::run_profiled_borrowing(ws, ctx, stack, pc, top,
+                                                                 interrupt_seen, code_base,
+                                                                 code_length, resume, true);
+                            borrowing = decoded::borrowed_arguments.load(
+                                            std::memory_order_relaxed) != borrowed;
+                        }
+                    } else {
+                        const uint64_t borrowed =
+                            decoded::borrowed_arguments.load(std::memory_order_relaxed);
+                        pc =
+                            decoded::run_profiled_borrowing(ws, ctx, stack, pc, top, interrupt_seen,
+                                                            code_base, code_length, resume, false);
+                        borrowing =
+                            decoded::borrowed_arguments.load(std::memory_order_relaxed) != borrowed;
+                    }
+                } else if (!borrowing) [[likely]] {
                     pc = decoded::run(ws, ctx, stack, pc, top, interrupt_seen, code_base,
                                       code_length, resume);
                     // A run that left at a call (its frame word) may have
