@@ -48,6 +48,33 @@ struct Resume;
 const char* run_borrowing(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                           const char* pc, int& top_io, bool& interrupt_seen, const char* main_base,
                           size_t main_length, Resume& resume, bool check);
+// The profiled form of run_borrowing: the profiled runner that also makes
+// those calls, with the profiled run's hooks and records
+// (decoded_profiled_borrow_run.cpp), which the collector build's executer
+// loop runs as the plain one runs run_borrowing.
+const char* run_profiled_borrowing(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                                   const char* pc, int& top_io, bool& interrupt_seen,
+                                   const char* main_base, size_t main_length, Resume& resume,
+                                   bool check);
+// Where the entry of block d whose word is at pc starts: pc, or for an
+// entry whose markers come before its word, its first marker's position
+// (found back over the markers' words); null where no entry's word lies
+// there. A profiled run that leaves at an entry's word has handed its
+// markers to the hooks and made them current: the profiled borrowing
+// runner goes on from that word, with no marker run again.
+inline const char* entry_start_of_word(const Block* d, const char* pc) {
+    const size_t at = size_t(pc - d->block);
+    if (pc < d->block || at < d->begin || at >= d->end || (at & 3)) return nullptr;
+    size_t k = (at - d->begin) / 4;
+    if (d->starts[k] >= 0) return pc;
+    // (A marker is 8 or 12 bytes; a few of them at most come together.)
+    for (size_t n = 0; k > 0 && n < 64; ++n) {
+        const int32_t i = d->starts[--k];
+        if (i < 0) continue;
+        return d->entries[size_t(i)].word == pc ? d->block + d->begin + 4 * k : nullptr;
+    }
+    return nullptr;
+}
 // Whether a run that left at pc (resume as it left it) left at a call entry
 // of which an argument is a variable that the borrowing runner passes by
 // borrow_argument: run_borrowing then goes on from there.
@@ -745,9 +772,15 @@ profiled_enter(ExecContext* ctx, const Block* d, const Entry* base, const Entry*
             ctx, d, pe.jump, pe.jump_count,
             last->op == E_ITERATE || last->op == E_GOTO ? last->word : nullptr, way, pe.jump_files);
     }
-    if (const void* h = pe.handler) [[likely]]
-        return h;
-    return handlers[pe.dispatch];
+    // (The profiled borrowing runner's blocks hold the profiled runner's
+    // addresses: it takes its own by the entry's number.)
+    if constexpr (Hooks::borrow) {
+        return handlers[pe.dispatch];
+    } else {
+        if (const void* h = pe.handler) [[likely]]
+            return h;
+        return handlers[pe.dispatch];
+    }
 }
 
 // A guarded call (GuardedLeaf) in a profiled run, its arguments in args[1]
@@ -814,7 +847,12 @@ profiled_guarded(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way, const Bl
         ctx->line = o.line;
         Hooks::counted_leave(ws, ctx, way.record);
         way.last = nullptr;
-        return counted_enter(e + 1, way);
+        if constexpr (Hooks::borrow) {
+            (void)counted_enter(e + 1, way);
+            return handlers[e[1].dispatch];
+        } else {
+            return counted_enter(e + 1, way);
+        }
     }
     if (way.counts || !way.lines || collector_keeps_records(ctx->profile_stream)) return nullptr;
     way.from = nullptr;

@@ -282,7 +282,13 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
     // is registered before the first block is asked for (every run stores
     // the same; a run without code only registers it). A profiled run
     // dispatches through its own table, by the entries' dispatch numbers.
-    if constexpr (Hooks::collect) {
+    if constexpr (Hooks::collect && Hooks::borrow) {
+        // (The profiled borrowing runner goes on from where the profiled
+        // runner left, which has registered both tables: its entries
+        // dispatch through its own.)
+        if (!pc || !handler_table.load(std::memory_order_relaxed)) [[unlikely]]
+            return pc;
+    } else if constexpr (Hooks::collect) {
         if (!handler_table.load(std::memory_order_relaxed)) [[unlikely]]
             run<NoHooks>(ws, ctx, stack, nullptr, top_io, interrupt_seen, main_base, main_length,
                          resume);
@@ -327,14 +333,18 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
 #else
     const Entry* e;
 #endif
+    // (The profiled borrowing runner also starts at the word of an entry
+    // whose markers the profiled run that left there has run:
+    // entry_start_of_word.)
     if (resume.block && resume.block->block == ctx->block &&
         resume.generation == generation_now()) {
         d = resume.block;
-        e = d->entry_at(pc);
+        e = d->entry_at(Hooks::collect && Hooks::borrow ? entry_start_of_word(d, pc) : pc);
         if (!e) return pc;
     } else {
         d = block_for(ctx, main_base, main_length);
-        e = d ? d->entry_at(pc) : nullptr;
+        e = d ? d->entry_at(Hooks::collect && Hooks::borrow ? entry_start_of_word(d, pc) : pc)
+              : nullptr;
         if (!e) return pc;
     }
     const Entry* base = d->entries.data();
@@ -487,11 +497,17 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
     do {                                                                                           \
         if constexpr (Hooks::collect) return_lines[returns_depth] = way.lines;                     \
     } while (0)
+// A counting run's way into entry x (counted_enter), then the handler of the
+// entry's own form: the one its block holds, or in a profiled borrowing run
+// (whose blocks hold the profiled runner's) its own of x's number.
+#define ORVIK_COUNTED_ENTER(x)                                                                     \
+    (Hooks::borrow ? ((void)counted_enter((x), way), handlers[(x)->dispatch])                     \
+                   : counted_enter((x), way))
 #define ORVIK_DISPATCH()                                                                           \
     do {                                                                                           \
         if constexpr (Hooks::collect) {                                                            \
             if (way.to_counts)                                                                     \
-                goto* counted_enter(e, way);                                                       \
+                goto* ORVIK_COUNTED_ENTER(e);                                                      \
             goto* profiled_enter<Hooks>(ctx, d, base, e, way, handlers);                           \
         } else if constexpr (Hooks::borrow) {                                                      \
             goto* handlers[e->dispatch];                                                           \
@@ -503,7 +519,7 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
 #define ORVIK_DISPATCH_CALLED()                                                                    \
     do {                                                                                           \
         if constexpr (Hooks::collect) {                                                            \
-            if (way.to_counts) goto* counted_enter(e, way);                                        \
+            if (way.to_counts) goto* ORVIK_COUNTED_ENTER(e);                                       \
             goto* profiled_enter<Hooks, true>(ctx, d, base, e, way, handlers);                     \
         } else if constexpr (Hooks::borrow) {                                                      \
             goto* handlers[e->dispatch];                                                           \
@@ -2053,6 +2069,7 @@ local_copy : {
 #undef ORVIK_DISPATCH_CALLED
 #undef ORVIK_HANDLER_OF
 #undef ORVIK_FIRST_HANDLER
+#undef ORVIK_COUNTED_ENTER
 #undef ORVIK_WRITE_PENDING
 #undef ORVIK_CALL_DEPTH
 #undef ORVIK_FRAME_INDEX

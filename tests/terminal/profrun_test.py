@@ -1432,6 +1432,120 @@ class Profrun(unittest.TestCase):
                                 if l.startswith(". %s " % inner_id))
         self.assertLess(tables[-1], first_inner_line)
 
+    # Calls that pass a matrix, a string or a string array variable, which
+    # borrow the variable's data: a recursion that passes its vector on and
+    # sums a range of it, a procedure that reads an element of its matrix,
+    # a string array and strings, and such calls under the line trace.
+    BORROWED_PROGRAM = (
+        "proc (1) = rsum(x, lo, hi);\n"                    # 1
+        "    local m;\n"                                    # 2
+        "    if hi - lo < 4;\n"                             # 3
+        "        retp(sumc(x[lo:hi]));\n"                   # 4
+        "    endif;\n"                                      # 5
+        "    m = floor((lo + hi) / 2);\n"                   # 6
+        "    retp(rsum(x, lo, m) + rsum(x, m + 1, hi));\n"  # 7
+        "endp;\n"                                           # 8
+        "proc (1) = el(x, i);\n"                            # 9
+        "    retp(x[i] * 2);\n"                             # 10
+        "endp;\n"                                           # 11
+        "proc (1) = count_in(sa, s);\n"                     # 12
+        "    local i, n;\n"                                 # 13
+        "    n = 0;\n"                                      # 14
+        "    for i (1, rows(sa), 1);\n"                     # 15
+        "        n = n + (sa[i] $== s);\n"                  # 16
+        "    endfor;\n"                                     # 17
+        "    retp(n);\n"                                    # 18
+        "endp;\n"                                           # 19
+        "proc (1) = twice(s);\n"                            # 20
+        "    retp(s $+ s);\n"                               # 21
+        "endp;\n"                                           # 22
+        "x = seqa(1, 1, 40);\n"                             # 23
+        "s = 0;\n"                                          # 24
+        "for r (1, 5, 1);\n"                                # 25
+        "    s = s + rsum(x, 1, 40);\n"                     # 26
+        "endfor;\n"                                         # 27
+        "e = 0;\n"                                          # 28
+        "for i (1, 40, 1);\n"                               # 29
+        "    e = e + el(x, i);\n"                           # 30
+        "endfor;\n"                                         # 31
+        "sa = \"ab\" $| \"cd\" $| \"ab\";\n"                # 32
+        "a = \"ab\";\n"                                     # 33
+        "k = 0;\n"                                          # 34
+        "for i (1, 4, 1);\n"                                # 35
+        "    k = k + count_in(sa, a) + strlen(twice(a));\n" # 36
+        "endfor;\n"                                         # 37
+        "trace 10;\n"                                       # 38
+        "for i (1, 2, 1);\n"                                # 39
+        "    e = e + el(x, i);\n"                           # 40
+        "endfor;\n"                                         # 41
+        "trace 0;\n"                                        # 42
+        "print s e k;\n")                                   # 43
+
+    def test_calls_passing_variables_profile_as_the_words_do(self):
+        # The decoded form's profiles and collector records of calls that
+        # borrow their arguments are the words' (ORVIK_DECODED=0), and count
+        # what the program does: rsum over 40 elements makes 31 calls (a
+        # range of 4 or fewer is summed), five times; el 42 calls, two of
+        # them traced.
+        profiles, counts, hits = self.agreeing_counts(
+            self.BORROWED_PROGRAM, r"\b4100\.0+ +1646\.0+ +24\.0+")
+        self.agreeing_records()
+        # (The loop variables read: i in count_in 3 times a call, in the
+        # loops of el 40 and 2 times.)
+        self.assertEqual(dict(counts[1]),
+                         {"rsum": 155, "el": 42, "count_in": 4, "twice": 4, "sumc": 80,
+                          "rows": 4, "strlen": 4, "floor": 75, "seqa": 1, "vfor": 54})
+        edges = {(caller, callee): calls for caller, callee, calls in counts[2]}
+        for edge, calls in {("None", "rsum"): 5, ("rsum", "rsum"): 150, ("None", "el"): 42,
+                            ("None", "count_in"): 4, ("None", "twice"): 4}.items():
+            self.assertEqual(edges.get(edge), calls, edge)
+        self.assertEqual({line: hits.get(line) for line in (3, 4, 6, 10, 16, 21, 30, 40)},
+                         {3: 155, 4: 80, 6: 75, 10: 42, 16: 12, 21: 4, 30: 40, 40: 2})
+        # The procedures' depths and times' fields are the same ones too.
+        shapes = [sorted((p["name"], sorted(k for k in p)) for p in q["procedures"])
+                  for q in profiles]
+        for shape in shapes[1:]:
+            self.assertEqual(shape, shapes[0])
+
+    def test_a_failed_call_given_a_matrix_profiles_as_the_words_do(self):
+        # An index past the matrix's end in the callee on the fifth call: the
+        # run stops there, and the failed run's profile is the words'.
+        _, counts, hits = self.agreeing_counts(
+            "proc (1) = el(x, i);\n"     # 1
+            "    retp(x[i] * 2);\n"      # 2
+            "endp;\n"                    # 3
+            "x = seqa(1, 1, 4);\n"       # 4
+            "s = 0;\n"                   # 5
+            "for i (1, 6, 1);\n"         # 6
+            "    s = s + el(x, i);\n"    # 7
+            "endfor;\n"                  # 8
+            "print \"not reached\";\n")  # 9
+        self.agreeing_records()
+        self.assertEqual(dict(counts[1])["el"], 5)
+        self.assertEqual((hits[2], hits[7]), (5, 5))
+
+    def test_a_callee_given_a_matrix_redefined_between_calls_profiles_as_the_words_do(self):
+        # A nested run redefines the procedure, with a local of its own,
+        # between two of the loop's calls: the calls after it run the new
+        # body, in both forms alike.
+        with open(self.path("redefined.orv"), "w") as f:
+            f.write("proc (1) = g(x, i);\n    local a;\n    a = x[i] * 2;\n    retp(a);\nendp;\n")
+        _, counts, _ = self.agreeing_counts(
+            "proc (1) = g(x, i);\n"
+            "    retp(x[i] + 1);\n"
+            "endp;\n"
+            "x = seqa(10, 10, 4);\n"
+            "s = 0;\n"
+            "for i (1, 4, 1);\n"
+            "    s = s + g(x, i) * 1000 ^ (i - 1);\n"
+            "    if i == 2;\n"
+            "        run -r redefined.orv;\n"
+            "    endif;\n"
+            "endfor;\n"
+            "print sprintf(\"%.0f\", s);\n", r"\b80060021011\b")
+        self.agreeing_records()
+        self.assertEqual(dict(counts[1])["g"], 4)
+
     def test_no_collector_file_means_the_run_fails(self):
         os.chmod(self.dir, 0o555)
         try:
