@@ -976,6 +976,33 @@ constexpr bool inline_word(uint32_t w) {
     }
 }
 
+// The words at which a plain run that left there may go on in the borrowing
+// runner (run_borrowing): a call's frame word (an argument that borrows its
+// variable's data), a variable's target, and the words of inline_word (the
+// first word of an entry whose form did not apply, which the borrowing
+// runner calls in place with the words after it, or the word after a range
+// whose colon word took the bracket). One bit per word, so that the executer
+// loop's test after each run is one look-up; the rest is out of line.
+struct WordBits {
+    uint64_t bits[33];
+};
+constexpr WordBits BORROW_GOES_ON = [] {
+    WordBits s{};
+    const auto add = [&s](uint32_t w) { s.bits[w >> 6] |= uint64_t(1) << (w & 63); };
+    add(PROC);
+    add(FUN);
+    add(MAT + OP_TARGET);
+    add(LMAT + OP_TARGET);
+#define ORVIK_IN_PLACE_WORD_BIT(opcode, handler, Class) add(opcode);
+    ORVIK_IN_PLACE_WORDS(ORVIK_IN_PLACE_WORD_BIT)
+#undef ORVIK_IN_PLACE_WORD_BIT
+    return s;
+}();
+inline bool borrow_may_go_on(uint32_t w) {
+    return w < 64 * std::size(BORROW_GOES_ON.bits) &&
+           ((BORROW_GOES_ON.bits[w >> 6] >> (w & 63)) & 1);
+}
+
 // Whether entries of kind op stand for one word alone, so that the run may
 // call that word's handler where the entry's own form does not apply: the
 // translator marks such an entry of a word of inline_word by then E_WORD.

@@ -2046,6 +2046,65 @@ cold:
             goto run_word;
         }
     }
+    if constexpr (Hooks::borrow && !Hooks::collect) {
+        // Any other entry whose form did not apply (a fused statement on a
+        // matrix, a store of a matrix into a procedure's local): its words
+        // run here one by one by their own handlers, as the executer loop
+        // would run them from the entry's first word (where it stands
+        // unrun), and the run goes on at the entry after them; it leaves at
+        // the first word that is none of those (which the loop runs then).
+        const uint32_t first = word_at(e->word);
+        if (in_place_words &&
+            (inline_word(first) || first == MAT + OP_TARGET || first == LMAT + OP_TARGET)) {
+            synced = returns_depth;
+            pushed = nullptr;
+            WordCall* const words = in_place_words;
+            pc = e->word;
+            for (;;) {
+                const uint32_t w = word_at(pc);
+                if (w == MAT + OP_TARGET || w == LMAT + OP_TARGET) {
+                    // A variable's target, pushed as its own word pushes it.
+                    if (sp >= full) break;
+                    pc += 4;
+                    hot::put_operand_word(
+                        ++sp, pc, tw::NOT_OWNED | tw::TARGET | (w == MAT + OP_TARGET ? MAT : LMAT));
+                } else if (inline_word(w)) {
+                    // A store of a matrix or a string into a local makes the
+                    // frame hold a block: the running call's return then
+                    // looks at the frame (and frees it) as the general
+                    // return does.
+                    if (w == ASSIGN && returns_depth > 0) {
+                        ReturnShape& shape = returns[returns_depth - 1].shape;
+                        shape = ReturnShape(shape.results, false, false, shape.kept_loops);
+                    }
+                    pc += 4;
+                    const int r = words->run(words, w, pc, int(sp - stack));
+                    if (r < 0) {
+                        words->failed = r;
+                        words->word = w;
+                        goto leave_at_pc;
+                    }
+                    sp = stack + r;
+                } else {
+                    break;
+                }
+                // (The borrowing runner's dispatch: ORVIK_DISPATCH is
+                // undefined here.)
+                if (pc == e->next) {
+                    if (e + 1 == base + d->entries.size()) goto leave_at_pc;
+                    ++e;
+                    goto* handlers[e->dispatch];
+                }
+                if (pc > e->next) {
+                    // (A range's colon word takes the bracket after it.)
+                    e = entry_starting(d, pc);
+                    if (!e) goto leave_at_pc;
+                    goto* handlers[e->dispatch];
+                }
+            }
+            if (pc != e->word) goto leave_at_pc;
+        }
+    }
     top_io = int(sp - stack);
     resume = {d, generation_now()};
     std::free(spare.block);
