@@ -981,26 +981,25 @@ constexpr bool inline_word(uint32_t w) {
 // variable's data), a variable's target, and the words of inline_word (the
 // first word of an entry whose form did not apply, which the borrowing
 // runner calls in place with the words after it, or the word after a range
-// whose colon word took the bracket). One bit per word, so that the executer
-// loop's test after each run is one look-up; the rest is out of line.
-struct WordBits {
-    uint64_t bits[33];
+// whose colon word took the bracket). One byte per word, so that the
+// executer loop's test after each run is a compare and a load; the rest is
+// out of line.
+struct GoOnWords {
+    uint8_t word[2112];
 };
-constexpr WordBits BORROW_GOES_ON = [] {
-    WordBits s{};
-    const auto add = [&s](uint32_t w) { s.bits[w >> 6] |= uint64_t(1) << (w & 63); };
-    add(PROC);
-    add(FUN);
-    add(MAT + OP_TARGET);
-    add(LMAT + OP_TARGET);
-#define ORVIK_IN_PLACE_WORD_BIT(opcode, handler, Class) add(opcode);
-    ORVIK_IN_PLACE_WORDS(ORVIK_IN_PLACE_WORD_BIT)
-#undef ORVIK_IN_PLACE_WORD_BIT
+constexpr GoOnWords BORROW_GOES_ON = [] {
+    GoOnWords s{};
+    s.word[PROC] = s.word[FUN] = 1;
+    s.word[MAT + OP_TARGET] = s.word[LMAT + OP_TARGET] = 1;
+#define ORVIK_IN_PLACE_WORD_BYTE(opcode, handler, Class) s.word[opcode] = 1;
+    ORVIK_IN_PLACE_WORDS(ORVIK_IN_PLACE_WORD_BYTE)
+#undef ORVIK_IN_PLACE_WORD_BYTE
     return s;
 }();
 inline bool borrow_may_go_on(uint32_t w) {
-    return w < 64 * std::size(BORROW_GOES_ON.bits) &&
-           ((BORROW_GOES_ON.bits[w >> 6] >> (w & 63)) & 1);
+    // (Most words that a run leaves at are in the table and none of these.)
+    return __builtin_expect(w < std::size(BORROW_GOES_ON.word), 1) &&
+           __builtin_expect(BORROW_GOES_ON.word[w], 0);
 }
 
 // Whether entries of kind op stand for one word alone, so that the run may
