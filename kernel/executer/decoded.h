@@ -983,19 +983,13 @@ constexpr bool inline_word(uint32_t w) {
 // runner calls in place with the words after it, or the word after a range
 // whose colon word took the bracket). One byte per word, so that the
 // executer loop's test after each run is a compare and a load; the rest is
-// out of line.
+// out of line. (In a section of its own, decoded_borrow_run.cpp, so that
+// it moves none of the program's other constants: among them, a loop that
+// the plain runner's code ran alone, unchanged, took 11 % longer.)
 struct GoOnWords {
     uint8_t word[2112];
 };
-constexpr GoOnWords BORROW_GOES_ON = [] {
-    GoOnWords s{};
-    s.word[PROC] = s.word[FUN] = 1;
-    s.word[MAT + OP_TARGET] = s.word[LMAT + OP_TARGET] = 1;
-#define ORVIK_IN_PLACE_WORD_BYTE(opcode, handler, Class) s.word[opcode] = 1;
-    ORVIK_IN_PLACE_WORDS(ORVIK_IN_PLACE_WORD_BYTE)
-#undef ORVIK_IN_PLACE_WORD_BYTE
-    return s;
-}();
+[[gnu::visibility("hidden")]] extern const GoOnWords BORROW_GOES_ON;
 inline bool borrow_may_go_on(uint32_t w) {
     // (Most words that a run leaves at are in the table and none of these.)
     return __builtin_expect(w < std::size(BORROW_GOES_ON.word), 1) &&

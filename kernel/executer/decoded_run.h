@@ -438,6 +438,19 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
     // A string block kept for the next element read (SpareBlock), freed at
     // every way out of the run.
     SpareBlock spare;
+    // The borrowing runner's way back to the plain one: whether the run went
+    // on where the plain runner would have left (went_on: an entry's words
+    // run in place, a word that stopped past its entry) since the last jump
+    // back of a loop, and the count of arguments borrowed then. A loop pass
+    // that needed neither hands the loop back (ORVIK_LOOP_BACK): the plain
+    // runner, whose dispatch is a load quicker, runs it from its head.
+    [[maybe_unused]] std::conditional_t<Hooks::borrow && !Hooks::collect, bool, Unused> went_on{};
+    [[maybe_unused]] std::conditional_t<Hooks::borrow && !Hooks::collect, uint64_t, Unused>
+        borrowed_then{};
+    if constexpr (Hooks::borrow && !Hooks::collect) {
+        went_on = true;
+        borrowed_then = borrowed_arguments.load(std::memory_order_relaxed);
+    }
 
     // A profiled run's way through the entries (ProfiledWay).
     [[maybe_unused]] ProfiledWay way{nullptr, pc, 0, nullptr, nullptr, 0};
@@ -636,6 +649,28 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
         e = base + (to);                                                                           \
         ORVIK_JUMPED();                                                                            \
     } while (0)
+// A loop's jump back to entry to in a borrowing run: where the pass since
+// the last one neither went on where the plain runner would have left nor
+// borrowed an argument, the run leaves at the loop's head (the start of its
+// markers), so that the plain runner goes on with the loop.
+#define ORVIK_LOOP_BACK(to)                                                                        \
+    do {                                                                                           \
+        if constexpr (Hooks::borrow && !Hooks::collect) {                                          \
+            const uint64_t borrowed_now = borrowed_arguments.load(std::memory_order_relaxed);      \
+            if (!went_on && borrowed_now == borrowed_then &&                                       \
+                size_t((to)-base) < d->marker_at.size()) [[unlikely]] {                            \
+                e = (to);                                                                          \
+                if (synced < returns_depth)                                                        \
+                    write_pending(ctx, returns, synced, returns_depth, running, d);                \
+                top_io = int(sp - stack);                                                          \
+                resume = {d, generation_now()};                                                    \
+                std::free(spare.block);                                                            \
+                return d->block + d->marker_at[size_t(e - base)];                                  \
+            }                                                                                      \
+            went_on = false;                                                                       \
+            borrowed_then = borrowed_now;                                                          \
+        }                                                                                          \
+    } while (0)
 // ORVIK_JUMP to the destination that lies bytes from the entry (a step's or
 // a jump's, which they hold in b): no load of the entries' start.
 #define ORVIK_JUMP_BY(bytes)                                                                       \
@@ -735,6 +770,9 @@ iterate : {
     } else if (loop.stop > c) {
         goto iterate_ended;
     }
+    if constexpr (Hooks::borrow && !Hooks::collect)
+        ORVIK_LOOP_BACK(
+            reinterpret_cast<const Entry*>(reinterpret_cast<const char*>(e) + int64_t(e->b.u)));
     ORVIK_JUMP_BY(int64_t(e->b.u));
 }
 iterate_ended:
@@ -743,6 +781,10 @@ iterate_ended:
 marked_go_to:
     ctx->line = e->line;
 go_to:
+    if constexpr (Hooks::borrow && !Hooks::collect)
+        if (int64_t(e->b.u) < 0)
+            ORVIK_LOOP_BACK(
+                reinterpret_cast<const Entry*>(reinterpret_cast<const char*>(e) + int64_t(e->b.u)));
     ORVIK_JUMP_BY(int64_t(e->b.u));
 plus:
     if (!scalar_pair(sp, floor)) goto cold;
@@ -1860,6 +1902,7 @@ run_word:
             // moved its other loops' code.)
             e = entry_starting(d, pc);
             if (!e) goto leave_at_pc;
+            went_on = true;
             ORVIK_DISPATCH();
         }
         goto leave_at_pc;
@@ -2008,6 +2051,7 @@ local_copy : {
 #undef ORVIK_LEAF_PAIR_PUSH
 #undef ORVIK_JUMP
 #undef ORVIK_JUMP_BY
+#undef ORVIK_LOOP_BACK
 #undef ORVIK_JUMPED
 #undef ORVIK_ACC_FORMS
 #undef ORVIK_BRANCH
@@ -2049,60 +2093,30 @@ cold:
     if constexpr (Hooks::borrow && !Hooks::collect) {
         // Any other entry whose form did not apply (a fused statement on a
         // matrix, a store of a matrix into a procedure's local): its words
-        // run here one by one by their own handlers, as the executer loop
-        // would run them from the entry's first word (where it stands
-        // unrun), and the run goes on at the entry after them; it leaves at
-        // the first word that is none of those (which the loop runs then).
-        const uint32_t first = word_at(e->word);
-        if (in_place_words &&
-            (inline_word(first) || first == MAT + OP_TARGET || first == LMAT + OP_TARGET)) {
-            synced = returns_depth;
-            pushed = nullptr;
-            WordCall* const words = in_place_words;
-            pc = e->word;
-            for (;;) {
-                const uint32_t w = word_at(pc);
-                if (w == MAT + OP_TARGET || w == LMAT + OP_TARGET) {
-                    // A variable's target, pushed as its own word pushes it.
-                    if (sp >= full) break;
-                    pc += 4;
-                    hot::put_operand_word(
-                        ++sp, pc, tw::NOT_OWNED | tw::TARGET | (w == MAT + OP_TARGET ? MAT : LMAT));
-                } else if (inline_word(w)) {
-                    // A store of a matrix or a string into a local makes the
-                    // frame hold a block: the running call's return then
-                    // looks at the frame (and frees it) as the general
-                    // return does.
-                    if (w == ASSIGN && returns_depth > 0) {
-                        ReturnShape& shape = returns[returns_depth - 1].shape;
-                        shape = ReturnShape(shape.results, false, false, shape.kept_loops);
-                    }
-                    pc += 4;
-                    const int r = words->run(words, w, pc, int(sp - stack));
-                    if (r < 0) {
-                        words->failed = r;
-                        words->word = w;
-                        goto leave_at_pc;
-                    }
-                    sp = stack + r;
-                } else {
-                    break;
-                }
-                // (The borrowing runner's dispatch: ORVIK_DISPATCH is
-                // undefined here.)
-                if (pc == e->next) {
-                    if (e + 1 == base + d->entries.size()) goto leave_at_pc;
+        // run one by one by their own handlers, as the executer loop would
+        // run them from the entry's first word (where it stands unrun), and
+        // the run goes on after them (run_entry_words, out of line: inlined,
+        // it made GCC keep other helpers of this runner out of line).
+        if (in_place_words) {
+            const WordsRun run =
+                run_entry_words(in_place_words, d, e, stack, int(sp - stack), full,
+                                returns_depth > 0 ? &returns[returns_depth - 1].shape : nullptr);
+            if (run.status != WORDS_UNRUN) {
+                went_on = true;
+                synced = returns_depth;
+                pushed = nullptr;
+                sp = stack + run.top;
+                pc = run.pc;
+                if (run.status == WORDS_NEXT) {
+                    // (The borrowing runner's dispatch: ORVIK_DISPATCH is
+                    // undefined here.)
                     ++e;
                     goto* handlers[e->dispatch];
                 }
-                if (pc > e->next) {
-                    // (A range's colon word takes the bracket after it.)
-                    e = entry_starting(d, pc);
-                    if (!e) goto leave_at_pc;
+                if (run.status == WORDS_PAST && (e = entry_starting(d, pc)))
                     goto* handlers[e->dispatch];
-                }
+                goto leave_at_pc;
             }
-            if (pc != e->word) goto leave_at_pc;
         }
     }
     top_io = int(sp - stack);
