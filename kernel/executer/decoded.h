@@ -975,6 +975,26 @@ constexpr bool inline_word(uint32_t w) {
     }
 }
 
+// The words at which a plain run that left there may go on in the borrowing
+// runner (run_borrowing): a call's frame word (an argument that borrows its
+// variable's data), a variable's target, and the words of inline_word (the
+// first word of an entry whose form did not apply, which the borrowing
+// runner calls in place with the words after it, or the word after a range
+// whose colon word took the bracket). One byte per word, so that the
+// executer loop's test after each run is a compare and a load; the rest is
+// out of line. (In a section of its own, decoded_borrow_run.cpp, so that
+// it moves none of the program's other constants: among them, a loop that
+// the plain runner's code ran alone, unchanged, took 11 % longer.)
+struct GoOnWords {
+    uint8_t word[2112];
+};
+[[gnu::visibility("hidden")]] extern const GoOnWords BORROW_GOES_ON;
+inline bool borrow_may_go_on(uint32_t w) {
+    // (Most words that a run leaves at are in the table and none of these.)
+    return __builtin_expect(w < std::size(BORROW_GOES_ON.word), 1) &&
+           __builtin_expect(BORROW_GOES_ON.word[w], 0);
+}
+
 // Whether entries of kind op stand for one word alone, so that the run may
 // call that word's handler where the entry's own form does not apply: the
 // translator marks such an entry of a word of inline_word by then E_WORD.

@@ -2,16 +2,99 @@
 // runner that also makes the calls whose arguments are variables holding a
 // matrix, a string or a string array (call_args_borrowed). A translation unit
 // of its own, so that the plain and profiled runners of exloop.cpp keep
-// their code; the executer loop switches to it (borrow_call_fits).
+// their code; the executer loop switches to it (borrow_start).
 #include "executer/decoded_run.h"
 
 namespace decoded {
 
+[[gnu::section("orvik_go_on")]] const GoOnWords BORROW_GOES_ON = [] {
+    GoOnWords s{};
+    s.word[PROC] = s.word[FUN] = 1;
+    s.word[MAT + OP_TARGET] = s.word[LMAT + OP_TARGET] = 1;
+#define ORVIK_IN_PLACE_WORD_BYTE(opcode, handler, Class) s.word[opcode] = 1;
+    ORVIK_IN_PLACE_WORDS(ORVIK_IN_PLACE_WORD_BYTE)
+#undef ORVIK_IN_PLACE_WORD_BYTE
+    return s;
+}();
+
+WordsRun run_entry_words(WordCall* words, const Block* d, const Entry* e, ValueDescriptor* stack,
+                         int top, const ValueDescriptor* full, ReturnShape* running) {
+    const char* pc = e->word;
+    for (;;) {
+        const uint32_t w = word_at(pc);
+        if (w == MAT + OP_TARGET || w == LMAT + OP_TARGET) {
+            // A variable's target, pushed as its own word pushes it.
+            if (stack + top >= full) break;
+            pc += 4;
+            hot::put_operand_word(stack + ++top, pc,
+                                  tw::NOT_OWNED | tw::TARGET | (w == MAT + OP_TARGET ? MAT : LMAT));
+        } else if (inline_word(w)) {
+            // A store of a matrix or a string into a local makes the frame
+            // hold a block: the running call's return then looks at the
+            // frame (and frees it) as the general return does.
+            if (w == ASSIGN && running)
+                *running = ReturnShape(running->results, false, false, running->kept_loops);
+            pc += 4;
+            const int r = words->run(words, w, pc, top);
+            if (r < 0) {
+                words->failed = r;
+                words->word = w;
+                return {pc, top, WORDS_FAILED};
+            }
+            top = r;
+        } else {
+            break;
+        }
+        if (pc == e->next)
+            return {pc, top,
+                    e + 1 == d->entries.data() + d->entries.size() ? WORDS_LEFT : WORDS_NEXT};
+        if (pc > e->next) return {pc, top, WORDS_PAST};
+    }
+    return {pc, top, pc == e->word ? WORDS_UNRUN : WORDS_LEFT};
+}
+
+// Where the entry of block d whose first word (past its folded line and
+// file markers) is at pc starts: at pc or at its first marker, a few words
+// before; null where no entry has that word.
+static const char* entry_start_of_word(const Block* d, const char* pc) {
+    for (size_t back = 0; back <= 48; back += 4)
+        if (const Entry* const e = d->entry_at(pc - back); e && e->word == pc) return pc - back;
+    return nullptr;
+}
+
+// The plain run left at pc, at a word of borrow_may_go_on: where the
+// borrowing runner goes on from there, the place it starts at, else null.
+// A call entry's first word, where borrow_call_fits holds; an entry that the
+// run left unrun at its first word (resume holds its block), where that word
+// is one that the borrowing runner calls in place (its cold way runs the
+// entry's words), from the entry's start (its markers are current already);
+// any entry that starts at a pc that the run reached past its entry's words
+// (resume holds none: a range's colon word took its bracket).
+static const char* borrow_start(WorkspaceInfo* ws, const ExecContext* ctx,
+                                const ValueDescriptor* stack, const char* pc, const Resume& resume,
+                                const char* main_base, size_t main_length) {
+    const uint32_t w = word_at(pc);
+    if (w == PROC || w == FUN) {
+        if (borrow_call_fits(ws, ctx, stack, pc, resume)) return pc;
+        if (resume.block) return nullptr;
+    }
+    if (!ctx->frame || ctx->bounds != &ctx->frame_bounds) return nullptr;
+    if (resume.block) {
+        const Block* const d = resume.block;
+        if (d->block != ctx->block || resume.generation != generation_now()) return nullptr;
+        return entry_start_of_word(d, pc);
+    }
+    const Block* const d = block_for(ctx, main_base, main_length);
+    return d && d->entry_at(pc) ? pc : nullptr;
+}
+
 const char* run_borrowing(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                           const char* pc, int& top_io, bool& interrupt_seen, const char* main_base,
                           size_t main_length, Resume& resume, bool check) {
-    if (check && !borrow_call_fits(ws, ctx, stack, pc, resume)) return pc;
-    return run<BorrowHooks>(ws, ctx, stack, pc, top_io, interrupt_seen, main_base, main_length,
+    const char* const at =
+        check ? borrow_start(ws, ctx, stack, pc, resume, main_base, main_length) : pc;
+    if (!at) return pc;
+    return run<BorrowHooks>(ws, ctx, stack, at, top_io, interrupt_seen, main_base, main_length,
                             resume);
 }
 

@@ -31,7 +31,8 @@ struct NoHooks {
 
 // The plain run that takes those calls too: a runner of its own
 // (decoded_borrow_run.cpp), which the executer loop runs from where the plain
-// runner left at such a call (borrow_call_fits), and on while its runs
+// runner left at such a call (borrow_call_fits) or at a statement on
+// matrices or ranges whose words it runs in place, and on while its runs
 // borrow arguments, so that the plain runner's code stays as it is. Its entries' handler
 // addresses are the plain runner's: it dispatches by their numbers through
 // its own table.
@@ -41,8 +42,10 @@ struct BorrowHooks : NoHooks {
 
 struct Resume;
 // The borrowing runner, as decoded::run<BorrowHooks> (decoded_borrow_run.cpp),
-// from pc; where check, only where borrow_call_fits holds at pc (else pc,
-// nothing run). The executer loop runs it again after each of its runs
+// from pc; where check, only where it can go on from where the plain run
+// left (a call whose argument borrows, borrow_call_fits; a statement on
+// matrices or ranges whose words it runs in place: borrow_start), else pc,
+// nothing run. The executer loop runs it again after each of its runs
 // that borrowed an argument (borrowed_arguments), and the plain runner,
 // whose dispatch is a load quicker, after one that did not.
 const char* run_borrowing(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,

@@ -448,6 +448,19 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
     // A string block kept for the next element read (SpareBlock), freed at
     // every way out of the run.
     SpareBlock spare;
+    // The borrowing runner's way back to the plain one: whether the run went
+    // on where the plain runner would have left (went_on: an entry's words
+    // run in place, a word that stopped past its entry) since the last jump
+    // back of a loop, and the count of arguments borrowed then. A loop pass
+    // that needed neither hands the loop back (ORVIK_LOOP_BACK): the plain
+    // runner, whose dispatch is a load quicker, runs it from its head.
+    [[maybe_unused]] std::conditional_t<Hooks::borrow && !Hooks::collect, bool, Unused> went_on{};
+    [[maybe_unused]] std::conditional_t<Hooks::borrow && !Hooks::collect, uint64_t, Unused>
+        borrowed_then{};
+    if constexpr (Hooks::borrow && !Hooks::collect) {
+        went_on = true;
+        borrowed_then = borrowed_arguments.load(std::memory_order_relaxed);
+    }
 
     // A profiled run's way through the entries (ProfiledWay).
     [[maybe_unused]] ProfiledWay way{nullptr, pc, 0, nullptr, nullptr, 0};
@@ -652,6 +665,28 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
         e = base + (to);                                                                           \
         ORVIK_JUMPED();                                                                            \
     } while (0)
+// A loop's jump back to entry to in a borrowing run: where the pass since
+// the last one neither went on where the plain runner would have left nor
+// borrowed an argument, the run leaves at the loop's head (the start of its
+// markers), so that the plain runner goes on with the loop.
+#define ORVIK_LOOP_BACK(to)                                                                        \
+    do {                                                                                           \
+        if constexpr (Hooks::borrow && !Hooks::collect) {                                          \
+            const uint64_t borrowed_now = borrowed_arguments.load(std::memory_order_relaxed);      \
+            if (!went_on && borrowed_now == borrowed_then &&                                       \
+                size_t((to)-base) < d->marker_at.size()) [[unlikely]] {                            \
+                e = (to);                                                                          \
+                if (synced < returns_depth)                                                        \
+                    write_pending(ctx, returns, synced, returns_depth, running, d);                \
+                top_io = int(sp - stack);                                                          \
+                resume = {d, generation_now()};                                                    \
+                std::free(spare.block);                                                            \
+                return d->block + d->marker_at[size_t(e - base)];                                  \
+            }                                                                                      \
+            went_on = false;                                                                       \
+            borrowed_then = borrowed_now;                                                          \
+        }                                                                                          \
+    } while (0)
 // ORVIK_JUMP to the destination that lies bytes from the entry (a step's or
 // a jump's, which they hold in b): no load of the entries' start.
 #define ORVIK_JUMP_BY(bytes)                                                                       \
@@ -751,6 +786,9 @@ iterate : {
     } else if (loop.stop > c) {
         goto iterate_ended;
     }
+    if constexpr (Hooks::borrow && !Hooks::collect)
+        ORVIK_LOOP_BACK(
+            reinterpret_cast<const Entry*>(reinterpret_cast<const char*>(e) + int64_t(e->b.u)));
     ORVIK_JUMP_BY(int64_t(e->b.u));
 }
 iterate_ended:
@@ -759,6 +797,10 @@ iterate_ended:
 marked_go_to:
     ctx->line = e->line;
 go_to:
+    if constexpr (Hooks::borrow && !Hooks::collect)
+        if (int64_t(e->b.u) < 0)
+            ORVIK_LOOP_BACK(
+                reinterpret_cast<const Entry*>(reinterpret_cast<const char*>(e) + int64_t(e->b.u)));
     ORVIK_JUMP_BY(int64_t(e->b.u));
 plus:
     if (!scalar_pair(sp, floor)) goto cold;
@@ -1908,6 +1950,7 @@ run_word:
             // moved its other loops' code.)
             e = entry_starting(d, pc);
             if (!e) goto leave_at_pc;
+            went_on = true;
             ORVIK_DISPATCH();
         }
         goto leave_at_pc;
@@ -2056,6 +2099,7 @@ local_copy : {
 #undef ORVIK_LEAF_PAIR_PUSH
 #undef ORVIK_JUMP
 #undef ORVIK_JUMP_BY
+#undef ORVIK_LOOP_BACK
 #undef ORVIK_JUMPED
 #undef ORVIK_ACC_FORMS
 #undef ORVIK_BRANCH
@@ -2093,6 +2137,35 @@ cold:
         if (e->then == E_WORD && in_place_words && pushed != e) {
             synced = returns_depth;
             goto run_word;
+        }
+    }
+    if constexpr (Hooks::borrow && !Hooks::collect) {
+        // Any other entry whose form did not apply (a fused statement on a
+        // matrix, a store of a matrix into a procedure's local): its words
+        // run one by one by their own handlers, as the executer loop would
+        // run them from the entry's first word (where it stands unrun), and
+        // the run goes on after them (run_entry_words, out of line: inlined,
+        // it made GCC keep other helpers of this runner out of line).
+        if (in_place_words) {
+            const WordsRun run =
+                run_entry_words(in_place_words, d, e, stack, int(sp - stack), full,
+                                returns_depth > 0 ? &returns[returns_depth - 1].shape : nullptr);
+            if (run.status != WORDS_UNRUN) {
+                went_on = true;
+                synced = returns_depth;
+                pushed = nullptr;
+                sp = stack + run.top;
+                pc = run.pc;
+                if (run.status == WORDS_NEXT) {
+                    // (The borrowing runner's dispatch: ORVIK_DISPATCH is
+                    // undefined here.)
+                    ++e;
+                    goto* handlers[e->dispatch];
+                }
+                if (run.status == WORDS_PAST && (e = entry_starting(d, pc)))
+                    goto* handlers[e->dispatch];
+                goto leave_at_pc;
+            }
         }
     }
     top_io = int(sp - stack);

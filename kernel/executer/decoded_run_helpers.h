@@ -1998,6 +1998,33 @@ inline uint32_t word_at(const char* p) {
     return w;
 }
 
+// A runner's local that its form does not use.
+struct Unused {};
+
+// What run_entry_words made of an entry's words: none run (WORDS_UNRUN:
+// the entry's first word is none that it runs, or the stack is full there),
+// all of them, the entry after them next (WORDS_NEXT), all of them and the
+// word after them too (WORDS_PAST: a range's colon word takes the bracket
+// after it), some of them, or all of them at the block's end (WORDS_LEFT:
+// the run leaves at pc), or a word that failed or ended the run
+// (WORDS_FAILED: its result in the WordCall). top and pc as the words left
+// them.
+enum WordsStatus : int32_t { WORDS_UNRUN, WORDS_NEXT, WORDS_PAST, WORDS_LEFT, WORDS_FAILED };
+struct WordsRun {
+    const char* pc;
+    int32_t top;
+    int32_t status;
+};
+// The borrowing runner's way for an entry e of block d whose form did not
+// apply, left unrun at its first word: its words (those of inline_word and a
+// variable's target) run one by one through words, from that word, with the
+// stack top at top. A store makes the running call's return (running, null
+// at the run's outermost level) one that looks at its frame. Out of line
+// (decoded_borrow_run.cpp).
+[[gnu::noinline]] WordsRun run_entry_words(WordCall* words, const Block* d, const Entry* e,
+                                           ValueDescriptor* stack, int top,
+                                           const ValueDescriptor* full, ReturnShape* running);
+
 struct Resume {
     const Block* block = nullptr;
     uint64_t generation = 0;

@@ -367,13 +367,16 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
                                       code_length, resume);
                     // A run that left at a call (its frame word) may have
                     // left at an argument that is a variable holding a
-                    // matrix, a string or a string array: the borrowing
-                    // runner, which makes that call, goes on from there
-                    // (the plain runner's code stays as it is for every
-                    // other program).
+                    // matrix, a string or a string array; one that left at
+                    // a statement on matrices, at the first word of its
+                    // entry or past a range's bracket, at words that the
+                    // borrowing runner calls in place: that runner goes on
+                    // from there where it can (decoded::run_borrowing tests
+                    // the rest; the plain runner's code stays as it is for
+                    // every other program).
                     uint32_t left_at;
                     std::memcpy(&left_at, pc, sizeof left_at);
-                    if ((left_at == PROC || left_at == FUN) && !in_place.failed && !interrupt_seen)
+                    if (decoded::borrow_may_go_on(left_at) && !in_place.failed && !interrupt_seen)
                         [[unlikely]] {
                         const uint64_t borrowed =
                             decoded::borrowed_arguments.load(std::memory_order_relaxed);

@@ -27,41 +27,14 @@ import sys
 # Passes of the two runs of each shape.
 PASSES = (40, 400)
 
-# Shapes (NAME, context) that still leave the decoded runner on passes.
+# Shapes (NAME, context) that still leave the decoded runner on passes. None
+# does: a statement on matrices or ranges, whose words the plain runner
+# leaves to the executer loop (a fused entry that meets a matrix, a range's
+# colon word that took the bracket after it, a store of a matrix into a
+# procedure's local), goes on in the borrowing runner, which runs such words
+# in place and goes on at the entry after them; so does a callee's store
+# into a parameter that borrows its caller's matrix.
 STILL_LEAVING = set()
-# The range shapes: a sum of a range (range_sum, range_sum_local) leaves at
-# the word after the subscript's bracket, which the colon word run in place
-# takes itself (the plain runner goes on only where the word stops at its
-# entry's end: going on at the entry there moved other loops' times; the
-# borrowing runner, which vector_recursion's calls run on, goes on); the others
-# also leave at words around the range that the runner does not run: the
-# store of a matrix (range_assigned, at ASSIGN, as any matrix's store), a
-# matrix's transpose and product (range_transposed), a subscript of a row
-# and a range (range_of_row, at COMMAOP and its bracket, then at the
-# transpose).
-STILL_LEAVING |= {
-    ("body_range_sum", "first"), ("body_range_sum", "proc"),
-    ("body_range_sum_local", "first"), ("body_range_sum_local", "proc"),
-    ("body_range_assigned", "first"), ("body_range_assigned", "proc"),
-    ("body_range_transposed", "first"), ("body_range_transposed", "proc"),
-    ("body_range_of_row", "first"), ("body_range_of_row", "proc"),
-}
-STILL_LEAVING |= {
-    # Statements on matrices whose operator is joined with the push of its
-    # right operand or with the store after it (a variable or constant
-    # pushed and multiplied, added or compared, an operator and its store,
-    # a local copied, an element or range of two indices, the update of s):
-    # such an entry leaves at its first word when it meets a matrix.
-    ("body_matrix_product", "first"), ("body_matrix_product", "proc"),
-    ("body_matrix_scaled", "first"), ("body_matrix_scaled", "proc"),
-    ("body_matrix_scalar_first", "first"), ("body_matrix_scalar_first", "proc"),
-    ("body_matrix_row_columns", "first"), ("body_matrix_row_columns", "proc"),
-    ("body_matrix_compared", "first"), ("body_matrix_compared", "proc"),
-    ("body_matrix_copied", "proc"),
-    # Inside a procedure, a matrix stored into a local leaves at its ASSIGN.
-    ("body_matrix_transposed", "proc"), ("body_matrix_hcat", "proc"),
-    ("body_matrix_vcat", "proc"), ("body_matrix_intrinsic", "proc"),
-}
 
 # ---------------------------------------------------------------------------
 # The table.

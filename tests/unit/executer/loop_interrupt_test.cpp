@@ -264,4 +264,33 @@ TEST_F(LoopInterrupt, ALoopOfRangeSumsStopsBetweenPasses) {
     top_ = 0;
 }
 
+// x = { 1, 2, 3, 4 }; for i (1, 1e15, 1); v = x * 2; s = s + sumc(v);
+// endfor: the constant's push with its product meets a matrix, so the
+// statement's words run one by one in place and the run goes on with the
+// next pass; the loop still stops on the flag, with 20 added by each whole
+// pass (all but the last where the store of that pass saw the flag).
+TEST_F(LoopInterrupt, ALoopOfAMatrixStatementStopsBetweenPasses) {
+    set_error_hook([](const char*) {});
+    const uint64_t s = zero_scalar_global("s"), x = global("x"), v = global("v");
+    Code code;
+    code.line(1).operand(MAT + OP_TARGET, x);
+    code.u32(LET).u64(4).u64(1).u32(0).u32(0).u32(MAT).u32(0).u64(4);
+    code.f64(1).f64(2).f64(3).f64(4).u32(ASSIGN);
+    size_t init_slot = 0;
+    const size_t body = endless_loop_head(code, &init_slot);
+    code.line(2).operand(MAT + OP_TARGET, v).operand(MAT, x).integer(2).u32(MULT).u32(ASSIGN);
+    code.line(3).operand(MAT + OP_TARGET, s).operand(MAT, s).operand(MAT, v).u32(SUMC);
+    code.u32(PLUS).u32(ASSIGN);
+    const int r = run_counted_loop_interrupted(code, init_slot, body);
+    EXPECT_EQ(r, EXLOOP_INTERRUPTED);
+    ASSERT_NE(ctx_->for_table, nullptr);
+    const double c = ctx_->for_table[0].counter;
+    EXPECT_GT(c, 1e3);
+    const double sum = value_of(s).inl.d;
+    EXPECT_TRUE(sum == 20 * c || sum == 20 * (c - 1)) << sum << " after " << c << " passes";
+    EXPECT_EQ(type_code(&value_of(v)), uint32_t(MAT));
+    workspace_new(&ws_);
+    top_ = 0;
+}
+
 } // namespace
