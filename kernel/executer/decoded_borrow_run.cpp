@@ -11,7 +11,7 @@ namespace decoded {
     GoOnWords s{};
     s.word[PROC] = s.word[FUN] = 1;
     s.word[MAT + OP_TARGET] = s.word[LMAT + OP_TARGET] = 1;
-#define ORVIK_IN_PLACE_WORD_BYTE(opcode, handler, Class) s.word[opcode] = 1;
+#define ORVIK_IN_PLACE_WORD_BYTE(opcode) s.word[opcode] = 1;
     ORVIK_IN_PLACE_WORDS(ORVIK_IN_PLACE_WORD_BYTE)
 #undef ORVIK_IN_PLACE_WORD_BYTE
     return s;
@@ -51,15 +51,6 @@ WordsRun run_entry_words(WordCall* words, const Block* d, const Entry* e, ValueD
         if (pc > e->next) return {pc, top, WORDS_PAST};
     }
     return {pc, top, pc == e->word ? WORDS_UNRUN : WORDS_LEFT};
-}
-
-// Where the entry of block d whose first word (past its folded line and
-// file markers) is at pc starts: at pc or at its first marker, a few words
-// before; null where no entry has that word.
-static const char* entry_start_of_word(const Block* d, const char* pc) {
-    for (size_t back = 0; back <= 48; back += 4)
-        if (const Entry* const e = d->entry_at(pc - back); e && e->word == pc) return pc - back;
-    return nullptr;
 }
 
 // The plain run left at pc, at a word of borrow_may_go_on: where the

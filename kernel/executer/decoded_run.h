@@ -1950,7 +1950,7 @@ run_word:
             // moved its other loops' code.)
             e = entry_starting(d, pc);
             if (!e) goto leave_at_pc;
-            went_on = true;
+            if constexpr (!Hooks::collect) went_on = true;
             ORVIK_DISPATCH();
         }
         goto leave_at_pc;
