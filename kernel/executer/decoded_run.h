@@ -665,6 +665,20 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
         e = base + (to);                                                                           \
         ORVIK_JUMPED();                                                                            \
     } while (0)
+// In the borrowing runner, a scalar store that neither the variable's nor
+// the element's way took, made into a parameter that borrows its caller's
+// data (store_into_borrowed; at the value, below the stack slots under it
+// that the store takes too), and on at the next entry; else nothing.
+#define ORVIK_STORE_INTO_BORROWED(at, below)                                                       \
+    do {                                                                                           \
+        if constexpr (Hooks::borrow && !Hooks::collect) {                                          \
+            if (const int taken =                                                                  \
+                    store_into_borrowed(stack, ctx->bounds, ORVIK_CALL_DEPTH(), (at), spare)) {    \
+                sp -= taken + (below);                                                             \
+                ORVIK_NEXT();                                                                      \
+            }                                                                                      \
+        }                                                                                          \
+    } while (0)
 // A loop's jump back to entry to in a borrowing run: where the pass since
 // the last one neither went on where the plain runner would have left nor
 // borrowed an argument, the run leaves at the loop's head (the start of its
@@ -852,15 +866,7 @@ assign:
     if (store_interrupted(run_flag)) goto cold;
     if (!hot::assign_scalar(globals, stack, ctx->bounds, sp)) {
         if (!store_element(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp)) {
-            // (The borrowing runner also stores into a parameter that
-            // borrows its caller's data: store_into_borrowed.)
-            if constexpr (Hooks::borrow && !Hooks::collect) {
-                if (const int taken =
-                        store_into_borrowed(stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp, spare)) {
-                    sp -= taken;
-                    ORVIK_NEXT();
-                }
-            }
+            ORVIK_STORE_INTO_BORROWED(sp, 0);
             goto cold;
         }
         --sp;
@@ -877,13 +883,7 @@ plus_assign:
     sp[-1].inl.d = sum_left(sp[-1].inl.d, sp->inl.d);
     if (!hot::assign_scalar(globals, stack, ctx->bounds, sp - 1)) {
         if (!store_element(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp - 1)) {
-            if constexpr (Hooks::borrow && !Hooks::collect) {
-                if (const int taken = store_into_borrowed(stack, ctx->bounds, ORVIK_CALL_DEPTH(),
-                                                          sp - 1, spare)) {
-                    sp -= taken + 1;
-                    ORVIK_NEXT();
-                }
-            }
+            ORVIK_STORE_INTO_BORROWED(sp - 1, 1);
             sp[-1].inl.d = saved;
             goto cold;
         }
@@ -897,13 +897,7 @@ minus_assign:
     sp[-1].inl.d -= sp->inl.d;
     if (!hot::assign_scalar(globals, stack, ctx->bounds, sp - 1)) {
         if (!store_element(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp - 1)) {
-            if constexpr (Hooks::borrow && !Hooks::collect) {
-                if (const int taken = store_into_borrowed(stack, ctx->bounds, ORVIK_CALL_DEPTH(),
-                                                          sp - 1, spare)) {
-                    sp -= taken + 1;
-                    ORVIK_NEXT();
-                }
-            }
+            ORVIK_STORE_INTO_BORROWED(sp - 1, 1);
             sp[-1].inl.d = saved;
             goto cold;
         }
@@ -918,13 +912,7 @@ plus_k_assign:
     sp->inl.d += e->a.d;
     if (!hot::assign_scalar(globals, stack, ctx->bounds, sp)) {
         if (!store_element(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp)) {
-            if constexpr (Hooks::borrow && !Hooks::collect) {
-                if (const int taken =
-                        store_into_borrowed(stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp, spare)) {
-                    sp -= taken;
-                    ORVIK_NEXT();
-                }
-            }
+            ORVIK_STORE_INTO_BORROWED(sp, 0);
             sp->inl.d = saved;
             goto cold;
         }
@@ -2112,6 +2100,7 @@ local_copy : {
 #undef ORVIK_DISPATCH
 #undef ORVIK_DISPATCH_CALLED
 #undef ORVIK_HANDLER_OF
+#undef ORVIK_STORE_INTO_BORROWED
 #undef ORVIK_FIRST_HANDLER
 #undef ORVIK_COUNTED_ENTER
 #undef ORVIK_WRITE_PENDING

@@ -66,6 +66,29 @@ class LoopInterrupt : public ExecuterTest {
         raiser.join();
         return r;
     }
+    // Line 1 of code: x = { 1, 2, 3, 4 } (x a global's record offset).
+    static void assign_one_to_four(Code& code, uint64_t x) {
+        code.line(1).operand(MAT + OP_TARGET, x);
+        code.u32(LET).u64(4).u64(1).u32(0).u32(0).u32(MAT).u32(0).u64(4);
+        code.f64(1).f64(2).f64(3).f64(4).u32(ASSIGN);
+    }
+    // What a loop of matrix statements run by run_counted_loop_interrupted
+    // (its result r) leaves: stopped, with per_pass added to global s by each
+    // whole pass (the passes its counter counts, or all but the last where
+    // the store of that pass saw the flag), and global m still a matrix;
+    // then the workspace made new.
+    void expect_stopped_after_whole_passes(int r, uint64_t s, double per_pass, uint64_t m) {
+        EXPECT_EQ(r, EXLOOP_INTERRUPTED);
+        ASSERT_NE(ctx_->for_table, nullptr);
+        const double c = ctx_->for_table[0].counter;
+        EXPECT_GT(c, 1e3);
+        const double sum = value_of(s).inl.d;
+        EXPECT_TRUE(sum == per_pass * c || sum == per_pass * (c - 1))
+            << sum << " after " << c << " passes";
+        EXPECT_EQ(type_code(&value_of(m)), uint32_t(MAT));
+        workspace_new(&ws_);
+        top_ = 0;
+    }
 };
 
 TEST_F(LoopInterrupt, AnEndlessDoLoopStops) {
@@ -244,24 +267,13 @@ TEST_F(LoopInterrupt, ALoopOfRangeSumsStopsBetweenPasses) {
         global_symbol_record(&ws_, int64_t(off))->kind = SCALAR;
     }
     Code code;
-    code.line(1).operand(MAT + OP_TARGET, x);
-    code.u32(LET).u64(4).u64(1).u32(0).u32(0).u32(MAT).u32(0).u64(4);
-    code.f64(1).f64(2).f64(3).f64(4).u32(ASSIGN);
+    assign_one_to_four(code, x);
     size_t init_slot = 0;
     const size_t body = endless_loop_head(code, &init_slot);
     code.line(2).operand(MAT + OP_TARGET, s).operand(MAT, s).operand(MAT + OP_INDEXED, x);
     code.operand(MAT, lo).operand(MAT, hi).u32(COLONOP).u32(RBRK).u32(SUMC).u32(PLUS);
     code.u32(ASSIGN);
-    const int r = run_counted_loop_interrupted(code, init_slot, body);
-    EXPECT_EQ(r, EXLOOP_INTERRUPTED);
-    ASSERT_NE(ctx_->for_table, nullptr);
-    const double c = ctx_->for_table[0].counter;
-    EXPECT_GT(c, 1e3);
-    const double sum = value_of(s).inl.d;
-    EXPECT_TRUE(sum == 9 * c || sum == 9 * (c - 1)) << sum << " after " << c << " passes";
-    EXPECT_EQ(type_code(&value_of(x)), uint32_t(MAT));
-    workspace_new(&ws_);
-    top_ = 0;
+    expect_stopped_after_whole_passes(run_counted_loop_interrupted(code, init_slot, body), s, 9, x);
 }
 
 // x = { 1, 2, 3, 4 }; for i (1, 1e15, 1); v = x * 2; s = s + sumc(v);
@@ -273,24 +285,14 @@ TEST_F(LoopInterrupt, ALoopOfAMatrixStatementStopsBetweenPasses) {
     set_error_hook([](const char*) {});
     const uint64_t s = zero_scalar_global("s"), x = global("x"), v = global("v");
     Code code;
-    code.line(1).operand(MAT + OP_TARGET, x);
-    code.u32(LET).u64(4).u64(1).u32(0).u32(0).u32(MAT).u32(0).u64(4);
-    code.f64(1).f64(2).f64(3).f64(4).u32(ASSIGN);
+    assign_one_to_four(code, x);
     size_t init_slot = 0;
     const size_t body = endless_loop_head(code, &init_slot);
     code.line(2).operand(MAT + OP_TARGET, v).operand(MAT, x).integer(2).u32(MULT).u32(ASSIGN);
     code.line(3).operand(MAT + OP_TARGET, s).operand(MAT, s).operand(MAT, v).u32(SUMC);
     code.u32(PLUS).u32(ASSIGN);
-    const int r = run_counted_loop_interrupted(code, init_slot, body);
-    EXPECT_EQ(r, EXLOOP_INTERRUPTED);
-    ASSERT_NE(ctx_->for_table, nullptr);
-    const double c = ctx_->for_table[0].counter;
-    EXPECT_GT(c, 1e3);
-    const double sum = value_of(s).inl.d;
-    EXPECT_TRUE(sum == 20 * c || sum == 20 * (c - 1)) << sum << " after " << c << " passes";
-    EXPECT_EQ(type_code(&value_of(v)), uint32_t(MAT));
-    workspace_new(&ws_);
-    top_ = 0;
+    expect_stopped_after_whole_passes(run_counted_loop_interrupted(code, init_slot, body), s, 20,
+                                      v);
 }
 
 } // namespace
