@@ -55,26 +55,25 @@ WordsRun run_entry_words(WordCall* words, const Block* d, const Entry* e, ValueD
 
 // The plain run left at pc, at a word of borrow_may_go_on: where the
 // borrowing runner goes on from there, the place it starts at, else null.
-// A call entry's first word, where borrow_call_fits holds; an entry that the
-// run left unrun at its first word (resume holds its block), where that word
-// is one that the borrowing runner calls in place (its cold way runs the
-// entry's words), from the entry's start (its markers are current already);
-// any entry that starts at a pc that the run reached past its entry's words
-// (resume holds none: a range's colon word took its bracket).
+// A call entry's start, where borrow_call_fits holds (the plain run leaves
+// such a call at its word, past the markers that come before it: the
+// borrowing runner starts at them, which sets the line and file that they
+// made current to the same values again); an entry that the run left unrun
+// at its first word (resume holds its block), where that word is one that
+// the borrowing runner calls in place (its cold way runs the entry's
+// words), from the entry's start as well; any entry that starts at a pc
+// that the run reached past its entry's words (resume holds none: a range's
+// colon word took its bracket).
 static const char* borrow_start(WorkspaceInfo* ws, const ExecContext* ctx,
                                 const ValueDescriptor* stack, const char* pc, const Resume& resume,
                                 const char* main_base, size_t main_length) {
     const uint32_t w = word_at(pc);
     if (w == PROC || w == FUN) {
-        if (borrow_call_fits(ws, ctx, stack, pc, resume)) return pc;
+        if (const char* const at = borrow_call_fits(ws, ctx, stack, pc, resume)) return at;
         if (resume.block) return nullptr;
     }
     if (!ctx->frame || ctx->bounds != &ctx->frame_bounds) return nullptr;
-    if (resume.block) {
-        const Block* const d = resume.block;
-        if (d->block != ctx->block || resume.generation != generation_now()) return nullptr;
-        return entry_start_of_word(d, pc);
-    }
+    if (resume.block) return resume.current(ctx) ? entry_start_of_word(resume.block, pc) : nullptr;
     const Block* const d = block_for(ctx, main_base, main_length);
     return d && d->entry_at(pc) ? pc : nullptr;
 }
@@ -89,23 +88,23 @@ const char* run_borrowing(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* 
                             resume);
 }
 
-// The run left at pc, a call entry's first word, with the entry unrun
-// (cold: the call states written, so that the context's frame is the
-// running one): true where one of the entry's arguments is one that
-// borrow_argument takes. Out of line: the executer loop tests the word at pc
-// first.
-bool borrow_call_fits(WorkspaceInfo* ws, const ExecContext* ctx, const ValueDescriptor* stack,
-                      const char* pc, const Resume& resume) {
+// The run left at pc, a call entry's start or its word (past the markers
+// that come before it), with the entry unrun (cold: the call states
+// written, so that the context's frame is the running one): the entry's
+// start where one of its arguments is one that borrow_argument takes.
+// Out of line: the executer loop tests the word at pc first.
+const char* borrow_call_fits(WorkspaceInfo* ws, const ExecContext* ctx,
+                             const ValueDescriptor* stack, const char* pc, const Resume& resume) {
+    if (!resume.current(ctx) || !ctx->frame) return nullptr;
     const Block* const d = resume.block;
-    if (!d || d->block != ctx->block || resume.generation != generation_now() || !ctx->frame)
-        return false;
-    const Entry* const e = d->entry_at(pc);
-    if (!e || e->op != E_CALL_ARGS || size_t(e->b.u) + e->aux > d->args.size()) return false;
+    const char* const start = entry_start_of_word(d, pc);
+    const Entry* const e = start ? d->entry_at(start) : nullptr;
+    if (!e || e->op != E_CALL_ARGS || size_t(e->b.u) + e->aux > d->args.size()) return nullptr;
     const hot::GlobalRecords globals = hot::global_records(ws);
     const ValueDescriptor* const locals = stack + ctx->frame->base;
     for (const ArgPush *p = d->args.data() + e->b.u, *end = p + e->aux; p < end; ++p)
-        if (borrowable(globals, locals, *p)) return true;
-    return false;
+        if (borrowable(globals, locals, *p)) return start;
+    return nullptr;
 }
 
 template const char* run<BorrowHooks>(WorkspaceInfo*, ExecContext*, ValueDescriptor*, const char*,

@@ -80,9 +80,11 @@ inline const char* entry_start_of_word(const Block* d, const char* pc) {
 }
 // Whether a run that left at pc (resume as it left it) left at a call entry
 // of which an argument is a variable that the borrowing runner passes by
-// borrow_argument: run_borrowing then goes on from there.
-bool borrow_call_fits(WorkspaceInfo* ws, const ExecContext* ctx, const ValueDescriptor* stack,
-                      const char* pc, const Resume& resume);
+// borrow_argument: the entry's start (pc, or its first marker's position
+// where pc is the word of an entry whose markers come before it), from
+// which run_borrowing then goes on; else null.
+const char* borrow_call_fits(WorkspaceInfo* ws, const ExecContext* ctx,
+                             const ValueDescriptor* stack, const char* pc, const Resume& resume);
 
 // The line and file markers from code position from up to end, made current
 // and handed to the hooks one by one, as the words' loop runs them. The

@@ -37,14 +37,10 @@ ORVIK_PROFILED_TEXT const char* run_profiled_borrowing(WorkspaceInfo* ws, ExecCo
                                                        const char* main_base, size_t main_length,
                                                        Resume& resume, bool check) {
     // (The profiled runner leaves a call entry whose markers come before it
-    // at its word, its markers run: the test is of the entry that starts
-    // at them.)
-    if (check) {
-        const char* const start = resume.block && resume.block->block == ctx->block
-                                      ? entry_start_of_word(resume.block, pc)
-                                      : nullptr;
-        if (!start || !borrow_call_fits(ws, ctx, stack, start, resume)) return pc;
-    }
+    // at its word, its markers run and handed to the hooks: the runner goes
+    // on from that word, borrow_call_fits testing the entry that starts at
+    // them.)
+    if (check && !borrow_call_fits(ws, ctx, stack, pc, resume)) return pc;
     return run<CollectorBorrowHooks>(ws, ctx, stack, pc, top_io, interrupt_seen, main_base,
                                      main_length, resume);
 }

@@ -2028,6 +2028,12 @@ struct WordsRun {
 struct Resume {
     const Block* block = nullptr;
     uint64_t generation = 0;
+    // Whether the run left in the block that ctx runs, with the cache
+    // dropping no block since: block's entries are then those of the code
+    // at the place it left.
+    bool current(const ExecContext* ctx) const {
+        return block && block->block == ctx->block && generation == generation_now();
+    }
 };
 
 
