@@ -1219,15 +1219,19 @@ inline const ValueDescriptor* borrowable(const hot::GlobalRecords& globals,
                                          const ValueDescriptor* locals, const ArgPush& p) {
     if (p.op != ARG_AS_IS) return nullptr;
     const ValueDescriptor* value;
-    if (p.kind == ARG_LOCAL)
+    if (p.kind == ARG_GLOBAL) {
+        if (!(value = globals.record_value(p.source))) return nullptr;
+    } else if (p.kind == ARG_LOCAL) {
         value = locals + p.source;
-    else if (p.kind != ARG_GLOBAL || !(value = globals.record_value(p.source)))
+    } else {
         return nullptr;
+    }
     const uint32_t code =
         value->type & (tw::TYPE_MASK | tw::REFERENCE | tw::TARGET | tw::DATAFRAME);
-    if ((code != MAT && code != STRING && code != STRARRAY) || value_owns_data(value) ||
-        value->rows == 0)
-        return nullptr;
+    // (A matrix first: the common one.)
+    if (code != MAT) [[unlikely]]
+        if (code != STRING && code != STRARRAY) return nullptr;
+    if (value_owns_data(value) || value->rows == 0) return nullptr;
     return value;
 }
 // (Not thread-local: a variable of its own there would move every other
@@ -1250,8 +1254,8 @@ inline std::atomic<uint64_t> borrowed_arguments{0};
 // runner): p borrowed, each after it made or borrowed, as
 // call_args_borrowed makes them, and the call counted once in
 // borrowed_arguments; false where one is neither (the slots may then hold
-// anything; nothing else has changed). Each variable is looked up once, in
-// line (borrowable's steps), and a loop variable's remainder by a whole
+// anything; nothing else has changed). Each variable is looked up once
+// (borrowable, in line), and a loop variable's remainder by a whole
 // constant with a constant added or taken (`i % 1000 + 1`), the common
 // index, is made in line as argument_rest makes it.
 [[gnu::noinline]] inline bool borrow_arguments(const hot::GlobalRecords& globals,
@@ -1259,20 +1263,8 @@ inline std::atomic<uint64_t> borrowed_arguments{0};
                                                const ValueDescriptor* locals, const ArgPush* p,
                                                const ArgPush* end, ValueDescriptor* arg) {
     for (;;) {
-        if (p->op != ARG_AS_IS) return false;
-        const ValueDescriptor* value;
-        if (p->kind == ARG_GLOBAL) {
-            if (!(value = globals.record_value(p->source))) return false;
-        } else if (p->kind == ARG_LOCAL) {
-            value = locals + p->source;
-        } else {
-            return false;
-        }
-        const uint32_t code =
-            value->type & (tw::TYPE_MASK | tw::REFERENCE | tw::TARGET | tw::DATAFRAME);
-        if ((code != MAT && code != STRING && code != STRARRAY) || value_owns_data(value) ||
-            value->rows == 0)
-            return false;
+        const ValueDescriptor* const value = borrowable(globals, locals, *p);
+        if (!value) return false;
         *arg = *value;
         for (;;) {
             if (++p == end) {
