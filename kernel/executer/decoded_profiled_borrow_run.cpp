@@ -38,9 +38,12 @@ ORVIK_PROFILED_TEXT const char* run_profiled_borrowing(WorkspaceInfo* ws, ExecCo
                                                        Resume& resume, bool check) {
     // (The profiled runner leaves a call entry whose markers come before it
     // at its word, its markers run and handed to the hooks: the runner goes
-    // on from that word, borrow_call_fits testing the entry that starts at
-    // them.)
-    if (check && !borrow_call_fits(ws, ctx, stack, pc, resume)) return pc;
+    // on from that word, the test is of the entry that starts at them.)
+    if (check) {
+        const char* const start =
+            resume.current(ctx) ? entry_start_of_word(resume.block, pc) : nullptr;
+        if (!start || !borrow_call_fits(ws, ctx, stack, start, resume)) return pc;
+    }
     return run<CollectorBorrowHooks>(ws, ctx, stack, pc, top_io, interrupt_seen, main_base,
                                      main_length, resume);
 }
