@@ -329,6 +329,7 @@ class Translator {
         out->texts = std::move(texts_);
         plan_guarded_leaf(out);
         plan_element_leaf(out);
+        plan_param_element_leaf(out);
         return out;
     }
 
@@ -1426,7 +1427,48 @@ class Translator {
             word_of(i + used + 1) != RBRK || !foldable(i, used + 2) ||
             (word_of(i + used + 2) != PROCRET && word_of(i + used + 2) != FRET))
             return;
-        out->element = {true, first.a.u, index};
+        out->element.planned = true;
+        out->element.record = first.a.u;
+        out->element.index = index;
+    }
+
+    // The block's ElementLeaf of a parameter (param): its first entry the
+    // reference of a local that begins the items of an element of one
+    // subscript, which an argument's push makes (no loop variable), then a
+    // constant by an operator or nothing, and the return, all folded one
+    // after another.
+    void plan_param_element_leaf(Block* out) const {
+        if (out->entries.empty()) return;
+        const Entry& first = out->entries[0];
+        if (first.op != E_OPERAND_WORD || first.b.u != LOCAL_REFERENCE || first.a.u < 1 ||
+            first.a.u > UINT32_MAX)
+            return;
+        const size_t at = size_t(first.word - b_);
+        size_t i = 0;
+        while (i < items_.size() && items_[i].at != at) ++i;
+        if (i == items_.size() || word_of(i) != LMAT + OP_INDEXED) return;
+        ArgPush index;
+        const size_t used = decode_argument(i, i + 1, &index);
+        if (!used || index.kind == ARG_ITERVAL || !foldable(i, used + 1) ||
+            word_of(i + used + 1) != RBRK || !foldable(i, used + 2))
+            return;
+        size_t j = i + used + 2;
+        uint8_t op = 0;
+        double k = 0;
+        if (is_constant(word_of(j))) {
+            if (!foldable(i, j + 1 - i)) return;
+            const int kind = arithmetic_kind(word_of(j + 1));
+            if (kind < 0 || !foldable(i, j + 2 - i)) return;
+            op = uint8_t(kind >= 2 ? 3 : kind + 1);
+            k = constant_of(j);
+            j += 2;
+        }
+        if (word_of(j) != PROCRET && word_of(j) != FRET) return;
+        ElementLeaf& l = out->element;
+        l.param = uint32_t(first.a.u);
+        l.param_op = op;
+        std::memcpy(&l.record, &k, sizeof k);
+        l.index = index;
     }
 
     // A call's frame (item i, PROC or FUN), the pushes of arguments that

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <vector>
 
@@ -640,10 +641,26 @@ struct GuardedLeaf {
 // and constants (`retp(keys[i % 100 + 1])`): the global's record offset (a
 // whole record's) and the subscript, for a call that reads a string array's
 // element without the callee's frame. planned: the body is so.
+// Or (param, the borrowing runner's) the return of an element of one of
+// the procedure's parameters by such a subscript, alone or with a constant
+// by an operator (`retp(x[i] * 2)`): the parameter's slot (from 1; 0 where
+// the body is not so), the operator (param_op: 0 none, else 1 plus, 2 minus,
+// 3 a product, of the constant on the right, whose bits record then holds:
+// param_constant), for a call given a real vector in a variable, which then
+// reads the element without the callee's frame. (One record for both: the
+// block keeps its size.)
 struct ElementLeaf {
     bool planned = false;
+    uint8_t param_op = 0;
+    uint32_t param = 0;
     uint64_t record = 0;
     ArgPush index{};
+
+    double param_constant() const {
+        double k;
+        std::memcpy(&k, &record, sizeof k);
+        return k;
+    }
 };
 
 // A decoded block: the entries and, per 4-byte word of the region, the
@@ -715,8 +732,8 @@ struct Block {
     uint32_t profiled_markers = 0;
     uint32_t lines_set = 0;
     bool counted_called = false;
-    // The return of a global's element that the block's body is, if it is
-    // one (ElementLeaf).
+    // The return of a global's or a parameter's element that the block's
+    // body is, if it is one (ElementLeaf).
     ElementLeaf element;
 
     const Entry* entry_at(const char* pc) const {

@@ -1447,8 +1447,18 @@ static_assert(sizeof(ReturnShape) == 8);
 // types) are accepted by the procedure (FITS), and its body is also a
 // leaf_body for them (FITS_LEAF), and of two arguments with a plan
 // (EntrySite::pair_plain, FITS_LEAF_PAIR), or its body is the return of a
-// global's element (ElementLeaf) for them (FITS_ELEMENT_LEAF), or not (0).
-enum Fit : uint8_t { FITS_NOT, FITS, FITS_LEAF, FITS_LEAF_PAIR, FITS_ELEMENT_LEAF };
+// global's element (ElementLeaf) for them (FITS_ELEMENT_LEAF), or of a
+// parameter's element given a variable (ElementLeaf::param, the borrowing
+// runner's: FITS_PARAM_ELEMENT_LEAF; the other runners call it as FITS), or
+// not (0).
+enum Fit : uint8_t {
+    FITS_NOT,
+    FITS,
+    FITS_LEAF,
+    FITS_LEAF_PAIR,
+    FITS_ELEMENT_LEAF,
+    FITS_PARAM_ELEMENT_LEAF
+};
 struct alignas(ENTRY_SITE_BYTES) EntrySite : CallSite {
     const Entry* entry = nullptr;
     Fit fits = FITS_NOT;
@@ -1784,13 +1794,91 @@ inline bool element_leaf_fits(const EntrySite& c, int n) {
            (l.index.kind != ARG_LOCAL || (l.index.source >= 1 && l.index.source <= uint32_t(n)));
 }
 
+// Whether site c's procedure (its callee and first known) is the return of
+// a parameter's element (ElementLeaf::param) when called by entry e of block
+// caller: one result, no other locals, no extra arguments and no declared
+// types, the subscript reading other parameters, and the matrix parameter's
+// argument a variable as it is (the only one that the call may borrow).
+inline bool param_element_leaf_fits(const EntrySite& c, const Block* caller, const Entry* e) {
+    const ElementLeaf& l = c.callee->element;
+    const uint32_t n = e->aux;
+    if (!l.param || c.first != c.callee->entries.data() || c.results != 1 || c.target.locals ||
+        c.target.extra_ok || c.target.typed || n != uint32_t(c.target.args) || l.param > n ||
+        (l.index.kind == ARG_LOCAL &&
+         (l.index.source < 1 || l.index.source > n || l.index.source == l.param)))
+        return false;
+    const ArgPush& m = caller->args[e->b.u + l.param - 1];
+    return (m.kind == ARG_GLOBAL || m.kind == ARG_LOCAL) && m.op == ARG_AS_IS;
+}
+
+// The call of site c's parameter-element leaf by call entry e (its
+// arguments p, made from the running frame's locals): where the matrix
+// parameter's argument is a variable that holds a real vector and the
+// subscript made of the other arguments is a whole position within it, the
+// element (with the body's operator and constant) pushed in sp[1] as a
+// scalar, the argument counted as borrowed (borrowed_arguments: the loop
+// stays with the borrowing runner, as the call with a frame keeps it) and
+// the markers left as the call and return would leave them
+// (leaf_call_left), true. Else false with nothing changed that the words
+// read: a matrix, a complex, sparse or string value, a fraction, a missing
+// value or a position out of range take the call with its frame, whose
+// words then give any error at the callee's line. (Out of the runner, as
+// element_leaf_call.)
+[[gnu::noinline]] inline bool
+param_element_leaf_call(const hot::GlobalRecords& globals, ExecContext* ctx, ValueDescriptor* stack,
+                        const ValueDescriptor* locals, const ArgPush* p, const Entry* e,
+                        const EntrySite& c, ValueDescriptor* sp, const ValueDescriptor* full) {
+    const uint32_t n = e->aux;
+    if (sp + n + 2 >= full) return false;
+    const ElementLeaf& l = c.callee->element;
+    const ValueDescriptor* const var = borrowable(globals, locals, p[l.param - 1]);
+    if (!var || !real_elements(var) || (var->rows != 1 && var->cols != 1)) return false;
+    // The subscript's parameter (0 for a subscript of a constant or a
+    // global), whose argument's value is made in a register; every other
+    // argument is made in its slot as its push makes it, so that one the
+    // push refuses takes the call's words.
+    const uint32_t from = l.index.kind == ARG_LOCAL ? l.index.source : 0;
+    for (uint32_t k = 1; k <= n; ++k)
+        if (k != l.param && k != from &&
+            !make_argument(globals, ctx, stack, locals, p[k - 1], sp + k))
+            return false;
+    uint32_t type;
+    double x;
+    if (from) {
+        if (!argument_value(globals, ctx, stack, locals, p[from - 1], sp + from, type, x) ||
+            type != tw::SCALAR_WORD ||
+            (l.index.op != ARG_AS_IS && !argument_operator(l.index, stack, sp + n + 1, x)))
+            return false;
+    } else if (!argument_value(globals, ctx, stack, sp, l.index, sp + n + 1, type, x) ||
+               type != tw::SCALAR_WORD) {
+        return false;
+    }
+    const int64_t at = position_of(x);
+    if (at < 1 || double(at) != x || uint64_t(at) > uint64_t(var->rows * var->cols)) return false;
+    double z = static_cast<const double*>(var->data)[at - 1];
+    if (l.param_op == 1)
+        z += l.param_constant();
+    else if (l.param_op == 2)
+        z -= l.param_constant();
+    else if (l.param_op == 3)
+        z *= l.param_constant();
+    store_scalar(sp + 1, z);
+    borrowed_arguments.store(borrowed_arguments.load(std::memory_order_relaxed) + 1,
+                             std::memory_order_relaxed);
+    leaf_call_left(ctx, e, c.first);
+    return true;
+}
+
 // Site c's leaf plan (FITS_LEAF, FITS_LEAF_PAIR, FITS_ELEMENT_LEAF) once its
 // callee and first are known, for its call entry e of block caller, as
 // call_args' first call makes it (the borrowing runner's first call of a
 // site: call_args_borrowed). Out of line: a site's first call makes it.
 [[gnu::noinline]] inline void plan_entry_leaf(EntrySite& c, const Block* caller, const Entry* e) {
     if (!leaf_body(c.first, c.callee, e->aux, c.target, c.results)) {
-        if (element_leaf_fits(c, e->aux)) c.fits = FITS_ELEMENT_LEAF;
+        if (element_leaf_fits(c, e->aux))
+            c.fits = FITS_ELEMENT_LEAF;
+        else if (param_element_leaf_fits(c, caller, e))
+            c.fits = FITS_PARAM_ELEMENT_LEAF;
         return;
     }
     c.fits = FITS_LEAF;
