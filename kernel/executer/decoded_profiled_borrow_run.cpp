@@ -1,7 +1,9 @@
 // The profiled form of the borrowing runner: the profiled runner (the
 // collector build's hooks and records) that also makes the calls whose
 // arguments are variables holding a matrix, a string or a string array
-// (call_args_borrowed). A translation unit of its own, the engine's last,
+// (call_args_borrowed), and runs in place, with the collector loop's hooks,
+// the words of the statements on them whose entries' forms do not apply
+// (profiled_entry_words). A translation unit of its own, the engine's last,
 // so that the runners of exloop.cpp keep their code and their places; the
 // collector build's executer loop switches to it where the profiled runner
 // left at such a call (borrow_call_fits), as the plain loop switches to
@@ -37,9 +39,10 @@ namespace decoded {
 // enters it before the word and leaves it before the next one, so that the
 // profile counts and times the same calls. None of these words is a marker,
 // a loop value, a call or a return: the loop gives them no other hook.
-static WordsRun run_profiled_words(WordCall* words, const Block* d, const Entry* e,
-                                   ValueDescriptor* stack, int top, const ValueDescriptor* full,
-                                   ReturnShape* running) {
+ORVIK_PROFILED_TEXT static WordsRun run_profiled_words(WordCall* words, const Block* d,
+                                                       const Entry* e, ValueDescriptor* stack,
+                                                       int top, const ValueDescriptor* full,
+                                                       ReturnShape* running) {
     const char* pc = e->word;
     for (;;) {
         const uint32_t w = word_at(pc);
