@@ -955,4 +955,27 @@ profiled_guarded_call(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way, con
         reinterpret_cast<const char*>(c.target.block) + COMPILED_PROCEDURE_CODE, args, handlers);
 }
 
+// The profiled borrowing runner's way at entry e of block d that it left
+// unrun at its first word (the call states written, the entry's markers
+// current, its way ended as at a leave, the stack top at top): its words run
+// in place through the executer loop's in_place_words (none after a loop
+// jump that saw an interrupt), as the borrowing runner's run_entry_words
+// runs them, each with the hooks that the profiled executer loop gives it,
+// and the run on at the entry after them (entry), which the runner's
+// dispatch then enters as one flowed to (way.last the entry before it); or
+// the run leaves at pc (entry null), or at the entry's word (pc null: no
+// word run) (decoded_profiled_borrow_run.cpp). running: the running call's
+// return shape, which a store makes one that looks at its frame (null at
+// the run's outermost level).
+struct ProfiledWords {
+    const Entry* entry;
+    const char* pc;
+    int top;
+};
+[[gnu::noinline]] ProfiledWords profiled_entry_words(bool interrupt_seen, const Block* d,
+                                                     const Entry* e, ProfiledWay& way,
+                                                     ValueDescriptor* stack, int top,
+                                                     const ValueDescriptor* full,
+                                                     ReturnShape* running);
+
 } // namespace decoded

@@ -2157,6 +2157,26 @@ cold:
             }
         }
     }
+    if constexpr (Hooks::collect && Hooks::borrow) {
+        // The same in the profiled borrowing runner, each word with the hooks
+        // that the executer loop gives it (profiled_entry_words, out of
+        // line), and on at the entry after them, entered as the one after
+        // its entry before (through line's ORVIK_NEXT, the macros being
+        // undefined here). Not after a loop's jump that found an interrupt:
+        // the executer loop stops the run there.
+        const ProfiledWords run =
+            profiled_entry_words(interrupt_seen, d, e, way, stack, int(sp - stack), full,
+                                 returns_depth > 0 ? &returns[returns_depth - 1].shape : nullptr);
+        if (run.pc) {
+            synced = returns_depth;
+            pushed = nullptr;
+            sp = stack + run.top;
+            pc = run.pc;
+            if (!run.entry) goto leave_at_pc;
+            e = run.entry - 1;
+            goto line;
+        }
+    }
     top_io = int(sp - stack);
     resume = {d, generation_now()};
     std::free(spare.block);

@@ -321,7 +321,10 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
     in_place.state = {ws,   ctx,     stack,       hash,      pc,        top,     0,
                       info, program, code_length, workspace, code_base, &threads};
     decoded::WordCall* const outer_words = decoded::in_place_words;
-    if constexpr (!Alt && !Collect) decoded::in_place_words = &in_place;
+    // (The profiled runner leaves for every such word, so that this loop's
+    // hooks time it; the profiled borrowing runner calls them in place with
+    // those hooks.)
+    if constexpr (!Alt) decoded::in_place_words = &in_place;
     if (use_decoded) decoded::run_begins(ctx->run_depth == 1);
     for (;;) {
         if constexpr (Collect)

@@ -1524,6 +1524,126 @@ class Profrun(unittest.TestCase):
         self.assertEqual(dict(counts[1])["el"], 5)
         self.assertEqual((hits[2], hits[7]), (5, 5))
 
+    # Range reads of a vector that a recursion passes on: a leaf stores one
+    # into a local and sums another, an inner call takes the floor of its
+    # midpoint; a loop in a second procedure reads ranges at its loop
+    # variable. Passes: the main loop's count, for the runs at two counts.
+    @staticmethod
+    def range_program(passes):
+        return (
+            "proc (1) = rsum(x, lo, hi);\n"                                 # 1
+            "    local m, piece;\n"                                          # 2
+            "    if hi - lo < 4;\n"                                          # 3
+            "        piece = x[lo:hi];\n"                                    # 4
+            "        retp(sumc(piece) + sumc(x[lo:hi]));\n"                  # 5
+            "    endif;\n"                                                   # 6
+            "    m = floor((lo + hi) / 2);\n"                                # 7
+            "    retp(rsum(x, lo, m) + rsum(x, m + 1, hi));\n"               # 8
+            "endp;\n"                                                        # 9
+            "proc (1) = pairs(x, n);\n"                                      # 10
+            "    local i, t;\n"                                              # 11
+            "    t = 0;\n"                                                   # 12
+            "    for i (1, n - 1, 2);\n"                                     # 13
+            "        t = t + sumc(x[i:i + 1]) * rows(x[i:i + 1]);\n"         # 14
+            "    endfor;\n"                                                  # 15
+            "    retp(t);\n"                                                 # 16
+            "endp;\n"                                                        # 17
+            "x = seqa(1, 1, 40);\n"                                          # 18
+            "s = 0;\n"                                                       # 19
+            "for r (1, %d, 1);\n" % passes +                                 # 20
+            "    s = s + rsum(x, 1, 40) + pairs(x, 40);\n"                   # 21
+            "endfor;\n"                                                      # 22
+            "print s;\n")                                                    # 23
+
+    def leaves(self, source):
+        """The decoded runner's leaves of source under profrun by word
+        (ORVIK_DECODED_LEAVES), and the run's output."""
+        with open(self.path("leaves.ov"), "w") as f:
+            f.write(source)
+        env = executer_env(None)
+        env["ORVIK_DECODED_LEAVES"] = "1"
+        r = subprocess.run([PROFRUN, "-profile-json", "only.json", "-b", "leaves.ov"],
+                           cwd=self.dir, capture_output=True, text=True, timeout=60,
+                           stdin=subprocess.DEVNULL, env=env)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        report = r.stderr[r.stderr.index("decoded leaves "):].splitlines()
+        return {w: int(n) for w, n in (l.split() for l in report[1:])}, r.stdout
+
+    def test_range_reads_of_a_borrowed_vector_profile_as_the_words_do_on_the_runner(self):
+        # rsum over 40 elements: 31 calls, 16 of them leaves (two sumc each),
+        # 15 inner ones (a floor each); pairs: 20 passes, each one sumc and
+        # one rows of x[i:i + 1] = {i, i + 1}, and four reads of i. Each
+        # pass of the main loop adds 2 * 820 and 2 * (3 + 7 + ... + 79).
+        profiles, counts, hits = self.agreeing_counts(self.range_program(3),
+                                                      r"\b9840\.0+\b")
+        self.agreeing_records()
+        self.assertEqual(dict(counts[1]), {"rsum": 93, "pairs": 3, "sumc": 156, "rows": 60,
+                                           "floor": 45, "seqa": 1, "vfor": 240})
+        edges = {(caller, callee): calls for caller, callee, calls in counts[2]}
+        for edge, calls in {("rsum", "sumc"): 96, ("pairs", "sumc"): 60, ("rsum", "floor"): 45,
+                            ("pairs", "rows"): 60, ("pairs", "vfor"): 240,
+                            ("rsum", "rsum"): 90}.items():
+            self.assertEqual(edges.get(edge), calls, edge)
+        self.assertEqual({line: hits.get(line) for line in (3, 4, 5, 7, 8, 13, 14)},
+                         {3: 93, 4: 48, 5: 48, 7: 45, 8: 45, 13: 63, 14: 60})
+        # The whole JSON profile, times aside, is the words' one (the first
+        # and the third of four_profiles are the JSON-only runs).
+        masked = [mask_json(json.dumps(p, indent=1), self.dir) for p in profiles]
+        self.assertEqual(masked[0], masked[2])
+        # And the runner runs these words in place: no leave grows with the
+        # passes, but the start of pairs' loop, a statement that the words
+        # run at each call.
+        few, out = self.leaves(self.range_program(3))
+        many, out_many = self.leaves(self.range_program(12))
+        self.assertRegex(out, r"\b9840\.0+\b")
+        self.assertRegex(out_many, r"\b39360\.0+\b")
+        self.assertEqual(many.pop("ITERINIT"), 12)
+        self.assertEqual(few.pop("ITERINIT"), 3)
+        self.assertEqual(many, few)
+
+    def test_an_index_out_of_range_in_a_range_read_of_a_borrowed_vector(self):
+        # The third pass's rsum over 1 ... 41 reads x[40:41] of a 40-vector
+        # in a leaf five calls deep: the same error, line and traceback as
+        # the words', and the failed run's profile is theirs.
+        source = ("proc (1) = rsum(x, lo, hi);\n"                   # 1
+                  "    local m;\n"                                  # 2
+                  "    if hi - lo < 4;\n"                           # 3
+                  "        retp(sumc(x[lo:hi]));\n"                 # 4
+                  "    endif;\n"                                    # 5
+                  "    m = floor((lo + hi) / 2);\n"                 # 6
+                  "    retp(rsum(x, lo, m) + rsum(x, m + 1, hi));\n"  # 7
+                  "endp;\n"                                         # 8
+                  "x = seqa(1, 1, 40);\n"                           # 9
+                  "s = 0;\n"                                        # 10
+                  "for r (1, 3, 1);\n"                              # 11
+                  "    s = s + rsum(x, 1, 38 + r);\n"               # 12
+                  "endfor;\n"                                       # 13
+                  "print \"not reached\";\n")                       # 14
+        _, counts, hits = self.agreeing_counts(source)
+        self.agreeing_records()
+        outputs = []
+        for decoded in (None, "0"):
+            self.clear_profiles()
+            r = subprocess.run([PROFRUN, "-profile-json", "only.json", "-b", "loops.ov"],
+                               cwd=self.dir, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                               text=True, timeout=60, stdin=subprocess.DEVNULL,
+                               env=executer_env(decoded))
+            outputs.append(r.stdout[r.stdout.index("error G"):])
+        self.assertEqual(outputs[0], outputs[1])
+        self.assertIn("error G0058 : Index out of range\n"
+                      "\t%s, line 4\n"
+                      "Currently active call:\n"
+                      "\t%s, Line 4 in rsum\n"
+                      "Traceback:\n" % (self.path("loops.ov"), self.path("loops.ov")),
+                      outputs[0])
+        self.assertEqual(outputs[0].count(", Line 7 in rsum\n"), 4)
+        self.assertIn(", Line 12 in  <main>\n", outputs[0])
+        # Two whole passes (over 39 elements 29 calls, 15 of them leaves;
+        # over 40, 31 and 16) and the third up to the leaf past the end, its
+        # 31st call and 16th leaf.
+        self.assertEqual(dict(counts[1])["rsum"], 91)
+        self.assertEqual(hits[4], 47)
+
     def test_a_callee_given_a_matrix_redefined_between_calls_profiles_as_the_words_do(self):
         # A nested run redefines the procedure, with a local of its own,
         # between two of the loop's calls: the calls after it run the new
