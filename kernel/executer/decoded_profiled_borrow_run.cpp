@@ -43,44 +43,21 @@ ORVIK_PROFILED_TEXT static WordsRun run_profiled_words(WordCall* words, const Bl
                                                        const Entry* e, ValueDescriptor* stack,
                                                        int top, const ValueDescriptor* full,
                                                        ReturnShape* running) {
-    const char* pc = e->word;
-    for (;;) {
-        const uint32_t w = word_at(pc);
-        if (w == MAT + OP_TARGET || w == LMAT + OP_TARGET) {
-            // A variable's target, pushed as its own word pushes it.
-            if (stack + top >= full) break;
-            pc += 4;
-            hot::put_operand_word(stack + ++top, pc,
-                                  tw::NOT_OWNED | tw::TARGET | (w == MAT + OP_TARGET ? MAT : LMAT));
-        } else if (inline_word(w)) {
-            // A store of a matrix or a string into a local makes the frame
-            // hold a block: the running call's return then looks at the
-            // frame (and frees it) as the general return does.
-            if (w == ASSIGN && running)
-                *running = ReturnShape(running->results, false, false, running->kept_loops);
+    return entry_words_in_place(
+        d, e, stack, top, full, running, [words](uint32_t w, const char*& pc, int sp_top) {
             const char* const intrinsic =
                 may_count_as_intrinsic(w) && profiler_records(PROFILE_INTRINSICS)
                     ? opcode_intrinsic_name(w)
                     : nullptr;
             if (intrinsic) profiler_builtin_enter(intrinsic);
-            pc += 4;
-            const int r = words->run(words, w, pc, top);
+            const int r = words->run(words, w, pc, sp_top);
             if (intrinsic) profiler_builtin_leave();
             if (r < 0) {
                 words->failed = r;
                 words->word = w;
-                return {pc, top, WORDS_FAILED};
             }
-            top = r;
-        } else {
-            break;
-        }
-        if (pc == e->next)
-            return {pc, top,
-                    e + 1 == d->entries.data() + d->entries.size() ? WORDS_LEFT : WORDS_NEXT};
-        if (pc > e->next) return {pc, top, WORDS_PAST};
-    }
-    return {pc, top, pc == e->word ? WORDS_UNRUN : WORDS_LEFT};
+            return r;
+        });
 }
 
 // The entry after the words is the one that follows them, or where a

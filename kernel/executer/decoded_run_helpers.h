@@ -2104,6 +2104,44 @@ struct WordsRun {
 [[gnu::noinline]] WordsRun run_entry_words(WordCall* words, const Block* d, const Entry* e,
                                            ValueDescriptor* stack, int top,
                                            const ValueDescriptor* full, ReturnShape* running);
+// run_entry_words' steps, each word's handler called as word(w, pc, top)
+// (which returns the handler's result): the plain borrowing runner's calls
+// the handler alone, the profiled one's times a word that counts as an
+// intrinsic around it (profiled_entry_words).
+template <class Word>
+[[gnu::always_inline]] inline WordsRun entry_words_in_place(const Block* d, const Entry* e,
+                                                            ValueDescriptor* stack, int top,
+                                                            const ValueDescriptor* full,
+                                                            ReturnShape* running, Word&& word) {
+    const char* pc = e->word;
+    for (;;) {
+        const uint32_t w = word_at(pc);
+        if (w == MAT + OP_TARGET || w == LMAT + OP_TARGET) {
+            // A variable's target, pushed as its own word pushes it.
+            if (stack + top >= full) break;
+            pc += 4;
+            hot::put_operand_word(stack + ++top, pc,
+                                  tw::NOT_OWNED | tw::TARGET | (w == MAT + OP_TARGET ? MAT : LMAT));
+        } else if (inline_word(w)) {
+            // A store of a matrix or a string into a local makes the frame
+            // hold a block: the running call's return then looks at the
+            // frame (and frees it) as the general return does.
+            if (w == ASSIGN && running)
+                *running = ReturnShape(running->results, false, false, running->kept_loops);
+            pc += 4;
+            const int r = word(w, pc, top);
+            if (r < 0) return {pc, top, WORDS_FAILED};
+            top = r;
+        } else {
+            break;
+        }
+        if (pc == e->next)
+            return {pc, top,
+                    e + 1 == d->entries.data() + d->entries.size() ? WORDS_LEFT : WORDS_NEXT};
+        if (pc > e->next) return {pc, top, WORDS_PAST};
+    }
+    return {pc, top, pc == e->word ? WORDS_UNRUN : WORDS_LEFT};
+}
 
 struct Resume {
     const Block* block = nullptr;
