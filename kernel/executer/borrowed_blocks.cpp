@@ -176,6 +176,7 @@ thread_local std::vector<GlobalSymbolRecord*> t_lent;
 void unmark(std::size_t k) {
     GlobalSymbolRecord* rec = t_lent[k];
     t_lent.erase(t_lent.begin() + std::ptrdiff_t(k));
+    if (last_lent_global == rec) last_lent_global = nullptr;
     __atomic_fetch_sub(&rec->lent, 1, __ATOMIC_RELAXED);
     g_lent_globals.fetch_sub(1, std::memory_order_relaxed);
 }
@@ -199,6 +200,7 @@ uint64_t lent_globals() {
 }
 
 void lend_global(GlobalSymbolRecord* rec) {
+    last_lent_global = rec;
     for (const GlobalSymbolRecord* r : t_lent)
         if (r == rec) return;
     t_lent.push_back(rec);
@@ -212,6 +214,8 @@ void lend_argument_globals(WorkspaceInfo* ws, const ValueDescriptor* first,
     if (!g || !g->records) return;
     for (const ValueDescriptor* v = first; v <= last; ++v) {
         if (!lendable(v)) continue;
+        const GlobalSymbolRecord* again = last_lent_global;
+        if (again && again->value.data == v->data) continue;
         // The slot keeps no record of the variable it was pushed from: the
         // record is the one whose value holds the block.
         for (uint32_t i = 1; i < g->count; ++i) {

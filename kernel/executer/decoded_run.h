@@ -681,14 +681,16 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
     } while (0)
 // A loop's jump back to entry to in a borrowing run: where the pass since
 // the last one neither went on where the plain runner would have left nor
-// borrowed an argument, the run leaves at the loop's head (the start of its
-// markers), so that the plain runner goes on with the loop.
+// borrowed an argument, and no global is lent to a running procedure's
+// argument (whose element stores only this runner leaves to the words), the
+// run leaves at the loop's head (the start of its markers), so that the
+// plain runner goes on with the loop.
 #define ORVIK_LOOP_BACK(to)                                                                        \
     do {                                                                                           \
         if constexpr (Hooks::borrow && !Hooks::collect) {                                          \
             const uint64_t borrowed_now = borrowed_arguments.load(std::memory_order_relaxed);      \
             if (!went_on && borrowed_now == borrowed_then &&                                       \
-                size_t((to)-base) < d->marker_at.size()) [[unlikely]] {                            \
+                size_t((to)-base) < d->marker_at.size() && !lent_globals()) [[unlikely]] {         \
                 e = (to);                                                                          \
                 if (synced < returns_depth)                                                        \
                     write_pending(ctx, returns, synced, returns_depth, running, d);                \

@@ -1259,7 +1259,7 @@ inline std::atomic<uint64_t> borrowed_arguments{0};
     *slot = *value;
     // A global's matrix lent to the callee: its element stores leave the
     // parameter its value.
-    if (p.kind == ARG_GLOBAL && type_code(value) == MAT) lend_global(globals.record(p.source));
+    if (p.kind == ARG_GLOBAL && type_code(value) == MAT) lend_global_again(globals.record(p.source));
     borrowed_arguments.store(borrowed_arguments.load(std::memory_order_relaxed) + 1,
                              std::memory_order_relaxed);
     return true;
@@ -1294,7 +1294,7 @@ inline std::atomic<uint64_t> borrowed_arguments{0};
             value->rows == 0)
             return false;
         *arg = *value;
-        if (p->kind == ARG_GLOBAL && code == MAT) lend_global(globals.record(p->source));
+        if (p->kind == ARG_GLOBAL && code == MAT) lend_global_again(globals.record(p->source));
         for (;;) {
             if (++p == end) {
                 borrowed_arguments.store(borrowed_arguments.load(std::memory_order_relaxed) + 1,

@@ -274,6 +274,26 @@ int run_inline_word(decoded::WordCall* call, uint32_t word, const char*& pc, int
     return borrowed || lent_globals();
 }
 
+// The borrowing runners dispatch through the handler table that the plain
+// runner registers at its first run: where a borrowing run comes first (a
+// global lent by the words' call before any decoded run), a plain run
+// without code registers it.
+[[gnu::noinline]] void register_plain_handlers(WorkspaceInfo* ws, ExecContext* ctx,
+                                               ValueDescriptor* stack, int top,
+                                               bool& interrupt_seen, const char* code_base,
+                                               uint32_t code_length, decoded::Resume& resume) {
+    decoded::run(ws, ctx, stack, nullptr, top, interrupt_seen, code_base, code_length, resume);
+}
+[[gnu::always_inline]] inline void ready_borrowing(WorkspaceInfo* ws, ExecContext* ctx,
+                                                   ValueDescriptor* stack, int top,
+                                                   bool& interrupt_seen, const char* code_base,
+                                                   uint32_t code_length,
+                                                   decoded::Resume& resume) {
+    if (!decoded::handler_table.load(std::memory_order_relaxed)) [[unlikely]]
+        register_plain_handlers(ws, ctx, stack, top, interrupt_seen, code_base, code_length,
+                                resume);
+}
+
 // The loop of every executer variant: Alt the alternate executer, Collect
 // the collector build's records and hooks. The plain loop (both false) is
 // the instantiation that if constexpr leaves untouched.
@@ -368,6 +388,8 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
                     } else {
                         const uint64_t borrowed =
                             decoded::borrowed_arguments.load(std::memory_order_relaxed);
+                        ready_borrowing(ws, ctx, stack, top, interrupt_seen, code_base,
+                                        code_length, resume);
                         pc =
                             decoded::run_profiled_borrowing(ws, ctx, stack, pc, top, interrupt_seen,
                                                             code_base, code_length, resume, false);
@@ -402,6 +424,8 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
                 } else {
                     const uint64_t borrowed =
                         decoded::borrowed_arguments.load(std::memory_order_relaxed);
+                    ready_borrowing(ws, ctx, stack, top, interrupt_seen, code_base, code_length,
+                                    resume);
                     pc = decoded::run_borrowing(ws, ctx, stack, pc, top, interrupt_seen, code_base,
                                                 code_length, resume, false);
                     borrowing = borrows_on(

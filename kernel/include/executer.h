@@ -162,6 +162,14 @@ struct GlobalSymbolRecord;
 uint64_t lent_globals();
 // This thread's mark on rec, once.
 void lend_global(GlobalSymbolRecord* rec);
+// The record that this thread marked last and still marks, for the calls
+// that lend one global again and again: they skip the look at the thread's
+// list.
+inline constinit thread_local GlobalSymbolRecord* last_lent_global = nullptr;
+[[gnu::always_inline]] inline void lend_global_again(GlobalSymbolRecord* rec) {
+    if (rec != last_lent_global) [[unlikely]]
+        lend_global(rec);
+}
 // The words' call: a mark on the global whose block each of the arguments
 // first ... last borrows (a matrix, an N-d array or a sparse matrix).
 void lend_argument_globals(WorkspaceInfo* ws, const ValueDescriptor* first,
