@@ -241,6 +241,7 @@ int build_file(WorkspaceInfo_struct* ws, Writer& w, const char* code, uint32_t c
     for (GlobalSymbolRecord& r : records) {
         // A mark of a running call's argument is the run's, not the file's.
         r.lent = 0;
+        r.lender = 0;
         ValueDescriptor& v = r.value;
         uint32_t offset = 0;
         const uint32_t type = type_code(&v);
@@ -561,6 +562,7 @@ int parse(const Span& f, const LoadRules& rules, Loaded& L) {
         offsets[i] = uint64_t(uintptr_t(L.records[i].value.data));
         L.records[i].value.data = nullptr;
         L.records[i].lent = 0;
+        L.records[i].lender = 0;
     }
 
     if (h.code_size > 0) {

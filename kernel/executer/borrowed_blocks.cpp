@@ -167,24 +167,33 @@ bool unshare_borrowed_structure(WorkspaceInfo* ws, const ExecContext* ctx, Value
 
 namespace {
 
-// The marks of all threads, and the records that this thread has marked.
+// The marks of all threads, and the records that this thread has marked
+// (each with the tag of the context that marked it last), in the order of
+// their marks: a run drops those made since it began (drop_lent_since).
+struct LentRecord {
+    GlobalSymbolRecord* rec;
+    uint32_t tag;
+};
 std::atomic<uint64_t> g_lent_globals{0};
-thread_local std::vector<GlobalSymbolRecord*> t_lent;
+thread_local std::vector<LentRecord> t_lent;
+// The record whose block this thread's words' call lent last, while marked.
+thread_local GlobalSymbolRecord* t_last_lent = nullptr;
 
-// (In the order of their marks: a run drops those made since it began,
-// drop_lent_since.)
 void unmark(std::size_t k) {
-    GlobalSymbolRecord* rec = t_lent[k];
+    const LentRecord m = t_lent[k];
     t_lent.erase(t_lent.begin() + std::ptrdiff_t(k));
-    if (last_lent_global == rec) last_lent_global = nullptr;
-    __atomic_fetch_sub(&rec->lent, 1, __ATOMIC_RELAXED);
+    uint32_t tag = m.tag;
+    __atomic_compare_exchange_n(&m.rec->lender, &tag, 0u, false, __ATOMIC_RELAXED,
+                                __ATOMIC_RELAXED);
+    if (t_last_lent == m.rec) t_last_lent = nullptr;
+    __atomic_fetch_sub(&m.rec->lent, 1, __ATOMIC_RELAXED);
     g_lent_globals.fetch_sub(1, std::memory_order_relaxed);
 }
 
 // This thread's mark on rec goes, if it has one.
 void unlend(GlobalSymbolRecord* rec) {
     for (std::size_t k = 0; k < t_lent.size(); ++k)
-        if (t_lent[k] == rec) return unmark(k);
+        if (t_lent[k].rec == rec) return unmark(k);
 }
 
 bool lendable(const ValueDescriptor* v) {
@@ -199,29 +208,36 @@ uint64_t lent_globals() {
     return g_lent_globals.load(std::memory_order_relaxed);
 }
 
-void lend_global(GlobalSymbolRecord* rec) {
-    last_lent_global = rec;
-    for (const GlobalSymbolRecord* r : t_lent)
-        if (r == rec) return;
-    t_lent.push_back(rec);
+void lend_global(GlobalSymbolRecord* rec, uint32_t tag) {
+    __atomic_store_n(&rec->lender, tag, __ATOMIC_RELAXED);
+    for (LentRecord& m : t_lent)
+        if (m.rec == rec) {
+            m.tag = tag;
+            return;
+        }
+    t_lent.push_back({rec, tag});
     __atomic_fetch_add(&rec->lent, 1, __ATOMIC_RELAXED);
     g_lent_globals.fetch_add(1, std::memory_order_relaxed);
 }
 
-void lend_argument_globals(WorkspaceInfo* ws, const ValueDescriptor* first,
+void lend_argument_globals(WorkspaceInfo* ws, const ExecContext* ctx, const ValueDescriptor* first,
                            const ValueDescriptor* last) {
     GlobalSymbolTable* g = ws ? ws->globals : nullptr;
     if (!g || !g->records) return;
+    const uint32_t tag = lender_tag(ctx);
     for (const ValueDescriptor* v = first; v <= last; ++v) {
         if (!lendable(v)) continue;
-        const GlobalSymbolRecord* again = last_lent_global;
-        if (again && again->value.data == v->data) continue;
+        GlobalSymbolRecord* again = t_last_lent;
+        if (again && again->value.data == v->data &&
+            __atomic_load_n(&again->lender, __ATOMIC_RELAXED) == tag)
+            continue;
         // The slot keeps no record of the variable it was pushed from: the
         // record is the one whose value holds the block.
         for (uint32_t i = 1; i < g->count; ++i) {
             GlobalSymbolRecord* rec = &g->records[i];
             if (rec->value.data == v->data && type_code(&rec->value) == type_code(v)) {
-                lend_global(rec);
+                lend_global(rec, tag);
+                t_last_lent = rec;
                 break;
             }
         }

@@ -1252,6 +1252,7 @@ inline const ValueDescriptor* borrowable(const hot::GlobalRecords& globals,
 // another's: it only picks the runner that goes on.)
 inline std::atomic<uint64_t> borrowed_arguments{0};
 [[gnu::noinline]] inline bool borrow_argument(const hot::GlobalRecords& globals,
+                                              const ExecContext* ctx,
                                               const ValueDescriptor* locals, const ArgPush& p,
                                               ValueDescriptor* slot) {
     const ValueDescriptor* const value = borrowable(globals, locals, p);
@@ -1259,7 +1260,8 @@ inline std::atomic<uint64_t> borrowed_arguments{0};
     *slot = *value;
     // A global's matrix lent to the callee: its element stores leave the
     // parameter its value.
-    if (p.kind == ARG_GLOBAL && type_code(value) == MAT) lend_global_again(globals.record(p.source));
+    if (p.kind == ARG_GLOBAL && type_code(value) == MAT)
+        lend_global_again(globals.record(p.source), ctx);
     borrowed_arguments.store(borrowed_arguments.load(std::memory_order_relaxed) + 1,
                              std::memory_order_relaxed);
     return true;
@@ -1294,7 +1296,7 @@ inline std::atomic<uint64_t> borrowed_arguments{0};
             value->rows == 0)
             return false;
         *arg = *value;
-        if (p->kind == ARG_GLOBAL && code == MAT) lend_global_again(globals.record(p->source));
+        if (p->kind == ARG_GLOBAL && code == MAT) lend_global_again(globals.record(p->source), ctx);
         for (;;) {
             if (++p == end) {
                 borrowed_arguments.store(borrowed_arguments.load(std::memory_order_relaxed) + 1,

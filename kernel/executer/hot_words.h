@@ -583,7 +583,7 @@ inline void count_calls(ExecContext* ctx, int n) {
     // An argument that borrows a global's block marks the global, whose
     // element stores then leave the argument its value.
     if (lends_global_block(stack + f->base + 1, stack + top)) [[unlikely]]
-        lend_argument_globals(ws, stack + f->base + 1, stack + top);
+        lend_argument_globals(ws, ctx, stack + f->base + 1, stack + top);
     return enter_target(ws, ctx, stack, pc, top, f, t);
 }
 

@@ -13,6 +13,7 @@
 
 #include "conc.h"
 #include "exec_context.h"
+#include "globals.h"
 #include "value.h"
 #include "workspace.h"
 
@@ -160,19 +161,24 @@ struct GlobalSymbolRecord;
 
 // The marks that all threads hold.
 uint64_t lent_globals();
-// This thread's mark on rec, once.
-void lend_global(GlobalSymbolRecord* rec);
-// The record that this thread marked last and still marks, for the calls
-// that lend one global again and again: they skip the look at the thread's
-// list.
-inline constinit thread_local GlobalSymbolRecord* last_lent_global = nullptr;
-[[gnu::always_inline]] inline void lend_global_again(GlobalSymbolRecord* rec) {
-    if (rec != last_lent_global) [[unlikely]]
-        lend_global(rec);
+// This thread's mark on rec, once, made by the context of tag (lender_tag).
+void lend_global(GlobalSymbolRecord* rec, uint32_t tag);
+// A context's tag in the records it marks (GlobalSymbolRecord::lender): a
+// call that lends the global that its context marked last, and whose thread
+// still marks it, skips the look at the thread's list; inline, with no
+// thread-local read.
+inline uint32_t lender_tag(const ExecContext* ctx) {
+    return uint32_t(uintptr_t(ctx) >> 4) | 1u;
+}
+[[gnu::always_inline]] inline void lend_global_again(GlobalSymbolRecord* rec,
+                                                     const ExecContext* ctx) {
+    const uint32_t tag = lender_tag(ctx);
+    if (__atomic_load_n(&rec->lender, __ATOMIC_RELAXED) != tag) [[unlikely]]
+        lend_global(rec, tag);
 }
 // The words' call: a mark on the global whose block each of the arguments
 // first ... last borrows (a matrix, an N-d array or a sparse matrix).
-void lend_argument_globals(WorkspaceInfo* ws, const ValueDescriptor* first,
+void lend_argument_globals(WorkspaceInfo* ws, const ExecContext* ctx, const ValueDescriptor* first,
                            const ValueDescriptor* last);
 // The arguments first ... last hold a block that lend_argument_globals
 // looks at; inline, for the words' fast call.

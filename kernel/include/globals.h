@@ -35,7 +35,9 @@ struct GlobalSymbolRecord {
     // block (borrowed_blocks.cpp): an element store then gives the global a
     // block of its own first. Read and written atomically; zero on creation.
     uint16_t lent;
-    uint8_t reserved[4]; // zero on creation
+    // The context whose thread marked it last (lender_tag), for its calls
+    // that lend it again; zero on creation.
+    uint32_t lender;
     ValueDescriptor value;
 };
 static_assert(sizeof(GlobalSymbolRecord) == 64, "global symbol record is 64 bytes");
