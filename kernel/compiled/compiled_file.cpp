@@ -239,6 +239,9 @@ int build_file(WorkspaceInfo_struct* ws, Writer& w, const char* code, uint32_t c
     std::vector<GlobalSymbolRecord> records(count);
     if (count) std::memcpy(records.data(), &table->records[1], count * sizeof(GlobalSymbolRecord));
     for (GlobalSymbolRecord& r : records) {
+        // A mark of a running call's argument is the run's, not the file's.
+        r.lent = 0;
+        r.lender = 0;
         ValueDescriptor& v = r.value;
         uint32_t offset = 0;
         const uint32_t type = type_code(&v);
@@ -558,6 +561,8 @@ int parse(const Span& f, const LoadRules& rules, Loaded& L) {
     for (uint64_t i = 0; i < count; ++i) {
         offsets[i] = uint64_t(uintptr_t(L.records[i].value.data));
         L.records[i].value.data = nullptr;
+        L.records[i].lent = 0;
+        L.records[i].lender = 0;
     }
 
     if (h.code_size > 0) {

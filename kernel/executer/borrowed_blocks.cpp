@@ -2,10 +2,15 @@
 // stack still borrows (a procedure's argument pushed from a global, say):
 // the block passes to that slot instead of being freed, so that the slot
 // reads what it was given until its frame or its expression is done.
+#include <atomic>
+#include <cstddef>
+#include <vector>
+
 #include "df_metadata.h"
 #include "engine_global.h"
 #include "executer.h"
 #include "executer/hot_words.h"
+#include "globals.h"
 #include "strucsup.h"
 
 namespace {
@@ -156,4 +161,115 @@ bool unshare_borrowed_structure(WorkspaceInfo* ws, const ExecContext* ctx, Value
         struct_value_free(ws, &old);
     }
     return true;
+}
+
+// ---- Globals lent to a running procedure (executer.h).
+
+namespace {
+
+// The marks of all threads, and the records that this thread has marked
+// (each with the tag of the context that marked it last), in the order of
+// their marks: a run drops those made since it began (drop_lent_since).
+struct LentRecord {
+    GlobalSymbolRecord* rec;
+    uint32_t tag;
+};
+std::atomic<uint64_t> g_lent_globals{0};
+thread_local std::vector<LentRecord> t_lent;
+// The record whose block this thread's words' call lent last, while marked.
+thread_local GlobalSymbolRecord* t_last_lent = nullptr;
+
+void unmark(std::size_t k) {
+    const LentRecord m = t_lent[k];
+    t_lent.erase(t_lent.begin() + std::ptrdiff_t(k));
+    uint32_t tag = m.tag;
+    __atomic_compare_exchange_n(&m.rec->lender, &tag, 0u, false, __ATOMIC_RELAXED,
+                                __ATOMIC_RELAXED);
+    if (t_last_lent == m.rec) t_last_lent = nullptr;
+    __atomic_fetch_sub(&m.rec->lent, 1, __ATOMIC_RELAXED);
+    g_lent_globals.fetch_sub(1, std::memory_order_relaxed);
+}
+
+// This thread's mark on rec goes, if it has one.
+void unlend(GlobalSymbolRecord* rec) {
+    for (std::size_t k = 0; k < t_lent.size(); ++k)
+        if (t_lent[k].rec == rec) return unmark(k);
+}
+
+bool lendable(const ValueDescriptor* v) {
+    const uint32_t code = v->type & (tw::TYPE_MASK | tw::NOT_OWNED);
+    return v->data && (code == (tw::BORROWED | MAT) || code == (tw::BORROWED | ARRAY) ||
+                       code == (tw::BORROWED | SPARSEMAT));
+}
+
+} // namespace
+
+uint64_t lent_globals() {
+    return g_lent_globals.load(std::memory_order_relaxed);
+}
+
+void lend_global(GlobalSymbolRecord* rec, uint32_t tag) {
+    __atomic_store_n(&rec->lender, tag, __ATOMIC_RELAXED);
+    for (LentRecord& m : t_lent)
+        if (m.rec == rec) {
+            m.tag = tag;
+            return;
+        }
+    t_lent.push_back({rec, tag});
+    __atomic_fetch_add(&rec->lent, 1, __ATOMIC_RELAXED);
+    g_lent_globals.fetch_add(1, std::memory_order_relaxed);
+}
+
+void lend_argument_globals(WorkspaceInfo* ws, const ExecContext* ctx, const ValueDescriptor* first,
+                           const ValueDescriptor* last) {
+    GlobalSymbolTable* g = ws ? ws->globals : nullptr;
+    if (!g || !g->records) return;
+    const uint32_t tag = lender_tag(ctx);
+    for (const ValueDescriptor* v = first; v <= last; ++v) {
+        if (!lendable(v)) continue;
+        GlobalSymbolRecord* again = t_last_lent;
+        if (again && again->value.data == v->data &&
+            __atomic_load_n(&again->lender, __ATOMIC_RELAXED) == tag)
+            continue;
+        // The slot keeps no record of the variable it was pushed from: the
+        // record is the one whose value holds the block.
+        for (uint32_t i = 1; i < g->count; ++i) {
+            GlobalSymbolRecord* rec = &g->records[i];
+            if (rec->value.data == v->data && type_code(&rec->value) == type_code(v)) {
+                lend_global(rec, tag);
+                t_last_lent = rec;
+                break;
+            }
+        }
+    }
+}
+
+bool unshare_lent_global(WorkspaceInfo* ws, const ExecContext* ctx, ValueDescriptor* stack,
+                         int top, GlobalSymbolRecord* rec) {
+    ValueDescriptor* V = &rec->value;
+    const uint32_t t = type_code(V);
+    if (!V->data || !stack || (t != MAT && t != ARRAY && t != SPARSEMAT) ||
+        (t == SPARSEMAT && (V->type & tw::EMPTY)))
+        return true;
+    // Each borrower goes on in a copy of its own, owned by its frame's level
+    // (or as an operand), and the global keeps its block: an element that
+    // another thread's task stores into it meanwhile stays the global's.
+    if (block_borrowed(stack, stack + top, V->data) &&
+        !copy_for_other_borrowers(ws, ctx ? ctx : thread_run_state().context, stack, top, V, -1))
+        return false;
+    unlend(rec);
+    return true;
+}
+
+void settle_lent_globals(const ExecContext* ctx) {
+    if (ctx && ctx->call_depth > 0) return;
+    while (!t_lent.empty()) unmark(t_lent.size() - 1);
+}
+
+std::size_t lent_here() {
+    return t_lent.size();
+}
+
+void drop_lent_since(std::size_t count) {
+    while (t_lent.size() > count) unmark(t_lent.size() - 1);
 }

@@ -681,14 +681,16 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
     } while (0)
 // A loop's jump back to entry to in a borrowing run: where the pass since
 // the last one neither went on where the plain runner would have left nor
-// borrowed an argument, the run leaves at the loop's head (the start of its
-// markers), so that the plain runner goes on with the loop.
+// borrowed an argument, and no global is lent to a running procedure's
+// argument (whose element stores only this runner leaves to the words), the
+// run leaves at the loop's head (the start of its markers), so that the
+// plain runner goes on with the loop.
 #define ORVIK_LOOP_BACK(to)                                                                        \
     do {                                                                                           \
         if constexpr (Hooks::borrow && !Hooks::collect) {                                          \
             const uint64_t borrowed_now = borrowed_arguments.load(std::memory_order_relaxed);      \
             if (!went_on && borrowed_now == borrowed_then &&                                       \
-                size_t((to)-base) < d->marker_at.size()) [[unlikely]] {                            \
+                size_t((to)-base) < d->marker_at.size() && !lent_globals()) [[unlikely]] {         \
                 e = (to);                                                                          \
                 if (synced < returns_depth)                                                        \
                     write_pending(ctx, returns, synced, returns_depth, running, d);                \
@@ -865,7 +867,7 @@ marked_assign:
 assign:
     if (store_interrupted(run_flag)) goto cold;
     if (!hot::assign_scalar(globals, stack, ctx->bounds, sp)) {
-        if (!store_element(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp)) {
+        if (!store_element<Hooks::borrow>(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp)) {
             ORVIK_STORE_INTO_BORROWED(sp, 0);
             goto cold;
         }
@@ -882,7 +884,7 @@ plus_assign:
     saved = sp[-1].inl.d;
     sp[-1].inl.d = sum_left(sp[-1].inl.d, sp->inl.d);
     if (!hot::assign_scalar(globals, stack, ctx->bounds, sp - 1)) {
-        if (!store_element(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp - 1)) {
+        if (!store_element<Hooks::borrow>(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp - 1)) {
             ORVIK_STORE_INTO_BORROWED(sp - 1, 1);
             sp[-1].inl.d = saved;
             goto cold;
@@ -896,7 +898,7 @@ minus_assign:
     saved = sp[-1].inl.d;
     sp[-1].inl.d -= sp->inl.d;
     if (!hot::assign_scalar(globals, stack, ctx->bounds, sp - 1)) {
-        if (!store_element(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp - 1)) {
+        if (!store_element<Hooks::borrow>(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp - 1)) {
             ORVIK_STORE_INTO_BORROWED(sp - 1, 1);
             sp[-1].inl.d = saved;
             goto cold;
@@ -911,7 +913,7 @@ plus_k_assign:
     saved = sp->inl.d;
     sp->inl.d += e->a.d;
     if (!hot::assign_scalar(globals, stack, ctx->bounds, sp)) {
-        if (!store_element(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp)) {
+        if (!store_element<Hooks::borrow>(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp)) {
             ORVIK_STORE_INTO_BORROWED(sp, 0);
             sp->inl.d = saved;
             goto cold;
@@ -1507,7 +1509,7 @@ store_element_loops : {
         sp + 3 <= floor || !loops ||
         (kind == 3 && sp + 3 <= stack + int32_t(uint32_t(stack[0].count))))
         goto cold;
-    double* const at = stored_element(globals, stack, fb, ORVIK_CALL_DEPTH(), loops, e);
+    double* const at = stored_element<Hooks::borrow>(globals, stack, fb, ORVIK_CALL_DEPTH(), loops, e);
     if (!at) goto cold;
     const double x = loops[e->a.u].counter;
     const double y = (e->aux & 4) ? e->b.d : loops[e->b.u].counter;
@@ -1525,7 +1527,7 @@ store_element_loops_value : {
     if (store_interrupted(run_flag) || sp + 2 >= full || sp + 1 <= stack + int64_t(fb->floor) ||
         !loops)
         goto cold;
-    double* const at = stored_element(globals, stack, fb, ORVIK_CALL_DEPTH(), loops, e);
+    double* const at = stored_element<Hooks::borrow>(globals, stack, fb, ORVIK_CALL_DEPTH(), loops, e);
     if (!at) goto cold;
     *at = e->aux ? e->b.d : loops[e->a.u].counter;
     ORVIK_NEXT_OR_ELEMENT_STEPS(true);

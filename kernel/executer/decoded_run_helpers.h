@@ -798,6 +798,9 @@ inline const ValueDescriptor* element_variable(const hot::GlobalRecords& globals
 // table holds, or a local not shared with the caller), at the positions of
 // the loop variables of levels target and alt within its extent; null when
 // the words must store it.
+// (Lent: the borrowing runners', which leave a global that a running
+// procedure's argument may borrow to the words.)
+template <bool Lent = false>
 [[gnu::always_inline]] inline double* stored_element(const hot::GlobalRecords& globals,
                                                      ValueDescriptor* stack, const FrameBounds* fb,
                                                      int call_depth, const ForLoopEntry* loops,
@@ -805,6 +808,8 @@ inline const ValueDescriptor* element_variable(const hot::GlobalRecords& globals
     ValueDescriptor* var;
     if (e->operands == OPERAND_GLOBAL) {
         if (e->source >= globals.bytes) return nullptr;
+        if constexpr (Lent)
+            if (global_lent(held_record(globals, e->source))) return nullptr;
         var = &held_record(globals, e->source)->value;
     } else {
         var = &stack[fb->local_base + e->source];
@@ -825,6 +830,7 @@ inline const ValueDescriptor* element_variable(const hot::GlobalRecords& globals
 // below it holds (set_deferred_position), as store_deferred_element stores
 // an element of two positions: false, with nothing changed, when the
 // general store must take it.
+template <bool Lent = false>
 [[gnu::always_inline]] inline bool store_position(const hot::GlobalRecords& globals,
                                                   ValueDescriptor* stack, const FrameBounds* fb,
                                                   int call_depth, const ValueDescriptor* value) {
@@ -835,6 +841,8 @@ inline const ValueDescriptor* element_variable(const hot::GlobalRecords& globals
     if (target->type == (tw::NOT_OWNED | tw::TARGET | tw::REFERENCE | MAT)) {
         GlobalSymbolRecord* rec = globals.at(uint64_t(target->rows));
         if (!rec) return false;
+        if constexpr (Lent)
+            if (global_lent(rec)) return false;
         var = &rec->value;
     } else if (target->type == (tw::NOT_OWNED | tw::TARGET | tw::REFERENCE | LMAT)) {
         var = &stack[fb->local_base + target->rows];
@@ -849,14 +857,23 @@ inline const ValueDescriptor* element_variable(const hot::GlobalRecords& globals
     return true;
 }
 
+template <bool Lent = false>
 [[gnu::always_inline]] inline bool store_element(const hot::GlobalRecords& globals,
                                                  ValueDescriptor* stack, const FrameBounds* fb,
                                                  int call_depth, const ValueDescriptor* value) {
     if (is_deferred_position(value - 1))
-        return store_position(globals, stack, fb, call_depth, value);
-    return ixi::store_deferred_element_with(
-        [&globals](uint64_t offset) { return globals.at(offset); }, stack, fb, call_depth,
-        value - stack);
+        return store_position<Lent>(globals, stack, fb, call_depth, value);
+    if constexpr (Lent)
+        return ixi::store_deferred_element_with(
+            [&globals](uint64_t offset) -> GlobalSymbolRecord* {
+                GlobalSymbolRecord* rec = globals.at(offset);
+                return rec && !global_lent(rec) ? rec : nullptr;
+            },
+            stack, fb, call_depth, value - stack);
+    else
+        return ixi::store_deferred_element_with(
+            [&globals](uint64_t offset) { return globals.at(offset); }, stack, fb, call_depth,
+            value - stack);
 }
 
 // One step of an element loop (run_element_steps, profiled_element_steps):
@@ -1239,11 +1256,16 @@ inline const ValueDescriptor* borrowable(const hot::GlobalRecords& globals,
 // another's: it only picks the runner that goes on.)
 inline std::atomic<uint64_t> borrowed_arguments{0};
 [[gnu::noinline]] inline bool borrow_argument(const hot::GlobalRecords& globals,
+                                              const ExecContext* ctx,
                                               const ValueDescriptor* locals, const ArgPush& p,
                                               ValueDescriptor* slot) {
     const ValueDescriptor* const value = borrowable(globals, locals, p);
     if (!value) return false;
     *slot = *value;
+    // A global's matrix lent to the callee: its element stores leave the
+    // parameter its value.
+    if (p.kind == ARG_GLOBAL && type_code(value) == MAT)
+        lend_global_again(globals.record(p.source), ctx);
     borrowed_arguments.store(borrowed_arguments.load(std::memory_order_relaxed) + 1,
                              std::memory_order_relaxed);
     return true;
@@ -1266,6 +1288,8 @@ inline std::atomic<uint64_t> borrowed_arguments{0};
         const ValueDescriptor* const value = borrowable(globals, locals, *p);
         if (!value) return false;
         *arg = *value;
+        if (p->kind == ARG_GLOBAL && type_code(value) == MAT)
+            lend_global_again(globals.record(p->source), ctx);
         for (;;) {
             if (++p == end) {
                 borrowed_arguments.store(borrowed_arguments.load(std::memory_order_relaxed) + 1,

@@ -263,6 +263,37 @@ int run_inline_word(decoded::WordCall* call, uint32_t word, const char*& pc, int
     return r;
 }
 
+// Whether the next decoded run is the borrowing runner's after a run that
+// borrowed an argument or not (borrowed): also while a global is lent to a
+// running procedure's argument, whose element stores the plain runners would
+// make in place. Back at the main level, no argument of this thread borrows.
+[[gnu::always_inline]] inline bool borrows_on(const ExecContext* ctx, bool borrowed) {
+    if (!lent_globals()) [[likely]]
+        return borrowed;
+    settle_lent_globals(ctx);
+    return borrowed || lent_globals();
+}
+
+// The borrowing runners dispatch through the handler table that the plain
+// runner registers at its first run: where a borrowing run comes first (a
+// global lent by the words' call before any decoded run), a plain run
+// without code registers it.
+[[gnu::noinline]] void register_plain_handlers(WorkspaceInfo* ws, ExecContext* ctx,
+                                               ValueDescriptor* stack, int top,
+                                               bool& interrupt_seen, const char* code_base,
+                                               uint32_t code_length, decoded::Resume& resume) {
+    decoded::run(ws, ctx, stack, nullptr, top, interrupt_seen, code_base, code_length, resume);
+}
+[[gnu::always_inline]] inline void ready_borrowing(WorkspaceInfo* ws, ExecContext* ctx,
+                                                   ValueDescriptor* stack, int top,
+                                                   bool& interrupt_seen, const char* code_base,
+                                                   uint32_t code_length,
+                                                   decoded::Resume& resume) {
+    if (!decoded::handler_table.load(std::memory_order_relaxed)) [[unlikely]]
+        register_plain_handlers(ws, ctx, stack, top, interrupt_seen, code_base, code_length,
+                                resume);
+}
+
 // The loop of every executer variant: Alt the alternate executer, Collect
 // the collector build's records and hooks. The plain loop (both false) is
 // the instantiation that if constexpr leaves untouched.
@@ -298,6 +329,7 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
     tbbAddressHash* const outer_holder = ctx->freed_holder;
     ctx->freed_holder = hash;
     if (ctx->run_depth++ == 0) output_state_load(ctx);
+    const std::size_t lent_before = lent_here();
 
     ThreadRun threads{};
     const char* pc = start;
@@ -340,7 +372,7 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
                     // The profiled runners switch as the plain ones below:
                     // the profiled borrowing runner makes the calls that
                     // pass such a variable, with the same hooks.
-                    if (!borrowing) [[likely]] {
+                    if (!borrowing && !lent_globals()) [[likely]] {
                         pc = decoded::run<CollectorDecodedHooks>(ws, ctx, stack, pc, top,
                                                                  interrupt_seen, code_base,
                                                                  code_length, resume);
@@ -353,19 +385,22 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
                             pc = decoded::run_profiled_borrowing(ws, ctx, stack, pc, top,
                                                                  interrupt_seen, code_base,
                                                                  code_length, resume, true);
-                            borrowing = decoded::borrowed_arguments.load(
-                                            std::memory_order_relaxed) != borrowed;
+                            borrowing = borrows_on(ctx, decoded::borrowed_arguments.load(
+                                                               std::memory_order_relaxed) != borrowed);
                         }
                     } else {
                         const uint64_t borrowed =
                             decoded::borrowed_arguments.load(std::memory_order_relaxed);
+                        ready_borrowing(ws, ctx, stack, top, interrupt_seen, code_base,
+                                        code_length, resume);
                         pc =
                             decoded::run_profiled_borrowing(ws, ctx, stack, pc, top, interrupt_seen,
                                                             code_base, code_length, resume, false);
-                        borrowing =
-                            decoded::borrowed_arguments.load(std::memory_order_relaxed) != borrowed;
+                        borrowing = borrows_on(
+                            ctx, decoded::borrowed_arguments.load(std::memory_order_relaxed) !=
+                                     borrowed);
                     }
-                } else if (!borrowing) [[likely]] {
+                } else if (!borrowing && !lent_globals()) [[likely]] {
                     pc = decoded::run(ws, ctx, stack, pc, top, interrupt_seen, code_base,
                                       code_length, resume);
                     // A run that left at a call (its frame word) may have
@@ -385,16 +420,20 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
                             decoded::borrowed_arguments.load(std::memory_order_relaxed);
                         pc = decoded::run_borrowing(ws, ctx, stack, pc, top, interrupt_seen,
                                                     code_base, code_length, resume, true);
-                        borrowing =
-                            decoded::borrowed_arguments.load(std::memory_order_relaxed) != borrowed;
+                        borrowing = borrows_on(
+                            ctx, decoded::borrowed_arguments.load(std::memory_order_relaxed) !=
+                                     borrowed);
                     }
                 } else {
                     const uint64_t borrowed =
                         decoded::borrowed_arguments.load(std::memory_order_relaxed);
+                    ready_borrowing(ws, ctx, stack, top, interrupt_seen, code_base, code_length,
+                                    resume);
                     pc = decoded::run_borrowing(ws, ctx, stack, pc, top, interrupt_seen, code_base,
                                                 code_length, resume, false);
-                    borrowing =
-                        decoded::borrowed_arguments.load(std::memory_order_relaxed) != borrowed;
+                    borrowing = borrows_on(
+                        ctx, decoded::borrowed_arguments.load(std::memory_order_relaxed) !=
+                                 borrowed);
                 }
                 if (in_place.failed) [[unlikely]] {
                     // A word that the run called in place failed or ended the
@@ -653,6 +692,7 @@ finished:
     }
     if (process_settings().exitlog && top < 0) log_termination(ctx, ws, top, result, word);
     if (use_decoded) decoded::run_ends();
+    drop_lent_since(lent_before);
     decoded::in_place_words = outer_words;
     ctx->freed_holder = outer_holder;
     if (--ctx->run_depth == 0) output_state_store(ctx);

@@ -580,6 +580,10 @@ inline void count_calls(ExecContext* ctx, int n) {
     // borrowing from variables that the callee may change; the arguments
     // stay borrowed (hand_block_to_borrower keeps their blocks alive).
     if (!keep_for_call(ws, stack + ctx->frame->top, stack + f->base)) return -1;
+    // An argument that borrows a global's block marks the global, whose
+    // element stores then leave the argument its value.
+    if (lends_global_block(stack + f->base + 1, stack + top)) [[unlikely]]
+        lend_argument_globals(ws, ctx, stack + f->base + 1, stack + top);
     return enter_target(ws, ctx, stack, pc, top, f, t);
 }
 

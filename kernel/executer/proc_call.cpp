@@ -233,6 +233,8 @@ int op_callproc(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbb
     ctx->procedure = block;
 
     const ProcTableEntry* table = procedure_local_table(block);
+    if (lends_global_block(stack + base + 1, stack + sp))
+        lend_argument_globals(ws, ctx, stack + base + 1, stack + sp);
     for (int i = 0; i < n; ++i) {
         ValueDescriptor* arg = &stack[base + 1 + i];
         if (value_owns_data(arg)) {

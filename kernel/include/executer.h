@@ -13,6 +13,7 @@
 
 #include "conc.h"
 #include "exec_context.h"
+#include "globals.h"
 #include "value.h"
 #include "workspace.h"
 
@@ -145,6 +146,68 @@ void hand_member_blocks_to_borrowers(WorkspaceInfo* ws, const ExecContext* ctx,
 // above (the rest of it is freed). False when memory ran out.
 bool unshare_borrowed_structure(WorkspaceInfo* ws, const ExecContext* ctx, ValueDescriptor* stack,
                                 int top, ValueDescriptor* v, const ValueDescriptor* skip);
+
+// ---- Globals lent to a running procedure. A call whose argument borrows a
+// global's matrix, N-d array or sparse matrix marks the global's record
+// (GlobalSymbolRecord::lent, one count per thread that lends it); an element
+// store into a marked global looks for a borrower on its stack and, where
+// one is, gives the borrower a copy of its own, so that the argument keeps
+// the value it was given. Where the
+// search finds none, or the thread is back at the main level, the thread's
+// mark goes. The decoded runners leave an element store into a marked
+// global to the words, and the executer loop runs only the borrowing
+// runner while any mark is set (lent_globals).
+struct GlobalSymbolRecord;
+
+// The marks that all threads hold.
+uint64_t lent_globals();
+// This thread's mark on rec, once, made by the context of tag (lender_tag).
+void lend_global(GlobalSymbolRecord* rec, uint32_t tag);
+// A context's tag in the records it marks (GlobalSymbolRecord::lender): a
+// call that lends the global that its context marked last, and whose thread
+// still marks it, skips the look at the thread's list; inline, with no
+// thread-local read.
+inline uint32_t lender_tag(const ExecContext* ctx) {
+    return uint32_t(uintptr_t(ctx) >> 4) | 1u;
+}
+[[gnu::always_inline]] inline void lend_global_again(GlobalSymbolRecord* rec,
+                                                     const ExecContext* ctx) {
+    const uint32_t tag = lender_tag(ctx);
+    if (__atomic_load_n(&rec->lender, __ATOMIC_RELAXED) != tag) [[unlikely]]
+        lend_global(rec, tag);
+}
+// The words' call: a mark on the global whose block each of the arguments
+// first ... last borrows (a matrix, an N-d array or a sparse matrix).
+void lend_argument_globals(WorkspaceInfo* ws, const ExecContext* ctx, const ValueDescriptor* first,
+                           const ValueDescriptor* last);
+// The arguments first ... last hold a block that lend_argument_globals
+// looks at; inline, for the words' fast call.
+[[gnu::always_inline]] inline bool lends_global_block(const ValueDescriptor* first,
+                                                      const ValueDescriptor* last) {
+    bool any = false;
+    for (const ValueDescriptor* v = first; v <= last; ++v) {
+        const uint32_t code = v->type & (tw::TYPE_MASK | tw::NOT_OWNED);
+        any |= code == (tw::BORROWED | MAT) || code == (tw::BORROWED | ARRAY) ||
+               code == (tw::BORROWED | SPARSEMAT);
+    }
+    return any;
+}
+// Before an element store into the marked global rec: each slot of
+// stack[0 .. top] that borrows its block goes on in a copy of its own, owned
+// as hand_block_to_borrower's borrower owns the block it is handed; this
+// thread's mark goes. False when memory ran out (the slots copied keep
+// their copies, which changes no value).
+bool unshare_lent_global(WorkspaceInfo* ws, const ExecContext* ctx, ValueDescriptor* stack,
+                         int top, GlobalSymbolRecord* rec);
+// At the main level (ctx's call depth 0) no argument of this thread borrows:
+// its marks go.
+void settle_lent_globals(const ExecContext* ctx);
+// The marks this thread holds, and the end of a run that began with count
+// of them (a thread task's, a nested run's): its frames are gone, and the
+// marks made since go. (An older mark that a store took meanwhile leaves a
+// newer one kept, which only costs a look at a later store.)
+std::size_t lent_here();
+void drop_lent_since(std::size_t count);
 
 // Whether a slot of first ... last holds block without owning it (the
 // test of hand_block_to_borrower, for a fast path that leaves such a

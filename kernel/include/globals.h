@@ -31,11 +31,23 @@ static_assert(offsetof(GlobalNameEntry, record_offset) == 40);
 // One symbol; written as it is into compiled program files.
 struct GlobalSymbolRecord {
     SymbolKind kind;
-    uint8_t reserved[6]; // zero on creation
+    // How many threads run a procedure whose argument may borrow the value's
+    // block (borrowed_blocks.cpp): an element store then gives the global a
+    // block of its own first. Read and written atomically; zero on creation.
+    uint16_t lent;
+    // The context whose thread marked it last (lender_tag), for its calls
+    // that lend it again; zero on creation.
+    uint32_t lender;
     ValueDescriptor value;
 };
 static_assert(sizeof(GlobalSymbolRecord) == 64, "global symbol record is 64 bytes");
 static_assert(offsetof(GlobalSymbolRecord, value) == 8);
+
+// Whether a running procedure's argument of some thread may borrow the
+// global's block (GlobalSymbolRecord::lent).
+inline bool global_lent(const GlobalSymbolRecord* rec) {
+    return __atomic_load_n(&rec->lent, __ATOMIC_RELAXED) != 0;
+}
 
 // Entry 0 of the index and record 0 are the sentinel (empty name, offset 0).
 struct GlobalSymbolTable {

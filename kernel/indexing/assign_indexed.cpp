@@ -50,6 +50,7 @@ int assign_indexed(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     const uint32_t tc = type_code(target);
     const int k = index_step_form(tc) ? static_cast<int>(target->pad_) : 0;
     ValueDescriptor* V = nullptr;
+    GlobalSymbolRecord* grec = nullptr;
     bool global = false;
     switch (tc) {
     case MAT:
@@ -65,6 +66,7 @@ int assign_indexed(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
         if (!rec) return fail(ERR_PROC_INDEXED);
         V = &rec->value;
         global = true;
+        grec = rec;
         break;
     }
     case LGSTRUCT:
@@ -139,6 +141,15 @@ int assign_indexed(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
         ((vc == MAT || vc == STRING || vc == STRARRAY) && V->cols == 0) ||
         (vc == ARRAY && V->rows == 0))
         return fail(ERR_NOT_INITIALIZED);
+    // An element store writes the global's block in place: where a running
+    // procedure's argument borrows it, the argument goes on in a copy. A
+    // matrix is looked for where a call marked it; an N-d array or a sparse
+    // matrix always (the decoded runners make calls that borrow them without
+    // a mark, and their stores are the words' alone).
+    if (grec && V == &grec->value &&
+        (vc == ARRAY || vc == SPARSEMAT || (vc == MAT && global_lent(grec))) &&
+        !unshare_lent_global(ws, ctx, stack, top, grec))
+        return fail(ERR_NO_MEMORY);
     int r;
     switch (vc) {
     case SCALAR:

@@ -36,9 +36,14 @@ int assign_value(WorkspaceInfo* ws, ExecContext* ctx, int call_depth, ValueDescr
 
 bool store_deferred_element(WorkspaceInfo* ws, ValueDescriptor* stack, const FrameBounds* fb,
                             int call_depth, int top) {
+    // A global that a running procedure's argument may borrow takes the
+    // general store, which gives it a block of its own first.
     return store_deferred_element_with(
-        [ws](uint64_t offset) { return global_symbol_record(ws, offset); }, stack, fb, call_depth,
-        top);
+        [ws](uint64_t offset) -> GlobalSymbolRecord* {
+            GlobalSymbolRecord* rec = global_symbol_record(ws, offset);
+            return rec && !global_lent(rec) ? rec : nullptr;
+        },
+        stack, fb, call_depth, top);
 }
 
 int massign_assign_pair(ExecContext* ctx, WorkspaceInfo* ws, ValueDescriptor* stack,
