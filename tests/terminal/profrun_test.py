@@ -1436,7 +1436,9 @@ class Profrun(unittest.TestCase):
     # borrow the variable's data: a recursion that passes its vector on and
     # sums a range of it, a procedure that reads an element of its matrix,
     # a string array and strings, and such calls under the line trace.
-    BORROWED_PROGRAM = (
+    # A recursion that sums the ranges of its vector argument of at most 5
+    # elements, lines 1-8 of the programs that use it.
+    RSUM_PROC = (
         "proc (1) = rsum(x, lo, hi);\n"                    # 1
         "    local m;\n"                                    # 2
         "    if hi - lo < 4;\n"                             # 3
@@ -1444,7 +1446,8 @@ class Profrun(unittest.TestCase):
         "    endif;\n"                                      # 5
         "    m = floor((lo + hi) / 2);\n"                   # 6
         "    retp(rsum(x, lo, m) + rsum(x, m + 1, hi));\n"  # 7
-        "endp;\n"                                           # 8
+        "endp;\n")                                          # 8
+    BORROWED_PROGRAM = RSUM_PROC + (
         "proc (1) = el(x, i);\n"                            # 9
         "    retp(x[i] * 2);\n"                             # 10
         "endp;\n"                                           # 11
@@ -1605,14 +1608,7 @@ class Profrun(unittest.TestCase):
         # The third pass's rsum over 1 ... 41 reads x[40:41] of a 40-vector
         # in a leaf five calls deep: the same error, line and traceback as
         # the words', and the failed run's profile is theirs.
-        source = ("proc (1) = rsum(x, lo, hi);\n"                   # 1
-                  "    local m;\n"                                  # 2
-                  "    if hi - lo < 4;\n"                           # 3
-                  "        retp(sumc(x[lo:hi]));\n"                 # 4
-                  "    endif;\n"                                    # 5
-                  "    m = floor((lo + hi) / 2);\n"                 # 6
-                  "    retp(rsum(x, lo, m) + rsum(x, m + 1, hi));\n"  # 7
-                  "endp;\n"                                         # 8
+        source = self.RSUM_PROC + (
                   "x = seqa(1, 1, 40);\n"                           # 9
                   "s = 0;\n"                                        # 10
                   "for r (1, 3, 1);\n"                              # 11
