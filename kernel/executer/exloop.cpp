@@ -354,9 +354,10 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
                       info, program, code_length, workspace, code_base, &threads};
     decoded::WordCall* const outer_words = decoded::in_place_words;
     // (The profiled runner leaves for every such word, so that this loop's
-    // hooks time it; the profiled borrowing runner calls them in place with
-    // those hooks.)
-    if constexpr (!Alt) decoded::in_place_words = &in_place;
+    // hooks time it: the collector loop lends its words to the profiled
+    // borrowing runner alone, which calls them in place with those hooks,
+    // for the time of its run.)
+    if constexpr (!Alt) decoded::in_place_words = Collect ? nullptr : &in_place;
     if (use_decoded) decoded::run_begins(ctx->run_depth == 1);
     for (;;) {
         if constexpr (Collect)
@@ -382,9 +383,11 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
                             !interrupt_seen) [[unlikely]] {
                             const uint64_t borrowed =
                                 decoded::borrowed_arguments.load(std::memory_order_relaxed);
+                            decoded::in_place_words = &in_place;
                             pc = decoded::run_profiled_borrowing(ws, ctx, stack, pc, top,
                                                                  interrupt_seen, code_base,
                                                                  code_length, resume, true);
+                            decoded::in_place_words = nullptr;
                             borrowing = borrows_on(ctx, decoded::borrowed_arguments.load(
                                                                std::memory_order_relaxed) != borrowed);
                         }
@@ -393,9 +396,11 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
                             decoded::borrowed_arguments.load(std::memory_order_relaxed);
                         ready_borrowing(ws, ctx, stack, top, interrupt_seen, code_base,
                                         code_length, resume);
+                        decoded::in_place_words = &in_place;
                         pc =
                             decoded::run_profiled_borrowing(ws, ctx, stack, pc, top, interrupt_seen,
                                                             code_base, code_length, resume, false);
+                        decoded::in_place_words = nullptr;
                         borrowing = borrows_on(
                             ctx, decoded::borrowed_arguments.load(std::memory_order_relaxed) !=
                                      borrowed);
