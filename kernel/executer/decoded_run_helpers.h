@@ -1843,13 +1843,11 @@ inline bool param_element_leaf_fits(const EntrySite& c, const Block* caller, con
 // scalar, the argument counted as borrowed (borrowed_arguments: the loop
 // stays with the borrowing runner, as the call with a frame keeps it) and
 // the markers left as the call and return would leave them
-// (leaf_call_left; where Left, else the profiled run's hooks come first and
-// the caller leaves them), true. Else false with nothing changed that the words
+// (leaf_call_left), true. Else false with nothing changed that the words
 // read: a matrix, a complex, sparse or string value, a fraction, a missing
 // value or a position out of range take the call with its frame, whose
 // words then give any error at the callee's line. (Out of the runner, as
 // element_leaf_call.)
-template <bool Left>
 [[gnu::noinline]] inline bool
 param_element_leaf_call(const hot::GlobalRecords& globals, ExecContext* ctx, ValueDescriptor* stack,
                         const ValueDescriptor* locals, const ArgPush* p, const Entry* e,
@@ -1891,7 +1889,7 @@ param_element_leaf_call(const hot::GlobalRecords& globals, ExecContext* ctx, Val
     store_scalar(sp + 1, z);
     borrowed_arguments.store(borrowed_arguments.load(std::memory_order_relaxed) + 1,
                              std::memory_order_relaxed);
-    if constexpr (Left) leaf_call_left(ctx, e, c.first);
+    leaf_call_left(ctx, e, c.first);
     return true;
 }
 
