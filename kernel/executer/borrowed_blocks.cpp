@@ -232,15 +232,23 @@ void lend_argument_globals(WorkspaceInfo* ws, const ExecContext* ctx, const Valu
             __atomic_load_n(&again->lender, __ATOMIC_RELAXED) == tag)
             continue;
         // The slot keeps no record of the variable it was pushed from: the
-        // record is the one whose value holds the block.
-        for (uint32_t i = 1; i < g->count; ++i) {
-            GlobalSymbolRecord* rec = &g->records[i];
-            if (rec->value.data == v->data && type_code(&rec->value) == type_code(v)) {
-                lend_global(rec, tag);
-                t_last_lent = rec;
-                break;
-            }
+        // record is the one whose value holds the block, found through the
+        // table's hint for the block's address (calls that pass a few
+        // matrices in turn), else by a look through the records.
+        uint32_t* const hint =
+            &g->lent_hints[(uintptr_t(v->data) >> 4) % GlobalSymbolTable::LENT_HINTS];
+        uint32_t i = __atomic_load_n(hint, __ATOMIC_RELAXED);
+        if (!(i && i < g->count && g->records[i].value.data == v->data &&
+              type_code(&g->records[i].value) == type_code(v))) {
+            for (i = 1; i < g->count; ++i)
+                if (g->records[i].value.data == v->data &&
+                    type_code(&g->records[i].value) == type_code(v))
+                    break;
+            if (i == g->count) continue;
+            __atomic_store_n(hint, i, __ATOMIC_RELAXED);
         }
+        lend_global(&g->records[i], tag);
+        t_last_lent = &g->records[i];
     }
 }
 

@@ -60,6 +60,11 @@ struct GlobalSymbolTable {
     // workspace's values are released.
     void** retired;
     uint32_t retired_count, retired_capacity;
+    // For the words' call that lends a global's block to an argument
+    // (lend_argument_globals): by the block's address, the index of the
+    // record that held it last; a hint, checked before use.
+    static constexpr uint32_t LENT_HINTS = 64;
+    uint32_t lent_hints[LENT_HINTS];
 };
 
 // Creates the table (capacity ws->maxglobals, or 1501 when it is not positive)
