@@ -593,7 +593,7 @@ template <class Hooks>
 }
 
 // A leaf call (no frame) of the procedure of record in a profiled run, at
-// call entry site c: what its frame's call and return would hand the hooks,
+// site c (a call entry's, or a call word's): what its frame's call and return would hand the hooks,
 // in their order: the call, the markers of the callee's first entry as a
 // jump to it runs them, the entry's loop values, and the return. The loop
 // values the caller counted before the call stay counted in way: they are
@@ -607,7 +607,7 @@ template <class Hooks>
 // kept records; any other ends the counting, which starts again after it.
 template <class Hooks>
 [[gnu::noinline]] ORVIK_PROFILED_TEXT void
-profiled_leaf(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way, const EntrySite& c,
+profiled_leaf(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way, const CallSite& c,
               int64_t record, const Block* d, const Entry* e) {
     way.from = nullptr;
     const char* const next =

@@ -965,6 +965,182 @@ class Profrun(unittest.TestCase):
                 self.assertLessEqual(procs[name]["self_ms"], procs[name]["cumulative_ms"])
             self.assertEqual(p["session"]["peak_stack_depth"], 6)
 
+    # String leaves answered without a frame: keyof returns an element of a
+    # global string array, is_hit and differs compare two string parameters.
+    # Passes: the loop's count, for the runs at two counts.
+    @staticmethod
+    def string_leaves_program(passes):
+        return (
+            "keys = \"key1\";\n"                                          # 1
+            "for j (2, 10, 1);\n"                                         # 2
+            "    keys = keys $| (\"key\" $+ sprintf(\"%d\", j));\n"       # 3
+            "endfor;\n"                                                   # 4
+            "proc (1) = keyof(i);\n"                                      # 5
+            "    retp(keys[i % 10 + 1]);\n"                               # 6
+            "endp;\n"                                                     # 7
+            "proc (1) = is_hit(a, b);\n"                                  # 8
+            "    retp(a $== b);\n"                                        # 9
+            "endp;\n"                                                     # 10
+            "proc (1) = differs(a, b);\n"                                 # 11
+            "    retp(a $/= b);\n"                                        # 12
+            "endp;\n"                                                     # 13
+            "want = \"key7\";\n"                                          # 14
+            "c = 0;\n"                                                    # 15
+            "d = 0;\n"                                                    # 16
+            "e = 0;\n"                                                    # 17
+            "for i (1, PASSES, 1);\n"                                     # 18
+            "    c = c + is_hit(keyof(i), \"key7\");\n"                   # 19
+            "    d = d + is_hit(want, keyof(i + 3));\n"                   # 20
+            "    e = e + differs(keyof(i), want);\n"                      # 21
+            "endfor;\n"                                                   # 22
+            "print c d e;\n").replace("PASSES", str(passes))             # 23
+
+    def test_string_leaves_profile_as_the_words_do_on_the_runner(self):
+        # keyof(i) is "key7" where i % 10 == 6, keyof(i + 3) where
+        # i % 10 == 3: over 30 passes c and d are 3 each, e 30 - 3. keyof is
+        # called three times a pass, is_hit twice, differs once; i is read
+        # three times a pass, j once in each of the 9 passes that build keys.
+        profiles, counts, hits = self.agreeing_counts(self.string_leaves_program(30),
+                                                      r"\b3\.0+ +3\.0+ +27\.0+")
+        self.agreeing_records()
+        self.assertEqual(dict(counts[1]), {"keyof": 90, "is_hit": 60, "differs": 30,
+                                           "sprintf": 9, "vfor": 99})
+        edges = {(caller, callee): calls for caller, callee, calls in counts[2]}
+        self.assertEqual(edges, {("None", "keyof"): 90, ("None", "is_hit"): 60,
+                                 ("None", "differs"): 30, ("None", "sprintf"): 9,
+                                 ("None", "vfor"): 99})
+        # The callees' lines are hit once a call; the loop's statements once
+        # a pass.
+        self.assertEqual({line: hits.get(line) for line in (6, 9, 12, 19, 20, 21)},
+                         {6: 90, 9: 60, 12: 30, 19: 30, 20: 30, 21: 30})
+        masked = [mask_json(json.dumps(p, indent=1), self.dir) for p in profiles]
+        self.assertEqual(masked[0], masked[2])
+        # No call leaves the runner: the leaves do not grow with the passes.
+        # (A string constant's push may still be left to the words: it is no
+        # call.)
+        few, out = self.leaves(self.string_leaves_program(30))
+        many, out_many = self.leaves(self.string_leaves_program(120))
+        self.assertRegex(out, r"\b3\.0+ +3\.0+ +27\.0+")
+        self.assertRegex(out_many, r"\b12\.0+ +12\.0+ +108\.0+")
+        for leaves in (few, many):
+            leaves.pop("STRCON_ORVIK", None)
+        self.assertEqual(many, few)
+
+    # The calls that the leaves cannot answer take the frame: each program
+    # with its output (or None for an error), its calls by procedure and the
+    # hits of the callees' body lines, each the words' alike.
+    STRING_LEAF_FRAMES = {
+        # keys holds three elements: the fourth call's keys[4] fails in
+        # keyof, after three compares.
+        "index out of range": (
+            "keys = \"k1\" $| \"k2\" $| \"k3\";\n"         # 1
+            "proc (1) = keyof(i);\n"                       # 2
+            "    retp(keys[i]);\n"                         # 3
+            "endp;\n"                                      # 4
+            "proc (1) = is_hit(a, b);\n"                   # 5
+            "    retp(a $== b);\n"                         # 6
+            "endp;\n"                                      # 7
+            "c = 0;\n"                                     # 8
+            "for i (1, 5, 1);\n"                           # 9
+            "    c = c + is_hit(keyof(i), \"k2\");\n"      # 10
+            "endfor;\n"                                    # 11
+            "print \"not reached\";\n",                    # 12
+            None, {"keyof": 4, "is_hit": 3}, {3: 4, 6: 3}),
+        # keys becomes a matrix before the third call: "a" $+ "b", then
+        # 30 + 40.
+        "a matrix in the global": (
+            "keys = \"a\" $| \"b\" $| \"c\" $| \"d\";\n"   # 1
+            "proc (1) = keyof(i);\n"                       # 2
+            "    retp(keys[i]);\n"                         # 3
+            "endp;\n"                                      # 4
+            "s = \"\";\n"                                  # 5
+            "t = 0;\n"                                     # 6
+            "for i (1, 4, 1);\n"                           # 7
+            "    if i == 3;\n"                             # 8
+            "        keys = seqa(10, 10, 4);\n"            # 9
+            "    endif;\n"                                 # 10
+            "    x = keyof(i);\n"                          # 11
+            "    if i < 3;\n"                              # 12
+            "        s = s $+ x;\n"                        # 13
+            "    else;\n"                                  # 14
+            "        t = t + x;\n"                         # 15
+            "    endif;\n"                                 # 16
+            "endfor;\n"                                    # 17
+            "print s t;\n",                                # 18
+            r"\bab +70\.0+\b", {"keyof": 4}, {3: 4}),
+        # Numbers compared as strings: equal where their bytes are, i == 3
+        # once in 1 ... 5, and i == 2.5 never.
+        "arguments that are no strings": (
+            "proc (1) = is_hit(a, b);\n"                   # 1
+            "    retp(a $== b);\n"                         # 2
+            "endp;\n"                                      # 3
+            "c = 0;\n"                                     # 4
+            "d = 0;\n"                                     # 5
+            "for i (1, 5, 1);\n"                           # 6
+            "    c = c + is_hit(i, 3);\n"                  # 7
+            "    d = d + is_hit(i, 2.5);\n"                # 8
+            "endfor;\n"                                    # 9
+            "print c d;\n",                                # 10
+            r"\b1\.0+ +0\.0+\b", {"is_hit": 10}, {2: 10}),
+    }
+
+    def test_string_leaves_that_take_the_frame_profile_as_the_words_do(self):
+        for name, (source, output, calls, body) in self.STRING_LEAF_FRAMES.items():
+            with self.subTest(name):
+                _, counts, hits = self.agreeing_counts(source, output)
+                self.agreeing_records()
+                self.assertEqual({p: n for p, n in counts[1] if p in calls}, calls)
+                self.assertEqual({line: hits.get(line) for line in body}, body)
+
+    def test_a_string_leaf_index_out_of_range_fails_as_the_words_do(self):
+        with open(self.path("loops.ov"), "w") as f:
+            f.write(self.STRING_LEAF_FRAMES["index out of range"][0])
+        outputs = []
+        for decoded in (None, "0"):
+            self.clear_profiles()
+            r = subprocess.run([PROFRUN, "-profile-json", "only.json", "-b", "loops.ov"],
+                               cwd=self.dir, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                               text=True, timeout=60, stdin=subprocess.DEVNULL,
+                               env=executer_env(decoded))
+            outputs.append(r.stdout[r.stdout.index("error G"):])
+        self.assertEqual(outputs[0], outputs[1])
+        self.assertIn("error G0058 : Index out of range\n"
+                      "\t%s, line 3\n"
+                      "Currently active call:\n"
+                      "\t%s, Line 3 in keyof\n"
+                      "Traceback:\n" % (self.path("loops.ov"), self.path("loops.ov")),
+                      outputs[0])
+        self.assertIn(", Line 10 in  <main>\n", outputs[0])
+
+    def test_string_leaves_redefined_between_calls_profile_as_the_words_do(self):
+        # A nested run redefines both after the second pass: keyof with a
+        # local, is_hit as $/=. Passes 1 and 2 compare "b" and "c" with "c"
+        # (0, 1); passes 3 and 4 "d!" and "a!" (4 % 4 + 1 = 1) with "c"
+        # (1, 1), each weighed by 10 ^ (i - 1).
+        with open(self.path("redefined.orv"), "w") as f:
+            f.write("proc (1) = keyof(i);\n    local k;\n    k = keys[i % 4 + 1];\n"
+                    "    retp(k $+ \"!\");\nendp;\n"
+                    "proc (1) = is_hit(a, b);\n    retp(a $/= b);\nendp;\n")
+        _, counts, _ = self.agreeing_counts(
+            "keys = \"a\" $| \"b\" $| \"c\" $| \"d\";\n"
+            "proc (1) = keyof(i);\n"
+            "    retp(keys[i % 4 + 1]);\n"
+            "endp;\n"
+            "proc (1) = is_hit(a, b);\n"
+            "    retp(a $== b);\n"
+            "endp;\n"
+            "s = 0;\n"
+            "for i (1, 4, 1);\n"
+            "    s = s + is_hit(keyof(i), \"c\") * 10 ^ (i - 1);\n"
+            "    if i == 2;\n"
+            "        run -r redefined.orv;\n"
+            "    endif;\n"
+            "endfor;\n"
+            "print sprintf(\"%.0f\", s);\n", r"\b1110\b")
+        self.agreeing_records()
+        self.assertEqual({p: n for p, n in counts[1] if p in ("keyof", "is_hit")},
+                         {"keyof": 4, "is_hit": 4})
+
     def test_a_branchy_callee_without_a_loop_keeps_its_hits_and_times(self):
         # A callee with a local (a frame call), no call and no loop, one of
         # its branches slow; the caller's statement goes on after the return
@@ -1570,7 +1746,8 @@ class Profrun(unittest.TestCase):
                            stdin=subprocess.DEVNULL, env=env)
         self.assertEqual(r.returncode, 0, r.stderr)
         report = r.stderr[r.stderr.index("decoded leaves "):].splitlines()
-        return {w: int(n) for w, n in (l.split() for l in report[1:])}, r.stdout
+        # (A word's name may hold blanks: the count is the last field.)
+        return {w.strip(): int(n) for w, n in (l.rsplit(None, 1) for l in report[1:])}, r.stdout
 
     def test_range_reads_of_a_borrowed_vector_profile_as_the_words_do_on_the_runner(self):
         # rsum over 40 elements: 31 calls, 16 of them leaves (two sumc each),
