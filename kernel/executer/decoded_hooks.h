@@ -955,6 +955,74 @@ profiled_guarded_call(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way, con
         reinterpret_cast<const char*>(c.target.block) + COMPILED_PROCEDURE_CODE, args, handlers);
 }
 
+// A leaf call of site c's procedure of record in a profiled run, made
+// without a frame at call entry e of block d while the caller's markers were
+// file and line (the leaf's own call left the callee's): those put back for
+// the hooks, which are handed what the frame's call and return would hand
+// them (profiled_leaf, or its inline way), the markers then left as the
+// return leaves them, and the way into the entry after the call made as the
+// runner's dispatch makes it: its handler.
+template <class Hooks>
+[[gnu::always_inline]] inline const void*
+profiled_leaf_made(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way, const CallSite& c,
+                   int64_t record, const Block* d, const Entry* e, uint32_t file, uint32_t line,
+                   const void* const* handlers) {
+    ctx->file_id = file;
+    ctx->line = line;
+    if (!profiled_leaf_deferred(ctx, way, d, e)) [[unlikely]]
+        profiled_leaf<Hooks>(ws, ctx, way, c, record, d, e);
+    leaf_call_left(ctx, e, c.first);
+    const Entry* const next = e + 1;
+    if (way.to_counts) {
+        if constexpr (Hooks::borrow) {
+            (void)counted_enter(next, way);
+            return handlers[next->dispatch];
+        } else {
+            return counted_enter(next, way);
+        }
+    }
+    return profiled_enter<Hooks>(ctx, d, d->entries.data(), next, way, handlers);
+}
+
+// A profiled run's call of site c's element leaf (element_leaf_call) by
+// call entry e of block d, its arguments p: the element made in sp[1] and
+// the hooks handed the call (profiled_leaf_made), the handler of the entry
+// after the call returned; null, with nothing changed that the words read,
+// where the element cannot be made here. (Out of the runner, so that its
+// code stays as it was but for the call.)
+template <class Hooks>
+[[gnu::noinline]] ORVIK_PROFILED_TEXT const void*
+profiled_element_leaf(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way,
+                      const hot::GlobalRecords& globals, ValueDescriptor* stack,
+                      const ValueDescriptor* locals, const Block* d, const Entry* e,
+                      const EntrySite& c, ValueDescriptor* sp, const ValueDescriptor* full,
+                      SpareBlock& spare, const void* const* handlers) {
+    const uint32_t file = ctx->file_id;
+    const uint32_t line = ctx->line;
+    if (!element_leaf_call(globals, ctx, stack, locals, d->args.data() + e->b.u, e, c, sp, full,
+                           spare))
+        return nullptr;
+    return profiled_leaf_made<Hooks>(ws, ctx, way, c, int64_t(e->a.u), d, e, file, line,
+                                     handlers);
+}
+
+// A profiled run's call of site c's string compare (string_pair_call) by
+// the call word's entry e of block d, the call's record and its arguments
+// in the frame at args (plain scalars and strings): the truth made in
+// args[1] and the hooks handed the call (profiled_leaf_made), the handler
+// of the entry after the call returned; null, with nothing changed, where
+// the compared parameters are no strings.
+template <class Hooks>
+[[gnu::noinline]] ORVIK_PROFILED_TEXT const void*
+profiled_string_pair(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way, const Block* d,
+                     const CallSite& c, const Entry* e, int64_t record, ValueDescriptor* args,
+                     SpareBlock& spare, const void* const* handlers) {
+    const uint32_t file = ctx->file_id;
+    const uint32_t line = ctx->line;
+    if (!string_pair_call(ctx, e, c, args, spare)) return nullptr;
+    return profiled_leaf_made<Hooks>(ws, ctx, way, c, record, d, e, file, line, handlers);
+}
+
 // The profiled borrowing runner's way at entry e of block d that it left
 // unrun at its first word (the call states written, the entry's markers
 // current, its way ended as at a leave, the stack top at top): its words run
