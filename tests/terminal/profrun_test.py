@@ -1141,6 +1141,45 @@ class Profrun(unittest.TestCase):
         self.assertEqual({p: n for p, n in counts[1] if p in ("keyof", "is_hit")},
                          {"keyof": 4, "is_hit": 4})
 
+    def test_string_leaves_in_the_profiled_borrowing_runner_profile_as_the_words_do(self):
+        # el borrows x on every pass, so the loop runs in the profiled
+        # borrowing runner, which answers keyof and is_hit without frames
+        # too. el(x, i) is 2 * x[i % 4 + 1], 20 a cycle of four passes;
+        # keyof(i) is "c" where i % 4 == 2: over 20 passes s = 100, c = 5.
+        def program(passes):
+            return ("keys = \"a\" $| \"b\" $| \"c\" $| \"d\";\n"     # 1
+                    "proc (1) = keyof(i);\n"                         # 2
+                    "    retp(keys[i % 4 + 1]);\n"                   # 3
+                    "endp;\n"                                        # 4
+                    "proc (1) = is_hit(a, b);\n"                     # 5
+                    "    retp(a $== b);\n"                           # 6
+                    "endp;\n"                                        # 7
+                    "proc (1) = el(x, i);\n"                         # 8
+                    "    retp(x[i % 4 + 1] * 2);\n"                  # 9
+                    "endp;\n"                                        # 10
+                    "x = seqa(1, 1, 4);\n"                           # 11
+                    "s = 0;\n"                                       # 12
+                    "c = 0;\n"                                       # 13
+                    "for i (1, PASSES, 1);\n"                        # 14
+                    "    s = s + el(x, i);\n"                        # 15
+                    "    c = c + is_hit(keyof(i), \"c\");\n"         # 16
+                    "endfor;\n"                                      # 17
+                    "print s c;\n").replace("PASSES", str(passes))  # 18
+        profiles, counts, hits = self.agreeing_counts(program(20), r"\b100\.0+ +5\.0+\b")
+        self.agreeing_records()
+        self.assertEqual({p: n for p, n in counts[1] if p in ("keyof", "is_hit", "el")},
+                         {"keyof": 20, "is_hit": 20, "el": 20})
+        self.assertEqual({line: hits.get(line) for line in (3, 6, 9, 15, 16)},
+                         {3: 20, 6: 20, 9: 20, 15: 20, 16: 20})
+        masked = [mask_json(json.dumps(p, indent=1), self.dir) for p in profiles]
+        self.assertEqual(masked[0], masked[2])
+        few, out = self.leaves(program(20))
+        many, out_many = self.leaves(program(80))
+        self.assertRegex(out_many, r"\b400\.0+ +20\.0+\b")
+        for leaves in (few, many):
+            leaves.pop("STRCON_ORVIK", None)
+        self.assertEqual(many, few)
+
     def test_a_branchy_callee_without_a_loop_keeps_its_hits_and_times(self):
         # A callee with a local (a frame call), no call and no loop, one of
         # its branches slow; the caller's statement goes on after the return
