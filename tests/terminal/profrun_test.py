@@ -1017,11 +1017,12 @@ class Profrun(unittest.TestCase):
         self.assertEqual(masked[0], masked[2])
         # No call leaves the runner: the leaves do not grow with the passes.
         # (A string constant's push may still be left to the words: it is no
-        # call.)
+        # call.) The longer run makes more frameless calls than a run has
+        # frames: each gives back the frame that its frame entry reserved.
         few, out = self.leaves(self.string_leaves_program(30))
-        many, out_many = self.leaves(self.string_leaves_program(120))
+        many, out_many = self.leaves(self.string_leaves_program(5000))
         self.assertRegex(out, r"\b3\.0+ +3\.0+ +27\.0+")
-        self.assertRegex(out_many, r"\b12\.0+ +12\.0+ +108\.0+")
+        self.assertRegex(out_many, r"\b500\.0+ +500\.0+ +4500\.0+")
         for leaves in (few, many):
             leaves.pop("STRCON_ORVIK", None)
         self.assertEqual(many, few)
@@ -1174,8 +1175,8 @@ class Profrun(unittest.TestCase):
         masked = [mask_json(json.dumps(p, indent=1), self.dir) for p in profiles]
         self.assertEqual(masked[0], masked[2])
         few, out = self.leaves(program(20))
-        many, out_many = self.leaves(program(80))
-        self.assertRegex(out_many, r"\b400\.0+ +20\.0+\b")
+        many, out_many = self.leaves(program(5000))
+        self.assertRegex(out_many, r"\b25000\.0+ +1250\.0+\b")
         for leaves in (few, many):
             leaves.pop("STRCON_ORVIK", None)
         self.assertEqual(many, few)
