@@ -231,6 +231,16 @@ struct CollectorDecodedHooks {
             [[unlikely]]
             collect_leave(ws, ctx, record);
     }
+    // A call of the intrinsic of opcode that an entry makes in place,
+    // entered and left around its work as the executer loop enters it
+    // before its word and leaves it before the next one.
+    [[gnu::always_inline]] static void intrinsic_enter(uint32_t opcode) {
+        if (profiler_records(PROFILE_INTRINSICS))
+            if (const char* name = opcode_intrinsic_name(opcode)) profiler_builtin_enter(name);
+    }
+    [[gnu::always_inline]] static void intrinsic_leave() {
+        if (t_profiler_builtin_open) profiler_builtin_leave();
+    }
     // The name that the hooks give the procedure of record.
     static const char* name(WorkspaceInfo* ws, int64_t record) { return call_name(ws, record); }
     // The loop values' count, n calls of the loop value's intrinsic. held:

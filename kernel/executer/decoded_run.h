@@ -1893,10 +1893,20 @@ unary:
         sp->inl.u ^= 0x8000000000000000ull;
     ORVIK_NEXT();
 word:
-    // A word that the run calls in place (E_WORD); a profiled run leaves
-    // for it, so that the executer loop's hooks time it.
+    // A word that the run calls in place (E_WORD). A profiled run takes the
+    // string words' own forms, which the executer loop gives no hook but
+    // strsect's call (char_compare makes that one), and leaves for any
+    // other word, so that the loop's hooks time it; the block's last entry
+    // leaves for its words, as in the plain run.
     if constexpr (Hooks::collect) {
+        if (e + 1 == base + d->entries.size()) {
+            if (e->aux == WORD_STRING_PAIR_EQUALITY) goto string_pair_equality;
+            goto cold;
+        }
+        if (e->aux == WORD_CHAR_COMPARE) goto char_compare;
+        if (e->aux == WORD_STRING_CONSTANT) goto string_constant;
         if (e->aux == WORD_STRING_PAIR_EQUALITY) goto string_pair_equality;
+        if (e->aux == WORD_STRING_EQUALITY) goto string_equality;
         goto cold;
     }
     if (e->aux) {
@@ -1907,6 +1917,9 @@ word:
         goto string_equality;
     }
 word_words:
+    // (A profiled run's words run in the executer loop, or with its hooks:
+    // cold.)
+    if constexpr (Hooks::collect) goto cold;
     if (!in_place_words) goto cold;
     ORVIK_WRITE_PENDING();
     if (e->has_line & MARK_DEFERRED) ctx->line = e->line;
@@ -1969,7 +1982,12 @@ char_compare : {
     }
     const uint64_t length = v->data && v->cols > 0 ? uint64_t(v->cols) - 1 : 0;
     if (!(x >= 1.0 && x <= double(length)) || x != double(int64_t(x))) goto cold;
+    // (A profiled run counts and times strsect's call around the read, as
+    // the executer loop enters the intrinsic at its word and leaves it at
+    // the next one.)
+    if constexpr (Hooks::collect) Hooks::intrinsic_enter(STRSECT);
     const auto c = static_cast<const unsigned char*>(v->data)[int64_t(x) - 1];
+    if constexpr (Hooks::collect) Hooks::intrinsic_leave();
     const bool same = c == (e->b.u & 0xff);
     ++sp;
     sp->type = tw::SCALAR_WORD;
@@ -2019,10 +2037,11 @@ string_pair_equality : {
     if (!left || !right || type_code(left) != STRING || type_code(right) != STRING ||
         left->rows == 0 || right->rows == 0 || sp + 2 >= full)
         goto cold;
-    if constexpr (Hooks::collect) {
-        // A profiled run times the compare's word in the executer loop, as
-        // it does every word: the two pushes made here, as their own
-        // entries make them, and the run left at the compare's word.
+    if constexpr (Hooks::collect) if (e + 1 == base + d->entries.size()) {
+        // A profiled run at its block's last entry: the two pushes made
+        // here, as their own entries make them, and the run left at the
+        // compare's word. (Elsewhere it compares here, as the words do with
+        // no hook.)
         *++sp = *left;
         *++sp = *right;
         pc = reinterpret_cast<const char*>(e->next) - COMPARE_WORD_BYTES;
