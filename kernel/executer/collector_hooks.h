@@ -231,14 +231,32 @@ struct CollectorDecodedHooks {
             [[unlikely]]
             collect_leave(ws, ctx, record);
     }
-    // A call of the intrinsic of opcode that an entry makes in place,
+    // A call of the intrinsic of Opcode that an entry makes in place,
     // entered and left around its work as the executer loop enters it
-    // before its word and leaves it before the next one.
-    [[gnu::always_inline]] static void intrinsic_enter(uint32_t opcode) {
-        if (profiler_records(PROFILE_INTRINSICS))
-            if (const char* name = opcode_intrinsic_name(opcode)) profiler_builtin_enter(name);
+    // before its word and leaves it before the next one. held: null, or the
+    // thread's record that the run's way holds, whose session counts alone:
+    // a repeated call from the same caller then takes the profiler's inline
+    // hooks (profiler_builtin_enter_held).
+    template <uint32_t Opcode>
+    [[gnu::always_inline]] static void intrinsic_enter(ProfilerThreadRecord* held) {
+        static const char* const name = opcode_intrinsic_name(Opcode);
+        if (held && profiler_builtin_enter_held(held, name)) [[likely]]
+            return;
+        intrinsic_enter_general(name, held);
     }
-    [[gnu::always_inline]] static void intrinsic_leave() {
+    [[gnu::noinline]] ORVIK_PROFILED_TEXT static void
+    intrinsic_enter_general(const char* name, ProfilerThreadRecord* held) {
+        if (!name || !profiler_records(PROFILE_INTRINSICS)) return;
+        if (held)
+            profiler_builtin_enter_keeping(held, name);
+        else
+            profiler_builtin_enter(name);
+    }
+    [[gnu::always_inline]] static void intrinsic_leave(ProfilerThreadRecord* held) {
+        if (held && held->timed_open) [[likely]] {
+            profiler_builtin_leave_held(held);
+            return;
+        }
         if (t_profiler_builtin_open) profiler_builtin_leave();
     }
     // The name that the hooks give the procedure of record.

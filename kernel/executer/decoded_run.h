@@ -1985,9 +1985,9 @@ char_compare : {
     // (A profiled run counts and times strsect's call around the read, as
     // the executer loop enters the intrinsic at its word and leaves it at
     // the next one.)
-    if constexpr (Hooks::collect) Hooks::intrinsic_enter(STRSECT);
+    if constexpr (Hooks::collect) Hooks::template intrinsic_enter<STRSECT>(way.record);
     const auto c = static_cast<const unsigned char*>(v->data)[int64_t(x) - 1];
-    if constexpr (Hooks::collect) Hooks::intrinsic_leave();
+    if constexpr (Hooks::collect) Hooks::intrinsic_leave(way.record);
     const bool same = c == (e->b.u & 0xff);
     ++sp;
     sp->type = tw::SCALAR_WORD;
