@@ -1899,6 +1899,7 @@ word:
     // other word, so that the loop's hooks time it; the block's last entry
     // leaves for its words, as in the plain run.
     if constexpr (Hooks::collect) {
+        if (!e->aux) goto cold;
         if (e + 1 == base + d->entries.size()) {
             if (e->aux == WORD_STRING_PAIR_EQUALITY) goto string_pair_equality;
             goto cold;
@@ -2016,7 +2017,7 @@ string_equality : {
     ValueDescriptor* const left = sp - 1;
     if (left <= floor || left <= unwinding || type_code(left) != STRING || type_code(sp) != STRING)
         goto word_words;
-    const bool same = same_texts(left, sp);
+    const bool same = run_same_texts<Hooks>(left, sp);
     if (value_owns_data(sp)) std::free(sp->data);
     if (value_owns_data(left)) std::free(left->data);
     sp = left;
@@ -2054,7 +2055,7 @@ string_pair_equality : {
         std::free(spare.block);
         return pc;
     }
-    const bool same = same_texts(left, right);
+    const bool same = run_same_texts<Hooks>(left, right);
     ++sp;
     sp->type = tw::SCALAR_WORD;
     sp->inl.d = same != ((e->b.u & CHAR_COMPARE_NE) != 0) ? 1.0 : 0.0;

@@ -1073,7 +1073,9 @@ void profiler_builtin_enter(const char* name) {
     count_builtin(r, name, &t_intrinsic.proc, &t_intrinsic.edge);
 }
 
-void profiler_builtin_enter_keeping(ProfilerThreadRecord* held, const char* name) {
+// (Of the profiled runners alone: in their section.)
+ORVIK_PROFILED_TEXT void profiler_builtin_enter_keeping(ProfilerThreadRecord* held,
+                                                        const char* name) {
     profiler_builtin_enter(name);
     ProfilerThreadRecord* const r = t_session == g_state.session ? t_record : nullptr;
     if (!held || r != held || !t_profiler_builtin_open || !t_intrinsic.proc || !t_intrinsic.edge)
