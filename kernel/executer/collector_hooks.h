@@ -237,18 +237,21 @@ struct CollectorDecodedHooks {
     // thread's record that the run's way holds, whose session counts alone:
     // a repeated call from the same caller then takes the profiler's inline
     // hooks (profiler_builtin_enter_held).
+    // (Keyed by the opcode: a static of the name, in the runners' files,
+    // moved the plain runners' data.)
     template <uint32_t Opcode>
     [[gnu::always_inline]] static void intrinsic_enter(ProfilerThreadRecord* held) {
-        static const char* const name = opcode_intrinsic_name(Opcode);
-        if (held && profiler_builtin_enter_held(held, name)) [[likely]]
+        if (held && profiler_builtin_enter_held(held, Opcode)) [[likely]]
             return;
-        intrinsic_enter_general(name, held);
+        intrinsic_enter_general(Opcode, held);
     }
     [[gnu::noinline]] ORVIK_PROFILED_TEXT static void
-    intrinsic_enter_general(const char* name, ProfilerThreadRecord* held) {
-        if (!name || !profiler_records(PROFILE_INTRINSICS)) return;
+    intrinsic_enter_general(uint32_t opcode, ProfilerThreadRecord* held) {
+        if (!profiler_records(PROFILE_INTRINSICS)) return;
+        const char* const name = opcode_intrinsic_name(opcode);
+        if (!name) return;
         if (held)
-            profiler_builtin_enter_keeping(held, name);
+            profiler_builtin_enter_keeping(held, opcode, name);
         else
             profiler_builtin_enter(name);
     }

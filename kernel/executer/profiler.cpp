@@ -1075,14 +1075,14 @@ void profiler_builtin_enter(const char* name) {
 
 // (Of the profiled runners alone: in their section.)
 ORVIK_PROFILED_TEXT void profiler_builtin_enter_keeping(ProfilerThreadRecord* held,
-                                                        const char* name) {
+                                                        uint32_t opcode, const char* name) {
     profiler_builtin_enter(name);
     ProfilerThreadRecord* const r = t_session == g_state.session ? t_record : nullptr;
     if (!held || r != held || !t_profiler_builtin_open || !t_intrinsic.proc || !t_intrinsic.edge)
         return;
     const char* caller;
     current_caller(r, &r->timed_caller, &caller);
-    r->timed_name = name;
+    r->timed_opcode = opcode;
     r->timed_proc = t_intrinsic.proc;
     r->timed_edge = t_intrinsic.edge;
 }

@@ -257,10 +257,10 @@ struct ProfilerThreadRecord {
     ProfileEdgeRecord* counted_edge;
     ProfilerEntryCache last_intrinsic;
     // The thread's last timed intrinsic call that a runner made in place on
-    // the inline path (profiler_builtin_enter_held): its name, caller and
+    // the inline path (profiler_builtin_enter_held): its opcode, caller and
     // records (null proc when none kept), and while it runs (open), its
     // start and whether that is a reading of the session clock.
-    const char* timed_name;
+    uint32_t timed_opcode;
     uint32_t timed_caller;
     uint32_t timed_open;
     uint32_t timed_ticked;
@@ -539,11 +539,11 @@ void profiler_line_hits(uint32_t file_id, uint32_t line, const char* word, uint6
     return profiler_count_held(r, name, n);
 }
 
-// profiler_builtin_enter of name (an entry of the intrinsic table), then
-// where the entry was made in r (the calling thread's record of the running
-// session on the inline path), its name, caller and records kept in r for
+// profiler_builtin_enter of name, the intrinsic name of opcode, then where
+// the entry was made in r (the calling thread's record of the running
+// session on the inline path), its opcode, caller and records kept in r for
 // profiler_builtin_enter_held.
-void profiler_builtin_enter_keeping(ProfilerThreadRecord* r, const char* name);
+void profiler_builtin_enter_keeping(ProfilerThreadRecord* r, uint32_t opcode, const char* name);
 
 // Whether the hooks of a mode bit run: a session is active and has the bit.
 inline bool profiler_records(uint32_t bit) {
@@ -605,16 +605,16 @@ constexpr uint32_t PROFILER_EXACT_CALLS_MS = 50;
 // An intrinsic call that a runner makes in place and times, inline, for a
 // caller that holds r, the calling thread's record of the running session on
 // the inline path: where the session records intrinsics and the thread's
-// last such call kept its records for the same name and caller
+// last such call kept its records for the same opcode and caller
 // (profiler_builtin_enter_keeping), the call counted and its start read, on
 // the procedure hooks' inline clock (profiler_call_now: a long session's
 // many short calls share the session clock's ticks, as its procedures' do);
 // false otherwise, nothing done. profiler_builtin_leave_held ends it.
 [[gnu::always_inline]] inline bool profiler_builtin_enter_held(ProfilerThreadRecord* r,
-                                                               const char* name) {
+                                                               uint32_t opcode) {
     const int32_t depth = r->depth;
     const uint32_t caller = depth > 0 ? r->stack[depth - 1].callee_hash : 0;
-    if (r->timed_name != name || r->timed_caller != caller || !r->timed_proc ||
+    if (r->timed_opcode != opcode || r->timed_caller != caller || !r->timed_proc ||
         !(profiler_state().mode & PROFILE_INTRINSICS)) [[unlikely]]
         return false;
     ++r->timed_proc->calls;
