@@ -1993,6 +1993,7 @@ char_compare : {
     ++sp;
     sp->type = tw::SCALAR_WORD;
     sp->inl.d = same != ((e->b.u & CHAR_COMPARE_NE) != 0) ? 1.0 : 0.0;
+    if constexpr (Hooks::collect) goto profiled_string_next;
     ORVIK_NEXT();
 }
 string_constant:
@@ -2008,6 +2009,7 @@ string_constant:
     sp->count = e->b.u;
     sp->data = const_cast<uint64_t*>(d->texts.data()) + e->a.u;
     sp->cols = int64_t(e->source);
+    if constexpr (Hooks::collect) goto profiled_string_next;
     ORVIK_NEXT();
 string_equality : {
     // $== and $/= ($!=) of two strings (WORD_STRING_EQUALITY): equal when
@@ -2023,6 +2025,7 @@ string_equality : {
     sp = left;
     sp->type = tw::SCALAR_WORD;
     sp->inl.d = same != ((e->b.u & CHAR_COMPARE_NE) != 0) ? 1.0 : 0.0;
+    if constexpr (Hooks::collect) goto profiled_string_next;
     ORVIK_NEXT();
 }
 string_pair_equality : {
@@ -2059,8 +2062,14 @@ string_pair_equality : {
     ++sp;
     sp->type = tw::SCALAR_WORD;
     sp->inl.d = same != ((e->b.u & CHAR_COMPARE_NE) != 0) ? 1.0 : 0.0;
+    if constexpr (Hooks::collect) goto profiled_string_next;
     ORVIK_NEXT();
 }
+profiled_string_next:
+    // (The string forms' way on in a profiled run: one copy of its dispatch
+    // for the four.)
+    __attribute__((unused));
+    if constexpr (Hooks::collect) ORVIK_NEXT();
 compare_cold:
     // The second of two joined compares, reached from the first at the
     // statement's floor, leaves the first one's outcome for the words' join.
