@@ -231,6 +231,37 @@ struct CollectorDecodedHooks {
             [[unlikely]]
             collect_leave(ws, ctx, record);
     }
+    // A call of the intrinsic of Opcode that an entry makes in place,
+    // entered and left around its work as the executer loop enters it
+    // before its word and leaves it before the next one. held: null, or the
+    // thread's record that the run's way holds, whose session counts alone:
+    // a repeated call from the same caller then takes the profiler's inline
+    // hooks (profiler_builtin_enter_held).
+    // (Keyed by the opcode: a static of the name, in the runners' files,
+    // moved the plain runners' data.)
+    template <uint32_t Opcode>
+    [[gnu::always_inline]] static void intrinsic_enter(ProfilerThreadRecord* held) {
+        if (held && profiler_builtin_enter_held(held, Opcode)) [[likely]]
+            return;
+        intrinsic_enter_general(Opcode, held);
+    }
+    [[gnu::noinline]] ORVIK_PROFILED_TEXT static void
+    intrinsic_enter_general(uint32_t opcode, ProfilerThreadRecord* held) {
+        if (!profiler_records(PROFILE_INTRINSICS)) return;
+        const char* const name = opcode_intrinsic_name(opcode);
+        if (!name) return;
+        if (held)
+            profiler_builtin_enter_keeping(held, opcode, name);
+        else
+            profiler_builtin_enter(name);
+    }
+    [[gnu::always_inline]] static void intrinsic_leave(ProfilerThreadRecord* held) {
+        if (held && held->timed_open) [[likely]] {
+            profiler_builtin_leave_held(held);
+            return;
+        }
+        if (t_profiler_builtin_open) profiler_builtin_leave();
+    }
     // The name that the hooks give the procedure of record.
     static const char* name(WorkspaceInfo* ws, int64_t record) { return call_name(ws, record); }
     // The loop values' count, n calls of the loop value's intrinsic. held:

@@ -111,6 +111,22 @@ inline void run_markers(ExecContext* ctx, const char* from, const char* end,
     }
 }
 
+// same_texts for the profiled runners' string compares, in their section:
+// inlined into them, it left a clone of its helper among the plain code.
+[[gnu::noinline]] ORVIK_PROFILED_TEXT static inline bool
+profiled_same_texts(const ValueDescriptor* left, const ValueDescriptor* right) {
+    return same_texts(left, right);
+}
+// A runner's compare of two texts: the profiled runners' out of line.
+template <class Hooks>
+[[gnu::always_inline]] inline bool run_same_texts(const ValueDescriptor* left,
+                                                  const ValueDescriptor* right) {
+    if constexpr (Hooks::collect)
+        return profiled_same_texts(left, right);
+    else
+        return same_texts(left, right);
+}
+
 // What a profiled run keeps of its way through the entries: the last entry
 // dispatched, where the next entry's markers start when the run did not
 // flow on to it from there (the run's start, or null for the entry's first

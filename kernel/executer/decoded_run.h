@@ -1893,10 +1893,21 @@ unary:
         sp->inl.u ^= 0x8000000000000000ull;
     ORVIK_NEXT();
 word:
-    // A word that the run calls in place (E_WORD); a profiled run leaves
-    // for it, so that the executer loop's hooks time it.
+    // A word that the run calls in place (E_WORD). A profiled run takes the
+    // string words' own forms, which the executer loop gives no hook but
+    // strsect's call (char_compare makes that one), and leaves for any
+    // other word, so that the loop's hooks time it; the block's last entry
+    // leaves for its words, as in the plain run.
     if constexpr (Hooks::collect) {
+        if (!e->aux) goto cold;
+        if (e + 1 == base + d->entries.size()) {
+            if (e->aux == WORD_STRING_PAIR_EQUALITY) goto string_pair_equality;
+            goto cold;
+        }
+        if (e->aux == WORD_CHAR_COMPARE) goto char_compare;
+        if (e->aux == WORD_STRING_CONSTANT) goto string_constant;
         if (e->aux == WORD_STRING_PAIR_EQUALITY) goto string_pair_equality;
+        if (e->aux == WORD_STRING_EQUALITY) goto string_equality;
         goto cold;
     }
     if (e->aux) {
@@ -1907,6 +1918,9 @@ word:
         goto string_equality;
     }
 word_words:
+    // (A profiled run's words run in the executer loop, or with its hooks:
+    // cold.)
+    if constexpr (Hooks::collect) goto cold;
     if (!in_place_words) goto cold;
     ORVIK_WRITE_PENDING();
     if (e->has_line & MARK_DEFERRED) ctx->line = e->line;
@@ -1969,11 +1983,17 @@ char_compare : {
     }
     const uint64_t length = v->data && v->cols > 0 ? uint64_t(v->cols) - 1 : 0;
     if (!(x >= 1.0 && x <= double(length)) || x != double(int64_t(x))) goto cold;
+    // (A profiled run counts and times strsect's call around the read, as
+    // the executer loop enters the intrinsic at its word and leaves it at
+    // the next one.)
+    if constexpr (Hooks::collect) Hooks::template intrinsic_enter<STRSECT>(way.record);
     const auto c = static_cast<const unsigned char*>(v->data)[int64_t(x) - 1];
+    if constexpr (Hooks::collect) Hooks::intrinsic_leave(way.record);
     const bool same = c == (e->b.u & 0xff);
     ++sp;
     sp->type = tw::SCALAR_WORD;
     sp->inl.d = same != ((e->b.u & CHAR_COMPARE_NE) != 0) ? 1.0 : 0.0;
+    if constexpr (Hooks::collect) goto profiled_string_next;
     ORVIK_NEXT();
 }
 string_constant:
@@ -1989,6 +2009,7 @@ string_constant:
     sp->count = e->b.u;
     sp->data = const_cast<uint64_t*>(d->texts.data()) + e->a.u;
     sp->cols = int64_t(e->source);
+    if constexpr (Hooks::collect) goto profiled_string_next;
     ORVIK_NEXT();
 string_equality : {
     // $== and $/= ($!=) of two strings (WORD_STRING_EQUALITY): equal when
@@ -1998,12 +2019,13 @@ string_equality : {
     ValueDescriptor* const left = sp - 1;
     if (left <= floor || left <= unwinding || type_code(left) != STRING || type_code(sp) != STRING)
         goto word_words;
-    const bool same = same_texts(left, sp);
+    const bool same = run_same_texts<Hooks>(left, sp);
     if (value_owns_data(sp)) std::free(sp->data);
     if (value_owns_data(left)) std::free(left->data);
     sp = left;
     sp->type = tw::SCALAR_WORD;
     sp->inl.d = same != ((e->b.u & CHAR_COMPARE_NE) != 0) ? 1.0 : 0.0;
+    if constexpr (Hooks::collect) goto profiled_string_next;
     ORVIK_NEXT();
 }
 string_pair_equality : {
@@ -2019,10 +2041,11 @@ string_pair_equality : {
     if (!left || !right || type_code(left) != STRING || type_code(right) != STRING ||
         left->rows == 0 || right->rows == 0 || sp + 2 >= full)
         goto cold;
-    if constexpr (Hooks::collect) {
-        // A profiled run times the compare's word in the executer loop, as
-        // it does every word: the two pushes made here, as their own
-        // entries make them, and the run left at the compare's word.
+    if constexpr (Hooks::collect) if (e + 1 == base + d->entries.size()) {
+        // A profiled run at its block's last entry: the two pushes made
+        // here, as their own entries make them, and the run left at the
+        // compare's word. (Elsewhere it compares here, as the words do with
+        // no hook.)
         *++sp = *left;
         *++sp = *right;
         pc = reinterpret_cast<const char*>(e->next) - COMPARE_WORD_BYTES;
@@ -2035,12 +2058,18 @@ string_pair_equality : {
         std::free(spare.block);
         return pc;
     }
-    const bool same = same_texts(left, right);
+    const bool same = run_same_texts<Hooks>(left, right);
     ++sp;
     sp->type = tw::SCALAR_WORD;
     sp->inl.d = same != ((e->b.u & CHAR_COMPARE_NE) != 0) ? 1.0 : 0.0;
+    if constexpr (Hooks::collect) goto profiled_string_next;
     ORVIK_NEXT();
 }
+profiled_string_next:
+    // (The string forms' way on in a profiled run: one copy of its dispatch
+    // for the four.)
+    __attribute__((unused));
+    if constexpr (Hooks::collect) ORVIK_NEXT();
 compare_cold:
     // The second of two joined compares, reached from the first at the
     // statement's floor, leaves the first one's outcome for the words' join.

@@ -1073,6 +1073,20 @@ void profiler_builtin_enter(const char* name) {
     count_builtin(r, name, &t_intrinsic.proc, &t_intrinsic.edge);
 }
 
+// (Of the profiled runners alone: in their section.)
+ORVIK_PROFILED_TEXT void profiler_builtin_enter_keeping(ProfilerThreadRecord* held,
+                                                        uint32_t opcode, const char* name) {
+    profiler_builtin_enter(name);
+    ProfilerThreadRecord* const r = t_session == g_state.session ? t_record : nullptr;
+    if (!held || r != held || !t_profiler_builtin_open || !t_intrinsic.proc || !t_intrinsic.edge)
+        return;
+    const char* caller;
+    current_caller(r, &r->timed_caller, &caller);
+    r->timed_opcode = opcode;
+    r->timed_proc = t_intrinsic.proc;
+    r->timed_edge = t_intrinsic.edge;
+}
+
 void profiler_builtin_count(const char* name) {
     ProfilerThreadRecord* r = hook_record();
     if (!r) return;

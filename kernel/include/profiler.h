@@ -256,6 +256,17 @@ struct ProfilerThreadRecord {
     ProfileProcRecord* counted_proc;
     ProfileEdgeRecord* counted_edge;
     ProfilerEntryCache last_intrinsic;
+    // The thread's last timed intrinsic call that a runner made in place on
+    // the inline path (profiler_builtin_enter_held): its opcode, caller and
+    // records (null proc when none kept), and while it runs (open), its
+    // start and whether that is a reading of the session clock.
+    uint32_t timed_opcode;
+    uint32_t timed_caller;
+    uint32_t timed_open;
+    uint32_t timed_ticked;
+    uint64_t timed_start;
+    ProfileProcRecord* timed_proc;
+    ProfileEdgeRecord* timed_edge;
     ProfilerEntryCache last_procedure;
     ProfilerBlockLines block_lines[PROFILER_BLOCK_LINES];
     ProfilerLeafSite leaf_sites[PROFILER_LEAF_SITES];
@@ -528,6 +539,12 @@ void profiler_line_hits(uint32_t file_id, uint32_t line, const char* word, uint6
     return profiler_count_held(r, name, n);
 }
 
+// profiler_builtin_enter of name, the intrinsic name of opcode, then where
+// the entry was made in r (the calling thread's record of the running
+// session on the inline path), its opcode, caller and records kept in r for
+// profiler_builtin_enter_held.
+void profiler_builtin_enter_keeping(ProfilerThreadRecord* r, uint32_t opcode, const char* name);
+
 // Whether the hooks of a mode bit run: a session is active and has the bit.
 inline bool profiler_records(uint32_t bit) {
     const ProfilerState& s = profiler_state();
@@ -585,6 +602,39 @@ constexpr uint32_t PROFILER_EXACT_CALLS_MS = 50;
 [[gnu::always_inline]] inline uint64_t profiler_self_ticks(uint64_t elapsed, uint64_t child) {
     return elapsed > child ? elapsed - child : 0;
 }
+// An intrinsic call that a runner makes in place and times, inline, for a
+// caller that holds r, the calling thread's record of the running session on
+// the inline path: where the session records intrinsics and the thread's
+// last such call kept its records for the same opcode and caller
+// (profiler_builtin_enter_keeping), the call counted and its start read, on
+// the procedure hooks' inline clock (profiler_call_now: a long session's
+// many short calls share the session clock's ticks, as its procedures' do);
+// false otherwise, nothing done. profiler_builtin_leave_held ends it.
+[[gnu::always_inline]] inline bool profiler_builtin_enter_held(ProfilerThreadRecord* r,
+                                                               uint32_t opcode) {
+    const int32_t depth = r->depth;
+    const uint32_t caller = depth > 0 ? r->stack[depth - 1].callee_hash : 0;
+    if (r->timed_opcode != opcode || r->timed_caller != caller || !r->timed_proc ||
+        !(profiler_state().mode & PROFILE_INTRINSICS)) [[unlikely]]
+        return false;
+    ++r->timed_proc->calls;
+    ++r->timed_edge->calls;
+    r->timed_start = profiler_call_now(&r->timed_ticked);
+    r->timed_open = 1;
+    return true;
+}
+// The end of r's open call of profiler_builtin_enter_held: its time added
+// to the intrinsic's records and to its caller's completed calls, as
+// profiler_builtin_leave adds it.
+[[gnu::always_inline]] inline void profiler_builtin_leave_held(ProfilerThreadRecord* r) {
+    r->timed_open = 0;
+    const uint64_t elapsed = profiler_call_end_now(r->timed_ticked) - r->timed_start;
+    if (r->depth > 0) r->stack[r->depth - 1].child_ns += elapsed;
+    r->timed_edge->cumulative_ns += elapsed;
+    r->timed_proc->cumulative_ns += elapsed;
+    r->timed_proc->self_ns += elapsed;
+}
+
 // The thread's record where the procedure hooks may take their inline path:
 // a session on the inline path that records procedures, and a hook that is
 // not one of the overhead's sample (the next hook count not a multiple of

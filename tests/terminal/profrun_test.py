@@ -1890,6 +1890,191 @@ class Profrun(unittest.TestCase):
             os.chmod(self.dir, 0o755)
 
 
+class ProfiledStringWords(unittest.TestCase):
+    """The profiled runner's own forms of the string words (a string
+    constant's push, $== and $/= of two strings or two string variables, and
+    strsect(t, p, 1) compared with one character): the same results, errors
+    and profiles as the words', and the loops that use them stay on the
+    runner."""
+    setUp = Profrun.setUp
+    tearDown = Profrun.tearDown
+    clear_profiles = Profrun.clear_profiles
+    path = Profrun.path
+    four_profiles = Profrun.four_profiles
+    agreeing_records = Profrun.agreeing_records
+    agreeing_counts = Profrun.agreeing_counts
+    leaves = Profrun.leaves
+    profile_counts = staticmethod(Profrun.profile_counts)
+
+    # Each pass: one compare at the loop variable r, five at a global
+    # position (two of them hit: t starts "abcab"), five compares of a
+    # string variable with a constant and five of two string variables, and
+    # a call whose loop compares five characters of its argument (three are
+    # not "b").
+    @staticmethod
+    def scan_program(passes):
+        return (
+            "proc (1) = count_of(s);\n"                            # 1
+            "    local i, n;\n"                                    # 2
+            "    n = 0;\n"                                         # 3
+            "    i = 0;\n"                                         # 4
+            "    do while i < 5;\n"                                # 5
+            "        i = i + 1;\n"                                 # 6
+            "        if strsect(s, i, 1) $/= \"b\";\n"             # 7
+            "            n = n + 1;\n"                             # 8
+            "        endif;\n"                                     # 9
+            "    endo;\n"                                          # 10
+            "    retp(n);\n"                                       # 11
+            "endp;\n"                                              # 12
+            "t = \"abcababcababcab\";\n"                           # 13
+            "word = \"k7\";\n"                                     # 14
+            "u = \"abc\";\n"                                       # 15
+            "c = 0;\n"                                             # 16
+            "e = 0;\n"                                             # 17
+            "f = 0;\n"                                             # 18
+            "g = 0;\n"                                             # 19
+            "for r (1, %d, 1);\n" % passes +                       # 20
+            "    if strsect(t, r, 1) $== \"a\";\n"                 # 21
+            "        c = c + 100;\n"                               # 22
+            "    endif;\n"                                         # 23
+            "    j = 0;\n"                                         # 24
+            "    do while j < 5;\n"                                # 25
+            "        j = j + 1;\n"                                 # 26
+            "        if strsect(t, j, 1) $== \"b\";\n"             # 27
+            "            c = c + 1;\n"                             # 28
+            "        endif;\n"                                     # 29
+            "        if word $== \"k7\";\n"                        # 30
+            "            e = e + 1;\n"                             # 31
+            "        endif;\n"                                     # 32
+            "        if word $!= u;\n"                             # 33
+            "            f = f + 1;\n"                             # 34
+            "        endif;\n"                                     # 35
+            "    endo;\n"                                          # 36
+            "    g = g + count_of(t);\n"                           # 37
+            "endfor;\n"                                            # 38
+            "print c e f g;\n")                                    # 39
+
+    def test_string_compares_profile_as_the_words_do_on_the_runner(self):
+        # Three passes: the loop variable hits at 1 of "abc", the global
+        # position twice a pass; e and f five a pass; count_of 3 a call.
+        # strsect: 1 + 5 in the main loop and 5 in count_of each pass.
+        profiles, counts, hits = self.agreeing_counts(
+            self.scan_program(3), r"\b106\.0+ +15\.0+ +15\.0+ +9\.0+")
+        self.agreeing_records()
+        self.assertEqual(dict(counts[1]), {"count_of": 3, "strsect": 33, "vfor": 3})
+        edges = {(caller, callee): calls for caller, callee, calls in counts[2]}
+        for edge, calls in {("None", "strsect"): 18, ("count_of", "strsect"): 15,
+                            ("None", "count_of"): 3}.items():
+            self.assertEqual(edges.get(edge), calls, edge)
+        self.assertEqual({line: hits.get(line) for line in (7, 8, 21, 22, 27, 28, 30, 31, 33)},
+                         {7: 15, 8: 9, 21: 3, 22: 1, 27: 15, 28: 6, 30: 15, 31: 15, 33: 15})
+        # The whole JSON profile, times aside, is the words' one.
+        masked = [mask_json(json.dumps(p, indent=1), self.dir) for p in profiles]
+        self.assertEqual(masked[0], masked[2])
+        self.assertEqual(masked[1], masked[3])
+        # No leave grows with the passes. (Twelve passes: the loop variable
+        # hits at 1, 4, 6, 9 and 11 of "abcababcabab".)
+        few, out = self.leaves(self.scan_program(3))
+        many, out_many = self.leaves(self.scan_program(12))
+        self.assertRegex(out, r"\b106\.0+ +15\.0+ +15\.0+ +9\.0+")
+        self.assertRegex(out_many, r"\b524\.0+ +60\.0+ +60\.0+ +36\.0+")
+        self.assertEqual(many, few)
+
+    # strsect(t, q, 1) against "l" for q before the text, counted from its
+    # end (-2.5 rounds away from zero to -3, which names the third byte),
+    # 0, inside it, rounded and past it: "hello" gives h l l o "" h h l l l
+    # o "", so $== holds at 2, 3, 8, 9 and 10, and $/= and $!= elsewhere.
+    # Then an empty text, a string array whose pieces all match (sa at 1),
+    # one where only some match (sb at 1: $== and $/= both fail) and where
+    # none does (sb at 2).
+    CASES_PROGRAM = (
+        "t = \"hello\";\n"
+        "p = { -10, -2.5, -2, -1, 0, 1, 1.4, 2.5, 3, 3.5, 5, 6 };\n"
+        "a = \"\";\n"
+        "b = \"\";\n"
+        "w = \"\";\n"
+        "for k (1, 12, 1);\n"
+        "    q = p[k];\n"
+        "    if strsect(t, q, 1) $== \"l\";\n"
+        "        a = a $+ \"1\";\n"
+        "    else;\n"
+        "        a = a $+ \"0\";\n"
+        "    endif;\n"
+        "    if strsect(t, q, 1) $/= \"l\";\n"
+        "        b = b $+ \"1\";\n"
+        "    else;\n"
+        "        b = b $+ \"0\";\n"
+        "    endif;\n"
+        "    w = w $+ ftos(strsect(t, q, 1) $!= \"l\", \"%*.*lf\", 1, 0);\n"
+        "endfor;\n"
+        "print a;\n"
+        "print b;\n"
+        "print w;\n"
+        "none = \"\";\n"
+        "sa = \"la\" $| \"lb\";\n"
+        "sb = \"la\" $| \"xb\";\n"
+        "out = \"\";\n"
+        "for k (1, 2, 1);\n"
+        "    out = out $+ ftos(strsect(none, k, 1) $== \"l\", \"%*.*lf\", 1, 0);\n"
+        "    out = out $+ ftos(strsect(none, k, 1) $/= \"l\", \"%*.*lf\", 1, 0);\n"
+        "    out = out $+ ftos(strsect(sa, k, 1) $== \"l\", \"%*.*lf\", 1, 0);\n"
+        "    out = out $+ ftos(strsect(sb, k, 1) $== \"l\", \"%*.*lf\", 1, 0);\n"
+        "    out = out $+ ftos(strsect(sb, k, 1) $/= \"l\", \"%*.*lf\", 1, 0) $+ \"|\";\n"
+        "endfor;\n"
+        "print out;\n")
+
+    def test_positions_and_operands_that_the_words_take(self):
+        profiles, _, _ = self.agreeing_counts(
+            self.CASES_PROGRAM,
+            r"\n011000011100\n100111100011\n100111100011\n01100\|01001\|\n")
+        self.agreeing_records()
+        masked = [mask_json(json.dumps(p, indent=1), self.dir) for p in profiles]
+        self.assertEqual(masked[0], masked[2])
+
+    def test_a_missing_position_gives_the_words_result(self):
+        # (No byte is named by a missing value's rounding: what the words
+        # make of it, the runner must make too.)
+        profiles, _, _ = self.agreeing_counts(
+            "t = \"hello\";\n"
+            "q = miss(0, 0);\n"
+            "out = \"\";\n"
+            "for k (1, 2, 1);\n"
+            "    out = out $+ ftos(strsect(t, q, 1) $== \"l\", \"%*.*lf\", 1, 0);\n"
+            "    out = out $+ ftos(strsect(t, q, 1) $/= \"l\", \"%*.*lf\", 1, 0);\n"
+            "endfor;\n"
+            "print out;\n", r"\n[01]{4}\n")
+        masked = [mask_json(json.dumps(p, indent=1), self.dir) for p in profiles]
+        self.assertEqual(masked[0], masked[2])
+
+    def test_errors_of_the_words_at_their_lines(self):
+        # A text that is a 2 x 1 matrix (41) and a position that is one (71),
+        # each on the loop's first pass at line 4: the run stops there, with
+        # the words' error and profile.
+        for text, position, error in (("{ 1, 2 }", "2", "G0041 : Argument must be scalar"),
+                                      ("\"hello\"", "{ 1, 2 }", "G0071 : Type mismatch")):
+            with self.subTest(error=error):
+                source = ("t = %s;\n" % text +                               # 1
+                          "q = %s;\n" % position +                           # 2
+                          "for k (1, 2, 1);\n"                              # 3
+                          "    if strsect(t, q, 1) $== \"l\";\n"            # 4
+                          "        print \"not reached\";\n"                # 5
+                          "    endif;\n"                                    # 6
+                          "endfor;\n"                                       # 7
+                          "print \"not reached\";\n")                       # 8
+                profiles, _, hits = self.agreeing_counts(source)
+                self.agreeing_records()
+                self.assertEqual(hits[4], 1)
+                masked = [mask_json(json.dumps(p, indent=1), self.dir) for p in profiles]
+                self.assertEqual(masked[0], masked[2])
+                self.clear_profiles()
+                r = subprocess.run([PROFRUN, "-profile-json", "only.json", "-b", "loops.ov"],
+                                   cwd=self.dir, stdout=subprocess.PIPE,
+                                   stderr=subprocess.STDOUT, text=True, timeout=60,
+                                   stdin=subprocess.DEVNULL, env=executer_env(None))
+                self.assertIn("error %s\n\t%s, line 4\n" % (error, self.path("loops.ov")),
+                              r.stdout)
+
+
 if __name__ == "__main__":
     PROFRUN = os.path.realpath(sys.argv[1])
     SOURCE = os.path.realpath(sys.argv[2])
