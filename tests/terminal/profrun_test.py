@@ -68,6 +68,20 @@ class Profrun(unittest.TestCase):
             if old.startswith("orvikprof_") or old == "only.json":
                 os.unlink(self.path(old))
 
+    def words_error(self):
+        """loops.ov under profrun with a JSON profile, its error from its
+        "error G" on: the same with the decoded form and without it."""
+        outputs = []
+        for decoded in (None, "0"):
+            self.clear_profiles()
+            r = subprocess.run([PROFRUN, "-profile-json", "only.json", "-b", "loops.ov"],
+                               cwd=self.dir, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                               text=True, timeout=60, stdin=subprocess.DEVNULL,
+                               env=executer_env(decoded))
+            outputs.append(r.stdout[r.stdout.index("error G"):])
+        self.assertEqual(outputs[0], outputs[1])
+        return outputs[0]
+
     def path(self, name):
         return os.path.join(self.dir, name)
 
@@ -1096,22 +1110,14 @@ class Profrun(unittest.TestCase):
     def test_a_string_leaf_index_out_of_range_fails_as_the_words_do(self):
         with open(self.path("loops.ov"), "w") as f:
             f.write(self.STRING_LEAF_FRAMES["index out of range"][0])
-        outputs = []
-        for decoded in (None, "0"):
-            self.clear_profiles()
-            r = subprocess.run([PROFRUN, "-profile-json", "only.json", "-b", "loops.ov"],
-                               cwd=self.dir, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                               text=True, timeout=60, stdin=subprocess.DEVNULL,
-                               env=executer_env(decoded))
-            outputs.append(r.stdout[r.stdout.index("error G"):])
-        self.assertEqual(outputs[0], outputs[1])
+        error = self.words_error()
         self.assertIn("error G0058 : Index out of range\n"
                       "\t%s, line 3\n"
                       "Currently active call:\n"
                       "\t%s, Line 3 in keyof\n"
                       "Traceback:\n" % (self.path("loops.ov"), self.path("loops.ov")),
-                      outputs[0])
-        self.assertIn(", Line 10 in  <main>\n", outputs[0])
+                      error)
+        self.assertIn(", Line 10 in  <main>\n", error)
 
     def test_string_leaves_redefined_between_calls_profile_as_the_words_do(self):
         # A nested run redefines both after the second pass: keyof with a
@@ -1834,23 +1840,15 @@ class Profrun(unittest.TestCase):
                   "print \"not reached\";\n")                       # 14
         _, counts, hits = self.agreeing_counts(source)
         self.agreeing_records()
-        outputs = []
-        for decoded in (None, "0"):
-            self.clear_profiles()
-            r = subprocess.run([PROFRUN, "-profile-json", "only.json", "-b", "loops.ov"],
-                               cwd=self.dir, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                               text=True, timeout=60, stdin=subprocess.DEVNULL,
-                               env=executer_env(decoded))
-            outputs.append(r.stdout[r.stdout.index("error G"):])
-        self.assertEqual(outputs[0], outputs[1])
+        error = self.words_error()
         self.assertIn("error G0058 : Index out of range\n"
                       "\t%s, line 4\n"
                       "Currently active call:\n"
                       "\t%s, Line 4 in rsum\n"
                       "Traceback:\n" % (self.path("loops.ov"), self.path("loops.ov")),
-                      outputs[0])
-        self.assertEqual(outputs[0].count(", Line 7 in rsum\n"), 4)
-        self.assertIn(", Line 12 in  <main>\n", outputs[0])
+                      error)
+        self.assertEqual(error.count(", Line 7 in rsum\n"), 4)
+        self.assertIn(", Line 12 in  <main>\n", error)
         # Two whole passes (over 39 elements 29 calls, 15 of them leaves;
         # over 40, 31 and 16) and the third up to the leaf past the end, its
         # 31st call and 16th leaf.
