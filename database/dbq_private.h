@@ -75,6 +75,10 @@ char* dbq_copy(const QString& value, bool empty_is_null);
 // The lock-free forms of exports that other exports use inside.
 // _dbQueryExecPrepared: 1, or 0 with the query's error kept as the owner's.
 int dbq_exec_prepared(DBQ& registry, QSqlQuery& query);
-// _dbQueryRows of an active query.
-int dbq_rows(QSqlQuery& query);
+// Whether the query's last move ended in an error rather than at the end of
+// its rows (a damaged file, a lost connection); the error is then kept as the
+// owner's last query error.
+bool dbq_step_failed(DBQ& registry, const QSqlQuery& query);
+// _dbQueryRows of an active query: -5 when counting the rows met an error.
+int dbq_rows(DBQ& registry, QSqlQuery& query);
 void dbq_finish(QSqlQuery& query);
