@@ -48,6 +48,45 @@ QString without_q(QString name) {
     return name;
 }
 
+bool is_sqlite(const QSqlDatabase& db) {
+    return db.driverName() == QLatin1String("QSQLITE");
+}
+
+// The column names of an SQLite table or view, the name (and the schema,
+// when given) passed to SQLite as bound values, so that no name changes what
+// the statement does; none for no such table.
+QStringList sqlite_columns(QSqlDatabase& db, const QString& table, const QString* schema) {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    QStringList names;
+    if (!q.prepare(schema ? QStringLiteral("SELECT name FROM pragma_table_info(?, ?)")
+                          : QStringLiteral("SELECT name FROM pragma_table_info(?)")))
+        return names;
+    q.addBindValue(table);
+    if (schema) q.addBindValue(*schema);
+    if (!q.exec()) return names;
+    while (q.next()) names << q.value(0).toString();
+    // A list cut short by an error is no list of the table's columns.
+    if (q.lastError().type() != QSqlError::NoError) names.clear();
+    return names;
+}
+
+// An SQLite table's columns by the name that the catalogue lists (which may
+// hold dots), else as schema.table for a name whose table is not found whole;
+// a name in double quotes is taken without them.
+QStringList sqlite_table_columns(QSqlDatabase& db, QString table) {
+    const QSqlDriver* driver = db.driver();
+    if (driver && driver->isIdentifierEscaped(table, QSqlDriver::TableName))
+        table = driver->stripDelimiters(table, QSqlDriver::TableName);
+    QStringList names = sqlite_columns(db, table, nullptr);
+    const int dot = table.indexOf('.');
+    if (names.isEmpty() && dot > 0) {
+        const QString schema = table.left(dot);
+        names = sqlite_columns(db, table.mid(dot + 1), &schema);
+    }
+    return names;
+}
+
 } // namespace
 
 extern "C" {
@@ -230,17 +269,26 @@ int _dbGetTables(int64_t owner, int64_t id, int type, char*** list, int* count) 
 
 int _dbGetTableHeaders(int64_t owner, int64_t id, const char* table, char*** list, int* count) {
     return with_connection(owner, id, [&](QSqlDatabase& db) {
-        const QSqlRecord rec = db.record(dbq_text(table));
-        if (rec.isEmpty()) return int(DB_NO_TABLE);
         QStringList names;
-        for (int i = 0; i < rec.count(); ++i) names << rec.fieldName(i);
+        if (is_sqlite(db)) {
+            // Qt's SQLite driver takes everything before a dot for a schema
+            // and writes it into its statement as it stands.
+            names = sqlite_table_columns(db, dbq_text(table));
+        } else {
+            const QSqlRecord rec = db.record(dbq_text(table));
+            for (int i = 0; i < rec.count(); ++i) names << rec.fieldName(i);
+        }
+        if (names.isEmpty()) return int(DB_NO_TABLE);
         return dbq_give_list(names, list, count);
     });
 }
 
 int _dbGetPrimaryIndex(int64_t owner, int64_t id, const char* table, DbPrimaryIndex** index) {
     return with_connection(owner, id, [&](QSqlDatabase& db) {
-        const QSqlIndex pi = db.primaryIndex(dbq_text(table));
+        // SQLite's primary index has neither a cursor name nor a name, so
+        // the table's name goes into no statement of Qt's driver (which
+        // writes the part before a dot into it as it stands).
+        const QSqlIndex pi = is_sqlite(db) ? QSqlIndex() : db.primaryIndex(dbq_text(table));
         auto* rec = static_cast<DbPrimaryIndex*>(calloc(1, sizeof(DbPrimaryIndex)));
         *index = rec;
         if (!rec) return int(DB_NO_MEMORY);
