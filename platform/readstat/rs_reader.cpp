@@ -1020,6 +1020,13 @@ int read_file(const char* path, const char* second_path, const char* encoding,
             add_message(result, refusal(path, e, pass.open_errno).c_str());
         return 1;
     }
+    // A transport file is whole 80-byte records, its rows padded with blanks
+    // to the last one's end; the library reads the rows of a cut one up to
+    // the cut.
+    if (format.parse == readstat_parse_xport && pass.file_size >= 0 && pass.file_size % 80 != 0) {
+        add_message(result, refusal(path, READSTAT_ERROR_READ, 0).c_str());
+        return 1;
+    }
     // The library ends its read of the value labels at the first read that
     // fails, so that a file cut short inside them would read whole.
     if (format.family == Family::Stata) {

@@ -1,9 +1,10 @@
-// Stata files with value labels as pandas and haven write them
-// (make_labelled.py, run once into the build tree), cut at every length and
-// with bytes of their value labels changed: each reads whole, reads as a
-// shorter whole file (NAME.cuts lists the lengths at which it is one), or is
-// refused with a message that names the file; never read in part without a
-// word (a labelled column without its labels, or with some of them).
+// Statistics files cut short and with bytes changed: each reads whole,
+// reads as a shorter whole file, or is refused with a message that names
+// the file; never read in part without a word (rows or labels lost). The
+// files: Stata files with value labels as pandas and haven write them
+// (make_labelled.py, run once into the build tree; NAME.cuts lists the
+// lengths at which a cut one is a shorter whole file), and the fixtures of
+// tests/lang/statfiles.
 #include <unistd.h>
 
 #include <cstdio>
@@ -100,7 +101,7 @@ void write(const std::string& path, const std::vector<char>& b, size_t n) {
     f.write(b.data(), std::streamsize(n));
 }
 
-class StataCuts : public ::testing::Test {
+class StatfileCuts : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         const std::string command =
@@ -111,7 +112,7 @@ class StataCuts : public ::testing::Test {
     const std::vector<std::string> files = {"pandas114", "haven115",  "pandas117",
                                             "haven117",  "pandas118", "haven118"};
 };
-bool StataCuts::made = false;
+bool StatfileCuts::made = false;
 
 // The message of a refused copy names it.
 void expect_named(const Read& r, const std::string& path, const std::string& what) {
@@ -119,7 +120,7 @@ void expect_named(const Read& r, const std::string& path, const std::string& wha
         << what << ": " << r.message;
 }
 
-TEST_F(StataCuts, EveryLength) {
+TEST_F(StatfileCuts, EveryLength) {
     ASSERT_TRUE(made);
     for (const std::string& name : files) {
         const std::string path = kOut + name + ".dta";
@@ -155,7 +156,7 @@ TEST_F(StataCuts, EveryLength) {
 // Each byte of the value labels replaced by two others: the copy reads with
 // the same rows and the same number of labels in each set (a label's text
 // or value may change), or is refused with its name.
-TEST_F(StataCuts, ChangedBytesOfTheLabels) {
+TEST_F(StatfileCuts, ChangedBytesOfTheLabels) {
     ASSERT_TRUE(made);
     for (const std::string& name : files) {
         const std::string path = kOut + name + ".dta";
@@ -227,6 +228,48 @@ TEST_F(StataCuts, ChangedBytesOfTheLabels) {
                     EXPECT_EQ(shape(r.value), shape(all.value)) << what << "\n" << r.value;
             }
         }
+    }
+}
+
+// Every fixture of the language tests (SAS, SPSS and Stata files of other
+// writers) cut at every length (at 2000 lengths drawn from a fixed start
+// for a larger file): refused with its name, or read whole. A transport
+// file (.xpt) counts no rows: one cut at the end of an 80-byte record is a
+// shorter whole file, with the rows that the records before hold whole.
+// The other formats count their rows or records in their headers.
+TEST(StatfileFixtureCuts, EveryLength) {
+    const std::string dir = std::string(ORVIK_TEST_SOURCE_DIR) + "/../../lang/statfiles/";
+    const std::string out = std::string(ORVIK_TEST_BINARY_DIR) + "/statfile_cuts/";
+    ASSERT_EQ(std::system(("mkdir -p '" + out + "'").c_str()), 0);
+    for (const char* name : {"people.dta", "values.dta", "periods.dta", "leap.dta", "people.sav",
+                             "strings.sav", "people.xpt", "people.sas7bdat"}) {
+        const std::vector<char> whole = bytes_of(dir + name);
+        const Read all = read_file(dir + name);
+        ASSERT_TRUE(all.ok) << name << ": " << all.message;
+        const std::string cut = out + "cut_" + name;
+        std::vector<size_t> lengths;
+        if (whole.size() <= 6000) {
+            for (size_t n = 0; n < whole.size(); ++n) lengths.push_back(n);
+        } else {
+            uint64_t state = 0x9E3779B97F4A7C15ull;
+            for (int i = 0; i < 2000; ++i) {
+                state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+                lengths.push_back(size_t(state % whole.size()));
+            }
+        }
+        const bool records = std::string(name).find(".xpt") != std::string::npos;
+        std::vector<size_t> silent;
+        for (const size_t n : lengths) {
+            write(cut, whole, n);
+            const Read r = read_file(cut);
+            if (!r.ok)
+                expect_named(r, cut, std::string(name) + " cut to " + std::to_string(n));
+            else if (r.value != all.value && !(records && n % 80 == 0))
+                silent.push_back(n);
+        }
+        EXPECT_TRUE(silent.empty()) << name << ": " << silent.size() << " lengths read in part, "
+                                    << "the first " << silent.front() << ", the last "
+                                    << silent.back() << " of " << whole.size();
     }
 }
 
