@@ -1,12 +1,19 @@
 // libdbq's connections: drivers, adding a connection from a connection text,
 // opening, closing and removing it, transactions, settings, the catalogue,
 // driver features and the connection's last error.
+#include <QFile>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlIndex>
 #include <QSqlRecord>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "dbq_private.h"
 
@@ -50,6 +57,40 @@ QString without_q(QString name) {
 
 bool is_sqlite(const QSqlDatabase& db) {
     return db.driverName() == QLatin1String("QSQLITE");
+}
+
+// Why an SQLite database file is cut short, or an empty text. SQLite reads
+// the missing bytes of a page as zeros, so that the rows of a file that ends
+// inside a page read as rows of zeros and empty texts, without an error. A
+// file is whole pages; its header counts them (the count holds while the
+// number beside it matches the change counter), unless a journal or a
+// write-ahead log beside it has pages of its own.
+QString sqlite_file_cut(const QString& name) {
+    if (name.isEmpty() || name == QLatin1String(":memory:") || name.startsWith("file:"))
+        return QString();
+    const QByteArray path = QFile::encodeName(name);
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return QString();
+    struct stat info {};
+    unsigned char head[100] = {};
+    const bool read = ::fstat(fd, &info) == 0 && ::pread(fd, head, sizeof head, 0) == 100;
+    ::close(fd);
+    if (!read || std::memcmp(head, "SQLite format 3", 16) != 0) return QString();
+    const auto number = [&](int at, int bytes) {
+        uint64_t x = 0;
+        for (int i = 0; i < bytes; ++i) x = x << 8 | head[at + i];
+        return x;
+    };
+    const uint64_t page = number(16, 2) == 1 ? 65536 : number(16, 2);
+    if (page < 512) return QString();
+    const uint64_t size = uint64_t(info.st_size);
+    const QString why = "'" + name + "' is cut short: ";
+    if (size % page != 0) return why + "it ends inside a page";
+    const bool counted = number(92, 4) == number(24, 4) && number(28, 4) > 0;
+    if (counted && number(28, 4) * page > size && !QFile::exists(name + "-journal") &&
+        !QFile::exists(name + "-wal"))
+        return why + "it holds fewer pages than its header counts";
+    return QString();
 }
 
 // The column names of an SQLite table or view, the name (and the schema,
@@ -155,8 +196,20 @@ int _dbOpen(int64_t owner, int64_t id, const char* user, const char* password) {
     if (!r.isDatabaseExists(id)) return DB_NO_CONNECTION;
     r.removeQueries(id);
     QSqlDatabase db = r.getDatabase(id);
+    r.setOpenError(id, QSqlError());
     const bool ok = user ? db.open(dbq_text(user), dbq_text(password)) : db.open();
-    return ok ? DB_OK : DB_FALSE;
+    if (!ok) return DB_FALSE;
+    if (is_sqlite(db)) {
+        const QString cut = sqlite_file_cut(db.databaseName());
+        if (!cut.isEmpty()) {
+            db.close();
+            r.setOpenError(id, QSqlError("Error opening database",
+                                         cut + " (database disk image is malformed)",
+                                         QSqlError::ConnectionError, "11"));
+            return DB_FALSE;
+        }
+    }
+    return DB_OK;
 }
 
 int _dbCommit(int64_t owner, int64_t id) {
@@ -313,7 +366,8 @@ int _dbGetLastError(int64_t owner, int64_t id, sqlError* error, int flag) {
     DBQ& r = dbq_owner(owner);
     QSqlDatabase db = r.getDatabase(id);
     if (db.isValid()) {
-        fillError(error, db.lastError(), flag);
+        const QSqlError refused = db.isOpen() ? QSqlError() : r.openError(id);
+        fillError(error, refused.isValid() ? refused : db.lastError(), flag);
         return DB_OK;
     }
     // QSqlError takes the driver text first, then the database text.

@@ -22,6 +22,7 @@ struct DBQData {
     QMultiHash<qint64, qint64> links;   // connection id -> its query ids
     QHash<QString, int> names;          // lower-cased name -> code
     QSqlError last_query_error;
+    QHash<qint64, QSqlError> open_errors; // connection id -> why libdbq refused to open it
     std::mutex connections_lock, queries_lock, links_lock;
     ~DBQData();
 };
@@ -44,6 +45,10 @@ class DBQ {
     bool isQueryExists(qint64 id) const;
     bool removeQuery(qint64 id);
     qint64 getQueryDatabaseId(qint64 query) const;
+    // Why libdbq itself refused to open a connection that its driver opened
+    // (an invalid error clears it).
+    void setOpenError(qint64 id, const QSqlError& error);
+    QSqlError openError(qint64 id) const;
     void setLastQueryError(const QSqlError& error);
     QSqlError lastQueryError() const;
     int lookupEnum(const QString& name) const;
