@@ -337,8 +337,10 @@ int op_openf(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAdd
     if (e) {
         std::free(flags);
         file_handle_close(ws, ctx, handle);
-        if (fail.name[0]) {
-            post_runtime_error(ctx, nullptr, e, fail.name, ctx->file_id, ctx->line, ctx->src_file,
+        // A file that is cut short or damaged is named, as a missing one is.
+        const char* name = fail.name[0] ? fail.name : e == ERR_FILE_CORRUPTED ? path : nullptr;
+        if (name) {
+            post_runtime_error(ctx, nullptr, e, name, ctx->file_id, ctx->line, ctx->src_file,
                                ctx->src_line, &ctx->error_counter);
             return raise_error(ws, stack, holder, top, 0);
         }
