@@ -116,6 +116,7 @@ QStringList sqlite_columns(QSqlDatabase& db, const QString& table, const QString
 // hold dots), else as schema.table for a name whose table is not found whole;
 // a name in double quotes is taken without them.
 QStringList sqlite_table_columns(QSqlDatabase& db, QString table) {
+    if (!db.isOpen()) return QStringList();
     const QSqlDriver* driver = db.driver();
     if (driver && driver->isIdentifierEscaped(table, QSqlDriver::TableName))
         table = driver->stripDelimiters(table, QSqlDriver::TableName);
