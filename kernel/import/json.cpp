@@ -670,6 +670,12 @@ std::string with_zeros(const char* text, const std::vector<TextScan::Huge>& huge
 // made zeros: the reader hands on every number in the order of the text,
 // and those numbers become infinities of their signs again. Only places
 // count, so no text of the document can stand for an infinity.
+// A parse error of a text whose numbers beyond the range of doubles were
+// read as zeros, with the message in the text's own words.
+struct JsonTextError {
+    std::string message;
+};
+
 json parse_with_infinities(const char* text, const std::vector<TextScan::Huge>& huge) {
     size_t ordinal = 0, next = 0;
     const json::parser_callback_t restore = [&](int, json::parse_event_t event, json& parsed) {
@@ -682,7 +688,29 @@ json parse_with_infinities(const char* text, const std::vector<TextScan::Huge>& 
         }
         return true;
     };
-    return json::parse(with_zeros(text, huge), restore, true, false);
+    const std::string zeros = with_zeros(text, huge);
+    try {
+        return json::parse(zeros, restore, true, false);
+    } catch (const json::parse_error& e) {
+        // The reader's message quotes the last bytes it read, which may hold
+        // a zero that stands for a number of the text: the text's own bytes
+        // are quoted instead (they lie at the same places).
+        std::string message = e.what();
+        const std::string key = "last read: '";
+        const size_t from = message.find(key);
+        const size_t end = std::min<size_t>(e.byte, zeros.size());
+        if (from != std::string::npos) {
+            const size_t at = from + key.size();
+            for (size_t n = std::min(end, message.size() - at); n > 0; --n) {
+                if (at + n < message.size() && message[at + n] == '\'' &&
+                    message.compare(at, n, zeros, end - n, n) == 0) {
+                    message.replace(at, n, text + (end - n), n);
+                    break;
+                }
+            }
+        }
+        throw JsonTextError{message};
+    }
 }
 
 } // namespace
@@ -744,6 +772,8 @@ int json_parse_to_value(const char* text, char** keys, uint64_t nkeys, int mode,
         return 0;
     } catch (const json::exception& e) {
         return set_message(out, e.what());
+    } catch (const JsonTextError& e) {
+        return set_message(out, e.message);
     } catch (const std::bad_alloc&) {
         return ERR_NO_MEMORY;
     }
@@ -820,6 +850,8 @@ int json_dump_value(WorkspaceInfo* ws, const ValueDescriptor* v, ValueDescriptor
         return value_set_string_copy(out, text.c_str()) ? ERR_NO_MEMORY : 0;
     } catch (const json::exception& e) {
         return set_message(out, e.what());
+    } catch (const JsonTextError& e) {
+        return set_message(out, e.message);
     } catch (const std::bad_alloc&) {
         return ERR_NO_MEMORY;
     }

@@ -19,6 +19,19 @@ for name, text, column in [
                    f"{column}: syntax error while parsing object key - unexpected number literal; "
                    "expected string literal"], ""))
 
+# The reader's message quotes the text's own bytes where a number beyond the
+# range of doubles stands, as it quotes a small number.
+for name, text, column, last in [
+    ("junk_after_huge", "[1e400, 1e400 x]", 15, "1e400 x"),
+    ("junk_after_small", "[1, 2 x]", 7, "2 x"),
+    ("junk_after_huge_negative", "[-1e999 x]", 9, "-1e999 x"),
+]:
+    CASES.append((name, f'x = __jsonparse("{text}");',
+                  ["error G0738 : JSON parse error : __jsonparse : 1st input : "
+                   "[json.exception.parse_error.101] parse error at line 1, column "
+                   f"{column}: syntax error while parsing array - invalid literal; last read: "
+                   f"'{last}'; expected ']'"], ""))
+
 
 def make_fixtures(source_dir):
     pass
