@@ -119,7 +119,10 @@ struct Rng {
 class DbqDamage : public ::testing::Test {
   protected:
     void SetUp() override {
-        path = kDir + "damage_whole.db";
+        // A file of each test's own: CTest runs the tests side by side.
+        prefix = kDir + "damage_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_";
+        path = prefix + "whole.db";
         std::remove(path.c_str());
         const int64_t db = _dbAddDatabase(kOwner, "sqlite");
         _dbSetDatabaseName(kOwner, db, path.c_str());
@@ -134,7 +137,7 @@ class DbqDamage : public ::testing::Test {
         ASSERT_GT(whole.size(), 8192u);
     }
     void TearDown() override { _dbFreeDBQ(kOwner); }
-    std::string path;
+    std::string prefix, path;
     std::vector<char> whole;
 };
 
@@ -142,7 +145,7 @@ TEST_F(DbqDamage, CutFiles) {
     const Rows all = read_rows(path);
     ASSERT_TRUE(all.ok) << all.failed;
     ASSERT_EQ(all.rows, 400);
-    const std::string cut = kDir + "damage_cut.db";
+    const std::string cut = prefix + "cut.db";
     Rng rng;
     // Every page boundary and a byte either side of it, and lengths drawn
     // from the generator.
@@ -162,7 +165,7 @@ TEST_F(DbqDamage, CutFiles) {
 }
 
 TEST_F(DbqDamage, ChangedBytes) {
-    const std::string changed = kDir + "damage_changed.db";
+    const std::string changed = prefix + "changed.db";
     Rng rng;
     for (int i = 0; i < 150; ++i) {
         std::vector<char> copy = whole;

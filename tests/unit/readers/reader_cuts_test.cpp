@@ -99,7 +99,9 @@ bool names(const std::string& err, const std::string& path, const Reader& reader
 class ReaderCuts : public ::testing::TestWithParam<Reader> {
   protected:
     void SetUp() override {
-        const std::string cfg = kOut + "cfg";
+        // A configuration of each case's own: CTest runs the cases side by
+        // side.
+        const std::string cfg = kOut + "cfg_" + GetParam().name;
         mkdir(cfg.c_str(), 0755);
         // liborvik (the workbook procedures) lies beside the test program.
         char exe[4096] = {};

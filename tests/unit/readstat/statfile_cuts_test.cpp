@@ -101,18 +101,21 @@ void write(const std::string& path, const std::vector<char>& b, size_t n) {
     f.write(b.data(), std::streamsize(n));
 }
 
+// Each test writes the files into a folder of its own: CTest runs the
+// tests of this suite in processes of their own, side by side.
 class StatfileCuts : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
+    void SetUp() override {
+        out = kOut + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
         const std::string command =
-            "/usr/bin/python3 '" ORVIK_TEST_SOURCE_DIR "/make_labelled.py' '" + kOut + "'";
+            "/usr/bin/python3 '" ORVIK_TEST_SOURCE_DIR "/make_labelled.py' '" + out + "'";
         made = std::system(command.c_str()) == 0;
     }
-    static bool made;
+    bool made = false;
+    std::string out;
     const std::vector<std::string> files = {"pandas114", "haven115",  "pandas117",
                                             "haven117",  "pandas118", "haven118"};
 };
-bool StatfileCuts::made = false;
 
 // The message of a refused copy names it.
 void expect_named(const Read& r, const std::string& path, const std::string& what) {
@@ -123,7 +126,7 @@ void expect_named(const Read& r, const std::string& path, const std::string& wha
 TEST_F(StatfileCuts, EveryLength) {
     ASSERT_TRUE(made);
     for (const std::string& name : files) {
-        const std::string path = kOut + name + ".dta";
+        const std::string path = out + name + ".dta";
         const std::vector<char> whole = bytes_of(path);
         ASSERT_GT(whole.size(), 100u) << name;
         const Read all = read_file(path);
@@ -132,10 +135,10 @@ TEST_F(StatfileCuts, EveryLength) {
         EXPECT_NE(all.value.find("[1]1=low;2=mid;3=high; [2]1=small;2=large;"), std::string::npos)
             << all.value;
         std::set<size_t> shorter_whole;
-        std::ifstream cuts(kOut + name + ".cuts");
+        std::ifstream cuts(out + name + ".cuts");
         for (size_t n; cuts >> n;) shorter_whole.insert(n);
         ASSERT_FALSE(shorter_whole.empty()) << name;
-        const std::string cut = kOut + "cut_" + name + ".dta";
+        const std::string cut = out + "cut_" + name + ".dta";
         int refused = 0;
         for (size_t n = 0; n < whole.size(); ++n) {
             write(cut, whole, n);
@@ -159,11 +162,11 @@ TEST_F(StatfileCuts, EveryLength) {
 TEST_F(StatfileCuts, ChangedBytesOfTheLabels) {
     ASSERT_TRUE(made);
     for (const std::string& name : files) {
-        const std::string path = kOut + name + ".dta";
+        const std::string path = out + name + ".dta";
         const std::vector<char> whole = bytes_of(path);
         const Read all = read_file(path);
         ASSERT_TRUE(all.ok) << name;
-        std::ifstream cuts(kOut + name + ".cuts");
+        std::ifstream cuts(out + name + ".cuts");
         size_t labels_start = 0;
         cuts >> labels_start;
         // For the tagged formats the tables lie between the tags.
@@ -211,7 +214,7 @@ TEST_F(StatfileCuts, ChangedBytesOfTheLabels) {
             return false;
         };
         const auto cells = [](const std::string& v) { return v.substr(v.find('|')); };
-        const std::string changed = kOut + "changed_" + name + ".dta";
+        const std::string changed = out + "changed_" + name + ".dta";
         for (size_t at = begin; at < end; ++at) {
             for (const char b : {char(whole[at] ^ 0x40), char(0xFF)}) {
                 if (b == whole[at]) continue;
