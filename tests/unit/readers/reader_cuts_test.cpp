@@ -238,10 +238,10 @@ const Reader kReaders[] = {
      true},
     {"dataset", "lang/datasets/fixtures/longer.dat",
      "closeall; open fh = ^f for read; p(getnamef(fh)); p(readr(fh, 1000)); call close(fh);",
-     nullptr, false, "G0085 : Invalid file type"},
+     nullptr},
     {"dataset_big_endian", "lang/datasets/fixtures/be_mixed.dat",
      "closeall; open fh = ^f for read; p(getnamef(fh)); p(readr(fh, 1000)); call close(fh);",
-     nullptr, false, "G0085 : Invalid file type"},
+     nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Readers, ReaderCuts, ::testing::ValuesIn(kReaders),
