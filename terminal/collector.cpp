@@ -3,6 +3,11 @@
 // working directory) and the JSON profile written when the session ends;
 // with -profile-json only the JSON profile, the records going to the null
 // device.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -30,6 +35,46 @@ std::string json_companion(const char* file) {
     if (dot != std::string::npos) stem.erase(dot);
     return stem + ".json";
 }
+// Whether the JSON profile can go under the companion name of a collector
+// file: nothing there, or a plain file of the user's own (which it
+// replaces).
+bool json_name_usable(const std::string& json) {
+    struct stat st;
+    if (lstat(json.c_str(), &st) != 0) return errno == ENOENT;
+    return S_ISREG(st.st_mode) && st.st_uid == geteuid();
+}
+
+// The collector file: the first orvikprof_NNNN.oco that can be created
+// anew, its name in name. Created exclusively and without following a
+// link, so that nothing placed in the working folder under such a name (a
+// link, a FIFO, another user's file) is written through, waited on or
+// taken over: a name that is taken, or whose JSON companion is, is passed
+// by. Null, with a message, when none can be made.
+FILE* create_collector_file(char* name, size_t size) {
+    int err = EEXIST;
+    for (int n = 1; n <= COLLECTOR_FILE_LAST; ++n) {
+        snprintf(name, size, "orvikprof_%04d.oco", n);
+        const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            err = errno;
+            if (err == EEXIST) continue;
+            break;
+        }
+        if (!json_name_usable(json_companion(name))) {
+            close(fd);
+            unlink(name);
+            continue;
+        }
+        FILE* f = fdopen(fd, "w");
+        if (f) return f;
+        err = errno;
+        close(fd);
+        unlink(name);
+        break;
+    }
+    fprintf(stderr, "Cannot create the collector data file %s: %s\n", name, strerror(err));
+    return nullptr;
+}
 } // namespace
 
 void collector_set_json_path(const char* path) {
@@ -48,16 +93,8 @@ FILE* collector_open(WorkspaceInfo_struct* ws) {
         collector_discard_stream(stream);
     } else {
         collector_discard_stream(nullptr);
-        // The first number whose file cannot be opened for reading is free;
-        // when all are taken the last name is tried, and creating it decides.
         char name[32];
-        for (int n = 1; n <= COLLECTOR_FILE_LAST; ++n) {
-            snprintf(name, sizeof name, "orvikprof_%04d.oco", n);
-            FILE* probe = fopen(name, "r");
-            if (!probe) break;
-            fclose(probe);
-        }
-        stream = fopen(name, "w");
+        stream = create_collector_file(name, sizeof name);
         if (!stream) return nullptr;
         printf("\nCollector data file: %s\n\n", name);
         collector_write_file_table(stream, ws ? ws->source_files : nullptr);
