@@ -1420,6 +1420,50 @@ class Profrun(unittest.TestCase):
         self.assertTrue(os.path.exists(self.path("orvikprof_0002.json")))
         self.assertEqual(os.path.getsize(self.path("orvikprof_0003.oco")), 0)
 
+    def test_names_planted_in_the_working_folder_are_passed_by(self):
+        """A dangling link, a FIFO, a directory and (as root) another user's
+        file under the first collector names: none is written through,
+        waited on or taken over; the first name that is free is made."""
+        os.symlink(self.path("victim.oco"), self.path("orvikprof_0001.oco"))
+        os.mkfifo(self.path("orvikprof_0002.oco"))
+        os.mkdir(self.path("orvikprof_0003.oco"))
+        first_free = 4
+        if os.geteuid() == 0:
+            stranger = self.path("orvikprof_0004.oco")
+            with open(stranger, "w") as f:
+                f.write("theirs\n")
+            os.chown(stranger, 65534, 65534)
+            # A JSON companion that is not the user's plain file passes its
+            # number by too.
+            os.symlink(self.path("victim.json"), self.path("orvikprof_0005.json"))
+            first_free = 6
+        r = subprocess.run([PROFRUN, "-b", "profile_calls.ov"], cwd=self.dir,
+                           capture_output=True, text=True, timeout=20,
+                           stdin=subprocess.DEVNULL)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        name = "orvikprof_%04d" % first_free
+        self.assertIn("Collector data file: %s.oco\n" % name, r.stdout)
+        self.assertGreater(os.path.getsize(self.path(name + ".oco")), 0)
+        self.assertTrue(os.path.exists(self.path(name + ".json")))
+        self.assertFalse(os.path.lexists(self.path("victim.oco")))
+        self.assertFalse(os.path.lexists(self.path("victim.json")))
+        self.assertTrue(os.path.islink(self.path("orvikprof_0001.oco")))
+        self.assertTrue(os.path.exists(self.path("orvikprof_0002.oco")))
+        if os.geteuid() == 0:
+            with open(self.path("orvikprof_0004.oco")) as f:
+                self.assertEqual(f.read(), "theirs\n")
+            self.assertFalse(os.path.lexists(self.path("orvikprof_0005.oco")))
+
+    def test_a_folder_where_no_collector_file_can_be_made_is_said(self):
+        if os.geteuid() == 0:
+            self.skipTest("root writes into a folder without write permission")
+        os.chmod(self.dir, 0o555)
+        try:
+            r = run_profrun(self.dir, "-b", "profile_calls.ov")
+        finally:
+            os.chmod(self.dir, 0o755)
+        self.assertIn("Cannot create the collector data file orvikprof_0001.oco", r.stderr)
+
     def test_json_only_mode_creates_no_collector_file(self):
         r = run_profrun(self.dir, "-profile-json", "out.json", "-b", "profile_calls.ov")
         self.assertEqual(r.returncode, 0, r.stderr)
