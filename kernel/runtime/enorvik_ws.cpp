@@ -53,6 +53,16 @@ void catch_file_size_signal() {
     sigaction(SIGXFSZ, &sa, nullptr);
 }
 
+// Removes the workspace's file at path when it is a regular file of this
+// user's: the names sit in shared folders (the temporary folder, the working
+// folder), and a creation that failed half way leaves a name set whose file
+// was never made, so whatever else stands there (a link, a FIFO, another
+// user's file) is not the workspace's to remove.
+void remove_own_file(const char* path) {
+    struct stat st;
+    if (lstat(path, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid()) unlink(path);
+}
+
 void copy_text(char* dst, const char* src, size_t max_chars) {
     size_t n = strnlen(src, max_chars);
     memcpy(dst, src, n);
@@ -142,11 +152,11 @@ void release_workspace_resources(WorkspaceInfo_struct* ws) {
     if (ws->spool_file) fclose(ws->spool_file);
     ws->spool_file = nullptr;
     if (ws->spool_file_name[0]) {
-        unlink(ws->spool_file_name);
+        remove_own_file(ws->spool_file_name);
         pending_file_drop(ws->spool_file_name);
     }
-    if (ws->scratch_file[0]) unlink(ws->scratch_file);
-    if (ws->error_file_to_delete[0]) unlink(ws->error_file_to_delete);
+    if (ws->scratch_file[0]) remove_own_file(ws->scratch_file);
+    if (ws->error_file_to_delete[0]) remove_own_file(ws->error_file_to_delete);
     free(ws->src_path);
     free(ws->src_path_effective);
     free(ws->extra_lib_path);
