@@ -227,6 +227,53 @@ class WriterUnderSizeLimit(unittest.TestCase):
                 self.assertGreater(os.path.getsize(os.path.join(d, file)), 16384, said)
         print("writer x size limit: %d cases" % cases)
 
+    def test_a_full_disk_is_the_writers_error(self):
+        """A small file system of the test's own, filled up after the old
+        file was written: the same as the size limit."""
+        if not IS_ROOT:
+            self.skipTest("mounting a small file system needs root")
+        mnt = fresh("disk")
+        if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=256k", "tmpfs", mnt],
+                          capture_output=True).returncode != 0:
+            self.skipTest("no file system can be mounted here")
+        cases = 0
+        try:
+            for writer, (file, small, big, how) in WRITERS.items():
+                if big is None:
+                    continue
+                with self.subTest(writer=writer):
+                    for name in os.listdir(mnt):
+                        os.unlink(os.path.join(mnt, name))
+                    r = run(mnt, small)
+                    self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+                    before = read(os.path.join(mnt, file))
+                    with open(os.path.join(mnt, "prog.ov"), "w") as f:
+                        f.write(big + "\n")
+                    # Every block taken but what the program already has.
+                    try:
+                        with open(os.path.join(mnt, "filler"), "wb") as f:
+                            while True:
+                                f.write(b"\0" * 4096)
+                                f.flush()
+                    except OSError:
+                        pass
+                    r = subprocess.run([TORVIK, "-nj", "-b", "prog.ov"], cwd=mnt,
+                                       capture_output=True, text=True, timeout=30,
+                                       stdin=subprocess.DEVNULL)
+                    cases += 1
+                    said = r.stdout + r.stderr
+                    self.assertGreaterEqual(r.returncode, 0, "ended by signal %d\n%s" %
+                                            (-r.returncode, said))
+                    self.assertTrue(any(m in said for m in FAILURE_MARKS),
+                                    "the failed write was not reported\n" + said)
+                    if how == "whole":
+                        self.assertEqual(read(os.path.join(mnt, file)), before, said)
+                        left = [n for n in os.listdir(mnt) if n.endswith(".tmp")]
+                        self.assertEqual(left, [], said)
+        finally:
+            subprocess.run(["umount", mnt], capture_output=True)
+        print("writer x full disk: %d cases" % cases)
+
     def test_a_full_device_is_the_writers_error(self):
         if not IS_ROOT:
             self.skipTest("a full device node needs root to make")
