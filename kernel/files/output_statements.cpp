@@ -101,8 +101,13 @@ int output_file_open(WorkspaceInfo* ws, ExecContext* ctx) {
     if (is_device(name, true)) {
         h = file_handle_open(ws, ctx, name, 1);
     } else {
-        // An existing file is appended to.
-        h = file_handle_open(ws, ctx, name, 2);
+        // An existing file is appended to, but never through a link that
+        // another user made or into another user's file in a sticky folder
+        // open to all.
+        char resolved[OUTPUT_NAME_SIZE];
+        h = write_target_kind(name, resolved, sizeof resolved) == TARGET_REFUSED
+                ? -1
+                : file_handle_open(ws, ctx, name, 2);
         if (h >= 0) file_handle_seek(ws, h, 0, SEEK_END);
         if (h < 0) h = file_handle_create(ws, ctx, name);
     }

@@ -59,6 +59,10 @@ WRITERS = {
                'output file=o.txt reset; i = 0; do while i < 1000;'
                ' print "0123456789012345678901234567890123456789"; i = i + 1; endo;'
                ' output off;', "place"),
+    "output_on": ("a.txt", 'output file=a.txt on; print "new"; output off;',
+                  'output file=a.txt on; i = 0; do while i < 1000;'
+                  ' print "0123456789012345678901234567890123456789"; i = i + 1; endo;'
+                  ' output off;', "place"),
     "dataset": ("ds.dat", 'name = "ds"; create f = ^name with X, 2, 8;'
                 ' if f < 0; print "FAILED"; else; call writer(f, ones(2, 2));'
                 ' if close(f); print "FAILED"; endif; endif;',
