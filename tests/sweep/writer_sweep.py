@@ -34,7 +34,7 @@ IS_ROOT = os.geteuid() == 0
 # the size limit, and how it writes: "whole" replaces the file through a new
 # one (a failed write keeps the old file), "place" empties and writes it
 # where it stands, "adds" puts a part into a file of its kind that is there
-# (h5create: a plain file of another kind is refused, and kept).
+# (h5create, odawrite: a plain file of another kind is refused, and kept).
 BIG = "x = ones(200, 200);"
 WRITERS = {
     "save": ("x.fmt", "x = ones(2, 2); save x;", BIG + " save x;", "whole"),
@@ -55,6 +55,8 @@ WRITERS = {
     "odacreate": ("c.oda", 'r = odacreate("c.oda", 1); if r; print "FAILED"; endif;',
                   'r = odacreate("c.oda", 1) + odawrite("c.oda", ones(200, 200), "m");'
                   ' if r; print "FAILED"; endif;', "place"),
+    "odawrite": ("w.oda", 'r = odawrite("w.oda", ones(2, 2), "m"); if r; print "FAILED"; endif;',
+                 None, "adds"),
     "output": ("o.txt", 'output file=o.txt reset; print "new"; output off;',
                'output file=o.txt reset; i = 0; do while i < 1000;'
                ' print "0123456789012345678901234567890123456789"; i = i + 1; endo;'
