@@ -34,7 +34,8 @@ IS_ROOT = os.geteuid() == 0
 # the size limit, and how it writes: "whole" replaces the file through a new
 # one (a failed write keeps the old file), "place" empties and writes it
 # where it stands, "adds" puts a part into a file of its kind that is there
-# (h5create, odawrite: a plain file of another kind is refused, and kept).
+# (h5create, h5write, odawrite: a plain file of another kind is refused,
+# and kept).
 BIG = "x = ones(200, 200);"
 WRITERS = {
     "save": ("x.fmt", "x = ones(2, 2); save x;", BIG + " save x;", "whole"),
@@ -74,6 +75,7 @@ WRITERS = {
     "h5create": ("h.h5", 'call h5create("h.h5", "/d", 2|2);',
                  'call h5create("h.h5", "/e", 300|300); h5write("h.h5", "/e", ones(300, 300));',
                  "adds"),
+    "h5write": ("hw.h5", 'h5write("hw.h5", "/d", ones(2, 2));', None, "adds"),
     "fputs": ("f.txt", 'f = fopen("f.txt", "w"); call fputs(f, "new"); call close(f);',
               'f = fopen("f.txt", "w"); n = 0; i = 0; do while i < 1000;'
               ' n = n + fputs(f, "0123456789012345678901234567890123456789"); i = i + 1; endo;'
