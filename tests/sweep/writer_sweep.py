@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Every writer of the engine against what may already stand under its name.
 
-Two generated tables, each writer run by torvik as a user runs it:
+Generated tables, each writer run by torvik as a user runs it:
 - writer x name: a plain file of the user's own (replaced whole, as the
   writers always did), a link of the user's own to a file of the user's own,
   a dangling link of the user's own, a FIFO without a reader, a device, and
@@ -12,7 +12,9 @@ Two generated tables, each writer run by torvik as a user runs it:
   ever, and nothing is written through another user's link.
 - writer x file size limit (RLIMIT_FSIZE, as `ulimit -f` sets it): the run is
   not ended by SIGXFSZ, the writer reports the failed write, and a writer
-  that replaces its file whole keeps the old file.
+  that replaces its file whole keeps the old file; the same on a small file
+  system that the test mounts and fills (root only), and each writer's file
+  a full device (root only: a node made by the test, never /dev/full).
 
     writer_sweep.py TORVIK WORKDIR
 """
