@@ -23,6 +23,7 @@ constexpr size_t JSON_STEM_MAX = 1018;
 constexpr int COLLECTOR_FILE_LAST = 9999;
 
 std::string g_json_path;
+std::string g_collector_name; // the collector file of the session, if any
 bool g_json_only = false;
 // Set by a collector_open that started a session, for its collector_close.
 bool g_session = false;
@@ -97,6 +98,7 @@ FILE* collector_open(WorkspaceInfo_struct* ws) {
         stream = create_collector_file(name, sizeof name);
         if (!stream) return nullptr;
         printf("\nCollector data file: %s\n\n", name);
+        g_collector_name = name;
         collector_write_file_table(stream, ws ? ws->source_files : nullptr);
         g_json_path = json_companion(name);
     }
@@ -124,7 +126,24 @@ void collector_close(WorkspaceInfo_struct*) {
         printf("  Procedures: %d, Lines: %d, Edges: %d\n", s.proc_count, s.line_count,
                s.edge_count);
         fflush(stdout);
-        write_profile_json(g_json_path.c_str());
+        errno = 0;
+        if (write_profile_json(g_json_path.c_str()) != 0)
+            fprintf(stderr, "Cannot write the profile data to %s%s%s\n", g_json_path.c_str(),
+                    errno ? ": " : "", errno ? strerror(errno) : "");
     }
     profiler_free();
+}
+
+int collector_close_stream(FILE* stream) {
+    if (!stream) return 0;
+    const bool failed = ferror(stream) != 0;
+    int err = errno;
+    const int closed = fclose(stream);
+    if (closed != 0) err = errno;
+    if (closed == 0 && !failed) return 0;
+    // The null device of the JSON-only mode has no name to report.
+    if (!g_json_only)
+        fprintf(stderr, "Cannot write the collector data file %s: %s\n", g_collector_name.c_str(),
+                strerror(err ? err : EIO));
+    return -1;
 }

@@ -9,6 +9,7 @@ loops, nested calls, an error inside a call and the tasks of a threadfor.
     profrun_test.py PROFRUN SOURCE_DIR
 """
 import json
+import resource
 import os
 import re
 import shutil
@@ -1453,6 +1454,23 @@ class Profrun(unittest.TestCase):
             with open(self.path("orvikprof_0004.oco")) as f:
                 self.assertEqual(f.read(), "theirs\n")
             self.assertFalse(os.path.lexists(self.path("orvikprof_0005.oco")))
+
+    def test_a_collector_file_past_the_size_limit_is_said(self):
+        """Under `ulimit -f` the run ends by itself, not by SIGXFSZ, and the
+        collector file that could not be written whole is named."""
+        with open(self.path("many.ov"), "w") as f:
+            f.write("proc f(x); retp(x+1); endp;\ns = 0; i = 0;\n"
+                    "do while i < 20000; s = f(s); i = i + 1; endo;\nprint s;\n")
+        limit = 16384
+
+        def limited():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, resource.RLIM_INFINITY))
+
+        r = subprocess.run([PROFRUN, "-nj", "-b", "many.ov"], cwd=self.dir, capture_output=True,
+                           text=True, timeout=60, stdin=subprocess.DEVNULL, preexec_fn=limited)
+        self.assertGreaterEqual(r.returncode, 0, r.stderr)
+        self.assertIn("20000.000", r.stdout)
+        self.assertIn("Cannot write the collector data file orvikprof_0001.oco", r.stderr)
 
     def test_a_folder_where_no_collector_file_can_be_made_is_said(self):
         if os.geteuid() == 0:
