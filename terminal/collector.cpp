@@ -50,16 +50,15 @@ bool json_name_usable(const std::string& json) {
 // link, so that nothing placed in the working folder under such a name (a
 // link, a FIFO, another user's file) is written through, waited on or
 // taken over: a name that is taken, or whose JSON companion is, is passed
-// by. Null, with a message, when none can be made.
+// by. Null when none can be made (the run then reports that it cannot
+// create the profiler data file).
 FILE* create_collector_file(char* name, size_t size) {
-    int err = EEXIST;
     for (int n = 1; n <= COLLECTOR_FILE_LAST; ++n) {
         snprintf(name, size, "orvikprof_%04d.oco", n);
         const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0) {
-            err = errno;
-            if (err == EEXIST) continue;
-            break;
+            if (errno == EEXIST) continue;
+            return nullptr;
         }
         if (!json_name_usable(json_companion(name))) {
             close(fd);
@@ -68,12 +67,10 @@ FILE* create_collector_file(char* name, size_t size) {
         }
         FILE* f = fdopen(fd, "w");
         if (f) return f;
-        err = errno;
         close(fd);
         unlink(name);
-        break;
+        return nullptr;
     }
-    fprintf(stderr, "Cannot create the collector data file %s: %s\n", name, strerror(err));
     return nullptr;
 }
 } // namespace

@@ -1473,14 +1473,32 @@ class Profrun(unittest.TestCase):
         self.assertIn("Cannot write the collector data file orvikprof_0001.oco", r.stderr)
 
     def test_a_folder_where_no_collector_file_can_be_made_is_said(self):
+        """A folder without write permission (for root, a read-only file
+        system that the test mounts): the run fails with the profiler's
+        error, and nothing is made."""
+        folder = self.path("closed")
+        os.mkdir(folder)
+        shutil.copy(self.path("profile_calls.ov"), folder)
+        mounted = False
         if os.geteuid() == 0:
-            self.skipTest("root writes into a folder without write permission")
-        os.chmod(self.dir, 0o555)
+            mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", folder],
+                                     capture_output=True).returncode == 0
+            if not mounted:
+                self.skipTest("root writes into any folder, and none can be mounted here")
+            shutil.copy(self.path("profile_calls.ov"), folder)
+            subprocess.run(["mount", "-o", "remount,ro", folder], check=True)
+        else:
+            os.chmod(folder, 0o555)
         try:
-            r = run_profrun(self.dir, "-b", "profile_calls.ov")
+            r = run_profrun(folder, "-b", "profile_calls.ov")
+            made = [n for n in os.listdir(folder) if n.startswith("orvikprof_")]
         finally:
-            os.chmod(self.dir, 0o755)
-        self.assertIn("Cannot create the collector data file orvikprof_0001.oco", r.stderr)
+            if mounted:
+                subprocess.run(["umount", folder], capture_output=True)
+            else:
+                os.chmod(folder, 0o755)
+        self.assertIn("Can't create profiler data file", r.stdout + r.stderr)
+        self.assertEqual(made, [])
 
     def test_json_only_mode_creates_no_collector_file(self):
         r = run_profrun(self.dir, "-profile-json", "out.json", "-b", "profile_calls.ov")
