@@ -98,9 +98,18 @@ def run(cwd, program, limit=None, timeout=30):
         if limit is not None:
             resource.setrlimit(resource.RLIMIT_FSIZE, (limit, resource.RLIM_INFINITY))
 
-    return subprocess.run([TORVIK, "-nj", "-b", "prog.ov"], cwd=cwd, capture_output=True,
-                          text=True, timeout=timeout, preexec_fn=limited,
-                          stdin=subprocess.DEVNULL)
+    r = subprocess.run([TORVIK, "-nj", "-b", "prog.ov"], cwd=cwd, capture_output=True,
+                       text=True, timeout=timeout, preexec_fn=limited, stdin=subprocess.DEVNULL)
+    check_sanitizers(r)
+    return r
+
+
+def check_sanitizers(r):
+    """A sanitizer build's report (a run that ended well otherwise) is a
+    failure of its own."""
+    for mark in ("Sanitizer", "runtime error:"):
+        if mark in r.stderr:
+            raise AssertionError("sanitizer report\n" + r.stderr)
 
 
 def read(path):
@@ -270,6 +279,7 @@ class WriterUnderSizeLimit(unittest.TestCase):
                     r = subprocess.run([TORVIK, "-nj", "-b", "prog.ov"], cwd=mnt,
                                        capture_output=True, text=True, timeout=30,
                                        stdin=subprocess.DEVNULL)
+                    check_sanitizers(r)
                     cases += 1
                     said = r.stdout + r.stderr
                     self.assertGreaterEqual(r.returncode, 0, "ended by signal %d\n%s" %
