@@ -246,6 +246,35 @@ class WriterUnderSizeLimit(unittest.TestCase):
                 self.assertGreater(os.path.getsize(os.path.join(d, file)), 16384, said)
         print("writer x size limit: %d cases" % cases)
 
+    def test_printer_output_past_the_limit_is_an_error(self):
+        """lprint's spool file (in the temporary folder) past the limit: the
+        error G0132, as for the output file. The spool command of the test's
+        own configuration prints nothing."""
+        d = fresh("printer")
+        with open(os.path.join(d, "orvik.cfg"), "w") as f:
+            f.write("tmp_path = %s\nunix_spooler_cmd = cat \\$file > /dev/null\n" % d)
+        env = dict(os.environ, ORVIK26_CFG=d, TMPDIR=d)
+        program = ('i = 0; do while i < 1000; lprint "0123456789012345678901234567890123456789";'
+                   ' i = i + 1; endo; print "end";')
+        with open(os.path.join(d, "prog.ov"), "w") as f:
+            f.write(program + "\n")
+        for limit in (16384, None):
+            def limited():
+                if limit is not None:
+                    resource.setrlimit(resource.RLIMIT_FSIZE, (limit, resource.RLIM_INFINITY))
+
+            r = subprocess.run([TORVIK, "-nj", "-b", "prog.ov"], cwd=d, capture_output=True,
+                               text=True, timeout=30, preexec_fn=limited, env=env,
+                               stdin=subprocess.DEVNULL)
+            check_sanitizers(r)
+            said = r.stdout + r.stderr
+            self.assertGreaterEqual(r.returncode, 0, said)
+            if limit is None:
+                self.assertIn("end", r.stdout, said)
+                self.assertFalse(any(m in said for m in FAILURE_MARKS), said)
+            else:
+                self.assertIn("error G0132", said)
+
     def test_a_full_disk_is_the_writers_error(self):
         """A small file system of the test's own, filled up after the old
         file was written: the same as the size limit."""
