@@ -391,9 +391,14 @@ class Translator {
 
     // Whether item i + k exists, follows item i + k - 1 directly and may be
     // folded into an entry that starts before it.
-    bool foldable(size_t i, size_t k) const {
+    // Whether item i + k follows the one before it in the code, and can be
+    // folded into an entry with it: no jump lands on it.
+    bool follows(size_t i, size_t k) const {
         const size_t j = i + k;
-        return j < items_.size() && items_[j].at == items_[j - 1].next && !is_target(items_[j].at);
+        return j < items_.size() && items_[j].at == items_[j - 1].next;
+    }
+    bool foldable(size_t i, size_t k) const {
+        return follows(i, k) && !is_target(items_[i + k].at);
     }
     uint32_t word_of(size_t i) const { return items_[i].word; }
     size_t operand_slot(size_t i) const { return align8(items_[i].at + 4); }
@@ -1199,8 +1204,9 @@ class Translator {
         case WHILE:
         case UNTIL: {
             // The exit GOTO after the test holds the way out; the test goes
-            // on behind it.
-            if (!foldable(i, 1) || word_of(i + 1) != GOTO) break;
+            // on behind it. The GOTO keeps an entry of its own (a break
+            // jumps onto it), so that it may be a landing place.
+            if (!follows(i, 1) || word_of(i + 1) != GOTO) break;
             const size_t slot = items_[i + 1].next - 8;
             const int64_t to = jump_at(slot);
             e->op = w == WHILE ? E_WHILE : E_UNTIL;
@@ -1586,11 +1592,13 @@ class Translator {
             to = jump_at(slot);
             on = int64_t(items_[j].next);
             used = 1;
-        } else if ((w == WHILE || w == UNTIL) && foldable(j, 1) && word_of(j + 1) == GOTO) {
+        } else if ((w == WHILE || w == UNTIL) && follows(j, 1) && word_of(j + 1) == GOTO) {
             const size_t slot = items_[j + 1].next - 8;
             to = jump_at(slot);
             on = int64_t(items_[j + 1].next);
-            used = 2;
+            // A break in the loop jumps onto the exit GOTO: it then stands as
+            // an entry of its own, which the branch never runs into.
+            used = foldable(j, 1) ? 2 : 1;
         } else {
             return 0;
         }
