@@ -1295,6 +1295,9 @@ class Translator {
             break;
         }
         e->op = inline_word(w) ? E_WORD : E_GENERIC;
+        // (A multiple assignment runs in place in the main program's block
+        // only, as the assignment does: see the entries' handlers below.)
+        if (w == MASSIGN && begin_ != 0) e->op = E_GENERIC;
         // (A word's entry has no form of its own but the string equality's.)
         if (e->op == E_WORD) e->aux = 0;
         if (w == STREQ || w == STRNE || w == STRNEC) {

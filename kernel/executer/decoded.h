@@ -973,6 +973,7 @@ bool enabled();
     X(COMMAOP)                                                                                     \
     X(COLONSTEPOP)                                                                                 \
     X(ASSIGN)                                                                                      \
+    X(MASSIGN)                                                                                     \
     X(ROWS)                                                                                        \
     X(COLS)                                                                                        \
     X(SUMR)                                                                                        \

@@ -185,6 +185,9 @@ BODIES = [
      "s = s + 1 end"),
     ("outer_break", "s = s + k; if i >= n - 1; break; endif;",
      "s = s + k; if i >= n - 1 then break end"),
+    # Several targets of a call's results.
+    ("several_returns", "{ y, c } = divmod(i, 7); s = s + y * 2 + c;",
+     "y, c = divmod(i, 7); s = s + y * 2 + c"),
 ]
 
 
@@ -292,6 +295,9 @@ endp;
 proc (1) = keylen(sa, k);
     retp(strlen(sa[k]));
 endp;
+proc (2) = divmod(a, b);
+    retp(floor(a / b), a % b);
+endp;
 """
 
 LUA_PROCS = """\
@@ -338,6 +344,7 @@ local function stored_el(v, k, i)
     return w[k] + w[11 - k]
 end
 local function keylen(sa, k) return #sa[k] end
+local function divmod(a, b) return math.floor(a / b), a % b end
 local function sumr(v, lo, hi)
     local t = 0
     for j = lo, hi do t = t + v[j] end
