@@ -952,6 +952,53 @@ class Translator {
         return 7;
     }
 
+    // sa[p] $== "text" ($/=, $!=) from the subscript's reference (item i) to
+    // its compare: sa a variable, p a variable or a loop variable, text a
+    // constant, as one E_WORD of WORD_ELEMENT_COMPARE: the items it covers,
+    // or 0.
+    size_t decode_element_compare(size_t i, Entry* e) {
+        const uint32_t w = word_of(i);
+        if (w != MAT + OP_INDEXED && w != LMAT + OP_INDEXED) return 0;
+        for (size_t k = 1; k <= 4; ++k)
+            if (!foldable(i, k)) return 0;
+        const uint64_t where = u64_at(b_, operand_slot(i));
+        // (A read global's entry holds a whole record's offset.)
+        if (where > UINT32_MAX || (w == MAT + OP_INDEXED && (where & 63))) return 0;
+        OperandKind position;
+        uint64_t at = 0;
+        double k = 0;
+        unsigned position_kind;
+        if (word_of(i + 1) == ITERVAL) {
+            at = u32_at(b_, items_[i + 1].at + 4);
+            if (at >= uint64_t(FOR_LOOP_TABLE_ENTRIES)) return 0;
+            position_kind = OPERAND_LOOP;
+        } else if (in_place_operand(i + 1, false, &position, &at, &k)) {
+            position_kind = position;
+        } else {
+            return 0;
+        }
+        const uint32_t relation = word_of(i + 4);
+        if (word_of(i + 2) != RBRK || word_of(i + 3) != STRCON_ORVIK ||
+            (relation != STREQ && relation != STRNE && relation != STRNEC) ||
+            items_[i + 4].next != items_[i + 4].at + COMPARE_WORD_BYTES)
+            return 0;
+        Entry text{};
+        constant_text(i + 3, &text);
+        if (text.aux != WORD_STRING_CONSTANT || text.a.u > INT32_MAX || text.source > INT32_MAX ||
+            text.source == 0)
+            return 0;
+        e->op = E_WORD;
+        e->aux = WORD_ELEMENT_COMPARE;
+        e->operands =
+            uint8_t((w == MAT + OP_INDEXED ? OPERAND_GLOBAL : OPERAND_LOCAL) | position_kind << 2);
+        e->source = uint32_t(where);
+        e->a.u = at;
+        e->b.u = relation == STREQ ? 0 : CHAR_COMPARE_NE;
+        e->target = int32_t(text.a.u);
+        e->alt = int32_t(text.source);
+        return 5;
+    }
+
     // a $== b ($/=, $!=) of two variables, from the left's push (item i) to
     // the compare, as one E_WORD of WORD_STRING_PAIR_EQUALITY: the items it
     // covers, or 0.
@@ -1132,6 +1179,7 @@ class Translator {
             // x[i, j] = v of loop variables.
             if (w == MAT + OP_INDEXED + OP_TARGET || w == LMAT + OP_INDEXED + OP_TARGET)
                 if (size_t used = decode_store_element(i, e)) return used;
+            if (size_t used = decode_element_compare(i, e)) return used;
             // The slot type words that the words' own pushes give them.
             e->op = E_OPERAND_WORD;
             e->a.u = u64_at(b_, operand_slot(i));
