@@ -10,6 +10,7 @@ check holds; each failed check is printed.
 import math
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -27,13 +28,31 @@ def check(condition, message):
     return condition
 
 
-def run(torvik, program):
+SCREENS = None
+
+
+def run(torvik, program, keep=()):
+    """Runs the program; the pictures named in keep are copied to the
+    screens folder (build/screens/) under the case's name."""
     with open("program.ov", "w") as f:
         f.write(program + '\nprint "ok";\n')
     done = subprocess.run([torvik, "-b", "program.ov"], capture_output=True, text=True,
                           timeout=100)
     if done.returncode != 0 or done.stdout.strip().splitlines()[-1:] != ["ok"]:
         sys.exit("torvik failed (%d):\n%s\n%s" % (done.returncode, done.stdout, done.stderr))
+    for name in keep:
+        if SCREENS and os.path.exists(name):
+            shutil.copy(name, os.path.join(SCREENS, "pictures_" + name))
+
+
+def run_error(torvik, program):
+    """Runs a program that must fail; its error output."""
+    with open("failing.ov", "w") as f:
+        f.write(program + '\nprint "ok";\n')
+    done = subprocess.run([torvik, "-b", "failing.ov"], capture_output=True, text=True,
+                          timeout=100)
+    check("ok" not in done.stdout.split(), "this program did not fail: %s" % program)
+    return done.stdout + done.stderr
 
 
 def rgb(path):
@@ -500,13 +519,70 @@ plotSave("polar.png", 400|400, "px", 96);
           "the plotPolar page does not say that angles go clockwise from the top")
 
 
-CASES = {f.__name__: f for f in (line_symbols, legend_keys, legend_layout, legend_outside, contour_labels, date_axes,
+def x_runs(points, least=1):
+    """The runs of neighbouring columns that hold at least `least` of the
+    points, as (first, last) pairs."""
+    counts = {}
+    for x, _ in points:
+        counts[x] = counts.get(x, 0) + 1
+    runs = []
+    for x in sorted(c for c, n in counts.items() if n >= least):
+        if runs and x == runs[-1][1] + 1:
+            runs[-1][1] = x
+        else:
+            runs.append([x, x])
+    return [tuple(r) for r in runs]
+
+
+BOX_STYLE = """
+struct plotControl p;
+p = plotGetDefaults("box");
+p.fillColors = "#ffa500";
+p.lineColors = "#000000";
+"""
+
+
+def box_columns(torvik):
+    # One box per column of y, whatever the shape of the group labels: a
+    # row of texts, a column of texts, a row and a column of numbers.
+    shapes = [("row", '"a" $~ "b" $~ "c"'), ("column", '"a" $| "b" $| "c"'),
+              ("numbers_row", "1 ~ 2 ~ 3"), ("numbers_column", "1 | 2 | 3")]
+    prog = [BOX_STYLE, "y = { 1 4 2, 2 5 3, 3 9 4, 2 6 3 };"]
+    for name, groups in shapes:
+        prog.append('plotBox(p, %s, y);' % groups)
+        prog.append('plotSave("box_%s.png", 640|480, "px", 96);' % name)
+        prog.append('plotSave("box_%s.svg", 640|480, "px", 96);' % name)
+    # The example of the plotBox help page, without a plotControl.
+    prog.append('plotBox("a" $~ "b", { 1 4, 2 5, 3 9 });')
+    prog.append('plotSave("box_help.svg", 640|480, "px", 96);')
+    prog.append('plotSave("box_help.png", 640|480, "px", 96);')
+    run(torvik, "\n".join(prog), keep=["box_row.png", "box_help.png"])
+    for name, _ in shapes:
+        boxes = x_runs(mask(rgb("box_%s.png" % name), orange), least=10)
+        check(len(boxes) == 3, "%s labels: %d boxes drawn, not 3: %s" % (name, len(boxes), boxes))
+        texts = [t for t, _, _ in svg_texts("box_%s.svg" % name)]
+        want = ["1", "2", "3"] if name.startswith("numbers") else ["a", "b", "c"]
+        check(all(w in texts for w in want), "%s labels: the axis shows %s" % (name, texts))
+    texts = [t for t, _, _ in svg_texts("box_help.svg")]
+    check("a" in texts and "b" in texts, "the help page's example labels its boxes %s" % texts)
+    # Fewer labels than columns: an error that says so, not boxes that
+    # share a label.
+    for groups in ('"a" $~ "b"', '"a" $| "b"', "1 ~ 2"):
+        out = run_error(torvik, BOX_STYLE + 'plotBox(p, %s, { 1 4 2, 2 5 3, 3 9 4 });' % groups)
+        check("G0520" in out, "%s against three columns: %s" % (groups, out[-300:]))
+
+
+CASES = {f.__name__: f for f in (box_columns, line_symbols, legend_keys, legend_layout, legend_outside, contour_labels, date_axes,
                                  ticks_position, short_value_axis, polar_orientation)}
 
 
 def main():
+    global SCREENS
     torvik, case = sys.argv[1:3]
     torvik = os.path.abspath(torvik)
+    if len(sys.argv) > 3:
+        SCREENS = os.path.abspath(sys.argv[3])
+        os.makedirs(SCREENS, exist_ok=True)
     with tempfile.TemporaryDirectory(prefix="orvik-pictures-") as work:
         # Qt's offscreen platform wants a run-time folder of the user's own.
         runtime = os.path.join(work, "runtime")
