@@ -572,7 +572,31 @@ def box_columns(torvik):
         check("G0520" in out, "%s against three columns: %s" % (groups, out[-300:]))
 
 
-CASES = {f.__name__: f for f in (box_columns, line_symbols, legend_keys, legend_layout, legend_outside, contour_labels, date_axes,
+def scatter_extremes(torvik):
+    # Points at the four corners and the middle of each edge, where the
+    # axes' ranges end: every marker is drawn whole, over the frame, in
+    # PNG (its pixels) as in SVG (its shapes).
+    run(torvik, """
+struct plotControl p;
+p = plotGetDefaults("scatter");
+p.lineColors = "#00b000";
+p.symbolLineColors = "#00b000";
+p.symbolSizes = 10;
+x = { -3.2, 1.9, -3.2, 1.9, -0.65, -0.65, -3.2, 1.9, -0.65 };
+y = { -5.6, -5.6, 6, 6, -5.6, 6, 0.2, 0.2, 0.2 };
+plotScatter(p, x, y);
+plotSave("extremes.png", 640|480, "px", 96);
+""", keep=["extremes.png"])
+    found = blobs(mask(rgb("extremes.png"), green))
+    check(len(found) == 9, "%d green markers, not 9: %s" % (len(found), found))
+    if found:
+        sizes = [(b[2] - b[0], b[3] - b[1]) for b in found]
+        big = max(max(s) for s in sizes)
+        cut = [b for b, s in zip(found, sizes) if min(s) < big - 2]
+        check(not cut, "markers cut at the frame: %s (whole ones are %d pixels)" % (cut, big))
+
+
+CASES = {f.__name__: f for f in (box_columns, scatter_extremes, line_symbols, legend_keys, legend_layout, legend_outside, contour_labels, date_axes,
                                  ticks_position, short_value_axis, polar_orientation)}
 
 
