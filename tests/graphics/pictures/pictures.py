@@ -596,7 +596,36 @@ plotSave("extremes.png", 640|480, "px", 96);
         check(not cut, "markers cut at the frame: %s (whole ones are %d pixels)" % (cut, big))
 
 
-CASES = {f.__name__: f for f in (box_columns, scatter_extremes, line_symbols, legend_keys, legend_layout, legend_outside, contour_labels, date_axes,
+def contour_legend(torvik):
+    # The row of level keys stands above the plot, clear of the level
+    # lines' labels and of the y axis' top tick label, at two sizes.
+    prog = ["x = seqa(0, 0.25, 17)';", "y = seqa(0, 0.25, 13);"]
+    for w, h in ((640, 480), (812, 449)):
+        prog.append("plotContour(x, y, sin(y) .* cos(x) * 8);")
+        prog.append('plotSave("levels%d.svg", %d|%d, "px", 96);' % (w, w, h))
+        prog.append('plotSave("levels%d.png", %d|%d, "px", 96);' % (w, w, h))
+    run(torvik, "\n".join(prog), keep=["levels640.png", "levels812.png"])
+    for w in (640, 812):
+        texts = [t for t in svg_texts("levels%d.svg" % w) if re.fullmatch(r"-?[\d.]+", t[0])]
+        # The y axis' labels stand at the left edge, one above another.
+        left = min(t[1] for t in texts)
+        ticks = [t for t in texts if abs(t[1] - left) < 8 and t[0].endswith("0")]
+        top_tick = min(t[2] for t in ticks) if ticks else None
+        # The legend's first row: the baseline that most texts share.
+        rows = {}
+        for t in texts:
+            rows.setdefault(round(t[2]), []).append(t)
+        first = min((y for y, r in rows.items() if len(r) >= 5 and y < 300), default=None)
+        if not check(first is not None and top_tick is not None,
+                     "%d: no legend row or tick labels in %s" % (w, texts)):
+            continue
+        # Labels are 13 pixels high: the row's baseline stands above the
+        # top tick label's top, so the whole row is above the plot.
+        check(first < top_tick - 16, "%d: the level legend (baseline %d) is drawn over the plot, "
+              "whose top tick label stands at %d" % (w, first, top_tick))
+
+
+CASES = {f.__name__: f for f in (box_columns, scatter_extremes, contour_legend, line_symbols, legend_keys, legend_layout, legend_outside, contour_labels, date_axes,
                                  ticks_position, short_value_axis, polar_orientation)}
 
 
