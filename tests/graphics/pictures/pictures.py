@@ -97,8 +97,9 @@ def inside(box, x, y, margin=0):
 
 
 def svg_texts(path):
-    """Every text element of an SVG file: (text, x, y) in the picture's
-    coordinates, through the transforms of the groups around it."""
+    """Every text element of an SVG file that shows (not fully
+    transparent): (text, x, y) in the picture's coordinates, through the
+    transforms of the groups around it."""
     def parse(transform):
         m = re.match(r"matrix\(([^)]*)\)", transform or "")
         if not m:
@@ -114,7 +115,7 @@ def svg_texts(path):
 
     def walk(node, m):
         m = compose(m, parse(node.get("transform")))
-        if node.tag.endswith("text"):
+        if node.tag.endswith("text") and node.get("fill-opacity") != "0":
             x, y = float(node.get("x", 0)), float(node.get("y", 0))
             out.append(("".join(node.itertext()).strip(), m[0] * x + m[2] * y + m[4],
                         m[1] * x + m[3] * y + m[5]))
@@ -625,7 +626,40 @@ def contour_legend(torvik):
               "whose top tick label stands at %d" % (w, first, top_tick))
 
 
-CASES = {f.__name__: f for f in (box_columns, scatter_extremes, contour_legend, line_symbols, legend_keys, legend_layout, legend_outside, contour_labels, date_axes,
+def text_box(text, x, y, size=13.3333):
+    """The box a label of the default font takes: from its baseline up by
+    the digits' height, as wide as its characters."""
+    return (x, y - 0.75 * size, x + 0.62 * size * len(text), y)
+
+
+def polar_labels(torvik):
+    # Curves through the centre and across the line of the angle 0: the
+    # radial axis' labels stand where no curve runs under them.
+    run(torvik, """
+struct plotControl p;
+p = plotGetDefaults("polar");
+p.lineColors = "#ff0000";
+p.lineWidths = 2;
+t = seqa(0, 0.05, 126);
+plotPolar(p, 2 * abs(sin(t)), t);
+plotSave("polar_sin.png", 640|480, "px", 96);
+plotSave("polar_sin.svg", 640|480, "px", 96);
+plotPolar(p, 1 + t / 3, t);
+plotSave("polar_spiral.png", 640|480, "px", 96);
+plotSave("polar_spiral.svg", 640|480, "px", 96);
+""", keep=["polar_sin.png", "polar_spiral.png"])
+    for name in ("polar_sin", "polar_spiral"):
+        curve = mask(rgb(name + ".png"), red)
+        labels = [t for t in svg_texts(name + ".svg") if re.fullmatch(r"\d+\.\d\d", t[0])]
+        check(len(labels) >= 5, "%s: radial labels %s" % (name, labels))
+        for text, x, y in labels:
+            box = text_box(text, x, y)
+            under = [p for p in curve if inside(box, *p, margin=1)]
+            check(not under, "%s: the curve runs through the label %s at (%d, %d)"
+                  % (name, text, x, y))
+
+
+CASES = {f.__name__: f for f in (box_columns, scatter_extremes, contour_legend, polar_labels, line_symbols, legend_keys, legend_layout, legend_outside, contour_labels, date_axes,
                                  ticks_position, short_value_axis, polar_orientation)}
 
 
