@@ -659,7 +659,45 @@ plotSave("polar_spiral.svg", 640|480, "px", 96);
                   % (name, text, x, y))
 
 
-CASES = {f.__name__: f for f in (box_columns, scatter_extremes, contour_legend, polar_labels, line_symbols, legend_keys, legend_layout, legend_outside, contour_labels, date_axes,
+def ink_box(image, background=(255, 255, 255)):
+    """The box of the pixels that are not the background."""
+    w, h = image.size
+    px = image.load()
+    far = lambda c: sum(abs(a - b) for a, b in zip(c, background)) > 48
+    xs = [x for x in range(w) if any(far(px[x, y]) for y in range(0, h, 2))]
+    ys = [y for y in range(h) if any(far(px[x, y]) for x in range(0, w, 2))]
+    return (min(xs), min(ys), max(xs), max(ys)) if xs and ys else None
+
+
+def surface_fill(torvik):
+    # A surface fills its canvas: its box with the tick numbers reaches the
+    # picture's width or its height, and keeps inside it, on canvases wide,
+    # tall and square, with a title and without.
+    sizes = [(812, 449), (449, 812), (600, 600)]
+    prog = ["x = seqa(-3, 0.25, 25)'; y = seqa(-3, 0.25, 25);"]
+    for w, h in sizes:
+        prog.append("plotSurface(x, y, sin(x) .* cos(y));")
+        prog.append('plotSave("surface%dx%d.png", %d|%d, "px", 96);' % (w, h, w, h))
+    prog.append("struct plotControl p; p = plotGetDefaults(\"surface\");")
+    prog.append('p.title.text = "A surface";')
+    prog.append("plotSurface(p, x, y, sin(x) .* cos(y));")
+    prog.append('plotSave("surface_titled.png", 812|449, "px", 96);')
+    run(torvik, "\n".join(prog), keep=["surface812x449.png", "surface_titled.png"])
+    for name in ["surface%dx%d" % s for s in sizes] + ["surface_titled"]:
+        image = rgb(name + ".png")
+        w, h = image.size
+        ink = ink_box(image)
+        if not check(ink, "%s: nothing drawn" % name):
+            continue
+        iw, ih = ink[2] - ink[0] + 1, ink[3] - ink[1] + 1
+        check(iw >= 0.9 * w or ih >= 0.9 * h,
+              "%s: the drawing takes %dx%d of the %dx%d canvas" % (name, iw, ih, w, h))
+        check(ink[0] >= 1 and ink[1] >= 1 and ink[2] <= w - 2 and ink[3] <= h - 2,
+              "%s: the drawing %s reaches the canvas' edge" % (name, ink))
+
+
+CASES = {f.__name__: f for f in (box_columns, scatter_extremes, contour_legend, polar_labels,
+                                 surface_fill, line_symbols, legend_keys, legend_layout, legend_outside, contour_labels, date_axes,
                                  ticks_position, short_value_axis, polar_orientation)}
 
 
