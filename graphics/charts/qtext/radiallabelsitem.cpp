@@ -15,6 +15,14 @@ namespace {
 
 constexpr double PI = 3.14159265358979323846;
 
+// The angular grid's step in degrees: its tick count over a whole turn.
+double angularStep(const QPolarChart* chart) {
+    for (QAbstractAxis* a : chart->axes(QPolarChart::PolarOrientationAngular))
+        if (auto* v = qobject_cast<QValueAxis*>(a))
+            if (v->tickCount() > 1) return 360.0 / (v->tickCount() - 1);
+    return 45.0;
+}
+
 // The decimals a value axis without a label format writes: one more than
 // the tick step needs.
 int tickDecimals(double step) {
@@ -114,11 +122,18 @@ RadialLabelsItem::Label RadialLabelsItem::label(double angle, int side, int tick
     Label out;
     out.text = AxisOverlayItem::valueLabel(value, m_axis->labelFormat(), tickDecimals(step));
     const QRectF ink = metrics.boundingRect(out.text);
-    // The box beside the tick's place: its centre half its extent across
-    // the spoke, and a gap, away from it.
+    // The box beside the tick's place, and just outside its circle: its
+    // centre half its extent across the spoke, and a gap, away from the
+    // spoke, and half its extent along the spoke, and a pixel, out from
+    // the circle, so that neither the circle of the grid nor a curve on it
+    // runs through the number.
+    const QPointF outward(std::sin(a), -std::cos(a));
     const double extent =
         std::fabs(across.x()) * ink.width() + std::fabs(across.y()) * ink.height();
-    const QPointF centre = along(angle, value) + across * (extent / 2.0 + GAP);
+    const double along_extent =
+        std::fabs(outward.x()) * ink.width() + std::fabs(outward.y()) * ink.height();
+    const QPointF centre =
+        along(angle, value) + across * (extent / 2.0 + GAP) + outward * (along_extent / 2.0 + 1.0);
     out.box = QRectF(centre.x() - ink.width() / 2.0, centre.y() - ink.height() / 2.0, ink.width(),
                      ink.height());
     out.origin = out.box.topLeft() - ink.topLeft();
@@ -149,10 +164,13 @@ QVector<RadialLabelsItem::Label> RadialLabelsItem::bestLayout() {
     };
     QVector<Label> best;
     int fewest = std::numeric_limits<int>::max(), bestSide = 1;
-    // The line of the angle 0, right of it, first: where Qt Charts writes
-    // them, kept while nothing lies under them.
+    // The outermost number stands outside the circle: not on a spoke of
+    // the angles' numbers, which stand there too.
+    const double angles = angularStep(m_chart);
     for (double angle = 0; angle < 360.0 - 1e-9 && fewest > 0; angle += STEP)
         for (int side : {1, -1}) {
+            const double off = std::fmod(angle, angles);
+            if (std::min(off, angles - off) < 10.0) continue;
             QVector<Label> labels;
             for (int i = 0; i < ticks; ++i) labels.append(label(angle, side, i));
             bool separate = true;
@@ -170,16 +188,20 @@ QVector<RadialLabelsItem::Label> RadialLabelsItem::bestLayout() {
             if (fewest == 0) break;
         }
     if (best.isEmpty()) {
-        for (int i = 0; i < ticks; ++i) best.append(label(0, 1, i));
+        m_angle = angles / 2.0;
+        for (int i = 0; i < ticks; ++i) best.append(label(m_angle, 1, i));
         return best;
     }
     // A label that a curve still runs through turns about the centre, on
     // its own circle, to the nearest place that is clear of the curves and
-    // of the other labels.
+    // of the other labels. The centre's own number has no circle to turn
+    // on: with a curve through the centre it is left out, as the rings
+    // around it tell where the axis starts.
+    bool centreCovered = false;
     for (int i = 0; i < ticks && fewest > 0; ++i) {
         if (under(best.at(i), pixels) == 0) continue;
-        for (double turn = STEP; turn <= 45.0; turn += STEP) {
-            bool moved = false;
+        bool moved = false;
+        for (double turn = STEP; turn <= 45.0 && !moved; turn += STEP)
             for (double sign : {1.0, -1.0}) {
                 const Label l = label(m_angle + sign * turn, bestSide, i);
                 if (under(l, pixels) == 0 && apart(l, best, i)) {
@@ -188,9 +210,9 @@ QVector<RadialLabelsItem::Label> RadialLabelsItem::bestLayout() {
                     break;
                 }
             }
-            if (moved) break;
-        }
+        if (!moved && i == 0) centreCovered = true;
     }
+    if (centreCovered) best.removeFirst();
     return best;
 }
 
