@@ -587,7 +587,17 @@ x = { -3.2, 1.9, -3.2, 1.9, -0.65, -0.65, -3.2, 1.9, -0.65 };
 y = { -5.6, -5.6, 6, 6, -5.6, 6, 0.2, 0.2, 0.2 };
 plotScatter(p, x, y);
 plotSave("extremes.png", 640|480, "px", 96);
+plotSave("extremes.svg", 640|480, "px", 96);
 """, keep=["extremes.png"])
+    # The numbers of the two axes at the lower left corner ("-5.6" of the
+    # heights, "-3.2" of the x axis) stand half a digit's height apart at
+    # least, so that they do not read as one.
+    texts = {t: (x, y) for t, x, y in svg_texts("extremes.svg")}
+    if check("-5.6" in texts and "-3.2" in texts, "corner numbers: %s" % sorted(texts)):
+        low, first = ink_box_of("-5.6", *texts["-5.6"]), ink_box_of("-3.2", *texts["-3.2"])
+        gap = max(first[0] - low[2], low[0] - first[2], first[1] - low[3], low[1] - first[3])
+        check(gap >= 0.35 * 13.3333, "the corner numbers -5.6 and -3.2 stand %.1f pixels apart"
+              % gap)
     found = blobs(mask(rgb("extremes.png"), green))
     check(len(found) == 9, "%d green markers, not 9: %s" % (len(found), found))
     if found:
@@ -624,6 +634,16 @@ def contour_legend(torvik):
         # top tick label's top, so the whole row is above the plot.
         check(first < top_tick - 16, "%d: the level legend (baseline %d) is drawn over the plot, "
               "whose top tick label stands at %d" % (w, first, top_tick))
+
+
+def ink_box_of(text, x, y, size=13.3333):
+    """The box of a text's glyphs in the default font (DejaVu Sans), from
+    its baseline's start: measured at 100 pixels and scaled."""
+    from PIL import ImageFont
+    font = ImageFont.truetype("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 100)
+    left, top, right, bottom = font.getbbox(text, anchor="ls")
+    k = size / 100.0
+    return (x + left * k, y + top * k, x + right * k, y + bottom * k)
 
 
 def text_box(text, x, y, size=13.3333):
