@@ -18,9 +18,12 @@ QList<QGraphicsTextItem*> numberItems(QChart* chart) {
     QList<QGraphicsItem*> pending = chart->childItems();
     for (int i = 0; i < pending.size(); ++i) {
         QGraphicsItem* item = pending.at(i);
+        // The legend's texts are no axis' numbers.
+        if (item == chart->legend()) continue;
         pending += item->childItems();
         auto* text = dynamic_cast<QGraphicsTextItem*>(item);
-        if (text && text->isVisible() && !text->toPlainText().isEmpty()) out << text;
+        // A date axis' own numbers are blank: its overlay writes them.
+        if (text && text->isVisible() && !text->toPlainText().trimmed().isEmpty()) out << text;
     }
     return out;
 }
