@@ -985,6 +985,12 @@ bool enabled();
     X(COLONSTEPOP)                                                                                 \
     X(ASSIGN)                                                                                      \
     X(MASSIGN)                                                                                     \
+    X(CALL)                                                                                        \
+    X(NTOS)                                                                                        \
+    X(FPUTS)                                                                                       \
+    X(FPUTST)                                                                                      \
+    X(FGETST)                                                                                      \
+    X(GEOF)                                                                                        \
     X(ROWS)                                                                                        \
     X(COLS)                                                                                        \
     X(SUMR)                                                                                        \

@@ -185,6 +185,11 @@ BODIES = [
      "s = s + 1 end"),
     ("outer_break", "s = s + k; if i >= n - 1; break; endif;",
      "s = s + k; if i >= n - 1 then break end"),
+    # Texts of numbers made in the body.
+    ("ntos_text", 'u = ntos(k) $+ "x"; c = c + strlen(u);',
+     'u = string.format("%d", k) .. "x"; c = c + #u'),
+    ("sprintf_text", 'u = sprintf("%d:%.2f", i, k / 4); c = c + strlen(u);',
+     'u = string.format("%d:%.2f", i, k / 4); c = c + #u'),
     # Several targets of a call's results.
     ("several_returns", "{ y, c } = divmod(i, 7); s = s + y * 2 + c;",
      "y, c = divmod(i, 7); s = s + y * 2 + c"),
