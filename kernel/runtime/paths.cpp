@@ -211,6 +211,42 @@ FILE* open_log_append(const char* path, bool own_name) {
     return f;
 }
 
+int open_regular_file(const char* path, int flags) {
+    // O_NONBLOCK keeps the open of a FIFO without a writer from waiting; it
+    // is taken off again once the file is known to be a regular one.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | (flags & ~O_ACCMODE));
+    if (fd < 0) return -1;
+    struct stat st;
+    const bool known = fstat(fd, &st) == 0;
+    if (!known || !S_ISREG(st.st_mode)) {
+        const int err = !known ? errno : S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+        close(fd);
+        errno = err;
+        return -1;
+    }
+    if (!(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+FILE* fopen_regular(const char* path, const char* mode) {
+    const int fd = open_regular_file(path);
+    if (fd < 0) return nullptr;
+    FILE* f = fdopen(fd, mode && mode[0] ? mode : "r");
+    if (!f) {
+        const int err = errno;
+        close(fd);
+        errno = err;
+    }
+    return f;
+}
+
+bool regular_file_readable(const char* path) {
+    const int fd = open_regular_file(path);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}
+
 bool left_by_ended_run(const char* path, long pid, long min_age, struct timespec* mtime) {
     if (pid <= 0 || pid == long(getpid())) return false;
     // A process that still runs (or one of another user's, which cannot be

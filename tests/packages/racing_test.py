@@ -2,7 +2,8 @@
 """Package installs, removals and engine starts racing, as real processes:
 two ovpkg installs of one package at once (versions 1.0 and 2.0), an install
 beside a removal, and torvik starts beside them and beside package folders
-that come and go. Installs one after another must work as before, and leave
+that come and go; and lib statements of several torvik runs updating one
+library index at once. Installs one after another must work as before, and leave
 the package's lib folder holding its index alone.
 
     racing_test.py OVPKG LIBORVIK TORVIK SCRATCH
@@ -177,6 +178,59 @@ class Racing(unittest.TestCase):
             for w in workers:
                 w.join()
         self.assertEqual(failures, [], f"{len(failures)} of {starts} starts failed")
+
+
+class LibraryUpdates(unittest.TestCase):
+    """Eleven lib statements on one library index at once, each adding a
+    source of its own to an index that lists one: every source and every
+    procedure must be in the index afterwards, however they interleave."""
+    UPDATES = 11
+
+    def setUp(self):
+        self.dir = os.path.join(SCRATCH, "lib_" + self.id().split(".")[-1])
+        shutil.rmtree(self.dir, ignore_errors=True)
+        self.src = os.path.join(self.dir, "src")
+        os.makedirs(self.src)
+        with open(os.path.join(self.dir, "orvik.cfg"), "w") as f:
+            f.write(f"src_path = {self.src}\nerr_path = {self.dir}\ntmp_path = {self.dir}\n"
+                    "user_lib = off\norvik_lib = off\n")
+        for k in range(self.UPDATES + 1):
+            with open(os.path.join(self.src, f"f{k:02d}.src"), "w") as f:
+                f.write("".join(f"proc (1) = q{k:02d}_{n};\n    retp({n});\nendp;\n"
+                                for n in range(20)))
+
+    def torvik(self, text, name):
+        prog = os.path.join(self.dir, name)
+        with open(prog, "w") as f:
+            f.write(text)
+        return subprocess.Popen([TORVIK, "-nb", "-b", prog], cwd=self.dir, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, env=clean_env(ORVIK26_CFG=self.dir))
+
+    def lib(self, index, k):
+        return self.torvik(f'lib "{index}" "{self.src}/f{k:02d}.src" -leavepath;\n', f"u{k:02d}.ov")
+
+    def test_updates_at_once_keep_every_file(self):
+        for round_number in range(ROUNDS):
+            label = f"round {round_number}: "
+            index = os.path.join(self.dir, f"r{round_number}.lco")
+            first = self.lib(index, 0)
+            out, err = first.communicate(timeout=120)
+            self.assertEqual(first.returncode, 0, label + (out + err).decode())
+            runs = [self.lib(index, k) for k in range(1, self.UPDATES + 1)]
+            for run in runs:
+                out, err = run.communicate(timeout=300)
+                self.assertEqual(run.returncode, 0, label + (out + err).decode())
+            with open(index) as f:
+                text = f.read()
+            files = sorted(os.path.basename(l) for l in text.splitlines() if l.endswith(".src"))
+            self.assertEqual(files, [f"f{k:02d}.src" for k in range(self.UPDATES + 1)],
+                             label + text)
+            names = re.findall(r"^\s+(q\d\d_\d+)\s+:\s*proc", text, re.M)
+            self.assertEqual(len(names), 20 * (self.UPDATES + 1), label + text)
+            left = [n for n in os.listdir(self.dir)
+                    if n.startswith(f"r{round_number}.lco") and n not in
+                    (f"r{round_number}.lco", f"r{round_number}.lco.BAK")]
+            self.assertEqual(left, [], label)
 
 
 if __name__ == "__main__":
