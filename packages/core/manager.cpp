@@ -186,6 +186,10 @@ void Manager::rescan() {
     // working directory is not scanned in its place.
     if (d->packageDirectory.isEmpty()) return;
     const QDir dir = makePackageDir();
+    // An install that was killed before it was whole is undone first, so
+    // that the scan finds the version that was there before it.
+    Install::mendInterrupted(dir.absolutePath(), d->home,
+                             [this](const QString& text) { emit info(text); });
     const QStringList entries = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QString& entry : entries) {
         const QString json =
@@ -420,6 +424,10 @@ QStringList Manager::install(const QStringList& archivePaths) {
     // from being installed and built.
     QStringList installed;
     for (const QString& path : archivePaths) {
+        if (Install::stopRequested()) {
+            ++d->failedInstalls;
+            continue;
+        }
         const QString name = installPackage(path, true);
         if (!name.isEmpty()) installed.append(name);
     }
@@ -468,6 +476,7 @@ bool Manager::buildLibraries(const QStringList& names, bool lock) {
             return false;
         }
         QDir::setCurrent(src.absolutePath());
+        Install::removeEndedBuildFiles(lib.absolutePath());
 
         const QString index = lib.absoluteFilePath(lcoName(recorded));
         QString command =

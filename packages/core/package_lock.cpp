@@ -25,6 +25,14 @@ bool stillNamed(int fd, const QByteArray& path) {
 } // namespace
 
 void PackageLock::acquire(const QString& packageDirectory, const QString& name) {
+    take(packageDirectory, name, true);
+}
+
+bool PackageLock::tryAcquire(const QString& packageDirectory, const QString& name) {
+    return take(packageDirectory, name, false) == 1;
+}
+
+int PackageLock::take(const QString& packageDirectory, const QString& name, bool wait) {
     release();
     // The name part is at most 251 bytes (a package name), so that the file
     // name stays within 255.
@@ -33,19 +41,20 @@ void PackageLock::acquire(const QString& packageDirectory, const QString& name) 
     const QByteArray encoded = QFile::encodeName(path);
     for (;;) {
         const int fd = ::open(encoded.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-        if (fd < 0) return;
+        if (fd < 0) return -1;
         int locked;
         do {
-            locked = ::flock(fd, LOCK_EX);
+            locked = ::flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB);
         } while (locked != 0 && errno == EINTR);
         if (locked != 0) {
+            const bool busy = errno == EWOULDBLOCK;
             ::close(fd);
-            return;
+            return busy ? 0 : -1;
         }
         if (stillNamed(fd, encoded)) {
             fd_ = fd;
             path_ = path;
-            return;
+            return 1;
         }
         ::close(fd);
     }

@@ -26,6 +26,9 @@ class PackageLock {
     // file that cannot be made (a package directory that cannot be written,
     // where nothing can be installed either) leaves the package unlocked.
     void acquire(const QString& packageDirectory, const QString& name);
+    // Takes the package's lock only when no one holds it: false, and
+    // nothing held, when another install (or this process) has it.
+    bool tryAcquire(const QString& packageDirectory, const QString& name);
     void release();
 
     // Removes the lock files in the package directory that no one holds,
@@ -33,6 +36,8 @@ class PackageLock {
     static void removeStale(const QString& packageDirectory);
 
   private:
+    // 1 held, 0 held by someone else (wait false only), -1 no lock file.
+    int take(const QString& packageDirectory, const QString& name, bool wait);
     int fd_ = -1;
     QString path_;
 };

@@ -15,6 +15,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import threading
@@ -178,6 +179,42 @@ class Racing(unittest.TestCase):
             for w in workers:
                 w.join()
         self.assertEqual(failures, [], f"{len(failures)} of {starts} starts failed")
+
+    def test_installs_killed_after_the_move_into_place(self):
+        """A replacement killed while its library builds in place: by
+        SIGTERM the install is rolled back before ovpkg ends; by SIGKILL the
+        next ovpkg run puts the old version back. Either way the package is
+        whole, and a later install leaves nothing of the killed build."""
+        rc, text = self.ovpkg("install", self.archives["1.0"])
+        self.assertEqual(rc, 0, text)
+        random = __import__("random").Random(175)
+        json_path = os.path.join(self.packages, "cc", "package.json")
+        for round_number in range(max(ROUNDS, 2) * 2):
+            for sig in (signal.SIGTERM, signal.SIGKILL):
+                label = f"round {round_number}, {sig.name}: "
+                process = self.start("install", self.archives["2.0"])
+                # The new version is in place once its package.json says so.
+                ends = time.monotonic() + 60
+                while process.poll() is None and time.monotonic() < ends:
+                    try:
+                        with open(json_path) as f:
+                            if json.load(f)["version"] == "2.0":
+                                break
+                    except (OSError, ValueError, KeyError):
+                        pass
+                    time.sleep(0.0005)
+                time.sleep(random.choice((0, 0.002, 0.01, 0.03, 0.08)))
+                process.send_signal(sig)
+                rc, text = self.finish(process)
+                self.assertIn(rc, (0, -sig), label + text)
+                if sig == signal.SIGKILL:
+                    rc, listed = self.ovpkg("list")
+                    self.assertEqual(rc, 0, label + listed)
+                installed = self.assertWhole(label + "after the kill")
+                if installed == "2.0":
+                    rc, text = self.ovpkg("install", self.archives["1.0"])
+                    self.assertEqual(rc, 0, label + text)
+                    self.assertWhole(label + "a whole install after the kill", "1.0")
 
 
 class LibraryUpdates(unittest.TestCase):
