@@ -216,6 +216,29 @@ class Racing(unittest.TestCase):
                     self.assertEqual(rc, 0, label + text)
                     self.assertWhole(label + "a whole install after the kill", "1.0")
 
+    def test_refresh_killed_leaves_nothing_to_a_later_install(self):
+        """A rebuild killed while it writes the index leaves its unfinished
+        files in lib; the next install of the package removes them."""
+        rc, text = self.ovpkg("install", self.archives["1.0"])
+        self.assertEqual(rc, 0, text)
+        lib = os.path.join(self.packages, "cc", "lib")
+        left = []
+        for attempt in range(20):
+            process = self.start("refresh", "cc")
+            ends = time.monotonic() + 60
+            while process.poll() is None and time.monotonic() < ends:
+                if any(n.endswith(".tmp") for n in os.listdir(lib)):
+                    break
+            process.send_signal(signal.SIGKILL)
+            self.finish(process)
+            left = [n for n in os.listdir(lib) if n.endswith(".tmp")]
+            if left:
+                break
+        self.assertNotEqual(left, [], "no kill came while the index was written")
+        rc, text = self.ovpkg("install", self.archives["2.0"])
+        self.assertEqual(rc, 0, text)
+        self.assertWhole("a whole install after the killed rebuild", "2.0")
+
 
 class LibraryUpdates(unittest.TestCase):
     """Eleven lib statements on one library index at once, each adding a
