@@ -14,6 +14,7 @@
 #include "compiler.h"
 #include "compiler/proctab.h"
 #include "compiler/sgcompil.h"
+#include "paths.h"
 #include "compiler/sgctrans_const.h"
 #include "compiler/sgctrans_names.h"
 #include "console.h"
@@ -236,7 +237,7 @@ int load_from_library(const DefinitionSource& src, pLibd* libd, StructDefList* t
     // that the make list compiles it again once it changes.
     std::string path;
     if (!library_definition_file(libd, name, src.cp->library_usage != 0, &path)) return -1;
-    FILE* f = std::fopen(path.c_str(), "r");
+    FILE* f = fopen_regular(path.c_str(), "r");
     if (!f) return -1;
     // Error positions need the file in the source list; a quiet parse (the
     // IDE's, beside the engine thread) leaves the list alone.

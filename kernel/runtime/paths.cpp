@@ -192,13 +192,16 @@ int make_temp_file_name(char* buffer, const char* dir, const char* prefix) {
 }
 
 FILE* open_log_append(const char* path, bool own_name) {
-    const int flags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC;
+    // O_NONBLOCK: a FIFO that no one reads (a log file named by the
+    // configuration) fails at once instead of stopping the open; it is
+    // taken off again for the writes.
+    const int flags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
     int fd = open(path, flags | O_CREAT | (own_name ? O_EXCL : 0), 0600);
     if (fd < 0 && own_name && errno == EEXIST) {
         // Written before by this process, or left by an earlier one with the
         // same id: taken when it is this user's regular file. O_NONBLOCK keeps
         // a planted FIFO from stopping the open.
-        fd = open(path, flags | O_NONBLOCK);
+        fd = open(path, flags);
         struct stat sb;
         if (fd >= 0 && (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_uid != geteuid())) {
             close(fd);
@@ -206,6 +209,7 @@ FILE* open_log_append(const char* path, bool own_name) {
         }
     }
     if (fd < 0) return nullptr;
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     FILE* f = fdopen(fd, "a");
     if (!f) close(fd);
     return f;
