@@ -13,13 +13,17 @@
 namespace SharedTools {
 
 QString QtSingleApplication::instancesLockFileName(const QString& appId) {
-    QString dir = QDir::tempPath();
-    if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
-    return dir + QtLocalPeer::serverNameFor(appId) + QStringLiteral("-instances");
+    const QString dir = QtLocalPeer::privateFolder();
+    if (dir.isEmpty()) return QString();
+    return dir + QLatin1Char('/') + QtLocalPeer::serverNameFor(appId) +
+           QStringLiteral("-instances");
 }
 
 QtSingleApplication::QtSingleApplication(const QString& appId, int& argc, char** argv)
     : QApplication(argc, argv), m_appId(appId) {
+    // Without a folder of the user's own there is no lock to guard the
+    // table: this instance runs on its own, with no hand-over.
+    if (instancesLockFileName(appId).isEmpty()) return;
     const QString key = QtLocalPeer::serverNameFor(appId);
     m_instances = new QSharedMemory(key, this);
     const bool created = m_instances->create(TableBytes);
@@ -67,14 +71,14 @@ void QtSingleApplication::removeStalePeers() {
     // Every server name: the fixed part, a checksum, the user's id.
     const QString pattern = QStringLiteral("qtsingleapp-ORVIK-*-") +
                             QString::number(static_cast<qulonglong>(::getuid()), 16) + lockSuffix;
-    const QDir folder(QDir::tempPath());
+    const QDir folder(QtLocalPeer::privateFolder());
     const QStringList names = folder.entryList({pattern}, QDir::Files);
     for (const QString& name : names) {
         QtLockedFile file(folder.absoluteFilePath(name));
         if (!file.open(QIODevice::ReadWrite) ||
             !file.acquireLock(QtLockedFile::ExclusiveLock, false))
             continue;
-        QLocalServer::removeServer(name.chopped(lockSuffix.size()));
+        QLocalServer::removeServer(folder.absoluteFilePath(name.chopped(lockSuffix.size())));
         file.releaseLock();
     }
 }
