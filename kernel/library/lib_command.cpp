@@ -526,7 +526,12 @@ int library_update_begin(LibRun& run, bool keep, std::string* source, const std:
         return 1;
     }
     if (!lib) {
-        FILE* nf = std::fopen(library.c_str(), "w");
+        // A new library: made where nothing is, so that a link left under
+        // its name makes no file elsewhere.
+        const int nfd =
+            open(library.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        FILE* nf = nfd >= 0 ? fdopen(nfd, "w") : nullptr;
+        if (!nf && nfd >= 0) close(nfd);
         if (!nf) {
             run_error(run, ERR_COULDNT_OPEN, library.c_str());
             return 1;

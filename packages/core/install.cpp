@@ -499,7 +499,11 @@ QString Install::installArchive(const QString& path) {
                 QStringLiteral("The package name '%1' contains invalid characters").arg(name));
         const QDir packages(packageDirectory_);
         PackageLock::removeStale(packages.absolutePath());
-        packageLock.acquire(packages.absolutePath(), name);
+        if (!packageLock.acquire(packages.absolutePath(), name))
+            return fail(WriteError,
+                        QStringLiteral("The lock file '%1' of the package '%2' is not a file of "
+                                       "the user's own")
+                            .arg(PackageLock::pathFor(packages.absolutePath(), name), name));
         root = QDir::toNativeSeparators(packages.absoluteFilePath(name));
         const QFileInfo existingDir(root);
         replacing = existingDir.isDir();

@@ -249,7 +249,14 @@ bool Manager::remove(const QString& name) {
     // install that ran while this removal waited may have replaced the
     // package: the dynamic libraries to remove are those of the version
     // whose folder goes.
-    const PackageLock lock(d->packageDirectory, package.name());
+    PackageLock lock;
+    if (!lock.acquire(d->packageDirectory, package.name())) {
+        emit error(
+            QStringLiteral("The lock file '%1' of the package '%2' is not a file of the "
+                           "user's own")
+                .arg(PackageLock::pathFor(d->packageDirectory, package.name()), package.name()));
+        return false;
+    }
     const Package current =
         Package::fromFile(QDir(QDir(d->packageDirectory).absoluteFilePath(package.name()))
                               .absoluteFilePath(QStringLiteral("package.json")));
@@ -463,7 +470,13 @@ bool Manager::buildLibraries(const QStringList& names, bool lock) {
         // A rebuild waits for the install or removal of its package at work;
         // within an install, the install holds the lock.
         PackageLock held;
-        if (lock) held.acquire(d->packageDirectory, recorded);
+        if (lock && !held.acquire(d->packageDirectory, recorded)) {
+            ORVIK_FreeWorkspace(wh);
+            emit error(QStringLiteral("The lock file '%1' of the package '%2' is not a file of "
+                                      "the user's own")
+                           .arg(PackageLock::pathFor(d->packageDirectory, recorded), recorded));
+            return false;
+        }
         // A lib or src that cannot be a folder stops the rebuild: nothing of
         // it is written anywhere else.
         QDir lib;
