@@ -2,6 +2,7 @@
 // named like a Qt keyword macro.
 #include "enorvik.h"
 #include "enorvik_args.h"
+#include "hooks.h"
 #include "interrupt.h"
 #include "pending_files.h"
 
@@ -122,6 +123,15 @@ void catchStopSignals() {
     }
 }
 
+// The engine's error output, but none once a stop is asked for: the build
+// that the stop cuts short reports the statement it was compiling as
+// broken, which it is not.
+OutputHookFn g_engineErrors = nullptr;
+
+void errorsUnlessStopped(const char* text) {
+    if (!Install::stopRequested() && g_engineErrors) g_engineErrors(text);
+}
+
 void shutdownEngine() {
     engine_shutdown();
     engine_global_teardown();
@@ -171,6 +181,8 @@ int CLI::run() {
         fail(QStringLiteral("Could not initialize ORVIK: %1").arg(QString::fromLocal8Bit(text)));
     }
     install_display_callbacks();
+    g_engineErrors = get_error_hook();
+    set_error_hook(errorsUnlessStopped);
 
     Manager manager;
     if (manager.packageDirectory().isEmpty())
