@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <new>
 #include <string>
@@ -238,7 +239,11 @@ int load_from_library(const DefinitionSource& src, pLibd* libd, StructDefList* t
     std::string path;
     if (!library_definition_file(libd, name, src.cp->library_usage != 0, &path)) return -1;
     FILE* f = fopen_regular(path.c_str(), "r");
-    if (!f) return -1;
+    if (!f) {
+        // A FIFO, a device or a folder under the file line is no source.
+        if (errno == ENXIO || errno == EISDIR) post(src, ERR_INVALID_FILE_TYPE, path.c_str());
+        return -1;
+    }
     // Error positions need the file in the source list; a quiet parse (the
     // IDE's, beside the engine thread) leaves the list alone.
     const int id = src.report ? source_file_id(src.cp->ws->source_files, path.c_str()) : 0;

@@ -7,7 +7,7 @@ time, and where the place reports, the error names the file refused.
     special_files_test.py TORVIK OVPKG LIBORVIK SCRATCH
 
 The places: a library index's file line (a call of a symbol listed under
-it), the index a library statement names, an #include line, the index and
+it, a structure type listed under it), the index a library statement names, an #include line, the index and
 the file lines of a lib statement, an HDF5 external link (h5read and
 loadd's "h5://"), a package's package.json and the sources its manifest
 lists (ovpkg), and the log file a configuration names.
@@ -86,6 +86,18 @@ class SpecialFiles(unittest.TestCase):
             with open(os.path.join(self.dir, "lib", "t.lco"), "w") as f:
                 f.write(f"{path}\n    zz : proc : 1\n")
             rc, out = self.run_program("library t;\nprint zz;\n")
+            self.assertIn(f"G0085 : Invalid file type '{path}'", out)
+        self.each_kind(case)
+
+    def test_index_structure_line(self):
+        # A structure type listed under the file line: its definition is
+        # read from that file when a program declares the type.
+        def case(kind):
+            self.config()
+            path = "/dev/zero" if kind == "zero" else self.special(kind, "types.src")
+            with open(os.path.join(self.dir, "lib", "t.lco"), "w") as f:
+                f.write(f"{path}\n    struct point : definition : 1\n")
+            rc, out = self.run_program("library t;\nstruct point p;\nprint 1;\n")
             self.assertIn(f"G0085 : Invalid file type '{path}'", out)
         self.each_kind(case)
 
