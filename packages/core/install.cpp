@@ -540,8 +540,11 @@ QString Install::installArchive(const QString& path) {
     const auto report = [this](const QString& text) { emit info(text); };
     removeStaleStages(stageParent, QDir(packageDirectory_).absolutePath(),
                       noMetadata ? QString() : package.name(), report);
-    const QTemporaryDir stage(QDir(stageParent).absoluteFilePath(QStringLiteral(".ovpkg-XXXXXX")));
+    // The lock outlives the folder: it is let go only after the folder is
+    // removed, so that no sweep of another install or scan takes the folder
+    // for a killed install's while this one removes it.
     StageLock stageLock;
+    const QTemporaryDir stage(QDir(stageParent).absoluteFilePath(QStringLiteral(".ovpkg-XXXXXX")));
     if (stage.isValid()) {
         // Locked under another name first, so that no sweep ever finds the
         // lock file unlocked.
