@@ -4,7 +4,7 @@
 // and slow messages, and the whole-file locks against a forked child.
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
-#include <QtCore/QSharedMemory>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 
 #include <fcntl.h>
@@ -351,6 +351,17 @@ class SingleInstanceTest : public QObject {
                 QCOMPARE(runProbe({QStringLiteral("send"), QStringLiteral("over")}),
                          QStringLiteral("sent 1"));
                 QCOMPARE(line(server(first)), QStringLiteral("msg over"));
+                // Nothing of theirs is in the temporary folder: no socket,
+                // lock, table or key file of a shared segment or semaphore.
+                QStringList made = QDir(shared).entryList(QDir::AllEntries | QDir::System |
+                                                          QDir::Hidden | QDir::NoDotAndDotDot);
+                made.removeAll(QFileInfo(instances).fileName() + QStringLiteral("-instances"));
+                made.removeAll(QFileInfo(instances).fileName() + QStringLiteral("-lockfile"));
+                made.removeAll(QFileInfo(own).fileName());
+                // Qt's own stand-in for a missing runtime folder, which Qt
+                // makes private and checks itself.
+                made = made.filter(QRegularExpression(QStringLiteral("^(?!runtime-)")));
+                QVERIFY2(made.isEmpty(), qPrintable(made.join(QLatin1Char(' '))));
                 quit(first);
                 quit(second);
             }
@@ -397,9 +408,7 @@ class SingleInstanceTest : public QObject {
     // A full table (127 ids) is left as it is; the instance still serves its
     // socket.
     void fullTable() {
-        QSharedMemory table(QtLocalPeer::serverNameFor(QStringLiteral("ORVIK")));
-        QVERIFY(table.create(QtSingleApplication::TableBytes));
-        auto* pids = static_cast<qint64*>(table.data());
+        qint64 pids[QtSingleApplication::TableSlots] = {};
         QStringList ids;
         // Ids of no live instance: nobody holds their lock files.
         for (int i = 0; i < QtSingleApplication::TableSlots - 1; ++i) {
@@ -407,6 +416,11 @@ class SingleInstanceTest : public QObject {
             ids << QString::number(pids[i]);
         }
         pids[QtSingleApplication::TableSlots - 1] = 0;
+        QFile file(QtSingleApplication::instancesTableFileName(QStringLiteral("ORVIK")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(reinterpret_cast<const char*>(pids), sizeof pids),
+                 qint64(QtSingleApplication::TableBytes));
+        file.close();
         const auto [pid, alive] = serve();
         QVERIFY(pid > 0);
         QVERIFY(!alive);
@@ -414,9 +428,10 @@ class SingleInstanceTest : public QObject {
         QCOMPARE(runClient(pid, {QStringLiteral("send"), QStringLiteral("still here")}),
                  QStringList{QStringLiteral("ack")});
         QCOMPARE(line(server(pid)), QStringLiteral("msg still here"));
-        // Ending normally, it drops the dead ids.
+        // Ending normally, it drops the dead ids, and as the last instance
+        // the table.
         quit(pid);
-        QCOMPARE(runProbe({QStringLiteral("table")}), QString());
+        QCOMPARE(runProbe({QStringLiteral("table")}), QStringLiteral("no table"));
     }
 
     void lockAgainstAnotherProcess() {
