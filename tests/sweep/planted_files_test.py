@@ -22,8 +22,17 @@ The names, how each is made and what guards it:
   .NAME.lk (package lock)           ovpkg              O_RDWR|O_CREAT|O_NOFOLLOW|     regular, this user's
                                                        O_NONBLOCK, 0644; flock
   .ovpkg-XXXXXX (staging folder)    ovpkg              mkdtemp, 0700                  made new
-  <temp>/orvik-<uid> (IDE sockets   the IDE            mkdir 0700, then lstat         a folder, this user's,
-  and locks without XDG_RUNTIME_DIR)                                                  no access for others
+  <temp>/orvik-<uid> (IDE sockets,  the IDE            mkdir 0700, then lstat         a folder, this user's,
+  locks and instance table without                                                    no access for others
+  XDG_RUNTIME_DIR)
+  <temp>/orvik.log (IDE --debug)    the IDE's logger   O_WRONLY|O_APPEND|O_CREAT|     regular, this user's
+                                                       O_NOFOLLOW, 0600
+
+Inside the private folder (XDG_RUNTIME_DIR or <temp>/orvik-<uid>) the IDE
+keeps its sockets "qtsingleapp-ORVIK-<sum>-<uid>", their "-lockfile"s, the
+table's "-instances" lock and the "-table" itself; nothing else of the
+single-instance machinery is in the temporary folder (the IDE's own test
+plants the names it once used there).
 
 The names with a process id or a random part cannot be planted ahead; the
 table tries the others.
