@@ -8,8 +8,15 @@ the package's lib folder holding its index alone.
 
     racing_test.py OVPKG LIBORVIK TORVIK SCRATCH
 
-ORVIK_STRESS_ROUNDS sets the rounds of racing installs (2 by default) and
-ORVIK_STRESS_SECONDS how long folders come and go beside the starts (2).
+Replacements are killed by SIGTERM and SIGKILL once the new version is in
+place (the package must come out whole, the old version back, and a later
+install must leave nothing of the killed build), and a rebuild is killed
+while it writes the index.
+
+ORVIK_STRESS_ROUNDS sets the rounds of racing installs, of eleven lib
+statements at once and (twice as many) of kills (2 by default; a long hunt
+runs 50 or more), and ORVIK_STRESS_SECONDS how long folders come and go
+beside the starts (2).
 """
 import json
 import os
