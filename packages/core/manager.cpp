@@ -11,6 +11,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaMethod>
 #include <QSharedData>
 
 #include <strings.h>
@@ -37,6 +38,7 @@ class ManagerData : public QSharedData {
     QStringList removed;
     quint64 sizeLimit = Install::DEFAULT_SIZE_LIMIT;
     int failedInstalls = 0; // of the last install
+    QStringList mended;     // undone killed installs, not yet told
 };
 
 namespace {
@@ -148,6 +150,12 @@ Manager& Manager::operator=(const Manager& other) {
 
 Manager::~Manager() = default;
 
+QStringList Manager::takeMendedInstalls() {
+    const QStringList lines = d->mended;
+    d->mended.clear();
+    return lines;
+}
+
 QString Manager::packageDirectory() const {
     return d->packageDirectory;
 }
@@ -188,8 +196,12 @@ void Manager::rescan() {
     const QDir dir = makePackageDir();
     // An install that was killed before it was whole is undone first, so
     // that the scan finds the version that was there before it.
-    Install::mendInterrupted(dir.absolutePath(), d->home,
-                             [this](const QString& text) { emit info(text); });
+    Install::mendInterrupted(dir.absolutePath(), d->home, [this](const QString& text) {
+        if (isSignalConnected(QMetaMethod::fromSignal(&Manager::info)))
+            emit info(text);
+        else
+            d->mended.append(text);
+    });
     const QStringList entries = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QString& entry : entries) {
         const QString json =

@@ -190,6 +190,7 @@ int CLI::run() {
     // Warnings (directories in the package directory that hold no package,
     // dynamic libraries already gone) are not shown.
     connect(&manager, &Manager::info, this, [](const QString& text) { ovpkg::info(text); });
+    for (const QString& text : manager.takeMendedInstalls()) ovpkg::info(text);
     // Every error the manager reports fails the command, as it does in the
     // IDE's installation wizard, so that a script can tell a failed command
     // from a good one: an installed package whose library did not build
