@@ -214,10 +214,14 @@ class Racing(unittest.TestCase):
                 process.send_signal(sig)
                 rc, text = self.finish(process)
                 self.assertIn(rc, (0, -sig), label + text)
+                listed = ""
                 if sig == signal.SIGKILL:
                     rc, listed = self.ovpkg("list")
                     self.assertEqual(rc, 0, label + listed)
                 installed = self.assertWhole(label + "after the kill")
+                if sig == signal.SIGKILL and installed == "1.0":
+                    self.assertIn("The install of the package 'cc' did not finish: the package "
+                                  "was put back as it was before", listed, label)
                 if installed == "2.0":
                     rc, text = self.ovpkg("install", self.archives["1.0"])
                     self.assertEqual(rc, 0, label + text)
