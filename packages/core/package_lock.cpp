@@ -45,7 +45,13 @@ int PackageLock::take(const QString& packageDirectory, const QString& name, bool
     for (;;) {
         const int fd = ::open(encoded.constData(),
                               O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
-        if (fd < 0) return errno == ELOOP ? -2 : -1;
+        if (fd < 0) {
+            // Something under the name that cannot be opened (a link,
+            // another user's file) is refused; no file at all and a folder
+            // that takes none leave the package unlocked.
+            struct stat there;
+            return errno == ELOOP || ::lstat(encoded.constData(), &there) == 0 ? -2 : -1;
+        }
         struct stat st;
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
             ::close(fd);
