@@ -345,8 +345,15 @@ class LibraryLock {
             const int fd =
                 open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
             if (fd < 0) {
-                if (errno == EACCES || errno == EROFS || errno == ENOENT) return 0;
-                return errno;
+                const int err = errno;
+                // No file and a folder that takes none: the update fails on
+                // its own new file. Something there that cannot be opened
+                // (another user's file) is refused.
+                struct stat there;
+                if ((err == EACCES || err == EROFS || err == ENOENT) &&
+                    lstat(path_.c_str(), &there) != 0)
+                    return 0;
+                return err;
             }
             struct stat st;
             if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
