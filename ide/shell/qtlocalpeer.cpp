@@ -8,6 +8,7 @@
 #include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -21,23 +22,53 @@ QString QtLocalPeer::serverNameFor(const QString& id) {
            QString::number(static_cast<qulonglong>(::getuid()), 16);
 }
 
+namespace {
+
+// A folder (not a link to one) of the user's own that no one else may
+// enter.
+bool isPrivateFolder(const QString& path) {
+    struct stat st {};
+    return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &st) == 0 &&
+           S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+} // namespace
+
+QString QtLocalPeer::privateFolder() {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (QDir::isAbsolutePath(runtime) && isPrivateFolder(runtime)) return QDir::cleanPath(runtime);
+    const QString folder =
+        QDir(QDir::tempPath())
+            .absoluteFilePath(QStringLiteral("orvik-") +
+                              QString::number(static_cast<qulonglong>(::geteuid()), 16));
+    // An existing name is never followed: mkdir makes no folder through a
+    // link, and the check below looks at the name itself.
+    ::mkdir(QFile::encodeName(folder).constData(), 0700);
+    return isPrivateFolder(folder) ? folder : QString();
+}
+
 QtLocalPeer::QtLocalPeer(QObject* parent, const QString& id) : QObject(parent), m_id(id) {
     if (m_id.isEmpty()) m_id = QCoreApplication::applicationFilePath();
     m_serverName = serverNameFor(m_id);
     m_server = new QLocalServer(this);
-    m_lockFile.setFileName(QDir(QDir::tempPath()).absolutePath() + QLatin1Char('/') + m_serverName +
-                           QStringLiteral("-lockfile"));
+    const QString folder = privateFolder();
+    if (folder.isEmpty()) return;
+    m_serverPath = folder + QLatin1Char('/') + m_serverName;
+    m_lockFile.setFileName(m_serverPath + QStringLiteral("-lockfile"));
     m_lockFile.open(QIODevice::ReadWrite);
 }
 
 bool QtLocalPeer::ownedByOtherProcess() {
+    // Without a private folder no other process can be reached: this one
+    // is on its own.
+    if (m_serverPath.isEmpty() || !m_lockFile.isOpen()) return false;
     if (m_lockFile.isLocked()) return false;
     if (!m_lockFile.acquireLock(QtLockedFile::ExclusiveLock, false)) return true;
     // A message opens files and runs programs in the IDE: only the same
     // user may connect.
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    QLocalServer::removeServer(m_serverName);
-    m_server->listen(m_serverName);
+    QLocalServer::removeServer(m_serverPath);
+    m_server->listen(m_serverPath);
     connect(m_server, &QLocalServer::newConnection, this, &QtLocalPeer::receiveConnection,
             Qt::UniqueConnection);
     return false;
@@ -48,7 +79,7 @@ bool QtLocalPeer::sendText(const QString& text, int timeoutMs, bool waitForClose
     QLocalSocket socket;
     bool connected = false;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        socket.connectToServer(m_serverName, QIODevice::ReadWrite);
+        socket.connectToServer(m_serverPath, QIODevice::ReadWrite);
         connected = socket.waitForConnected(timeoutMs / 2);
         if (connected || attempt == 1) break;
         QThread::msleep(250);

@@ -1,11 +1,14 @@
 #include "shell/qtsingleapplication.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QSharedMemory>
+#include <QtCore/QFile>
 #include <QtGui/QFileOpenEvent>
 #include <QtNetwork/QLocalServer>
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include "shell/qtlocalpeer.h"
 #include "shell/qtlockedfile.h"
@@ -13,32 +16,63 @@
 namespace SharedTools {
 
 QString QtSingleApplication::instancesLockFileName(const QString& appId) {
-    QString dir = QDir::tempPath();
-    if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
-    return dir + QtLocalPeer::serverNameFor(appId) + QStringLiteral("-instances");
+    const QString dir = QtLocalPeer::privateFolder();
+    if (dir.isEmpty()) return QString();
+    return dir + QLatin1Char('/') + QtLocalPeer::serverNameFor(appId) +
+           QStringLiteral("-instances");
 }
+
+QString QtSingleApplication::instancesTableFileName(const QString& appId) {
+    const QString dir = QtLocalPeer::privateFolder();
+    if (dir.isEmpty()) return QString();
+    return dir + QLatin1Char('/') + QtLocalPeer::serverNameFor(appId) + QStringLiteral("-table");
+}
+
+bool QtSingleApplication::readTable(const QString& path, qint64* pids) {
+    std::memset(pids, 0, TableBytes);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    ssize_t got = 0;
+    for (ssize_t n; got < TableBytes; got += n) {
+        n = ::read(fd, reinterpret_cast<char*>(pids) + got, size_t(TableBytes - got));
+        if (n <= 0) break;
+    }
+    ::close(fd);
+    // The walks never pass the last slot.
+    pids[TableSlots - 1] = 0;
+    return true;
+}
+
+namespace {
+
+bool writeTable(const QString& path, const qint64* pids) {
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const bool whole =
+        ::pwrite(fd, pids, QtSingleApplication::TableBytes, 0) == QtSingleApplication::TableBytes;
+    ::close(fd);
+    return whole;
+}
+
+} // namespace
 
 QtSingleApplication::QtSingleApplication(const QString& appId, int& argc, char** argv)
     : QApplication(argc, argv), m_appId(appId) {
-    const QString key = QtLocalPeer::serverNameFor(appId);
-    m_instances = new QSharedMemory(key, this);
-    const bool created = m_instances->create(TableBytes);
-    if (!created && !m_instances->attach()) {
-        delete m_instances;
-        m_instances = nullptr;
-        return;
-    }
+    // Without a folder of the user's own there is no lock to guard the
+    // table: this instance runs on its own, with no hand-over.
+    if (instancesLockFileName(appId).isEmpty()) return;
 
     QtLockedFile lock(instancesLockFileName(appId));
     lock.open(QIODevice::ReadWrite);
     lock.acquireLock(QtLockedFile::ExclusiveLock);
     removeStalePeers();
 
-    auto* pids = static_cast<qint64*>(m_instances->data());
-    // A new table is all zeros; it is walked all the same, since another
-    // process may have attached and written its id between our creating
-    // the table and taking the lock. The walk never passes the table's
-    // slots, even when its end marker was overwritten.
+    qint64 pids[TableSlots];
+    readTable(instancesTableFileName(appId), pids);
+    // The walk never passes the table's slots, even when its end marker
+    // was overwritten.
     int end = 0;
     for (; end < TableSlots && pids[end] != 0; ++end)
         if (m_firstPeer == -1 && isInstanceAlive(pids[end])) m_firstPeer = pids[end];
@@ -47,7 +81,9 @@ QtSingleApplication::QtSingleApplication(const QString& appId, int& argc, char**
     if (end < TableSlots - 1) {
         pids[end] = QCoreApplication::applicationPid();
         pids[end + 1] = 0;
+        writeTable(instancesTableFileName(appId), pids);
     }
+    m_recorded = true;
 
     m_ownPeer = new QtLocalPeer(this, appId + QLatin1Char('-') +
                                           QString::number(QCoreApplication::applicationPid()));
@@ -67,24 +103,29 @@ void QtSingleApplication::removeStalePeers() {
     // Every server name: the fixed part, a checksum, the user's id.
     const QString pattern = QStringLiteral("qtsingleapp-ORVIK-*-") +
                             QString::number(static_cast<qulonglong>(::getuid()), 16) + lockSuffix;
-    const QDir folder(QDir::tempPath());
+    const QDir folder(QtLocalPeer::privateFolder());
     const QStringList names = folder.entryList({pattern}, QDir::Files);
     for (const QString& name : names) {
         QtLockedFile file(folder.absoluteFilePath(name));
         if (!file.open(QIODevice::ReadWrite) ||
             !file.acquireLock(QtLockedFile::ExclusiveLock, false))
             continue;
-        QLocalServer::removeServer(name.chopped(lockSuffix.size()));
+        QLocalServer::removeServer(folder.absoluteFilePath(name.chopped(lockSuffix.size())));
         file.releaseLock();
     }
 }
 
 QtSingleApplication::~QtSingleApplication() {
-    if (!m_instances) return;
+    if (!m_recorded) return;
     QtLockedFile lock(instancesLockFileName(m_appId));
     lock.open(QIODevice::ReadWrite);
     lock.acquireLock(QtLockedFile::ExclusiveLock);
-    auto* pids = static_cast<qint64*>(m_instances->data());
+    const QString table = instancesTableFileName(m_appId);
+    qint64 pids[TableSlots];
+    if (!readTable(table, pids)) {
+        lock.releaseLock();
+        return;
+    }
     const qint64 self = QCoreApplication::applicationPid();
     int kept = 0;
     for (int i = 0; i < TableSlots && pids[i] != 0; ++i) {
@@ -92,6 +133,11 @@ QtSingleApplication::~QtSingleApplication() {
         if (pid != self && isInstanceAlive(pid)) pids[kept++] = pid;
     }
     pids[qMin(kept, TableSlots - 1)] = 0;
+    // The last one takes the table with it.
+    if (kept == 0)
+        QFile::remove(table);
+    else
+        writeTable(table, pids);
     lock.releaseLock();
 }
 

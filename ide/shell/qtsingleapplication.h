@@ -1,12 +1,10 @@
 // The IDE's application object: a QApplication that records its process in
-// the user's table of running instances (shared memory, guarded by a lock
-// file) and serves a local socket of its own, over which any tool can hand
-// it text (the serialized arguments of files to open).
+// the user's table of running instances (a file of the user's private
+// folder, guarded by a lock file) and serves a local socket of its own, over which any tool can
+// hand it text (the serialized arguments of files to open).
 #pragma once
 
 #include <QtWidgets/QApplication>
-
-class QSharedMemory;
 
 namespace SharedTools {
 
@@ -34,6 +32,16 @@ class QtSingleApplication : public QApplication {
 
     // The lock file that serialises the processes on the table.
     static QString instancesLockFileName(const QString& appId);
+    // The table: TableBytes bytes of process ids (native byte order, ended
+    // by a 0), read and written whole under the lock file, beside it in the
+    // private folder, so that nothing in the temporary folder (a shared
+    // memory key file, a semaphore another user made) decides what the
+    // table says or keeps a start waiting. Removed by the last instance
+    // that ends normally. Empty without the folder.
+    static QString instancesTableFileName(const QString& appId);
+    // The table's ids as they stand (zeros after a short file); false when
+    // there is no table.
+    static bool readTable(const QString& path, qint64* pids);
 
     bool event(QEvent* event) override;
 
@@ -47,7 +55,9 @@ class QtSingleApplication : public QApplication {
     void removeStalePeers();
 
     qint64 m_firstPeer = -1;
-    QSharedMemory* m_instances = nullptr;
+    // Recorded in the table (or found it full): the destructor then drops
+    // this process and the dead ids.
+    bool m_recorded = false;
     QtLocalPeer* m_ownPeer = nullptr;
     QWidget* m_window = nullptr;
     QString m_appId;

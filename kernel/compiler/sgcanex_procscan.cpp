@@ -81,7 +81,7 @@ struct Reader {
     FILE* file = nullptr;
     int block = 0, in_at = 0, in_string = 0;
     explicit Reader(const char* path) {
-        file = std::fopen(path, "rb");
+        file = fopen_regular(path, "rb");
         if (!file) return;
         unsigned char bom[3];
         if (std::fread(bom, 1, 3, file) != 3 || bom[0] != 0xEF || bom[1] != 0xBB || bom[2] != 0xBF)
@@ -303,7 +303,7 @@ bool at_comment_line(const char* line, bool* in_at) {
 }
 
 bool open_file(FILE** f, const char* path) {
-    *f = std::fopen(path, "rb");
+    *f = fopen_regular(path, "rb");
     if (!*f) return false;
     unsigned char bom[3];
     if (std::fread(bom, 1, 3, *f) != 3 || bom[0] != 0xEF || bom[1] != 0xBB || bom[2] != 0xBF)

@@ -271,7 +271,7 @@ void prescan_procedures(const char* path, ProcDeclarationList* list) {
     if (!path || !list) return;
     size_t n = std::strlen(path);
     if (n >= 4 && strcasecmp(path + n - 4, ".ocg") == 0) return;
-    FILE* f = std::fopen(path, "rb");
+    FILE* f = fopen_regular(path, "rb");
     if (!f) return;
     unsigned char bom[3];
     if (std::fread(bom, 1, 3, f) != 3 || bom[0] != 0xEF || bom[1] != 0xBB || bom[2] != 0xBF)

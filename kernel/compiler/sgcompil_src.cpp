@@ -2,11 +2,14 @@
 // a text (comments removed, #include followed), passed through the
 // preprocessor and compiled one by one; the drivers prepare the record, run a
 // pass and make the end-of-compile checks.
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -198,9 +201,13 @@ const char* source_path_of(const cpd* cp) {
 }
 
 // Opens a file to read its text. A directory opens as a stream too, but
-// holds no text: it is taken for a file that is not there.
-FILE* open_text_file(const char* path) {
-    FILE* f = std::fopen(path, "rb");
+// holds no text: it is taken for a file that is not there. A name that a
+// file gave (an #include line, a library index) must be a regular file: a
+// FIFO or a device would be read for ever, and is refused, its path (or a
+// folder's) kept in *special for the error.
+FILE* open_text_file(const char* path, std::string* special) {
+    FILE* f = special ? fopen_regular(path, "rb") : std::fopen(path, "rb");
+    if (!f && special && (errno == ENXIO || errno == EISDIR) && special->empty()) *special = path;
     struct stat st;
     if (f && fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
         std::fclose(f);
@@ -211,7 +218,7 @@ FILE* open_text_file(const char* path) {
 
 // Opens name as given, else by its base name in each directory of the
 // source path (relative names only); name becomes the path opened.
-FILE* open_on_source_path(const cpd* cp, std::string* name) {
+FILE* open_on_source_path(const cpd* cp, std::string* name, std::string* special) {
     FILE* f = nullptr;
     if (!name->empty() && (*name)[0] != '/' && cp->source_dir && cp->source_dir[0]) {
         // A relative name is taken from the source directory, not from the
@@ -219,10 +226,10 @@ FILE* open_on_source_path(const cpd* cp, std::string* name) {
         std::string in_dir = cp->source_dir;
         if (in_dir.back() != '/') in_dir += '/';
         in_dir += *name;
-        f = open_text_file(in_dir.c_str());
+        f = open_text_file(in_dir.c_str(), special);
         if (f) *name = in_dir;
     } else {
-        f = open_text_file(name->c_str());
+        f = open_text_file(name->c_str(), special);
     }
     const char* list = source_path_of(cp);
     if (f || (*name)[0] == '/' || !list) return f;
@@ -237,7 +244,7 @@ FILE* open_on_source_path(const cpd* cp, std::string* name) {
         start = end + 1;
         if (dir.empty()) continue;
         std::string candidate = dir + (dir.back() == '/' ? "" : "/") + base;
-        f = open_text_file(candidate.c_str());
+        f = open_text_file(candidate.c_str(), special);
         if (f) *name = candidate;
     }
     return f;
@@ -247,8 +254,14 @@ FILE* open_on_source_path(const cpd* cp, std::string* name) {
 // (the file that defines symbol name: the one the library index gives, else
 // name.g) or "#libfile|name|file(line)". 0; 2 when the file of a symbol's
 // request is not found (the symbol waits for the undefined report); 14 when
-// nothing opens; 30 when out of memory.
-int open_source_file(cpd* cp, const char* request, SourceFile* out) {
+// nothing opens; 30 when out of memory; 85 (the special file's path in
+// *special) when the name that a file gave names a FIFO or a device. The
+// program's own file (by_user) may be any file that can be read.
+int open_source_file(cpd* cp, const char* request, SourceFile* out, bool by_user = false,
+                     std::string* special = nullptr) {
+    std::string refused;
+    if (!special) special = &refused;
+    special->clear();
     std::string name = request;
     if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
         name = name.substr(1, name.size() - 2);
@@ -280,8 +293,18 @@ int open_source_file(cpd* cp, const char* request, SourceFile* out) {
             std::snprintf(cp->pending_file, sizeof cp->pending_file, "%s", referencing.c_str());
         }
     }
-    FILE* f = open_on_source_path(cp, &name);
+    FILE* f = open_on_source_path(cp, &name, by_user ? nullptr : special);
     if (!f) {
+        if (!special->empty() && !cp->library_request) {
+            struct stat st;
+            // A folder an #include names stays a file that is not there.
+            if (stat(special->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return ERR_FILE_NOT_FOUND;
+            return ERR_INVALID_FILE_TYPE;
+        }
+        // The library names a file that cannot be its source: said once,
+        // and the symbol is then undefined.
+        if (!special->empty())
+            compiler_post_error(cp, ERR_INVALID_FILE_TYPE, special->c_str(), 0, 0);
         if (!cp->library_request) return ERR_FILE_NOT_FOUND;
         add_unresolved_symbol(cp, cp->pending_symbol, cp->pending_file);
         cp->pending_symbol[0] = cp->pending_file[0] = 0;
@@ -328,9 +351,14 @@ int include_file(void* context, cpd* cp, uint32_t file_id, const char* statement
     size_t b = name.find_last_not_of(" \t");
     name = a == std::string::npos ? "" : name.substr(a, b - a + 1);
     SourceFile inc;
-    int err = open_source_file(cp, name.c_str(), &inc);
+    std::string special;
+    int err = open_source_file(cp, name.c_str(), &inc, false, &special);
     if (err == ERR_FILE_NOT_FOUND) {
         compiler_post_error(cp, ERR_FILE_NOT_FOUND, name.c_str(), file_id, line);
+        return 1;
+    }
+    if (err == ERR_INVALID_FILE_TYPE) {
+        compiler_post_error(cp, ERR_INVALID_FILE_TYPE, special.c_str(), file_id, line);
         return 1;
     }
     if (err == 2) return 1;
@@ -540,7 +568,7 @@ int compile_file_pass(void* context, cpd* cp, const char* file_name) {
     char next[2048];
     while (true) {
         SourceFile file;
-        int err = open_source_file(cp, request.c_str(), &file);
+        int err = open_source_file(cp, request.c_str(), &file, request == file_name);
         if (err == ERR_FILE_NOT_FOUND || err == ERR_NO_MEMORY) {
             compiler_post_error(cp, err, err == ERR_FILE_NOT_FOUND ? request.c_str() : nullptr, 0,
                                 0);
@@ -605,10 +633,17 @@ int compile_requested_files(void* context, cpd* cp, char** pos) {
 }
 
 // Appends one statement to a log file; a file that cannot be opened is
-// passed over.
+// passed over, as is a FIFO that no one reads (O_NONBLOCK: the open would
+// wait for a reader for ever).
 void append_to_log(const char* path, const char* stmt) {
-    FILE* f = std::fopen(path, "a");
-    if (!f) return;
+    const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return;
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* f = fdopen(fd, "a");
+    if (!f) {
+        close(fd);
+        return;
+    }
     std::fprintf(f, "%s;\n", stmt);
     std::fclose(f);
 }
@@ -709,7 +744,8 @@ int compile_run_text_pass(void* context, cpd* cp, const char* text) {
 
 bool find_source_file(cpd* cp, char* path, size_t size) {
     std::string name = path;
-    FILE* f = name.empty() ? nullptr : open_on_source_path(cp, &name);
+    std::string special;
+    FILE* f = name.empty() ? nullptr : open_on_source_path(cp, &name, &special);
     if (!f) return false;
     std::fclose(f);
     char full[KPATH_BUFFER];

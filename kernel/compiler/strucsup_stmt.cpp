@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <new>
 #include <string>
@@ -14,6 +15,7 @@
 #include "compiler.h"
 #include "compiler/proctab.h"
 #include "compiler/sgcompil.h"
+#include "paths.h"
 #include "compiler/sgctrans_const.h"
 #include "compiler/sgctrans_names.h"
 #include "console.h"
@@ -236,8 +238,12 @@ int load_from_library(const DefinitionSource& src, pLibd* libd, StructDefList* t
     // that the make list compiles it again once it changes.
     std::string path;
     if (!library_definition_file(libd, name, src.cp->library_usage != 0, &path)) return -1;
-    FILE* f = std::fopen(path.c_str(), "r");
-    if (!f) return -1;
+    FILE* f = fopen_regular(path.c_str(), "r");
+    if (!f) {
+        // A FIFO, a device or a folder under the file line is no source.
+        if (errno == ENXIO || errno == EISDIR) post(src, ERR_INVALID_FILE_TYPE, path.c_str());
+        return -1;
+    }
     // Error positions need the file in the source list; a quiet parse (the
     // IDE's, beside the engine thread) leaves the list alone.
     const int id = src.report ? source_file_id(src.cp->ws->source_files, path.c_str()) : 0;

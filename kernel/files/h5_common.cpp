@@ -87,6 +87,18 @@ void hdf5_post_open_error(WorkspaceInfo* ws, const char* function, const char* d
     }
 }
 
+bool h5_post_refused_link(WorkspaceInfo* ws, const char* function, const char* dataset,
+                          const char* file) {
+    const char* refused = h5_refused_link_file();
+    if (!refused[0]) return false;
+    intrinsic_errorf(ws,
+                     "Error in '%s': dataset '%s' in file '%s' is an external link to '%s', "
+                     "which is not a regular file\n",
+                     function, dataset, file, refused);
+    h5_clear_refused_link_file();
+    return true;
+}
+
 void h5_post_damaged_file(WorkspaceInfo* ws, const char* function, const char* file) {
     intrinsic_errorf(ws, "Error in '%s': file '%s' is damaged\n", function, file);
 }
@@ -126,9 +138,11 @@ bool h5_open_file(WorkspaceInfo* ws, const char* function, const char* path, con
 bool h5_open_dataset(WorkspaceInfo* ws, const char* function, const char* path,
                      const char* dataset_name, unsigned access, H5Id& file, H5Id& dataset) {
     if (!h5_open_file(ws, function, path, dataset_name, access, file)) return false;
-    dataset = h5.Dopen2(file.get(), dataset_name, H5P_DEFAULT);
+    h5_clear_refused_link_file();
+    dataset = h5.Dopen2(file.get(), dataset_name, h5.link_access);
     if (!dataset.ok()) {
-        hdf5_post_open_error(ws, function, dataset_name, path, nullptr, H5OpenCase::Dataset);
+        if (!h5_post_refused_link(ws, function, dataset_name, path))
+            hdf5_post_open_error(ws, function, dataset_name, path, nullptr, H5OpenCase::Dataset);
         return false;
     }
     return true;

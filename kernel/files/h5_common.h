@@ -71,6 +71,11 @@ const char* h5_text(const ValueDescriptor* v);
 // directory. False when the value is not a text.
 bool h5_file_name(const ValueDescriptor* v, char* path);
 
+// After an open that the external-link check refused: posts the error that
+// names the file the link leads to, and true; false when nothing was refused.
+bool h5_post_refused_link(WorkspaceInfo* ws, const char* function, const char* dataset,
+                          const char* file);
+
 // The four open failures.
 enum class H5OpenCase { File, Dataset, Dataspace, Attribute };
 // Posts the open-failure message of a case (function name first).

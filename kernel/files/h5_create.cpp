@@ -206,7 +206,7 @@ int intrinsic_h5create(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
     H5Id dataset(h5.Dclose, h5.Dcreate2(file.get(), dataset_name, h5.*type->type, space.get(),
                                         links.get(), creation.get(), H5P_DEFAULT));
     if (!dataset.ok()) {
-        H5Id existing(h5.Dclose, h5.Dopen2(file.get(), dataset_name, H5P_DEFAULT));
+        H5Id existing(h5.Dclose, h5.Dopen2(file.get(), dataset_name, h5.link_access));
         if (existing.ok())
             intrinsic_errorf(ws, "Error in '%s': dataset '%s' in file '%s' already exists\n", NAME,
                              dataset_name, path);

@@ -3,12 +3,15 @@
 #include "files/h5_library.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <string>
 #include <vector>
 
 H5Library h5;
@@ -20,6 +23,52 @@ constexpr const char* LIBRARY_NAMES[] = {"libhdf5_serial.so.103", "libhdf5_seria
 
 std::once_flag g_once;
 bool g_opened = false;
+
+thread_local std::string t_refused_link;
+
+// Called by the library before it opens the file of an external link: the
+// link's file name is looked up where the library looks for it (as given,
+// under each HDF5_EXT_PREFIX entry, in the working directory and beside
+// the file that holds the link), and a name that is there as anything but a
+// regular file refuses the link. The library would open a FIFO and wait
+// for a writer for ever.
+herr_t check_external_link(const char* parent_file, const char*, const char* child_file,
+                           const char*, unsigned*, hid_t, void*) {
+    try {
+        if (!child_file) return 0;
+        const std::string child = child_file;
+        const size_t slash = child.rfind('/');
+        const std::string base = slash == std::string::npos ? child : child.substr(slash + 1);
+        const std::string parent = parent_file ? parent_file : "";
+        const size_t parent_slash = parent.rfind('/');
+        const std::string origin =
+            parent_slash == std::string::npos ? std::string(".") : parent.substr(0, parent_slash);
+        std::vector<std::string> candidates{child, base, origin + "/" + base};
+        if (const char* prefixes = std::getenv("HDF5_EXT_PREFIX")) {
+            std::string list = prefixes;
+            size_t at = 0;
+            while (at <= list.size()) {
+                size_t end = list.find(':', at);
+                if (end == std::string::npos) end = list.size();
+                std::string prefix = list.substr(at, end - at);
+                at = end + 1;
+                if (prefix.empty()) continue;
+                if (prefix.compare(0, 9, "${ORIGIN}") == 0) prefix = origin + prefix.substr(9);
+                candidates.push_back(prefix + "/" + base);
+            }
+        }
+        for (const std::string& c : candidates) {
+            struct stat st;
+            if (!c.empty() && stat(c.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+                t_refused_link = c;
+                return -1;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    return 0;
+}
 
 template <typename F> bool resolve(void* handle, const char* name, F& out) {
     out = reinterpret_cast<F>(dlsym(handle, name));
@@ -129,7 +178,8 @@ bool load() {
         resolve(handle, "H5Fget_filesize", l.Fget_filesize) &&
         resolve(handle, "H5Fget_obj_count", l.Fget_obj_count) &&
         resolve(handle, "H5Fget_obj_ids", l.Fget_obj_ids) &&
-        resolve(handle, "H5Fget_vfd_handle", l.Fget_vfd_handle);
+        resolve(handle, "H5Fget_vfd_handle", l.Fget_vfd_handle) &&
+        resolve(handle, "H5Pset_elink_cb", l.Pset_elink_cb);
     // The predefined identifiers are set when the library starts.
     if (!found || l.open() < 0) {
         dlclose(handle);
@@ -144,7 +194,13 @@ bool load() {
                             identifier(handle, "H5T_C_S1_g", l.c_s1) &&
                             identifier(handle, "H5P_CLS_DATASET_CREATE_ID_g", l.dataset_create) &&
                             identifier(handle, "H5P_CLS_LINK_CREATE_ID_g", l.link_create);
-    if (!predefined) {
+    hid_t link_access_class = -1;
+    if (!predefined || !identifier(handle, "H5P_CLS_DATASET_ACCESS_ID_g", link_access_class)) {
+        dlclose(handle);
+        return false;
+    }
+    l.link_access = l.Pcreate(link_access_class);
+    if (l.link_access < 0 || l.Pset_elink_cb(l.link_access, check_external_link, nullptr) < 0) {
         dlclose(handle);
         return false;
     }
@@ -155,6 +211,14 @@ bool load() {
 }
 
 } // namespace
+
+const char* h5_refused_link_file() {
+    return t_refused_link.c_str();
+}
+
+void h5_clear_refused_link_file() {
+    t_refused_link.clear();
+}
 
 bool h5_library_open() {
     std::call_once(g_once, [] { g_opened = load(); });

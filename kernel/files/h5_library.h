@@ -81,6 +81,7 @@ struct H5Library {
     ssize_t (*Fget_obj_count)(hid_t, unsigned);
     ssize_t (*Fget_obj_ids)(hid_t, unsigned, size_t, hid_t*);
     herr_t (*Fget_vfd_handle)(hid_t, hid_t, void**);
+    herr_t (*Pset_elink_cb)(hid_t, H5L_elink_traverse_t, void*);
 
     hid_t native_double;
     hid_t native_float;
@@ -91,6 +92,10 @@ struct H5Library {
     hid_t c_s1;
     hid_t dataset_create;
     hid_t link_create;
+    // The data set access list (a link access list too) that every data set
+    // is opened with: its external-link check refuses a link whose file is
+    // not a regular one.
+    hid_t link_access;
 };
 
 // The loaded library; valid after h5_library_open() returned true.
@@ -99,3 +104,9 @@ extern H5Library h5;
 // Opens the library once per process and fills h5: false when it cannot be
 // opened or lacks an entry point.
 bool h5_library_open();
+
+// The file that the external-link check of the calling thread last refused
+// (a FIFO, a device or a folder that a link of a file named), or empty;
+// cleared before each open that uses the check.
+const char* h5_refused_link_file();
+void h5_clear_refused_link_file();

@@ -38,9 +38,11 @@ int intrinsic_h5readattribute(WorkspaceInfo* ws, ExecContext* ctx, ValueDescript
         value_release(ws, &stack[top]);
         return top - 2;
     };
-    H5Id dataset(h5.Dclose, h5.Dopen2(file.get(), dataset_name, H5P_DEFAULT));
+    h5_clear_refused_link_file();
+    H5Id dataset(h5.Dclose, h5.Dopen2(file.get(), dataset_name, h5.link_access));
     if (!dataset.ok()) {
-        hdf5_post_open_error(ws, NAME, dataset_name, path, nullptr, H5OpenCase::Dataset);
+        if (!h5_post_refused_link(ws, NAME, dataset_name, path))
+            hdf5_post_open_error(ws, NAME, dataset_name, path, nullptr, H5OpenCase::Dataset);
         return fail(ERR_FILE_OPEN);
     }
     const char* attribute_name = h5_text(&stack[top]);

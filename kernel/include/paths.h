@@ -54,6 +54,18 @@ int make_temp_file_name(char* buffer, const char* dir, const char* prefix);
 // user, never one that someone else planted. Null when it cannot be opened.
 FILE* open_log_append(const char* path, bool own_name);
 
+// Opens path for reading (flags beside O_RDONLY: O_CLOEXEC is always added)
+// only when it is a regular file, so that a name read from a file (an index
+// line, a link inside a data file, a configuration value) that names a FIFO,
+// a device or a folder is refused at once, never read from for ever. The
+// descriptor, or -1 with errno: EISDIR for a folder, ENXIO for any other
+// special file.
+int open_regular_file(const char* path, int flags = 0);
+// The same as a stdio stream; mode is "r" or "rb".
+FILE* fopen_regular(const char* path, const char* mode = "r");
+// Whether path names a regular file that can be opened for reading.
+bool regular_file_readable(const char* path);
+
 // Removes the files of ended runs from dir (used as the start of each path:
 // empty for the current directory, else ending in "/"): regular files of
 // this user named prefix followed by a process id, alone or then a ".", whose

@@ -438,7 +438,7 @@ int AddLibToList(pLibd* libd, const char* path) {
     std::snprintf(full, sizeof full, "%s", path);
     normalize_path(full);
     if (std::strlen(full) >= size_t(LIBRARY_PATH_SIZE)) return LIBRARY_NOT_FOUND;
-    FILE* f = std::fopen(full, "r");
+    FILE* f = fopen_regular(full, "r");
     if (!f) return LIBRARY_NOT_FOUND;
     std::fclose(f);
     if (!grow(&libd->active, libd->active_count, &libd->active_capacity, 8)) {
@@ -593,7 +593,7 @@ int library_index_reload(cpd* cp, int record_times, const char* source_path, int
     library_index_clear(libd);
     int32_t i = 0;
     while (i < libd->active_count) {
-        FILE* f = std::fopen(libd->active[i], "r");
+        FILE* f = fopen_regular(libd->active[i], "r");
         if (!f) {
             if (cp)
                 compiler_post_error(cp, LIBRARY_NOT_FOUND, libd->active[i], file_id, line, false);

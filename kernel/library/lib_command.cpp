@@ -5,11 +5,14 @@
 // renamed over it, with a backup of the old one beside it.
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <strings.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
@@ -31,6 +34,7 @@
 #include "exec_context.h"
 #include "executer.h"
 #include "globals.h"
+#include "interrupt.h"
 #include "paths.h"
 #include "replace_file.h"
 #include "library.h"
@@ -142,11 +146,11 @@ void say(const std::string& text) {
     print_message(text.c_str());
 }
 
+// A library or source file that can be read: a FIFO, a device or a folder
+// under the name is none, and is never opened for reading (which waits for
+// ever on a FIFO, and never ends on /dev/zero).
 bool exists(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "r");
-    if (!f) return false;
-    std::fclose(f);
-    return true;
+    return regular_file_readable(path.c_str());
 }
 
 std::string normalized(const std::string& path) {
@@ -320,6 +324,81 @@ class Reaper {
     std::thread thread_;
 };
 
+// Makes the updates of one library index follow each other, across
+// processes: each statement reads the index whole and renames its new
+// version over it, so two at once would each drop what the other added.
+// The lock is a file "NAME.lco.lk" beside the index, locked for the
+// statement and removed when it lets go; a holder always holds the file
+// the name shows (one that gets the lock of a file already removed takes
+// the new one). The name is opened without following a link, and only a
+// regular file of this user is taken, so that no one else can make the
+// statement write elsewhere, or wait on a lock they hold.
+class LibraryLock {
+  public:
+    ~LibraryLock() { release(); }
+    // 0 when held, or when the folder cannot take a file at all (the update
+    // then fails on its own new file); else the errno of a name that is not
+    // a usable lock file, or EINTR when the run was interrupted waiting.
+    int acquire(const std::string& library) {
+        path_ = library + ".lk";
+        for (;;) {
+            const int fd =
+                open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+            if (fd < 0) {
+                const int err = errno;
+                // No file and a folder that takes none: the update fails on
+                // its own new file. Something there that cannot be opened
+                // (another user's file) is refused.
+                struct stat there;
+                if ((err == EACCES || err == EROFS || err == ENOENT) &&
+                    lstat(path_.c_str(), &there) != 0)
+                    return 0;
+                return err;
+            }
+            struct stat st;
+            if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+                close(fd);
+                return EPERM;
+            }
+            // Waits, polling, so that an interrupt of the run still ends it.
+            int locked;
+            while ((locked = flock(fd, LOCK_EX | LOCK_NB)) != 0 &&
+                   (errno == EWOULDBLOCK || errno == EINTR)) {
+                if (interrupt_flag_raised()) {
+                    close(fd);
+                    return EINTR;
+                }
+                usleep(2000);
+            }
+            if (locked != 0) {
+                const int err = errno;
+                close(fd);
+                return err;
+            }
+            struct stat named;
+            if (stat(path_.c_str(), &named) == 0 && named.st_dev == st.st_dev &&
+                named.st_ino == st.st_ino) {
+                fd_ = fd;
+                return 0;
+            }
+            close(fd);
+        }
+    }
+    const std::string& path() const { return path_; }
+
+  private:
+    void release() {
+        if (fd_ < 0) return;
+        // Removed while still locked: whoever waits for this file finds it
+        // gone and takes a new one.
+        unlink(path_.c_str());
+        close(fd_);
+        fd_ = -1;
+    }
+    int fd_ = -1;
+    std::string path_;
+};
+
 } // namespace
 
 // What the lib statements of one run share, so that a rebuild of one
@@ -445,12 +524,21 @@ int library_update_begin(LibRun& run, bool keep, std::string* source, const std:
     std::string src_dir, src_base;
     split(*source, &src_dir, &src_base);
     const IndexBuffer lib_buffer, out_buffer;
-    FILE* lib = std::fopen(library.c_str(), "r");
+    FILE* lib = fopen_regular(library.c_str(), "r");
     auto drop_created = [&]() {
         if (u->created) std::remove(library.c_str());
     };
+    if (!lib && (errno == ENXIO || errno == EISDIR)) {
+        run_error(run, ERR_INVALID_FILE_TYPE, library.c_str());
+        return 1;
+    }
     if (!lib) {
-        FILE* nf = std::fopen(library.c_str(), "w");
+        // A new library: made where nothing is, so that a link left under
+        // its name makes no file elsewhere.
+        const int nfd =
+            open(library.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        FILE* nf = nfd >= 0 ? fdopen(nfd, "w") : nullptr;
+        if (!nf && nfd >= 0) close(nfd);
         if (!nf) {
             run_error(run, ERR_COULDNT_OPEN, library.c_str());
             return 1;
@@ -463,7 +551,7 @@ int library_update_begin(LibRun& run, bool keep, std::string* source, const std:
             if (std::remove(library.c_str()) != 0) run_error(run, ERR_FILE_DELETE, library.c_str());
             return 1;
         }
-        lib = std::fopen(library.c_str(), "r");
+        lib = fopen_regular(library.c_str(), "r");
         if (!lib) {
             run_error(run, ERR_COULDNT_OPEN, library.c_str());
             return 1;
@@ -589,7 +677,7 @@ int library_update_begin(LibRun& run, bool keep, std::string* source, const std:
 void library_update_finish(LibRun& run, const Update& u, bool blank_line,
                            const std::string& library, LibRebuild* rebuild) {
     const IndexBuffer lib_buffer, out_buffer;
-    FILE* lib = std::fopen(library.c_str(), "r");
+    FILE* lib = fopen_regular(library.c_str(), "r");
     if (!lib) {
         run_error(run, ERR_COULDNT_OPEN, library.c_str());
         return;
@@ -953,8 +1041,16 @@ int op_lib(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescriptor* s
             }
         }
         const unsigned action = flags & ACTION_MASK;
-        if (action != LIST && exists(library) &&
-            keep_backup(library, shared.r) != 0) {
+        LibraryLock lock;
+        if (action != LIST) {
+            const int err = lock.acquire(library);
+            if (err == EINTR) return int(top);
+            if (err != 0) {
+                run_error(run, ERR_COULDNT_OPEN, lock.path().c_str());
+                return int(top);
+            }
+        }
+        if (action != LIST && exists(library) && keep_backup(library, shared.r) != 0) {
             intrinsic_errorf(ws, "LIB aborted: error creating backup file\n");
             return int(top);
         }
@@ -970,7 +1066,11 @@ int op_lib(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescriptor* s
             split(source, &src_dir, &src_base);
             // The list grows with the library: every file line is kept, so a
             // BUILD rebuilds the whole library, however long it is.
-            FILE* f = std::fopen(library.c_str(), "r");
+            FILE* f = fopen_regular(library.c_str(), "r");
+            if (!f && (errno == ENXIO || errno == EISDIR)) {
+                run_error(run, ERR_INVALID_FILE_TYPE, library.c_str());
+                return int(top);
+            }
             if (!f) {
                 if (!source.empty()) files.push_back(source);
             } else {

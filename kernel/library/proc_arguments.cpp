@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "lib_descriptor.h"
+#include "paths.h"
 
 namespace {
 
@@ -174,7 +175,7 @@ void argument_texts(const pLibd* desc, char** texts) {
         const int32_t file = desc->symbols[order[start]].file;
         size_t end = start;
         while (end < order.size() && desc->symbols[order[end]].file == file) ++end;
-        FILE* f = file >= 0 && file < desc->file_count ? std::fopen(desc->files[file].path, "r")
+        FILE* f = file >= 0 && file < desc->file_count ? fopen_regular(desc->files[file].path, "r")
                                                        : nullptr;
         const FileCloser closer{f};
         if (f) {

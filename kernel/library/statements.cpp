@@ -89,7 +89,7 @@ std::string init_file_of(const std::string& path) {
 }
 
 bool file_exists(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "r");
+    FILE* f = fopen_regular(path.c_str(), "r");
     if (!f) return false;
     std::fclose(f);
     return true;

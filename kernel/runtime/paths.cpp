@@ -192,13 +192,16 @@ int make_temp_file_name(char* buffer, const char* dir, const char* prefix) {
 }
 
 FILE* open_log_append(const char* path, bool own_name) {
-    const int flags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC;
+    // O_NONBLOCK: a FIFO that no one reads (a log file named by the
+    // configuration) fails at once instead of stopping the open; it is
+    // taken off again for the writes.
+    const int flags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
     int fd = open(path, flags | O_CREAT | (own_name ? O_EXCL : 0), 0600);
     if (fd < 0 && own_name && errno == EEXIST) {
         // Written before by this process, or left by an earlier one with the
         // same id: taken when it is this user's regular file. O_NONBLOCK keeps
         // a planted FIFO from stopping the open.
-        fd = open(path, flags | O_NONBLOCK);
+        fd = open(path, flags);
         struct stat sb;
         if (fd >= 0 && (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_uid != geteuid())) {
             close(fd);
@@ -206,9 +209,46 @@ FILE* open_log_append(const char* path, bool own_name) {
         }
     }
     if (fd < 0) return nullptr;
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     FILE* f = fdopen(fd, "a");
     if (!f) close(fd);
     return f;
+}
+
+int open_regular_file(const char* path, int flags) {
+    // O_NONBLOCK keeps the open of a FIFO without a writer from waiting; it
+    // is taken off again once the file is known to be a regular one.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | (flags & ~O_ACCMODE));
+    if (fd < 0) return -1;
+    struct stat st;
+    const bool known = fstat(fd, &st) == 0;
+    if (!known || !S_ISREG(st.st_mode)) {
+        const int err = !known ? errno : S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+        close(fd);
+        errno = err;
+        return -1;
+    }
+    if (!(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+FILE* fopen_regular(const char* path, const char* mode) {
+    const int fd = open_regular_file(path);
+    if (fd < 0) return nullptr;
+    FILE* f = fdopen(fd, mode && mode[0] ? mode : "r");
+    if (!f) {
+        const int err = errno;
+        close(fd);
+        errno = err;
+    }
+    return f;
+}
+
+bool regular_file_readable(const char* path) {
+    const int fd = open_regular_file(path);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
 }
 
 bool left_by_ended_run(const char* path, long pid, long min_age, struct timespec* mtime) {

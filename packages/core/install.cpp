@@ -8,19 +8,24 @@
 #include <QSet>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+#include <QRegularExpression>
+#include <QUrl>
 #include <QXmlStreamReader>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <stdio.h>
 #include <zip.h>
 
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <memory>
 
 #include "entry_rules.h"
+#include "paths.h"
 #include "package.h"
 #include "package_lock.h"
 
@@ -137,19 +142,130 @@ QString blockedPath(const QString& root, const QString& path) {
 // killed install.
 const char STAGE_LOCK[] = ".owner";
 
-// Removes the staging folders in parent that no running install holds.
-// A folder without its lock file is left alone: it may be one that another
-// install has just made and not yet locked.
-void removeStaleStages(const QString& parent) {
+// The record of an install's moves into place, in its staging folder,
+// written before each step it records and removed when the install is final
+// (its library built): a staging folder left with one is an install that
+// was killed before it was whole, which the next install or scan undoes.
+// One line a step, its fields percent-encoded and separated by spaces:
+//   package ROOT REPLACING DEVICE INODE   (the staged folder, before the move)
+//   folder PATH                           (a folder made on the way)
+//   file DESTINATION KEPT|- SOURCE        (before the file steps aside and moves)
+const char PLACED_JOURNAL[] = "placed";
+
+QByteArray field(const QString& text) {
+    return text.isEmpty() ? QByteArray("-") : QUrl::toPercentEncoding(text);
+}
+QString unfield(const QByteArray& text) {
+    return text == "-" ? QString() : QUrl::fromPercentEncoding(text);
+}
+
+bool sameFile(const QString& path, dev_t device, ino_t inode) {
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && st.st_dev == device &&
+           st.st_ino == inode;
+}
+
+// Undoes the recorded steps of a staging folder's journal, last first, as
+// the install itself would have: every step is undone only where it was
+// made, so that a journal whose last step was cut short, or that was
+// undone halfway already, comes out right. The name of the package put
+// back or taken out, else empty.
+QString undoJournal(const QString& stage) {
+    QFile journal(QDir(stage).absoluteFilePath(QLatin1String(PLACED_JOURNAL)));
+    if (!journal.open(QIODevice::ReadOnly)) return QString();
+    const QList<QByteArray> lines = journal.readAll().split('\n');
+    journal.close();
+    const QString stagedRoot = QDir(stage).absoluteFilePath(QStringLiteral("package"));
+    QString name;
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+        const QList<QByteArray> f = it->split(' ');
+        if (f.value(0) == "folder" && f.size() == 2) {
+            QDir().rmdir(unfield(f[1]));
+        } else if (f.value(0) == "file" && f.size() == 4) {
+            const QString destination = unfield(f[1]), kept = unfield(f[2]);
+            if (!kept.isEmpty()) {
+                if (QFileInfo::exists(kept) || QFileInfo(kept).isSymLink()) {
+                    QFile::remove(destination);
+                    moveFile(kept, destination);
+                }
+            } else if (!QFileInfo::exists(unfield(f[3])) && !QFileInfo(unfield(f[3])).isSymLink()) {
+                QFile::remove(destination);
+            }
+        } else if (f.value(0) == "package" && f.size() == 5) {
+            const QString root = unfield(f[1]);
+            const bool replacing = f[2] == "1";
+            const dev_t device = dev_t(f[3].toULongLong());
+            const ino_t inode = ino_t(f[4].toULongLong());
+            name = QFileInfo(root).fileName();
+            // The staged folder is in the package's place: the move was made.
+            if (sameFile(root, device, inode)) {
+                if (replacing)
+                    swapIntoPlace(stagedRoot, root, true);
+                else
+                    ::rename(QFile::encodeName(root).constData(),
+                             QFile::encodeName(stagedRoot).constData());
+            }
+        }
+    }
+    QFile::remove(journal.fileName());
+    return name;
+}
+
+// Whether a file of a package's lib folder is a library build's unfinished
+// file ("NAME.lco.<pid>-<n>.tmp", or a backup's "NAME.lco.BAK.<pid>-<n>.tmp")
+// whose process no longer runs.
+bool endedBuildFile(const QString& path) {
+    static const QRegularExpression shape(
+        QStringLiteral("\\.lco(\\.BAK)?\\.(\\d{1,9})-\\d+\\.tmp$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = shape.match(path);
+    return match.hasMatch() &&
+           left_by_ended_run(QFile::encodeName(path).constData(), match.captured(2).toLong(), 0);
+}
+
+// Removes the staging folders in parent that no running install holds,
+// first undoing what a killed one had moved into place. A folder without
+// its lock file is left alone: it may be one that another install has just
+// made and not yet locked. A killed install of another package than held
+// (whose lock the caller has) is undone only under that package's lock,
+// and left for later while an install of it runs.
+void removeStaleStages(const QString& parent, const QString& packageDirectory, const QString& held,
+                       const std::function<void(const QString&)>& report) {
     const QDir dir(parent);
     const QStringList stages = dir.entryList(QStringList{QStringLiteral(".ovpkg-*")},
                                              QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString& name : stages) {
         const QString path = dir.absoluteFilePath(name);
         const QByteArray lock = QFile::encodeName(QDir(path).absoluteFilePath(STAGE_LOCK));
-        const int fd = ::open(lock.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        const int fd = ::open(lock.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0) continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) QDir(path).removeRecursively();
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            continue;
+        }
+        const QString journal = QDir(path).absoluteFilePath(QLatin1String(PLACED_JOURNAL));
+        PackageLock packageLock;
+        if (QFileInfo::exists(journal)) {
+            QString package;
+            QFile file(journal);
+            if (file.open(QIODevice::ReadOnly)) {
+                const QList<QByteArray> f = file.readLine().trimmed().split(' ');
+                if (f.value(0) == "package" && f.size() == 5)
+                    package = QFileInfo(unfield(f[1])).fileName();
+            }
+            if (!package.isEmpty() && package != held &&
+                !packageLock.tryAcquire(packageDirectory, package)) {
+                ::close(fd);
+                continue;
+            }
+            const QString undone = undoJournal(path);
+            if (report && !undone.isEmpty())
+                report(QStringLiteral("The install of the package '%1' did not finish: the "
+                                      "package was put back as it was before")
+                           .arg(undone));
+        }
+        QDir(path).removeRecursively();
         ::close(fd);
     }
 }
@@ -163,6 +279,39 @@ struct StageLock {
 };
 
 } // namespace
+
+namespace {
+std::atomic<int> g_stopRequested{0};
+} // namespace
+
+void Install::requestStop(int reason) {
+    g_stopRequested.store(reason ? reason : 1);
+}
+
+int Install::stopRequested() {
+    return g_stopRequested.load();
+}
+
+void Install::mendInterrupted(const QString& packageDirectory, const QString& homeDirectory,
+                              const std::function<void(const QString&)>& report) {
+    if (!packageDirectory.isEmpty()) {
+        const QString packages = QDir(packageDirectory).absolutePath();
+        removeStaleStages(packages, packages, QString(), report);
+        PackageLock::removeStale(packages);
+    }
+    if (!homeDirectory.isEmpty())
+        removeStaleStages(QDir(homeDirectory).absolutePath(), QString(), QString(), report);
+}
+
+void Install::removeEndedBuildFiles(const QString& libDirectory) {
+    const QDir lib(libDirectory);
+    const QStringList names =
+        lib.entryList(QStringList{QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden);
+    for (const QString& name : names) {
+        const QString path = lib.absoluteFilePath(name);
+        if (endedBuildFile(path)) QFile::remove(path);
+    }
+}
 
 Install::Install(const QString& packageDirectory, const QString& homeDirectory, QObject* parent)
     : QObject(parent), packageDirectory_(QDir::toNativeSeparators(packageDirectory)),
@@ -350,7 +499,11 @@ QString Install::installArchive(const QString& path) {
                 QStringLiteral("The package name '%1' contains invalid characters").arg(name));
         const QDir packages(packageDirectory_);
         PackageLock::removeStale(packages.absolutePath());
-        packageLock.acquire(packages.absolutePath(), name);
+        if (!packageLock.acquire(packages.absolutePath(), name))
+            return fail(WriteError,
+                        QStringLiteral("The lock file '%1' of the package '%2' is not a file of "
+                                       "the user's own")
+                            .arg(PackageLock::pathFor(packages.absolutePath(), name), name));
         root = QDir::toNativeSeparators(packages.absoluteFilePath(name));
         const QFileInfo existingDir(root);
         replacing = existingDir.isDir();
@@ -384,9 +537,14 @@ QString Install::installArchive(const QString& path) {
     // takes it for a package, and on the file system of its destination, so
     // that moving it into place is a rename. It is removed on every way out.
     const QString stageParent = noMetadata ? home : QDir(packageDirectory_).absolutePath();
-    removeStaleStages(stageParent);
-    const QTemporaryDir stage(QDir(stageParent).absoluteFilePath(QStringLiteral(".ovpkg-XXXXXX")));
+    const auto report = [this](const QString& text) { emit info(text); };
+    removeStaleStages(stageParent, QDir(packageDirectory_).absolutePath(),
+                      noMetadata ? QString() : package.name(), report);
+    // The lock outlives the folder: it is let go only after the folder is
+    // removed, so that no sweep of another install or scan takes the folder
+    // for a killed install's while this one removes it.
     StageLock stageLock;
+    const QTemporaryDir stage(QDir(stageParent).absoluteFilePath(QStringLiteral(".ovpkg-XXXXXX")));
     if (stage.isValid()) {
         // Locked under another name first, so that no sweep ever finds the
         // lock file unlocked.
@@ -428,6 +586,9 @@ QString Install::installArchive(const QString& path) {
                         QStringLiteral("Could not copy the installed package '%1' "
                                        "for its replacement: %2")
                             .arg(package.name(), QString::fromLocal8Bit(ec.message().c_str())));
+        // What a killed build of the installed version left in its lib
+        // folder goes with this install.
+        removeEndedBuildFiles(QDir(stagedRoot).absoluteFilePath(QStringLiteral("lib")));
     } else if (!QDir().mkpath(stagedRoot)) {
         return fail(WriteError, QStringLiteral("Could not create a staging folder in '%1' for "
                                                "the package '%2'")
@@ -474,7 +635,9 @@ QString Install::installArchive(const QString& path) {
     const QDir target(root);
     QSet<QString> written; // the destinations of the archive's files
     int extracted = 0;
+    const QString stopped = QStringLiteral("The install of '%1' was stopped").arg(path);
     for (zip_int64_t i = 0; i < count; ++i) {
+        if (stopRequested()) return fail(WriteError, stopped);
         Entry file(zip_fopen_index(za, zip_uint64_t(i), 0));
         if (!file)
             return fail(ReadError,
@@ -612,6 +775,21 @@ QString Install::installArchive(const QString& path) {
     // that a move replaces are kept in the staging folder until the end.
     const QString moveFailure =
         QStringLiteral("Could not move the files of the package '%1' into place").arg(path);
+    if (stopRequested()) return fail(WriteError, stopped);
+    QFile journal(stage.filePath(QLatin1String(PLACED_JOURNAL)));
+    if (!journal.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return fail(WriteError, moveFailure);
+    auto record = [&journal](const QByteArray& line) {
+        return journal.write(line + '\n') == line.size() + 1;
+    };
+    if (!noMetadata) {
+        struct stat st;
+        if (::lstat(QFile::encodeName(stagedRoot).constData(), &st) != 0 ||
+            !record("package " + field(root) + (replacing ? " 1 " : " 0 ") +
+                    QByteArray::number(qulonglong(st.st_dev)) + ' ' +
+                    QByteArray::number(qulonglong(st.st_ino))))
+            return fail(WriteError, moveFailure);
+    }
     if (!noMetadata && !swapIntoPlace(stagedRoot, root, replacing))
         return fail(WriteError, moveFailure);
     const QString kept = QDir::toNativeSeparators(stage.filePath(QStringLiteral("replaced")));
@@ -639,6 +817,7 @@ QString Install::installArchive(const QString& path) {
     };
     auto failPlaced = [&](InstallStatus status, const QString& text) {
         undo();
+        journal.remove();
         return fail(status, text);
     };
     const QString from = noMetadata ? stagedRoot : stagedDlib;
@@ -659,13 +838,18 @@ QString Install::installArchive(const QString& path) {
              at = QFileInfo(at).path())
             missing.prepend(at);
         for (const QString& made : missing) {
-            if (!QDir().mkpath(made)) return failPlaced(WriteError, moveFailure);
+            if (!record("folder " + field(made)) || !QDir().mkpath(made))
+                return failPlaced(WriteError, moveFailure);
             placed.append(Placed{made, QString(), true});
         }
         if (folder == destination) continue;
         Placed file{destination, QString(), false};
-        if (QFileInfo(destination).isFile() || QFileInfo(destination).isSymLink()) {
-            file.keptCopy = kept + relative;
+        const bool replaces = QFileInfo(destination).isFile() || QFileInfo(destination).isSymLink();
+        if (replaces) file.keptCopy = kept + relative;
+        if (!record("file " + field(destination) + ' ' + field(file.keptCopy) + ' ' +
+                    field(source)))
+            return failPlaced(WriteError, moveFailure);
+        if (replaces) {
             if (!QDir().mkpath(QFileInfo(file.keptCopy).path()) ||
                 !moveFile(destination, file.keptCopy))
                 return failPlaced(WriteError, moveFailure);
@@ -677,8 +861,9 @@ QString Install::installArchive(const QString& path) {
     // The caller's steps on the package in its place (its library build):
     // a failure there removes the package again, and a replaced version
     // comes back.
-    if (!noMetadata && placed_ && !placed_(package)) {
+    if (!noMetadata && ((placed_ && !placed_(package)) || stopRequested())) {
         undo();
+        journal.remove();
         emit info(replacing
                       ? QStringLiteral("The package '%1' was put back as it was before")
                             .arg(package.name())
@@ -687,7 +872,13 @@ QString Install::installArchive(const QString& path) {
         return QString();
     }
 
-    // 10. Finish.
+    // 10. Finish: without its journal, the install is final.
+    if (stopRequested() && noMetadata) {
+        undo();
+        journal.remove();
+        return fail(WriteError, stopped);
+    }
+    journal.remove();
     if (noMetadata)
         emit info(QStringLiteral("Archive extracted '%1' successfully").arg(path));
     else

@@ -69,6 +69,22 @@ class Install : public QObject {
     QString installArchive(const QString& path);
     InstallStatus status() const { return status_; }
 
+    // Asks every install of the process to stop at its next step, and to
+    // leave the installation as it was (a caught signal, say: reason is its
+    // number); an install that is already final is kept.
+    static void requestStop(int reason);
+    // The reason given, or 0.
+    static int stopRequested();
+    // Undoes what installs that were killed had moved into place (a
+    // replaced version comes back, a new package goes) and removes their
+    // staging folders, in the package and the home directory; report gets
+    // a line for each package put back.
+    static void mendInterrupted(const QString& packageDirectory, const QString& homeDirectory,
+                                const std::function<void(const QString&)>& report = {});
+    // Removes the unfinished files that killed library builds left in a
+    // package's lib folder.
+    static void removeEndedBuildFiles(const QString& libDirectory);
+
     // Legacy XML metadata to package.json text: the last "name" element names
     // the package, every "source" element adds a source. Empty when no name
     // was read. A reader error is reported on error; what was read stands.

@@ -11,6 +11,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaMethod>
 #include <QSharedData>
 
 #include <strings.h>
@@ -37,6 +38,7 @@ class ManagerData : public QSharedData {
     QStringList removed;
     quint64 sizeLimit = Install::DEFAULT_SIZE_LIMIT;
     int failedInstalls = 0; // of the last install
+    QStringList mended;     // undone killed installs, not yet told
 };
 
 namespace {
@@ -148,6 +150,12 @@ Manager& Manager::operator=(const Manager& other) {
 
 Manager::~Manager() = default;
 
+QStringList Manager::takeMendedInstalls() {
+    const QStringList lines = d->mended;
+    d->mended.clear();
+    return lines;
+}
+
 QString Manager::packageDirectory() const {
     return d->packageDirectory;
 }
@@ -186,6 +194,14 @@ void Manager::rescan() {
     // working directory is not scanned in its place.
     if (d->packageDirectory.isEmpty()) return;
     const QDir dir = makePackageDir();
+    // An install that was killed before it was whole is undone first, so
+    // that the scan finds the version that was there before it.
+    Install::mendInterrupted(dir.absolutePath(), d->home, [this](const QString& text) {
+        if (isSignalConnected(QMetaMethod::fromSignal(&Manager::info)))
+            emit info(text);
+        else
+            d->mended.append(text);
+    });
     const QStringList entries = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QString& entry : entries) {
         const QString json =
@@ -245,7 +261,14 @@ bool Manager::remove(const QString& name) {
     // install that ran while this removal waited may have replaced the
     // package: the dynamic libraries to remove are those of the version
     // whose folder goes.
-    const PackageLock lock(d->packageDirectory, package.name());
+    PackageLock lock;
+    if (!lock.acquire(d->packageDirectory, package.name())) {
+        emit error(
+            QStringLiteral("The lock file '%1' of the package '%2' is not a file of the "
+                           "user's own")
+                .arg(PackageLock::pathFor(d->packageDirectory, package.name()), package.name()));
+        return false;
+    }
     const Package current =
         Package::fromFile(QDir(QDir(d->packageDirectory).absoluteFilePath(package.name()))
                               .absoluteFilePath(QStringLiteral("package.json")));
@@ -420,6 +443,10 @@ QStringList Manager::install(const QStringList& archivePaths) {
     // from being installed and built.
     QStringList installed;
     for (const QString& path : archivePaths) {
+        if (Install::stopRequested()) {
+            ++d->failedInstalls;
+            continue;
+        }
         const QString name = installPackage(path, true);
         if (!name.isEmpty()) installed.append(name);
     }
@@ -455,7 +482,13 @@ bool Manager::buildLibraries(const QStringList& names, bool lock) {
         // A rebuild waits for the install or removal of its package at work;
         // within an install, the install holds the lock.
         PackageLock held;
-        if (lock) held.acquire(d->packageDirectory, recorded);
+        if (lock && !held.acquire(d->packageDirectory, recorded)) {
+            ORVIK_FreeWorkspace(wh);
+            emit error(QStringLiteral("The lock file '%1' of the package '%2' is not a file of "
+                                      "the user's own")
+                           .arg(PackageLock::pathFor(d->packageDirectory, recorded), recorded));
+            return false;
+        }
         // A lib or src that cannot be a folder stops the rebuild: nothing of
         // it is written anywhere else.
         QDir lib;
@@ -468,6 +501,7 @@ bool Manager::buildLibraries(const QStringList& names, bool lock) {
             return false;
         }
         QDir::setCurrent(src.absolutePath());
+        Install::removeEndedBuildFiles(lib.absolutePath());
 
         const QString index = lib.absoluteFilePath(lcoName(recorded));
         QString command =

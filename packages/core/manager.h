@@ -37,6 +37,9 @@ class Manager : public QObject {
     ~Manager() override;
 
     QString packageDirectory() const;
+    // The lines of the killed installs that the first scan undid, before
+    // anyone could be connected to info; each is given once.
+    QStringList takeMendedInstalls();
     void setPackageDirectory(const QString& path);
     void rescan();
     void list();

@@ -8,6 +8,10 @@
 #include <QSharedData>
 #include <QtGlobal>
 
+#include <unistd.h>
+
+#include "paths.h"
+
 namespace ovpkg {
 
 class PackageData : public QSharedData {
@@ -177,8 +181,15 @@ Package Package::fromJson(const QByteArray& json) {
 }
 
 Package Package::fromFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return Package();
+    // Only a regular file is metadata: a FIFO or a device under the name
+    // (planted in a package's folder) would be read for ever.
+    const int fd = open_regular_file(QFile::encodeName(path).constData());
+    if (fd < 0) return Package();
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Text, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return Package();
+    }
     const QByteArray contents = file.readAll();
     file.close();
     return fromJson(contents);

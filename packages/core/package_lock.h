@@ -25,7 +25,15 @@ class PackageLock {
     // Waits for the package's lock, letting go of any held before. A lock
     // file that cannot be made (a package directory that cannot be written,
     // where nothing can be installed either) leaves the package unlocked.
-    void acquire(const QString& packageDirectory, const QString& name);
+    // The name is opened without following a link, and only a regular file
+    // of this user is taken: false (nothing held) for anything else under
+    // it (a FIFO, another user's file, which its owner could hold for ever).
+    bool acquire(const QString& packageDirectory, const QString& name);
+    // The lock file's path for a package.
+    static QString pathFor(const QString& packageDirectory, const QString& name);
+    // Takes the package's lock only when no one holds it: false, and
+    // nothing held, when another install (or this process) has it.
+    bool tryAcquire(const QString& packageDirectory, const QString& name);
     void release();
 
     // Removes the lock files in the package directory that no one holds,
@@ -33,6 +41,9 @@ class PackageLock {
     static void removeStale(const QString& packageDirectory);
 
   private:
+    // 1 held, 0 held by someone else (wait false only), -1 no lock file,
+    // -2 a name that is no lock file of this user's.
+    int take(const QString& packageDirectory, const QString& name, bool wait);
     int fd_ = -1;
     QString path_;
 };

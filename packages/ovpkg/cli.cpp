@@ -2,6 +2,9 @@
 // named like a Qt keyword macro.
 #include "enorvik.h"
 #include "enorvik_args.h"
+#include "hooks.h"
+#include "interrupt.h"
+#include "pending_files.h"
 
 #include "cli.h"
 
@@ -14,9 +17,17 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 
 #include "display_callbacks.h"
+#include "install.h"
 #include "manager.h"
 
 namespace ovpkg {
@@ -62,6 +73,65 @@ void printPackages(const QList<Package>& packages) {
     }
 }
 
+// SIGTERM, SIGINT, SIGHUP and SIGQUIT stop the command at its next step
+// instead of ending the process at once: an install that is not final yet
+// is rolled back (a replaced version comes back), and the process then ends
+// by the signal. The handler only notes the signal and wakes a thread of
+// its own, which asks the installs and the engine's rebuild to stop.
+std::atomic<int> g_stopSignal{0};
+int g_stopPipe[2] = {-1, -1};
+
+void stopHandler(int sig) {
+    const int saved = errno;
+    int none = 0;
+    g_stopSignal.compare_exchange_strong(none, sig);
+    const char byte = 1;
+    if (g_stopPipe[1] >= 0) (void)!::write(g_stopPipe[1], &byte, 1);
+    errno = saved;
+}
+
+void* stopWatcher(void*) {
+    char byte;
+    while (::read(g_stopPipe[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    Install::requestStop(g_stopSignal.load());
+    raise_global_interrupt();
+    return nullptr;
+}
+
+void catchStopSignals() {
+    if (::pipe2(g_stopPipe, O_CLOEXEC) != 0) return;
+    ::fcntl(g_stopPipe[1], F_SETFL, ::fcntl(g_stopPipe[1], F_GETFL) | O_NONBLOCK);
+    // The watcher takes no signal itself.
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    pthread_t thread;
+    const bool started = pthread_create(&thread, nullptr, stopWatcher, nullptr) == 0;
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    if (!started) return;
+    pthread_detach(thread);
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+        struct sigaction current {};
+        // A signal that the caller ignores (nohup) stays ignored.
+        if (sigaction(sig, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+        struct sigaction sa {};
+        sa.sa_handler = stopHandler;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        sigaction(sig, &sa, nullptr);
+    }
+}
+
+// The engine's error output, but none once a stop is asked for: the build
+// that the stop cuts short reports the statement it was compiling as
+// broken, which it is not.
+OutputHookFn g_engineErrors = nullptr;
+
+void errorsUnlessStopped(const char* text) {
+    if (!Install::stopRequested() && g_engineErrors) g_engineErrors(text);
+}
+
 void shutdownEngine() {
     engine_shutdown();
     engine_global_teardown();
@@ -92,6 +162,7 @@ int CLI::run() {
     const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty()) parser.showHelp(0);
 
+    catchStopSignals();
     engine_global_init();
     const QString home = parser.isSet(homeOption)
                              ? parser.value(homeOption)
@@ -110,6 +181,8 @@ int CLI::run() {
         fail(QStringLiteral("Could not initialize ORVIK: %1").arg(QString::fromLocal8Bit(text)));
     }
     install_display_callbacks();
+    g_engineErrors = get_error_hook();
+    set_error_hook(errorsUnlessStopped);
 
     Manager manager;
     if (manager.packageDirectory().isEmpty())
@@ -117,6 +190,7 @@ int CLI::run() {
     // Warnings (directories in the package directory that hold no package,
     // dynamic libraries already gone) are not shown.
     connect(&manager, &Manager::info, this, [](const QString& text) { ovpkg::info(text); });
+    for (const QString& text : manager.takeMendedInstalls()) ovpkg::info(text);
     // Every error the manager reports fails the command, as it does in the
     // IDE's installation wizard, so that a script can tell a failed command
     // from a good one: an installed package whose library did not build
@@ -143,6 +217,14 @@ int CLI::run() {
         critical(QStringLiteral("Command '%1' not recognized").arg(command));
         shutdownEngine();
         std::exit(1);
+    }
+    if (const int sig = g_stopSignal.load()) {
+        critical(QStringLiteral("Stopped by signal %1").arg(sig));
+        pending_files_remove_all();
+        shutdownEngine();
+        ::signal(sig, SIG_DFL);
+        ::raise(sig);
+        return 128 + sig;
     }
     shutdownEngine();
     return ok && !reported ? 0 : 1;

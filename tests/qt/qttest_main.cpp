@@ -41,6 +41,12 @@ void useScratchRoot(const QString& root) {
     scratchRoot() = root;
     for (const char* sub : {"tmp", "home", "home/.config", "home/.local/share", "home/.cache"})
         QDir().mkpath(root + "/" + sub);
+    // The runtime folder too (private, as its users check), where the IDE's
+    // single-instance sockets live: no test finds the user's own IDE.
+    QDir().mkpath(root + "/runtime");
+    QFile::setPermissions(root + "/runtime",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root + "/runtime"));
     qputenv("TMPDIR", QFile::encodeName(root + "/tmp"));
     qputenv("HOME", QFile::encodeName(root + "/home"));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + "/home/.config"));

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """A client of the IDE's per-process socket, written from the wire rules
-alone: the server name from the CRC-16 of ISO 3309 (reflected polynomial
+alone: the server name (in the user's private folder) from the CRC-16 of ISO 3309 (reflected polynomial
 0x8408, initial value and final xor 0xFFFF) and the user id, a big-endian
 32-bit length before the UTF-8 bytes, and the answer "ack".
 
@@ -39,10 +39,22 @@ def crc16_iso3309(data):
     return crc ^ 0xFFFF
 
 
+def private_folder():
+    """XDG_RUNTIME_DIR when it is the user's own folder of mode 0700, else
+    <temp>/orvik-<uid in hex>."""
+    runtime = os.environ.get("XDG_RUNTIME_DIR", "")
+    if os.path.isabs(runtime):
+        st = os.lstat(runtime) if os.path.lexists(runtime) else None
+        if st and stat.S_ISDIR(st.st_mode) and st.st_uid == os.geteuid() and \
+                not st.st_mode & 0o077:
+            return os.path.normpath(runtime)
+    return os.path.join(tempfile.gettempdir(), "orvik-%x" % os.geteuid())
+
+
 def server_path(pid):
     peer = "ORVIK-%d" % pid
     name = "qtsingleapp-ORVIK-%x-%x" % (crc16_iso3309(peer.encode()), os.getuid())
-    return name, os.path.join(tempfile.gettempdir(), name)
+    return name, os.path.join(private_folder(), name)
 
 
 def connect(path):

@@ -9,7 +9,6 @@
 //                             line, read by attaching to it
 //   singleapp_probe open FILE "open <file>" for each file-open request after
 //                             a file-open event for FILE
-#include <QtCore/QSharedMemory>
 #include <QtCore/QTimer>
 #include <QtGui/QFileOpenEvent>
 
@@ -23,12 +22,12 @@ using SharedTools::QtLocalPeer;
 using SharedTools::QtSingleApplication;
 
 static int printTable() {
-    QSharedMemory table(QtLocalPeer::serverNameFor(QStringLiteral("ORVIK")));
-    if (!table.attach(QSharedMemory::ReadOnly)) {
+    qint64 pids[QtSingleApplication::TableSlots];
+    if (!QtSingleApplication::readTable(
+            QtSingleApplication::instancesTableFileName(QStringLiteral("ORVIK")), pids)) {
         printf("no table\n");
         return 1;
     }
-    const auto* pids = static_cast<const qint64*>(table.constData());
     QStringList ids;
     for (int i = 0; i < QtSingleApplication::TableSlots && pids[i] != 0; ++i)
         ids << QString::number(pids[i]);

@@ -4,7 +4,7 @@
 // and slow messages, and the whole-file locks against a forked child.
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
-#include <QtCore/QSharedMemory>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 
 #include <fcntl.h>
@@ -81,11 +81,22 @@ class SingleInstanceTest : public QObject {
 
     std::unique_ptr<QTemporaryDir> m_tmp;
     QByteArray m_oldTmp;
+    QByteArray m_oldRuntime;
     std::vector<std::unique_ptr<QProcess>> m_processes;
+
+    // Set by a test to give the processes another temporary folder, or
+    // another runtime folder (empty: none).
+    QString m_sharedTmp;
+    std::unique_ptr<QString> m_runtime;
 
     QProcessEnvironment environment() const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TMPDIR"), m_tmp->path());
+        env.insert(QStringLiteral("TMPDIR"), m_sharedTmp.isEmpty() ? m_tmp->path() : m_sharedTmp);
+        const QString runtime = m_runtime ? *m_runtime : m_tmp->path();
+        if (runtime.isEmpty())
+            env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        else
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         return env;
     }
 
@@ -149,7 +160,9 @@ class SingleInstanceTest : public QObject {
         m_tmp =
             std::make_unique<QTemporaryDir>(orvik_qttest::scratchPath(QStringLiteral("si-XXXXXX")));
         m_oldTmp = qgetenv("TMPDIR");
+        m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
         qputenv("TMPDIR", QFile::encodeName(m_tmp->path()));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_tmp->path()));
     }
 
     void cleanup() {
@@ -160,7 +173,10 @@ class SingleInstanceTest : public QObject {
             }
         }
         m_processes.clear();
+        m_sharedTmp.clear();
+        m_runtime.reset();
         qputenv("TMPDIR", m_oldTmp);
+        qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
         m_tmp.reset();
     }
 
@@ -298,6 +314,92 @@ class SingleInstanceTest : public QObject {
         quit(pid);
     }
 
+    // The temporary folder is everyone's: what another user plants there
+    // under the names the instances once used (a held lock, a link) stops
+    // and aims nothing, with the runtime folder and with the user's own
+    // folder in the temporary one that stands in for it. A folder there of
+    // the name that is not the user's private one is not used: the
+    // instances start, each on its own.
+    void plantsInTheTemporaryFolderStopNothing() {
+        const QString shared = m_tmp->filePath(QStringLiteral("shared"));
+        QVERIFY(QDir().mkpath(shared));
+        QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
+        m_sharedTmp = shared;
+        const QString instances =
+            shared + QLatin1Char('/') + QtLocalPeer::serverNameFor(QStringLiteral("ORVIK"));
+        const QString aimed = shared + QStringLiteral("/aimed");
+        const QString runtime = m_tmp->filePath(QStringLiteral("runtime"));
+        QVERIFY(QDir().mkpath(runtime));
+        QVERIFY(::chmod(QFile::encodeName(runtime).constData(), 0700) == 0);
+        const QString own = shared + QStringLiteral("/orvik-") + QString::number(geteuid(), 16);
+        for (const QString& folder : {runtime, QString()}) {
+            const QString label = folder.isEmpty() ? QStringLiteral("without a runtime folder")
+                                                   : QStringLiteral("with a runtime folder");
+            m_runtime = std::make_unique<QString>(folder);
+            {
+                // Another process holds the lock of the old table lock file.
+                LockHolder holder(instances + QStringLiteral("-instances"), F_WRLCK);
+                QVERIFY(holder.locked());
+                // A link at the old lock file name of the next instance's peer.
+                QVERIFY(QFile::link(aimed, instances + QStringLiteral("-lockfile")));
+                const auto [first, firstAlive] = serve();
+                QVERIFY2(first > 0, qPrintable(label));
+                QVERIFY(!firstAlive);
+                // The hand-over still works.
+                const auto [second, secondAlive] = serve();
+                QVERIFY2(second > 0 && secondAlive, qPrintable(label));
+                QCOMPARE(runProbe({QStringLiteral("send"), QStringLiteral("over")}),
+                         QStringLiteral("sent 1"));
+                QCOMPARE(line(server(first)), QStringLiteral("msg over"));
+                // Nothing of theirs is in the temporary folder: no socket,
+                // lock, table or key file of a shared segment or semaphore.
+                QStringList made = QDir(shared).entryList(QDir::AllEntries | QDir::System |
+                                                          QDir::Hidden | QDir::NoDotAndDotDot);
+                made.removeAll(QFileInfo(instances).fileName() + QStringLiteral("-instances"));
+                made.removeAll(QFileInfo(instances).fileName() + QStringLiteral("-lockfile"));
+                made.removeAll(QFileInfo(own).fileName());
+                // Qt's own stand-in for a missing runtime folder, which Qt
+                // makes private and checks itself.
+                made = made.filter(QRegularExpression(QStringLiteral("^(?!runtime-)")));
+                QVERIFY2(made.isEmpty(), qPrintable(made.join(QLatin1Char(' '))));
+                quit(first);
+                quit(second);
+            }
+            QVERIFY2(!QFileInfo::exists(aimed), qPrintable(label));
+            QVERIFY(QFile::remove(instances + QStringLiteral("-lockfile")));
+            QFile::remove(instances + QStringLiteral("-instances"));
+        }
+        QVERIFY(QDir(own).removeRecursively());
+        // The stand-in folder as a link, or as a folder others may enter.
+        m_runtime = std::make_unique<QString>();
+        const QString elsewhere = m_tmp->filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        for (int variant = 0; variant < 2; ++variant) {
+            if (variant == 0) {
+                QVERIFY(QFile::link(elsewhere, own));
+            } else {
+                QVERIFY(QDir().mkpath(own));
+                QVERIFY(::chmod(QFile::encodeName(own).constData(), 0777) == 0);
+            }
+            const auto [first, firstAlive] = serve();
+            QVERIFY(first > 0);
+            const auto [second, secondAlive] = serve();
+            QVERIFY(second > 0);
+            QVERIFY(!secondAlive);
+            QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                     QStringList());
+            QCOMPARE(QDir(own).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+            for (const qint64 pid : {first, second}) {
+                ::kill(static_cast<pid_t>(pid), SIGTERM);
+                QVERIFY(server(pid)->waitForFinished(10000));
+            }
+            if (variant == 0)
+                QVERIFY(QFile::remove(own));
+            else
+                QVERIFY(QDir().rmdir(own));
+        }
+    }
+
     void fileOpenEvent() {
         QCOMPARE(runProbe({QStringLiteral("open"), QStringLiteral("/data/a b.ov")}),
                  QStringLiteral("open /data/a b.ov\nconsumed 1"));
@@ -306,9 +408,7 @@ class SingleInstanceTest : public QObject {
     // A full table (127 ids) is left as it is; the instance still serves its
     // socket.
     void fullTable() {
-        QSharedMemory table(QtLocalPeer::serverNameFor(QStringLiteral("ORVIK")));
-        QVERIFY(table.create(QtSingleApplication::TableBytes));
-        auto* pids = static_cast<qint64*>(table.data());
+        qint64 pids[QtSingleApplication::TableSlots] = {};
         QStringList ids;
         // Ids of no live instance: nobody holds their lock files.
         for (int i = 0; i < QtSingleApplication::TableSlots - 1; ++i) {
@@ -316,6 +416,11 @@ class SingleInstanceTest : public QObject {
             ids << QString::number(pids[i]);
         }
         pids[QtSingleApplication::TableSlots - 1] = 0;
+        QFile file(QtSingleApplication::instancesTableFileName(QStringLiteral("ORVIK")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(reinterpret_cast<const char*>(pids), sizeof pids),
+                 qint64(QtSingleApplication::TableBytes));
+        file.close();
         const auto [pid, alive] = serve();
         QVERIFY(pid > 0);
         QVERIFY(!alive);
@@ -323,9 +428,10 @@ class SingleInstanceTest : public QObject {
         QCOMPARE(runClient(pid, {QStringLiteral("send"), QStringLiteral("still here")}),
                  QStringList{QStringLiteral("ack")});
         QCOMPARE(line(server(pid)), QStringLiteral("msg still here"));
-        // Ending normally, it drops the dead ids.
+        // Ending normally, it drops the dead ids, and as the last instance
+        // the table.
         quit(pid);
-        QCOMPARE(runProbe({QStringLiteral("table")}), QString());
+        QCOMPARE(runProbe({QStringLiteral("table")}), QStringLiteral("no table"));
     }
 
     void lockAgainstAnotherProcess() {

@@ -8,9 +8,10 @@
 source "${ORVIK_SCREEN_LIB:?the screen tests run through ctest}"
 
 export HOME="$ORVIK_SCREEN_WORK/home" XDG_CONFIG_HOME="$ORVIK_SCREEN_WORK/home/.config"
-export TMPDIR="$ORVIK_SCREEN_WORK/tmp"
-rm -rf "$HOME" "$TMPDIR"
+export TMPDIR="$ORVIK_SCREEN_WORK/tmp" XDG_RUNTIME_DIR="$ORVIK_SCREEN_WORK/runtime"
+rm -rf "$HOME" "$TMPDIR" "$XDG_RUNTIME_DIR"
 mkdir -p "$HOME" "$TMPDIR"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 screen_start orvik "$ORVIK_BIN_DIR/orvik"
 ide=$SCREEN_PID

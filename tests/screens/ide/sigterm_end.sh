@@ -7,13 +7,19 @@
 source "${ORVIK_SCREEN_LIB:?the screen tests run through ctest}"
 source "$(dirname "$0")/fresh_start.sh"
 
-# The files an instance keeps in the temporary folder while it runs.
-instance_files() { (cd "$TMPDIR" && ls -d qtsingleapp-* qipc_* 2>/dev/null) || true; }
-peer_files() { (cd "$TMPDIR" && ls -d qtsingleapp-ORVIK-*-lockfile 2>/dev/null) || true; }
+# The files an instance keeps in the runtime folder while it runs; none of
+# them is ever in the temporary folder.
+instance_files() {
+    (cd "$XDG_RUNTIME_DIR" && ls -d qtsingleapp-* qipc_* 2>/dev/null) || true
+    (cd "$TMPDIR" && ls -d qtsingleapp-* qipc_* 2>/dev/null) || true
+}
+peer_files() { (cd "$XDG_RUNTIME_DIR" && ls -d qtsingleapp-ORVIK-*-lockfile 2>/dev/null) || true; }
+[[ -z "$( (cd "$TMPDIR" && ls -d qtsingleapp-* qipc_* 2>/dev/null) )" ]] ||
+    screen_fail "instance files in the temporary folder: $(instance_files)"
 
 [[ $(peer_files | wc -l) == 1 ]] || screen_fail "no lock file of the running IDE: $(instance_files)"
 lock=$(peer_files)
-[[ -S "$TMPDIR/${lock%-lockfile}" ]] || screen_fail "no socket of the running IDE: $(instance_files)"
+[[ -S "$XDG_RUNTIME_DIR/${lock%-lockfile}" ]] || screen_fail "no socket of the running IDE: $(instance_files)"
 
 kill -TERM "$ide"
 screen_wait_exit "$ide" 30
@@ -31,13 +37,13 @@ stale=$(peer_files)
 # Killed outright, it leaves its files; the next start takes them over.
 kill -KILL "$second"
 screen_wait_exit "$second" 20
-[[ -e "$TMPDIR/$stale" && -S "$TMPDIR/${stale%-lockfile}" ]] ||
+[[ -e "$XDG_RUNTIME_DIR/$stale" && -S "$XDG_RUNTIME_DIR/${stale%-lockfile}" ]] ||
     screen_fail "SIGKILL left no lock file and socket to take over: $(instance_files)"
 screen_start orvik3 "$ORVIK_BIN_DIR/orvik"
 third=$SCREEN_PID
 window=$(screen_wait_window "ORVIK 26.1" 60)
 screen_wait_region "$window" 360 535 480 45 "#000000" 45 0.01
-[[ ! -e "$TMPDIR/$stale" && ! -e "$TMPDIR/${stale%-lockfile}" ]] ||
+[[ ! -e "$XDG_RUNTIME_DIR/$stale" && ! -e "$XDG_RUNTIME_DIR/${stale%-lockfile}" ]] ||
     screen_fail "the next start left the killed instance's $stale: $(instance_files)"
 [[ $(peer_files | wc -l) == 1 ]] || screen_fail "the third start serves no socket: $(instance_files)"
 
