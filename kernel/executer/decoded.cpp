@@ -908,6 +908,22 @@ class Translator {
         return j + 1 - i;
     }
 
+    // The position of a fused string entry at item j: a loop's counter (of a
+    // level the loop table holds, kind OPERAND_LOOP) or a variable read in
+    // place, its kind and place; false for any other item.
+    bool fused_position(size_t j, unsigned* kind, uint64_t* at) const {
+        if (word_of(j) == ITERVAL) {
+            *at = u32_at(b_, items_[j].at + 4);
+            *kind = OPERAND_LOOP;
+            return *at < uint64_t(FOR_LOOP_TABLE_ENTRIES);
+        }
+        OperandKind position;
+        double k = 0;
+        if (!in_place_operand(j, false, &position, at, &k)) return false;
+        *kind = position;
+        return true;
+    }
+
     // strsect(t, p, 1) $== "c" ($/=, $!=) from its marker (item i) to its
     // compare: t a string variable, p a variable or a loop variable, c a
     // constant of one character other than a zero byte, as one E_WORD of
@@ -918,20 +934,12 @@ class Translator {
         if (word_of(i) != MARKER || uint32_t(u64_at(b_, operand_slot(i))) != STRSECT) return 0;
         for (size_t k = 1; k <= 6; ++k)
             if (!foldable(i, k)) return 0;
-        OperandKind text, position;
+        OperandKind text;
         uint64_t where, at = 0;
         double k = 0;
         if (!in_place_operand(i + 1, false, &text, &where, &k)) return 0;
         unsigned position_kind;
-        if (word_of(i + 2) == ITERVAL) {
-            at = u32_at(b_, items_[i + 2].at + 4);
-            if (at >= uint64_t(FOR_LOOP_TABLE_ENTRIES)) return 0;
-            position_kind = OPERAND_LOOP;
-        } else if (in_place_operand(i + 2, false, &position, &at, &k)) {
-            position_kind = position;
-        } else {
-            return 0;
-        }
+        if (!fused_position(i + 2, &position_kind, &at)) return 0;
         if (!is_constant(word_of(i + 3)) || constant_of(i + 3) != 1.0 ||
             word_of(i + 4) != STRSECT || word_of(i + 5) != STRCON_ORVIK)
             return 0;
@@ -964,19 +972,9 @@ class Translator {
         const uint64_t where = u64_at(b_, operand_slot(i));
         // (A read global's entry holds a whole record's offset.)
         if (where > UINT32_MAX || (w == MAT + OP_INDEXED && (where & 63))) return 0;
-        OperandKind position;
         uint64_t at = 0;
-        double k = 0;
         unsigned position_kind;
-        if (word_of(i + 1) == ITERVAL) {
-            at = u32_at(b_, items_[i + 1].at + 4);
-            if (at >= uint64_t(FOR_LOOP_TABLE_ENTRIES)) return 0;
-            position_kind = OPERAND_LOOP;
-        } else if (in_place_operand(i + 1, false, &position, &at, &k)) {
-            position_kind = position;
-        } else {
-            return 0;
-        }
+        if (!fused_position(i + 1, &position_kind, &at)) return 0;
         const uint32_t relation = word_of(i + 4);
         if (word_of(i + 2) != RBRK || word_of(i + 3) != STRCON_ORVIK ||
             (relation != STREQ && relation != STRNE && relation != STRNEC) ||

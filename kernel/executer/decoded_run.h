@@ -1973,16 +1973,8 @@ char_compare : {
     const ValueDescriptor* const v =
         (e->operands & 3) == OPERAND_GLOBAL ? globals.record_value(e->source) : locals + e->source;
     if (!v || (v->type & (tw::TYPE_MASK | tw::DATAFRAME)) != STRING || sp + 4 >= full) goto cold;
-    const unsigned position_kind = (e->operands >> 2) & 3;
     double x;
-    if (position_kind == OPERAND_LOOP) {
-        if (!ctx->for_table) goto cold;
-        x = ctx->for_table[e->a.u].counter;
-    } else {
-        const ValueDescriptor* const p = plain_operand(globals, locals, position_kind, e->a.u);
-        if (!p) goto cold;
-        x = p->inl.d;
-    }
+    if (!fused_position(ctx, globals, locals, e, x)) goto cold;
     const uint64_t length = v->data && v->cols > 0 ? uint64_t(v->cols) - 1 : 0;
     if (!(x >= 1.0 && x <= double(length)) || x != double(int64_t(x))) goto cold;
     // (A profiled run counts and times strsect's call around the read, as
@@ -2079,16 +2071,8 @@ element_compare : {
         (e->operands & 3) == OPERAND_GLOBAL ? globals.record_value(e->source) : locals + e->source;
     if (!v || !string_array_texts(v) || (v->rows != 1 && v->cols != 1) || sp + 3 >= full)
         goto cold;
-    const unsigned position_kind = (e->operands >> 2) & 3;
     double x;
-    if (position_kind == OPERAND_LOOP) {
-        if (!ctx->for_table) goto cold;
-        x = ctx->for_table[e->a.u].counter;
-    } else {
-        const ValueDescriptor* const p = plain_operand(globals, locals, position_kind, e->a.u);
-        if (!p) goto cold;
-        x = p->inl.d;
-    }
+    if (!fused_position(ctx, globals, locals, e, x)) goto cold;
     const int64_t at = position_of(x);
     if (at < 1 || double(at) != x || uint64_t(at) > uint64_t(v->rows * v->cols)) goto cold;
     const auto* const entries = static_cast<const StringArrayEntry*>(v->data);

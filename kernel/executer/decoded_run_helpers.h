@@ -146,6 +146,26 @@ plain_operand(const hot::GlobalRecords& globals, const ValueDescriptor* locals, 
     return v && v->type == tw::SCALAR_WORD ? v : nullptr;
 }
 
+// The position of a fused string entry (WORD_CHAR_COMPARE,
+// WORD_ELEMENT_COMPARE: its kind in operands' bits 2-3, OPERAND_LOOP for a
+// loop's counter, and its place in a) into x: false where it is no plain
+// scalar.
+[[gnu::always_inline]] inline bool fused_position(const ExecContext* ctx,
+                                                  const hot::GlobalRecords& globals,
+                                                  const ValueDescriptor* locals, const Entry* e,
+                                                  double& x) {
+    const unsigned kind = (e->operands >> 2) & 3;
+    if (kind == OPERAND_LOOP) {
+        if (!ctx->for_table) return false;
+        x = ctx->for_table[e->a.u].counter;
+        return true;
+    }
+    const ValueDescriptor* const p = plain_operand(globals, locals, kind, e->a.u);
+    if (!p) return false;
+    x = p->inl.d;
+    return true;
+}
+
 // The pushes a fused statement makes above the statement's floor at most.
 constexpr int STATEMENT_ROOM = 4;
 
