@@ -893,9 +893,11 @@ bool enabled();
 // arithmetic, element-wise, relational, logical, power, remainder and
 // string operators, the matrix product and division, their matrix and
 // string ways; transpose and the concatenations of two and of a chain; the
-// subscripts, index lists and ranges; the assignment of a whole value (in
-// the main program's block only, where no plain return skips its frame);
-// and intrinsics of values. The rule for a word to be here: its handler only
+// subscripts, index lists and ranges; the assignment of a whole value and
+// of several targets (in the main program's block only, where no plain
+// return skips its frame); the call statement's drop of a result; and
+// intrinsics of values and of stream files (ntos, fputs, fputst, fgetst,
+// eof). The rule for a word to be here: its handler only
 // computes from its operands and the workspace (it may make and free
 // values, post its own error, store a value into a variable or hand a
 // global's block to the operand that borrows it, as it does when the
