@@ -616,8 +616,10 @@ stop                    { if (keyword(yyscanner, yytext, 0)) BEGIN(STOP_OPTIONS)
                             }
                             BEGIN(DIRECTIVE_END);
                         }
-<SRCFILE_ARG>[^\n]*")"  {
-                            yyless(yyleng - 1);
+<SRCFILE_ARG>[^\n]+/")" {
+                            /* The name runs up to the last ")" of the line and
+                               may hold further ones; an empty name leaves the
+                               ")" to the rule below. */
                             TOKEN(TK_INCLUDE_FILE);
                         }
 <SRCLINE_ARG,KERNEL_VERSION_ARG>"(" { TOKEN(TK_PUNCT); }

@@ -118,6 +118,15 @@ const StreamCase DIRECTIVES[] = {
     {"#include \"my file.src\"\n", "#include@4|\"my file.src\"@19|EOPP@22"},
     {"#include a.src // x\n", "#include@4|a.src@19|EOPP@22|//@25"},
     {"#srcline(42)\n", "#srcline@4|(@22|42@20|)@22|EOPP@22"},
+    // The name of #srcfile runs to the last ")" of its line; an empty one
+    // leaves only the brackets.
+    {"#srcfile(a.src)\nx = 1;\n",
+     "#srcfile@4|(@22|a.src@19|)@22|EOPP@22|N@28|`@28|x@5|`@28|=@3|1@6|;@22"},
+    {"#SRCFILE(x)\n", "#SRCFILE@4|(@22|x@19|)@22|EOPP@22"},
+    {"#srcfile()\n", "#srcfile@4|(@22|)@22|EOPP@22"},
+    {"#srcfile()", "#srcfile@4|(@22|)@22"},
+    {"#srcfile(a(1).src)\n", "#srcfile@4|(@22|a(1).src@19|)@22|EOPP@22"},
+    {"#srcfile())\n", "#srcfile@4|(@22|)@19|)@22|EOPP@22"},
     {"#foo\n", "#foo@4!1|EOPP@22"},
     {"#define A\n+1;", "#define@4|A@9|EOPP@22|P@26| @27|+@3|1@6|;@22"},
     {"#define x 1\n#definecs X 2\n",
