@@ -36,6 +36,9 @@ struct ScanState {
     const char* outer_context_name;
     // Set when the bracket stack could not grow: the scan ends as out of memory.
     int32_t out_of_memory;
+    // Where the last rule's match began, and how many matches in a row began there.
+    int64_t last_match_start;
+    int32_t matches_in_place;
 };
 
 extern ScanState scan_state;
@@ -60,6 +63,10 @@ ScanNameRecord* add_defined_name(ScanResult* result, const char* name, uint32_t 
 int last_token_expects_operand(const ScanResult* result);
 int read_word_token(WorkspaceInfo* ws, ScanResult* result, const char* extra_terminators,
                     int* statement_flag, void* scanner);
+
+// Scans of the process that were stuck on one place and went on past a
+// character taken as bad (none, while every rule makes progress).
+uint64_t scan_stuck_count();
 
 // Scanner entry and the one state change the classifier makes.
 int scan_tokens(WorkspaceInfo* ws, ScanResult* result, void* scanner);
