@@ -22,6 +22,7 @@
 #include "files/source_reader.h"
 #include "flow.h"
 #include "console.h"
+#include "error_text.h"
 #include "errors.h"
 #include "enorvik.h"
 #include "interrupt.h"
@@ -736,17 +737,35 @@ const char* read_string_statement(cpd* cp, char* out, const char* text) {
     return text;
 }
 
+namespace {
+// The file an undefined label of the program is reported in: that of the
+// first jump that named it (the main file, an included one or a library
+// file), the source that #srcfile names for a file the data-loop translator
+// wrote; for a jump in a text, the pass's file when it has one.
+std::string undefined_label_file(const cpd* cp, const CompilerLabel& label, const char* file_name) {
+    if (label.file_id && label.file_id == cp->srcfile_from && cp->srcfile_name[0])
+        return cp->srcfile_name;
+    char listed[1024];
+    if (label.file_id && cp->ws &&
+        source_file_name(cp->ws->source_files, int(label.file_id), listed) == 0 && listed[0])
+        return listed;
+    return file_name ? file_name : "";
+}
+} // namespace
+
 int finish_compile_checks(void* context, cpd* cp, const char* file_name) {
     (void)context;
     abandon_procedure(cp, !cp->interrupted);
     if (cp->interrupted) return 1;
+    const char* log = cp->ws ? cp->ws->error_log_path : "";
     for (int i = 0; i < cp->label_count; ++i) {
         if (cp->labels[i].target == LABEL_UNDEFINED) {
             ++cp->errors;
-            compiler_post_error(cp, ERR_LABEL_UNDEFINED, cp->labels[i].name, 0, 0, false);
+            compile_error_message(log, error_text(ERR_LABEL_UNDEFINED), cp->labels[i].name,
+                                  undefined_label_file(cp, cp->labels[i], file_name).c_str(), 0, 0,
+                                  ERR_LABEL_UNDEFINED);
         }
     }
-    const char* log = cp->ws ? cp->ws->error_log_path : "";
     if (cp->mstp > 0) {
         cp->block_report_guard = 0;
         uint32_t saved = cp->stmt_errors;

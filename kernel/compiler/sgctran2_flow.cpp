@@ -403,7 +403,7 @@ int compile_loopnextindex(cpd* cp, char** cursor, char** pos, int opcode, int xr
     compile_command(cp, &p, pos, opcode, file_id, line);
     *cursor = p;
     if (emit_aligned_word(cp, pos, 0)) return -1;
-    resolve_label_slot(cp, label, *pos - 8, line);
+    resolve_label_slot(cp, label, *pos - 8, file_id, line);
     return 1;
 }
 

@@ -63,7 +63,8 @@ struct DefineEntry {
 // positions that follow the program buffer when it moves.
 struct CompilerLabel {
     char name[33];
-    char* target; // all ones while the label is undefined
+    uint32_t file_id; // the file of the first jump that named it, 0 for a text
+    char* target;     // all ones while the label is undefined
 };
 struct LabelReference {
     uint64_t label; // index into the label table
