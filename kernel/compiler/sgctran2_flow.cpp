@@ -77,7 +77,7 @@ bool header_compiled(const cpd* cp, int r, uint32_t messages_before) {
 
 int push_entry(cpd* cp, uint32_t kind, char* position, uint32_t line, const char* text,
                uint32_t file_id) {
-    if (control_stack_push(cp, kind, position, line)) {
+    if (control_stack_push(cp, kind, position, file_id, line)) {
         count_error(cp, ERR_COMPILER_STACK_OVERFLOW, text, file_id, line);
         return 1;
     }

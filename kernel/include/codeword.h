@@ -42,8 +42,9 @@ constexpr int CONTROL_STACK_SIZE = 300;  // entries 1-299
 struct ControlStackEntry {
     char* position;
     uint32_t kind;
-    uint32_t line;
+    uint32_t line; // of the opening statement
     char counter[33];
+    uint32_t file_id; // of the opening statement, 0 for a text
 };
 
 struct BracketStackEntry {
