@@ -521,6 +521,20 @@ void begin_requested_file(cpd* cp) {
     cp->errors = 0;
 }
 
+// A conditional that a file left open, with another file of the pass to
+// follow (a library file compiled for one of its names), is reported at that
+// file's end and closed there, so that the next file is not skipped by it.
+// The last file's are reported by the end-of-compile checks.
+void close_open_conditionals(cpd* cp, const char* file_name) {
+    if (cp->cond_depth == 0) return;
+    ++cp->errors;
+    compile_error_message(cp->ws ? cp->ws->error_log_path : "", "#IF without #ENDIF", "",
+                          file_name ? file_name : "", 0, 0, 0);
+    cp->cond_depth = 0;
+    std::memset(cp->cond_stack, 0, sizeof(cp->cond_stack));
+    cp->skip = 0;
+}
+
 // Frees what a pass allocated for itself.
 void end_pass(cpd* cp) {
     proc_declarations_free(cp->proc_declarations);
@@ -576,6 +590,7 @@ int compile_file_pass(void* context, cpd* cp, const char* file_name) {
             }
             cp->main_file = 0;
         }
+        close_open_conditionals(cp, last_name.c_str());
         begin_requested_file(cp);
         request = next;
     }
@@ -589,6 +604,7 @@ int compile_file_pass(void* context, cpd* cp, const char* file_name) {
 int compile_requested_files(void* context, cpd* cp, char** pos) {
     char next[2048];
     bool after_text = true;
+    std::string last_name; // the text has none
     while (true) {
         if (end_of_source(cp, pos, true)) return 0;
         queue_referenced_globals(cp, after_text);
@@ -599,8 +615,10 @@ int compile_requested_files(void* context, cpd* cp, char** pos) {
         int err = open_source_file(cp, next, &file);
         if (err == 2) continue;
         if (err) return 1;
+        close_open_conditionals(cp, last_name.c_str());
         begin_requested_file(cp);
         read_file_statements(context, cp, file, 1, pos);
+        last_name = file.path;
         close_source_file(cp, file);
     }
 }

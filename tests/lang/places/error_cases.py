@@ -35,7 +35,12 @@ ERRORS = [
     ("dims", ["x = ones(2, 2) + ones(3, 3);"], 0, "run",
      ["error G0036 : Matrix dimensions are incompatible"]),
     ("index", ["x = ones(2, 2);", "y = x[3, 1];"], 1, "run", ["error G0058 : Index out of range"]),
+    # Left open, it skips the rest of the program; in a procedure, its endp.
+    ("conditional", ["#ifdef NOT_DEFINED"], 0, "end", ["error : #IF without #ENDIF"]),
 ]
+# The places of each error; a conditional opened in a procedure leaves the
+# procedure open, which is another error.
+PLACES = {"conditional": ("main", "include")}
 
 FILES = {}
 LIBRARY_INDEX = []
@@ -54,7 +59,7 @@ def block_report(found, found_at, opened_at):
 
 for key, lines, at, when, head in ERRORS:
     text = "\n".join(lines)
-    for place in ("main", "include", "included_proc", "library"):
+    for place in PLACES.get(key, ("main", "include", "included_proc", "library")):
         name = "%s_%s" % (place, key)
         prog = name + ".ov"
         if place == "main":
@@ -86,6 +91,9 @@ for key, lines, at, when, head in ERRORS:
             # The end of the program names the file of the jump; the end of
             # a procedure its endp.
             messages = head + (["\t%s, line %d" % (where, endp)] if proc else ["\t" + where])
+        elif key == "conditional":
+            # The end of the program's file finds it open.
+            messages = head + ["\t" + prog]
         elif key == "block":
             opened = "%s, line %d" % (where, line)
             if proc:
