@@ -1196,6 +1196,20 @@ void scanner_return_to_initial(void* scanner) {
     BEGIN(INITIAL);
 }
 
+/* The rules with trailing context of variable length keep one state per
+ * character that a match looks at, and a match may look through the rest of
+ * the text (a long string or line, an "@" comment left open): the state
+ * buffer gets room for the whole text, not only the generator's 16K
+ * characters, past which a match would write beyond it. */
+int scan_reserve_states(void* scanner, int64_t length) {
+    struct yyguts_t* yyg = (struct yyguts_t*)scanner;
+    const int64_t states = (length > YY_BUF_SIZE ? length : YY_BUF_SIZE) + 4;
+    yyfree(yyg->yy_state_buf, scanner);
+    yyg->yy_state_buf =
+        (yy_state_type*)yyalloc(size_t(states) * sizeof(yy_state_type), scanner);
+    return yyg->yy_state_buf ? 0 : 1;
+}
+
 int scan_tokens(WorkspaceInfo*, ScanResult*, void* scanner) {
     scan_lex(scanner);
     return 0;

@@ -64,11 +64,13 @@ int last_token_expects_operand(const ScanResult* result);
 int read_word_token(WorkspaceInfo* ws, ScanResult* result, const char* extra_terminators,
                     int* statement_flag, void* scanner);
 
-// Scans of the process that were stuck on one place and went on past a
-// character taken as bad (none, while every rule makes progress).
+// How often a scan of the process was stuck on one place and went on past a
+// character taken as bad (never, while every rule makes progress).
 uint64_t scan_stuck_count();
 
-// Scanner entry and the one state change the classifier makes.
+// Scanner entry and the one state change the classifier makes; before the
+// scan, room for the states of a text of length bytes (1 when out of memory).
+int scan_reserve_states(void* scanner, int64_t length);
 int scan_tokens(WorkspaceInfo* ws, ScanResult* result, void* scanner);
 void scanner_return_to_initial(void* scanner);
 

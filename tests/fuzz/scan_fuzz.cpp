@@ -10,7 +10,8 @@
 // keep beginning at one place); one such scan is a failure, reported with
 // its text. Before the first input every pair of pieces is scanned (an
 // eighth of them compiled too), so that each start condition meets each
-// piece that may follow it.
+// piece that may follow it, and each piece before a run of one character
+// longer than the generator's buffer.
 //   fuzz_scan -max_total_time=300 CORPUS tests/fuzz/seeds/scan
 #include <cstdint>
 #include <cstdio>
@@ -149,6 +150,23 @@ void scan_all_pairs() {
         }
 }
 
+// Each piece followed by a run of one character longer than the generator's
+// 16K buffer: a token that long, or a match that looks through it (a string,
+// a name, a line, an "@" comment left open), has its states kept for the
+// whole run. (A run of "@" is left out: each pair is a comment, and every
+// token after comments looks back over all of them, which makes a run of
+// comments take time of the square of its length.)
+void scan_long_runs() {
+    const char fillers[] = {'a', '1', ' ', '\n', '\t', ';', '/', '-', ',', '(', '"'};
+    for (size_t a = 0; a < piece_count; ++a)
+        for (char c : fillers) {
+            std::string text;
+            add_piece(text, a);
+            text.append(20000, c);
+            scan_everywhere(text, false);
+        }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -158,6 +176,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     set_error_hook([](const char*) {});
     set_output_hook([](const char*) {});
     scan_all_pairs();
+    scan_long_runs();
     return 0;
 }
 
