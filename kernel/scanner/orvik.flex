@@ -631,6 +631,11 @@ stop                    { if (keyword(yyscanner, yytext, 0)) BEGIN(STOP_OPTIONS)
                                ")" to the rule below. */
                             TOKEN(TK_INCLUDE_FILE);
                         }
+<SRCFILE_ARG>"@"[^@]*"@"|"/*"|"//"|"*/" {
+                            /* A comment where no name runs to a ")" ends the
+                               argument, so that the name is looked for once. */
+                            BACK(DIRECTIVE_END);
+                        }
 <SRCLINE_ARG,KERNEL_VERSION_ARG>"(" { TOKEN(TK_PUNCT); }
 <SRCLINE_ARG>[0-9]+/")" { TOKEN(TK_INTEGER); }
 <KERNEL_VERSION_ARG>[0-9]+("."[0-9]+){0,2}/")" { TOKEN(TK_KERNEL_VERSION); }

@@ -39,6 +39,9 @@ struct ScanState {
     // Where the last rule's match began, and how many matches in a row began there.
     int64_t last_match_start;
     int32_t matches_in_place;
+    // The first of the comments that end the token list, -1 when the last
+    // token is no comment.
+    int32_t comment_run_start;
 };
 
 extern ScanState scan_state;

@@ -153,11 +153,9 @@ void scan_all_pairs() {
 // Each piece followed by a run of one character longer than the generator's
 // 16K buffer: a token that long, or a match that looks through it (a string,
 // a name, a line, an "@" comment left open), has its states kept for the
-// whole run. (A run of "@" is left out: each pair is a comment, and every
-// token after comments looks back over all of them, which makes a run of
-// comments take time of the square of its length.)
+// whole run; a run of "@" is a run of comments.
 void scan_long_runs() {
-    const char fillers[] = {'a', '1', ' ', '\n', '\t', ';', '/', '-', ',', '(', '"'};
+    const char fillers[] = {'a', '1', ' ', '\n', '\t', ';', '/', '-', ',', '(', '"', '@'};
     for (size_t a = 0; a < piece_count; ++a)
         for (char c : fillers) {
             std::string text;
