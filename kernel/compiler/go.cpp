@@ -67,13 +67,16 @@ int label_tables_ready(cpd* cp) {
     return tables_ready(cp, true) ? 1 : 0;
 }
 
-void resolve_label_slot(cpd* cp, const char* name, char* slot, uint32_t line) {
+void resolve_label_slot(cpd* cp, const char* name, char* slot, uint32_t file_id, uint32_t line) {
     int i = find_label(cp, name);
     if (i >= 0 && cp->labels[i].target != LABEL_UNDEFINED) {
         write_distance(slot, cp->labels[i].target);
         return;
     }
-    if (i < 0) i = add_label(cp, name, LABEL_UNDEFINED);
+    if (i < 0) {
+        i = add_label(cp, name, LABEL_UNDEFINED);
+        cp->labels[i].file_id = file_id;
+    }
     cp->label_refs[cp->label_ref_count++] = {uint64_t(i), slot, line};
 }
 
@@ -123,6 +126,6 @@ int compile_goto_ref(cpd* cp, char** cursor, char** pos, int opcode, int xref, u
     if (*p) return compiler_post_error(cp, ERR_SYNTAX, p, file_id, line);
     *cursor = p;
     if (emit_code_word(cp, pos, uint32_t(opcode)) || emit_aligned_word(cp, pos, 0)) return -1;
-    resolve_label_slot(cp, name, *pos - 8, line);
+    resolve_label_slot(cp, name, *pos - 8, file_id, line);
     return 1;
 }

@@ -428,6 +428,17 @@ int resolve_next_undefined(void* context, cpd* cp, char* request, size_t request
         if (q > p) entries.emplace_back(p, size_t(q - p));
         p = *q ? q + 1 : q;
     }
+    // A symbol that a file was opened for already (its "*" entry) is not
+    // asked for again: the same file would be opened for it, and a file
+    // that failed to define it would be compiled without end.
+    std::vector<std::string> requested;
+    for (const std::string& e : entries)
+        if (e[0] == '*') requested.push_back(entry_symbol(e));
+    auto was_requested = [&](const std::string& symbol) {
+        for (const std::string& r : requested)
+            if (strcasecmp(r.c_str(), symbol.c_str()) == 0) return true;
+        return false;
+    };
     std::vector<std::string> kept;
     auto store = [&](size_t from, bool kept_first) {
         std::string text;
@@ -453,7 +464,7 @@ int resolve_next_undefined(void* context, cpd* cp, char* request, size_t request
         }
         if (e[0] == '#') {
             previous.clear();
-            if (still_undefined(cp, entry_symbol(e))) {
+            if (!was_requested(entry_symbol(e)) && still_undefined(cp, entry_symbol(e))) {
                 give(e);
                 store(i + 1, true);
                 return 1;
@@ -467,6 +478,7 @@ int resolve_next_undefined(void* context, cpd* cp, char* request, size_t request
             kept.push_back(e);
             continue;
         }
+        if (was_requested(entry_symbol(e))) continue;
         // Other references to the same symbol wait for the report: the file
         // opened now either defines it or is not opened for it again.
         std::string symbol = entry_symbol(e);

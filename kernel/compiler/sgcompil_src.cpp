@@ -25,6 +25,7 @@
 #include "files/source_reader.h"
 #include "flow.h"
 #include "console.h"
+#include "error_text.h"
 #include "errors.h"
 #include "enorvik.h"
 #include "interrupt.h"
@@ -548,6 +549,20 @@ void begin_requested_file(cpd* cp) {
     cp->errors = 0;
 }
 
+// A conditional that a file left open, with another file of the pass to
+// follow (a library file compiled for one of its names), is reported at that
+// file's end and closed there, so that the next file is not skipped by it.
+// The last file's are reported by the end-of-compile checks.
+void close_open_conditionals(cpd* cp, const char* file_name) {
+    if (cp->cond_depth == 0) return;
+    ++cp->errors;
+    compile_error_message(cp->ws ? cp->ws->error_log_path : "", "#IF without #ENDIF", "",
+                          file_name ? file_name : "", 0, 0, 0);
+    cp->cond_depth = 0;
+    std::memset(cp->cond_stack, 0, sizeof(cp->cond_stack));
+    cp->skip = 0;
+}
+
 // Frees what a pass allocated for itself.
 void end_pass(cpd* cp) {
     proc_declarations_free(cp->proc_declarations);
@@ -603,6 +618,7 @@ int compile_file_pass(void* context, cpd* cp, const char* file_name) {
             }
             cp->main_file = 0;
         }
+        close_open_conditionals(cp, last_name.c_str());
         begin_requested_file(cp);
         request = next;
     }
@@ -616,6 +632,7 @@ int compile_file_pass(void* context, cpd* cp, const char* file_name) {
 int compile_requested_files(void* context, cpd* cp, char** pos) {
     char next[2048];
     bool after_text = true;
+    std::string last_name; // the text has none
     while (true) {
         if (end_of_source(cp, pos, true)) return 0;
         queue_referenced_globals(cp, after_text);
@@ -626,8 +643,10 @@ int compile_requested_files(void* context, cpd* cp, char** pos) {
         int err = open_source_file(cp, next, &file);
         if (err == 2) continue;
         if (err) return 1;
+        close_open_conditionals(cp, last_name.c_str());
         begin_requested_file(cp);
         read_file_statements(context, cp, file, 1, pos);
+        last_name = file.path;
         close_source_file(cp, file);
     }
 }
@@ -772,17 +791,35 @@ const char* read_string_statement(cpd* cp, char* out, const char* text) {
     return text;
 }
 
+namespace {
+// The file an undefined label of the program is reported in: that of the
+// first jump that named it (the main file, an included one or a library
+// file), the source that #srcfile names for a file the data-loop translator
+// wrote; for a jump in a text, the pass's file when it has one.
+std::string undefined_label_file(const cpd* cp, const CompilerLabel& label, const char* file_name) {
+    if (label.file_id && label.file_id == cp->srcfile_from && cp->srcfile_name[0])
+        return cp->srcfile_name;
+    char listed[1024];
+    if (label.file_id && cp->ws &&
+        source_file_name(cp->ws->source_files, int(label.file_id), listed) == 0 && listed[0])
+        return listed;
+    return file_name ? file_name : "";
+}
+} // namespace
+
 int finish_compile_checks(void* context, cpd* cp, const char* file_name) {
     (void)context;
     abandon_procedure(cp, !cp->interrupted);
     if (cp->interrupted) return 1;
+    const char* log = cp->ws ? cp->ws->error_log_path : "";
     for (int i = 0; i < cp->label_count; ++i) {
         if (cp->labels[i].target == LABEL_UNDEFINED) {
             ++cp->errors;
-            compiler_post_error(cp, ERR_LABEL_UNDEFINED, cp->labels[i].name, 0, 0, false);
+            compile_error_message(log, error_text(ERR_LABEL_UNDEFINED), cp->labels[i].name,
+                                  undefined_label_file(cp, cp->labels[i], file_name).c_str(), 0, 0,
+                                  ERR_LABEL_UNDEFINED);
         }
     }
-    const char* log = cp->ws ? cp->ws->error_log_path : "";
     if (cp->mstp > 0) {
         cp->block_report_guard = 0;
         uint32_t saved = cp->stmt_errors;

@@ -18,10 +18,11 @@
 #include "workspace.h"
 #include "source_files.h"
 
-int control_stack_push(cpd* cp, uint32_t kind, char* position, uint32_t line) {
+int control_stack_push(cpd* cp, uint32_t kind, char* position, uint32_t file_id, uint32_t line) {
     if (cp->mstp + 1 > CONTROL_STACK_SIZE - 1) return 1;
     ControlStackEntry& e = cp->ctl[++cp->mstp];
     e.kind = kind;
+    e.file_id = file_id;
     e.line = line;
     e.position = position;
     e.counter[0] = 0;
@@ -83,9 +84,17 @@ int report_block_mismatch(cpd* cp, int found, int in_file, uint32_t file_id, uin
     }
     char expected[96];
     uint32_t top_line = 0;
+    // The open block's line is a line of the file it was opened in, which
+    // an #include may make another than the one whose end finds it open.
+    char top_file[1024];
+    std::snprintf(top_file, sizeof(top_file), "%s", file);
     if (cp->mstp > cp->proc_base) {
         const ControlStackEntry& e = cp->ctl[cp->mstp];
         top_line = e.line;
+        char opened[1024];
+        if (e.file_id && cp->ws &&
+            source_file_name(cp->ws->source_files, int(e.file_id), opened) == 0 && opened[0])
+            std::snprintf(top_file, sizeof(top_file), "%s", opened);
         switch (e.kind) {
         case WHILE:
         case UNTIL:
@@ -116,7 +125,7 @@ int report_block_mismatch(cpd* cp, int found, int in_file, uint32_t file_id, uin
     std::snprintf(text, sizeof(text), "found %s Expected %s", found_part(found), expected);
     const char* log = cp->ws ? cp->ws->error_log_path : "";
     compile_error_message(log, text, "", file, line, 0, ERR_PARSE_EXPECTED);
-    compile_error_message(log, "Possible start of statement:", "", file, top_line, 4, 0);
+    compile_error_message(log, "Possible start of statement:", "", top_file, top_line, 4, 0);
     return 0;
 }
 

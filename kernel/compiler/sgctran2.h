@@ -11,7 +11,7 @@
 bool starts_with_nocase(const char* p, const char* word);
 
 // ---- Control-statement stack and markers.
-int control_stack_push(cpd* cp, uint32_t kind, char* position, uint32_t line);
+int control_stack_push(cpd* cp, uint32_t kind, char* position, uint32_t file_id, uint32_t line);
 bool control_stack_top_is(cpd* cp, std::initializer_list<uint32_t> kinds);
 int count_open_for_loops(cpd* cp);
 int report_block_mismatch(cpd* cp, int found, int in_file, uint32_t file_id, uint32_t line,

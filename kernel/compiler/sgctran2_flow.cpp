@@ -77,7 +77,7 @@ bool header_compiled(const cpd* cp, int r, uint32_t messages_before) {
 
 int push_entry(cpd* cp, uint32_t kind, char* position, uint32_t line, const char* text,
                uint32_t file_id) {
-    if (control_stack_push(cp, kind, position, line)) {
+    if (control_stack_push(cp, kind, position, file_id, line)) {
         count_error(cp, ERR_COMPILER_STACK_OVERFLOW, text, file_id, line);
         return 1;
     }
@@ -403,7 +403,7 @@ int compile_loopnextindex(cpd* cp, char** cursor, char** pos, int opcode, int xr
     compile_command(cp, &p, pos, opcode, file_id, line);
     *cursor = p;
     if (emit_aligned_word(cp, pos, 0)) return -1;
-    resolve_label_slot(cp, label, *pos - 8, line);
+    resolve_label_slot(cp, label, *pos - 8, file_id, line);
     return 1;
 }
 

@@ -44,7 +44,7 @@ int open_block(cpd* cp, char** pos, const char* text, uint32_t file_id, uint32_t
     cp->assign_state = 0;
     if (emit_code_word(cp, pos, THREADBEGIN) || emit_aligned_word(cp, pos, 0)) return -1;
     char* slot = *pos - 8;
-    if (control_stack_push(cp, THREADBEGIN, slot, line))
+    if (control_stack_push(cp, THREADBEGIN, slot, file_id, line))
         return count_error(cp, ERR_COMPILER_STACK_OVERFLOW, text, file_id, line);
     return 1;
 }

@@ -42,8 +42,9 @@ constexpr int CONTROL_STACK_SIZE = 300;  // entries 1-299
 struct ControlStackEntry {
     char* position;
     uint32_t kind;
-    uint32_t line;
+    uint32_t line; // of the opening statement
     char counter[33];
+    uint32_t file_id; // of the opening statement, 0 for a text
 };
 
 struct BracketStackEntry {
@@ -63,7 +64,8 @@ struct DefineEntry {
 // positions that follow the program buffer when it moves.
 struct CompilerLabel {
     char name[33];
-    char* target; // all ones while the label is undefined
+    uint32_t file_id; // the file of the first jump that named it, 0 for a text
+    char* target;     // all ones while the label is undefined
 };
 struct LabelReference {
     uint64_t label; // index into the label table

@@ -47,8 +47,8 @@ int compile_loopnextindex(cpd* cp, char** cursor, char** pos, int opcode, int xr
 // more label and reference. 0 (with the failure flag set) when not.
 int label_tables_ready(cpd* cp);
 // Fills the 8-byte jump slot with the distance to the label, or leaves it
-// waiting for the label's definition.
-void resolve_label_slot(cpd* cp, const char* name, char* slot, uint32_t line);
+// waiting for the label's definition. file_id and line are the jump's.
+void resolve_label_slot(cpd* cp, const char* name, char* slot, uint32_t file_id, uint32_t line);
 // The cross-reference line of a jump to a label, when symbols are traced.
 void label_cross_reference(cpd* cp, int xref, const char* name, uint32_t file_id, uint32_t line);
 

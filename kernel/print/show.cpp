@@ -180,18 +180,30 @@ uint32_t data_flag(uint32_t type) {
     }
 }
 
+// The flags that select a procedure, function or keyword: its kind's and
+// that of its references.
+uint32_t code_kind_flag(const GlobalSymbolRecord* rec) {
+    return rec->kind == PROC ? SHOW_PROCEDURES : rec->kind == FUN ? SHOW_FUNCTIONS : SHOW_KEYWORDS;
+}
+uint32_t code_refs_flag(const GlobalSymbolRecord* rec) {
+    return (rec->value.type & tw::PROC_HAS_GLOBALS) ? SHOW_GLOBAL_REFS : SHOW_LOCAL_REFS;
+}
+
+// A procedure, function or keyword of a selected kind whose kind of
+// references is not selected: not listed, but counted among those shown.
+bool counted_unlisted(const GlobalSymbolRecord* rec, uint32_t flags) {
+    return is_code_kind(rec->kind) && (flags & code_kind_flag(rec)) &&
+           !(flags & code_refs_flag(rec));
+}
+
 // The line of one symbol, or an empty text when the flags leave it out.
 std::string symbol_line(WorkspaceInfo* ws, const GlobalSymbolRecord* rec, uint32_t flags, int width,
                         const std::string& name) {
     const ValueDescriptor* v = &rec->value;
     const double bytes = double(v->count) * 8;
     if (is_code_kind(rec->kind)) {
-        const uint32_t kind_flag = rec->kind == PROC  ? SHOW_PROCEDURES
-                                   : rec->kind == FUN ? SHOW_FUNCTIONS
-                                                      : SHOW_KEYWORDS;
-        const bool global_refs = (v->type & tw::PROC_HAS_GLOBALS) != 0;
-        if (!(flags & kind_flag) || !(flags & (global_refs ? SHOW_GLOBAL_REFS : SHOW_LOCAL_REFS)))
-            return "";
+        if (!(flags & code_kind_flag(rec)) || !(flags & code_refs_flag(rec))) return "";
+        const bool global_refs = code_refs_flag(rec) == SHOW_GLOBAL_REFS;
         std::string type = rec->kind == PROC  ? "   PROCEDURE    "
                            : rec->kind == FUN ? "   FUNCTION     "
                                               : "   KEYWORD      ";
@@ -277,6 +289,7 @@ int show_symbols(WorkspaceInfo* ws, ExecContext* ctx, uint32_t program_bytes, co
             if (!name_matches(name, pattern)) continue;
             const GlobalSymbolRecord* rec =
                 &t->records[t->names[i].record_offset / sizeof(GlobalSymbolRecord)];
+            if (counted_unlisted(rec, flags)) ++shown;
             const std::string line = symbol_line(ws, rec, flags, width, name);
             if (line.empty()) continue;
             ++shown;

@@ -24,8 +24,13 @@ bool ends_statement_text(const char* t) {
 }
 
 // The last stored token that is neither a comment nor taken back, or null.
+// The comments that end the list are passed over at once: every token asks,
+// and a long run of comments would otherwise be walked again for each.
 const TokenEntry* last_significant(const ScanResult* r) {
-    for (int32_t i = r->token_count - 1; i >= 0; i--) {
+    int32_t last = r->token_count - 1;
+    const int32_t run = scan_state.comment_run_start;
+    if (run >= 0 && run <= last && r->tokens[last].kind == TK_COMMENT) last = run - 1;
+    for (int32_t i = last; i >= 0; i--) {
         const TokenEntry& t = r->tokens[i];
         if (t.kind != TK_COMMENT && t.kind != TK_CANCELLED) return &t;
     }
@@ -201,6 +206,7 @@ bool starts_explicit_statement(uint64_t kind, const char* text) {
 }
 
 void insert_token(ScanResult* r, const char* text, uint64_t kind, uint64_t line, uint64_t col) {
+    scan_state.comment_run_start = -1;
     TokenEntry& t = r->tokens[r->token_count++];
     t = TokenEntry{};
     t.text = const_cast<char*>(text);
@@ -409,6 +415,10 @@ uint64_t append_token(WorkspaceInfo* ws, ScanResult* r, const char* text, uint64
     }
     if (error) r->error_count++;
     r->text_cursor = pooled + len + 1;
+    if (kind != TK_COMMENT)
+        s.comment_run_start = -1;
+    else if (s.comment_run_start < 0)
+        s.comment_run_start = r->token_count;
     r->token_count++;
     if (kind != TK_COMMENT)
         s.expect_threadfor_var = s.expect_struct_type = s.expect_struct_member = 0;

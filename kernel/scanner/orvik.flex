@@ -11,6 +11,7 @@
 %top{
 #include <strings.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +53,14 @@ static void library_end(yyscan_t s, const char* text);
 static void open_conditional(bool truth);
 static void else_conditional();
 static void endif_conditional();
+
+/* Every rule's action is preceded by the progress check: a rule that puts
+ * back all it matched hands the input to another start condition, and a
+ * chain of those is short. A match that keeps beginning at one place is a
+ * cycle of such rules; its first character is then taken as one that no
+ * rule accepts, so that every scan ends. */
+static int stuck_match(yyscan_t s);
+#define YY_USER_ACTION { int stuck_ = stuck_match(yyscanner); if (stuck_ == 2) return 0; if (stuck_) break; }
 
 /* Name of 33 or more characters. */
 #define LONG_NAME(n) ((n) >= 33 ? 91 : 0)
@@ -616,9 +625,16 @@ stop                    { if (keyword(yyscanner, yytext, 0)) BEGIN(STOP_OPTIONS)
                             }
                             BEGIN(DIRECTIVE_END);
                         }
-<SRCFILE_ARG>[^\n]*")"  {
-                            yyless(yyleng - 1);
+<SRCFILE_ARG>[^\n]+/")" {
+                            /* The name runs up to the last ")" of the line and
+                               may hold further ones; an empty name leaves the
+                               ")" to the rule below. */
                             TOKEN(TK_INCLUDE_FILE);
+                        }
+<SRCFILE_ARG>"@"[^@]*"@"|"/*"|"//"|"*/" {
+                            /* A comment where no name runs to a ")" ends the
+                               argument, so that the name is looked for once. */
+                            BACK(DIRECTIVE_END);
                         }
 <SRCLINE_ARG,KERNEL_VERSION_ARG>"(" { TOKEN(TK_PUNCT); }
 <SRCLINE_ARG>[0-9]+/")" { TOKEN(TK_INTEGER); }
@@ -712,6 +728,34 @@ static int keyword(yyscan_t s, const char* text, uint64_t error_plain) {
     pos(text, strlen(text));
     uint64_t stored = put(s, text, kind, kind == TK_KEYWORD ? error_plain : 0, &flag);
     return stored == TK_KEYWORD && flag;
+}
+
+/* Matches that may begin in one place in a row: more than the start
+ * conditions that put back what they matched can pass it through. */
+constexpr int32_t MATCHES_IN_PLACE_LIMIT = 64;
+
+static std::atomic<uint64_t> stuck_scans{0};
+
+uint64_t scan_stuck_count() { return stuck_scans.load(); }
+
+/* 0 to run the rule, 1 when the scan was stuck and its character was taken
+ * instead, 2 when that ends the scan. */
+static int stuck_match(yyscan_t s) {
+    struct yyguts_t* yyg = (struct yyguts_t*)s;
+    int64_t start = yytext - YY_CURRENT_BUFFER_LVALUE->yy_ch_buf;
+    if (start != SS.last_match_start) {
+        SS.last_match_start = start;
+        SS.matches_in_place = 0;
+        return 0;
+    }
+    if (++SS.matches_in_place < MATCHES_IN_PLACE_LIMIT) return 0;
+    stuck_scans++;
+    SS.matches_in_place = 0;
+    yyless(1);
+    pos(yytext, 1);
+    put(s, yytext[0] ? yytext : "\\0", TK_BAD, 1, nullptr);
+    BEGIN(INITIAL);
+    return give_up(s) ? 2 : 1;
 }
 
 static bool give_up(yyscan_t s) {
@@ -1155,6 +1199,20 @@ static void endif_conditional() {
 void scanner_return_to_initial(void* scanner) {
     struct yyguts_t* yyg = (struct yyguts_t*)scanner;
     BEGIN(INITIAL);
+}
+
+/* The rules with trailing context of variable length keep one state per
+ * character that a match looks at, and a match may look through the rest of
+ * the text (a long string or line, an "@" comment left open): the state
+ * buffer gets room for the whole text, not only the generator's 16K
+ * characters, past which a match would write beyond it. */
+int scan_reserve_states(void* scanner, int64_t length) {
+    struct yyguts_t* yyg = (struct yyguts_t*)scanner;
+    const int64_t states = (length > YY_BUF_SIZE ? length : YY_BUF_SIZE) + 4;
+    yyfree(yyg->yy_state_buf, scanner);
+    yyg->yy_state_buf =
+        (yy_state_type*)yyalloc(size_t(states) * sizeof(yy_state_type), scanner);
+    return yyg->yy_state_buf ? 0 : 1;
 }
 
 int scan_tokens(WorkspaceInfo*, ScanResult*, void* scanner) {

@@ -52,6 +52,12 @@ ScanResult* scan_text_unchecked(WorkspaceInfo* ws, const char* file_name, const 
         free_parse_result(r);
         return nullptr;
     }
+    if (scan_reserve_states(scanner, length)) {
+        orvik_yylex_destroy(scanner);
+        scan_state_release();
+        free_parse_result(r);
+        return nullptr;
+    }
     yy_buffer_state* buffer = orvik_yy_scan_bytes(text, static_cast<int>(length), scanner);
     scan_tokens(ws, r, scanner);
     orvik_yy_delete_buffer(buffer, scanner);

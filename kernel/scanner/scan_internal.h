@@ -36,6 +36,12 @@ struct ScanState {
     const char* outer_context_name;
     // Set when the bracket stack could not grow: the scan ends as out of memory.
     int32_t out_of_memory;
+    // Where the last rule's match began, and how many matches in a row began there.
+    int64_t last_match_start;
+    int32_t matches_in_place;
+    // The first of the comments that end the token list, -1 when the last
+    // token is no comment.
+    int32_t comment_run_start;
 };
 
 extern ScanState scan_state;
@@ -61,7 +67,13 @@ int last_token_expects_operand(const ScanResult* result);
 int read_word_token(WorkspaceInfo* ws, ScanResult* result, const char* extra_terminators,
                     int* statement_flag, void* scanner);
 
-// Scanner entry and the one state change the classifier makes.
+// How often a scan of the process was stuck on one place and went on past a
+// character taken as bad (never, while every rule makes progress).
+uint64_t scan_stuck_count();
+
+// Scanner entry and the one state change the classifier makes; before the
+// scan, room for the states of a text of length bytes (1 when out of memory).
+int scan_reserve_states(void* scanner, int64_t length);
 int scan_tokens(WorkspaceInfo* ws, ScanResult* result, void* scanner);
 void scanner_return_to_initial(void* scanner);
 

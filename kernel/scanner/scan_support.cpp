@@ -69,6 +69,8 @@ int scan_state_reset() {
     s.bracket_capacity = 256;
     s.brackets = static_cast<char*>(calloc(s.bracket_capacity, 1));
     s.library_statement_index = -1;
+    s.last_match_start = -1;
+    s.comment_run_start = -1;
     s.current_context_name = s.outer_context_name = "main";
     return s.brackets ? 0 : 30;
 }

@@ -10,7 +10,13 @@ the programs read into the current folder. Every program runs in a scratch
 folder of its own under SCRATCH; file names in messages are shown relative
 to it, and the job banner, blank lines and the error position are left
 out. A case whose messages hold an engine error line expects the program
-to end with "Program execute failed"."""
+to end with "Program execute failed".
+
+A table may also set POSITIONS = True: the program's own error positions
+are then compared too, and each case's expected standard output is the
+whole of it (compile errors end a program before it runs, with nothing
+more written). When make_fixtures leaves an orvik.cfg in the folder, the
+programs run under that configuration."""
 import importlib.util
 import os
 import shutil
@@ -18,12 +24,12 @@ import subprocess
 import sys
 
 
-def messages(stderr, scratch, prog):
+def messages(stderr, scratch, prog, positions):
     out = []
     for line in stderr.splitlines():
         if not line.strip() or line.startswith("Job: ") or ", pid=" in line:
             continue
-        if line.startswith("\t" + prog + ", line "):
+        if not positions and line.startswith("\t" + prog + ", line "):
             continue
         out.append(line.replace(scratch + "/", ""))
     return out
@@ -41,15 +47,24 @@ def main():
     os.makedirs(scratch)
     os.chdir(scratch)
     table.make_fixtures(os.path.dirname(cases_file))
+    positions = getattr(table, "POSITIONS", False)
+    env = dict(os.environ)
+    if os.path.exists(os.path.join(scratch, "orvik.cfg")):
+        env["ORVIK26_CFG"] = scratch
     failures = 0
     for name, program, want_err, want_out in table.CASES:
         prog = os.path.join(scratch, name + ".ov")
         with open(prog, "w") as f:
             f.write(program + "\n")
-        r = subprocess.run([torvik, "-nb", "-b", prog], capture_output=True, text=True,
-                           errors="replace", stdin=subprocess.DEVNULL, timeout=60)
-        got_err = messages(r.stderr, scratch, prog)
-        failed = any(m.startswith("error G") for m in want_err)
+        try:
+            r = subprocess.run([torvik, "-nb", "-b", prog], capture_output=True, text=True,
+                               errors="replace", stdin=subprocess.DEVNULL, timeout=60, env=env)
+        except subprocess.TimeoutExpired:
+            failures += 1
+            print(f"{name}:\n  program {program!r}\n  did not end within 60 seconds")
+            continue
+        got_err = messages(r.stderr, scratch, prog, positions)
+        failed = not positions and any(m.startswith("error G") for m in want_err)
         want_stdout = want_out + ("Program execute failed\n" if failed else "")
         if got_err != want_err or r.stdout != want_stdout:
             failures += 1

@@ -366,6 +366,17 @@ class AnalysisTest : public QObject {
         P::instance().setDefaultTextCodec(QTextCodec::codecForName("UTF-8"));
     }
 
+    // The lines a translated file begins with: the scan ends and the parse
+    // with it, the directive word marked, as the statement grammar has no
+    // word for it.
+    void srcfileLinesAreParsed() {
+        SourceDocument doc;
+        doc.updateLexer();
+        analyse(doc, "#srcfile(a.src)\n#SRCFILE(x)\n#srcfile()\nx = 1;\n");
+        QVERIFY(doc.hasParseResult());
+        QCOMPARE(indicatorColumns(doc, SourceDocument::ErrorIndicator, 0), range(0, 8));
+    }
+
     void otherLexersAreNotParsed() {
         SourceDocument doc;
         doc.setFileName("notes.txt");

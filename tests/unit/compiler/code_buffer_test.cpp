@@ -204,8 +204,8 @@ TEST_F(CodeBufferTest, OperatorStackOverflow) {
 }
 
 TEST_F(CodeBufferTest, ControlStackLimitAndMismatchReports) {
-    for (int i = 0; i < 299; ++i) ASSERT_EQ(control_stack_push(&cp_, IF, cp_.base, 7), 0);
-    EXPECT_EQ(control_stack_push(&cp_, IF, cp_.base, 7), 1);
+    for (int i = 0; i < 299; ++i) ASSERT_EQ(control_stack_push(&cp_, IF, cp_.base, 0, 7), 0);
+    EXPECT_EQ(control_stack_push(&cp_, IF, cp_.base, 0, 7), 1);
     cp_.mstp = 1;
     cp_.ctl[1].kind = ITERINIT;
     EXPECT_EQ(count_open_for_loops(&cp_), 1);

@@ -152,12 +152,15 @@ TEST_F(ShowTest, ProcedureNeedsItsKindAndItsKindOfReferences) {
     ValueDescriptor& l = symbol("l", KEYWORD);
     l.type = KEYWORD | (1u << tw::PROC_ARGS_SHIFT);
     l.rows = 8;
+    // The count of those shown takes in, besides the listed ones, those of a
+    // selected kind whose kind of references is not selected.
     const struct {
         const char* letters;
         const char* names; // the listed names, in order
+        int shown;
     } cases[] = {
-        {"", "gl"},   {"p", "g"},  {"k", "l"}, {"pkl", "l"},
-        {"pkg", "g"}, {"gl", "l"}, {"m", ""},  {"n", "gl"},
+        {"", "gl", 2},   {"p", "g", 1},  {"k", "l", 1}, {"pkl", "l", 2},
+        {"pkg", "g", 2}, {"gl", "l", 2}, {"m", "", 0},  {"n", "gl", 2},
     };
     for (const auto& c : cases) {
         const std::string text = show(show_flags(c.letters));
@@ -165,6 +168,10 @@ TEST_F(ShowTest, ProcedureNeedsItsKindAndItsKindOfReferences) {
         for (const char* n : {"g", "l"})
             if (text.find(std::string("bytes     ") + n + " ") != std::string::npos) names += n;
         EXPECT_EQ(names, c.names) << "letters '" << c.letters << "'";
+        const std::string summary =
+            "2 global symbols, 199 maximum, " + std::to_string(c.shown) + " shown\n";
+        EXPECT_NE(text.find(summary), std::string::npos)
+            << "letters '" << c.letters << "': " << text;
     }
     const std::string all = show();
     EXPECT_NE(all.find("PROCEDURE     global refs        1=3   \n"), std::string::npos) << all;

@@ -1,6 +1,7 @@
 // Token streams of the scanner: kinds, texts, errors and positions.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -118,6 +119,18 @@ const StreamCase DIRECTIVES[] = {
     {"#include \"my file.src\"\n", "#include@4|\"my file.src\"@19|EOPP@22"},
     {"#include a.src // x\n", "#include@4|a.src@19|EOPP@22|//@25"},
     {"#srcline(42)\n", "#srcline@4|(@22|42@20|)@22|EOPP@22"},
+    // The name of #srcfile runs to the last ")" of its line; an empty one
+    // leaves only the brackets.
+    {"#srcfile(a.src)\nx = 1;\n",
+     "#srcfile@4|(@22|a.src@19|)@22|EOPP@22|N@28|`@28|x@5|`@28|=@3|1@6|;@22"},
+    {"#SRCFILE(x)\n", "#SRCFILE@4|(@22|x@19|)@22|EOPP@22"},
+    {"#srcfile()\n", "#srcfile@4|(@22|)@22|EOPP@22"},
+    {"#srcfile()", "#srcfile@4|(@22|)@22"},
+    {"#srcfile(a(1).src)\n", "#srcfile@4|(@22|a(1).src@19|)@22|EOPP@22"},
+    {"#srcfile())\n", "#srcfile@4|(@22|)@19|)@22|EOPP@22"},
+    // A comment that no ")" follows ends the argument.
+    {"#srcfile(@c@@d@\n", "#srcfile@4|(@22|EOPP@22|@c@@25|@d@@25"},
+    {"#srcfile(/* c */ a.src)\n", "#srcfile@4|(@22|/* c */ a.src@19|)@22|EOPP@22"},
     {"#foo\n", "#foo@4!1|EOPP@22"},
     {"#define A\n+1;", "#define@4|A@9|EOPP@22|P@26| @27|+@3|1@6|;@22"},
     {"#define x 1\n#definecs X 2\n",
@@ -246,6 +259,68 @@ TEST(Scanner, OverlongCommandWordsGetStatementTooLong) {
         EXPECT_EQ(strlen(longest->text), 81890u);
         EXPECT_EQ(longest->end_column, 1 + text.find('w') + word.size());
         free_parse_result(r);
+    }
+}
+
+// The token stream without its comments.
+std::string without_comments(const std::string& text) {
+    ScanResult* r = scan_text(nullptr, "<buffer>", text.data(), text.size());
+    std::string out;
+    for (int i = 0; r && i < r->token_count; i++) {
+        const TokenEntry& t = r->tokens[i];
+        if (t.kind == TK_COMMENT) continue;
+        out += t.text;
+        out += '@' + std::to_string(t.kind) + '|';
+    }
+    free_parse_result(r);
+    return out;
+}
+
+// Runs of comments between statements, of 1 to 5000 comments of each kind,
+// leave the kinds of the other tokens as they are without them: the tokens
+// after a run still find where their statement starts.
+TEST(Scanner, CommentRunsLeaveTheStatementsAsTheyAre) {
+    const char* const comments[] = {"// c\n", "/* c */", "@c@", "/// d\n"};
+    const char* const programs[][2] = {
+        {"x = 1;", "y;"},    {"print a;", "b = c -d;"}, {"f(1);", "proc p(a); endp;"},
+        {"if a;", "endif;"}, {"x = {1 2};", "? x;"},
+    };
+    for (const char* comment : comments)
+        for (int n : {1, 2, 50, 5000})
+            for (const auto& p : programs) {
+                std::string run;
+                for (int i = 0; i < n; i++) run += comment;
+                const std::string plain = std::string(p[0]) + "\n" + p[1] + "\n";
+                const std::string commented = run + p[0] + "\n" + run + p[1] + "\n" + run;
+                EXPECT_EQ(without_comments(commented), without_comments(plain))
+                    << n << " x " << comment << " in " << p[0] << " " << p[1];
+            }
+}
+
+// Long runs of comments scan in time that grows with their length: every
+// token looks back for where its statement starts and passes over a run of
+// comments at once, and a #srcfile argument that no ")" ends looks for its
+// name once, not again after each comment (2^17 comment lines, or 40000
+// "@" after #srcfile(, took seconds, growing with the square of the run).
+TEST(Scanner, LongRunsOfCommentsScanInLinearTime) {
+    std::string lines;
+    for (int i = 0; i < (1 << 17); i++) lines += "// comment\n";
+    const struct {
+        std::string text;
+        int tokens;
+    } cases[] = {
+        {lines + "x;", (1 << 17) + 4},
+        {"#srcfile(" + std::string(40000, '@') + "\nx;", 3 + 20000 + 4},
+    };
+    for (const auto& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        ScanResult* r = scan_text(nullptr, "<buffer>", c.text.data(), c.text.size());
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->token_count, c.tokens) << c.text.substr(0, 12);
+        free_parse_result(r);
+        EXPECT_LT(seconds, 1.5) << c.text.substr(0, 12);
     }
 }
 
