@@ -25,6 +25,7 @@
 #include "executer/decoded.h"
 #include "executer/decoded_strings.h"
 #include "executer/hot_words.h"
+#include "executer/shared_stores.h"
 #include "profiler.h"
 #include "indexing.h"
 #include "indexing/index_internal.h"
@@ -732,7 +733,11 @@ integer:
     ORVIK_NEXT();
 global:
     if (sp >= full || !(value = globals.value(e->a.u))) goto cold;
-    if (type_code(value) != SCALAR) goto push_string;
+    // (A string that thread tasks share goes to the word, which reads it whole.)
+    if (type_code(value) != SCALAR) {
+        if (shared_stores::active()) goto cold;
+        goto push_string;
+    }
     hot::put_scalar(++sp, value);
     ORVIK_NEXT();
 local:
@@ -1578,7 +1583,7 @@ string_append_assign : {
     GlobalSymbolRecord* rec = nullptr;
     ValueDescriptor* V;
     if ((e->aux & 3) == OPERAND_GLOBAL) {
-        if (e->a.u >= globals.bytes) goto cold;
+        if (e->a.u >= globals.bytes || shared_stores::active()) goto cold;
         rec = held_record(globals, e->a.u);
         V = &rec->value;
     } else {

@@ -19,6 +19,7 @@
 #include "executer.h"
 #include "executer/hot_words.h"
 #include "executer/kept_blocks.h"
+#include "executer/shared_stores.h"
 #include "flow.h"
 #include "hooks.h"
 #include "mkl.h"
@@ -333,6 +334,7 @@ ThreadTask* add_task(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info
         return nullptr;
     }
     ++run->count;
+    shared_stores::task_added();
     return task;
 }
 
@@ -381,6 +383,7 @@ int op_threadjoin(int status, int* status_out, WorkspaceInfo* ws, ExecContext* c
         tbb_pool_join(run->pool);
         mkl::mkl_blas_room_resume(takes);
         const int last = top - privates;
+        const int32_t collected = run->count;
         for (int32_t i = 0; i < run->count; ++i) {
             ThreadTask* task = run->tasks[i];
             if (!task) {
@@ -399,6 +402,7 @@ int op_threadjoin(int status, int* status_out, WorkspaceInfo* ws, ExecContext* c
             if (privates > 0) free_private_slots(ws, task, privates);
             retire_task(run, task);
         }
+        shared_stores::tasks_collected(collected, ctx, stack, top);
     }
     clear_tasks(run);
     if (status_out) *status_out = first_result;
@@ -540,6 +544,7 @@ void thread_run_finish(ExecContext* ctx, ThreadRun* run) {
         tbb_pool_join(run->pool);
         mkl::mkl_blas_room_resume(takes);
         for (int32_t i = 0; i < run->count; ++i) thread_task_free(run->tasks[i]);
+        shared_stores::tasks_collected(run->count, ctx, nullptr, -1);
     }
     std::free(run->tasks);
     run->tasks = nullptr;
