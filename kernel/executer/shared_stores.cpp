@@ -141,7 +141,13 @@ void begin_replacement(Replacement* r) {
         // The old value stays whole for whoever pushed it before: the store
         // sees a value it does not own, and the old one is kept.
         r->old = r->working.value;
-        r->working.value.type |= tw::NOT_OWNED;
+        if (!r->copy_first) {
+            r->working.value.type |= tw::NOT_OWNED;
+        } else if (!own_copy(r->ws, &r->working.value)) {
+            r->copy_failed = true;
+            r->working.value = r->old;
+            r->first = false;
+        }
     }
 }
 

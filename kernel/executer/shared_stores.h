@@ -47,6 +47,12 @@ GlobalSymbolRecord* record_of(WorkspaceInfo* ws, const ValueDescriptor* v);
 // copy owns nothing, so that the store does not free the old value, which
 // is kept until the period ends.
 template <typename F> auto replace(WorkspaceInfo* ws, GlobalSymbolRecord* rec, F&& store);
+// As replace, for a store that changes the value where it lies (an element
+// store into a sparse matrix): on the first replacement the working copy
+// is a copy of the value of its own, so that the old value stays as it was;
+// when that copy cannot be made, no_memory() is returned instead.
+template <typename F, typename G>
+auto change(WorkspaceInfo* ws, GlobalSymbolRecord* rec, F&& store, G&& no_memory);
 
 // Fills *out with global rec's value as a push reads it while tasks are
 // outstanding: the value itself (borrowed) when no store replaced it in
@@ -105,13 +111,28 @@ struct Replacement {
     bool first;
     ValueDescriptor before;
     SymbolKind kind_before;
+    bool copy_first;
+    bool copy_failed;
 };
 void begin_replacement(Replacement* r);
 void end_replacement(Replacement* r);
 
 template <typename F> auto replace(WorkspaceInfo* ws, GlobalSymbolRecord* rec, F&& store) {
-    Replacement r{ws, rec, {}, {}, false, {}, 0};
+    Replacement r{ws, rec, {}, {}, false, {}, 0, false, false};
     begin_replacement(&r);
+    auto result = store(&r.working);
+    end_replacement(&r);
+    return result;
+}
+
+template <typename F, typename G>
+auto change(WorkspaceInfo* ws, GlobalSymbolRecord* rec, F&& store, G&& no_memory) {
+    Replacement r{ws, rec, {}, {}, false, {}, 0, true, false};
+    begin_replacement(&r);
+    if (r.copy_failed) {
+        end_replacement(&r);
+        return no_memory();
+    }
     auto result = store(&r.working);
     end_replacement(&r);
     return result;

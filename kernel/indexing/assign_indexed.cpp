@@ -7,6 +7,7 @@
 
 #include "df_metadata.h"
 #include "errors.h"
+#include "executer/shared_stores.h"
 #include "executer.h"
 #include "globals.h"
 #include "indexing/index_internal.h"
@@ -178,7 +179,18 @@ int assign_indexed(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
         r = struct_assign_indexed(ws, V, words(index), source, stack, holder, top);
         break;
     case SPARSEMAT:
-        r = assign_indexed_sparse(ws, V, index, source, stack, holder, top);
+        // An element store changes a sparse matrix where it lies: in a
+        // global that thread tasks share, under their store lock.
+        if (grec && V == &grec->value && shared_stores::active())
+            r = shared_stores::change(
+                ws, grec,
+                [&](GlobalSymbolRecord* working) {
+                    return assign_indexed_sparse(ws, &working->value, index, source, stack, holder,
+                                                 top);
+                },
+                [&] { return fail(ERR_NO_MEMORY); });
+        else
+            r = assign_indexed_sparse(ws, V, index, source, stack, holder, top);
         break;
     default:
         return fail(ERR_PROC_INDEXED);
