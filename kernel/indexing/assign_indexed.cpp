@@ -4,6 +4,7 @@
 // handler of its type; and the handler of scalar targets.
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "df_metadata.h"
 #include "errors.h"
@@ -147,6 +148,13 @@ int assign_indexed(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     // matrix is looked for where a call marked it; an N-d array or a sparse
     // matrix always (the decoded runners make calls that borrow them without
     // a mark, and their stores are the words' alone).
+    // A store that rebuilds or changes a global that thread tasks share
+    // holds their store lock from here on (a numeric element store, in
+    // place, needs none).
+    std::optional<shared_stores::StoreLock> store_lock;
+    if (grec && V == &grec->value && (vc == SPARSEMAT || vc == STRING || vc == STRARRAY) &&
+        shared_stores::active())
+        store_lock.emplace();
     if (grec && V == &grec->value &&
         (vc == ARRAY || vc == SPARSEMAT || (vc == MAT && global_lent(grec))) &&
         !unshare_lent_global(ws, ctx, stack, top, grec))

@@ -43,8 +43,11 @@ struct Holders {
 // keeps it then (hand_block_to_borrower).
 void replace_block(const Holders& h, ValueDescriptor* target, void* d, uint64_t words) {
     const uint32_t marks = target->type & tw::NOT_OWNED;
+    // (A thread task's copy of a slot it was given shares the block with
+    // the code that started the task: the join releases it.)
     if (marks != tw::NOT_OWNED &&
-        !(marks == tw::BORROWED && hand_block_to_borrower(h.ws, nullptr, h.stack, h.top, target)))
+        !(marks == tw::BORROWED && hand_block_to_borrower(h.ws, nullptr, h.stack, h.top, target)) &&
+        !(marks == tw::FRAME_OWNED && task_received_block(target->data)))
         free(target->data);
     target->data = d;
     target->count = words;

@@ -34,10 +34,11 @@ struct Store {
     bool lent(const ValueDescriptor* V) const {
         return hand_block_to_borrower(ws, ctx, stack, top, V);
     }
-    // A local of the running frame owns its block.
+    // A local of the running frame owns its block (in a thread task, unless
+    // the task was given it: the join releases that one).
     bool frame_owns(const ValueDescriptor* V) const {
         return (V->type & tw::NOT_OWNED) == tw::FRAME_OWNED && owner_depth(V->type) == depth &&
-               V->data;
+               V->data && !task_received_block(V->data);
     }
     // The ownership bits of a stored value: a global's, or this frame's.
     uint32_t owner_bits(bool global) const {

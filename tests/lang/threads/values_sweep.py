@@ -3,7 +3,9 @@
 value (matrix, string, string array, structure, structure array, N-d array,
 sparse matrix, dataframe, structure pointer), each written in every way (an
 element, a range, the whole value, a value grown by $| or |, a redefinition
-as another kind) and read back, inside the tasks and after the join.
+as another kind) and read back, inside the tasks and after the join; the
+variables globals, and for the kinds a procedure can hold as plain locals,
+locals of a procedure in which the loop or the blocks run.
 
 Each generated program runs twice: as written, and with its threadfor loop
 turned into a for loop and its thread blocks into plain statements one after
@@ -20,6 +22,7 @@ forms at least once and ORVIK_SWEEP_SECONDS (default 20) have passed.
 Usage: values_sweep.py TORVIK SCRATCH"""
 import os
 import random
+import re
 import subprocess
 import sys
 import time
@@ -165,7 +168,22 @@ def temporaries(kind, ways, blocks):
     return names
 
 
+# The kinds whose variables a procedure holds as locals in the forms that
+# run inside one (a structure or sparse local needs a declaration of its own).
+LOCAL_KINDS = ("matrix", "string", "string array", "N-d array", "dataframe")
+FORMS = ("threadfor", "blocks", "threadfor in a procedure", "blocks in a procedure")
+
+
+def assigned_names(text):
+    return sorted(set(re.findall(r"(?:^|;|\n)\s*([A-Za-z_][A-Za-z0-9_]*)\s*=(?!=)", text)))
+
+
 def program(kind, form, n, threads, rng, parallel):
+    if form.endswith("in a procedure"):
+        inner = program(kind, form.split()[0], n, threads, rng, parallel)
+        first, rest = inner.split("\n", 1)
+        names = assigned_names(rest)
+        return (f"{first}\nproc (0) = sweep_body();\n    local {', '.join(names)};\n{rest}endp;\nsweep_body();\n")
     setup, ways, after = KINDS[kind]
     ways = list(ways)
     rng.shuffle(ways)
@@ -222,7 +240,8 @@ def main():
     budget = float(os.environ.get("ORVIK_SWEEP_SECONDS", "20"))
     rng = random.Random(seed)
     start = time.monotonic()
-    cases = [(k, f) for k in KINDS for f in ("threadfor", "blocks")]
+    cases = [(k, f) for k in KINDS for f in FORMS
+             if not f.endswith("in a procedure") or k in LOCAL_KINDS]
     failures = []
     ran = 0
     round_no = 0
@@ -237,7 +256,8 @@ def main():
             for parallel in (True, False):
                 rng.setstate(state)
                 text = program(kind, form, n, threads, rng, parallel)
-                name = f"{kind.replace(' ', '_')}_{form}_{round_no}_{'tasks' if parallel else 'plain'}.ov"
+                name = (f"{kind.replace(' ', '_')}_{form.replace(' ', '_')}_{round_no}_"
+                        f"{'tasks' if parallel else 'plain'}.ov")
                 path = os.path.join(scratch, name)
                 with open(path, "w") as f:
                     f.write(text)
