@@ -1,12 +1,19 @@
 // libdbq's connections: drivers, adding a connection from a connection text,
 // opening, closing and removing it, transactions, settings, the catalogue,
 // driver features and the connection's last error.
+#include <QFile>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlIndex>
 #include <QSqlRecord>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "dbq_private.h"
 
@@ -46,6 +53,80 @@ int set_setting(int64_t owner, int64_t id, const char* text,
 QString without_q(QString name) {
     if (name.startsWith('Q')) name.remove(0, 1);
     return name;
+}
+
+bool is_sqlite(const QSqlDatabase& db) {
+    return db.driverName() == QLatin1String("QSQLITE");
+}
+
+// Why an SQLite database file is cut short, or an empty text. SQLite reads
+// the missing bytes of a page as zeros, so that the rows of a file that ends
+// inside a page read as rows of zeros and empty texts, without an error. A
+// file is whole pages; its header counts them (the count holds while the
+// number beside it matches the change counter), unless a journal or a
+// write-ahead log beside it has pages of its own.
+QString sqlite_file_cut(const QString& name) {
+    if (name.isEmpty() || name == QLatin1String(":memory:") || name.startsWith("file:"))
+        return QString();
+    const QByteArray path = QFile::encodeName(name);
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return QString();
+    struct stat info {};
+    unsigned char head[100] = {};
+    const bool read = ::fstat(fd, &info) == 0 && ::pread(fd, head, sizeof head, 0) == 100;
+    ::close(fd);
+    if (!read || std::memcmp(head, "SQLite format 3", 16) != 0) return QString();
+    const auto number = [&](int at, int bytes) {
+        uint64_t x = 0;
+        for (int i = 0; i < bytes; ++i) x = x << 8 | head[at + i];
+        return x;
+    };
+    const uint64_t page = number(16, 2) == 1 ? 65536 : number(16, 2);
+    if (page < 512) return QString();
+    const uint64_t size = uint64_t(info.st_size);
+    const QString why = "'" + name + "' is cut short: ";
+    if (size % page != 0) return why + "it ends inside a page";
+    const bool counted = number(92, 4) == number(24, 4) && number(28, 4) > 0;
+    if (counted && number(28, 4) * page > size && !QFile::exists(name + "-journal") &&
+        !QFile::exists(name + "-wal"))
+        return why + "it holds fewer pages than its header counts";
+    return QString();
+}
+
+// The column names of an SQLite table or view, the name (and the schema,
+// when given) passed to SQLite as bound values, so that no name changes what
+// the statement does; none for no such table.
+QStringList sqlite_columns(QSqlDatabase& db, const QString& table, const QString* schema) {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    QStringList names;
+    if (!q.prepare(schema ? QStringLiteral("SELECT name FROM pragma_table_info(?, ?)")
+                          : QStringLiteral("SELECT name FROM pragma_table_info(?)")))
+        return names;
+    q.addBindValue(table);
+    if (schema) q.addBindValue(*schema);
+    if (!q.exec()) return names;
+    while (q.next()) names << q.value(0).toString();
+    // A list cut short by an error is no list of the table's columns.
+    if (q.lastError().type() != QSqlError::NoError) names.clear();
+    return names;
+}
+
+// An SQLite table's columns by the name that the catalogue lists (which may
+// hold dots), else as schema.table for a name whose table is not found whole;
+// a name in double quotes is taken without them.
+QStringList sqlite_table_columns(QSqlDatabase& db, QString table) {
+    if (!db.isOpen()) return QStringList();
+    const QSqlDriver* driver = db.driver();
+    if (driver && driver->isIdentifierEscaped(table, QSqlDriver::TableName))
+        table = driver->stripDelimiters(table, QSqlDriver::TableName);
+    QStringList names = sqlite_columns(db, table, nullptr);
+    const int dot = table.indexOf('.');
+    if (names.isEmpty() && dot > 0) {
+        const QString schema = table.left(dot);
+        names = sqlite_columns(db, table.mid(dot + 1), &schema);
+    }
+    return names;
 }
 
 } // namespace
@@ -116,8 +197,20 @@ int _dbOpen(int64_t owner, int64_t id, const char* user, const char* password) {
     if (!r.isDatabaseExists(id)) return DB_NO_CONNECTION;
     r.removeQueries(id);
     QSqlDatabase db = r.getDatabase(id);
+    r.setOpenError(id, QSqlError());
     const bool ok = user ? db.open(dbq_text(user), dbq_text(password)) : db.open();
-    return ok ? DB_OK : DB_FALSE;
+    if (!ok) return DB_FALSE;
+    if (is_sqlite(db)) {
+        const QString cut = sqlite_file_cut(db.databaseName());
+        if (!cut.isEmpty()) {
+            db.close();
+            r.setOpenError(id, QSqlError("Error opening database",
+                                         cut + " (database disk image is malformed)",
+                                         QSqlError::ConnectionError, "11"));
+            return DB_FALSE;
+        }
+    }
+    return DB_OK;
 }
 
 int _dbCommit(int64_t owner, int64_t id) {
@@ -230,17 +323,26 @@ int _dbGetTables(int64_t owner, int64_t id, int type, char*** list, int* count) 
 
 int _dbGetTableHeaders(int64_t owner, int64_t id, const char* table, char*** list, int* count) {
     return with_connection(owner, id, [&](QSqlDatabase& db) {
-        const QSqlRecord rec = db.record(dbq_text(table));
-        if (rec.isEmpty()) return int(DB_NO_TABLE);
         QStringList names;
-        for (int i = 0; i < rec.count(); ++i) names << rec.fieldName(i);
+        if (is_sqlite(db)) {
+            // Qt's SQLite driver takes everything before a dot for a schema
+            // and writes it into its statement as it stands.
+            names = sqlite_table_columns(db, dbq_text(table));
+        } else {
+            const QSqlRecord rec = db.record(dbq_text(table));
+            for (int i = 0; i < rec.count(); ++i) names << rec.fieldName(i);
+        }
+        if (names.isEmpty()) return int(DB_NO_TABLE);
         return dbq_give_list(names, list, count);
     });
 }
 
 int _dbGetPrimaryIndex(int64_t owner, int64_t id, const char* table, DbPrimaryIndex** index) {
     return with_connection(owner, id, [&](QSqlDatabase& db) {
-        const QSqlIndex pi = db.primaryIndex(dbq_text(table));
+        // SQLite's primary index has neither a cursor name nor a name, so
+        // the table's name goes into no statement of Qt's driver (which
+        // writes the part before a dot into it as it stands).
+        const QSqlIndex pi = is_sqlite(db) ? QSqlIndex() : db.primaryIndex(dbq_text(table));
         auto* rec = static_cast<DbPrimaryIndex*>(calloc(1, sizeof(DbPrimaryIndex)));
         *index = rec;
         if (!rec) return int(DB_NO_MEMORY);
@@ -265,7 +367,8 @@ int _dbGetLastError(int64_t owner, int64_t id, sqlError* error, int flag) {
     DBQ& r = dbq_owner(owner);
     QSqlDatabase db = r.getDatabase(id);
     if (db.isValid()) {
-        fillError(error, db.lastError(), flag);
+        const QSqlError refused = db.isOpen() ? QSqlError() : r.openError(id);
+        fillError(error, refused.isValid() ? refused : db.lastError(), flag);
         return DB_OK;
     }
     // QSqlError takes the driver text first, then the database text.

@@ -108,12 +108,14 @@ void free_block(void* data, size_t filled, bool texts) {
         free(data);
 }
 
-DbFetchResult fetch_known(QSqlQuery& q, const std::vector<int>& cols, bool texts, size_t n) {
+DbFetchResult fetch_known(DBQ& r, QSqlQuery& q, const std::vector<int>& cols, bool texts,
+                          size_t n) {
     const size_t width = cols.size();
     void* data = texts ? calloc(n * width, sizeof(char*)) : malloc(n * width * sizeof(double));
     if (!data) return failed(DB_NO_MEMORY);
     for (size_t row = 0; row < n; ++row) {
         if (!q.next()) {
+            dbq_step_failed(r, q);
             free_block(data, row * width, texts);
             q.seek(QSql::AfterLastRow);
             return failed(DB_INCOMPLETE);
@@ -126,7 +128,7 @@ DbFetchResult fetch_known(QSqlQuery& q, const std::vector<int>& cols, bool texts
     return delivered(data, n, width);
 }
 
-DbFetchResult fetch_texts_unknown(QSqlQuery& q, const std::vector<int>& cols) {
+DbFetchResult fetch_texts_unknown(DBQ& r, QSqlQuery& q, const std::vector<int>& cols) {
     std::vector<char*> texts;
     size_t rows = 0;
     try {
@@ -141,6 +143,10 @@ DbFetchResult fetch_texts_unknown(QSqlQuery& q, const std::vector<int>& cols) {
         for (char* t : texts) free(t);
         return failed(DB_NO_MEMORY);
     }
+    if (dbq_step_failed(r, q)) {
+        for (char* t : texts) free(t);
+        return failed(DB_INCOMPLETE);
+    }
     if (rows == 0) return failed(DB_NO_ROWS);
     char** data = static_cast<char**>(malloc(texts.size() * sizeof(char*)));
     if (!data) {
@@ -151,7 +157,7 @@ DbFetchResult fetch_texts_unknown(QSqlQuery& q, const std::vector<int>& cols) {
     return delivered(data, rows, cols.size());
 }
 
-DbFetchResult fetch_numbers_unknown(QSqlQuery& q, const std::vector<int>& cols) {
+DbFetchResult fetch_numbers_unknown(DBQ& r, QSqlQuery& q, const std::vector<int>& cols) {
     const size_t width = cols.size();
     size_t room = width, stored = 0;
     double* data = static_cast<double*>(malloc(room * sizeof(double)));
@@ -168,6 +174,10 @@ DbFetchResult fetch_numbers_unknown(QSqlQuery& q, const std::vector<int>& cols) 
         }
         encode_row(q.record(), cols, false, data, stored);
         stored += width;
+    }
+    if (dbq_step_failed(r, q)) {
+        free(data);
+        return failed(DB_INCOMPLETE);
     }
     if (stored == 0) {
         free(data);
@@ -224,11 +234,15 @@ int _dbQueryGetFieldByName(int64_t owner, int64_t query, const char* name, char*
 
 DbFetchResult _dbQueryFetchOne(int64_t owner, int64_t query, int type, const char* const* columns) {
     Lock lock(dbq_library_lock());
-    QSqlQuery* q = dbq_owner(owner).getQuery(query);
+    DBQ& r = dbq_owner(owner);
+    QSqlQuery* q = r.getQuery(query);
     if (!q) return failed(DB_NO_QUERY);
     if (!q->isActive()) return failed(DB_INACTIVE);
     if (!q->isSelect()) return failed(DB_NOT_SELECT);
-    if (!q->isValid() && q->at() == QSql::BeforeFirstRow && !q->next()) return failed(DB_FAILED);
+    if (!q->isValid() && q->at() == QSql::BeforeFirstRow) q->next();
+    // A query whose last move met an error stands on no row of its result.
+    if (dbq_step_failed(r, *q)) return failed(DB_FAILED);
+    if (!q->isValid() && q->at() == QSql::BeforeFirstRow) return failed(DB_FAILED);
     const QSqlRecord rec = q->record();
     std::vector<int> cols;
     try {
@@ -260,7 +274,8 @@ DbFetchResult _dbQueryFetchAll(int64_t owner, int64_t query, int type, const cha
     if (size > 0) {
         known = size;
     } else if (!q->isForwardOnly()) {
-        known = dbq_rows(*q);
+        known = dbq_rows(r, *q);
+        if (known == DB_FAILED) return failed(DB_INCOMPLETE);
         if (known < 1) return failed(DB_NO_ROWS);
     }
     if (known > 0 && at != QSql::BeforeFirstRow) q->seek(QSql::BeforeFirstRow);
@@ -271,9 +286,9 @@ DbFetchResult _dbQueryFetchAll(int64_t owner, int64_t query, int type, const cha
         return failed(DB_NO_MEMORY);
     }
     const bool texts = type == DB_FETCH_TEXTS;
-    DbFetchResult result = known > 0 ? fetch_known(*q, cols, texts, size_t(known))
-                           : texts   ? fetch_texts_unknown(*q, cols)
-                                     : fetch_numbers_unknown(*q, cols);
+    DbFetchResult result = known > 0 ? fetch_known(r, *q, cols, texts, size_t(known))
+                           : texts   ? fetch_texts_unknown(r, *q, cols)
+                                     : fetch_numbers_unknown(r, *q, cols);
     if (q->isForwardOnly())
         dbq_finish(*q);
     else

@@ -22,6 +22,7 @@ struct DBQData {
     QMultiHash<qint64, qint64> links;   // connection id -> its query ids
     QHash<QString, int> names;          // lower-cased name -> code
     QSqlError last_query_error;
+    QHash<qint64, QSqlError> open_errors; // connection id -> why libdbq refused to open it
     std::mutex connections_lock, queries_lock, links_lock;
     ~DBQData();
 };
@@ -44,6 +45,10 @@ class DBQ {
     bool isQueryExists(qint64 id) const;
     bool removeQuery(qint64 id);
     qint64 getQueryDatabaseId(qint64 query) const;
+    // Why libdbq itself refused to open a connection that its driver opened
+    // (an invalid error clears it).
+    void setOpenError(qint64 id, const QSqlError& error);
+    QSqlError openError(qint64 id) const;
     void setLastQueryError(const QSqlError& error);
     QSqlError lastQueryError() const;
     int lookupEnum(const QString& name) const;
@@ -75,6 +80,10 @@ char* dbq_copy(const QString& value, bool empty_is_null);
 // The lock-free forms of exports that other exports use inside.
 // _dbQueryExecPrepared: 1, or 0 with the query's error kept as the owner's.
 int dbq_exec_prepared(DBQ& registry, QSqlQuery& query);
-// _dbQueryRows of an active query.
-int dbq_rows(QSqlQuery& query);
+// Whether the query's last move ended in an error rather than at the end of
+// its rows (a damaged file, a lost connection); the error is then kept as the
+// owner's last query error.
+bool dbq_step_failed(DBQ& registry, const QSqlQuery& query);
+// _dbQueryRows of an active query: -5 when counting the rows met an error.
+int dbq_rows(DBQ& registry, QSqlQuery& query);
 void dbq_finish(QSqlQuery& query);

@@ -28,13 +28,18 @@ template <class F> int with_query(int64_t owner, int64_t id, F&& f) {
     return f(*q);
 }
 
-// Navigation: -6 inactive, -8 not a SELECT, else whether it stands on a row.
+// Navigation: -6 inactive, -8 not a SELECT, -5 when the move met an error,
+// else whether it stands on a row.
 template <class F> int navigate(int64_t owner, int64_t id, F&& move) {
-    return with_query(owner, id, [&](QSqlQuery& q) {
-        if (!q.isActive()) return int(DB_INACTIVE);
-        if (!q.isSelect()) return int(DB_NOT_SELECT);
-        return move(q) ? int(DB_OK) : int(DB_FALSE);
-    });
+    Lock lock(dbq_library_lock());
+    DBQ& r = dbq_owner(owner);
+    QSqlQuery* q = r.getQuery(id);
+    if (!q) return DB_NO_QUERY;
+    if (!q->isActive()) return DB_INACTIVE;
+    if (!q->isSelect()) return DB_NOT_SELECT;
+    const bool moved = move(*q);
+    if (dbq_step_failed(r, *q)) return DB_FAILED;
+    return moved ? DB_OK : DB_FALSE;
 }
 
 int fail_create(DBQ& r, const QSqlError& error, sqlError* record, int status) {
@@ -51,16 +56,25 @@ int dbq_exec_prepared(DBQ& r, QSqlQuery& q) {
     return DB_FALSE;
 }
 
-int dbq_rows(QSqlQuery& q) {
+bool dbq_step_failed(DBQ& r, const QSqlQuery& q) {
+    // The driver keeps the error of a failed step until the next execution,
+    // and a step that failed leaves the query after its last row, which
+    // otherwise reads as the end of the result.
+    const QSqlError e = q.lastError();
+    if (e.type() == QSqlError::NoError) return false;
+    r.setLastQueryError(e);
+    return true;
+}
+
+int dbq_rows(DBQ& r, QSqlQuery& q) {
     if (!q.isSelect()) return q.numRowsAffected() < 0 ? 0 : q.numRowsAffected();
     if (q.size() >= 0) return q.size();
     if (q.isForwardOnly()) return 0;
     const int at = q.at();
-    if (!q.first() || !q.last()) {
-        q.seek(at);
-        return 0;
-    }
-    const int n = q.at() + 1;
+    const bool reached = q.first() && q.last();
+    const int n = reached ? q.at() + 1 : 0;
+    // A count that stopped at an error counts only the rows before it.
+    if (dbq_step_failed(r, q)) return DB_FAILED;
     q.seek(at);
     return n;
 }
@@ -263,8 +277,11 @@ int _dbQueryCols(int64_t owner, int64_t query) {
 }
 
 int _dbQueryRows(int64_t owner, int64_t query) {
-    return with_query(owner, query,
-                      [](QSqlQuery& q) { return q.isActive() ? dbq_rows(q) : int(DB_INACTIVE); });
+    Lock lock(dbq_library_lock());
+    DBQ& r = dbq_owner(owner);
+    QSqlQuery* q = r.getQuery(query);
+    if (!q) return DB_NO_QUERY;
+    return q->isActive() ? dbq_rows(r, *q) : int(DB_INACTIVE);
 }
 
 int _dbQueryGetNumRowsAffected(int64_t owner, int64_t query) {

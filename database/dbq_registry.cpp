@@ -129,6 +129,7 @@ void DBQ::removeDatabase(qint64 id) {
     closeDatabase(id);
     std::lock_guard<std::mutex> lock(d->connections_lock);
     d->connections.remove(id);
+    d->open_errors.remove(id);
     // Qt SQL removes a connection only once no handle to it is left.
     QSqlDatabase::removeDatabase(name);
 }
@@ -182,6 +183,19 @@ qint64 DBQ::getQueryDatabaseId(qint64 query) const {
     for (auto it = d->links.cbegin(); it != d->links.cend(); ++it)
         if (it.value() == query) return it.key();
     return 0;
+}
+
+void DBQ::setOpenError(qint64 id, const QSqlError& error) {
+    std::lock_guard<std::mutex> lock(d->connections_lock);
+    if (error.type() == QSqlError::NoError)
+        d->open_errors.remove(id);
+    else
+        d->open_errors.insert(id, error);
+}
+
+QSqlError DBQ::openError(qint64 id) const {
+    std::lock_guard<std::mutex> lock(d->connections_lock);
+    return d->open_errors.value(id);
 }
 
 void DBQ::setLastQueryError(const QSqlError& error) {

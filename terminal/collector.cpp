@@ -3,6 +3,11 @@
 // working directory) and the JSON profile written when the session ends;
 // with -profile-json only the JSON profile, the records going to the null
 // device.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,6 +23,7 @@ constexpr size_t JSON_STEM_MAX = 1018;
 constexpr int COLLECTOR_FILE_LAST = 9999;
 
 std::string g_json_path;
+std::string g_collector_name; // the collector file of the session, if any
 bool g_json_only = false;
 // Set by a collector_open that started a session, for its collector_close.
 bool g_session = false;
@@ -29,6 +35,43 @@ std::string json_companion(const char* file) {
     const size_t dot = stem.rfind('.');
     if (dot != std::string::npos) stem.erase(dot);
     return stem + ".json";
+}
+// Whether the JSON profile can go under the companion name of a collector
+// file: nothing there, or a plain file of the user's own (which it
+// replaces).
+bool json_name_usable(const std::string& json) {
+    struct stat st;
+    if (lstat(json.c_str(), &st) != 0) return errno == ENOENT;
+    return S_ISREG(st.st_mode) && st.st_uid == geteuid();
+}
+
+// The collector file: the first orvikprof_NNNN.oco that can be created
+// anew, its name in name. Created exclusively and without following a
+// link, so that nothing placed in the working folder under such a name (a
+// link, a FIFO, another user's file) is written through, waited on or
+// taken over: a name that is taken, or whose JSON companion is, is passed
+// by. Null when none can be made (the run then reports that it cannot
+// create the profiler data file).
+FILE* create_collector_file(char* name, size_t size) {
+    for (int n = 1; n <= COLLECTOR_FILE_LAST; ++n) {
+        snprintf(name, size, "orvikprof_%04d.oco", n);
+        const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return nullptr;
+        }
+        if (!json_name_usable(json_companion(name))) {
+            close(fd);
+            unlink(name);
+            continue;
+        }
+        FILE* f = fdopen(fd, "w");
+        if (f) return f;
+        close(fd);
+        unlink(name);
+        return nullptr;
+    }
+    return nullptr;
 }
 } // namespace
 
@@ -48,18 +91,11 @@ FILE* collector_open(WorkspaceInfo_struct* ws) {
         collector_discard_stream(stream);
     } else {
         collector_discard_stream(nullptr);
-        // The first number whose file cannot be opened for reading is free;
-        // when all are taken the last name is tried, and creating it decides.
         char name[32];
-        for (int n = 1; n <= COLLECTOR_FILE_LAST; ++n) {
-            snprintf(name, sizeof name, "orvikprof_%04d.oco", n);
-            FILE* probe = fopen(name, "r");
-            if (!probe) break;
-            fclose(probe);
-        }
-        stream = fopen(name, "w");
+        stream = create_collector_file(name, sizeof name);
         if (!stream) return nullptr;
         printf("\nCollector data file: %s\n\n", name);
+        g_collector_name = name;
         collector_write_file_table(stream, ws ? ws->source_files : nullptr);
         g_json_path = json_companion(name);
     }
@@ -87,7 +123,24 @@ void collector_close(WorkspaceInfo_struct*) {
         printf("  Procedures: %d, Lines: %d, Edges: %d\n", s.proc_count, s.line_count,
                s.edge_count);
         fflush(stdout);
-        write_profile_json(g_json_path.c_str());
+        errno = 0;
+        if (write_profile_json(g_json_path.c_str()) != 0)
+            fprintf(stderr, "Cannot write the profile data to %s%s%s\n", g_json_path.c_str(),
+                    errno ? ": " : "", errno ? strerror(errno) : "");
     }
     profiler_free();
+}
+
+int collector_close_stream(FILE* stream) {
+    if (!stream) return 0;
+    const bool failed = ferror(stream) != 0;
+    int err = errno;
+    const int closed = fclose(stream);
+    if (closed != 0) err = errno;
+    if (closed == 0 && !failed) return 0;
+    // The null device of the JSON-only mode has no name to report.
+    if (!g_json_only)
+        fprintf(stderr, "Cannot write the collector data file %s: %s\n", g_collector_name.c_str(),
+                strerror(err ? err : EIO));
+    return -1;
 }

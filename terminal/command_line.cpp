@@ -184,7 +184,7 @@ int terminal_run(ProgramHandle_struct* program) {
         FILE* stream = collector_open(st.workspace->info);
         r = ORVIK_ExecuteProfiled(program, stream, 1);
         collector_close(st.workspace->info);
-        if (stream) fclose(stream);
+        collector_close_stream(stream);
     } else {
         r = ORVIK_Execute(program);
     }

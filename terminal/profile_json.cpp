@@ -7,6 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+
 #include "profiler.h"
 #include "source_files.h"
 
@@ -121,6 +124,14 @@ int write_profile_json(const char* path) {
                 separator(i, s.edge_count));
     }
     fputs("  ]\n}\n", f);
-    fclose(f);
+    // A write that failed on the way (a full disk, the file size limit) is
+    // the profile's failure, with its errno.
+    const bool failed = std::ferror(f) != 0;
+    const int err = errno;
+    if (fclose(f) != 0) return -1;
+    if (failed) {
+        errno = err ? err : EIO;
+        return -1;
+    }
     return 0;
 }

@@ -19,3 +19,6 @@ long terminal_find_file(const char* directories, char* name);
 void collector_set_json_path(const char* path);
 FILE* collector_open(WorkspaceInfo_struct* ws);
 void collector_close(WorkspaceInfo_struct* ws);
+// Closes the stream collector_open gave: 0, or -1 after saying on stderr
+// that the collector file could not be written whole.
+int collector_close_stream(FILE* stream);

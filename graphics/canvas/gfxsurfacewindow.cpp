@@ -4,6 +4,7 @@
 #include <QtGui/QPainterPath>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -263,13 +264,16 @@ QFont numbersFont(const qwtGraph* g) {
 // (looked along, as the depth axis from the front or the heights from
 // above) shows no numbers, and neither does one left with a single number:
 // one alone tells nothing.
-QList<SurfacePainter::TickLabel> labelsOf(const Frame& f, const QFontMetricsF& metrics) {
+// The places the tick numbers of the three axes ask for (heights, x,
+// depth), before any is moved or left out.
+std::array<std::vector<SurfacePainter::TickLabel>, 3>
+labelCandidates(const Frame& f, const QFontMetricsF& metrics) {
     using Candidate = SurfacePainter::TickLabel;
     auto centred = [&](const QPointF& at, const QString& text) {
         const double w = metrics.horizontalAdvance(text) + 4, h = metrics.height();
         return Candidate{QRectF(at.x() - w / 2, at.y() - h / 2, w, h), text, Qt::AlignCenter};
     };
-    std::vector<Candidate> axes[3];
+    std::array<std::vector<Candidate>, 3> axes;
     for (int k = 0; k <= 4; ++k) {
         const double t = -1 + k * 0.5;
         axes[1].push_back(centred(f.toScreen(t, -f.backY * 1.2, f.floor),
@@ -291,6 +295,11 @@ QList<SurfacePainter::TickLabel> labelsOf(const Frame& f, const QFontMetricsF& m
         axes[0].push_back(Candidate{QRectF(at.x() - w - 8, at.y() - h / 2, w, h), text,
                                     Qt::AlignRight | Qt::AlignVCenter});
     }
+    return axes;
+}
+
+QList<SurfacePainter::TickLabel> labelsOf(const Frame& f, const QFontMetricsF& metrics) {
+    const auto axes = labelCandidates(f, metrics);
     const QRectF bounds = f.area;
     auto inside = [&](QRectF box) {
         box.moveLeft(std::max(bounds.left(), std::min(box.left(), bounds.right() - box.width())));
@@ -309,13 +318,13 @@ QList<SurfacePainter::TickLabel> labelsOf(const Frame& f, const QFontMetricsF& m
     // as one label.
     const double gap = metrics.height() / 2;
     for (int a = 0; a < 3; ++a) {
-        const std::vector<Candidate>& axis = axes[a];
+        const std::vector<SurfacePainter::TickLabel>& axis = axes[size_t(a)];
         // The ends of an axis seen end on fall within a number's height.
         const QPointF span = axis.back().box.center() - axis.front().box.center();
         if (std::hypot(span.x(), span.y()) < axis.front().box.height()) continue;
         QList<SurfacePainter::TickLabel> kept;
         for (int k : order) {
-            const Candidate& c = axis[size_t(k)];
+            const SurfacePainter::TickLabel& c = axis[size_t(k)];
             if (c.box.width() > bounds.width() || c.box.height() > bounds.height()) continue;
             // Numbers of one axis too close together are left out; one that
             // would cover another axis's number, or stand too near it, moves
@@ -338,11 +347,63 @@ QList<SurfacePainter::TickLabel> labelsOf(const Frame& f, const QFontMetricsF& m
     return placed;
 }
 
+// The frame whose box and tick numbers fill the area: as large as lets
+// the box's corners and every number's place lie inside it, a few pixels
+// in, and centred on it, so that the drawing reaches the area's width or
+// its height, as a 3-D view is fitted to its plot area.
+Frame fittedFrame(const SurfacePainter& surface, const qwtGraph* g, const QRectF& target) {
+    Frame f = frameOf(surface, g, target);
+    const QFontMetricsF metrics(numbersFont(g));
+    const QRectF room = f.area.adjusted(4, 4, -4, -4);
+    if (room.width() <= 0 || room.height() <= 0 || !(f.scale > 0)) return f;
+    auto extent = [&](const Frame& at) {
+        double left = 1e300, right = -1e300, top = 1e300, bottom = -1e300;
+        auto take = [&](const QRectF& r) {
+            left = std::min(left, r.left());
+            right = std::max(right, r.right());
+            top = std::min(top, r.top());
+            bottom = std::max(bottom, r.bottom());
+        };
+        for (int corner = 0; corner < 8; ++corner)
+            take(QRectF(at.toScreen(corner & 1 ? 1 : -1, corner & 2 ? 1 : -1,
+                                    corner & 4 ? BOX_HEIGHT : -BOX_HEIGHT),
+                        QSizeF(0, 0)));
+        for (const auto& axis : labelCandidates(at, metrics))
+            for (const SurfacePainter::TickLabel& label : axis) take(label.box);
+        return QRectF(QPointF(left, top), QPointF(right, bottom));
+    };
+    // At a scale, centred: the numbers stand a fixed number of pixels off
+    // the box, so the drawing's extent grows with the scale, but not in
+    // proportion.
+    auto placed = [&](double scale) {
+        Frame at = f;
+        at.scale = scale;
+        at.centre = room.center();
+        const QRectF e = extent(at);
+        at.centre += room.center() - e.center();
+        return at;
+    };
+    auto fits = [&](const Frame& at) {
+        const QRectF e = extent(at);
+        return e.width() <= room.width() && e.height() <= room.height();
+    };
+    double lo = 0, hi = f.scale;
+    while (fits(placed(hi)) && hi < 1e6) {
+        lo = hi;
+        hi *= 2;
+    }
+    for (int i = 0; i < 40; ++i) {
+        const double mid = (lo + hi) / 2;
+        (fits(placed(mid)) ? lo : hi) = mid;
+    }
+    return lo > 0 ? placed(lo) : f;
+}
+
 } // namespace
 
 QList<SurfacePainter::TickLabel> SurfacePainter::tickLabels(const QRectF& target) const {
     if (!record || target.isEmpty()) return {};
-    return labelsOf(frameOf(*this, record, target), QFontMetricsF(numbersFont(record)));
+    return labelsOf(fittedFrame(*this, record, target), QFontMetricsF(numbersFont(record)));
 }
 
 void SurfacePainter::paintSurface(QPainter* painter, const QRectF& target) const {
@@ -357,7 +418,7 @@ void SurfacePainter::paintSurface(QPainter* painter, const QRectF& target) const
         return;
     }
 
-    const Frame frame = frameOf(*this, g, target);
+    const Frame frame = fittedFrame(*this, g, target);
     const QString title = GraphPreferencesData::fromEncoding(g->title.text);
     if (!title.isEmpty()) {
         QFont font = GraphicsUtil::parseFont(g->title.font);

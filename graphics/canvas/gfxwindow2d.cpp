@@ -42,10 +42,31 @@ void GfxWindow2D::applySetting(GraphSettingsField setting, const QVariant& value
         return;
     }
     GfxWindow::applySetting(setting, value, index);
+    // A legend switched on for curves that name none would be an empty
+    // frame: each curve takes the name the settings give it ("Curve 1",
+    // "Curve 2", ...) and the graph is drawn again with its legend.
+    if (setting == LegendEnabled && value.toBool() && nameUnnamedCurves()) {
+        emit needRefresh(proxyItem());
+        return;
+    }
     if (setting > StartFullRefreshSettings)
         emit needRefresh(proxyItem());
     else if (chartPtr)
         chartPtr->applySetting(setting, value, index);
+}
+
+bool GfxWindow2D::nameUnnamedCurves() {
+    qwtGraph* g = graph();
+    if (!g || !g->curves || g->curveCount < 1) return false;
+    for (int i = 0; i < g->curveCount; ++i) {
+        const qwtCurve& c = g->curves[i];
+        if (c.legText[0] != '\0' || c.graphType == GRAPH_CONTOUR) return false;
+    }
+    for (int i = 0; i < g->curveCount; ++i) {
+        const QByteArray name = QStringLiteral("Curve %1").arg(i + 1).toUtf8();
+        qstrncpy(g->curves[i].legText, name.constData(), sizeof g->curves[i].legText);
+    }
+    return true;
 }
 
 void GfxWindow2D::loadGraph() {

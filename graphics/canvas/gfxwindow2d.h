@@ -40,5 +40,9 @@ class GfxWindow2D : public GfxWindow {
     void addCurvesExec(const qwtGraph* graph) override;
 
   private:
+    // Names every curve "Curve N" when none has a legend text (contours
+    // name their levels); whether it did.
+    bool nameUnnamedCurves();
+
     IOVChart* chartPtr = nullptr;
 };

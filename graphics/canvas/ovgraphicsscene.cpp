@@ -453,6 +453,12 @@ void OVGraphicsScene::addLegendItem(QWidget* legend, OVProxyWidget* graphItem) {
     item->setPairId(graphItem->pairId());
 }
 
+bool OVGraphicsScene::isContourGraph(OVProxyWidget* graphItem) {
+    const auto* window = graphItem ? qobject_cast<GfxWindow*>(graphItem->widget()) : nullptr;
+    const qwtGraph* g = window ? window->graph() : nullptr;
+    return g && g->curves && g->curveCount > 0 && g->curves[0].graphType == GRAPH_CONTOUR;
+}
+
 void OVGraphicsScene::updateLegendPosition(OVProxyWidget* graphItem, const QRectF& plotArea) {
     if (!graphItem) return;
     OVProxyWidget* legend = graphItem->legendProxyWidget();
@@ -479,8 +485,22 @@ void OVGraphicsScene::updateLegendPosition(OVProxyWidget* graphItem, const QRect
         double Lx = Gx, Ly = Gy;
         legend->clear();
         const OVProxyWidget::LegendPlacement place = legend->legendPlacement();
-        const int vertical = int(place.vertical), horizontal = int(place.horizontal);
-        const int inside = int(place.inside);
+        const int vertical = int(place.vertical);
+        int horizontal = int(place.horizontal);
+        int inside = int(place.inside);
+        // A contour graph's legend is the row of its levels, as wide as the
+        // plot: inside it, at the top or the bottom, it would lie over the
+        // level lines and their labels. The graph gives up the row's height
+        // instead, as for a centred legend outside; at the top also a
+        // margin, which keeps the top tick label clear of the row.
+        double gap = 0;
+        if (inside == 0 && (vertical == 0 || vertical == 2) && w && w->width() > w->height() &&
+            isContourGraph(graphItem)) {
+            inside = 1;
+            horizontal = 1;
+            gap = vertical == 0 ? LEGEND_MARGIN : 0;
+            Lh += gap;
+        }
         if (inside == 2) {
             legend->setManualSize(QSizeF(Lw, Lh));
             legend->setDataPoints(
@@ -549,7 +569,7 @@ void OVGraphicsScene::updateLegendPosition(OVProxyWidget* graphItem, const QRect
         graphItem->setManualPosition(QPointF(Gx, Gy));
         graphItem->setManualSize(QSizeF(Gw, Gh));
         lp = QPointF(Lx, Ly);
-        ls = QSizeF(Lw, Lh);
+        ls = QSizeF(Lw, Lh - gap);
     }
     legend->setManualPosition(lp);
     legend->setManualSize(ls);

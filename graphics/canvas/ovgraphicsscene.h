@@ -143,6 +143,8 @@ class OVGraphicsScene : public QGraphicsScene {
 
   private:
     QList<OVProxyWidget*> proxies() const;
+    // Whether the item's window draws a contour graph.
+    static bool isContourGraph(OVProxyWidget* graphItem);
     void createContextMenu();
     void setNetworkedAttribute(OVProxyWidget::ItemAttribute attribute, bool on);
     void changeZValue(bool toFront);

@@ -128,8 +128,47 @@ void ChartsAxisX::updateRange(const Range& range) {
     }
     m_range = range;
     if (!std::isfinite(range.minValue()) || !std::isfinite(range.maxValue())) return;
-    const QDateTime from = QDateTime::fromMSecsSinceEpoch(dateMsecs(range.minValue()), Qt::UTC);
-    const QDateTime to = QDateTime::fromMSecsSinceEpoch(dateMsecs(range.maxValue()), Qt::UTC);
+    QDateTime from = QDateTime::fromMSecsSinceEpoch(dateMsecs(range.minValue()), Qt::UTC);
+    QDateTime to = QDateTime::fromMSecsSinceEpoch(dateMsecs(range.maxValue()), Qt::UTC);
+    // A single date (one point, or all on one day) spans one unit of the
+    // series each way, as a value axis of one value spans half a unit: an
+    // empty range would leave the axis, and the plot, without a width.
+    if (from == to) {
+        switch (m_timeSeriesUnit) {
+        case 1:
+            from = from.addYears(-1);
+            to = to.addYears(1);
+            break;
+        case 2:
+            from = from.addMonths(-1);
+            to = to.addMonths(1);
+            break;
+        case 3:
+            from = from.addMonths(-3);
+            to = to.addMonths(3);
+            break;
+        case 6:
+            from = from.addSecs(-3600);
+            to = to.addSecs(3600);
+            break;
+        case 7:
+            from = from.addSecs(-60);
+            to = to.addSecs(60);
+            break;
+        case 8:
+            from = from.addSecs(-1);
+            to = to.addSecs(1);
+            break;
+        case 9:
+            from = from.addMSecs(-1);
+            to = to.addMSecs(1);
+            break;
+        default:
+            from = from.addDays(-1);
+            to = to.addDays(1);
+            break;
+        }
+    }
     const qint64 n = GraphicsUtil::calculateTickCount(from, to, m_timeSeriesUnit);
     if (m_timeSeriesAutoInterval)
         AxisExt::setTickInterval(date, autoTickInterval(m_timeSeriesUnit, n));

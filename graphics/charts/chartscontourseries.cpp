@@ -60,6 +60,9 @@ void ChartsContourSeries::process() {
     const double zmin = g->zAxis.rangeMin;
     const double zmax = g->zAxis.rangeMax;
     const double range = zmax - zmin;
+    // A flat field crosses no level: every level would equal its one
+    // height and trace every cell's edges.
+    if (!(range > 0) || GraphicsUtil::safeEquals(zmin, zmax)) return;
     // Texts are no grid positions.
     if (c->useStringLabelsX || c->useStringLabelsY) return;
     const auto* x = static_cast<const double*>(c->xData);

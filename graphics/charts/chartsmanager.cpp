@@ -9,6 +9,7 @@
 #include "canvasbase/graphicsutil.h"
 #include "charts/chartsaxismanager.h"
 #include "charts/chartsseriesmanager.h"
+#include "charts/qtext/cornerlabels.h"
 #include "charts/qtext/axisext.h"
 #include "charts/qtext/chartext.h"
 #include "charts/qtext/legendext.h"
@@ -118,6 +119,7 @@ void ChartsManager::addCurves(const qwtGraph* graph, const QList<const qwtCurve*
     LegendExt::applyLabelInterpreter(m_chart->legend());
 
     if (curves.first()->graphType == GRAPH_POLAR) return;
+    CornerLabels::attach(m_chart);
     for (Qt::Alignment a : GraphicsUtil::ALL_AXIS_ALIGNMENTS) {
         if (chartAxis(a)) continue;
         auto* placeholder = new QValueAxis;

@@ -1,6 +1,9 @@
 #include "charts/ovpolarchart.h"
 
+#include <QtCharts/QValueAxis>
+
 #include "canvasbase/graphicsutil.h"
+#include "charts/qtext/radiallabelsitem.h"
 
 using namespace QtCharts;
 
@@ -12,9 +15,12 @@ void OVPolarChart::addLateAxis(AbstractChartsAxis::AxisOrientation orientation,
 }
 
 void OVPolarChart::addChartAxis(QAbstractAxis* axis, Qt::Alignment alignment) {
-    addAxis(axis, GraphicsUtil::X_AXIS_ALIGNMENTS.contains(alignment)
-                      ? QPolarChart::PolarOrientationAngular
-                      : QPolarChart::PolarOrientationRadial);
+    const bool angular = GraphicsUtil::X_AXIS_ALIGNMENTS.contains(alignment);
+    addAxis(axis,
+            angular ? QPolarChart::PolarOrientationAngular : QPolarChart::PolarOrientationRadial);
+    // The radial labels stand along a spoke the curves leave free.
+    if (auto* value = qobject_cast<QValueAxis*>(axis); value && !angular)
+        new RadialLabelsItem(this, value);
 }
 
 void OVPolarChart::handleBackgroundChanged(const QColor& color) {

@@ -18,6 +18,7 @@
 #include "datafns/archive_access.h"
 #include "error_numbers.h"
 #include "files.h"
+#include "replace_file.h"
 #include "paths.h"
 #include "print.h"
 
@@ -128,11 +129,18 @@ namespace {
 // looking behind the directory.
 int open_path(ArchiveFile& a, const char* path, bool writer) {
     a.writer = writer;
+    // An archive is a regular file: a FIFO would be waited on for ever (at
+    // its open or its first read) and a device read as an archive. A writer
+    // does not follow a link that another user made.
+    struct stat st;
+    if (stat(path, &st) == 0 && !S_ISREG(st.st_mode)) return ARCHIVE_CANNOT_OPEN;
+    char resolved[FILE_PATH_SIZE];
+    if (writer && write_target_kind(path, resolved, sizeof resolved) == TARGET_REFUSED)
+        return ARCHIVE_CANNOT_OPEN;
     a.fd = fd_open_locked(path, writer ? FD_READ_WRITE : FD_READ);
     if (a.fd < 0) return ARCHIVE_CANNOT_OPEN;
     if (writer) archive_thread_lock(a);
-    struct stat st;
-    if (fstat(a.fd, &st) != 0) return ARCHIVE_CANNOT_OPEN;
+    if (fstat(a.fd, &st) != 0 || !S_ISREG(st.st_mode)) return ARCHIVE_CANNOT_OPEN;
     a.file_size = uint64_t(st.st_size);
     uint32_t header[10];
     if (!archive_read_exact(a.fd, header, sizeof header)) return ARCHIVE_SHORT_READ;

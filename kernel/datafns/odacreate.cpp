@@ -2,6 +2,7 @@
 // The file is opened without truncation, locked, and only then cut, so that
 // a writer of another process holding the lock never sees its file vanish.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "datafns/datafns_intrinsics.h"
 #include "error_numbers.h"
 #include "files.h"
+#include "replace_file.h"
 
 namespace {
 
@@ -17,8 +19,21 @@ int create_archive(const ValueDescriptor* file, int overwrite) {
     char path[FILE_PATH_SIZE];
     if (int st = archive_path(file, path)) return st;
     if (overwrite == 0 && access(path, F_OK) == 0) return ARCHIVE_EXISTS;
+    // The archive is emptied where it stands (a link of the user's own is
+    // followed), but never through a link that another user made, nor into
+    // a FIFO that would be waited on.
+    char resolved[FILE_PATH_SIZE];
+    const WriteTargetKind kind = write_target_kind(path, resolved, sizeof resolved);
+    if (kind == TARGET_REFUSED) return ARCHIVE_CANNOT_CREATE;
+    struct stat st;
+    const bool link = lstat(path, &st) == 0 && S_ISLNK(st.st_mode);
     ArchiveFile a;
-    a.fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    a.fd = open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | (link ? 0 : O_NOFOLLOW), 0644);
+    if (a.fd >= 0 && (fstat(a.fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        close(a.fd);
+        a.fd = -1;
+    }
+    if (a.fd >= 0) fcntl(a.fd, F_SETFL, fcntl(a.fd, F_GETFL) & ~O_NONBLOCK);
     if (a.fd < 0) return ARCHIVE_CANNOT_CREATE;
     if (fd_lock(a.fd) != 0) return ARCHIVE_CANNOT_CREATE;
     archive_thread_lock(a);

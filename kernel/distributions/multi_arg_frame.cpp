@@ -122,6 +122,14 @@ int multi_arg_frame(typename Kernel<N>::type kernel, WorkspaceInfo* ws, ExecCont
     return top - (N - 1);
 }
 
+// cdfbeta's element: the beta ratio, or -1 also at x = 0 with a = 0 and at
+// x = 1 with b = 0, where the ratio itself gives 1 and 0 (it treats a zero
+// shape as a point mass before it looks at x).
+double cdfbeta_value(double x, double a, double b) {
+    if ((x == 0 && a == 0) || (x == 1 && b == 0)) return -1;
+    return beta_ratio_value(x, a, b);
+}
+
 } // namespace
 
 #define ORVIK_MULTI_ARG_MEMBER(name, n, kernel)                                                    \
@@ -138,7 +146,7 @@ ORVIK_MULTI_ARG_MEMBER(intrinsic_pdfbinomial, 3, binomial_pmf_kernel)
 ORVIK_MULTI_ARG_MEMBER(intrinsic_cdfgenpareto, 4, genpareto_cdf_kernel)
 ORVIK_MULTI_ARG_MEMBER(intrinsic_pdfhypergeo, 4, hypergeo_pmf_kernel)
 ORVIK_MULTI_ARG_MEMBER(intrinsic_cdfhypergeo, 4, hypergeo_cdf_kernel)
-ORVIK_MULTI_ARG_MEMBER(intrinsic_cdfbeta, 3, beta_ratio_value)
+ORVIK_MULTI_ARG_MEMBER(intrinsic_cdfbeta, 3, cdfbeta_value)
 ORVIK_MULTI_ARG_MEMBER(intrinsic_cdfbetainv, 3, beta_inv_value)
 ORVIK_MULTI_ARG_MEMBER(intrinsic_cdfbinomial, 3, binomial_cdf_value)
 ORVIK_MULTI_ARG_MEMBER(intrinsic_cdfbinomialinv, 3, binomial_inv_value)

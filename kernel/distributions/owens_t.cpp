@@ -160,7 +160,9 @@ double bvn_cdf(double h, double k, double r) {
         p -= owen_delta(h, k) / 2;
     }
     if (std::isnan(p)) return p;
-    if (p <= 0) return EPS;
-    if (p >= 1) return 0.9999999999999998;
+    // Every probability is held within [2^-52, 1 - 2^-52]: a tail below
+    // the floor (the formula's cancellation leaves some) is the floor.
+    if (p < EPS) return EPS;
+    if (p > 0.9999999999999998) return 0.9999999999999998;
     return p;
 }

@@ -180,7 +180,6 @@ int lapack_bounded_driver(const eigen::Call& c, bool by_index, bool want_vectors
     if (!scalar_of(&c.stack[c.top - 2], &lo)) return c.fail(ERR_SECOND_NOT_SCALAR);
     if (!scalar_of(&c.stack[c.top], &tol)) return c.fail(ERR_FOURTH_NOT_SCALAR);
     if (type_code(x) == SCALAR && la::promote_operand(x)) return c.fail(ERR_NO_MEMORY);
-    if (type_code(x) != MAT) return c.fail(ERR_INPUT1_DENSE);
     Bounds b{by_index ? "I" : "V", 0.0, 0.0, tol, 0, 0};
     if (by_index) {
         b.il = truncate_to_int64(lo);
@@ -190,7 +189,10 @@ int lapack_bounded_driver(const eigen::Call& c, bool by_index, bool want_vectors
         b.vl = lo;
         b.vu = hi;
     }
+    // Squareness comes before the kind: a string array that is not square
+    // is refused as not square.
     if (x->rows != x->cols) return c.fail(ERR_INPUT1_SQUARE);
+    if (type_code(x) != MAT) return c.fail(ERR_INPUT1_DENSE);
     value_drop_metadata(c.ws, x);
     const int64_t n = x->rows;
     double* vals = nullptr;

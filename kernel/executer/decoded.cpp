@@ -391,9 +391,14 @@ class Translator {
 
     // Whether item i + k exists, follows item i + k - 1 directly and may be
     // folded into an entry that starts before it.
-    bool foldable(size_t i, size_t k) const {
+    // Whether item i + k follows the one before it in the code, and can be
+    // folded into an entry with it: no jump lands on it.
+    bool follows(size_t i, size_t k) const {
         const size_t j = i + k;
-        return j < items_.size() && items_[j].at == items_[j - 1].next && !is_target(items_[j].at);
+        return j < items_.size() && items_[j].at == items_[j - 1].next;
+    }
+    bool foldable(size_t i, size_t k) const {
+        return follows(i, k) && !is_target(items_[i + k].at);
     }
     uint32_t word_of(size_t i) const { return items_[i].word; }
     size_t operand_slot(size_t i) const { return align8(items_[i].at + 4); }
@@ -947,6 +952,53 @@ class Translator {
         return 7;
     }
 
+    // sa[p] $== "text" ($/=, $!=) from the subscript's reference (item i) to
+    // its compare: sa a variable, p a variable or a loop variable, text a
+    // constant, as one E_WORD of WORD_ELEMENT_COMPARE: the items it covers,
+    // or 0.
+    size_t decode_element_compare(size_t i, Entry* e) {
+        const uint32_t w = word_of(i);
+        if (w != MAT + OP_INDEXED && w != LMAT + OP_INDEXED) return 0;
+        for (size_t k = 1; k <= 4; ++k)
+            if (!foldable(i, k)) return 0;
+        const uint64_t where = u64_at(b_, operand_slot(i));
+        // (A read global's entry holds a whole record's offset.)
+        if (where > UINT32_MAX || (w == MAT + OP_INDEXED && (where & 63))) return 0;
+        OperandKind position;
+        uint64_t at = 0;
+        double k = 0;
+        unsigned position_kind;
+        if (word_of(i + 1) == ITERVAL) {
+            at = u32_at(b_, items_[i + 1].at + 4);
+            if (at >= uint64_t(FOR_LOOP_TABLE_ENTRIES)) return 0;
+            position_kind = OPERAND_LOOP;
+        } else if (in_place_operand(i + 1, false, &position, &at, &k)) {
+            position_kind = position;
+        } else {
+            return 0;
+        }
+        const uint32_t relation = word_of(i + 4);
+        if (word_of(i + 2) != RBRK || word_of(i + 3) != STRCON_ORVIK ||
+            (relation != STREQ && relation != STRNE && relation != STRNEC) ||
+            items_[i + 4].next != items_[i + 4].at + COMPARE_WORD_BYTES)
+            return 0;
+        Entry text{};
+        constant_text(i + 3, &text);
+        if (text.aux != WORD_STRING_CONSTANT || text.a.u > INT32_MAX || text.source > INT32_MAX ||
+            text.source == 0)
+            return 0;
+        e->op = E_WORD;
+        e->aux = WORD_ELEMENT_COMPARE;
+        e->operands =
+            uint8_t((w == MAT + OP_INDEXED ? OPERAND_GLOBAL : OPERAND_LOCAL) | position_kind << 2);
+        e->source = uint32_t(where);
+        e->a.u = at;
+        e->b.u = relation == STREQ ? 0 : CHAR_COMPARE_NE;
+        e->target = int32_t(text.a.u);
+        e->alt = int32_t(text.source);
+        return 5;
+    }
+
     // a $== b ($/=, $!=) of two variables, from the left's push (item i) to
     // the compare, as one E_WORD of WORD_STRING_PAIR_EQUALITY: the items it
     // covers, or 0.
@@ -1127,6 +1179,7 @@ class Translator {
             // x[i, j] = v of loop variables.
             if (w == MAT + OP_INDEXED + OP_TARGET || w == LMAT + OP_INDEXED + OP_TARGET)
                 if (size_t used = decode_store_element(i, e)) return used;
+            if (size_t used = decode_element_compare(i, e)) return used;
             // The slot type words that the words' own pushes give them.
             e->op = E_OPERAND_WORD;
             e->a.u = u64_at(b_, operand_slot(i));
@@ -1199,8 +1252,9 @@ class Translator {
         case WHILE:
         case UNTIL: {
             // The exit GOTO after the test holds the way out; the test goes
-            // on behind it.
-            if (!foldable(i, 1) || word_of(i + 1) != GOTO) break;
+            // on behind it. The GOTO keeps an entry of its own (a break
+            // jumps onto it), so that it may be a landing place.
+            if (!follows(i, 1) || word_of(i + 1) != GOTO) break;
             const size_t slot = items_[i + 1].next - 8;
             const int64_t to = jump_at(slot);
             e->op = w == WHILE ? E_WHILE : E_UNTIL;
@@ -1289,6 +1343,9 @@ class Translator {
             break;
         }
         e->op = inline_word(w) ? E_WORD : E_GENERIC;
+        // (A multiple assignment runs in place in the main program's block
+        // only, as the assignment does: see the entries' handlers below.)
+        if (w == MASSIGN && begin_ != 0) e->op = E_GENERIC;
         // (A word's entry has no form of its own but the string equality's.)
         if (e->op == E_WORD) e->aux = 0;
         if (w == STREQ || w == STRNE || w == STRNEC) {
@@ -1586,11 +1643,13 @@ class Translator {
             to = jump_at(slot);
             on = int64_t(items_[j].next);
             used = 1;
-        } else if ((w == WHILE || w == UNTIL) && foldable(j, 1) && word_of(j + 1) == GOTO) {
+        } else if ((w == WHILE || w == UNTIL) && follows(j, 1) && word_of(j + 1) == GOTO) {
             const size_t slot = items_[j + 1].next - 8;
             to = jump_at(slot);
             on = int64_t(items_[j + 1].next);
-            used = 2;
+            // A break in the loop jumps onto the exit GOTO: it then stands as
+            // an entry of its own, which the branch never runs into.
+            used = foldable(j, 1) ? 2 : 1;
         } else {
             return 0;
         }

@@ -336,6 +336,17 @@ constexpr uint16_t WORD_STRING_CONSTANT = 3;
 // leaves for the words from the first push on. The left's place (a global's
 // record offset or a local's slot) in source, the right's in a.
 constexpr uint16_t WORD_STRING_PAIR_EQUALITY = 4;
+// The aux of an E_WORD entry of sa[p] $== "text" ($/=, $!=): sa a string
+// array variable, p a variable or a loop variable, text a constant, all of
+// their words in one: the element's text compared where it lies, without the
+// string the subscript makes of it (decoded_run.h, element_compare). sa's
+// kind (an OperandKind) in operands' bits 0-1 and its place in source; p's
+// kind in bits 2-3 (OPERAND_LOOP for a loop variable) and its place in a;
+// CHAR_COMPARE_NE in b for the inequality; the constant's text in the
+// block's texts from word target, its byte count with the NUL in alt. Any
+// other operand (a string array that is no vector, a position outside it, a
+// matrix) leaves for the words.
+constexpr uint16_t WORD_ELEMENT_COMPARE = 5;
 // The bytes of the compare's word that ends such an entry (one without an
 // operand): a profiled run leaves for it there.
 constexpr size_t COMPARE_WORD_BYTES = 4;
@@ -973,6 +984,7 @@ bool enabled();
     X(COMMAOP)                                                                                     \
     X(COLONSTEPOP)                                                                                 \
     X(ASSIGN)                                                                                      \
+    X(MASSIGN)                                                                                     \
     X(ROWS)                                                                                        \
     X(COLS)                                                                                        \
     X(SUMR)                                                                                        \

@@ -1913,6 +1913,7 @@ word:
         if (e->aux == WORD_STRING_CONSTANT) goto string_constant;
         if (e->aux == WORD_STRING_PAIR_EQUALITY) goto string_pair_equality;
         if (e->aux == WORD_STRING_EQUALITY) goto string_equality;
+        if (e->aux == WORD_ELEMENT_COMPARE) goto element_compare;
         goto cold;
     }
     if (e->aux) {
@@ -1920,6 +1921,7 @@ word:
         if (e->aux == WORD_CHAR_COMPARE) goto char_compare;
         if (e->aux == WORD_STRING_CONSTANT) goto string_constant;
         if (e->aux == WORD_STRING_PAIR_EQUALITY) goto string_pair_equality;
+        if (e->aux == WORD_ELEMENT_COMPARE) goto element_compare;
         goto string_equality;
     }
 word_words:
@@ -2025,8 +2027,10 @@ string_equality : {
     if (left <= floor || left <= unwinding || type_code(left) != STRING || type_code(sp) != STRING)
         goto word_words;
     const bool same = run_same_texts<Hooks>(left, sp);
-    if (value_owns_data(sp)) std::free(sp->data);
-    if (value_owns_data(left)) std::free(left->data);
+    // (A block of its own, such as a string array's element that the
+    // subscript copied, is kept as the spare for the next one.)
+    if (value_owns_data(sp)) free_or_keep(sp->data, sp->count, spare);
+    if (value_owns_data(left)) free_or_keep(left->data, left->count, spare);
     sp = left;
     sp->type = tw::SCALAR_WORD;
     sp->inl.d = same != ((e->b.u & CHAR_COMPARE_NE) != 0) ? 1.0 : 0.0;
@@ -2070,9 +2074,44 @@ string_pair_equality : {
     if constexpr (Hooks::collect) goto profiled_string_next;
     ORVIK_NEXT();
 }
+element_compare : {
+    // sa[p] $== "text" (WORD_ELEMENT_COMPARE): where sa holds a string array
+    // vector and p a whole position within it, the element's text is
+    // compared with the constant where it lies and the truth pushed, as the
+    // words leave it; anything else leaves for the words from the
+    // reference's push on, whose pushes need room for three slots.
+    const ValueDescriptor* const v =
+        (e->operands & 3) == OPERAND_GLOBAL ? globals.record_value(e->source) : locals + e->source;
+    if (!v || !string_array_texts(v) || (v->rows != 1 && v->cols != 1) || sp + 3 >= full)
+        goto cold;
+    const unsigned position_kind = (e->operands >> 2) & 3;
+    double x;
+    if (position_kind == OPERAND_LOOP) {
+        if (!ctx->for_table) goto cold;
+        x = ctx->for_table[e->a.u].counter;
+    } else {
+        const ValueDescriptor* const p = plain_operand(globals, locals, position_kind, e->a.u);
+        if (!p) goto cold;
+        x = p->inl.d;
+    }
+    const int64_t at = position_of(x);
+    if (at < 1 || double(at) != x || uint64_t(at) > uint64_t(v->rows * v->cols)) goto cold;
+    const auto* const entries = static_cast<const StringArrayEntry*>(v->data);
+    const char* const area = reinterpret_cast<const char*>(entries + v->rows * v->cols);
+    const uint64_t size = entries[at - 1].size ? entries[at - 1].size : 1;
+    const char* const text = entries[at - 1].size ? area + entries[at - 1].offset : "";
+    const bool same =
+        size == uint64_t(e->alt) &&
+        same_bytes(text, reinterpret_cast<const char*>(d->texts.data() + e->target), size);
+    ++sp;
+    sp->type = tw::SCALAR_WORD;
+    sp->inl.d = same != ((e->b.u & CHAR_COMPARE_NE) != 0) ? 1.0 : 0.0;
+    if constexpr (Hooks::collect) goto profiled_string_next;
+    ORVIK_NEXT();
+}
 profiled_string_next:
     // (The string forms' way on in a profiled run: one copy of its dispatch
-    // for the four.)
+    // for the five.)
     __attribute__((unused));
     if constexpr (Hooks::collect) ORVIK_NEXT();
 compare_cold:

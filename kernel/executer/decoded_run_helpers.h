@@ -293,6 +293,17 @@ inline void free_or_keep(void* p, uint64_t words, SpareBlock& spare) {
     std::free(p);
 }
 
+// Whether the size bytes at a and at b are the same, the last eight first
+// where there are as many (texts that differ, such as names numbered at
+// their ends, mostly differ there), without reading past either.
+[[gnu::always_inline]] inline bool same_bytes(const char* a, const char* b, uint64_t size) {
+    if (size < 8) return std::memcmp(a, b, size) == 0;
+    uint64_t x, y;
+    std::memcpy(&x, a + size - 8, 8);
+    std::memcpy(&y, b + size - 8, 8);
+    return x == y && std::memcmp(a, b, size - 8) == 0;
+}
+
 // A block of words 8-byte words, the spare when it has room for them.
 [[gnu::always_inline]] inline void* block_of_words(uint64_t words, SpareBlock& spare) {
     if (spare.block && words * 8 <= spare.room) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -89,11 +90,16 @@ int recognise(int fd, const char* path, uint32_t mode, uint64_t size, OpenedFile
               Failure* fail) {
     unsigned char head[BINARY_HEADER_SIZE];
     int swapped = 0, reversed = 0;
+    // A header of no kind that is read is the file's fault: the file is named.
+    const auto unknown_kind = [&] {
+        std::snprintf(fail->name, sizeof fail->name, "%s", path);
+        return ERR_INVALID_FILE_TYPE;
+    };
     if (dataset_read_at(fd, 0, head, 40) == 40 && check_file_signature(head, &swapped, &reversed)) {
         if (reversed) return ERR_WRONG_BIT_ORDER;
         f->swapped = swapped != 0;
         const uint32_t magic = word_at(head, 28, f->swapped);
-        if (magic != MAGIC_DATA_SET && magic != MAGIC_MATRIX_FILE) return ERR_INVALID_FILE_TYPE;
+        if (magic != MAGIC_DATA_SET && magic != MAGIC_MATRIX_FILE) return unknown_kind();
         if (magic == MAGIC_MATRIX_FILE && mode != 0) return ERR_INVALID_FILE_TYPE;
         if (dataset_read_at(fd, 40, head + 40, 88) != 88) return ERR_FILE_CORRUPTED;
         f->kind = magic;
@@ -131,10 +137,9 @@ int recognise(int fd, const char* path, uint32_t mode, uint64_t size, OpenedFile
         return matrix_dimensions(fd, word_at(head, 24, f->swapped), f->swapped, f);
     }
     if (has_extension_nocase(path, ".fmt")) {
-        if (got < 16) return ERR_INVALID_FILE_TYPE;
+        if (got < 16) return unknown_kind();
         const uint16_t magic = half_at(head, 0);
-        if (magic != MATRIX_KIND_OLDEST && magic != MATRIX_KIND_OLDEST_FLAGS)
-            return ERR_INVALID_FILE_TYPE;
+        if (magic != MATRIX_KIND_OLDEST && magic != MATRIX_KIND_OLDEST_FLAGS) return unknown_kind();
         if (mode != 0) return ERR_INVALID_FILE_TYPE;
         f->kind = magic;
         f->matrix_file = true;
@@ -337,8 +342,10 @@ int op_openf(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAdd
     if (e) {
         std::free(flags);
         file_handle_close(ws, ctx, handle);
-        if (fail.name[0]) {
-            post_runtime_error(ctx, nullptr, e, fail.name, ctx->file_id, ctx->line, ctx->src_file,
+        // A file that is cut short or damaged is named, as a missing one is.
+        const char* name = fail.name[0] ? fail.name : e == ERR_FILE_CORRUPTED ? path : nullptr;
+        if (name) {
+            post_runtime_error(ctx, nullptr, e, name, ctx->file_id, ctx->line, ctx->src_file,
                                ctx->src_line, &ctx->error_counter);
             return raise_error(ws, stack, holder, top, 0);
         }

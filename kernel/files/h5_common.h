@@ -91,6 +91,11 @@ bool h5_structure_sound(const char* path, const char* object, bool inserting = f
 // h5open handle, whose open checked it): the library then reads its groups
 // through its own cache, which the file on disk may not show yet.
 bool h5_open_here(const char* path);
+// Whether a writer may open or create the HDF5 file at path: nothing there,
+// a regular file, or a link of this user's to one. A FIFO (which the open
+// would wait on for ever), a device, a folder or a link that another user
+// made is refused.
+bool h5_writable_name(const char* path);
 // Posts that the file is damaged: "Error in '%s': file '%s' is damaged\n".
 void h5_post_damaged_file(WorkspaceInfo* ws, const char* function, const char* file);
 // Opens the file at path with access (ACCESS_READ_ONLY or ACCESS_READ_WRITE)

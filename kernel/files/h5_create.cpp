@@ -2,6 +2,8 @@
 // existing HDF5 file, with the groups of its path made on the way. A
 // dimension of positive infinity starts at 0 and may grow without limit,
 // which makes the data set chunked; chunk sizes are given or chosen here.
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstring>
 
@@ -10,6 +12,7 @@
 #include "files/h5_common.h"
 #include "files/h5_files.h"
 #include "paths.h"
+#include "replace_file.h"
 
 namespace {
 
@@ -76,6 +79,14 @@ void default_chunk(int rank, const hsize_t* current, const hsize_t* maximum, hsi
 }
 
 } // namespace
+
+bool h5_writable_name(const char* path) {
+    char resolved[KPATH_BUFFER];
+    const WriteTargetKind kind = write_target_kind(path, resolved, sizeof resolved);
+    if (kind == TARGET_REFUSED) return false;
+    struct stat st;
+    return kind != TARGET_IN_PLACE || stat(path, &st) != 0 || S_ISREG(st.st_mode);
+}
 
 int intrinsic_h5create(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                        tbbAddressHash* holder, int top) {
@@ -150,6 +161,10 @@ int intrinsic_h5create(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
         intrinsic_errorf(ws, "Error in '%s': failed to create dataspace in file '%s'\n", NAME,
                          path);
         return raise_error(ws, stack, holder, top, ERR_CANNOT_CREATE_FILE);
+    }
+    if (!h5_writable_name(path)) {
+        intrinsic_errorf(ws, "Error in '%s': could not create or open file '%s'\n", NAME, path);
+        return raise_error(ws, stack, holder, top, ERR_FILE_OPEN);
     }
     H5Id file(h5.Fclose, h5.Fcreate(path, ACCESS_EXCLUSIVE, H5P_DEFAULT, H5P_DEFAULT));
     if (!file.ok()) {

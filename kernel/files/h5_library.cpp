@@ -3,8 +3,13 @@
 #include "files/h5_library.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
+#include <vector>
 
 H5Library h5;
 
@@ -26,6 +31,49 @@ bool identifier(void* handle, const char* name, hid_t& out) {
     if (!p) return false;
     out = *p;
     return true;
+}
+
+// HDF5 1.10 keeps the identifier of a file whose close failed (its last
+// flush or its final size did not fit: a write past the file size limit, a
+// full disk) with the file's structures already freed, and its own clean-up
+// at the process's exit closes that identifier again and crashes. After such
+// a failure the engine closes the other files itself at exit and ends the
+// process before that clean-up, with the exit status it was given.
+herr_t (*g_library_fclose)(hid_t) = nullptr;
+std::mutex g_failed_mutex;
+std::vector<hid_t> g_failed_files; // kept to the end of the process
+bool g_exit_guarded = false;
+
+void end_before_library_cleanup(int status, void*) {
+    std::vector<hid_t> failed;
+    {
+        std::lock_guard<std::mutex> lock(g_failed_mutex);
+        failed = g_failed_files;
+    }
+    const ssize_t n = h5.Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_FILE);
+    if (n > 0) {
+        std::vector<hid_t> open(static_cast<size_t>(n));
+        const ssize_t got = h5.Fget_obj_ids(H5F_OBJ_ALL, H5F_OBJ_FILE, open.size(), open.data());
+        for (ssize_t i = 0; i < got; ++i)
+            if (std::find(failed.begin(), failed.end(), open[size_t(i)]) == failed.end())
+                g_library_fclose(open[size_t(i)]);
+    }
+    std::fflush(nullptr);
+    _exit(status);
+}
+
+herr_t close_file(hid_t id) {
+    const herr_t r = g_library_fclose(id);
+    if (r >= 0) return r;
+    std::lock_guard<std::mutex> lock(g_failed_mutex);
+    try {
+        g_failed_files.push_back(id);
+    } catch (const std::bad_alloc&) {
+        // Without its entry the file is closed once more at exit.
+    }
+    // Registered after the library's own clean-up, so run before it.
+    if (!g_exit_guarded) g_exit_guarded = on_exit(end_before_library_cleanup, nullptr) == 0;
+    return r;
 }
 
 bool load() {
@@ -100,6 +148,8 @@ bool load() {
         dlclose(handle);
         return false;
     }
+    g_library_fclose = l.Fclose;
+    l.Fclose = close_file;
     h5 = l;
     return true;
 }

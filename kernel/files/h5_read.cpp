@@ -164,6 +164,9 @@ int intrinsic_h5read(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
                      whole ? H5S_ALL : space.get(), H5P_DEFAULT, elements) < 0) {
             value_release(ws, &result);
             intrinsic_errorf(ws, "Error in '%s': 'H5Dread' failed\n", NAME);
+            // The library fails a read of damaged chunks without naming
+            // them: the file is named here.
+            h5_post_unreadable(ws, NAME, dataset_name, path);
             return raise_error(ws, stack, holder, top, ERR_FILE_READ);
         }
     }

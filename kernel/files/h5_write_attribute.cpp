@@ -33,6 +33,10 @@ int intrinsic_h5writeattribute(WorkspaceInfo* ws, ExecContext* ctx, ValueDescrip
 
     if (!h5_start(ws, NAME)) return raise_error(ws, stack, holder, top, ERR_FILE_WRITE);
     H5Id file(h5.Fclose), dataset(h5.Dclose);
+    if (!h5_writable_name(path)) {
+        hdf5_post_open_error(ws, NAME, dataset_name, path, nullptr, H5OpenCase::File);
+        return raise_error(ws, stack, holder, top, ERR_FILE_WRITE);
+    }
     if (!h5_open_dataset(ws, NAME, path, dataset_name, ACCESS_READ_WRITE, file, dataset))
         return raise_error(ws, stack, holder, top, ERR_FILE_WRITE);
     const char* attribute_name = h5_text(&stack[top - 1]);

@@ -18,6 +18,7 @@
 #include "files.h"
 #include "files/datasets.h"
 #include "files/slot_closers.h"
+#include "replace_file.h"
 #include "source_files.h"
 #include "workspace.h"
 
@@ -151,14 +152,29 @@ int file_handle_open(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, const ch
 int file_handle_create(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, const char* path) {
     FileHandleTable& t = table(ws);
     EngineLock lock(&t.lock);
-    unlink(path);
-    // The name was just removed: O_EXCL with O_NOFOLLOW refuses a file or link
-    // that someone placed there in between instead of writing through it.
-    const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_TRUNC | O_CLOEXEC,
-                        mode_t(ws->file_permissions & 07777));
+    char resolved[FILE_PATH_SIZE];
+    const WriteTargetKind kind = write_target_kind(path, resolved, sizeof resolved);
+    if (kind == TARGET_REFUSED) return -1;
+    int fd;
+    if (kind == TARGET_IN_PLACE || (kind == TARGET_OWN_FILE && resolved[0])) {
+        // A device, a FIFO, another user's file or what a link names is
+        // truncated where it stands: removing the name would put a plain
+        // file in place of the node or the link.
+        fd = open_in_place(path);
+    } else {
+        // A plain file of the user's own is replaced by a new one, which
+        // takes the workspace's file mode. O_EXCL with O_NOFOLLOW refuses a
+        // file or link that someone placed there in between instead of
+        // writing through it.
+        if (kind == TARGET_OWN_FILE) unlink(path);
+        fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_TRUNC | O_CLOEXEC,
+                  mode_t(ws->file_permissions & 07777));
+    }
     if (fd < 0) return -1;
-    // Only a mode that the user set explicitly overrides the umask.
-    if (ws->file_permissions_set) fchmod(fd, mode_t(ws->file_permissions & 07777));
+    // Only a mode that the user set explicitly overrides the umask, and only
+    // on a file made here: a node or file written in place keeps its own.
+    const bool made = kind == TARGET_ABSENT || (kind == TARGET_OWN_FILE && !resolved[0]);
+    if (made && ws->file_permissions_set) fchmod(fd, mode_t(ws->file_permissions & 07777));
     const int h = claim_slot(t);
     if (h < 0) {
         close(fd);

@@ -1,7 +1,9 @@
 // The output and comlog statements: opening, resetting, naming, closing and
 // showing the run's output file (the copy of everything printed) and the
 // workspace's command log (every compiled statement appended to a file).
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include "files/files_intrinsics.h"
 #include "paths.h"
 #include "print.h"
+#include "replace_file.h"
 
 namespace {
 
@@ -67,6 +70,26 @@ int take_name_operand(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stac
     return t;
 }
 
+// The command log opened for appending (emptied first with truncate), made
+// when missing: the descriptor, or -1. Never through a link that another
+// user made, and a FIFO without a reader is refused at once instead of
+// waited on.
+int open_log_file(const char* name, bool truncate) {
+    char resolved[OUTPUT_NAME_SIZE];
+    const WriteTargetKind kind = write_target_kind(name, resolved, sizeof resolved);
+    if (kind == TARGET_REFUSED) return -1;
+    if (kind == TARGET_ABSENT)
+        return open(name, O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    struct stat st;
+    const bool link = lstat(name, &st) == 0 && S_ISLNK(st.st_mode);
+    const int fd = open(name,
+                        O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
+                            (truncate ? O_TRUNC : 0) | (link ? O_CREAT : O_NOFOLLOW),
+                        0666);
+    if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 int output_file_open(WorkspaceInfo* ws, ExecContext* ctx) {
     char name[OUTPUT_NAME_SIZE];
     if (!normalized(ctx->output_name, name, sizeof name))
@@ -78,8 +101,13 @@ int output_file_open(WorkspaceInfo* ws, ExecContext* ctx) {
     if (is_device(name, true)) {
         h = file_handle_open(ws, ctx, name, 1);
     } else {
-        // An existing file is appended to.
-        h = file_handle_open(ws, ctx, name, 2);
+        // An existing file is appended to, but never through a link that
+        // another user made or into another user's file in a sticky folder
+        // open to all.
+        char resolved[OUTPUT_NAME_SIZE];
+        h = write_target_kind(name, resolved, sizeof resolved) == TARGET_REFUSED
+                ? -1
+                : file_handle_open(ws, ctx, name, 2);
         if (h >= 0) file_handle_seek(ws, h, 0, SEEK_END);
         if (h < 0) h = file_handle_create(ws, ctx, name);
     }
@@ -163,12 +191,12 @@ int op_comlog(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAd
         ws->command_log_on = 1;
         return top;
     case RESET: {
-        FILE* f = ws->command_log_name[0] ? std::fopen(ws->command_log_name, "w") : nullptr;
-        if (!f) {
+        const int fd = ws->command_log_name[0] ? open_log_file(ws->command_log_name, true) : -1;
+        if (fd < 0) {
             post_named(ctx, ERR_COULDNT_OPEN, ws->command_log_name);
             return raise_error(ws, stack, holder, top, 0);
         }
-        std::fclose(f);
+        close(fd);
         ws->command_log_on = 1;
         return top;
     }
@@ -197,12 +225,12 @@ int op_comlog(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAd
             post_named(ctx, ERR_INVALID_FILENAME, name);
             return raise_error(ws, stack, holder, t, 0);
         }
-        FILE* f = std::fopen(name, "a");
-        if (!f) {
+        const int fd = open_log_file(name, false);
+        if (fd < 0) {
             post_named(ctx, ERR_COULDNT_OPEN, name);
             return raise_error(ws, stack, holder, t, 0);
         }
-        if (std::fclose(f) != 0) {
+        if (close(fd) != 0) {
             post_named(ctx, ERR_FILE_CLOSE, name);
             return raise_error(ws, stack, holder, t, 0);
         }

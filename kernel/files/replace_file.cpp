@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,21 +89,29 @@ long replacement_pid(const char* name) {
     return std::strtol(p, nullptr, 10);
 }
 
-// Whether the target names a device, a pipe or a socket: a rename would put
-// the new file in place of the node itself (for a process that may, of
-// /dev/null or /dev/full for everyone), so the bytes are written into it.
-bool special_target(const char* target) {
-    struct stat st;
-    return lstat(target, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode) &&
-           !S_ISDIR(st.st_mode);
+// Whether a link is one to follow: this user's own or the system's (the
+// links of /dev and /proc belong to root); one that another user made is
+// refused, since it could aim the write at any file this user may write.
+bool trusted_owner(uid_t uid) {
+    return uid == geteuid() || uid == 0;
 }
 
-// Writes the whole temporary file into the special file target and removes
-// the temporary one: 0, or -1 with errno (a full device's ENOSPC).
-int write_into_special(const char* temp, const char* target) {
+// Whether path's folder is sticky and writable by everyone (a temporary
+// folder): another user's file there was placed, not given.
+bool in_shared_sticky_folder(const char* path) {
+    const std::string dir = directory_of(path);
+    struct stat st;
+    if (stat(dir.empty() ? "." : dir.c_str(), &st) != 0) return false;
+    return (st.st_mode & S_ISVTX) && (st.st_mode & S_IWOTH);
+}
+
+// Writes the whole temporary file into target where it stands (a device, a
+// FIFO, another user's file, what a link names) and removes the temporary
+// one: 0, or -1 with errno (a full device's ENOSPC).
+int write_in_place(const char* temp, const char* target) {
     int err = 0;
     const int in = open(temp, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    const int out = in < 0 ? -1 : open(target, O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+    const int out = in < 0 ? -1 : open_in_place(target);
     if (in < 0 || out < 0) err = errno;
     char buf[1 << 16];
     while (!err) {
@@ -113,8 +122,10 @@ int write_into_special(const char* temp, const char* target) {
         for (ssize_t done = 0; done < n && !err;) {
             const ssize_t w = write(out, buf + done, size_t(n - done));
             if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) err = w < 0 ? errno : EIO;
-            else done += w;
+            if (w <= 0)
+                err = w < 0 ? errno : EIO;
+            else
+                done += w;
         }
     }
     if (out >= 0 && close(out) != 0 && !err) err = errno;
@@ -125,7 +136,97 @@ int write_into_special(const char* temp, const char* target) {
     return err ? -1 : 0;
 }
 
+// Puts the flushed temp in target's place by the kind of target: 0, or -1
+// with errno (temp is gone either way).
+int put_in_place_of(const char* temp, const char* target) {
+    char resolved[PATH_MAX];
+    const WriteTargetKind kind = write_target_kind(target, resolved, sizeof resolved);
+    if (kind == TARGET_REFUSED) {
+        const int err = errno;
+        unlink(temp);
+        pending_file_drop(temp);
+        errno = err;
+        return -1;
+    }
+    if (kind == TARGET_IN_PLACE) return write_in_place(temp, target);
+    // A link of this user's to a file of this user's: the file it names is
+    // replaced and the link stays; on another file system than the link's
+    // folder, the bytes are written into it instead.
+    const char* dest = kind == TARGET_OWN_FILE && resolved[0] ? resolved : target;
+    const int old = open_large_old_file(dest);
+    if (rename(temp, dest) != 0) {
+        const int err = errno;
+        if (old >= 0) close(old);
+        if (err == EXDEV && dest != target) return write_in_place(temp, target);
+        unlink(temp);
+        pending_file_drop(temp);
+        errno = err;
+        return -1;
+    }
+    pending_file_drop(temp);
+    if (old >= 0) release_old_file(old);
+    flush_directory_of(dest);
+    return 0;
+}
+
 } // namespace
+
+WriteTargetKind write_target_kind(const char* target, char* resolved, size_t size) {
+    if (size) resolved[0] = '\0';
+    struct stat st;
+    // Any other failure (a missing folder, no search permission) is the
+    // exclusive create's to report.
+    if (lstat(target, &st) != 0) return TARGET_ABSENT;
+    if (S_ISLNK(st.st_mode)) {
+        if (!trusted_owner(st.st_uid)) {
+            errno = EACCES;
+            return TARGET_REFUSED;
+        }
+        struct stat to;
+        // A dangling link of this user's: what it names is created.
+        if (stat(target, &to) != 0) return errno == ENOENT ? TARGET_IN_PLACE : TARGET_REFUSED;
+        if (S_ISDIR(to.st_mode)) {
+            errno = EISDIR;
+            return TARGET_REFUSED;
+        }
+        char real[PATH_MAX];
+        if (S_ISREG(to.st_mode) && to.st_uid == geteuid() && realpath(target, real) &&
+            std::strlen(real) < size) {
+            std::strcpy(resolved, real);
+            return TARGET_OWN_FILE;
+        }
+        return TARGET_IN_PLACE;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return TARGET_REFUSED;
+    }
+    if (S_ISREG(st.st_mode) && st.st_uid == geteuid()) return TARGET_OWN_FILE;
+    if (st.st_uid != geteuid() && in_shared_sticky_folder(target)) {
+        errno = EACCES;
+        return TARGET_REFUSED;
+    }
+    return TARGET_IN_PLACE;
+}
+
+int open_in_place(const char* target) {
+    struct stat st;
+    const bool link = lstat(target, &st) == 0 && S_ISLNK(st.st_mode);
+    // Only a link that was classified is followed (and may create what it
+    // names); a name that became a link meanwhile is refused.
+    int flags = O_WRONLY | O_TRUNC | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+    flags |= link ? O_CREAT : O_NOFOLLOW;
+    if (link && !trusted_owner(st.st_uid)) {
+        errno = EACCES;
+        return -1;
+    }
+    const int fd = open(target, flags, 0666);
+    if (fd < 0) return -1;
+    // Non-blocking only for the open: the writes wait as any write does.
+    const int fl = fcntl(fd, F_GETFL);
+    if (fl != -1) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    return fd;
+}
 
 void sweep_replacements_of_ended_runs(const char* target) {
     static std::mutex mutex;
@@ -162,21 +263,13 @@ int replacement_commit(const char* temp, const char* target) {
     bool ok = fd >= 0 && fsync(fd) == 0;
     int err = errno;
     if (fd >= 0) close(fd);
-    if (ok && special_target(target)) return write_into_special(temp, target);
-    const int old = ok ? open_large_old_file(target) : -1;
-    if (ok && rename(temp, target) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) unlink(temp);
-    pending_file_drop(temp);
-    if (old >= 0) release_old_file(old);
     if (!ok) {
+        unlink(temp);
+        pending_file_drop(temp);
         errno = err;
         return -1;
     }
-    flush_directory_of(target);
-    return 0;
+    return put_in_place_of(temp, target);
 }
 
 void replacement_abandon(const char* temp) {
@@ -225,15 +318,5 @@ int replacement_finish(int fd, const char* temp, const char* target, bool whole)
         errno = err ? err : EIO;
         return -1;
     }
-    if (special_target(target)) return write_into_special(temp, target);
-    if (rename(temp, target) != 0) {
-        err = errno;
-        unlink(temp);
-        pending_file_drop(temp);
-        errno = err;
-        return -1;
-    }
-    pending_file_drop(temp);
-    flush_directory_of(target);
-    return 0;
+    return put_in_place_of(temp, target);
 }

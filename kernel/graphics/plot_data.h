@@ -12,10 +12,15 @@
 
 namespace plot {
 
+// The rows of a string array taken as labels: a single row of texts is one
+// list, like a column of them (a box plot's group names, a bar's labels).
+int64_t label_rows(const ValueDescriptor* v);
+
 // One column of `stride` text pointers per text column of the value: entry
 // i of column k is the text of row i modulo the value's rows, so that a
-// single text serves every row and no reader leaves the list. String-array
-// texts stay owned by the value; dataframe cell texts are copied.
+// single text serves every row and no reader leaves the list. A string
+// array of one row is one column of its texts. String-array texts stay
+// owned by the value; dataframe cell texts are copied.
 struct LabelList {
     std::vector<char*> entries;
     std::deque<std::string> copies;

@@ -87,7 +87,8 @@ int classify(WorkspaceInfo* ws, ValueDescriptor* v, bool texts_allowed, Data* d)
         if (!texts_allowed) return -1;
         d->textual = 1;
         d->is_string = t == STRING;
-        d->rows = t == STRING ? 1 : v->rows;
+        // A row of texts is a list of labels, as a column of them is.
+        d->rows = t == STRING ? 1 : label_rows(v);
         d->cols = 1;
         d->elements = t == STRING ? 1 : v->rows * v->cols;
         return 0;
@@ -118,6 +119,8 @@ bool plot_check_dims(int type, int64_t xr, int64_t xc, int64_t yr, int64_t yc, b
     if (type != GRAPH_BOX && yr * yc == 1) return true;
     if (xr * xc == 1) return true;
     if (xc == 1 && xr == yc) return true;
+    // Box groups as a row: one group value over each column of y.
+    if (type == GRAPH_BOX && xr == 1 && xc == yc) return true;
     return x_string && yc == 1;
 }
 

@@ -604,27 +604,23 @@ int set_message(ValueDescriptor* out, const std::string& message) {
 // deeper than this too.)
 constexpr size_t kMaxDepth = 1024;
 
-// The texts that stand for a number beyond the range of doubles while the
-// document reader parses (it refuses such numbers): a NUL opens them, which
-// no text of a JSON string holds unescaped.
-const std::string kPlusInfinity("\0+inf", 5);
-const std::string kMinusInfinity("\0-inf", 5);
-
 // What the document reader needs done before it parses a text: the byte at
 // which the nesting passes kMaxDepth (npos when it does not), and the
-// numbers beyond the range of doubles (their place, length and sign).
+// numbers beyond the range of doubles (their place, length, sign and
+// ordinal among the text's numbers), which the reader refuses.
 struct TextScan {
     size_t too_deep = std::string::npos;
     struct Huge {
         size_t at, length;
         bool negative;
+        size_t ordinal;
     };
     std::vector<Huge> huge;
 };
 
 TextScan scan_text(const char* text) {
     TextScan scan;
-    size_t depth = 0;
+    size_t depth = 0, numbers = 0;
     for (size_t i = 0; text[i]; ++i) {
         const char c = text[i];
         if (c == '"') {
@@ -646,38 +642,74 @@ TextScan scan_text(const char* text) {
             const std::string token(text + i, n);
             char* end = nullptr;
             const double x = std::strtod(token.c_str(), &end);
-            if (end == token.c_str() + n && std::isinf(x)) scan.huge.push_back({i, n, x < 0});
+            if (end == token.c_str() + n && std::isinf(x))
+                scan.huge.push_back({i, n, x < 0, numbers});
+            ++numbers;
             i += n - 1;
         }
     }
     return scan;
 }
 
-// The text with each number beyond the range of doubles replaced by the
-// string that stands for its infinity.
-std::string with_infinities(const char* text, const std::vector<TextScan::Huge>& huge) {
-    std::string out;
-    size_t from = 0;
+// The text with each number beyond the range of doubles replaced by a zero
+// of the same length ("0.000", at least five bytes as such a number is), so
+// that it stays a number where it stands (a number where a key belongs is
+// still refused) and the reader's positions in its messages stay those of
+// the text.
+std::string with_zeros(const char* text, const std::vector<TextScan::Huge>& huge) {
+    std::string out(text);
     for (const TextScan::Huge& h : huge) {
-        out.append(text + from, h.at - from);
-        out += h.negative ? "\"\\u0000-inf\"" : "\"\\u0000+inf\"";
-        from = h.at + h.length;
+        out[h.at] = '0';
+        if (h.length > 1) out[h.at + 1] = '.';
+        for (size_t k = 2; k < h.length; ++k) out[h.at + k] = '0';
     }
-    out += text + from;
     return out;
 }
 
-// The strings that stand for infinities made the numbers again (the
-// nesting is at most kMaxDepth deep).
-void restore_infinities(json& v) {
-    if (v.is_string()) {
-        const std::string& s = v.get_ref<const std::string&>();
-        if (s == kPlusInfinity)
-            v = HUGE_VAL;
-        else if (s == kMinusInfinity)
-            v = -HUGE_VAL;
-    } else if (v.is_structured()) {
-        for (json& e : v) restore_infinities(e);
+// The document of a text whose numbers beyond the range of doubles were
+// made zeros: the reader hands on every number in the order of the text,
+// and those numbers become infinities of their signs again. Only places
+// count, so no text of the document can stand for an infinity.
+// A parse error of a text whose numbers beyond the range of doubles were
+// read as zeros, with the message in the text's own words.
+struct JsonTextError {
+    std::string message;
+};
+
+json parse_with_infinities(const char* text, const std::vector<TextScan::Huge>& huge) {
+    size_t ordinal = 0, next = 0;
+    const json::parser_callback_t restore = [&](int, json::parse_event_t event, json& parsed) {
+        if (event == json::parse_event_t::value && parsed.is_number()) {
+            if (next < huge.size() && huge[next].ordinal == ordinal) {
+                parsed = huge[next].negative ? -HUGE_VAL : HUGE_VAL;
+                ++next;
+            }
+            ++ordinal;
+        }
+        return true;
+    };
+    const std::string zeros = with_zeros(text, huge);
+    try {
+        return json::parse(zeros, restore, true, false);
+    } catch (const json::parse_error& e) {
+        // The reader's message quotes the last bytes it read, which may hold
+        // a zero that stands for a number of the text: the text's own bytes
+        // are quoted instead (they lie at the same places).
+        std::string message = e.what();
+        const std::string key = "last read: '";
+        const size_t from = message.find(key);
+        const size_t end = std::min<size_t>(e.byte, zeros.size());
+        if (from != std::string::npos) {
+            const size_t at = from + key.size();
+            for (size_t n = std::min(end, message.size() - at); n > 0; --n) {
+                if (at + n < message.size() && message[at + n] == '\'' &&
+                    message.compare(at, n, zeros, end - n, n) == 0) {
+                    message.replace(at, n, text + (end - n), n);
+                    break;
+                }
+            }
+        }
+        throw JsonTextError{message};
     }
 }
 
@@ -703,10 +735,8 @@ int json_parse_to_value(const char* text, char** keys, uint64_t nkeys, int mode,
                                         std::to_string(kMaxDepth) + " levels (at byte " +
                                         std::to_string(scan.too_deep + 1) + ")");
         // A number beyond the range of doubles is an infinity of its sign.
-        json doc = scan.huge.empty()
-                       ? json::parse(text, nullptr, true, false)
-                       : json::parse(with_infinities(text, scan.huge), nullptr, true, false);
-        if (!scan.huge.empty()) restore_infinities(doc);
+        json doc = scan.huge.empty() ? json::parse(text, nullptr, true, false)
+                                     : parse_with_infinities(text, scan.huge);
         const json* cur = &doc;
         std::string name;
         for (uint64_t i = 0; i < nkeys; ++i) {
@@ -742,6 +772,8 @@ int json_parse_to_value(const char* text, char** keys, uint64_t nkeys, int mode,
         return 0;
     } catch (const json::exception& e) {
         return set_message(out, e.what());
+    } catch (const JsonTextError& e) {
+        return set_message(out, e.message);
     } catch (const std::bad_alloc&) {
         return ERR_NO_MEMORY;
     }
@@ -818,6 +850,8 @@ int json_dump_value(WorkspaceInfo* ws, const ValueDescriptor* v, ValueDescriptor
         return value_set_string_copy(out, text.c_str()) ? ERR_NO_MEMORY : 0;
     } catch (const json::exception& e) {
         return set_message(out, e.what());
+    } catch (const JsonTextError& e) {
+        return set_message(out, e.message);
     } catch (const std::bad_alloc&) {
         return ERR_NO_MEMORY;
     }

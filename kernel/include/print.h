@@ -151,7 +151,8 @@ int kept_stack_depth(const ExecContext* ctx);
 // short write.
 int output_file_write(WorkspaceInfo* ws, ExecContext* ctx, uint32_t handle, const char* text,
                       int wrap_check, int length);
-// The same for the printer: a form feed spools the page. Always 1.
+// The same for the printer: a form feed spools the page. 1, or 0 when a
+// write into the spool file failed (a full disk, the file size limit).
 int lprint_write(WorkspaceInfo* ws, ExecContext* ctx, const char* text, int wrap_check, int length);
 // Hands a non-empty spool file to the spool command: its first "$file" is
 // replaced by the shell-quoted spool file name; without "$file" the quoted

@@ -31,3 +31,19 @@ int replacement_open(const char* target, unsigned mode, char* temp, size_t size)
 // target (0, or -1 with errno set when any of that fails); without, closes
 // and removes temp (-1). temp never outlives the call.
 int replacement_finish(int fd, const char* temp, const char* target, bool whole);
+
+// What a writer may do with the name it is to write: nothing there yet
+// (TARGET_ABSENT: create it exclusively); a plain file of this user's own
+// (TARGET_OWN_FILE: replace it whole; resolved is empty, or, when the name
+// is a link of this user's to such a file, the file's own path); anything
+// else that may be written (TARGET_IN_PLACE: a device, a FIFO, a socket,
+// another user's file, or what a link of this user's names: opened and
+// truncated where it stands, never removed); or nothing (TARGET_REFUSED,
+// errno set: a folder, a link that another user made, another user's file
+// or FIFO in a sticky folder that everyone may write to).
+enum WriteTargetKind { TARGET_ABSENT, TARGET_OWN_FILE, TARGET_IN_PLACE, TARGET_REFUSED };
+WriteTargetKind write_target_kind(const char* target, char* resolved, size_t size);
+// Opens a TARGET_IN_PLACE name for writing, truncated, without waiting for
+// a reader of a FIFO (none there: ENXIO) and without following a link that
+// was not there when it was classified: the descriptor, or -1 with errno.
+int open_in_place(const char* target);

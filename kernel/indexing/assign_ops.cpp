@@ -64,33 +64,68 @@ int massign_assign_pair(ExecContext* ctx, WorkspaceInfo* ws, ValueDescriptor* st
                           top);
 }
 
+namespace {
+
+// The value that a plain variable's target (a global's or a local's) names,
+// with its global record where it is a global's; null for any other target.
+ValueDescriptor* plain_target_value(WorkspaceInfo* ws, ValueDescriptor* stack,
+                                    const FrameBounds* fb, const ValueDescriptor* target,
+                                    GlobalSymbolRecord** rec) {
+    *rec = nullptr;
+    if (target->type == (tw::NOT_OWNED | tw::TARGET | LMAT))
+        return &stack[fb->local_base + target->rows];
+    if (target->type != (tw::NOT_OWNED | tw::TARGET | MAT)) return nullptr;
+    // global_symbol_record's lookup, inline.
+    const GlobalSymbolTable* g = ws ? ws->globals : nullptr;
+    const uint64_t offset = uint64_t(target->rows); // negative: too large
+    if (!g || offset % sizeof(GlobalSymbolRecord) != 0 ||
+        offset / sizeof(GlobalSymbolRecord) >= g->count)
+        return nullptr;
+    *rec = &g->records[offset / sizeof(GlobalSymbolRecord)];
+    return &(*rec)->value;
+}
+
+// A scalar into a plain variable that holds a scalar, the commonest store of
+// a loop: no data to free, no metadata, no conversion. It is the scalar store
+// of assign_whole_value without the dispatch: false, with nothing changed,
+// where that store must take the pair.
+bool store_scalar_into_scalar(WorkspaceInfo* ws, ValueDescriptor* stack, const FrameBounds* fb,
+                              const ValueDescriptor* target, const ValueDescriptor* value) {
+    if (type_code(value) != SCALAR) return false;
+    GlobalSymbolRecord* rec;
+    ValueDescriptor* V = plain_target_value(ws, stack, fb, target, &rec);
+    if (!V || type_code(V) != SCALAR) return false;
+    set_scalar_result(V, value->inl.d);
+    if (rec) rec->kind = SCALAR;
+    return true;
+}
+
+// { a, b, ... } = of scalars into plain variables that hold scalars (n
+// targets, then n values, nothing else above the floor): each pair stored in
+// place, the last first as the general store takes them. False, with nothing
+// changed, where any pair needs that store: every pair is checked before the
+// first store.
+bool massign_scalars(WorkspaceInfo* ws, ValueDescriptor* stack, const FrameBounds* fb, int64_t n,
+                     int top) {
+    const int64_t first = top - 2 * n + 1;
+    for (int64_t k = 0; k < n; ++k) {
+        GlobalSymbolRecord* rec;
+        const ValueDescriptor* V = plain_target_value(ws, stack, fb, &stack[first + k], &rec);
+        if (type_code(&stack[first + n + k]) != SCALAR || !V || type_code(V) != SCALAR)
+            return false;
+    }
+    for (int64_t k = n - 1; k >= 0; --k)
+        store_scalar_into_scalar(ws, stack, fb, &stack[first + k], &stack[first + n + k]);
+    return true;
+}
+
+} // namespace
+
 int op_assign(ExecContext* ctx, WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
               const FrameBounds* fb, int top) {
-    // A scalar into a plain variable that holds a scalar, the commonest
-    // statement of a loop: no data to free, no metadata, no conversion. It is
-    // the scalar store of assign_whole_value without the dispatch.
-    const ValueDescriptor* value = &stack[top];
-    const ValueDescriptor* target = &stack[top - 1];
-    if (type_code(value) == SCALAR && static_cast<int64_t>(fb->floor) + 1 < top) {
-        GlobalSymbolRecord* rec = nullptr;
-        ValueDescriptor* V = nullptr;
-        if (target->type == (tw::NOT_OWNED | tw::TARGET | MAT)) {
-            // global_symbol_record's lookup, inline.
-            const GlobalSymbolTable* g = ws ? ws->globals : nullptr;
-            const uint64_t offset = uint64_t(target->rows); // negative: too large
-            if (g && offset % sizeof(GlobalSymbolRecord) == 0 &&
-                offset / sizeof(GlobalSymbolRecord) < g->count)
-                rec = &g->records[offset / sizeof(GlobalSymbolRecord)];
-            if (rec) V = &rec->value;
-        } else if (target->type == (tw::NOT_OWNED | tw::TARGET | LMAT)) {
-            V = &stack[fb->local_base + target->rows];
-        }
-        if (V && type_code(V) == SCALAR) {
-            set_scalar_result(V, value->inl.d);
-            if (rec) rec->kind = SCALAR;
-            return top - 2;
-        }
-    }
+    if (static_cast<int64_t>(fb->floor) + 1 < top &&
+        store_scalar_into_scalar(ws, stack, fb, &stack[top - 1], &stack[top]))
+        return top - 2;
     return massign_assign_pair(ctx, ws, stack, holder, fb, top);
 }
 
@@ -116,6 +151,7 @@ int op_massign(ExecContext* ctx, WorkspaceInfo* ws, ValueDescriptor* stack, tbbA
     int64_t avail = top - floor;
     // The count comes from the code: it must fit the operands before any is read.
     if (2 * n > avail) return raise_error(ws, stack, holder, top, ERR_FEWER_RETURNS);
+    if (n >= 1 && avail == 2 * n && massign_scalars(ws, stack, fb, n, top)) return int(floor);
 
     // Values that share a borrowed block with a value above them get a
     // private copy, so that storing one cannot disturb the other.

@@ -223,8 +223,13 @@ bool print_emit(PrintRun& run, const char* text, size_t length, bool wrap_check)
     if (length == 0) return true;
     const int len = static_cast<int>(length);
     if (run.destination == PRINT_TO_PRINTER) {
-        lprint_write(run.ws, run.ctx, text, wrap_check, len);
-        return true;
+        if (lprint_write(run.ws, run.ctx, text, wrap_check, len)) return true;
+        // As a failed write to the output file: the error, and the print
+        // stops.
+        print_post_error(run.ctx, ERR_WRITE_FAILED);
+        run.failed = true;
+        run.stop_value = true;
+        return false;
     }
     if (!run.ws || run.ws->screen_on) screen_write(text, 1, len);
     if (run.ctx && run.ctx->output_handle) {

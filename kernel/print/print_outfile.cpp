@@ -161,6 +161,12 @@ int output_file_write(WorkspaceInfo* ws, ExecContext* ctx, uint32_t handle, cons
 int lprint_write(WorkspaceInfo* ws, ExecContext*, const char* text, int wrap_check, int length) {
     EngineLock lock(&g_printer_mutex);
     lprint_write_locked(ws, text, wrap_check, length);
+    // The page has lost text that the spool file did not take: the caller
+    // reports it. Cleared, so that a later page (with room again) is tried.
+    if (ws->spool_file && std::ferror(ws->spool_file)) {
+        std::clearerr(ws->spool_file);
+        return 0;
+    }
     return 1;
 }
 

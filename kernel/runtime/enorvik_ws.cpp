@@ -1,6 +1,7 @@
 // Workspace handles: creation with the defaults and the configuration file,
 // release, and the workspace name.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +34,34 @@ std::atomic<uint64_t> g_next_serial{1};
 
 std::mutex g_retired_mutex;
 std::vector<void*>* g_retired = nullptr; // never freed: the shells stay reachable
+
+// A write past the file size limit (ulimit -f) then fails with EFBIG, which
+// each writer reports as its error, where the signal's default action would
+// end the whole process without a word. A handler that does nothing rather
+// than SIG_IGN, so that programs the engine starts get the default back at
+// their exec. A host that set its own disposition keeps it.
+void file_size_signal_handler(int) {}
+
+void catch_file_size_signal() {
+    struct sigaction old {};
+    if (sigaction(SIGXFSZ, nullptr, &old) != 0) return;
+    if ((old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL) return;
+    struct sigaction sa {};
+    sa.sa_handler = file_size_signal_handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGXFSZ, &sa, nullptr);
+}
+
+// Removes the workspace's file at path when it is a regular file of this
+// user's: the names sit in shared folders (the temporary folder, the working
+// folder), and a creation that failed half way leaves a name set whose file
+// was never made, so whatever else stands there (a link, a FIFO, another
+// user's file) is not the workspace's to remove.
+void remove_own_file(const char* path) {
+    struct stat st;
+    if (lstat(path, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid()) unlink(path);
+}
 
 void copy_text(char* dst, const char* src, size_t max_chars) {
     size_t n = strnlen(src, max_chars);
@@ -123,11 +152,11 @@ void release_workspace_resources(WorkspaceInfo_struct* ws) {
     if (ws->spool_file) fclose(ws->spool_file);
     ws->spool_file = nullptr;
     if (ws->spool_file_name[0]) {
-        unlink(ws->spool_file_name);
+        remove_own_file(ws->spool_file_name);
         pending_file_drop(ws->spool_file_name);
     }
-    if (ws->scratch_file[0]) unlink(ws->scratch_file);
-    if (ws->error_file_to_delete[0]) unlink(ws->error_file_to_delete);
+    if (ws->scratch_file[0]) remove_own_file(ws->scratch_file);
+    if (ws->error_file_to_delete[0]) remove_own_file(ws->error_file_to_delete);
     free(ws->src_path);
     free(ws->src_path_effective);
     free(ws->extra_lib_path);
@@ -148,6 +177,8 @@ int create_workspace(WorkspaceInfo_struct* ws) {
     ws->handle_interrupt = interrupt;
     set_defaults(ws);
     ws->serial = g_next_serial++;
+    static std::once_flag file_size_signal;
+    std::call_once(file_size_signal, catch_file_size_signal);
     ws->dbOwnerId = int64_t(ws->serial);
 
     char tmp[1024];

@@ -4,6 +4,8 @@
 // recognised by their display formats and turned into POSIX seconds.
 #include "rs_reader.h"
 
+#include "rs_stata_tail.h"
+
 #include <readstat.h>
 
 #include <fcntl.h>
@@ -957,8 +959,8 @@ int read_file(const char* path, const char* second_path, const char* encoding,
         return 1;
     }
     Pass pass{format.family, &request, &result, {}, {}, false, false, false, -1};
+    const int release = format.family == Family::Stata ? stata_release(path) : 0;
     if (format.family == Family::Stata) {
-        const int release = stata_release(path);
         pass.label_name_bytes = stata_label_name_bytes(release);
         pass.strls_119 = release == 119 &&
                          read_strls_119(path, &pass.stata_row.strls, &pass.stata_row.big_endian);
@@ -1017,6 +1019,26 @@ int read_file(const char* path, const char* second_path, const char* encoding,
         else if (!pass.refused)
             add_message(result, refusal(path, e, pass.open_errno).c_str());
         return 1;
+    }
+    // A transport file is whole 80-byte records, its rows padded with blanks
+    // to the last one's end; the library reads the rows of a cut one up to
+    // the cut.
+    if (format.parse == readstat_parse_xport && pass.file_size >= 0 && pass.file_size % 80 != 0) {
+        add_message(result, refusal(path, READSTAT_ERROR_READ, 0).c_str());
+        return 1;
+    }
+    // The library ends its read of the value labels at the first read that
+    // fails, so that a file cut short inside them would read whole.
+    if (format.family == Family::Stata) {
+        const StataTail tail = stata_value_labels(path, release);
+        if (tail != StataTail::Whole) {
+            add_message(result,
+                        refusal(path,
+                                tail == StataTail::Cut ? READSTAT_ERROR_READ : READSTAT_ERROR_PARSE,
+                                0)
+                            .c_str());
+            return 1;
+        }
     }
     if (request.cells && !pass.selection_checked &&
         !prepare_selection(pass, int64_t(result.columns.size())))

@@ -164,6 +164,30 @@ BODIES = [
     ("matrix_copied", "v = x; s = s + v[k];", "s = s + x[k]"),
     ("matrix_compared", "v = x .> 0.3; c = c + sumc(v);",
      "for j = 1, #x do if x[j] > 0.3 then c = c + 1 end end"),
+    # Do loops left by break and passed over by continue: an inner loop of
+    # each kind (its test a constant, a compare, two compares joined), and
+    # the shape's own loop left by a break on its last pass.
+    ("inner_while_break",
+     "y = 0; do while 1; y = y + 1; if y > 3; break; endif; "
+     "if y % 2 == 0; continue; endif; s = s + y; endo;",
+     "y = 0; while true do y = y + 1; if y > 3 then break end; "
+     "if y % 2 == 0 then goto cont end; s = s + y; ::cont:: end"),
+    ("inner_until_break",
+     "y = 0; do until 0; y = y + 1; c = c + y % 2; if y >= k; break; endif; endo;",
+     "y = 0; repeat y = y + 1; c = c + y % 2; if y >= k then break end until false"),
+    ("inner_compare_break",
+     "y = 0; do while y < 1e9; y = y + 1; if y > k % 4; break; endif; s = s + y * 0.5; endo;",
+     "y = 0; while y < 1e9 do y = y + 1; if y > k % 4 then break end; s = s + y * 0.5 end"),
+    ("inner_join_break",
+     "y = 0; do while y < 5 and s < 1e15; y = y + 1; if y == k % 4 + 1; break; endif; "
+     "s = s + 1; endo;",
+     "y = 0; while y < 5 and s < 1e15 do y = y + 1; if y == k % 4 + 1 then break end; "
+     "s = s + 1 end"),
+    ("outer_break", "s = s + k; if i >= n - 1; break; endif;",
+     "s = s + k; if i >= n - 1 then break end"),
+    # Several targets of a call's results.
+    ("several_returns", "{ y, c } = divmod(i, 7); s = s + y * 2 + c;",
+     "y, c = divmod(i, 7); s = s + y * 2 + c"),
 ]
 
 
@@ -271,6 +295,9 @@ endp;
 proc (1) = keylen(sa, k);
     retp(strlen(sa[k]));
 endp;
+proc (2) = divmod(a, b);
+    retp(floor(a / b), a % b);
+endp;
 """
 
 LUA_PROCS = """\
@@ -317,6 +344,7 @@ local function stored_el(v, k, i)
     return w[k] + w[11 - k]
 end
 local function keylen(sa, k) return #sa[k] end
+local function divmod(a, b) return math.floor(a / b), a % b end
 local function sumr(v, lo, hi)
     local t = 0
     for j = lo, hi do t = t + v[j] end

@@ -9,6 +9,7 @@ loops, nested calls, an error inside a call and the tasks of a threadfor.
     profrun_test.py PROFRUN SOURCE_DIR
 """
 import json
+import resource
 import os
 import re
 import shutil
@@ -1419,6 +1420,85 @@ class Profrun(unittest.TestCase):
         self.assertIn("Collector data file: orvikprof_0002.oco\n", r.stdout)
         self.assertTrue(os.path.exists(self.path("orvikprof_0002.json")))
         self.assertEqual(os.path.getsize(self.path("orvikprof_0003.oco")), 0)
+
+    def test_names_planted_in_the_working_folder_are_passed_by(self):
+        """A dangling link, a FIFO, a directory and (as root) another user's
+        file under the first collector names: none is written through,
+        waited on or taken over; the first name that is free is made."""
+        os.symlink(self.path("victim.oco"), self.path("orvikprof_0001.oco"))
+        os.mkfifo(self.path("orvikprof_0002.oco"))
+        os.mkdir(self.path("orvikprof_0003.oco"))
+        first_free = 4
+        if os.geteuid() == 0:
+            stranger = self.path("orvikprof_0004.oco")
+            with open(stranger, "w") as f:
+                f.write("theirs\n")
+            os.chown(stranger, 65534, 65534)
+            # A JSON companion that is not the user's plain file passes its
+            # number by too.
+            os.symlink(self.path("victim.json"), self.path("orvikprof_0005.json"))
+            first_free = 6
+        r = subprocess.run([PROFRUN, "-b", "profile_calls.ov"], cwd=self.dir,
+                           capture_output=True, text=True, timeout=20,
+                           stdin=subprocess.DEVNULL)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        name = "orvikprof_%04d" % first_free
+        self.assertIn("Collector data file: %s.oco\n" % name, r.stdout)
+        self.assertGreater(os.path.getsize(self.path(name + ".oco")), 0)
+        self.assertTrue(os.path.exists(self.path(name + ".json")))
+        self.assertFalse(os.path.lexists(self.path("victim.oco")))
+        self.assertFalse(os.path.lexists(self.path("victim.json")))
+        self.assertTrue(os.path.islink(self.path("orvikprof_0001.oco")))
+        self.assertTrue(os.path.exists(self.path("orvikprof_0002.oco")))
+        if os.geteuid() == 0:
+            with open(self.path("orvikprof_0004.oco")) as f:
+                self.assertEqual(f.read(), "theirs\n")
+            self.assertFalse(os.path.lexists(self.path("orvikprof_0005.oco")))
+
+    def test_a_collector_file_past_the_size_limit_is_said(self):
+        """Under `ulimit -f` the run ends by itself, not by SIGXFSZ, and the
+        collector file that could not be written whole is named."""
+        with open(self.path("many.ov"), "w") as f:
+            f.write("proc f(x); retp(x+1); endp;\ns = 0; i = 0;\n"
+                    "do while i < 20000; s = f(s); i = i + 1; endo;\nprint s;\n")
+        limit = 16384
+
+        def limited():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, resource.RLIM_INFINITY))
+
+        r = subprocess.run([PROFRUN, "-nj", "-b", "many.ov"], cwd=self.dir, capture_output=True,
+                           text=True, timeout=60, stdin=subprocess.DEVNULL, preexec_fn=limited)
+        self.assertGreaterEqual(r.returncode, 0, r.stderr)
+        self.assertIn("20000.000", r.stdout)
+        self.assertIn("Cannot write the collector data file orvikprof_0001.oco", r.stderr)
+
+    def test_a_folder_where_no_collector_file_can_be_made_is_said(self):
+        """A folder without write permission (for root, a read-only file
+        system that the test mounts): the run fails with the profiler's
+        error, and nothing is made."""
+        folder = self.path("closed")
+        os.mkdir(folder)
+        shutil.copy(self.path("profile_calls.ov"), folder)
+        mounted = False
+        if os.geteuid() == 0:
+            mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", folder],
+                                     capture_output=True).returncode == 0
+            if not mounted:
+                self.skipTest("root writes into any folder, and none can be mounted here")
+            shutil.copy(self.path("profile_calls.ov"), folder)
+            subprocess.run(["mount", "-o", "remount,ro", folder], check=True)
+        else:
+            os.chmod(folder, 0o555)
+        try:
+            r = run_profrun(folder, "-b", "profile_calls.ov")
+            made = [n for n in os.listdir(folder) if n.startswith("orvikprof_")]
+        finally:
+            if mounted:
+                subprocess.run(["umount", folder], capture_output=True)
+            else:
+                os.chmod(folder, 0o755)
+        self.assertIn("Can't create profiler data file", r.stdout + r.stderr)
+        self.assertEqual(made, [])
 
     def test_json_only_mode_creates_no_collector_file(self):
         r = run_profrun(self.dir, "-profile-json", "out.json", "-b", "profile_calls.ov")

@@ -170,9 +170,12 @@ void ScatterMarkerItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*
     painter->save();
     painter->setOpacity(painter->opacity() * m_series->opacity());
     painter->setPen(Qt::NoPen);
-    // Markers at the edges are cut at the plot area, as the chart cuts its
-    // series.
-    painter->setClipRect(m_chart->plotArea(), Qt::IntersectClip);
+    // Only points inside the axes' ranges have markers (updateGeometry);
+    // a marker at the plot's edge reaches over it by half its size and is
+    // drawn whole, as the symbols of a line are.
+    const qreal reach = size + 2.0;
+    painter->setClipRect(m_chart->plotArea().adjusted(-reach, -reach, reach, reach),
+                         Qt::IntersectClip);
     const QTransform device = painter->deviceTransform();
     if (painter->paintEngine()->type() == QPaintEngine::Raster &&
         device.type() <= QTransform::TxTranslate) {

@@ -26,12 +26,15 @@ QScatterSeries* scatterOf(QChart* chart) {
     return nullptr;
 }
 
-// Pixels whose channels differ by more than `tolerance`.
-int differing(const QImage& a, const QImage& b, int tolerance) {
+// Pixels whose channels differ by more than `tolerance`, in `area` when
+// one is given.
+int differing(const QImage& a, const QImage& b, int tolerance, QRect area = QRect()) {
     if (a.size() != b.size()) return a.width() * a.height();
+    if (area.isNull()) area = a.rect();
+    area &= a.rect();
     int count = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
             if (std::abs(qRed(p) - qRed(q)) > tolerance ||
                 std::abs(qGreen(p) - qGreen(q)) > tolerance ||
@@ -63,8 +66,8 @@ QImage plainMarkers(ChartView& v, QScatterSeries* series) {
 }
 
 // A scatter of a circle symbol with an outline, its last point on the
-// upper bounds of both axes (shown, cut at the plot area) and one below
-// the y range (not shown).
+// upper bounds of both axes (shown whole, over the plot area's edge) and
+// one below the y range (not shown).
 struct Scatter {
     explicit Scatter(bool smooth) {
         if (smooth) v.view.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
@@ -128,8 +131,18 @@ class ScatterMarkerTest : public QObject {
         if (zoom != 1.0) s.v.chart->zoom(zoom);
         const QImage layer = s.v.grab();
         const QImage reference = s.reference();
-        const int differ = differing(layer, reference, tolerance);
+        // Qt Charts cuts its markers at the plot area; the layer draws a
+        // marker at the area's edge whole. Inside the area both agree.
+        const QRect area = s.v.chart->plotArea().toAlignedRect().adjusted(1, 1, -1, -1);
+        const int differ = differing(layer, reference, tolerance, area);
         QVERIFY2(differ == 0, qPrintable(QString::number(differ) + " pixels differ"));
+        if (zoom == 1.0) {
+            // The marker on the upper bounds reaches over the corner.
+            const QPointF corner = s.v.chart->plotArea().topRight();
+            const QRect over = QRectF(corner + QPointF(1, -6), QSizeF(5, 5)).toAlignedRect();
+            QVERIFY2(differing(layer, reference, 40, over) > 4,
+                     "the marker at the axes' bounds is cut at the plot area");
+        }
         // Something was drawn: the picture is not the chart without markers.
         s.series->setVisible(false);
         QVERIFY(differing(s.v.grab(), reference, 40) > 100);

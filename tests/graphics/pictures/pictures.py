@@ -10,6 +10,7 @@ check holds; each failed check is printed.
 import math
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -27,13 +28,31 @@ def check(condition, message):
     return condition
 
 
-def run(torvik, program):
+SCREENS = None
+
+
+def run(torvik, program, keep=()):
+    """Runs the program; the pictures named in keep are copied to the
+    screens folder (build/screens/) under the case's name."""
     with open("program.ov", "w") as f:
         f.write(program + '\nprint "ok";\n')
     done = subprocess.run([torvik, "-b", "program.ov"], capture_output=True, text=True,
                           timeout=100)
     if done.returncode != 0 or done.stdout.strip().splitlines()[-1:] != ["ok"]:
         sys.exit("torvik failed (%d):\n%s\n%s" % (done.returncode, done.stdout, done.stderr))
+    for name in keep:
+        if SCREENS and os.path.exists(name):
+            shutil.copy(name, os.path.join(SCREENS, "pictures_" + name))
+
+
+def run_error(torvik, program):
+    """Runs a program that must fail; its error output."""
+    with open("failing.ov", "w") as f:
+        f.write(program + '\nprint "ok";\n')
+    done = subprocess.run([torvik, "-b", "failing.ov"], capture_output=True, text=True,
+                          timeout=100)
+    check("ok" not in done.stdout.split(), "this program did not fail: %s" % program)
+    return done.stdout + done.stderr
 
 
 def rgb(path):
@@ -78,8 +97,9 @@ def inside(box, x, y, margin=0):
 
 
 def svg_texts(path):
-    """Every text element of an SVG file: (text, x, y) in the picture's
-    coordinates, through the transforms of the groups around it."""
+    """Every text element of an SVG file that shows (not fully
+    transparent): (text, x, y) in the picture's coordinates, through the
+    transforms of the groups around it."""
     def parse(transform):
         m = re.match(r"matrix\(([^)]*)\)", transform or "")
         if not m:
@@ -95,7 +115,7 @@ def svg_texts(path):
 
     def walk(node, m):
         m = compose(m, parse(node.get("transform")))
-        if node.tag.endswith("text"):
+        if node.tag.endswith("text") and node.get("fill-opacity") != "0":
             x, y = float(node.get("x", 0)), float(node.get("y", 0))
             out.append(("".join(node.itertext()).strip(), m[0] * x + m[2] * y + m[4],
                         m[1] * x + m[3] * y + m[5]))
@@ -500,13 +520,214 @@ plotSave("polar.png", 400|400, "px", 96);
           "the plotPolar page does not say that angles go clockwise from the top")
 
 
-CASES = {f.__name__: f for f in (line_symbols, legend_keys, legend_layout, legend_outside, contour_labels, date_axes,
+def x_runs(points, least=1):
+    """The runs of neighbouring columns that hold at least `least` of the
+    points, as (first, last) pairs."""
+    counts = {}
+    for x, _ in points:
+        counts[x] = counts.get(x, 0) + 1
+    runs = []
+    for x in sorted(c for c, n in counts.items() if n >= least):
+        if runs and x == runs[-1][1] + 1:
+            runs[-1][1] = x
+        else:
+            runs.append([x, x])
+    return [tuple(r) for r in runs]
+
+
+BOX_STYLE = """
+struct plotControl p;
+p = plotGetDefaults("box");
+p.fillColors = "#ffa500";
+p.lineColors = "#000000";
+"""
+
+
+def box_columns(torvik):
+    # One box per column of y, whatever the shape of the group labels: a
+    # row of texts, a column of texts, a row and a column of numbers.
+    shapes = [("row", '"a" $~ "b" $~ "c"'), ("column", '"a" $| "b" $| "c"'),
+              ("numbers_row", "1 ~ 2 ~ 3"), ("numbers_column", "1 | 2 | 3")]
+    prog = [BOX_STYLE, "y = { 1 4 2, 2 5 3, 3 9 4, 2 6 3 };"]
+    for name, groups in shapes:
+        prog.append('plotBox(p, %s, y);' % groups)
+        prog.append('plotSave("box_%s.png", 640|480, "px", 96);' % name)
+        prog.append('plotSave("box_%s.svg", 640|480, "px", 96);' % name)
+    # The example of the plotBox help page, without a plotControl.
+    prog.append('plotBox("a" $~ "b", { 1 4, 2 5, 3 9 });')
+    prog.append('plotSave("box_help.svg", 640|480, "px", 96);')
+    prog.append('plotSave("box_help.png", 640|480, "px", 96);')
+    run(torvik, "\n".join(prog), keep=["box_row.png", "box_help.png"])
+    for name, _ in shapes:
+        boxes = x_runs(mask(rgb("box_%s.png" % name), orange), least=10)
+        check(len(boxes) == 3, "%s labels: %d boxes drawn, not 3: %s" % (name, len(boxes), boxes))
+        texts = [t for t, _, _ in svg_texts("box_%s.svg" % name)]
+        want = ["1", "2", "3"] if name.startswith("numbers") else ["a", "b", "c"]
+        check(all(w in texts for w in want), "%s labels: the axis shows %s" % (name, texts))
+    texts = [t for t, _, _ in svg_texts("box_help.svg")]
+    check("a" in texts and "b" in texts, "the help page's example labels its boxes %s" % texts)
+    # Fewer labels than columns: an error that says so, not boxes that
+    # share a label.
+    for groups in ('"a" $~ "b"', '"a" $| "b"', "1 ~ 2"):
+        out = run_error(torvik, BOX_STYLE + 'plotBox(p, %s, { 1 4 2, 2 5 3, 3 9 4 });' % groups)
+        check("G0520" in out, "%s against three columns: %s" % (groups, out[-300:]))
+
+
+def scatter_extremes(torvik):
+    # Points at the four corners and the middle of each edge, where the
+    # axes' ranges end: every marker is drawn whole, over the frame, in
+    # PNG (its pixels) as in SVG (its shapes).
+    run(torvik, """
+struct plotControl p;
+p = plotGetDefaults("scatter");
+p.lineColors = "#00b000";
+p.symbolLineColors = "#00b000";
+p.symbolSizes = 10;
+x = { -3.2, 1.9, -3.2, 1.9, -0.65, -0.65, -3.2, 1.9, -0.65 };
+y = { -5.6, -5.6, 6, 6, -5.6, 6, 0.2, 0.2, 0.2 };
+plotScatter(p, x, y);
+plotSave("extremes.png", 640|480, "px", 96);
+plotSave("extremes.svg", 640|480, "px", 96);
+""", keep=["extremes.png"])
+    # The numbers of the two axes at the lower left corner ("-5.6" of the
+    # heights, "-3.2" of the x axis) stand half a digit's height apart at
+    # least, so that they do not read as one.
+    texts = {t: (x, y) for t, x, y in svg_texts("extremes.svg")}
+    if check("-5.6" in texts and "-3.2" in texts, "corner numbers: %s" % sorted(texts)):
+        low, first = ink_box_of("-5.6", *texts["-5.6"]), ink_box_of("-3.2", *texts["-3.2"])
+        gap = max(first[0] - low[2], low[0] - first[2], first[1] - low[3], low[1] - first[3])
+        check(gap >= 0.35 * 13.3333, "the corner numbers -5.6 and -3.2 stand %.1f pixels apart"
+              % gap)
+    found = blobs(mask(rgb("extremes.png"), green))
+    check(len(found) == 9, "%d green markers, not 9: %s" % (len(found), found))
+    if found:
+        sizes = [(b[2] - b[0], b[3] - b[1]) for b in found]
+        big = max(max(s) for s in sizes)
+        cut = [b for b, s in zip(found, sizes) if min(s) < big - 2]
+        check(not cut, "markers cut at the frame: %s (whole ones are %d pixels)" % (cut, big))
+
+
+def contour_legend(torvik):
+    # The row of level keys stands above the plot, clear of the level
+    # lines' labels and of the y axis' top tick label, at two sizes.
+    prog = ["x = seqa(0, 0.25, 17)';", "y = seqa(0, 0.25, 13);"]
+    for w, h in ((640, 480), (812, 449)):
+        prog.append("plotContour(x, y, sin(y) .* cos(x) * 8);")
+        prog.append('plotSave("levels%d.svg", %d|%d, "px", 96);' % (w, w, h))
+        prog.append('plotSave("levels%d.png", %d|%d, "px", 96);' % (w, w, h))
+    run(torvik, "\n".join(prog), keep=["levels640.png", "levels812.png"])
+    for w in (640, 812):
+        texts = [t for t in svg_texts("levels%d.svg" % w) if re.fullmatch(r"-?[\d.]+", t[0])]
+        # The y axis' labels stand at the left edge, one above another.
+        left = min(t[1] for t in texts)
+        ticks = [t for t in texts if abs(t[1] - left) < 8 and t[0].endswith("0")]
+        top_tick = min(t[2] for t in ticks) if ticks else None
+        # The legend's first row: the baseline that most texts share.
+        rows = {}
+        for t in texts:
+            rows.setdefault(round(t[2]), []).append(t)
+        first = min((y for y, r in rows.items() if len(r) >= 5 and y < 300), default=None)
+        if not check(first is not None and top_tick is not None,
+                     "%d: no legend row or tick labels in %s" % (w, texts)):
+            continue
+        # Labels are 13 pixels high: the row's baseline stands above the
+        # top tick label's top, so the whole row is above the plot.
+        check(first < top_tick - 16, "%d: the level legend (baseline %d) is drawn over the plot, "
+              "whose top tick label stands at %d" % (w, first, top_tick))
+
+
+def ink_box_of(text, x, y, size=13.3333):
+    """The box of a text's glyphs in the default font (DejaVu Sans), from
+    its baseline's start: measured at 100 pixels and scaled."""
+    from PIL import ImageFont
+    font = ImageFont.truetype("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 100)
+    left, top, right, bottom = font.getbbox(text, anchor="ls")
+    k = size / 100.0
+    return (x + left * k, y + top * k, x + right * k, y + bottom * k)
+
+
+def text_box(text, x, y, size=13.3333):
+    """The box a label of the default font takes: from its baseline up by
+    the digits' height, as wide as its characters."""
+    return (x, y - 0.75 * size, x + 0.62 * size * len(text), y)
+
+
+def polar_labels(torvik):
+    # Curves through the centre and across the line of the angle 0: the
+    # radial axis' labels stand where no curve runs under them.
+    run(torvik, """
+struct plotControl p;
+p = plotGetDefaults("polar");
+p.lineColors = "#ff0000";
+p.lineWidths = 2;
+t = seqa(0, 0.05, 126);
+plotPolar(p, 2 * abs(sin(t)), t);
+plotSave("polar_sin.png", 640|480, "px", 96);
+plotSave("polar_sin.svg", 640|480, "px", 96);
+plotPolar(p, 1 + t / 3, t);
+plotSave("polar_spiral.png", 640|480, "px", 96);
+plotSave("polar_spiral.svg", 640|480, "px", 96);
+""", keep=["polar_sin.png", "polar_spiral.png"])
+    for name in ("polar_sin", "polar_spiral"):
+        curve = mask(rgb(name + ".png"), red)
+        labels = [t for t in svg_texts(name + ".svg") if re.fullmatch(r"\d+\.\d\d", t[0])]
+        check(len(labels) >= 5, "%s: radial labels %s" % (name, labels))
+        for text, x, y in labels:
+            box = text_box(text, x, y)
+            under = [p for p in curve if inside(box, *p, margin=1)]
+            check(not under, "%s: the curve runs through the label %s at (%d, %d)"
+                  % (name, text, x, y))
+
+
+def ink_box(image, background=(255, 255, 255)):
+    """The box of the pixels that are not the background."""
+    w, h = image.size
+    px = image.load()
+    far = lambda c: sum(abs(a - b) for a, b in zip(c, background)) > 48
+    xs = [x for x in range(w) if any(far(px[x, y]) for y in range(0, h, 2))]
+    ys = [y for y in range(h) if any(far(px[x, y]) for x in range(0, w, 2))]
+    return (min(xs), min(ys), max(xs), max(ys)) if xs and ys else None
+
+
+def surface_fill(torvik):
+    # A surface fills its canvas: its box with the tick numbers reaches the
+    # picture's width or its height, and keeps inside it, on canvases wide,
+    # tall and square, with a title and without.
+    sizes = [(812, 449), (449, 812), (600, 600)]
+    prog = ["x = seqa(-3, 0.25, 25)'; y = seqa(-3, 0.25, 25);"]
+    for w, h in sizes:
+        prog.append("plotSurface(x, y, sin(x) .* cos(y));")
+        prog.append('plotSave("surface%dx%d.png", %d|%d, "px", 96);' % (w, h, w, h))
+    prog.append("struct plotControl p; p = plotGetDefaults(\"surface\");")
+    prog.append('p.title.text = "A surface";')
+    prog.append("plotSurface(p, x, y, sin(x) .* cos(y));")
+    prog.append('plotSave("surface_titled.png", 812|449, "px", 96);')
+    run(torvik, "\n".join(prog), keep=["surface812x449.png", "surface_titled.png"])
+    for name in ["surface%dx%d" % s for s in sizes] + ["surface_titled"]:
+        image = rgb(name + ".png")
+        w, h = image.size
+        ink = ink_box(image)
+        if not check(ink, "%s: nothing drawn" % name):
+            continue
+        iw, ih = ink[2] - ink[0] + 1, ink[3] - ink[1] + 1
+        check(iw >= 0.9 * w or ih >= 0.9 * h,
+              "%s: the drawing takes %dx%d of the %dx%d canvas" % (name, iw, ih, w, h))
+        check(ink[0] >= 1 and ink[1] >= 1 and ink[2] <= w - 2 and ink[3] <= h - 2,
+              "%s: the drawing %s reaches the canvas' edge" % (name, ink))
+
+
+CASES = {f.__name__: f for f in (box_columns, scatter_extremes, contour_legend, polar_labels,
+                                 surface_fill, line_symbols, legend_keys, legend_layout, legend_outside, contour_labels, date_axes,
                                  ticks_position, short_value_axis, polar_orientation)}
 
 
 def main():
+    global SCREENS
     torvik, case = sys.argv[1:3]
     torvik = os.path.abspath(torvik)
+    if len(sys.argv) > 3:
+        SCREENS = os.path.abspath(sys.argv[3])
+        os.makedirs(SCREENS, exist_ok=True)
     with tempfile.TemporaryDirectory(prefix="orvik-pictures-") as work:
         # Qt's offscreen platform wants a run-time folder of the user's own.
         runtime = os.path.join(work, "runtime")

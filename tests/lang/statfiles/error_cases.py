@@ -64,6 +64,27 @@ CASES = [
     ("label_name_without_nul", 'print loadd("full_label_name.dta");', [],
      "\n              id              grp \n       1.0000000               lo \n"
      "       2.0000000               hi \n       3.0000000               lo \n"),
+    # Files cut short inside their value labels (format 118 of pandas, 117
+    # and 115 of haven): the library reads the labels up to the cut and
+    # takes it for their end; the file is refused, never read with its
+    # category columns as plain numbers.
+    ("labels_cut_118", 'x = __rsreadsa("cut118.dta", "", 1|0, {});',
+     ["error : 'cut118.dta' cannot be read: it is cut short, or reading it failed",
+      "error G0117 : Invalid argument"], ""),
+    ("labels_cut_117", 'h = __rsopen("cut117.dta", "", "");',
+     ["error : 'cut117.dta' cannot be read: it is cut short, or reading it failed",
+      "error G0117 : Invalid argument"], ""),
+    ("labels_cut_115", 'x = __rsreadm("cut115.dta", "", 1|0, {});',
+     ["error : 'cut115.dta' cannot be read: it is cut short, or reading it failed",
+      "error G0117 : Invalid argument"], ""),
+    # A table that claims more labels than its bytes hold.
+    ("labels_damaged", 'x = __rsheaders("damaged115.dta", "");',
+     ["error : 'damaged115.dta' cannot be read: it is no Stata file, or it is damaged or uses features "
+      "that are not read", "error G0117 : Invalid argument"], ""),
+    # The whole files read with their labels (the same as pandas reads).
+    ("labels_whole", 'print loadd("whole115.dta");\nprint loadd("whole117.dta");',
+     [], "\n              id            group \n       1.0000000              low \n"
+     "       2.0000000             high \n" * 2),
     ("writer_stats", 'h = __rsopen("people.dta", "", "");\nx = writer(h, ones(1, 5));',
      ["error G0127 : File not open for write"], ""),
 ]
@@ -73,6 +94,7 @@ def make_fixtures(source_dir):
     for name in ["people.dta", "people.sav", "people_pspp.por"]:
         shutil.copy(os.path.join(source_dir, name), name)
     full_label_name("full_label_name.dta")
+    labels_cut()
     # A Stata file under an SPSS name, and the other way round.
     shutil.copy("people.dta", "wrong.sav")
     shutil.copy("people.sav", "wrong.dta")
@@ -99,4 +121,37 @@ def full_label_name(name):
     assert table > labels + 66
     b[table:table + 33] = b"g" * 33
     with open(name, "wb") as f:
+        f.write(b)
+
+
+def labels_cut():
+    """Copies of Stata files cut inside their value labels: people.dta
+    (pandas, format 118) and files that haven writes in formats 117 and 115
+    (id, and group with the labels low and high), whole, cut, and with its
+    table's label count raised."""
+    with open("people.dta", "rb") as f:
+        b = f.read()
+    with open("cut118.dta", "wb") as f:
+        f.write(b[:b.rindex(b"</value_labels>") - 10])
+    import subprocess
+    subprocess.run(["Rscript", "-e", """
+library(haven)
+df <- data.frame(id = c(1, 2), group = labelled(c(1, 2), c(low = 1, high = 2)))
+write_dta(df, "whole115.dta", version = 12)
+write_dta(df, "whole117.dta", version = 13)
+"""], check=True)
+    with open("whole117.dta", "rb") as f:
+        b = f.read()
+    with open("cut117.dta", "wb") as f:
+        f.write(b[:b.rindex(b"</lbl>") - 3])
+    with open("whole115.dta", "rb") as f:
+        b = bytearray(f.read())
+    with open("cut115.dta", "wb") as f:
+        f.write(b[:-3])
+    # The last table: length, name, padding, then its count of labels.
+    table = b.rindex(b"group\0") - 4
+    count = table + 4 + 33 + 3
+    assert int.from_bytes(b[count:count + 4], "little") == 2
+    b[count] = 3
+    with open("damaged115.dta", "wb") as f:
         f.write(b)

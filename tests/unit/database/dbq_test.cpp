@@ -145,6 +145,64 @@ TEST_F(Dbq, RangesAndClosedConnections) {
     free(list);
 }
 
+// Table names as the catalogue lists them and as users write them: each
+// reaches SQLite as a value, whatever it holds, so that no name changes what
+// the statement does; a schema before a dot names an attached database when
+// the whole name is no table.
+TEST_F(Dbq, TableHeadersOfAnyName) {
+    const int64_t id = open_memory(kOwnerA);
+    for (const char* sql :
+         {"create table t(a integer)", "create table \"geo.points\"(fid, x, y)",
+          "create table \"a\"\"b.c\"(q)", "create view \"v.w\" as select y from \"geo.points\"",
+          "attach ':memory:' as aux", "create table aux.other(k, l)"})
+        ASSERT_GT(query(kOwnerA, id, sql), 0) << sql;
+    struct Case {
+        const char* name;
+        int status;
+        const char* columns;
+    };
+    const Case cases[] = {
+        {"t", DB_OK, "a"},
+        {"geo.points", DB_OK, "fid,x,y"},
+        {"\"geo.points\"", DB_OK, "fid,x,y"},
+        {"main.geo.points", DB_OK, "fid,x,y"},
+        {"a\"b.c", DB_OK, "q"},
+        {"v.w", DB_OK, "y"},
+        {"main.t", DB_OK, "a"},
+        {"aux.other", DB_OK, "k,l"},
+        {"other", DB_OK, "k,l"},
+        {"geo.nosuch", DB_NO_TABLE, ""},
+        {"nosuch.t", DB_NO_TABLE, ""},
+        {"aux.t", DB_NO_TABLE, ""},
+        {".t", DB_NO_TABLE, ""},
+        {"", DB_NO_TABLE, ""},
+        {"t\"); drop table t; --", DB_NO_TABLE, ""},
+        {"main; drop table t; --.t", DB_NO_TABLE, ""},
+        {"t') union select 'x", DB_NO_TABLE, ""},
+    };
+    for (const Case& c : cases) {
+        char** list = nullptr;
+        int count = 0;
+        ASSERT_EQ(_dbGetTableHeaders(kOwnerA, id, c.name, &list, &count), c.status) << c.name;
+        std::string got;
+        for (int i = 0; i < (c.status == DB_OK ? count : 0); ++i)
+            got += (i ? "," : "") + take(list[i]);
+        if (c.status == DB_OK) free(list);
+        EXPECT_EQ(got, c.columns) << c.name;
+        DbPrimaryIndex* index = nullptr;
+        EXPECT_EQ(_dbGetPrimaryIndex(kOwnerA, id, c.name, &index), DB_OK) << c.name;
+        ASSERT_NE(index, nullptr);
+        EXPECT_EQ(take(index->cursorName), "");
+        EXPECT_EQ(take(index->name), "");
+        free(index);
+        char** tables = nullptr;
+        ASSERT_EQ(_dbGetTables(kOwnerA, id, 1, &tables, &count), DB_OK);
+        EXPECT_EQ(count, 3) << "after " << c.name;
+        for (int i = 0; i < count; ++i) free(tables[i]);
+        free(tables);
+    }
+}
+
 TEST_F(Dbq, ErrorRecords) {
     sqlError e{};
     EXPECT_EQ(_dbGetLastError(kOwnerA, 9999, &e, 1), DB_NO_CONNECTION);

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -202,20 +203,70 @@ TEST_F(HandleTable, CreatedFilesFollowTheUmaskUnlessAModeWasSet) {
     EXPECT_EQ(mode_of(p), mode_t(0644));
 }
 
-TEST_F(HandleTable, CreateReplacesALinkInsteadOfWritingThroughIt) {
+std::string file_text(const std::string& p) {
+    std::string text;
+    if (FILE* f = std::fopen(p.c_str(), "r")) {
+        char buf[64];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+// Create truncates what a link of the user's own names and keeps the link;
+// a link that another user made is refused and its target left alone.
+TEST_F(HandleTable, CreateWritesThroughTheUsersOwnLinkAndRefusesAStrangersLink) {
     const std::string target = make_file("target");
     const std::string link = path("link");
     ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
-    const int h = file_handle_create(ws_.get(), ctx_.get(), link.c_str());
+    int h = file_handle_create(ws_.get(), ctx_.get(), link.c_str());
     ASSERT_GE(h, 4);
     file_handle_write(ws_.get(), h, "new", 3);
     file_handle_close(ws_.get(), ctx_.get(), h);
     struct stat st;
     ASSERT_EQ(lstat(link.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISREG(st.st_mode));
-    stat(target.c_str(), &st);
-    EXPECT_EQ(st.st_size, 4); // "data" untouched
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(file_text(target), "new");
     EXPECT_EQ(file_handle_create(ws_.get(), ctx_.get(), path("no/dir/x").c_str()), -1);
+    if (geteuid() != 0) GTEST_SKIP() << "a link of another user needs root to make";
+    const std::string other = make_file("other");
+    const std::string planted = path("planted");
+    ASSERT_EQ(symlink(other.c_str(), planted.c_str()), 0);
+    ASSERT_EQ(lchown(planted.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(file_handle_create(ws_.get(), ctx_.get(), planted.c_str()), -1);
+    ASSERT_EQ(lstat(planted.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(file_text(other), "data");
+}
+
+// A FIFO and a device are opened where they stand, never replaced by a
+// plain file; a FIFO without a reader is refused at once, not waited on.
+TEST_F(HandleTable, CreateKeepsFifosAndDevices) {
+    const std::string fifo = path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(file_handle_create(ws_.get(), ctx_.get(), fifo.c_str()), -1);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    int h = file_handle_create(ws_.get(), ctx_.get(), fifo.c_str());
+    ASSERT_GE(h, 4);
+    EXPECT_EQ(file_handle_write(ws_.get(), h, "abc", 3), 3);
+    file_handle_close(ws_.get(), ctx_.get(), h);
+    char got[8] = {};
+    EXPECT_EQ(read(reader, got, sizeof got), 3);
+    close(reader);
+    struct stat st;
+    ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    // A null device of the test's own where the test may make one, the
+    // system's otherwise (which a process without root cannot remove).
+    std::string dev = path("null");
+    if (mknod(dev.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) dev = "/dev/null";
+    h = file_handle_create(ws_.get(), ctx_.get(), dev.c_str());
+    ASSERT_GE(h, 4);
+    file_handle_close(ws_.get(), ctx_.get(), h);
+    ASSERT_EQ(lstat(dev.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
 TEST(FdLayer, OpenModesAndLocks) {

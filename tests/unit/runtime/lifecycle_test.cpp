@@ -2,7 +2,11 @@
 // threads; home and system values; thread count and vector-math mode.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -292,5 +296,48 @@ TEST(NumericModes, ThreadCountAndVectorMathMode) {
     unsigned old = mkl::vmlSetMode(0x3);
     EXPECT_EQ(mkl::vmlSetMode(old), 0x3u);
     EXPECT_EQ(mkl::vmlGetMode(), old);
+}
+} // namespace
+
+namespace {
+// A host that made a workspace is not ended by a write past the file size
+// limit: the write fails with EFBIG for the writer to report. A program the
+// host starts afterwards gets the signal's default back.
+TEST(FileSizeLimit, AWritePastItFailsInsteadOfEndingTheHost) {
+    rt::quiet_process();
+    rt::use_config("");
+    WorkspaceHandle_struct* wh = ORVIK_NewWorkspace("fsize");
+    ASSERT_NE(wh, nullptr);
+    struct sigaction now {};
+    ASSERT_EQ(sigaction(SIGXFSZ, nullptr, &now), 0);
+    EXPECT_NE(now.sa_handler, SIG_DFL);
+    EXPECT_NE(now.sa_handler, SIG_IGN);
+    const std::string path =
+        std::string(ORVIK_TEST_BINARY_DIR) + "/fsize_" + std::to_string(getpid());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit r{};
+        getrlimit(RLIMIT_FSIZE, &r);
+        r.rlim_cur = 4096;
+        setrlimit(RLIMIT_FSIZE, &r);
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        std::vector<char> block(8192, 'x');
+        const ssize_t w1 = write(fd, block.data(), block.size()); // short: 4096
+        const ssize_t w2 = write(fd, block.data(), block.size()); // EFBIG
+        const int err = errno;
+        // The second write failed with EFBIG; the program exec'd next shows
+        // the default back: it is ended by the signal.
+        if (!(w1 == 4096 && w2 == -1 && err == EFBIG)) _exit(1);
+        execl("/bin/sh", "sh", "-c", "exec head -c 8192 /dev/zero >> \"$0\"", path.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    unlink(path.c_str());
+    ORVIK_FreeWorkspace(wh);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
 }
 } // namespace

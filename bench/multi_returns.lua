@@ -1,0 +1,45 @@
+-- multi_returns: the twins of bench/multi_returns.ov's loops, each timed on
+-- its own and printed as "multi_returns_KEY SECONDS", with the same pass
+-- counts.
+package.path = (arg[0]:match("^(.*/)") or "./") .. "?.lua;" .. package.path
+local clock = require("bench_clock")
+local function show(key, t0)
+  print(string.format("multi_returns_%s %.6f", key, clock() - t0))
+end
+local function dm(a, b) return math.floor(a / b), a % b end
+local function parts(a) return a % 10, math.floor(a / 10) % 10, a * 0.5 end
+
+local n, t0, s, q, r, a, b, c
+
+n = 1e7
+t0 = clock()
+s, q, r = 0, 0, 0
+for i = 1, n do
+  q, r = dm(i, 7)
+  s = s + q + r
+end
+show("two", t0)
+assert(q == math.floor(n / 7) and r == n % 7)
+
+local function in_proc(n)
+  local s, q, r = 0, 0, 0
+  for i = 1, n do
+    q, r = dm(i, 7)
+    s = s + q - r
+  end
+  return s
+end
+t0 = clock()
+s = in_proc(n)
+show("in_proc", t0)
+assert(s > 0)
+
+n = 8e6
+t0 = clock()
+s, a, b, c = 0, 0, 0, 0
+for i = 1, n do
+  a, b, c = parts(i)
+  s = s + a + b + c
+end
+show("three", t0)
+assert(c == n * 0.5)

@@ -1,0 +1,103 @@
+#include "charts/qtext/cornerlabels.h"
+
+#include <QtCharts/QAbstractAxis>
+#include <QtCharts/QValueAxis>
+#include <QtGui/QTextDocument>
+#include <QtGui/QTransform>
+
+#include <cmath>
+
+using namespace QtCharts;
+
+namespace {
+
+// The axes' numbers of the chart: its text items other than the title and
+// the axes' titles, which stand farther out.
+QList<QGraphicsTextItem*> numberItems(QChart* chart) {
+    QList<QGraphicsTextItem*> out;
+    QList<QGraphicsItem*> pending = chart->childItems();
+    for (int i = 0; i < pending.size(); ++i) {
+        QGraphicsItem* item = pending.at(i);
+        // The legend's texts are no axis' numbers.
+        if (item == chart->legend()) continue;
+        pending += item->childItems();
+        auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+        // A date axis' own numbers are blank: its overlay writes them.
+        if (text && text->isVisible() && !text->toPlainText().trimmed().isEmpty()) out << text;
+    }
+    return out;
+}
+
+// A number's line of text in the chart's coordinates: its item's box
+// without the document's margin.
+QRectF lineBox(QChart* chart, QGraphicsTextItem* text) {
+    const qreal margin = text->document() ? text->document()->documentMargin() : 0.0;
+    return chart->mapRectFromItem(text,
+                                  text->boundingRect().adjusted(margin, margin, -margin, -margin));
+}
+
+} // namespace
+
+void CornerLabels::attach(QChart* chart) {
+    if (!chart || chart->findChild<CornerLabels*>(QString(), Qt::FindDirectChildrenOnly)) return;
+    new CornerLabels(chart);
+}
+
+CornerLabels::CornerLabels(QChart* chart) : QObject(chart), m_chart(chart) {
+    // After the layout that moved the plot area has placed the numbers.
+    connect(chart, &QChart::plotAreaChanged, this, &CornerLabels::separate, Qt::QueuedConnection);
+    watchAxes();
+    QMetaObject::invokeMethod(this, &CornerLabels::separate, Qt::QueuedConnection);
+}
+
+void CornerLabels::watchAxes() {
+    for (QAbstractAxis* axis : m_chart->axes())
+        if (auto* v = qobject_cast<QValueAxis*>(axis))
+            connect(v, &QValueAxis::rangeChanged, this, &CornerLabels::separate,
+                    Qt::ConnectionType(Qt::UniqueConnection | Qt::QueuedConnection));
+}
+
+void CornerLabels::separate() {
+    watchAxes();
+    for (const QPointer<QGraphicsTextItem>& item : qAsConst(m_moved))
+        if (item) item->setTransform(QTransform());
+    m_moved.clear();
+    const QRectF plot = m_chart->plotArea();
+    if (plot.isEmpty()) return;
+    QList<QGraphicsTextItem*> across, upright;
+    QList<QRectF> acrossLines;
+    for (QGraphicsTextItem* text : numberItems(m_chart)) {
+        const QRectF box = lineBox(m_chart, text);
+        const QPointF centre = box.center();
+        const bool beside = box.right() <= plot.left() + 1 || box.left() >= plot.right() - 1;
+        // Numbers under or over the plot, along its width, belong to a
+        // horizontal axis; those left or right of it, along its height, to
+        // a vertical one.
+        if (!beside && (centre.y() > plot.bottom() || centre.y() < plot.top())) {
+            across << text;
+            acrossLines << box;
+        } else if (beside && centre.y() >= plot.top() - box.height() &&
+                   centre.y() <= plot.bottom() + box.height()) {
+            upright << text;
+        }
+    }
+    for (QGraphicsTextItem* number : qAsConst(upright)) {
+        const QRectF box = lineBox(m_chart, number);
+        // A line's box holds its digits with room above and below; two
+        // pixels more between the boxes of two axes' numbers leave about
+        // half a digit's height between the digits.
+        const double gap = 2.0;
+        double shift = 0;
+        for (const QRectF& them : qAsConst(acrossLines)) {
+            const QRectF room = them.adjusted(-gap, -gap, gap, gap);
+            if (!room.intersects(box)) continue;
+            // Up from a number under the plot, down from one above it.
+            const double need = them.center().y() > plot.center().y() ? room.top() - box.bottom()
+                                                                      : room.bottom() - box.top();
+            if (std::fabs(need) > std::fabs(shift)) shift = need;
+        }
+        if (shift == 0) continue;
+        number->setTransform(QTransform::fromTranslate(0, shift));
+        m_moved << number;
+    }
+}

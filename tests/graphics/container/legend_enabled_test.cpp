@@ -1,0 +1,116 @@
+// The legend switched on in the settings of a graph that the plot commands
+// drew without legend texts (plotBar, plotXY with no plotSetLegend): the
+// legend shows a key for every curve, named as the settings name the
+// curves, and the picture stays in build/screens/.
+#include <QtCore/QDir>
+#include <QtGui/QImage>
+
+#include <cstring>
+
+#include "canvas/gfxwindow.h"
+#include "canvasbase/graphicsutil.h"
+#include "container/graphicscontainer.h"
+#include "chartfixture.h"
+#include "preferences/graphpreferencesdata.h"
+#include "qttest.h"
+
+using namespace chartfixture;
+using Field = GraphSettings::GraphSettingsField;
+
+namespace {
+
+struct Picture {
+    QImage image;
+    QColor keys[2];
+    QString names[2];
+};
+
+// Two curves styled by the default profile, as a plot command without a
+// plotControl makes them; the legend switched on when `enable`.
+Picture draw(int type, bool enable, const QString& name) {
+    Picture out;
+    GraphRecord r(2);
+    r.xy(0, type, {1, 2, 3}, {3, 5, 2});
+    r.xy(1, type, {1, 2, 3}, {2, 1, 4}).groupId = 1;
+    qwtGraph* g = r.graph();
+    struct ZInfo {
+        qwtGraph* graph;
+        ~ZInfo() { GraphicsUtil::clearZInfo(graph); }
+    } const profileCopies{g};
+    g->layoutMode = 1;
+    g->layoutWidth = 1;
+    g->layoutHeight = 1;
+    GraphPreferencesData::instance()->applyGraphPreferences(g, QString(), 0);
+    for (int i = 0; i < 2; ++i)
+        out.keys[i] = QColor(type == GRAPH_BAR ? g->curves[i].fillColor : g->curves[i].lineColor);
+    GraphicsContainer c;
+    c.resize(480, 360);
+    c.create2DView();
+    c.show();
+    GfxWindow* window = c.addGraph(g);
+    if (!window) return out;
+    if (enable) window->applySetting(Field::LegendEnabled, true, 0);
+    for (int i = 0; i < 2; ++i)
+        out.names[i] = QString::fromUtf8(window->graph()->curves[i].legText);
+    QDir().mkpath(ORVIK_SCREENS_DIR);
+    const QString path = QStringLiteral(ORVIK_SCREENS_DIR "/%1.png").arg(name);
+    if (c.saveToFile(path, 480, 360, GraphicsContainer::Pixels, 96).isEmpty())
+        out.image = QImage(path).convertToFormat(QImage::Format_RGB32);
+    return out;
+}
+
+// The pixels of the area within a few steps of the colour.
+int near(const QImage& image, const QRect& area, const QColor& colour) {
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor p = image.pixelColor(x, y);
+            if (qAbs(p.red() - colour.red()) + qAbs(p.green() - colour.green()) +
+                    qAbs(p.blue() - colour.blue()) <
+                24)
+                ++n;
+        }
+    return n;
+}
+
+} // namespace
+
+class LegendEnabledTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void legendShowsEveryCurve_data() {
+        QTest::addColumn<int>("type");
+        QTest::newRow("bar") << int(GRAPH_BAR);
+        QTest::newRow("xy") << int(GRAPH_XY);
+    }
+    void legendShowsEveryCurve() {
+        QFETCH(int, type);
+        const QString kind = type == GRAPH_BAR ? "bar" : "xy";
+        const Picture off = draw(type, false, "legend_enabled_" + kind + "_before");
+        const Picture on = draw(type, true, "legend_enabled_" + kind);
+        QVERIFY(!off.image.isNull() && !on.image.isNull());
+        // What switching the legend on added to the picture: the legend.
+        QRect legend;
+        for (int y = 0; y < on.image.height(); ++y)
+            for (int x = 0; x < on.image.width(); ++x)
+                if (on.image.pixel(x, y) != off.image.pixel(x, y)) legend |= QRect(x, y, 1, 1);
+        QVERIFY2(!legend.isEmpty(), "switching the legend on changed nothing");
+        for (int i = 0; i < 2; ++i)
+            QVERIFY2(near(on.image, legend, on.keys[i]) >= 12,
+                     qPrintable(QStringLiteral("no key of curve %1 in the legend at %2,%3 %4x%5")
+                                    .arg(i + 1)
+                                    .arg(legend.x())
+                                    .arg(legend.y())
+                                    .arg(legend.width())
+                                    .arg(legend.height())));
+        QCOMPARE(on.names[0], QStringLiteral("Curve 1"));
+        QCOMPARE(on.names[1], QStringLiteral("Curve 2"));
+        // Curves that were drawn without a legend keep it so.
+        QCOMPARE(off.names[0], QString());
+    }
+};
+
+ORVIK_QT_TEST(LegendEnabledTest)
+
+#include "legend_enabled_test.moc"
