@@ -2082,7 +2082,9 @@ element_compare : {
     // reference's push on, whose pushes need room for three slots.
     const ValueDescriptor* const v =
         (e->operands & 3) == OPERAND_GLOBAL ? globals.record_value(e->source) : locals + e->source;
-    if (!v || !string_array_texts(v) || (v->rows != 1 && v->cols != 1) || sp + 3 >= full)
+    // (A global that thread tasks replace is read by the words, whole.)
+    if (!v || ((e->operands & 3) == OPERAND_GLOBAL && shared_stores::replaced(v)) ||
+        !string_array_texts(v) || (v->rows != 1 && v->cols != 1) || sp + 3 >= full)
         goto cold;
     const unsigned position_kind = (e->operands >> 2) & 3;
     double x;

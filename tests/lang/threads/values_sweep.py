@@ -67,7 +67,7 @@ r1 = zeros({n}, 1); r2 = zeros({n}, 1); r3 = zeros({n}, 1); r4 = zeros({n}, 1); 
 sa0 = "a" $| "bb" $| "ccc"; r1 = zeros({n}, 1); r2 = zeros({n}, 1); r3 = zeros({n}, 1);
 r4 = zeros({n}, 1); r5 = zeros({n}, 1);""",
         [
-            ("element", 'sa[{i}] = "e" $+ ' + fmt("{i}") + ' $+ "yyyyyyyyyyyyyyyy"; r1[{i}] = strlen(sa[{i}]);'),
+            ("element", 'sa[{i}] = "e" $+ ' + fmt("{i}") + ' $+ "yyyyyyyyyyyyyyyy"; r1[{i}] = strlen(sa[{i}]) + 100 * (sa[{i}] $== "e1yyyyyyyyyyyyyyyy");'),
             ("range", 'sm[{i}, .] = ("a" $+ ' + fmt("{i}") + ') $~ "b"; r2[{i}] = sumc(strlen(sm[{i}, .])\');'),
             ("whole", '{t} = "w" $| ' + fmt("{i}") + "; r3[{i}] = rows({t}) + strlen({t}[2]);"),
             ("grown", "{t} = sa0 $| " + fmt("{i}") + "; r4[{i}] = rows({t}) * 10 + strlen({t}[4]);"),
