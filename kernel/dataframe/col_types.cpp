@@ -7,6 +7,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "executer/shared_stores.h"
 #include "dataframe/dataframe_handlers.h"
 #include "dataframe/df_args.h"
 #include "dataframe/df_internal.h"
@@ -244,7 +245,9 @@ int intrinsic_setcolmetadata(WorkspaceInfo* ws, ExecContext* ctx, ValueDescripto
     }
     metainfoRecord* m = metainfo_create(ws, uint64_t(cols));
     if (!m) return c.fail(ERR_NO_MEMORY);
-    tbbUIntPtrHashIncrease(ws->metadata->metadata, long(cols));
+    // Room made ahead rehashes the table, which no other thread may use
+    // meanwhile: thread tasks share it.
+    if (!shared_stores::active()) tbbUIntPtrHashIncrease(ws->metadata->metadata, long(cols));
     for (int64_t i = 0; i < cols; ++i) {
         columnMetadata* r = metadata_named_column(ws, m, uint64_t(i), string_at(headers, i));
         if (!r) {

@@ -17,6 +17,7 @@
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
+#include "executer/shared_stores.h"
 #include "df_internal.h"
 #include "error_numbers.h"
 #include "errors.h"
@@ -164,7 +165,10 @@ int make_from_matrix(WorkspaceInfo* ws, ValueDescriptor* v, const ValueDescripto
     const uint64_t cols = v->cols > 0 ? static_cast<uint64_t>(v->cols) : 0;
     metainfoRecord* m = metainfo_create(ws, cols);
     if (!m) return ERR_NO_MEMORY;
-    tbbUIntPtrHashIncrease(ws->metadata->metadata, static_cast<long>(cols));
+    // Room made ahead rehashes the table, which no other thread may use
+    // meanwhile: thread tasks share it.
+    if (!shared_stores::active())
+        tbbUIntPtrHashIncrease(ws->metadata->metadata, static_cast<long>(cols));
     for (uint64_t i = 0; i < cols; ++i) {
         if (int rc = name_column(ws, m, i, headers, use_headers, callback)) {
             metainfo_destroy(m);
@@ -338,7 +342,10 @@ int make_from_string_array(WorkspaceInfo* ws, ValueDescriptor* v, const ValueDes
         free(cells);
         return ERR_NO_MEMORY;
     }
-    tbbUIntPtrHashIncrease(ws->metadata->metadata, static_cast<long>(cols));
+    // Room made ahead rehashes the table, which no other thread may use
+    // meanwhile: thread tasks share it.
+    if (!shared_stores::active())
+        tbbUIntPtrHashIncrease(ws->metadata->metadata, static_cast<long>(cols));
     int rc = 0;
     std::vector<columnMetadata*> columns;
     std::vector<int> codes;

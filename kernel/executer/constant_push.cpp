@@ -12,6 +12,7 @@
 #include "globals.h"
 #include "indexing.h"
 #include "executer/hot_words.h"
+#include "executer/shared_stores.h"
 
 namespace {
 
@@ -101,7 +102,8 @@ int op_marker(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash, c
 }
 
 int op_hsec(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash, int top) {
-    if (ws->local_slot_limit <= top + 1) return raise_error(ws, stack, hash, top, ERR_EXEC_STACK_TOO_DEEP);
+    if (ws->local_slot_limit <= top + 1)
+        return raise_error(ws, stack, hash, top, ERR_EXEC_STACK_TOO_DEEP);
     ValueDescriptor* v = &stack[top + 1];
     v->type = tw::SCALAR_WORD;
     hundredths_since_midnight(&v->inl.d);
@@ -207,6 +209,23 @@ int op_push_constant_index(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddress
         *code = operand_at;
         return raise_error(ws, stack, hash, top, number);
     };
+    // A global that thread tasks share is read whole, from a copy of its own
+    // when a store replaced it meanwhile (released when the element is made).
+    struct Held {
+        WorkspaceInfo* ws;
+        ValueDescriptor value{};
+        bool owned = false;
+        ~Held() {
+            if (owned) value_release_typed(ws, &value);
+        }
+    } held{ws};
+    if (kind != LMAT && shared_stores::active()) [[unlikely]] {
+        if (!shared_stores::read_for_push(ws, shared_stores::record_of(ws, src), &held.value))
+            return fail(ERR_NO_MEMORY);
+        held.owned =
+            value_owns_data(&held.value) && type_code(&held.value) != SCALAR && held.value.data;
+        src = &held.value;
+    }
     const uint32_t t = type_code(src);
     if (t == SCALAR) {
         if (k != 0) return fail(ERR_INDEX_RANGE);

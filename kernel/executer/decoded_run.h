@@ -25,6 +25,7 @@
 #include "executer/decoded.h"
 #include "executer/decoded_strings.h"
 #include "executer/hot_words.h"
+#include "executer/shared_stores.h"
 #include "profiler.h"
 #include "indexing.h"
 #include "indexing/index_internal.h"
@@ -732,7 +733,11 @@ integer:
     ORVIK_NEXT();
 global:
     if (sp >= full || !(value = globals.value(e->a.u))) goto cold;
-    if (type_code(value) != SCALAR) goto push_string;
+    // (A string that thread tasks share goes to the word, which reads it whole.)
+    if (type_code(value) != SCALAR) {
+        if (shared_stores::active()) goto cold;
+        goto push_string;
+    }
     hot::put_scalar(++sp, value);
     ORVIK_NEXT();
 local:
@@ -1578,7 +1583,7 @@ string_append_assign : {
     GlobalSymbolRecord* rec = nullptr;
     ValueDescriptor* V;
     if ((e->aux & 3) == OPERAND_GLOBAL) {
-        if (e->a.u >= globals.bytes) goto cold;
+        if (e->a.u >= globals.bytes || shared_stores::active()) goto cold;
         rec = held_record(globals, e->a.u);
         V = &rec->value;
     } else {
@@ -2069,7 +2074,9 @@ element_compare : {
     // reference's push on, whose pushes need room for three slots.
     const ValueDescriptor* const v =
         (e->operands & 3) == OPERAND_GLOBAL ? globals.record_value(e->source) : locals + e->source;
-    if (!v || !string_array_texts(v) || (v->rows != 1 && v->cols != 1) || sp + 3 >= full)
+    // (A global that thread tasks replace is read by the words, whole.)
+    if (!v || ((e->operands & 3) == OPERAND_GLOBAL && shared_stores::replaced(v)) ||
+        !string_array_texts(v) || (v->rows != 1 && v->cols != 1) || sp + 3 >= full)
         goto cold;
     double x;
     if (!fused_position(ctx, globals, locals, e, x)) goto cold;

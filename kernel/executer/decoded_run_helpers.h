@@ -21,6 +21,7 @@
 #include "executer/decoded.h"
 #include "executer/decoded_strings.h"
 #include "executer/hot_words.h"
+#include "executer/shared_stores.h"
 #include "profiler.h"
 #include "indexing.h"
 #include "indexing/index_internal.h"
@@ -769,7 +770,10 @@ inline const ValueDescriptor* referenced_variable(const hot::GlobalRecords& glob
                                                   ValueDescriptor* stack, const FrameBounds* fb,
                                                   const ValueDescriptor* ref) {
     if ((ref->type & tw::TARGET) || !(ref->type & tw::REFERENCE)) return nullptr;
-    if (type_code(ref) == MAT) return globals.value(uint64_t(ref->rows));
+    if (type_code(ref) == MAT) {
+        ValueDescriptor* v = globals.value(uint64_t(ref->rows));
+        return v && !shared_stores::replaced(v) ? v : nullptr;
+    }
     if (type_code(ref) == LMAT) return &stack[fb->local_base + ref->rows];
     return nullptr;
 }
@@ -1268,7 +1272,8 @@ inline const ValueDescriptor* borrowable(const hot::GlobalRecords& globals,
     if (p.op != ARG_AS_IS) return nullptr;
     const ValueDescriptor* value;
     if (p.kind == ARG_GLOBAL) {
-        if (!(value = globals.record_value(p.source))) return nullptr;
+        if (!(value = globals.record_value(p.source)) || shared_stores::replaced(value))
+            return nullptr;
     } else if (p.kind == ARG_LOCAL) {
         value = locals + p.source;
     } else {
@@ -1976,7 +1981,7 @@ param_element_leaf_call(const hot::GlobalRecords& globals, ExecContext* ctx, Val
     const int64_t at = position_of(x);
     if (at < 1 || double(at) != x) return false;
     const ValueDescriptor* const var = globals.record_value(l.record);
-    if (!var || !string_array_texts(var) || (var->rows != 1 && var->cols != 1) ||
+    if (!var || shared_stores::replaced(var) || !string_array_texts(var) || (var->rows != 1 && var->cols != 1) ||
         uint64_t(at) > uint64_t(var->rows * var->cols))
         return false;
     const auto* entries = static_cast<const StringArrayEntry*>(var->data);

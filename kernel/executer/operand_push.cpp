@@ -11,6 +11,7 @@
 #include "executer.h"
 #include "globals.h"
 #include "executer/hot_words.h"
+#include "executer/shared_stores.h"
 #include "executer/struct_push.h"
 #include "console.h"
 
@@ -44,6 +45,19 @@ int bad_record(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash, 
     return internal_executer_error(ws, INTERNAL_BAD_OPERAND);
 }
 
+// A global pushed while thread tasks are outstanding: read in one piece, a
+// copy of its own when a store replaced it meanwhile.
+template <bool StringTest>
+[[gnu::noinline]] int push_shared_global(WorkspaceInfo* ws, ValueDescriptor* stack,
+                                         tbbAddressHash* hash, const ValueDescriptor* v, int top) {
+    ValueDescriptor value;
+    const auto* rec = reinterpret_cast<const GlobalSymbolRecord*>(
+        reinterpret_cast<const char*>(v) - offsetof(GlobalSymbolRecord, value));
+    if (!shared_stores::read_for_push(ws, rec, &value))
+        return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
+    return push_copy<StringTest, !StringTest>(ws, stack, hash, &value, top);
+}
+
 } // namespace
 
 int op_push_global(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
@@ -51,6 +65,12 @@ int op_push_global(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* ha
     if (stack_full(ws, top)) return raise_error(ws, stack, hash, top, ERR_STACK_FULL);
     const ValueDescriptor* v = global_value(ws, code_read_aligned_u64(*code));
     if (!v) return bad_record(ws, stack, hash, top);
+    if (shared_stores::active()) [[unlikely]] {
+        ValueDescriptor value;
+        if (!shared_stores::read_unreplaced(v, &value))
+            return push_shared_global<false>(ws, stack, hash, v, top);
+        return push_copy<false, true>(ws, stack, hash, &value, top);
+    }
     return push_copy<false, true>(ws, stack, hash, v, top);
 }
 
@@ -59,6 +79,12 @@ int op_push_global_string(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressH
     if (stack_full(ws, top)) return raise_error(ws, stack, hash, top, ERR_STACK_FULL);
     const ValueDescriptor* v = global_value(ws, code_read_aligned_u64(*code));
     if (!v) return bad_record(ws, stack, hash, top);
+    if (shared_stores::active()) [[unlikely]] {
+        ValueDescriptor value;
+        if (!shared_stores::read_unreplaced(v, &value))
+            return push_shared_global<true>(ws, stack, hash, v, top);
+        return push_copy<true, false>(ws, stack, hash, &value, top);
+    }
     return push_copy<true, false>(ws, stack, hash, v, top);
 }
 

@@ -11,6 +11,7 @@
 #include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "compiler.h"
 #include "engine_global.h"
@@ -19,6 +20,7 @@
 #include "executer.h"
 #include "executer/hot_words.h"
 #include "executer/kept_blocks.h"
+#include "executer/shared_stores.h"
 #include "flow.h"
 #include "hooks.h"
 #include "mkl.h"
@@ -58,6 +60,62 @@ void clear_tasks(ThreadRun* run) {
     std::free(run->tasks);
     run->tasks = nullptr;
     run->capacity = 0;
+}
+
+// Text e of string array v and its size with the NUL.
+const char* text_at(const ValueDescriptor* v, int64_t e, uint64_t* size) {
+    const auto* entries = static_cast<const StringArrayEntry*>(v->data);
+    const char* area = reinterpret_cast<const char*>(entries + v->rows * v->cols);
+    *size = entries[e].size;
+    return area + entries[e].offset;
+}
+
+bool same_shape_strings(const ValueDescriptor* a, const ValueDescriptor* b) {
+    return type_code(a) == STRARRAY && type_code(b) == STRARRAY && a->data && b->data &&
+           a->rows == b->rows && a->cols == b->cols && a->rows > 0 && a->cols > 0;
+}
+
+// The string array the parent holds (cur) with every element that a task
+// changed (mine differs from start, the value the task began with) taken
+// from the task: the tasks of a threadfor store into elements of their own,
+// and each of them comes back. False when out of memory (cur unchanged).
+bool merge_string_elements(ValueDescriptor* cur, const ValueDescriptor* start,
+                           const ValueDescriptor* mine) {
+    const int64_t n = cur->rows * cur->cols;
+    std::vector<std::pair<const char*, uint64_t>> texts;
+    try {
+        texts.resize(static_cast<size_t>(n));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    uint64_t bytes = 0;
+    for (int64_t e = 0; e < n; ++e) {
+        uint64_t a = 0, b = 0;
+        const char* t0 = text_at(start, e, &a);
+        const char* t1 = text_at(mine, e, &b);
+        uint64_t c = 0;
+        const char* now = text_at(cur, e, &c);
+        if (a != b || std::memcmp(t0, t1, a))
+            texts[size_t(e)] = {t1, b};
+        else
+            texts[size_t(e)] = {now, c};
+        bytes += texts[size_t(e)].second;
+    }
+    const uint64_t words = 2 * uint64_t(n) + (bytes + 7) / 8;
+    auto* d = static_cast<char*>(std::calloc(words ? words : 1, 8));
+    if (!d) return false;
+    auto* entries = reinterpret_cast<StringArrayEntry*>(d);
+    char* area = reinterpret_cast<char*>(entries + n);
+    uint64_t at = 0;
+    for (int64_t e = 0; e < n; ++e) {
+        entries[e].offset = at;
+        entries[e].size = texts[size_t(e)].second;
+        std::memcpy(area + at, texts[size_t(e)].first, texts[size_t(e)].second);
+        at += texts[size_t(e)].second;
+    }
+    cur->data = d;
+    cur->count = words;
+    return true;
 }
 
 void run_task(void* task) {
@@ -170,6 +228,23 @@ void thread_task_free(ThreadTask* task) {
 
 namespace {
 
+// The task this thread runs, for task_received_block.
+thread_local const ThreadTask* t_running_task = nullptr;
+
+} // namespace
+
+bool task_received_block(const void* block) {
+    const ThreadTask* task = t_running_task;
+    if (!task || !block) return false;
+    for (int32_t k = 0; k < task->start_count; ++k) {
+        const ValueDescriptor& v = task->start_slots[k];
+        if (v.data == block && type_code(&v) != SCALAR) return true;
+    }
+    return false;
+}
+
+namespace {
+
 // A task's output reaches the host a whole line at a time: the tasks of a
 // threadfor print side by side, and a line that one of them writes in pieces
 // (a matrix row, element by element) would otherwise take in pieces of the
@@ -235,9 +310,12 @@ ThreadTask* worker_thread_entry(ThreadTask* task) {
     // their BLAS work buffers run at once.
     mkl::mkl_blas_room_enter();
     int32_t top = task->stack_top;
+    const ThreadTask* outer_task = t_running_task;
+    t_running_task = task;
     const int r = exloop_run(task->workspace, task->info, task->context, nullptr, task->code_base,
                              task->code_length, task->code_position, task->stack, task->hash, &top);
     task->result = r;
+    t_running_task = outer_task;
     mkl::mkl_blas_room_leave();
     mkl::mkl_set_num_threads_local(blas_before);
     thread_run_state() = keys;
@@ -333,6 +411,7 @@ ThreadTask* add_task(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info
         return nullptr;
     }
     ++run->count;
+    shared_stores::task_added();
     return task;
 }
 
@@ -381,6 +460,21 @@ int op_threadjoin(int status, int* status_out, WorkspaceInfo* ws, ExecContext* c
         tbb_pool_join(run->pool);
         mkl::mkl_blas_room_resume(takes);
         const int last = top - privates;
+        const int32_t collected = run->count;
+        // A task frees no block it was given (task_received_block): the
+        // values of the parent's slots that the tasks replace are released
+        // here once every task is merged, and so are the blocks of the
+        // tasks' string arrays merged element by element.
+        std::vector<ValueDescriptor> released;
+        auto release_later = [&](const ValueDescriptor& v) {
+            if (!v.data || type_code(&v) == SCALAR) return;
+            if (!value_owns_data(&v) && !hot::owned_by_depth(&v, ctx->call_depth)) return;
+            try {
+                released.push_back(v);
+            } catch (const std::bad_alloc&) {
+                // Left unreleased rather than freed under a holder.
+            }
+        };
         for (int32_t i = 0; i < run->count; ++i) {
             ThreadTask* task = run->tasks[i];
             if (!task) {
@@ -393,12 +487,41 @@ int op_threadjoin(int status, int* status_out, WorkspaceInfo* ws, ExecContext* c
             for (int s = task->start_base; s <= last && s <= task->stack_top; ++s) {
                 const int k = s - task->start_base;
                 if (k >= task->start_count) break;
-                if (std::memcmp(&task->stack[s], &task->start_slots[k], sizeof(ValueDescriptor)))
-                    stack[s] = task->stack[s];
+                const ValueDescriptor& start = task->start_slots[k];
+                ValueDescriptor& mine = task->stack[s];
+                if (!std::memcmp(&mine, &start, sizeof(ValueDescriptor))) continue;
+                ValueDescriptor& cur = stack[s];
+                if (cur.data == mine.data) {
+                    cur = mine;
+                    continue;
+                }
+                // A string array whose elements the task stored into: those
+                // elements come back, the others stay as the parent has them.
+                if (same_shape_strings(&cur, &start) && same_shape_strings(&mine, &start) &&
+                    start.rows == cur.rows && start.cols == cur.cols) {
+                    ValueDescriptor before = cur;
+                    if (merge_string_elements(&cur, &start, &mine)) {
+                        release_later(before);
+                        release_later(mine);
+                        continue;
+                    }
+                }
+                release_later(cur);
+                cur = mine;
             }
             if (privates > 0) free_private_slots(ws, task, privates);
             retire_task(run, task);
         }
+        // Each replaced block once, unless a slot holds it still.
+        for (size_t j = 0; j < released.size(); ++j) {
+            ValueDescriptor& v = released[j];
+            bool held = false;
+            for (size_t q = 0; q < j && !held; ++q) held = released[q].data == v.data;
+            for (int s = ctx->frame->base + 1; s <= top && !held; ++s)
+                held = stack[s].data == v.data;
+            if (!held) release_level_slot(ws, &v, value_owns_data(&v));
+        }
+        shared_stores::tasks_collected(collected, ctx, stack, top);
     }
     clear_tasks(run);
     if (status_out) *status_out = first_result;
@@ -540,6 +663,7 @@ void thread_run_finish(ExecContext* ctx, ThreadRun* run) {
         tbb_pool_join(run->pool);
         mkl::mkl_blas_room_resume(takes);
         for (int32_t i = 0; i < run->count; ++i) thread_task_free(run->tasks[i]);
+        shared_stores::tasks_collected(run->count, ctx, nullptr, -1);
     }
     std::free(run->tasks);
     run->tasks = nullptr;

@@ -130,6 +130,11 @@ bool own_pending_operands(WorkspaceInfo* ws, ValueDescriptor* first, ValueDescri
 // free nor reuse the block (it keeps its own metadata hold to release as
 // usual). False when nothing borrows it. A null ctx stands for the context
 // that the executer loop of this thread runs.
+// Whether block is the data of a slot that the thread task this thread
+// runs received from the code that started it (the parent and the other
+// tasks hold it too): a store through the task's copy of the slot must not
+// free it or write into it as its own. False outside a task.
+bool task_received_block(const void* block);
 bool hand_block_to_borrower(WorkspaceInfo* ws, const ExecContext* ctx, ValueDescriptor* stack,
                             int top, const ValueDescriptor* v);
 

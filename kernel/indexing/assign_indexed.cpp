@@ -4,9 +4,11 @@
 // handler of its type; and the handler of scalar targets.
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "df_metadata.h"
 #include "errors.h"
+#include "executer/shared_stores.h"
 #include "executer.h"
 #include "globals.h"
 #include "indexing/index_internal.h"
@@ -146,6 +148,13 @@ int assign_indexed(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     // matrix is looked for where a call marked it; an N-d array or a sparse
     // matrix always (the decoded runners make calls that borrow them without
     // a mark, and their stores are the words' alone).
+    // A store that rebuilds or changes a global that thread tasks share
+    // holds their store lock from here on (a numeric element store, in
+    // place, needs none).
+    std::optional<shared_stores::StoreLock> store_lock;
+    if (grec && V == &grec->value && (vc == SPARSEMAT || vc == STRING || vc == STRARRAY) &&
+        shared_stores::active())
+        store_lock.emplace();
     if (grec && V == &grec->value &&
         (vc == ARRAY || vc == SPARSEMAT || (vc == MAT && global_lent(grec))) &&
         !unshare_lent_global(ws, ctx, stack, top, grec))
@@ -178,7 +187,18 @@ int assign_indexed(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
         r = struct_assign_indexed(ws, V, words(index), source, stack, holder, top);
         break;
     case SPARSEMAT:
-        r = assign_indexed_sparse(ws, V, index, source, stack, holder, top);
+        // An element store changes a sparse matrix where it lies: in a
+        // global that thread tasks share, under their store lock.
+        if (grec && V == &grec->value && shared_stores::active())
+            r = shared_stores::change(
+                ws, grec,
+                [&](GlobalSymbolRecord* working) {
+                    return assign_indexed_sparse(ws, &working->value, index, source, stack, holder,
+                                                 top);
+                },
+                [&] { return fail(ERR_NO_MEMORY); });
+        else
+            r = assign_indexed_sparse(ws, V, index, source, stack, holder, top);
         break;
     default:
         return fail(ERR_PROC_INDEXED);

@@ -8,6 +8,7 @@
 
 #include "errors.h"
 #include "executer.h"
+#include "executer/shared_stores.h"
 #include "indexing/index_internal.h"
 
 using namespace ixi;
@@ -42,8 +43,11 @@ struct Holders {
 // keeps it then (hand_block_to_borrower).
 void replace_block(const Holders& h, ValueDescriptor* target, void* d, uint64_t words) {
     const uint32_t marks = target->type & tw::NOT_OWNED;
+    // (A thread task's copy of a slot it was given shares the block with
+    // the code that started the task: the join releases it.)
     if (marks != tw::NOT_OWNED &&
-        !(marks == tw::BORROWED && hand_block_to_borrower(h.ws, nullptr, h.stack, h.top, target)))
+        !(marks == tw::BORROWED && hand_block_to_borrower(h.ws, nullptr, h.stack, h.top, target)) &&
+        !(marks == tw::FRAME_OWNED && task_received_block(target->data)))
         free(target->data);
     target->data = d;
     target->count = words;
@@ -77,11 +81,9 @@ void value_shape(const ValueDescriptor* v, int64_t* rows, int64_t* cols) {
     *cols = string ? 1 : v->cols;
 }
 
-} // namespace
-
-int strarray_index_assign(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescriptor* index,
-                          ValueDescriptor* value, ValueDescriptor* stack, tbbAddressHash* holder,
-                          int top) {
+int strarray_store(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescriptor* index,
+                   ValueDescriptor* value, ValueDescriptor* stack, tbbAddressHash* holder,
+                   int top) {
     auto fail = [&](int e) { return raise_error(ws, stack, holder, top, e); };
     if (type_code(value) != STRING && type_code(value) != STRARRAY) return fail(ERR_TYPE_MISMATCH);
     int64_t* rec = words(index);
@@ -132,9 +134,8 @@ int strarray_index_assign(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescr
     return 0;
 }
 
-int string_index_assign(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescriptor* index,
-                        ValueDescriptor* value, ValueDescriptor* stack, tbbAddressHash* holder,
-                        int top) {
+int string_store(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescriptor* index,
+                 ValueDescriptor* value, ValueDescriptor* stack, tbbAddressHash* holder, int top) {
     auto fail = [&](int e) { return raise_error(ws, stack, holder, top, e); };
     const bool string = type_code(value) == STRING;
     if (!string && type_code(value) != STRARRAY) return fail(ERR_TYPE_MISMATCH);
@@ -172,4 +173,34 @@ int string_index_assign(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescrip
     replace_block({ws, stack, top}, target, d, words);
     target->cols = static_cast<int64_t>(t.size);
     return 0;
+}
+
+// A store rebuilds the target's block; in a global that thread tasks share,
+// the rebuild and the new block's publication go under their store lock,
+// so that the tasks' stores into different elements all arrive.
+template <typename Store>
+int shared_or_own(WorkspaceInfo* ws, ValueDescriptor* target, Store&& store) {
+    if (shared_stores::active())
+        if (GlobalSymbolRecord* rec = shared_stores::record_of(ws, target))
+            return shared_stores::replace(
+                ws, rec, [&](GlobalSymbolRecord* working) { return store(&working->value); });
+    return store(target);
+}
+
+} // namespace
+
+int strarray_index_assign(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescriptor* index,
+                          ValueDescriptor* value, ValueDescriptor* stack, tbbAddressHash* holder,
+                          int top) {
+    return shared_or_own(ws, target, [&](ValueDescriptor* t) {
+        return strarray_store(ws, t, index, value, stack, holder, top);
+    });
+}
+
+int string_index_assign(WorkspaceInfo* ws, ValueDescriptor* target, ValueDescriptor* index,
+                        ValueDescriptor* value, ValueDescriptor* stack, tbbAddressHash* holder,
+                        int top) {
+    return shared_or_own(ws, target, [&](ValueDescriptor* t) {
+        return string_store(ws, t, index, value, stack, holder, top);
+    });
 }

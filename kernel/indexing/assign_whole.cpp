@@ -5,10 +5,12 @@
 // released exactly when the target owns it.
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "df_metadata.h"
 #include "errors.h"
 #include "executer.h"
+#include "executer/shared_stores.h"
 #include "globals.h"
 #include "indexing/index_internal.h"
 #include "sparse_value.h"
@@ -32,10 +34,11 @@ struct Store {
     bool lent(const ValueDescriptor* V) const {
         return hand_block_to_borrower(ws, ctx, stack, top, V);
     }
-    // A local of the running frame owns its block.
+    // A local of the running frame owns its block (in a thread task, unless
+    // the task was given it: the join releases that one).
     bool frame_owns(const ValueDescriptor* V) const {
         return (V->type & tw::NOT_OWNED) == tw::FRAME_OWNED && owner_depth(V->type) == depth &&
-               V->data;
+               V->data && !task_received_block(V->data);
     }
     // The ownership bits of a stored value: a global's, or this frame's.
     uint32_t owner_bits(bool global) const {
@@ -454,6 +457,11 @@ int assign_whole_value(WorkspaceInfo* ws, ExecContext* ctx, int call_depth, Valu
     };
     const bool plain_global = tc == MAT || tc == STRING || tc == STRARRAY;
     const bool plain_local = tc == LSTRARRAY || tc == LMAT || tc == LSTR;
+    // While thread tasks share the globals, a store into one is whole
+    // under their store lock, from the look at its record on.
+    const bool shared_global = plain_global || tc == ARRAY || tc == SPARSEMAT;
+    std::optional<shared_stores::StoreLock> store_lock;
+    if (shared_global && shared_stores::active()) store_lock.emplace();
 
     switch (sc) {
     case SCALAR:
@@ -471,14 +479,23 @@ int assign_whole_value(WorkspaceInfo* ws, ExecContext* ctx, int call_depth, Valu
         } else {
             return s.fail(ERR_ILLEGAL_ASSIGNMENT);
         }
-        if (sc == SCALAR) return store_scalar(s, V, value, rec);
-        return store_plain(s, V, value, rec);
+        auto store = [&](GlobalSymbolRecord* r) {
+            ValueDescriptor* W = r ? &r->value : V;
+            return sc == SCALAR ? store_scalar(s, W, value, r) : store_plain(s, W, value, r);
+        };
+        // A global that thread tasks share is replaced under their store lock.
+        if (rec && shared_stores::active()) return shared_stores::replace(ws, rec, store);
+        return store(rec);
     }
     case SPARSEMAT:
         if (tc == SPARSEMAT) {
             GlobalSymbolRecord* rec = nullptr;
             ValueDescriptor* V = global_target(&rec);
             if (!V) return s.fail(retire_status ? retire_status : ERR_ILLEGAL_ASSIGNMENT);
+            if (shared_stores::active())
+                return shared_stores::replace(ws, rec, [&](GlobalSymbolRecord* r) {
+                    return store_sparse(s, &r->value, value, r);
+                });
             return store_sparse(s, V, value, rec);
         }
         if (tc == LSPARSEMAT)

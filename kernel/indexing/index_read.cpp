@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "errors.h"
+#include "executer/shared_stores.h"
+#include "globals.h"
 #include "indexing/index_internal.h"
 #include "sparse_value.h"
 
@@ -82,6 +84,13 @@ bool is_indexable_temporary(uint32_t kind) {
            kind == SPARSEMAT;
 }
 
+int read_from(WorkspaceInfo* ws, ValueDescriptor* ref, ValueDescriptor* index,
+              ValueDescriptor& value, ValueDescriptor* stack, tbbAddressHash* holder,
+              const FrameBounds* fb, int top);
+int read_shared_global(WorkspaceInfo* ws, ValueDescriptor* ref, ValueDescriptor* index,
+                       const GlobalSymbolRecord* rec, ValueDescriptor* stack,
+                       tbbAddressHash* holder, const FrameBounds* fb, int top);
+
 } // namespace
 
 int op_rbrk(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
@@ -99,7 +108,7 @@ int op_rbrk(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
     if (type_code(index) == SCALAR && !target && !temporary &&
         (kind == LMAT || kind == MAT || kind == SPARSEMAT || kind == GSTRUCTELEM)) {
         ValueDescriptor* var = locate_variable(ws, stack, fb, ref);
-        if (var) {
+        if (var && !(kind != LMAT && shared_stores::replaced(var))) {
             int r =
                 fast_scalar_subscript(ws, stack, holder, top, var, index_truncate(index->inl.d));
             if (r != FAST_NOT_TAKEN) return r;
@@ -124,8 +133,20 @@ int op_rbrk(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
         internal_executer_error(ws, 202);
         return raise_error(ws, stack, holder, top, ERR_INTERNAL);
     }
+    // A global that thread tasks replace is read from a copy of its own.
+    if (shared_stores::active()) [[unlikely]]
+        if (const GlobalSymbolRecord* grec = shared_stores::record_of(ws, var))
+            return read_shared_global(ws, ref, index, grec, stack, holder, fb, top);
     // The engines read a copy of the variable's descriptor, which borrows its data.
     ValueDescriptor value = *var;
+    return read_from(ws, ref, index, value, stack, holder, fb, top);
+}
+
+namespace {
+
+int read_from(WorkspaceInfo* ws, ValueDescriptor* ref, ValueDescriptor* index,
+              ValueDescriptor& value, ValueDescriptor* stack, tbbAddressHash* holder,
+              const FrameBounds* fb, int top) {
     const uint32_t code = type_code(&value);
     if (code == SCALAR)
         return index_read_matrix(ws, ref, index, &value, stack, holder, fb, top - 1);
@@ -148,3 +169,29 @@ int op_rbrk(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
         return raise_error(ws, stack, holder, top, ERR_PROC_INDEXED);
     }
 }
+
+// The read of a global while thread tasks are outstanding: from its value
+// read in one piece, and from a copy of its own when a store replaced it
+// meanwhile (freed after the read, or the result's when the read handed the
+// value on whole).
+int read_shared_global(WorkspaceInfo* ws, ValueDescriptor* ref, ValueDescriptor* index,
+                       const GlobalSymbolRecord* rec, ValueDescriptor* stack,
+                       tbbAddressHash* holder, const FrameBounds* fb, int top) {
+    ValueDescriptor value;
+    if (!shared_stores::read_for_push(ws, rec, &value))
+        return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
+    if (!value_owns_data(&value) || type_code(&value) == SCALAR || !value.data)
+        return read_from(ws, ref, index, value, stack, holder, fb, top);
+    // The copy is read as the global's value is: borrowed.
+    ValueDescriptor copy = value;
+    value.type |= tw::BORROWED;
+    const int r = read_from(ws, ref, index, value, stack, holder, fb, top);
+    if (r >= 0 && r <= top && stack[r].data == copy.data && type_code(&stack[r]) != SCALAR) {
+        stack[r].type &= ~(tw::NOT_OWNED | tw::FRAME_LEVEL_MASK);
+        return r;
+    }
+    value_release_typed(ws, &copy);
+    return r;
+}
+
+} // namespace
