@@ -211,6 +211,7 @@ class CommandAction : public QObject, public ExecuteCallbackInterface, public Pa
     bool beginWait(int mode);
     QString errorStatusText();
     static QString prefixFileName(const QString& text);
+    static QStringList commandParts(const QString& command);
     void editPrefixFile(const QString& name);
     bool debugPrefixFile(const QString& name);
     void bringConsoleForwardOnOutput();
