@@ -311,17 +311,14 @@ void CommandAction::executeCommand(QString command, bool skipPrefixCommands, boo
     m_inputReply.clear();
 
     if (m_console) {
-        m_console->gotoEnd();
-        if (m_console->outputIndex() > 0) {
-            m_console->append(QStringLiteral("\n"));
-            m_console->gotoEnd();
-        }
         if (!fromConsole || command.isEmpty()) {
-            if (command.isEmpty())
-                m_console->append(QStringLiteral("\n"));
-            else
-                m_console->echoCommand(command);
+            echoCommandAtPrompt(command);
+        } else {
             m_console->gotoEnd();
+            if (m_console->outputIndex() > 0) {
+                m_console->append(QStringLiteral("\n"));
+                m_console->gotoEnd();
+            }
         }
     }
     if (command.isEmpty()) {
@@ -562,6 +559,20 @@ void CommandAction::flushExecOutputBuffer(bool forceUpdate) {
             window->flushPageErrors();
     }
     m_flushing = false;
+}
+
+void CommandAction::echoCommandAtPrompt(const QString& command) {
+    if (!m_console) return;
+    m_console->gotoEnd();
+    if (m_console->outputIndex() > 0) {
+        m_console->append(QStringLiteral("\n"));
+        m_console->gotoEnd();
+    }
+    if (command.isEmpty())
+        m_console->append(QStringLiteral("\n"));
+    else
+        m_console->echoCommand(command);
+    m_console->gotoEnd();
 }
 
 void CommandAction::writeConsole(const QString& text) {

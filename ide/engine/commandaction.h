@@ -80,6 +80,9 @@ class CommandAction : public QObject, public ExecuteCallbackInterface, public Pa
     void clearRunFlags();
 
     QString findSourceFile(const QString& name);
+    // Writes a command at the console's prompt as if typed there: the
+    // prompt line holds it, and what the command prints follows below.
+    void echoCommandAtPrompt(const QString& command);
     ProgramHandle_struct* compileRunFile(QString name);
     static bool isCompiledFile(QString name);
 

@@ -241,6 +241,35 @@ class DebuggerTest : public QObject {
         LibrarySymbolSource::setInstance(nullptr);
     }
 
+    // A debug run echoed at the prompt: the echo holds the prompt, the
+    // program's first line of output stands on a line of its own, and a new
+    // prompt follows the run.
+    void echoedDebugRunKeepsItsPrompt() {
+        makePage();
+        const QString path = program("echo.ov", "print 3;\nprint 4;\n");
+        OVProgramOutput* console = bridge->console();
+        const QString echo = QStringLiteral("debug ") + path;
+        bridge->echoCommandAtPrompt(echo);
+        page->debugFile(path);
+        QVERIFY(waitFor(DebugStatePaused));
+        page->debugGo();
+        QVERIFY(waitFor(DebugStateNone));
+        QTRY_COMPARE(bridge->state(), CommandAction::ModeIdle);
+        QStringList lines;
+        QList<int> prompts;
+        for (int i = 0; i < console->lines(); ++i) {
+            lines << console->text(i).trimmed();
+            if (console->promptLines().contains(i)) prompts << i;
+        }
+        const int at = lines.lastIndexOf(echo);
+        QVERIFY2(at >= 0, qPrintable(lines.join('|')));
+        QVERIFY2(prompts.contains(at), qPrintable(lines.join('|')));
+        QCOMPARE(lines.value(at + 1), QStringLiteral("3.0000000"));
+        QVERIFY(!prompts.contains(at + 1));
+        QCOMPARE(lines.value(at + 2), QStringLiteral("4.0000000"));
+        QVERIFY(prompts.contains(int(lines.size()) - 1));
+    }
+
     void stepsInOverAndOutOfTwoProcedures() {
         makePage();
         const QString path = program("steps.ov", kProgram);

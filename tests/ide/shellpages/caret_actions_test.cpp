@@ -166,6 +166,27 @@ class CaretActionsTest : public QObject {
         env.closeAll();
     }
 
+    // Debug Main File echoes its command on the prompt line, as a typed
+    // command stands, and the console's next line is free for the program.
+    void debugEchoStandsAtThePrompt() {
+        OVProgramOutput* console = CommandAction::instance()->console();
+        QVERIFY(console);
+        const QString path = env.file(QStringLiteral("echoed.ov"), "x = 3;\n");
+        const QString echo = QStringLiteral("debug ") + QDir::toNativeSeparators(path);
+        QVERIFY(QMetaObject::invokeMethod(env.window.get(), "debugMainFile", Q_ARG(QString, path),
+                                          Q_ARG(bool, true)));
+        int line = -1;
+        for (int i = 0; i < console->lines(); ++i)
+            if (console->text(i).trimmed() == echo) line = i;
+        QVERIFY2(line >= 0, qPrintable(console->text()));
+        QVERIFY2(console->promptLines().contains(line), "the echo has no prompt");
+        // What the program prints next starts below it.
+        CommandAction::instance()->OrvikProgramOutput(QStringLiteral("3.0000000\n"));
+        QCOMPARE(console->text(line).trimmed(), echo);
+        QCOMPARE(console->text(line + 1).trimmed(), QStringLiteral("3.0000000"));
+        QVERIFY(!console->promptLines().contains(line + 1));
+    }
+
     // Every caret action in every kind of place a caret stands: generated
     // over each column of a program's lines, with a variable "y" and an
     // intrinsic "print" in the workspace's reach. Where the caret stands on
