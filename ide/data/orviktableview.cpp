@@ -317,15 +317,17 @@ void OrvikTableView::showContextMenu(const QPoint& pos) {
         this, &OrvikTableView::pasteClipboard);
     paste->setEnabled(!QGuiApplication::clipboard()->text().isEmpty() && isEditable());
     m_contextMenu->addSeparator();
+    // The keys the grid takes for them (its key handling), not the
+    // keyboard's own Undo and Redo keys, which few keyboards have.
     QAction* undoAction = m_contextMenu->addAction(
         IconFactory::icon(33),
-        menuText(tr("&Undo"), keyCodeText(Qt::Key_Undo, QKeySequence::NativeText)), this,
-        &OrvikTableView::undo);
+        menuText(tr("&Undo"), keySequenceText(QStringLiteral("Ctrl+Z"), QKeySequence::NativeText)),
+        this, &OrvikTableView::undo);
     undoAction->setEnabled(m_undoStack.canUndo() && isEditable());
     QAction* redoAction = m_contextMenu->addAction(
         IconFactory::icon(32),
-        menuText(tr("&Redo"), keyCodeText(Qt::Key_Redo, QKeySequence::NativeText)), this,
-        &OrvikTableView::redo);
+        menuText(tr("&Redo"), keySequenceText(QStringLiteral("Ctrl+Y"), QKeySequence::NativeText)),
+        this, &OrvikTableView::redo);
     redoAction->setEnabled(m_undoStack.canRedo() && isEditable());
     m_contextMenu->popup(viewport()->mapToGlobal(pos));
 }

@@ -407,7 +407,14 @@ class TableViewTest : public QObject {
         QVERIFY(actions[0]->isEnabled());
         QVERIFY(!actions[1]->isEnabled());
         QVERIFY(actions[2]->isSeparator());
-        QVERIFY(actions[3]->text().startsWith("&Undo\t"));
+        // Each entry names the keys that do the same in the grid.
+        const auto native = [](const char* keys) {
+            return QKeySequence(QLatin1String(keys)).toString(QKeySequence::NativeText);
+        };
+        QCOMPARE(actions[0]->text(), "Copy\t" + native("Ctrl+C"));
+        QCOMPARE(actions[1]->text(), "Paste\t" + native("Ctrl+V"));
+        QCOMPARE(actions[3]->text(), "&Undo\t" + native("Ctrl+Z"));
+        QCOMPARE(actions[4]->text(), "&Redo\t" + native("Ctrl+Y"));
         QVERIFY(!actions[3]->isEnabled());
         QVERIFY(!actions[4]->isEnabled());
         menu->close();
