@@ -271,11 +271,16 @@ void OrvikTableView::currentChanged(const QModelIndex& current, const QModelInde
     if (current.isValid()) {
         const QVariant value = current.data(Qt::EditRole);
         const QModelIndex source = toSource(current);
-        // A date cell holds seconds since 1970: it is named as the grid
-        // shows it, in its column's format.
-        const bool date = m_sourceModel && source.isValid() &&
-                          m_sourceModel->columnType(source.column()) == DateColumn;
-        const QString text = date ? current.data(Qt::DisplayRole).toString()
+        // A date cell holds seconds since 1970, a dataframe's text or
+        // category cell the key of its label: each is named as the grid
+        // shows it (a date in its column's format, a text by its label).
+        const int type =
+            m_sourceModel && source.isValid() ? m_sourceModel->columnType(source.column()) : -1;
+        const bool dataframe = m_sourceModel && m_sourceModel->symbolView() &&
+                               m_sourceModel->symbolView()->isDataframe;
+        const bool shown =
+            type == DateColumn || (dataframe && (type == StringColumn || type == CategoryColumn));
+        const QString text = shown ? current.data(Qt::DisplayRole).toString()
                              : m_sourceModel && m_sourceModel->isStringSymbol()
                                  ? value.toString()
                                  : QString::number(value.toDouble(), 'g', 15);
