@@ -5,11 +5,14 @@
 // place a caret stands do what they say or nothing, never a box about a
 // word that is not one.
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSettings>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QMessageBox>
 
 #include "../editorpage/editorpage_fixture.h"
 #include "help/helpmode.h"
+#include "pages/documentstate.h"
+#include "projectview/projectview.h"
 #include "help/helppage.h"
 #include "qttest.h"
 #include "shell/mainwindow.h"
@@ -56,6 +59,7 @@ class CaretActionsTest : public QObject {
     Q_OBJECT
 
     Environment env;
+    QString restored;
 
     QString runTip() const {
         QAction* action = env.page->pageAction(OrvikPage::ActionRunMainFile);
@@ -94,7 +98,14 @@ class CaretActionsTest : public QObject {
             w->insertPage(Core::Id("Help"), new HelpPage(w));
             modes->addMode(new HelpMode(modes));
         });
-        env.start(QStringLiteral("caret"));
+        // The session restores a program named with a comma and a blank.
+        env.start(QStringLiteral("caret"), [this](QSettings& s, const QString& prefix) {
+            restored = env.dir + QStringLiteral("/work/restored, one.ov");
+            editorpage_test::writeFile(restored, "x = 1;\n");
+            s.setValue(prefix + "Editor/OpenFileList",
+                       QVariantList{QVariant::fromValue(DocumentState{restored, 0})});
+            s.setValue(prefix + "Editor/ActiveFileName", restored);
+        });
         QVERIFY(env.page);
         QVERIFY(findRegisteredObject<MatrixEditor>());
     }
@@ -106,6 +117,7 @@ class CaretActionsTest : public QObject {
         const QString a = env.file(QStringLiteral("tip_a.ov"), "x = 1;\n");
         const QString b = env.file(QStringLiteral("tip_b.ov"), "x = 2;\n");
         const QString c = env.file(QStringLiteral("tip c,d.ov"), "x = 3;\n");
+        const QString d = env.file(QStringLiteral("tip \u00e9t\u00e9 'd'.ov"), "x = 4;\n");
         struct Road {
             const char* name;
             QString path;
@@ -120,7 +132,16 @@ class CaretActionsTest : public QObject {
              }},
             {"the window's open request", c,
              [this](const QString& p) { env.window->fileOpenRequest(p); }},
+            {"the Project Folders", d,
+             [this](const QString& p) {
+                 auto* files = env.page->findChild<ProjectView*>();
+                 QVERIFY(files);
+                 emit files->requestFileOpen(p);
+             }},
         };
+        // The restored session's file, before any other road.
+        QCOMPARE(env.page->activeDocumentPath(), QDir::toNativeSeparators(restored));
+        QCOMPARE(runTip(), expectedRunTip(restored));
         for (const Road& road : roads) {
             env.closeAll();
             road.open(road.path);
@@ -139,7 +160,8 @@ class CaretActionsTest : public QObject {
     }
 
     // The current file joins the run list through Add to List, Run >
-    // Current File and Ctrl+R, whatever its path holds.
+    // Current File, the Project Folders' Add to Run List and Ctrl+R,
+    // whatever its path holds.
     void runListTakesEveryPath() {
         BoxRecorder boxes;
         for (const QString& name : unusualNames) {
@@ -154,6 +176,10 @@ class CaretActionsTest : public QObject {
 
             env.window->addFileToActionList(env.file(QStringLiteral("other.ov"), "x = 0;\n"));
             chooseCurrentFileEntry("runFileFromMenu");
+            QVERIFY2(env.window->runList().value(0) == native, qPrintable(name));
+
+            env.window->addFileToActionList(env.file(QStringLiteral("other.ov"), "x = 0;\n"));
+            emit env.page->findChild<ProjectView*>()->requestFileAddToRunList(path);
             QVERIFY2(env.window->runList().value(0) == native, qPrintable(name));
 
             env.window->addFileToActionList(env.file(QStringLiteral("other.ov"), "x = 0;\n"));
