@@ -271,11 +271,16 @@ void OrvikTableView::currentChanged(const QModelIndex& current, const QModelInde
     if (current.isValid()) {
         const QVariant value = current.data(Qt::EditRole);
         const QModelIndex source = toSource(current);
-        // A date cell holds seconds since 1970: it is named as the grid
-        // shows it, in its column's format.
-        const bool date = m_sourceModel && source.isValid() &&
-                          m_sourceModel->columnType(source.column()) == DateColumn;
-        const QString text = date ? current.data(Qt::DisplayRole).toString()
+        // A date cell holds seconds since 1970, a dataframe's text or
+        // category cell the key of its label: each is named as the grid
+        // shows it (a date in its column's format, a text by its label).
+        const int type =
+            m_sourceModel && source.isValid() ? m_sourceModel->columnType(source.column()) : -1;
+        const bool dataframe = m_sourceModel && m_sourceModel->symbolView() &&
+                               m_sourceModel->symbolView()->isDataframe;
+        const bool shown =
+            type == DateColumn || (dataframe && (type == StringColumn || type == CategoryColumn));
+        const QString text = shown ? current.data(Qt::DisplayRole).toString()
                              : m_sourceModel && m_sourceModel->isStringSymbol()
                                  ? value.toString()
                                  : QString::number(value.toDouble(), 'g', 15);
@@ -317,15 +322,17 @@ void OrvikTableView::showContextMenu(const QPoint& pos) {
         this, &OrvikTableView::pasteClipboard);
     paste->setEnabled(!QGuiApplication::clipboard()->text().isEmpty() && isEditable());
     m_contextMenu->addSeparator();
+    // The keys the grid takes for them (its key handling), not the
+    // keyboard's own Undo and Redo keys, which few keyboards have.
     QAction* undoAction = m_contextMenu->addAction(
         IconFactory::icon(33),
-        menuText(tr("&Undo"), keyCodeText(Qt::Key_Undo, QKeySequence::NativeText)), this,
-        &OrvikTableView::undo);
+        menuText(tr("&Undo"), keySequenceText(QStringLiteral("Ctrl+Z"), QKeySequence::NativeText)),
+        this, &OrvikTableView::undo);
     undoAction->setEnabled(m_undoStack.canUndo() && isEditable());
     QAction* redoAction = m_contextMenu->addAction(
         IconFactory::icon(32),
-        menuText(tr("&Redo"), keyCodeText(Qt::Key_Redo, QKeySequence::NativeText)), this,
-        &OrvikTableView::redo);
+        menuText(tr("&Redo"), keySequenceText(QStringLiteral("Ctrl+Y"), QKeySequence::NativeText)),
+        this, &OrvikTableView::redo);
     redoAction->setEnabled(m_undoStack.canRedo() && isEditable());
     m_contextMenu->popup(viewport()->mapToGlobal(pos));
 }

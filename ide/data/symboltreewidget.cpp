@@ -239,7 +239,7 @@ QStringList SymbolTreeWidget::populateSymbolTree(SymbolTreeFilter* filter) {
     {
         const WorkspaceAccess access;
         globals = access.globals();
-        library = librarySymbolNames(access);
+        library = librarySymbolNames(access) + SymbolUtil::internalNames();
     }
     for (const WorkspaceAccess::Global& global : qAsConst(globals)) {
         const QString& name = global.name;

@@ -9,6 +9,7 @@
 #include "data/symbolutil.h"
 #include "data/symbolview.h"
 #include "engine/workspaceaccess.h"
+#include "pages/librarysymbolsource.h"
 #include "preferences/preferencesdata.h"
 
 #include <QtCore/QSet>
@@ -296,6 +297,14 @@ QString SymbolUtil::structTypeName(int symbolIndex) {
 void SymbolUtil::showSymbolTooltip(const QString& name, const QPoint& globalPos) {
     std::unique_ptr<SymbolView> view(symbolView(name));
     QToolTip::showText(globalPos, view->toolTipHtml());
+}
+
+QSet<QString> SymbolUtil::internalNames() {
+    QSet<QString> names{QStringLiteral("__new_col"), QStringLiteral("__loc"),
+                        QStringLiteral("__scale")};
+    for (const QString& entry : LibrarySymbolSource::names())
+        names.insert(entry.section(QLatin1Char('?'), 0, 0).trimmed().toLower());
+    return names;
 }
 
 QString SymbolUtil::completionEntry(const QString& name, int typeCode) {

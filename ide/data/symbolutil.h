@@ -9,6 +9,7 @@
 #include <QtCore/QMultiMap>
 #include <QtCore/QObject>
 #include <QtCore/QPoint>
+#include <QtCore/QSet>
 #include <QtCore/QStringList>
 #include <QtGui/QColor>
 
@@ -83,6 +84,11 @@ class SymbolUtil : public QObject {
     static SymbolView* symbolView(const QString& name);
     static QString structTypeName(int symbolIndex);
     static void showSymbolTooltip(const QString& name, const QPoint& globalPos);
+
+    // The names, in small letters, that no view of the user's variables
+    // lists: the temporaries of the data page's own statements and the
+    // active libraries' symbols (their constants, say).
+    static QSet<QString> internalNames();
 
     static QString completionEntry(const QString& name, int typeCode);
     static QStringList structDefinitionCompletions(const QMultiMap<QString, QString>& variables,

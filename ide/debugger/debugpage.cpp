@@ -602,7 +602,11 @@ void DebugPage::reloadStackFrame() {
 
 void DebugPage::loadStackFrameLocals(StackFrame frame) {
     m_localsTree->clear();
+    // The main program's frame holds every global, the IDE's temporaries
+    // and the libraries' constants among them.
+    const QSet<QString> internal = SymbolUtil::internalNames();
     for (const QString& name : frame.arguments + frame.locals) {
+        if (internal.contains(name.toLower())) continue;
         const QStringList texts = SymbolUtil::symbolRow(name);
         if (!texts.isEmpty()) m_localsTree->addTopLevelItem(symbolItem(name, texts));
     }

@@ -469,7 +469,7 @@ void SourceDocument::formatText() {
 
 void SourceDocument::findHelpIntrinsic() {
     if (auto* help = dynamic_cast<HelpPageAccess*>(registeredObjectNamed("HelpPage")))
-        help->showIntrinsicHelp(wordAtCursor(false));
+        help->showIntrinsicHelp(identifierAtCursor(false));
 }
 
 void SourceDocument::findInlineHelp() {

@@ -370,9 +370,15 @@ int AbstractQsciScintilla::lastVisibleLine() const {
 }
 
 QString AbstractQsciScintilla::wordAtCursor(bool members) {
+    return cursorWord(members, nullptr, nullptr);
+}
+
+// The word at the cursor, its line and its start column in that line.
+QString AbstractQsciScintilla::cursorWord(bool members, int* wordLine, int* wordStart) {
     int line = 0;
     int index = 0;
     getCursorPosition(&line, &index);
+    if (wordLine) *wordLine = line;
     QString lineText = text(line);
     while (lineText.endsWith(QLatin1Char('\n')) || lineText.endsWith(QLatin1Char('\r')))
         lineText.chop(1);
@@ -380,7 +386,37 @@ QString AbstractQsciScintilla::wordAtCursor(bool members) {
     index = std::min(index, lineText.size() - 1);
     const QChar c = lineText.at(index);
     if (!isLetterOrDigit(c) && c != QLatin1Char('_') && c != QLatin1Char('#') && index > 0) --index;
-    return wordAt(lineText, index, members);
+    return wordAt(lineText, index, members, wordStart);
+}
+
+QString AbstractQsciScintilla::identifierAtCursor(bool members) {
+    int line = 0;
+    int start = -1;
+    const QString word = cursorWord(members, &line, &start);
+    // A number is no name.
+    if (word.isEmpty() || word.at(0).isDigit() || start < 0) return QString();
+    if (qobject_cast<QsciLexerORVIK*>(lexer())) {
+        // Words inside a string, a comment or a number are text, not names.
+        const long lineStart =
+            SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+        const long position =
+            SendScintilla(SCI_POSITIONRELATIVE, static_cast<unsigned long>(lineStart), long(start));
+        SendScintilla(SCI_COLOURISE, 0UL,
+                      SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line)));
+        switch (int(SendScintilla(SCI_GETSTYLEAT, static_cast<unsigned long>(position)))) {
+        case QsciLexerORVIK::Comment:
+        case QsciLexerORVIK::CommentLine:
+        case QsciLexerORVIK::CommentAt:
+        case QsciLexerORVIK::CommentDoc:
+        case QsciLexerORVIK::CommentLineDoc:
+        case QsciLexerORVIK::String:
+        case QsciLexerORVIK::Number:
+            return QString();
+        default:
+            break;
+        }
+    }
+    return word;
 }
 
 QString AbstractQsciScintilla::wordAt(const QString& text, int column, bool members, int* start) {
@@ -394,7 +430,9 @@ QString AbstractQsciScintilla::wordAt(const QString& text, int column, bool memb
     };
 
     int depth = 0;
-    int first = column;
+    // One past the column until the scan takes the column's own character:
+    // an operator or bracket at the column is no part of a word.
+    int first = column + 1;
     for (int i = column; i >= 0; --i) {
         const QChar c = text.at(i);
         if (c == QLatin1Char('\t')) break;
@@ -407,6 +445,7 @@ QString AbstractQsciScintilla::wordAt(const QString& text, int column, bool memb
         if (members && c == QLatin1Char('[')) --depth;
         first = i;
     }
+    if (first > column) return QString();
 
     depth = 0;
     int end = column + 1;

@@ -93,7 +93,10 @@ class AbstractQsciScintilla : public QsciScintillaExt, public CaretWordAccess {
     int storedIndex() const { return m_storedIndex; }
 
     QString wordAtCursor(bool members);
-    QString wordAtCaret() override { return wordAtCursor(false); }
+    // The word at the cursor when it names something: empty for a number
+    // and for a word inside a string or a comment.
+    QString identifierAtCursor(bool members);
+    QString wordAtCaret() override { return identifierAtCursor(false); }
     static QString wordAt(const QString& text, int column, bool members, int* start = nullptr);
     // The identifier under a point of the viewport (hover help), with its
     // line, start column and the column under the point.
@@ -141,6 +144,7 @@ class AbstractQsciScintilla : public QsciScintillaExt, public CaretWordAccess {
                    int foldPrev, int token, int annotationLinesAdded);
 
   private:
+    QString cursorWord(bool members, int* wordLine, int* wordStart);
     void setupEditor();
     void setIndicatorColour(int indicator, const QColor& colour);
     bool runSearch();

@@ -359,6 +359,10 @@ SourceWindow* EditorWindow::createDocument() {
     connect(window->primaryDocument(), &SourceDocument::filePathChanged, this,
             [this, window](const Utils::FileName& oldName, const Utils::FileName& newName) {
                 followDocumentName(window, oldName.toString(), newName.toString());
+                // The tab became current before its file was read (or the
+                // file was saved under a new name): the run tips name it now.
+                if (activeWidget() == window)
+                    if (EditorPageHost* host = editorHost()) host->updateRunDebugTooltips();
             });
     for (SourceDocument* view : window->views()) {
         applyDocumentSettings(view);
@@ -601,6 +605,9 @@ void EditorWindow::setActiveWidget(QWidget* tabWidget) {
     TabbedPage::setActiveWidget(window);
     updateTextCodecLabel(window);
     showActivePosition(window);
+    // A document made active by focus (another group's tab) or by an open
+    // changes what Run and Edit Main File name as much as a tab switch.
+    if (EditorPageHost* host = editorHost()) host->updateRunDebugTooltips();
 }
 
 // The cursor and procedure labels of the window now shown: its caret has

@@ -274,10 +274,10 @@ void CommandAction::executeCommand(QString command, bool skipPrefixCommands, boo
     bool execute = true;
     bool debugging = false;
     if (!skipPrefixCommands) {
-        for (const QString& rawPart : command.split(';')) {
+        for (const QString& rawPart : commandParts(command)) {
             const QString part = rawPart.trimmed();
             if (part.startsWith(QLatin1String("run "), Qt::CaseInsensitive)) {
-                const QString found = findSourceFile(part.mid(4).trimmed());
+                const QString found = findSourceFile(prefixFileName(part.mid(4)));
                 if (!found.isEmpty()) emit foundExistingRunFile(found);
                 emit clearAllErrors();
                 break;
@@ -311,17 +311,14 @@ void CommandAction::executeCommand(QString command, bool skipPrefixCommands, boo
     m_inputReply.clear();
 
     if (m_console) {
-        m_console->gotoEnd();
-        if (m_console->outputIndex() > 0) {
-            m_console->append(QStringLiteral("\n"));
-            m_console->gotoEnd();
-        }
         if (!fromConsole || command.isEmpty()) {
-            if (command.isEmpty())
-                m_console->append(QStringLiteral("\n"));
-            else
-                m_console->echoCommand(command);
+            echoCommandAtPrompt(command);
+        } else {
             m_console->gotoEnd();
+            if (m_console->outputIndex() > 0) {
+                m_console->append(QStringLiteral("\n"));
+                m_console->gotoEnd();
+            }
         }
     }
     if (command.isEmpty()) {
@@ -346,12 +343,53 @@ void CommandAction::executeCommand(QString command, bool skipPrefixCommands, boo
 
 // The file name of an edit or debug part: a name with blanks may be written
 // between double or single quotes, which are not part of it.
+// The statements of a command line: split at each ";" outside a quoted
+// name, so that a quoted path may hold one.
+QStringList CommandAction::commandParts(const QString& command) {
+    QStringList parts;
+    QString part;
+    QChar quote;
+    for (int i = 0; i < command.size(); ++i) {
+        const QChar c = command.at(i);
+        if (!quote.isNull()) {
+            part += c;
+            if (c == '\\' && quote == '"' && i + 1 < command.size()) {
+                part += command.at(++i);
+            } else if (c == quote) {
+                quote = QChar();
+            }
+        } else if (c == ';') {
+            parts << part;
+            part.clear();
+        } else {
+            if (c == '"' || c == '\'') quote = c;
+            part += c;
+        }
+    }
+    parts << part;
+    return parts;
+}
+
+// A file name as a run, edit or debug command gives it: without its
+// quotes; inside double quotes "\\" and "\"" stand for a backslash and a
+// quote, as the run statements the IDE writes quote them.
 QString CommandAction::prefixFileName(const QString& text) {
     const QString name = text.trimmed();
-    if (name.size() >= 2 && (name.front() == '"' || name.front() == '\'') &&
-        name.back() == name.front())
-        return name.mid(1, name.size() - 2);
-    return name;
+    if (name.size() < 2 || (name.front() != '"' && name.front() != '\'') ||
+        name.back() != name.front())
+        return name;
+    const QString inner = name.mid(1, name.size() - 2);
+    if (name.front() == '\'') return inner;
+    QString plain;
+    for (int i = 0; i < inner.size(); ++i) {
+        const QChar c = inner.at(i);
+        if (c == '\\' && i + 1 < inner.size() &&
+            (inner.at(i + 1) == '\\' || inner.at(i + 1) == '"'))
+            plain += inner.at(++i);
+        else
+            plain += c;
+    }
+    return plain;
 }
 
 // "edit NAME": the file found along the source path opens in the editor;
@@ -521,6 +559,20 @@ void CommandAction::flushExecOutputBuffer(bool forceUpdate) {
             window->flushPageErrors();
     }
     m_flushing = false;
+}
+
+void CommandAction::echoCommandAtPrompt(const QString& command) {
+    if (!m_console) return;
+    m_console->gotoEnd();
+    if (m_console->outputIndex() > 0) {
+        m_console->append(QStringLiteral("\n"));
+        m_console->gotoEnd();
+    }
+    if (command.isEmpty())
+        m_console->append(QStringLiteral("\n"));
+    else
+        m_console->echoCommand(command);
+    m_console->gotoEnd();
 }
 
 void CommandAction::writeConsole(const QString& text) {
@@ -708,7 +760,13 @@ QString CommandAction::findSourceFile(const QString& name) {
     char buffer[kNameBuffer] = {};
     std::memcpy(buffer, bytes.constData(), bytes.size());
     if (bytes.contains('/') || bytes.contains('\\')) {
-        if (normalize_path(buffer) != 0) return QString();
+        if (normalize_path(buffer) != 0) {
+            // The engine's paths leave out characters that a file's name may
+            // still hold (",", "=", a quote, brackets): such a file is named
+            // by its own absolute path.
+            const QFileInfo info(name);
+            return info.exists() ? nativeFilePath(info.absoluteFilePath()) : QString();
+        }
     } else if (m_state == ModeIdle && m_ideSession) {
         ide_session_find_source_file(m_ideSession, buffer);
     } else {

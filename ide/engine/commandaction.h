@@ -80,6 +80,9 @@ class CommandAction : public QObject, public ExecuteCallbackInterface, public Pa
     void clearRunFlags();
 
     QString findSourceFile(const QString& name);
+    // Writes a command at the console's prompt as if typed there: the
+    // prompt line holds it, and what the command prints follows below.
+    void echoCommandAtPrompt(const QString& command);
     ProgramHandle_struct* compileRunFile(QString name);
     static bool isCompiledFile(QString name);
 
@@ -211,6 +214,7 @@ class CommandAction : public QObject, public ExecuteCallbackInterface, public Pa
     bool beginWait(int mode);
     QString errorStatusText();
     static QString prefixFileName(const QString& text);
+    static QStringList commandParts(const QString& command);
     void editPrefixFile(const QString& name);
     bool debugPrefixFile(const QString& name);
     void bringConsoleForwardOnOutput();

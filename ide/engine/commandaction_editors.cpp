@@ -11,7 +11,8 @@
 
 void CommandAction::openSymbolAtCursor(AbstractQsciScintilla* editor) {
     if (!editor) return;
-    QString word = editor->wordAtCursor(true);
+    // Nothing for a caret on an operator, a number, a string or a comment.
+    QString word = editor->identifierAtCursor(true);
     // An indexed name opens the whole variable.
     const int bracket = word.indexOf(QLatin1Char('['));
     if (bracket > 0) word.truncate(bracket);

@@ -294,10 +294,17 @@ void GfxPage::setSettingValue(int field, const QVariant& value, const int* index
         check->setChecked(value.toBool());
         break;
     }
-    default:
-        row->setText(1, value.toString());
-        row->setToolTip(1, value.toString());
+    default: {
+        // A number the graph computed (an axis's range, the canvas's dots
+        // per inch) shows with seven significant digits, not a double's
+        // fifteen or more.
+        const bool real =
+            value.userType() == QMetaType::Double || value.userType() == QMetaType::Float;
+        const QString text = real ? QString::number(value.toDouble(), 'g', 7) : value.toString();
+        row->setText(1, text);
+        row->setToolTip(1, text);
         break;
+    }
     }
 }
 

@@ -259,7 +259,8 @@ void HelpPage::showIntrinsicTooltipAtCursor(QsciScintilla* editor) {
     int line = 0, index = 0;
     editor->getCursorPosition(&line, &index);
     auto* smart = qobject_cast<AbstractQsciScintilla*>(editor);
-    const QString word = smart ? smart->wordAtCursor(false) : editor->wordAtLineIndex(line, index);
+    const QString word =
+        smart ? smart->identifierAtCursor(false) : editor->wordAtLineIndex(line, index);
     if (word.isEmpty() || line < 0 || line >= editor->lines()) return;
     const long position = editor->positionFromLineIndex(line, index);
     const long length = editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);

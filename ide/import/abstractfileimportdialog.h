@@ -48,7 +48,7 @@ struct ColumnSelection {
 
 class QScrollArea;
 
-class AbstractFileImportDialog : public QDialog, private LoadingIndicator {
+class AbstractFileImportDialog : public QDialog, public LoadingIndicator {
     Q_OBJECT
 
   public:

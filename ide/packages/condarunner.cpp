@@ -98,9 +98,15 @@ void logDocument(const char* prefix, const QJsonDocument& document) {
 
 void reportFailure(int exitCode, bool timedOut, const QString& out, const QString& err,
                    const QString& line, QWidget* parent) {
+    // Without a conda program nothing ran and nothing said why: the report
+    // names the cause, so that it tells how to install conda rather than
+    // advising on caches and connections.
+    QString errors = err;
+    if (!timedOut && !QFileInfo(condaExecutable()).isExecutable())
+        errors += QStringLiteral("\nconda not found: no program %1").arg(condaExecutable());
     const EnhancedErrorDialog::ErrorInfo info =
-        timedOut ? EnhancedErrorDialog::analyzeTimeout(exitCode, out, err, line)
-                 : EnhancedErrorDialog::analyzeError(exitCode, out, err, line);
+        timedOut ? EnhancedErrorDialog::analyzeTimeout(exitCode, out, errors, line)
+                 : EnhancedErrorDialog::analyzeError(exitCode, out, errors, line);
     EnhancedErrorDialog::showError(info, condaExecutable(), parent);
 }
 

@@ -281,9 +281,13 @@ void OrvikPage::setupPageAction(int id, QAction* action) {
         return literal ? QString::fromUtf8(s) : tr(s);
     };
     QKeySequence keys;
-    if (row->key.standard != QKeySequence::UnknownKey)
+    if (row->key.standard != QKeySequence::UnknownKey) {
         keys = QKeySequence(row->key.standard);
-    else if (row->key.text)
+        // X11 without a desktop's theme binds no key to Save As: the one
+        // every desktop gives it.
+        if (keys.isEmpty() && row->key.standard == QKeySequence::SaveAs)
+            keys = QKeySequence(int(Qt::CTRL) | int(Qt::SHIFT) | int(Qt::Key_S));
+    } else if (row->key.text)
         keys = QKeySequence(tr(row->key.text));
     else if (row->key.ctrlW)
         keys = QKeySequence(

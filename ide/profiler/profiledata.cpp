@@ -1,5 +1,7 @@
 #include "profiler/profiledata.h"
 
+#include <algorithm>
+
 #include "profiler/profilejsonreader.h"
 
 #include <QtCore/QCoreApplication>
@@ -144,6 +146,23 @@ bool ProfileData::parseJson(const QByteArray& bytes) {
 }
 
 void ProfileData::postProcess() {
+    // A for loop's counter is read through the intrinsic vfor, which the
+    // compiler writes in place of the counter's name: no call of the
+    // program's own, so no procedure or call of the profile's views.
+    const auto counterRead = [](const QString& name) {
+        return name.compare(QLatin1String("vfor"), Qt::CaseInsensitive) == 0;
+    };
+    const auto kept =
+        std::remove_if(procedureList.begin(), procedureList.end(),
+                       [&](const ProfileProcedure& p) { return counterRead(p.name); });
+    // The summary's count of procedures is of those the views list.
+    unique_procs = std::max<qint64>(0, unique_procs - (procedureList.end() - kept));
+    procedureList.erase(kept, procedureList.end());
+    edgeList.erase(std::remove_if(edgeList.begin(), edgeList.end(),
+                                  [&](const ProfileEdge& e) {
+                                      return counterRead(e.callee) || counterRead(e.caller);
+                                  }),
+                   edgeList.end());
     double totalSelf = 0;
     for (const ProfileProcedure& p : procedureList) totalSelf += p.self_ms;
     // Every share is of the run, as the lines' are: a procedure's self time

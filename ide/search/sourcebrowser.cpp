@@ -3,6 +3,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QSettings>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
@@ -41,13 +42,27 @@
 namespace {
 
 // The result tree's rows: a file's row holds its path and its count of
-// matches as plain text, which a row too narrow for it shortens in its
-// middle, so that the file's name and the count stay in view (cut at its
-// end, every file of one folder showed the same start); the match rows are
-// the lines' HTML with the match marked.
+// matches as plain text (the path is what opening and replacing read). It
+// is shown relative to the searched folder it lies in, and a row too narrow
+// for it is shortened at its start, so that the file's name and the count
+// stay in view; the match rows are the lines' HTML with the match marked.
 class ResultDelegate : public HtmlDelegate {
   public:
     using HtmlDelegate::HtmlDelegate;
+
+    // The folders of the search, cleaned and absolute; none for a list of
+    // usages, whose paths show whole.
+    void setFolders(const QStringList& folders) { m_folders = folders; }
+
+    QString displayText(const QVariant& value, const QLocale& locale) const override {
+        const QString text = HtmlDelegate::displayText(value, locale);
+        QString best;
+        for (const QString& folder : m_folders) {
+            const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + '/';
+            if (text.startsWith(prefix) && prefix.size() > best.size()) best = prefix;
+        }
+        return best.isEmpty() ? text : text.mid(best.size());
+    }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
@@ -57,10 +72,13 @@ class ResultDelegate : public HtmlDelegate {
         }
         QStyleOptionViewItem item = option;
         initStyleOption(&item, index);
-        item.textElideMode = Qt::ElideMiddle;
+        item.textElideMode = Qt::ElideLeft;
         QStyle* style = item.widget ? item.widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
     }
+
+  private:
+    QStringList m_folders;
 };
 
 constexpr int maxBoxEntries = 10;
@@ -274,8 +292,9 @@ void SourceBrowser::buildUi() {
     // dock would otherwise keep only the width its form needs and leave the
     // results a sliver: they keep room for a file name and a line of code.
     m_results->setMinimumWidth(30 * m_results->fontMetrics().averageCharWidth());
-    m_results->setItemDelegate(
-        new ResultDelegate(PreferencesData::defaultEditorFont(10).family(), m_results));
+    m_resultDelegate =
+        new ResultDelegate(PreferencesData::defaultEditorFont(10).family(), m_results);
+    m_results->setItemDelegate(m_resultDelegate);
 
     m_resultsMenu = new QMenu(tr("Results"), m_window);
     m_resultsMenu->addAction(IconFactory::icon(103), tr("&Expand All"), this,
@@ -519,11 +538,19 @@ void SourceBrowser::launchSearch() {
     m_replaceButton->setEnabled(false);
     stopRequested = false;
     m_searchStartTime = nowSeconds();
+    QStringList folders;
+    for (const QString& entry : m_request.directories.split(QLatin1Char(';'))) {
+        const QFileInfo info(entry.trimmed());
+        if (!entry.trimmed().isEmpty() && info.isDir())
+            folders << nativeFilePath(QDir::cleanPath(info.absoluteFilePath()));
+    }
+    static_cast<ResultDelegate*>(m_resultDelegate)->setFolders(folders);
     emit requestSearch(m_request);
 }
 
 void SourceBrowser::clearSearch() {
     m_results->clear();
+    static_cast<ResultDelegate*>(m_resultDelegate)->setFolders({});
     m_replaceButton->setEnabled(false);
     matchCount = 0;
     fileCount = 0;

@@ -25,6 +25,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTabWidget;
+class QStyledItemDelegate;
 class QThread;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -132,6 +133,8 @@ class SourceBrowser : public QObject {
     QPushButton* m_stopButton = nullptr;
     QMenu* m_resultsMenu = nullptr;
     QTreeWidget* m_results = nullptr;
+    // The results' delegate, which shows a file's path within its folder.
+    QStyledItemDelegate* m_resultDelegate = nullptr;
     QComboBox* m_searchBox = nullptr;
     QComboBox* m_patternBox = nullptr;
     QComboBox* m_directoryBox = nullptr;

@@ -419,8 +419,10 @@ void MainWindow::debugMainFile(const QString& filePath, bool echoCommand) {
         file = m_runList.front();
     }
     file = nativeFilePath(file);
+    // At the prompt, as a typed command stands: the program's first output
+    // starts on a line of its own.
     if (echoCommand)
-        CommandAction::instance()->OrvikProgramOutput(QStringLiteral("debug %1\n").arg(file));
+        CommandAction::instance()->echoCommandAtPrompt(QStringLiteral("debug %1").arg(file));
     if (debugger) QMetaObject::invokeMethod(debugger, "debugFile", Q_ARG(QString, file));
 }
 

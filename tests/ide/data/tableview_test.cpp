@@ -312,6 +312,44 @@ class TableViewTest : public QObject {
         QCOMPARE(shown.last().at(0).toString(), status);
     }
 
+    // The current cell named as the grid shows it: a dataframe's text and
+    // category cells by their labels (not their keys), numbers by value, a
+    // string array's cell by its text.
+    void currentCellStatusOfTextCells() {
+        QVERIFY(fixture::run(
+            "tmtx = dftype(asdf({ 1 5, 2 7 }, \"region\" $| \"amount\"), \"string\", 1);"
+            "tmtx = setcollabels(tmtx, \"north\" $| \"south\", 1 | 2, \"region\");"
+            "tmsa = \"alpha\" $| \"beta\";"
+            "tmst = dftype(asdf({ 1, 2 }, \"name\"), \"string\", 1);"));
+        struct Case {
+            const char* symbol;
+            int row, column;
+            QString status;
+        } cases[] = {
+            {"tmtx", 0, 1, QStringLiteral("[5]")},
+            {"tmsa", 1, 0, QStringLiteral("[beta]")},
+        };
+        for (const Case& c : cases) {
+            Table t(c.symbol);
+            QSignalSpy shown(t.grid.get(), &OrvikTableView::showStatusMessage);
+            t.grid->setCurrentIndex(t.proxy.index(c.row, c.column));
+            QVERIFY(!shown.isEmpty());
+            QCOMPARE(shown.last().at(0).toString(), c.status);
+        }
+        // Text cells: the status names what the cell shows.
+        for (const char* symbol : {"tmtx", "tmst"}) {
+            Table t(symbol);
+            for (int row = 0; row < 2; ++row) {
+                QSignalSpy shown(t.grid.get(), &OrvikTableView::showStatusMessage);
+                t.grid->setCurrentIndex(t.proxy.index(row, 0));
+                QVERIFY(!shown.isEmpty());
+                const QString cell = t.proxy.index(row, 0).data().toString();
+                QVERIFY2(!cell.isEmpty(), symbol);
+                QCOMPARE(shown.last().at(0).toString(), QStringLiteral("[%1]").arg(cell));
+            }
+        }
+    }
+
     void delegateEdits() {
         QVERIFY(fixture::run(
             "tmde = setcollabels(asdf({ 1.5 1, 0 9 }, \"t\", \"g\"), "
@@ -407,7 +445,14 @@ class TableViewTest : public QObject {
         QVERIFY(actions[0]->isEnabled());
         QVERIFY(!actions[1]->isEnabled());
         QVERIFY(actions[2]->isSeparator());
-        QVERIFY(actions[3]->text().startsWith("&Undo\t"));
+        // Each entry names the keys that do the same in the grid.
+        const auto native = [](const char* keys) {
+            return QKeySequence(QLatin1String(keys)).toString(QKeySequence::NativeText);
+        };
+        QCOMPARE(actions[0]->text(), "Copy\t" + native("Ctrl+C"));
+        QCOMPARE(actions[1]->text(), "Paste\t" + native("Ctrl+V"));
+        QCOMPARE(actions[3]->text(), "&Undo\t" + native("Ctrl+Z"));
+        QCOMPARE(actions[4]->text(), "&Redo\t" + native("Ctrl+Y"));
         QVERIFY(!actions[3]->isEnabled());
         QVERIFY(!actions[4]->isEnabled());
         menu->close();

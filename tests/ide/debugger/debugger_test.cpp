@@ -37,6 +37,7 @@
 #include "debugger/debugpage.h"
 #include "debugger_host.h"
 #include "editor/margintree.h"
+#include "pages/librarysymbolsource.h"
 #include "pages/ovdockwidget.h"
 #include "engine/ovprogramoutput.h"
 #include "debugger/watchvarslist.h"
@@ -208,6 +209,65 @@ class DebuggerTest : public QObject {
 
     void cleanupTestCase() {
         if (bridge) bridge->shutdown();
+    }
+
+    // The main program's locals leave out the data page's temporaries and
+    // the active libraries' symbols; the user's own names stay, those with
+    // a leading "_" among them.
+    void localsLeaveOutInternalNames() {
+        struct Library : LibrarySymbolSource {
+            QStringList librarySymbolNames() const override {
+                return {QStringLiteral("META_TYPE_CATEGORY?5"),
+                        QStringLiteral("rescale?4 (x, how)")};
+            }
+        } library;
+        LibrarySymbolSource::setInstance(&library);
+        makePage();
+        const QString path = program("internal.ov", "meta_type_category = 5;\n__loc = 1;\n"
+                                                    "__scale = 2;\n__new_col = 3;\nmine = 4;\n"
+                                                    "_own = 6;\nk = 1;\nk = 2;\n");
+        page->debugFile(path);
+        QVERIFY(waitFor(DebugStatePaused));
+        for (int line = 1; line < 8; ++line)
+            QCOMPARE(afterCommand(&DebugPage::debugStepOver), line + 1);
+        QTreeWidget* locals = page->localsTree();
+        QStringList names;
+        for (int i = 0; i < locals->topLevelItemCount(); ++i)
+            names << locals->topLevelItem(i)->data(0, Qt::UserRole).toString();
+        names.sort();
+        QCOMPARE(names, (QStringList{"_own", "k", "mine"}));
+        page->debugGo();
+        QVERIFY(waitFor(DebugStateNone));
+        LibrarySymbolSource::setInstance(nullptr);
+    }
+
+    // A debug run echoed at the prompt: the echo holds the prompt, the
+    // program's first line of output stands on a line of its own, and a new
+    // prompt follows the run.
+    void echoedDebugRunKeepsItsPrompt() {
+        makePage();
+        const QString path = program("echo.ov", "print 3;\nprint 4;\n");
+        OVProgramOutput* console = bridge->console();
+        const QString echo = QStringLiteral("debug ") + path;
+        bridge->echoCommandAtPrompt(echo);
+        page->debugFile(path);
+        QVERIFY(waitFor(DebugStatePaused));
+        page->debugGo();
+        QVERIFY(waitFor(DebugStateNone));
+        QTRY_COMPARE(bridge->state(), CommandAction::ModeIdle);
+        QStringList lines;
+        QList<int> prompts;
+        for (int i = 0; i < console->lines(); ++i) {
+            lines << console->text(i).trimmed();
+            if (console->promptLines().contains(i)) prompts << i;
+        }
+        const int at = lines.lastIndexOf(echo);
+        QVERIFY2(at >= 0, qPrintable(lines.join('|')));
+        QVERIFY2(prompts.contains(at), qPrintable(lines.join('|')));
+        QCOMPARE(lines.value(at + 1), QStringLiteral("3.0000000"));
+        QVERIFY(!prompts.contains(at + 1));
+        QCOMPARE(lines.value(at + 2), QStringLiteral("4.0000000"));
+        QVERIFY(prompts.contains(int(lines.size()) - 1));
     }
 
     void stepsInOverAndOutOfTwoProcedures() {

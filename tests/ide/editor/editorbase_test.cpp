@@ -82,6 +82,15 @@ class EditorBaseTest : public QObject {
         QTest::newRow("tab stops") << "a\tbc" << 3 << false << "bc" << 2;
         QTest::newRow("unicode letters")
             << "x = \u00e9t\u00e9 + 1" << 5 << false << "\u00e9t\u00e9" << 4;
+        // An operator or bracket at the column is no word, though a word
+        // stands beside it.
+        QTest::newRow("on an operator") << "y = 1;" << 2 << false << "" << -1;
+        QTest::newRow("operator before a word") << "y =b;" << 2 << true << "" << -1;
+        QTest::newRow("operator after a word") << "ab+c" << 2 << false << "" << -1;
+        QTest::newRow("on a semicolon") << "x;" << 1 << true << "" << -1;
+        QTest::newRow("on an arrow's minus") << "p->x" << 1 << true << "" << -1;
+        QTest::newRow("on an open bracket") << "a[1]" << 1 << true << "" << -1;
+        QTest::newRow("on a close bracket") << "a[1]" << 3 << true << "a[1]" << 0;
     }
 
     void wordAt() {
@@ -107,6 +116,65 @@ class EditorBaseTest : public QObject {
         QCOMPARE(editor.wordAtCursor(false), QStringLiteral("q"));
         editor.setCursorPosition(2, 0);
         QCOMPARE(editor.wordAtCursor(false), QString());
+    }
+
+    // The word at the caret when it names something, in every context a
+    // caret can stand in: generated over each column of each line, the
+    // expected answer told by what the column holds.
+    void identifierAtTheCaret() {
+        AbstractQsciScintilla editor;
+        editor.setLexer(new QsciLexerORVIK(&editor));
+        struct Line {
+            QString text;
+            // Per column: the word expected with the caret there ("" none).
+            QStringList words;
+        };
+        // A caret at a column stands before that column's character; the
+        // word to its left counts when the character there is no word's.
+        const QString n;
+        const QString y = QStringLiteral("y"), zz = QStringLiteral("zz"), w = QStringLiteral("w"),
+                      p = QStringLiteral("print"), x = QStringLiteral("x"),
+                      m = QStringLiteral("s.a[1]"), e = QStringLiteral("\u00e9t\u00e9");
+        const Line lines[] = {
+            // An operator, a number and the statement's end.
+            {QStringLiteral("y = 1;"), {y, y, n, n, n, n}},
+            {QStringLiteral("zz=12+w;"), {zz, zz, zz, n, n, n, w, w}},
+            // A string: its words are text.
+            {QStringLiteral("print \"ab cd\";"), {p, p, p, p, p, p, n, n, n, n, n, n, n, n}},
+            // A comment.
+            {QStringLiteral("x = 2; // note here"),
+             {x, x, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n}},
+            // A block comment before a member path with an index.
+            {QStringLiteral("/* c */ s.a[1]"), {n, n, n, n, n, n, n, n, m, m, m, m, n, n}},
+            // Blanks only.
+            {QStringLiteral("   "), {n, n, n}},
+            // Letters beyond ASCII, and a number with an exponent.
+            {QStringLiteral("\u00e9t\u00e9 = 3e5"), {e, e, e, e, n, n, n, n, n}},
+        };
+        QString text;
+        for (const Line& l : lines) text += l.text + "\n";
+        editor.setText(text);
+        int cases = 0;
+        for (int row = 0; row < int(std::size(lines)); ++row) {
+            const Line& l = lines[row];
+            QCOMPARE(l.words.size(), l.text.size());
+            // Every column, and the end of the line.
+            for (int col = 0; col <= l.text.size(); ++col) {
+                editor.setCursorPosition(row, col);
+                const QString want = l.words.value(std::min(col, int(l.text.size()) - 1));
+                const QString got = editor.identifierAtCursor(true);
+                QVERIFY2(got == want, qPrintable(QStringLiteral("line %1 column %2: \"%3\", "
+                                                                "expected \"%4\"")
+                                                     .arg(row)
+                                                     .arg(col)
+                                                     .arg(got, want)));
+                // The caret word of F1 and Ctrl+F1 is the same, without
+                // the member parts.
+                QCOMPARE(editor.wordAtCaret().isEmpty(), want.isEmpty());
+                ++cases;
+            }
+        }
+        qInfo("%d caret positions", cases);
     }
 
     void wordUnderTheMouse_data() {

@@ -543,6 +543,36 @@ class BridgeTest : public QObject {
         QVERIFY(!console->text().contains(QStringLiteral("not run\n")));
     }
 
+    // Paths whose names hold characters that the engine's own paths leave
+    // out: each resolves to itself, and run as the IDE writes its run
+    // statement (quoted, "\\" and "\"" escaped) it is found, so that it
+    // joins the run list (whether the engine then takes the name is its own
+    // rule).
+    void pathsWithUnusualCharacters() {
+        const QString names[] = {
+            QStringLiteral("c,d.ov"),        QStringLiteral("e=f.ov"),
+            QStringLiteral("sp ace.ov"),     QStringLiteral("q\"uote.ov"),
+            QStringLiteral("semi;colon.ov"), QStringLiteral("br[ack]et+s.ov"),
+            QStringLiteral("col:on?.ov"),    QStringLiteral("grüße.ov"),
+        };
+        QSignalSpy found(bridge, &CommandAction::foundExistingRunFile);
+        for (const QString& name : names) {
+            const QString path = dir + "/" + name;
+            writeFile(path, "x = 1;\n");
+            QCOMPARE(bridge->findSourceFile(path), QDir::toNativeSeparators(path));
+            QCOMPARE(bridge->findSourceFile(dir + "/./" + name), QDir::toNativeSeparators(path));
+            QCOMPARE(bridge->findSourceFile(dir + "/missing" + name), QString());
+
+            QString quoted = path;
+            quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+            quoted.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+            found.clear();
+            run(QStringLiteral("run \"%1\";").arg(quoted));
+            QCOMPARE(found.count(), 1);
+            QCOMPARE(found.at(0).at(0).toString(), QDir::toNativeSeparators(path));
+        }
+    }
+
     // With the data-loop translator on, a file run by name (as "run file"
     // at the console, the Run command and the debugger give it) has its
     // data loops translated first, as the engine's own run statement does;

@@ -3,6 +3,7 @@
 // in settingrows/; the values they show; one change per editor kind read
 // back from the real window; text edits by keys and refused texts; the
 // settings tab switches; the canvas rows' enable rules; a text box's content.
+#include <QtCore/QRegularExpression>
 #include <QtGui/QOpenGLContext>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QColorDialog>
@@ -130,7 +131,11 @@ class GfxPageSettingsTest : public QObject {
                 const QString kind = settingrows::kindOf(tree, r);
                 QWidget* e = settingrows::editorOf(tree, r);
                 if (kind == "text") {
-                    QVERIFY2(r->text(1) == want.toString(), qPrintable(what + ": " + r->text(1)));
+                    // A number with seven significant digits at most.
+                    const QString text = want.userType() == QMetaType::Double
+                                             ? QString::number(want.toDouble(), 'g', 7)
+                                             : want.toString();
+                    QVERIFY2(r->text(1) == text, qPrintable(what + ": " + r->text(1)));
                 } else if (kind == "font") {
                     QVERIFY2(r->data(1, Qt::UserRole + 2) == want.toString(), qPrintable(what));
                     QFont f;
@@ -213,6 +218,31 @@ class GfxPageSettingsTest : public QObject {
         // Group rows are grey in both cells.
         for (int i = 0; i < graphTree()->topLevelItemCount(); ++i)
             QCOMPARE(graphTree()->topLevelItem(i)->background(1).color(), QColor("#cccccc"));
+    }
+
+    // Values the graph computes (an axis's range over data such as these)
+    // show with seven significant digits, not the fifteen of a double.
+    void computedNumbersShowSevenDigits() {
+        Curves r(XY, 1);
+        std::vector<double> y{1.0 / 2981, 1.0 / 3, 2.0 / 7, 100.0492610837};
+        r.graph.curves[0].yData = y.data();
+        GfxWindow* window = showGraph(r.graph);
+        QVERIFY(window);
+        int numbers = 0;
+        for (int field : {115, 116, 117, 118}) {
+            QTreeWidgetItem* target = row(graphTree(), field, 0);
+            QVERIFY(target);
+            const QString text = target->text(1);
+            bool ok = false;
+            text.toDouble(&ok);
+            if (!ok) continue;
+            ++numbers;
+            QString digits = text;
+            digits.remove(QRegularExpression(QStringLiteral("e.*$|[^0-9]")));
+            digits.remove(QRegularExpression(QStringLiteral("^0+")));
+            QVERIFY2(digits.size() <= 7, qPrintable(QStringLiteral("%1: %2").arg(field).arg(text)));
+        }
+        QVERIFY(numbers > 0);
     }
 
     void objectRows() {

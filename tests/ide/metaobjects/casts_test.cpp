@@ -4,6 +4,9 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QThread>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
 
 #include <memory>
 
@@ -18,7 +21,11 @@
 #include "framework/fancytab.h"
 #include "framework/fancytabbar.h"
 #include "framework/styleanimator.h"
+#include "import/csvfileimportdialog.h"
 #include "import/csvreader.h"
+#include "import/orvikdatafileimportdialog.h"
+#include "import/readstatfileimportdialog.h"
+#include "import/xlsfileimportdialog.h"
 #include "import/orvikdatareader.h"
 #include "packages/packagemaindialog.h"
 #include "packages/packagerepodialog.h"
@@ -168,6 +175,28 @@ class MetaObjectCasts : public QObject {
              std::initializer_list<QDialog*>{new PackageMainDialog, new PackageRepoDialog}) {
             problems << castProblems(
                 dialog, {dialog->metaObject()->className(), "LoadingIndicator", "QDialog"});
+            delete dialog;
+        }
+        // The four import dialogs, over a file that is not there (a box
+        // that says so is closed).
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                box->done(QMessageBox::Ok);
+        });
+        closer.start(20);
+        const QString none = QDir::temp().filePath(QStringLiteral("no-such-import-file"));
+        for (QDialog* dialog :
+             std::initializer_list<QDialog*>{new CSVFileImportDialog(none + ".csv"),
+                                             new ORVIKDataFileImportDialog(none + ".ovd"),
+                                             new ReadStatFileImportDialog(none + ".sav"),
+                                             new XLSFileImportDialog(none + ".xlsx")}) {
+            problems << castProblems(dialog,
+                                     {dialog->metaObject()->className(), "AbstractFileImportDialog",
+                                      "LoadingIndicator", "QDialog"});
+            QCOMPARE(
+                static_cast<LoadingIndicator*>(dialog->qt_metacast("LoadingIndicator")),
+                static_cast<LoadingIndicator*>(static_cast<AbstractFileImportDialog*>(dialog)));
             delete dialog;
         }
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));

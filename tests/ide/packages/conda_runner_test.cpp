@@ -292,6 +292,16 @@ class CondaRunnerTest : public QObject {
             answerer.outputs.first().endsWith("The selected operation for the package failed."));
         QCOMPARE(answerer.reports.size(), 2);
         QVERIFY(loggedLines().contains("conda could not start or did not finish in time"));
+        // Each report names the cause, no conda (whose advice is how to
+        // install it), also with no conda folder chosen at all.
+        conda_test::Stand::setCondaHome(QString());
+        QVERIFY(CondaUtils::listPackages().isNull());
+        QCOMPARE(answerer.reports.size(), 3);
+        for (const auto& report : answerer.reports) {
+            QCOMPARE(report.title, QString("Conda Not Installed"));
+            QVERIFY2(report.details.contains("Category: CondaNotInstalled"),
+                     qPrintable(report.details));
+        }
     }
 
     // A conda that passes the time limit is killed and reported as timed

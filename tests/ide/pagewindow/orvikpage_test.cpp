@@ -157,6 +157,11 @@ class OrvikPageTest : public QObject {
         QTest::newRow("30") << 30 << "Cl&ose"
                             << "Close the active window"
                             << "Ctrl+W" << 0 << 30 << "" << -1 << 0;
+        // Save As keeps its key where the platform's standard keys leave
+        // it without one.
+        QTest::newRow("33") << 33 << "Save &As..."
+                            << "Save the document under a new name"
+                            << "Ctrl+Shift+S" << 36 << 33 << "" << -1 << 0;
         QTest::newRow("38") << 38 << ""
                             << "Insert new split with current orientation"
                             << "" << 0 << 38 << "" << -1 << 0;

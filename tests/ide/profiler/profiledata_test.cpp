@@ -263,6 +263,13 @@ class ProfileDataTest : public QObject {
                                 edge("A", "C", 2, 20) + "," + edge("A", "B", 1, 10) + "," +
                                 edge("B", "C", 3, 9))
             << "A\n  C\n  B\n    C\nB\n  C\n";
+        // A for loop's counter is read through the intrinsic the compiler
+        // writes for it: no call of the program's, nowhere in the tree.
+        QTest::newRow("a for loop's counter reads")
+            << profile(abc + "," + proc("vfor", 1, 4, 4) + "," + proc("sumc", 1, 2, 2),
+                       edge(nullptr, "vfor", 900, 3) + "," + edge(nullptr, "A", 1, 90) + "," +
+                           edge("A", "VFOR", 20, 1) + "," + edge("A", "sumc", 2, 2))
+            << "A\n  sumc\n";
         // A three-cycle with a chord, entered at each procedure: every path
         // ends where it would meet a procedure already on it.
         QTest::newRow("three-cycle entered at each")

@@ -400,8 +400,9 @@ class ProfilerWidgetTest : public QObject {
         };
         walk({});
         QCOMPARE(qint64(names.size()), data.unique_procs);
-        QCOMPARE(names, (QSet<QString>{"fib", "fit", "inv", "rndn", "vfor"}));
-        QVERIFY(view.summary()->text().contains(QStringLiteral("| Procedures: 5 |")));
+        // The for loop's counter reads (vfor) are no procedure of the program's.
+        QCOMPARE(names, (QSet<QString>{"fib", "fit", "inv", "rndn"}));
+        QVERIFY(view.summary()->text().contains(QStringLiteral("| Procedures: 4 |")));
         // fib's row: all its calls, the recursion folded into it.
         QModelIndex fibRow;
         for (int r = 0; r < tree->rowCount(); ++r)

@@ -15,6 +15,7 @@
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
+#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QTreeWidget>
 
 #include <Qsci/qsciscintilla.h>
@@ -453,6 +454,48 @@ class SearchBrowserTest : public QObject {
         QTRY_VERIFY(term->hasFocus());
         QTest::keyClick(term, Qt::Key_Escape);
         QVERIFY(!browser().window()->isVisible());
+    }
+
+    // A file's row shows its path within the searched folder it lies in
+    // (the innermost when folders nest), its name and count last; the
+    // row's own text stays the whole path, which opening and replacing read.
+    void resultRowsNameFilesWithinTheirFolder() {
+        writeBytes(file("rows/graphs.ov"), "plot x;\n");
+        writeBytes(file("rows/sub/deep/lines.ov"), "plot y;\nplot z;\n");
+        writeBytes(file("other/more.ov"), "plot w;\n");
+        const auto* delegate = qobject_cast<QStyledItemDelegate*>(results()->itemDelegate());
+        QVERIFY(delegate);
+        const auto shown = [&](const QString& path) {
+            QTreeWidgetItem* item = fileItemFor(path);
+            return item ? delegate->displayText(item->text(0), QLocale())
+                        : QStringLiteral("<none>");
+        };
+        struct Case {
+            QString directories;
+            QList<QPair<QString, QString>> rows;
+        } cases[] = {
+            {file("rows"),
+             {{"rows/graphs.ov", "graphs.ov (1)"},
+              {"rows/sub/deep/lines.ov", "sub/deep/lines.ov (2)"}}},
+            {file("rows") + ";" + file("other"),
+             {{"rows/graphs.ov", "graphs.ov (1)"}, {"other/more.ov", "more.ov (1)"}}},
+            {file("rows") + ";" + file("rows/sub"),
+             {{"rows/graphs.ov", "graphs.ov (1)"},
+              {"rows/sub/deep/lines.ov", "deep/lines.ov (2)"}}},
+            {file("rows/./sub/../"), {{"rows/graphs.ov", "graphs.ov (1)"}}},
+        };
+        for (const Case& c : cases) {
+            QVERIFY(runRequest(plainRequest("plot", c.directories)));
+            for (const auto& [name, text] : c.rows) {
+                QCOMPARE(shown(file(name)), text);
+                QCOMPARE(fileItemFor(file(name))->text(0).left(file(name).size()), file(name));
+            }
+        }
+        // A list of usages names its file whole.
+        QsciScintilla editor;
+        editor.setText("a = 1;\n");
+        SourceBrowser::showUsages(&editor, file("rows/graphs.ov"), {{1, 1, 1, 2}});
+        QCOMPARE(shown(file("rows/graphs.ov")), file("rows/graphs.ov") + " (1)");
     }
 
     void usageListing() {

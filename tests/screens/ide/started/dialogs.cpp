@@ -22,6 +22,8 @@
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolButton>
 
+#include <cmath>
+
 #include "common/idehelpers.h"
 #include "common/screenfit.h"
 #include "data/symboltreewidget.h"
@@ -120,14 +122,30 @@ void packages(MainWindow& window) {
     started::waitForHandlers();
     // With a fresh home, where conda is not installed, the installed
     // packages' dialog offers to install it first; declined, the list stays.
-    started::onWindow(exactly(QStringLiteral("Install Package Manager")), [](QWidget* dialog) {
-        expectFits(dialog, dialog->windowTitle());
-        started::closeWithEscape(dialog);
-    });
-    started::onWindow(exactly(QStringLiteral("Installed Packages")), [](QWidget* dialog) {
-        expectFits(dialog, dialog->windowTitle());
-        started::closeWithEscape(dialog);
-    });
+    // Both open at their sizes for text of 96 dots per inch (640 x 480 and
+    // 700 x 600) grown with the screen's text.
+    const auto expectGrown = [](QWidget* dialog, QSize at96) {
+        const double scale = std::max(1.0, std::floor(started::dpi() / 96.0 * 4.0 + 0.01) / 4.0);
+        screentest::expect(dialog->width() >= int(at96.width() * scale) - 2 &&
+                               dialog->height() >= int(at96.height() * scale) - 2,
+                           QStringLiteral("%1 at %2 dpi is %3 x %4 pixels, not grown with the text")
+                               .arg(dialog->windowTitle())
+                               .arg(started::dpi())
+                               .arg(dialog->width())
+                               .arg(dialog->height()));
+    };
+    started::onWindow(exactly(QStringLiteral("Install Package Manager")),
+                      [expectGrown](QWidget* dialog) {
+                          expectFits(dialog, dialog->windowTitle());
+                          expectGrown(dialog, QSize(640, 480));
+                          started::closeWithEscape(dialog);
+                      });
+    started::onWindow(exactly(QStringLiteral("Installed Packages")),
+                      [expectGrown](QWidget* dialog) {
+                          expectFits(dialog, dialog->windowTitle());
+                          expectGrown(dialog, QSize(700, 600));
+                          started::closeWithEscape(dialog);
+                      });
     screentest::expect(
         started::pickMenuEntry(&window, QStringLiteral("t"), QStringLiteral("Package Manager")),
         QStringLiteral("Tools > Package Manager"));

@@ -251,6 +251,8 @@ bool run(const QString& name, const QString& argument, MainWindow& window) {
         graphics(window, argument);
     else if (name == QLatin1String("marks"))
         marks(window, argument);
+    else if (name == QLatin1String("files"))
+        files(window);
     else {
         QApplication::exit(2);
         return false;

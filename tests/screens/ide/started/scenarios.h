@@ -34,6 +34,10 @@ void graphics(MainWindow& window, const QString& phase);
 // after the restart and debugs to a line with a bookmark and a breakpoint.
 void marks(MainWindow& window, const QString& phase);
 
+// A program named with a comma and a blank opened by "edit", its tool tips,
+// Ctrl+E beside an operator and its debug run's echo at the console.
+void files(MainWindow& window);
+
 // Quits with Ctrl+Q, as a person does.
 void quit(MainWindow& window);
 
