@@ -29,6 +29,18 @@ void tbb_sort_struct(tbbSortRecord* records, int64_t n, int flags);
 // As tbb_sort_struct, but stable: records of equal value keep their order.
 void tbb_sort_struct_robust(tbbSortRecord* records, int64_t n, int flags);
 
+// Sorts n records of `width` unsigned 64-bit words (1 to 8) in the
+// lexicographic order of their words, first word first, each record moving
+// whole; records of equal words are alike, so the result is the one order.
+// Returns 1, or 0 when width is out of range or scratch memory could not be
+// had (the records are then as they were).
+int tbb_sort_words(uint64_t* records, int64_t n, int width);
+
+// Sorts n pairs of (key, payload) words by key, pairs of equal keys keeping
+// their order (stable). 1, or 0 when scratch memory could not be had (the
+// pairs are then as they were).
+int tbb_sort_key_pairs(uint64_t* pairs, int64_t n);
+
 // The most threads a sort started outside a oneTBB worker uses (the engine's
 // thread setting); below 1 means one. A sort started on a worker (a task of a
 // thread pool) runs within the arena it is in, sharing its threads.
