@@ -262,15 +262,18 @@ void tbb_sort(double* values, int64_t n, int) {
     if (n < 2) return;
     Key* k = reinterpret_cast<Key*>(values);
     run_sort(n, [&](bool parallel) {
+        // The radix sort reads each value's key as it goes, so the values
+        // move as they are.
+        if (n >= RADIX_FROM &&
+            radix_sort(
+                k, n, [](const Key& x) { return to_total_order(x.bits); }, parallel))
+            return;
         for_range(parallel, n, [&](int64_t a, int64_t b) {
             for (int64_t i = a; i < b; ++i) k[i].bits = to_total_order(k[i].bits);
         });
-        const bool radix =
-            n >= RADIX_FROM && radix_sort(
-                                   k, n, [](const Key& x) { return x.bits; }, parallel);
-        if (!radix && parallel)
+        if (parallel)
             tbb::parallel_sort(k, k + n);
-        else if (!radix)
+        else
             std::sort(k, k + n);
         for_range(parallel, n, [&](int64_t a, int64_t b) {
             for (int64_t i = a; i < b; ++i) k[i].bits = from_total_order(k[i].bits);
