@@ -6,8 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
 #include "conc_sort.h"
 #include "df_metadata.h"
+#include "enorvik.h"
 #include "error_numbers.h"
 #include "huge_pages.h"
 #include "negligible_imag.h"
@@ -70,39 +74,76 @@ inline uint64_t char_order_word(const double* p) {
 // a branch (which a random order mispredicts half the time) and asks for the
 // line of the descendants Ahead levels below (a 64-byte line holds them all
 // when a is aligned to 64 bytes), so that the loads of the path overlap.
-template <class Word, int Ahead> void heap_sort_words(Word* a, int64_t n, unsigned shift) {
+template <class Word, int Ahead>
+inline void sift_words(Word* a, int64_t l, int64_t ir, Word taken, unsigned shift) {
     auto less = [shift](Word x, Word y) { return (x >> shift) < (y >> shift); };
-    int64_t l = n / 2 + 1, ir = n;
-    for (;;) {
-        Word taken;
-        if (l > 1) {
-            taken = a[--l];
-        } else {
-            taken = a[ir];
-            a[ir] = a[1];
-            if (--ir == 1) {
-                a[1] = taken;
-                return;
+    int64_t i = l, j = l + l;
+    while (j < ir) {
+        __builtin_prefetch(&a[(int64_t(1) << Ahead) * j]);
+        const Word x = a[j], y = a[j + 1];
+        const bool right = less(x, y);
+        a[i] = right ? y : x;
+        i = j + right;
+        j = i + i;
+    }
+    if (j == ir) {
+        a[i] = a[j];
+        i = j;
+    }
+    while (i > l && !less(taken, a[i / 2])) {
+        a[i] = a[i / 2];
+        i /= 2;
+    }
+    a[i] = taken;
+}
+
+// From this many words on, the heap is built on the worker threads.
+constexpr int64_t PARALLEL_BUILD_FROM = int64_t(1) << 20;
+// The level whose nodes root the subtrees built at the same time.
+constexpr int SPLIT_LEVEL = 6;
+
+// The classic heap sort's first phase, the sifts from n/2 down to 1. A sift
+// moves words only within the subtree of its node, so the sifts in each
+// subtree below the split level run in their own (falling) order, the
+// subtrees at the same time, and then the sifts above it: every word ends
+// where the sifts one after another put it.
+template <class Word, int Ahead>
+void build_heap_words(Word* a, int64_t n, unsigned shift, int threads) {
+    if (n < PARALLEL_BUILD_FROM) threads = 1;
+    const int64_t last = n / 2;
+    if (threads <= 1) {
+        for (int64_t l = last; l >= 1; --l) sift_words<Word, Ahead>(a, l, n, a[l], shift);
+        return;
+    }
+    int deepest = 0;
+    while ((int64_t(2) << deepest) <= last) ++deepest;
+    const int64_t roots = int64_t(1) << SPLIT_LEVEL;
+    tbb::task_arena arena{threads};
+    arena.execute([&] {
+        tbb::parallel_for(roots, 2 * roots, [&](int64_t r) {
+            for (int level = deepest; level >= SPLIT_LEVEL; --level) {
+                const int below = level - SPLIT_LEVEL;
+                const int64_t lo = r << below;
+                const int64_t hi = std::min(((r + 1) << below) - 1, last);
+                for (int64_t l = hi; l >= lo; --l) sift_words<Word, Ahead>(a, l, n, a[l], shift);
             }
+        });
+    });
+    for (int64_t l = std::min(roots - 1, last); l >= 1; --l)
+        sift_words<Word, Ahead>(a, l, n, a[l], shift);
+}
+
+template <class Word, int Ahead>
+void heap_sort_words(Word* a, int64_t n, unsigned shift, int threads) {
+    build_heap_words<Word, Ahead>(a, n, shift, threads);
+    for (int64_t ir = n; ir > 1;) {
+        const Word taken = a[ir];
+        a[ir] = a[1];
+        if (--ir == 1) {
+            a[1] = taken;
+            return;
         }
-        int64_t i = l, j = l + l;
-        while (j < ir) {
-            __builtin_prefetch(&a[(int64_t(1) << Ahead) * j]);
-            const Word x = a[j], y = a[j + 1];
-            const bool right = less(x, y);
-            a[i] = right ? y : x;
-            i = j + right;
-            j = i + i;
-        }
-        if (j == ir) {
-            a[i] = a[j];
-            i = j;
-        }
-        while (i > l && !less(taken, a[i / 2])) {
-            a[i] = a[i / 2];
-            i /= 2;
-        }
-        a[i] = taken;
+        sift_words<Word, Ahead>(a, 1, ir, taken, shift);
     }
 }
 
@@ -180,6 +221,11 @@ int heap_sort_with_index(double* keys, int64_t* positions, int64_t n, KeyCompara
 }
 
 bool heap_sort_order(const double* keys, int64_t n, KeyComparator cmp, int64_t* order) {
+    return heap_sort_order_on(keys, n, cmp, order, engine_max_threads());
+}
+
+bool heap_sort_order_on(const double* keys, int64_t n, KeyComparator cmp, int64_t* order,
+                        int threads) {
     const bool numeric = cmp == compare_numeric_key;
     if (!numeric && cmp != compare_char_key) return false;
     if (n < 1 || n >= (int64_t(1) << 32)) return n == 0;
@@ -236,7 +282,7 @@ bool heap_sort_order(const double* keys, int64_t n, KeyComparator cmp, int64_t* 
                 }
                 words[1 + pairs[2 * k + 1]] = (run << bits) | uint32_t(k - start);
             }
-            heap_sort_words<uint32_t, 4>(words, n, bits);
+            heap_sort_words<uint32_t, 4>(words, n, bits, threads);
             uint32_t current = 0;
             int64_t start = 0;
             for (int64_t k = 0; k < n; ++k) {
@@ -266,7 +312,7 @@ bool heap_sort_order(const double* keys, int64_t n, KeyComparator cmp, int64_t* 
         words[1 + place] = run << 32 | place;
     }
     std::free(pairs);
-    heap_sort_words<uint64_t, 3>(words, n, 32);
+    heap_sort_words<uint64_t, 3>(words, n, 32, threads);
     for (int64_t k = 0; k < n; ++k) order[k] = int64_t(words[1 + k] & 0xFFFFFFFFull);
     std::free(words);
     return true;

@@ -38,6 +38,10 @@ int heap_sort_with_index(double* keys, int64_t* positions, int64_t n, KeyCompara
 // above, a numeric key that is a NaN the class test takes as ordinary (it
 // compares equal to every key), n of 2^32 or more, or too little memory.
 bool heap_sort_order(const double* keys, int64_t n, KeyComparator cmp, int64_t* order);
+// heap_sort_order with the heap of a long column built on this many threads
+// (heap_sort_order takes the engine's setting).
+bool heap_sort_order_on(const double* keys, int64_t n, KeyComparator cmp, int64_t* order,
+                        int threads);
 
 // heap_sort_with_index's result through heap_sort_order, or through
 // heap_sort_with_index itself where that cannot be had. Returns 1.

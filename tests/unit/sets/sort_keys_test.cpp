@@ -164,6 +164,9 @@ TEST(SortKeys, HeapSortOrderIsTheHeapSortsOwnOrder) {
         // A run of 2^17 beside 2^16 others: the run ranks and numbers do
         // not fit in 32 bits together.
         {Mix::HalfOneValue, compare_numeric_key, {9, 1000, 196608}},
+        // Heaps built on several threads, of 32-bit and of 64-bit words.
+        {Mix::FewValues, compare_numeric_key, {1100001}},
+        {Mix::HalfOneValue, compare_numeric_key, {1100000}},
         {Mix::Text, compare_char_key, sizes},
         {Mix::TextNan, compare_char_key, sizes},
         {Mix::NanClasses, compare_char_key, sizes},
@@ -179,7 +182,7 @@ TEST(SortKeys, HeapSortOrderIsTheHeapSortsOwnOrder) {
             heap_sort_with_index(heap_keys.data(), heap_pos.data(), n, c.cmp);
 
             std::vector<int64_t> order(static_cast<size_t>(n), -1);
-            ASSERT_TRUE(heap_sort_order(keys.data(), n, c.cmp, order.data()))
+            ASSERT_TRUE(heap_sort_order_on(keys.data(), n, c.cmp, order.data(), 4))
                 << int(c.mix) << " n " << n;
             ASSERT_EQ(order, heap_pos) << int(c.mix) << " n " << n;
 
