@@ -1,10 +1,12 @@
 // Parallel sorts of the concurrent-containers layer: doubles in place and
-// records of (value, unused word, position) by their value, over oneTBB.
+// records of (value, unused word, position) by their value, over oneTBB;
+// records of unsigned words, and (key, payload) pairs by their key.
 //
 // The order is the engine's numeric order, made a strict weak order: plain
 // NaNs (upper 16 bits, sign cleared, 0x7FF8) first, then every other NaN
 // (missing values included) all equal, then the numbers ascending, with +0
-// and -0 equal. The order of equal values is unspecified.
+// and -0 equal. The order of equal values is unspecified (but for the
+// stable sorts).
 #pragma once
 
 #include <stdint.h>

@@ -1,5 +1,6 @@
-// The parallel sorts of conc_sort.h over oneTBB's parallel_sort. No sort
-// compares doubles with a plain `<`, which treats a NaN as equal to
+// The parallel sorts of conc_sort.h over oneTBB's parallel_sort, and a
+// parallel radix sort for long columns of doubles and for key pairs. No
+// sort compares doubles with a plain `<`, which treats a NaN as equal to
 // everything, breaks the sort's contract and can make it read outside the
 // range: doubles are sorted as total-order integer keys, records through
 // one class key that makes the NaN classes a strict weak order.
