@@ -11,7 +11,11 @@ names_of <- function(i, m, prefix) {
 }
 write_lines <- function(file, header, lines) writeLines(c(header, lines), file)
 num <- function(x) format(x, scientific = FALSE, trim = TRUE, digits = 15)
+# The last result is dropped and collected first, so that no read pays for
+# the one before.
 timed <- function(key, f) {
+  if (exists("x", envir = globalenv())) rm("x", envir = globalenv())
+  invisible(gc())
   t0 <- proc.time()[["elapsed"]]
   f()
   cat(sprintf("%s %.6f\n", key, proc.time()[["elapsed"]] - t0))
