@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "conc_sort.h"
+#include "enorvik.h"
 #include "error_numbers.h"
 #include "errors.h"
 #include "negligible_imag.h"
@@ -139,6 +140,8 @@ bool sort_rows_by_words(const double* data, int64_t n, int64_t k, const std::vec
             }
         r[k] = uint64_t(i + 1);
     }
+    // The parallel sort runs with the engine's thread setting.
+    tbb_sort_set_max_threads(engine_max_threads());
     if (!tbb_sort_words(records, n, int(width))) {
         std::free(records);
         return false;

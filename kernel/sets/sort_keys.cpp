@@ -248,6 +248,8 @@ bool heap_sort_order_on(const double* keys, int64_t n, KeyComparator cmp, int64_
         }
         pairs[2 * i + 1] = uint64_t(i);
     }
+    // The pairs' sort runs on as many threads as the heap's build.
+    tbb_sort_set_max_threads(threads);
     if (!tbb_sort_key_pairs(pairs, n)) {
         std::free(pairs);
         return false;
