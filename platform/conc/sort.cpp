@@ -88,7 +88,7 @@ constexpr int64_t RADIX_FROM = 1 << 16;
 // The least-significant-digit radix sort: 11 bits a pass, six passes over
 // the 64-bit keys, each element moving to its digit's place; a pass whose
 // digit is the same in every key is skipped. Stable. The n records are
-// split into one part per thread: each part counts its digits, the counts
+// split into parts, four per thread: each part counts its digits, the counts
 // give every part's places for each digit, and the parts are written there
 // at the same time. False when the scratch array cannot be had.
 constexpr int DIGIT_BITS = 11;
@@ -100,7 +100,9 @@ template <class Rec, class KeyOf> bool radix_sort(Rec* a, int64_t n, KeyOf key, 
     if (!scratch) return false;
     int parts = 1;
     if (parallel) {
-        parts = std::min(tbb::this_task_arena::max_concurrency(), 64);
+        // Four parts a thread, taken as threads come free: a thread that
+        // the machine's load holds back delays no pass by a whole share.
+        parts = std::min(4 * tbb::this_task_arena::max_concurrency(), 256);
         parts = int(std::max<int64_t>(1, std::min<int64_t>(parts, n / (SERIAL_BELOW / 4))));
     }
     auto part_begin = [&](int t) { return n * t / parts; };
@@ -110,7 +112,11 @@ template <class Rec, class KeyOf> bool radix_sort(Rec* a, int64_t n, KeyOf key, 
             return;
         }
         tbb::parallel_for(
-            0, parts, [&](int t) { f(t); }, tbb::static_partitioner());
+            tbb::blocked_range<int>(0, parts, 1),
+            [&](const tbb::blocked_range<int>& r) {
+                for (int t = r.begin(); t < r.end(); ++t) f(t);
+            },
+            tbb::simple_partitioner());
     };
     auto digit = [&](const Rec& r, int pass) {
         return size_t(key(r) >> (pass * DIGIT_BITS)) & (DIGITS - 1);
