@@ -3,13 +3,20 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
+#include <tbb/task_arena.h>
+
 #include "df_metadata.h"
 #include "errors.h"
+#include "huge_pages.h"
 #include "linalg.h"
+#include "mkl.h"
 #include "mkl_blas.h"
 #include "moment_routines.h"
 #include "sparse_value.h"
@@ -29,10 +36,12 @@ constexpr int64_t TILE_BAND_ROWS = 64;
 // and four stores, band by band of source rows; the rows and columns past
 // the last whole tile one element at a time. About three times the banded
 // loop's speed on a 1000 x 1000 matrix; the same words in the same places.
+// This call writes the source rows r_begin .. r_end - 1 (r_begin a multiple
+// of 4) into their target columns.
 __attribute__((target("avx"))) void transpose_tiles_avx(const double* s, int64_t rows, int64_t cols,
-                                                        double* t) {
-    const int64_t r4 = rows & ~int64_t{3}, c4 = cols & ~int64_t{3};
-    for (int64_t r0 = 0; r0 < r4; r0 += TILE_BAND_ROWS) {
+                                                        double* t, int64_t r_begin, int64_t r_end) {
+    const int64_t r4 = r_begin + ((r_end - r_begin) & ~int64_t{3}), c4 = cols & ~int64_t{3};
+    for (int64_t r0 = r_begin; r0 < r4; r0 += TILE_BAND_ROWS) {
         const int64_t r1 = r0 + TILE_BAND_ROWS < r4 ? r0 + TILE_BAND_ROWS : r4;
         for (int64_t j = 0; j < c4; j += 4)
             for (int64_t i = r0; i < r1; i += 4) {
@@ -52,7 +61,30 @@ __attribute__((target("avx"))) void transpose_tiles_avx(const double* s, int64_t
             for (int64_t i = r0; i < r1; ++i) t[j * rows + i] = s[i * cols + j];
     }
     for (int64_t j = 0; j < cols; ++j)
-        for (int64_t i = r4; i < rows; ++i) t[j * rows + i] = s[i * cols + j];
+        for (int64_t i = r4; i < r_end; ++i) t[j * rows + i] = s[i * cols + j];
+}
+
+// From this many elements on, the tiles are shared out over the worker
+// threads (as many as the BLAS uses) in bands of whole tile rows: each band
+// writes its own pieces of the target's rows, and the first writes of a fresh
+// target's pages fault on all of them at once.
+constexpr int64_t PARALLEL_FROM_ELEMENTS = int64_t(1) << 20;
+
+void transpose_tiles(const double* s, int64_t rows, int64_t cols, double* t) {
+    const int threads = rows * cols < PARALLEL_FROM_ELEMENTS ? 1 : mkl::mkl_get_max_threads();
+    const int64_t tile_rows = rows / 4;
+    const int64_t bands = std::min<int64_t>(threads, tile_rows);
+    if (bands <= 1) {
+        transpose_tiles_avx(s, rows, cols, t, 0, rows);
+        return;
+    }
+    auto band = [&](int64_t b) {
+        const int64_t from = tile_rows * b / bands * 4;
+        const int64_t to = b + 1 == bands ? rows : tile_rows * (b + 1) / bands * 4;
+        transpose_tiles_avx(s, rows, cols, t, from, to);
+    };
+    tbb::task_arena arena{int(bands)};
+    arena.execute([&] { tbb::parallel_for(int64_t(0), bands, band, tbb::static_partitioner()); });
 }
 
 } // namespace
@@ -64,7 +96,7 @@ void transpose_real(const double* source, int64_t rows, int64_t cols, double* ta
         return;
     }
     if (rows >= 4 && cols >= 4 && __builtin_cpu_supports("avx")) {
-        transpose_tiles_avx(source, rows, cols, target);
+        transpose_tiles(source, rows, cols, target);
         return;
     }
     if (rows * cols < BAND_FROM_ELEMENTS) {
@@ -204,6 +236,7 @@ int transpose_handler(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash*
     } else {
         void* fresh = malloc(v->count * 8);
         if (!fresh) return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
+        advise_huge_pages(fresh, v->count * 8);
         if (type_code(v) == MAT) {
             const double* src = static_cast<const double*>(v->data);
             double* dst = static_cast<double*>(fresh);

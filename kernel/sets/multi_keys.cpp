@@ -1,15 +1,20 @@
 // sortindmc, uniqindmc and keymatchmc: rows sorted by all of their columns at
 // once, each column a numeric or a character key (case-sensitive or blind),
 // one row per distinct key, and the matching row pairs of two tables sorted
-// by the same keys. A sort record carries its row number, its key row and
-// the flags, so the comparator needs no context and ties fall back to the
-// row number: the order is total, whatever qsort does.
+// by the same keys. Each key becomes a word whose unsigned order is its
+// column's order, and records of a row's words and its row number are sorted
+// in parallel; ties fall back to the row number, so the order is total and
+// every sort reaches the same one. Where a key has no such word (or a table
+// has more than seven columns), a sort record carries its row number, its key
+// row and the flags, and qsort's comparator needs no context.
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "conc_sort.h"
+#include "enorvik.h"
 #include "error_numbers.h"
 #include "errors.h"
 #include "negligible_imag.h"
@@ -83,6 +88,78 @@ int read_column_flags(const ValueDescriptor* f, int64_t k, std::vector<double>& 
     return 0;
 }
 
+// The word whose unsigned order is compare_column's order for the flag:
+// the NaN class lowest, then for a numeric column the number (negatives
+// reversed, -0 as +0, indefinite NaNs below the rest of the class), for a
+// character column its bytes first byte highest. False where no word can
+// stand for the element: a NaN that the class test takes as a number (it
+// equals every number), or upper-cased bytes all 0xFF.
+bool key_word(double flag, const double* x, uint64_t* word) {
+    uint64_t b;
+    std::memcpy(&b, x, sizeof b);
+    const uint32_t h = uint32_t(b >> 48) & 0x7FFF;
+    if (flag == kCharFlag || flag == kCharBlindFlag) {
+        if (h > 0x7FF0) {
+            *word = 0;
+            return true;
+        }
+        const uint64_t bytes = flag == kCharFlag ? b : upper_bytes(*x);
+        *word = __builtin_bswap64(bytes) + 1;
+        return *word != 0;
+    }
+    constexpr uint64_t sign = 0x8000000000000000ull;
+    if (h == 0x7FF8) {
+        *word = 0;
+    } else if (h > 0x7FF0) {
+        *word = 1;
+    } else if ((b & ~sign) > 0x7FF0000000000000ull) {
+        return false;
+    } else {
+        if (b == sign) b = 0;
+        *word = (b & sign) ? ~b : (b | sign);
+    }
+    return true;
+}
+
+// The row order of sort_rows through the parallel sort of records of key
+// words and the row number (which makes the order total, as the
+// comparator's is). False, with nothing written, where a key has no word,
+// k is over 7 or memory is short.
+bool sort_rows_by_words(const double* data, int64_t n, int64_t k, const std::vector<double>& flags,
+                        bool unique_rows, double* result, int64_t* count) {
+    if (k < 1 || k > 7) return false;
+    const int64_t width = k + 1;
+    auto* records = static_cast<uint64_t*>(std::malloc(size_t(n * width) * sizeof(uint64_t)));
+    if (!records) return false;
+    for (int64_t i = 0; i < n; ++i) {
+        uint64_t* r = records + i * width;
+        for (int64_t j = 0; j < k; ++j)
+            if (!key_word(flags[size_t(j)], &data[i * k + j], &r[j])) {
+                std::free(records);
+                return false;
+            }
+        r[k] = uint64_t(i + 1);
+    }
+    // The parallel sort runs with the engine's thread setting.
+    tbb_sort_set_max_threads(engine_max_threads());
+    if (!tbb_sort_words(records, n, int(width))) {
+        std::free(records);
+        return false;
+    }
+    int64_t c = 0;
+    const uint64_t* last = nullptr;
+    for (int64_t i = 0; i < n; ++i) {
+        const uint64_t* r = records + i * width;
+        if (unique_rows && last && std::memcmp(last, r, size_t(k) * sizeof(uint64_t)) == 0)
+            continue;
+        result[c++] = double(r[k]);
+        last = r;
+    }
+    std::free(records);
+    *count = c;
+    return true;
+}
+
 // Replaces the slot by a count x 1 MAT over rows (taken over).
 void set_row_numbers(WorkspaceInfo* ws, ValueDescriptor* v, double* rows, int64_t count) {
     value_release_typed(ws, v);
@@ -116,34 +193,36 @@ int sort_rows(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAd
         value_set_scalar(x, 1.0);
         return top - 1;
     }
-    const int64_t width = 2 + 2 * k;
-    auto* records = static_cast<double*>(std::malloc(size_t(n * width) * sizeof(double)));
     auto* result = static_cast<double*>(std::malloc(size_t(n) * sizeof(double)));
-    if (!records || !result) {
-        std::free(records);
-        std::free(result);
-        return raise_error(ws, stack, holder, top - 1, ERR_NO_MEMORY);
-    }
+    if (!result) return raise_error(ws, stack, holder, top - 1, ERR_NO_MEMORY);
     const auto* data = static_cast<const double*>(x->data);
-    for (int64_t i = 0; i < n; ++i) {
-        double* r = records + i * width;
-        r[0] = double(i + 1);
-        r[1] = double(k);
-        for (int64_t j = 0; j < k; ++j) {
-            r[2 + 2 * j] = flags[size_t(j)];
-            r[3 + 2 * j] = data[i * k + j];
-        }
-    }
-    std::qsort(records, size_t(n), size_t(width) * sizeof(double), compare_key_records);
     int64_t count = 0;
-    const double* last = nullptr;
-    for (int64_t i = 0; i < n; ++i) {
-        const double* r = records + i * width;
-        if (unique_rows && last && same_key(last, r, k)) continue;
-        result[count++] = r[0];
-        last = r;
+    if (!sort_rows_by_words(data, n, k, flags, unique_rows, result, &count)) {
+        const int64_t width = 2 + 2 * k;
+        auto* records = static_cast<double*>(std::malloc(size_t(n * width) * sizeof(double)));
+        if (!records) {
+            std::free(result);
+            return raise_error(ws, stack, holder, top - 1, ERR_NO_MEMORY);
+        }
+        for (int64_t i = 0; i < n; ++i) {
+            double* r = records + i * width;
+            r[0] = double(i + 1);
+            r[1] = double(k);
+            for (int64_t j = 0; j < k; ++j) {
+                r[2 + 2 * j] = flags[size_t(j)];
+                r[3 + 2 * j] = data[i * k + j];
+            }
+        }
+        std::qsort(records, size_t(n), size_t(width) * sizeof(double), compare_key_records);
+        const double* last = nullptr;
+        for (int64_t i = 0; i < n; ++i) {
+            const double* r = records + i * width;
+            if (unique_rows && last && same_key(last, r, k)) continue;
+            result[count++] = r[0];
+            last = r;
+        }
+        std::free(records);
     }
-    std::free(records);
     if (count < n)
         if (auto* shrunk =
                 static_cast<double*>(std::realloc(result, size_t(count) * sizeof(double))))

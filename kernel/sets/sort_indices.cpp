@@ -52,8 +52,13 @@ int sortind_common(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     }
     int64_t* positions = new_positions(n, 1);
     if (!positions) return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
-    heap_sort_with_index(keys, positions, n, compare_char_key);
-    for (int64_t i = 0; i < n; ++i) keys[i] = double(positions[i]);
+    if (heap_sort_order(keys, n, compare_char_key, positions)) {
+        for (int64_t i = 0; i < n; ++i) keys[i] = double(positions[i] + 1);
+    } else {
+        for (int64_t i = 0; i < n; ++i) positions[i] = i + 1;
+        heap_sort_with_index(keys, positions, n, compare_char_key);
+        for (int64_t i = 0; i < n; ++i) keys[i] = double(positions[i]);
+    }
     std::free(positions);
     return top;
 }
@@ -106,7 +111,12 @@ int intrinsic_rankindx(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
     const int64_t n = x->rows;
     int64_t* positions = new_positions(n, 0);
     if (!positions) return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
-    heap_sort_with_index(keys, positions, n, numeric ? compare_numeric_key : compare_char_key);
+    const KeyComparator cmp = numeric ? compare_numeric_key : compare_char_key;
+    // The order of the places is the order of the positions 0 .. n-1.
+    if (!heap_sort_order(keys, n, cmp, positions)) {
+        for (int64_t i = 0; i < n; ++i) positions[i] = i;
+        heap_sort_with_index(keys, positions, n, cmp);
+    }
     for (int64_t k = 1; k <= n; ++k) keys[positions[k - 1]] = double(k);
     std::free(positions);
     return top - 1;
@@ -137,7 +147,7 @@ int intrinsic_uniqindx(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
     }
     int64_t* positions = new_positions(n, 1);
     if (!positions) return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
-    heap_sort_with_index(keys, positions, n, numeric ? compare_numeric_key : compare_char_key);
+    sort_with_index_as_heap(keys, positions, n, numeric ? compare_numeric_key : compare_char_key);
     const int64_t count = first_index_of_runs(keys, positions, n);
     std::free(positions);
     x->rows = count;

@@ -2,11 +2,18 @@
 // preparation for the sorting-index and set intrinsics.
 #include "sets/sort_keys.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
+#include "conc_sort.h"
 #include "df_metadata.h"
+#include "enorvik.h"
 #include "error_numbers.h"
+#include "huge_pages.h"
 #include "negligible_imag.h"
 
 namespace {
@@ -24,6 +31,128 @@ inline bool nan_class(const void* p) {
 }
 inline bool nan_class(double x) {
     return nan_class(&x);
+}
+
+// The word whose unsigned order is compare_numeric_key's order: 0 for an
+// indefinite NaN, 1 for the rest of the NaN class, above them the numbers
+// with their sign bits mapped (negatives reversed), -0 taken as +0. False
+// for a NaN whose upper 16 bits are 0x7FF0, which the comparator takes for a
+// number that equals everything.
+inline bool numeric_order_word(const double* p, uint64_t* word) {
+    constexpr uint64_t sign = 0x8000000000000000ull;
+    uint64_t b;
+    std::memcpy(&b, p, sizeof b);
+    if (indefinite(p)) {
+        *word = 0;
+    } else if (nan_class(p)) {
+        *word = 1;
+    } else if ((b & ~sign) > 0x7FF0000000000000ull) {
+        return false;
+    } else {
+        if (b == sign) b = 0;
+        *word = (b & sign) ? ~b : (b | sign);
+    }
+    return true;
+}
+
+// The word of compare_char_key's order: 0 for the NaN class, else the 8
+// bytes read first byte highest, plus 1 (all bytes 0xFF is NaN-class, so the
+// sum cannot wrap).
+inline uint64_t char_order_word(const double* p) {
+    if (nan_class(p)) return 0;
+    uint64_t b;
+    std::memcpy(&b, p, sizeof b);
+    return __builtin_bswap64(b) + 1;
+}
+
+// The classic heap sort of heap_sort_with_index over words a[1..n] ordered
+// by their bits from `shift` up, the sift taken bottom-up: down the path of
+// the greater children to a leaf, then up again while the element above is
+// not greater than the one being placed. The path's keys never grow
+// downwards, so the place found is the one where the classic sift stops, and
+// every word moves as it would there. The way down chooses its child without
+// a branch (which a random order mispredicts half the time) and asks for the
+// line of the descendants Ahead levels below (a 64-byte line holds them all
+// when a is aligned to 64 bytes), so that the loads of the path overlap.
+template <class Word, int Ahead>
+inline void sift_words(Word* a, int64_t l, int64_t ir, Word taken, unsigned shift) {
+    auto less = [shift](Word x, Word y) { return (x >> shift) < (y >> shift); };
+    int64_t i = l, j = l + l;
+    while (j < ir) {
+        __builtin_prefetch(&a[(int64_t(1) << Ahead) * j]);
+        const Word x = a[j], y = a[j + 1];
+        const bool right = less(x, y);
+        a[i] = right ? y : x;
+        i = j + right;
+        j = i + i;
+    }
+    if (j == ir) {
+        a[i] = a[j];
+        i = j;
+    }
+    while (i > l && !less(taken, a[i / 2])) {
+        a[i] = a[i / 2];
+        i /= 2;
+    }
+    a[i] = taken;
+}
+
+// From this many words on, the heap is built on the worker threads.
+constexpr int64_t PARALLEL_BUILD_FROM = int64_t(1) << 20;
+// The level whose nodes root the subtrees built at the same time.
+constexpr int SPLIT_LEVEL = 6;
+
+// The classic heap sort's first phase, the sifts from n/2 down to 1. A sift
+// moves words only within the subtree of its node, so the sifts in each
+// subtree below the split level run in their own (falling) order, the
+// subtrees at the same time, and then the sifts above it: every word ends
+// where the sifts one after another put it.
+template <class Word, int Ahead>
+void build_heap_words(Word* a, int64_t n, unsigned shift, int threads) {
+    if (n < PARALLEL_BUILD_FROM) threads = 1;
+    const int64_t last = n / 2;
+    if (threads <= 1) {
+        for (int64_t l = last; l >= 1; --l) sift_words<Word, Ahead>(a, l, n, a[l], shift);
+        return;
+    }
+    int deepest = 0;
+    while ((int64_t(2) << deepest) <= last) ++deepest;
+    const int64_t roots = int64_t(1) << SPLIT_LEVEL;
+    tbb::task_arena arena{threads};
+    arena.execute([&] {
+        tbb::parallel_for(roots, 2 * roots, [&](int64_t r) {
+            for (int level = deepest; level >= SPLIT_LEVEL; --level) {
+                const int below = level - SPLIT_LEVEL;
+                const int64_t lo = r << below;
+                const int64_t hi = std::min(((r + 1) << below) - 1, last);
+                for (int64_t l = hi; l >= lo; --l) sift_words<Word, Ahead>(a, l, n, a[l], shift);
+            }
+        });
+    });
+    for (int64_t l = std::min(roots - 1, last); l >= 1; --l)
+        sift_words<Word, Ahead>(a, l, n, a[l], shift);
+}
+
+template <class Word, int Ahead>
+void heap_sort_words(Word* a, int64_t n, unsigned shift, int threads) {
+    build_heap_words<Word, Ahead>(a, n, shift, threads);
+    for (int64_t ir = n; ir > 1;) {
+        const Word taken = a[ir];
+        a[ir] = a[1];
+        if (--ir == 1) {
+            a[1] = taken;
+            return;
+        }
+        sift_words<Word, Ahead>(a, 1, ir, taken, shift);
+    }
+}
+
+// n + 1 words aligned to 64 bytes (element 0 unused), advised for huge pages.
+template <class Word> Word* heap_words(int64_t n) {
+    const size_t bytes = (size_t(n + 1) * sizeof(Word) + 63) & ~size_t(63);
+    auto* p = static_cast<Word*>(std::aligned_alloc(64, bytes));
+    advise_huge_pages(p, bytes);
+    return p;
 }
 
 // The run equality of first_index_of_runs and unique_sorted_values.
@@ -89,6 +218,129 @@ int heap_sort_with_index(double* keys, int64_t* positions, int64_t n, KeyCompara
         key(i) = taken_key;
         pos(i) = taken_pos;
     }
+}
+
+bool heap_sort_order(const double* keys, int64_t n, KeyComparator cmp, int64_t* order) {
+    return heap_sort_order_on(keys, n, cmp, order, engine_max_threads());
+}
+
+bool heap_sort_order_on(const double* keys, int64_t n, KeyComparator cmp, int64_t* order,
+                        int threads) {
+    const bool numeric = cmp == compare_numeric_key;
+    if (!numeric && cmp != compare_char_key) return false;
+    if (n < 1 || n >= (int64_t(1) << 32)) return n == 0;
+    if (n == 1) {
+        order[0] = 0;
+        return true;
+    }
+    // (order word, place) pairs, sorted by word; equal words keep their
+    // places' order.
+    auto* pairs = static_cast<uint64_t*>(std::malloc(size_t(n) * 2 * sizeof(uint64_t)));
+    if (!pairs) return false;
+    for (int64_t i = 0; i < n; ++i) {
+        if (numeric) {
+            if (!numeric_order_word(&keys[i], &pairs[2 * i])) {
+                std::free(pairs);
+                return false;
+            }
+        } else {
+            pairs[2 * i] = char_order_word(&keys[i]);
+        }
+        pairs[2 * i + 1] = uint64_t(i);
+    }
+    // The pairs' sort runs on as many threads as the heap's build.
+    tbb_sort_set_max_threads(threads);
+    if (!tbb_sort_key_pairs(pairs, n)) {
+        std::free(pairs);
+        return false;
+    }
+    bool ties = false;
+    for (int64_t k = 1; k < n && !ties; ++k) ties = pairs[2 * k] == pairs[2 * k - 2];
+    if (!ties) {
+        for (int64_t k = 0; k < n; ++k) order[k] = int64_t(pairs[2 * k + 1]);
+        std::free(pairs);
+        return true;
+    }
+    // The runs' count and their longest length.
+    uint64_t runs = 1, longest = 1;
+    for (int64_t k = 1, start = 0; k <= n; ++k)
+        if (k == n || pairs[2 * k] != pairs[2 * k - 2]) {
+            longest = std::max(longest, uint64_t(k - start));
+            if (k < n) ++runs;
+            start = k;
+        }
+    unsigned bits = 0;
+    while ((uint64_t(1) << bits) < longest) ++bits;
+    if (bits < 32 && ((runs - 1) << bits) + ((uint64_t(1) << bits) - 1) <= 0xFFFFFFFFull) {
+        // Each key's word is its run's rank above its number within the run
+        // (its place in the runs' own order), in the keys' order.
+        uint32_t* words = heap_words<uint32_t>(n);
+        if (words) {
+            uint32_t run = 0;
+            for (int64_t k = 0, start = 0; k < n; ++k) {
+                if (k > 0 && pairs[2 * k] != pairs[2 * k - 2]) {
+                    ++run;
+                    start = k;
+                }
+                words[1 + pairs[2 * k + 1]] = (run << bits) | uint32_t(k - start);
+            }
+            heap_sort_words<uint32_t, 4>(words, n, bits, threads);
+            uint32_t current = 0;
+            int64_t start = 0;
+            for (int64_t k = 0; k < n; ++k) {
+                const uint32_t w = words[1 + k];
+                if (k == 0 || (w >> bits) != current) {
+                    current = w >> bits;
+                    start = k;
+                }
+                order[k] =
+                    int64_t(pairs[2 * (start + int64_t(w & ((uint32_t(1) << bits) - 1))) + 1]);
+            }
+            std::free(words);
+            std::free(pairs);
+            return true;
+        }
+    }
+    // Each key's run rank above its place, in the keys' own order.
+    uint64_t* words = heap_words<uint64_t>(n);
+    if (!words) {
+        std::free(pairs);
+        return false;
+    }
+    uint64_t run = 0;
+    for (int64_t k = 0; k < n; ++k) {
+        if (k > 0 && pairs[2 * k] != pairs[2 * k - 2]) ++run;
+        const uint64_t place = pairs[2 * k + 1];
+        words[1 + place] = run << 32 | place;
+    }
+    std::free(pairs);
+    heap_sort_words<uint64_t, 3>(words, n, 32, threads);
+    for (int64_t k = 0; k < n; ++k) order[k] = int64_t(words[1 + k] & 0xFFFFFFFFull);
+    std::free(words);
+    return true;
+}
+
+int sort_with_index_as_heap(double* keys, int64_t* positions, int64_t n, KeyComparator cmp) {
+    if (n < 2) return 1;
+    auto* order = static_cast<int64_t*>(std::malloc(size_t(n) * sizeof(int64_t)));
+    auto* before = static_cast<uint64_t*>(std::malloc(size_t(n) * 2 * sizeof(uint64_t)));
+    if (!order || !before || !heap_sort_order(keys, n, cmp, order)) {
+        std::free(order);
+        std::free(before);
+        return heap_sort_with_index(keys, positions, n, cmp);
+    }
+    for (int64_t i = 0; i < n; ++i) {
+        std::memcpy(&before[2 * i], &keys[i], sizeof(double));
+        before[2 * i + 1] = uint64_t(positions[i]);
+    }
+    for (int64_t k = 0; k < n; ++k) {
+        const int64_t from = order[k];
+        std::memcpy(&keys[k], &before[2 * from], sizeof(double));
+        positions[k] = int64_t(before[2 * from + 1]);
+    }
+    std::free(order);
+    std::free(before);
+    return 1;
 }
 
 int64_t first_index_of_runs(double* values, const int64_t* positions, int64_t n) {

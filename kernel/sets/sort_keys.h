@@ -28,6 +28,25 @@ int compare_char_key(const void* a, const void* b);
 // which the index intrinsics' results for ties depend on. Returns 1.
 int heap_sort_with_index(double* keys, int64_t* positions, int64_t n, KeyComparator cmp);
 
+// The order in which heap_sort_with_index leaves n keys, without running it
+// over the keys: order[k] receives the 0-based place of the key that the
+// heap sort puts k-th, equal keys included. The keys are sorted by a
+// parallel radix sort of their order words; where no two are equal that is
+// the order, else the heap sort runs over the rank of each key's run and its
+// place, packed into one word, which moves equal keys exactly as the keys
+// would move. False, with order unset, for a comparator other than the two
+// above, a numeric key that is a NaN the class test takes as ordinary (it
+// compares equal to every key), n of 2^32 or more, or too little memory.
+bool heap_sort_order(const double* keys, int64_t n, KeyComparator cmp, int64_t* order);
+// heap_sort_order with the heap of a long column built on this many threads
+// (heap_sort_order takes the engine's setting).
+bool heap_sort_order_on(const double* keys, int64_t n, KeyComparator cmp, int64_t* order,
+                        int threads);
+
+// heap_sort_with_index's result through heap_sort_order, or through
+// heap_sort_with_index itself where that cannot be had. Returns 1.
+int sort_with_index_as_heap(double* keys, int64_t* positions, int64_t n, KeyComparator cmp);
+
 // For n sorted values and their positions, the position (as a double) of
 // the first element of each run of equal values goes into values[0 ..
 // count-1]; returns count. Neighbours are equal when both are NaN-class, or

@@ -1,11 +1,16 @@
 // unique and union: the sorted distinct elements of a matrix (numbers or
 // character elements) or of a string array, and of two columns together.
 // Numbers sort through the engine's parallel sort, character elements
-// through the record heap sort; both are compacted in place.
+// through the record heap sort; both are compacted in place. Texts are made
+// distinct through a hash table first, and only the distinct ones sorted.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <new>
+#include <string_view>
+#include <vector>
 
-#include "conc_sets.h"
 #include "df_metadata.h"
 #include "error_numbers.h"
 #include "errors.h"
@@ -38,28 +43,62 @@ int distinct_column(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* v, int
     return 0;
 }
 
-// The distinct texts of a string array as a new string array in v.
+// The distinct texts (up to their first NUL byte) of a string array as a
+// new string array in v, sorted by their bytes (unsigned), a text before
+// the longer ones it begins: each text is looked up once in an open-address
+// table of the distinct ones seen (their numbers, by the text's hash), and
+// only the distinct texts are sorted.
 int distinct_strings(WorkspaceInfo* ws, ValueDescriptor* v) {
     const int64_t n = v->rows * v->cols;
     if (n <= 0) return 0;
-    tbbGenericStrHash set = tbbGenericStrHashCreateN(long(n));
-    if (!set) return ERR_NO_MEMORY;
-    for (int64_t i = 0; i < n; ++i)
-        if (tbbGenericStrHashInsert(set, value_string_ptr_at(v, i)) < 0) {
-            tbbGenericStrHashFree(set);
-            return ERR_NO_MEMORY;
+    std::vector<std::string_view> seen;
+    std::vector<uint32_t> table;
+    try {
+        if (n >= int64_t(1) << 31) throw std::bad_alloc();
+        size_t slots = 16;
+        while (slots < size_t(n) * 2) slots *= 2;
+        table.assign(slots, UINT32_MAX);
+        const size_t mask = slots - 1;
+        const std::hash<std::string_view> hash;
+        for (int64_t i = 0; i < n; ++i) {
+            const std::string_view text(value_string_ptr_at(v, i));
+            for (size_t at = hash(text) & mask;; at = (at + 1) & mask) {
+                const uint32_t k = table[at];
+                if (k == UINT32_MAX) {
+                    table[at] = uint32_t(seen.size());
+                    seen.push_back(text);
+                    break;
+                }
+                if (seen[k] == text) break;
+            }
         }
-    uint64_t* block = tbbGenericStrHashKeys(set, 1);
-    tbbGenericStrHashFree(set);
-    if (!block) return ERR_NO_MEMORY;
+        std::vector<uint32_t>().swap(table);
+        std::sort(seen.begin(), seen.end());
+    } catch (const std::bad_alloc&) {
+        return ERR_NO_MEMORY;
+    }
+    const uint64_t count = seen.size();
+    uint64_t text_bytes = 0;
+    for (const std::string_view& t : seen) text_bytes += t.size() + 1;
+    const uint64_t words = 2 * count + (text_bytes + 7) / 8;
+    auto* data = static_cast<uint64_t*>(std::calloc(words, sizeof(uint64_t)));
+    if (!data) return ERR_NO_MEMORY;
+    char* area = reinterpret_cast<char*>(data + 2 * count);
+    uint64_t offset = 0;
+    for (uint64_t i = 0; i < count; ++i) {
+        const std::string_view& t = seen[i];
+        data[2 * i] = offset;
+        data[2 * i + 1] = t.size() + 1;
+        std::memcpy(area + offset, t.data(), t.size());
+        offset += t.size() + 1;
+    }
     value_release(ws, v);
     v->type = STRARRAY | (v->type & tw::KEEP_BIT7);
-    v->data = reinterpret_cast<void*>(block[0]);
-    v->rows = int64_t(block[1]);
-    v->cols = int64_t(block[2]);
-    v->count = block[3];
+    v->data = data;
+    v->rows = int64_t(count);
+    v->cols = 1;
+    v->count = words;
     v->inl = ValueInline{};
-    std::free(block);
     return 0;
 }
 

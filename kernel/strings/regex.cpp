@@ -9,6 +9,12 @@
 #include <string>
 #include <vector>
 
+#include <tbb/blocked_range.h>
+#include <tbb/enumerable_thread_specific.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
+#include "enorvik.h"
 #include "errors.h"
 #include "strings/strings_handlers.h"
 #include "strings/text_values.h"
@@ -16,6 +22,9 @@
 namespace {
 
 using strs::Text;
+
+// From this many texts on, __regex_replace runs on the worker threads.
+constexpr int64_t PARALLEL_FROM_TEXTS = 8192;
 
 RE2::Options regex_options() {
     RE2::Options o;
@@ -124,20 +133,41 @@ int intrinsic_regex_replace(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor
     try {
         const RE2 re(re2::StringPiece(pattern.p, pattern.n), regex_options());
         const re2::StringPiece with(rewrite.p, rewrite.n);
-        auto replaced = [&](int64_t k) {
+        auto replaced_by = [&](const RE2& expression, int64_t k) {
             Text x;
             strs::text_at(str, k, &x);
             std::string s(x.p, x.n);
-            if (re.ok()) RE2::GlobalReplace(&s, re, with);
+            if (expression.ok()) RE2::GlobalReplace(&s, expression, with);
             return s;
         };
+        auto replaced = [&](int64_t k) { return replaced_by(re, k); };
         if (type_code(str) == STRING) {
             const std::string s = replaced(0);
             rc = strs::store_string(ws, str, s.data(), s.size());
         } else {
             const int64_t n = str->rows * str->cols;
-            std::vector<std::string> out;
-            for (int64_t k = 0; k < n; ++k) out.push_back(replaced(k));
+            std::vector<std::string> out(static_cast<size_t>(n));
+            // Each text is replaced on its own, so a long array is shared
+            // out over the worker threads, each with the expression compiled
+            // for itself (the threads of one compiled expression would queue
+            // for its cache of matching states); every text comes out as it
+            // would one by one.
+            const int threads = n < PARALLEL_FROM_TEXTS ? 1 : engine_max_threads();
+            if (threads <= 1 || !re.ok()) {
+                for (int64_t k = 0; k < n; ++k) out[size_t(k)] = replaced(k);
+            } else {
+                tbb::enumerable_thread_specific<std::unique_ptr<RE2>> own;
+                tbb::task_arena arena{threads};
+                arena.execute([&] {
+                    tbb::parallel_for(tbb::blocked_range<int64_t>(0, n, 1024),
+                                      [&](const tbb::blocked_range<int64_t>& r) {
+                                          std::unique_ptr<RE2>& mine = own.local();
+                                          if (!mine) mine = compile(pattern, regex_options());
+                                          for (int64_t k = r.begin(); k < r.end(); ++k)
+                                              out[size_t(k)] = replaced_by(*mine, k);
+                                      });
+                });
+            }
             rc = strs::store_strarray(ws, str, n, 1, out);
         }
     } catch (const std::exception&) {

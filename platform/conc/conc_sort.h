@@ -1,10 +1,12 @@
 // Parallel sorts of the concurrent-containers layer: doubles in place and
-// records of (value, unused word, position) by their value, over oneTBB.
+// records of (value, unused word, position) by their value, over oneTBB;
+// records of unsigned words, and (key, payload) pairs by their key.
 //
 // The order is the engine's numeric order, made a strict weak order: plain
 // NaNs (upper 16 bits, sign cleared, 0x7FF8) first, then every other NaN
 // (missing values included) all equal, then the numbers ascending, with +0
-// and -0 equal. The order of equal values is unspecified.
+// and -0 equal. The order of equal values is unspecified (but for the
+// stable sorts).
 #pragma once
 
 #include <stdint.h>
@@ -28,6 +30,18 @@ void tbb_sort(double* values, int64_t n, int nan_flag);
 void tbb_sort_struct(tbbSortRecord* records, int64_t n, int flags);
 // As tbb_sort_struct, but stable: records of equal value keep their order.
 void tbb_sort_struct_robust(tbbSortRecord* records, int64_t n, int flags);
+
+// Sorts n records of `width` unsigned 64-bit words (1 to 8) in the
+// lexicographic order of their words, first word first, each record moving
+// whole; records of equal words are alike, so the result is the one order.
+// Returns 1, or 0 when width is out of range or scratch memory could not be
+// had (the records are then as they were).
+int tbb_sort_words(uint64_t* records, int64_t n, int width);
+
+// Sorts n pairs of (key, payload) words by key, pairs of equal keys keeping
+// their order (stable). 1, or 0 when scratch memory could not be had (the
+// pairs are then as they were).
+int tbb_sort_key_pairs(uint64_t* pairs, int64_t n);
 
 // The most threads a sort started outside a oneTBB worker uses (the engine's
 // thread setting); below 1 means one. A sort started on a worker (a task of a

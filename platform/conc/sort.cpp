@@ -1,10 +1,13 @@
-// The parallel sorts of conc_sort.h over oneTBB's parallel_sort. No sort
-// compares doubles with a plain `<`, which treats a NaN as equal to
+// The parallel sorts of conc_sort.h over oneTBB's parallel_sort, and a
+// parallel radix sort for long columns of doubles and for key pairs. No
+// sort compares doubles with a plain `<`, which treats a NaN as equal to
 // everything, breaks the sort's contract and can make it read outside the
 // range: doubles are sorted as total-order integer keys, records through
 // one class key that makes the NaN classes a strict weak order.
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <thread>
@@ -13,6 +16,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_sort.h>
+#include <tbb/partitioner.h>
 #include <tbb/task_arena.h>
 
 #include "conc_sort.h"
@@ -77,6 +81,122 @@ template <class T, class Less> void sort_range(T* first, int64_t n, Less less) {
             std::sort(first, first + n, less);
     });
 }
+
+// From this many keys on, the radix sort beats the comparison sort.
+constexpr int64_t RADIX_FROM = 1 << 16;
+
+// The least-significant-digit radix sort: 11 bits a pass, six passes over
+// the 64-bit keys, each element moving to its digit's place; a pass whose
+// digit is the same in every key is skipped. Stable. The n records are
+// split into parts, four per thread: each part counts its digits, the counts
+// give every part's places for each digit, and the parts are written there
+// at the same time. False when the scratch array cannot be had.
+constexpr int DIGIT_BITS = 11;
+constexpr int DIGITS = 1 << DIGIT_BITS;
+constexpr int PASSES = (64 + DIGIT_BITS - 1) / DIGIT_BITS;
+
+template <class Rec, class KeyOf> bool radix_sort(Rec* a, int64_t n, KeyOf key, bool parallel) {
+    Rec* scratch = static_cast<Rec*>(std::malloc(size_t(n) * sizeof(Rec)));
+    if (!scratch) return false;
+    int parts = 1;
+    if (parallel) {
+        // Four parts a thread, taken as threads come free: a thread that
+        // the machine's load holds back delays no pass by a whole share.
+        parts = std::min(4 * tbb::this_task_arena::max_concurrency(), 256);
+        parts = int(std::max<int64_t>(1, std::min<int64_t>(parts, n / (SERIAL_BELOW / 4))));
+    }
+    auto part_begin = [&](int t) { return n * t / parts; };
+    auto each_part = [&](auto f) {
+        if (parts == 1) {
+            f(0);
+            return;
+        }
+        tbb::parallel_for(
+            tbb::blocked_range<int>(0, parts, 1),
+            [&](const tbb::blocked_range<int>& r) {
+                for (int t = r.begin(); t < r.end(); ++t) f(t);
+            },
+            tbb::simple_partitioner());
+    };
+    auto digit = [&](const Rec& r, int pass) {
+        return size_t(key(r) >> (pass * DIGIT_BITS)) & (DIGITS - 1);
+    };
+    std::vector<int64_t> counts(size_t(parts) * DIGITS);
+    // Which passes sort anything: the digits of every pass counted once.
+    std::vector<std::array<int64_t, DIGITS>> all(size_t(parts) * PASSES);
+    each_part([&](int t) {
+        auto* c = &all[size_t(t) * PASSES];
+        for (int p = 0; p < PASSES; ++p) c[p].fill(0);
+        for (int64_t i = part_begin(t); i < part_begin(t + 1); ++i) {
+            const uint64_t k = key(a[i]);
+            for (int p = 0; p < PASSES; ++p) ++c[p][size_t(k >> (p * DIGIT_BITS)) & (DIGITS - 1)];
+        }
+    });
+    Rec* from = a;
+    Rec* to = scratch;
+    bool moved = false;
+    for (int p = 0; p < PASSES; ++p) {
+        bool one_digit = false;
+        for (size_t d = 0; d < size_t(DIGITS) && !one_digit; ++d) {
+            int64_t total = 0;
+            for (int t = 0; t < parts; ++t) total += all[size_t(t) * PASSES + size_t(p)][d];
+            one_digit = total == n;
+            if (total) break;
+        }
+        if (one_digit) continue;
+        // The parts' own counts of this pass's digit (the parts hold other
+        // elements after an earlier pass).
+        if (!moved) {
+            for (int t = 0; t < parts; ++t)
+                std::copy(all[size_t(t) * PASSES + size_t(p)].begin(),
+                          all[size_t(t) * PASSES + size_t(p)].end(), &counts[size_t(t) * DIGITS]);
+        } else {
+            each_part([&](int t) {
+                int64_t* c = &counts[size_t(t) * DIGITS];
+                std::fill(c, c + DIGITS, 0);
+                for (int64_t i = part_begin(t); i < part_begin(t + 1); ++i) ++c[digit(from[i], p)];
+            });
+        }
+        int64_t place = 0;
+        for (size_t d = 0; d < size_t(DIGITS); ++d)
+            for (int t = 0; t < parts; ++t) {
+                const int64_t c = counts[size_t(t) * DIGITS + d];
+                counts[size_t(t) * DIGITS + d] = place;
+                place += c;
+            }
+        each_part([&](int t) {
+            int64_t* at = &counts[size_t(t) * DIGITS];
+            for (int64_t i = part_begin(t); i < part_begin(t + 1); ++i)
+                to[at[digit(from[i], p)]++] = from[i];
+        });
+        std::swap(from, to);
+        moved = true;
+    }
+    if (from != a)
+        each_part([&](int t) {
+            std::copy(from + part_begin(t), from + part_begin(t + 1), a + part_begin(t));
+        });
+    std::free(scratch);
+    return true;
+}
+
+// A record of W words in their lexicographic order.
+template <int W> struct Words { uint64_t w[W]; };
+template <int W> inline bool operator<(const Words<W>& a, const Words<W>& b) {
+    for (int i = 0; i < W; ++i)
+        if (a.w[i] != b.w[i]) return a.w[i] < b.w[i];
+    return false;
+}
+
+template <int W> void sort_words(uint64_t* records, int64_t n) {
+    auto* r = reinterpret_cast<Words<W>*>(records);
+    sort_range(r, n, [](const Words<W>& a, const Words<W>& b) { return a < b; });
+}
+
+struct KeyPair {
+    uint64_t key;
+    uint64_t payload;
+};
 
 // The doubles' own words, read and written as unsigned keys while they are
 // sorted; the type may alias the doubles it overlays.
@@ -149,6 +269,12 @@ void tbb_sort(double* values, int64_t n, int) {
     if (n < 2) return;
     Key* k = reinterpret_cast<Key*>(values);
     run_sort(n, [&](bool parallel) {
+        // The radix sort reads each value's key as it goes, so the values
+        // move as they are.
+        if (n >= RADIX_FROM &&
+            radix_sort(
+                k, n, [](const Key& x) { return to_total_order(x.bits); }, parallel))
+            return;
         for_range(parallel, n, [&](int64_t a, int64_t b) {
             for (int64_t i = a; i < b; ++i) k[i].bits = to_total_order(k[i].bits);
         });
@@ -171,6 +297,54 @@ void tbb_sort_struct(tbbSortRecord* records, int64_t n, int) {
 
 void tbb_sort_struct_robust(tbbSortRecord* records, int64_t n, int) {
     if (n >= 2) std::stable_sort(records, records + n, record_less);
+}
+
+int tbb_sort_words(uint64_t* records, int64_t n, int width) {
+    if (width < 1 || width > 8) return 0;
+    if (n < 2) return 1;
+    switch (width) {
+    case 1:
+        sort_words<1>(records, n);
+        break;
+    case 2:
+        sort_words<2>(records, n);
+        break;
+    case 3:
+        sort_words<3>(records, n);
+        break;
+    case 4:
+        sort_words<4>(records, n);
+        break;
+    case 5:
+        sort_words<5>(records, n);
+        break;
+    case 6:
+        sort_words<6>(records, n);
+        break;
+    case 7:
+        sort_words<7>(records, n);
+        break;
+    default:
+        sort_words<8>(records, n);
+        break;
+    }
+    return 1;
+}
+
+int tbb_sort_key_pairs(uint64_t* pairs, int64_t n) {
+    if (n < 2) return 1;
+    auto* p = reinterpret_cast<KeyPair*>(pairs);
+    if (n < 1024) {
+        std::stable_sort(p, p + n,
+                         [](const KeyPair& a, const KeyPair& b) { return a.key < b.key; });
+        return 1;
+    }
+    bool sorted = true;
+    run_sort(n, [&](bool parallel) {
+        sorted = radix_sort(
+            p, n, [](const KeyPair& r) { return r.key; }, parallel);
+    });
+    return sorted ? 1 : 0;
 }
 
 void tbb_sort_set_max_threads(int n) {

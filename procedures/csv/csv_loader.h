@@ -329,13 +329,17 @@ class Loader {
     // caller to read its texts (kind 4 in the field table, the cell missing).
     bool days_ = false;
     // The coding entry's mode 3 (declining): at data line 4,096 a field
-    // position with more distinct texts than seven eighths of the lines read,
-    // or at line 20,000 one with more than half, gives the file back
-    // (CSV_DECLINED, no result), for the caller to read its texts as texts;
-    // the table of codes would cost more than it saves.
+    // position whose texts are nearly all distinct (all but 64 of the lines
+    // read), or at line 20,000 one with more distinct texts than seven
+    // eighths of the lines, gives the file back (CSV_DECLINED, no result),
+    // for the caller to read its texts as texts; the table of codes would
+    // cost more than it saves. A column of names drawn from some ten
+    // thousands (nine in ten of 4,096 lines distinct, three in five of
+    // 20,000) repeats each many times over a long file: coded, it reads in
+    // a third of the time that its texts take.
     bool declining_ = false;
     bool texts_hardly_repeat() const {
-        const int64_t limit = data_lines_ == 4096 ? 3584 : data_lines_ == 20000 ? 10000 : -1;
+        const int64_t limit = data_lines_ == 4096 ? 4032 : data_lines_ == 20000 ? 17500 : -1;
         if (limit < 0) return false;
         for (const auto& c : coders_)
             if (c && int64_t(c->size()) > limit) return true;

@@ -93,3 +93,86 @@ TEST(ConcSort, Records) {
         }
     }
 }
+
+namespace {
+
+// Keys of a few shapes: all 64 bits random, few distinct values, values
+// that differ only in their upper bits (the lower passes see one digit).
+uint64_t shaped_key(std::mt19937_64& rng, int shape) {
+    switch (shape) {
+    case 0:
+        return rng();
+    case 1:
+        return rng() % 5;
+    case 2:
+        return (rng() % 3000) << 50;
+    default:
+        return (rng() & 1) ? rng() : rng() % 40;
+    }
+}
+
+} // namespace
+
+TEST(ConcSort, KeyPairsStableOnEveryThreadCount) {
+    const int before = tbb_sort_max_threads();
+    for (int threads : {1, 4})
+        for (int64_t n : {0, 1, 2, 1000, 1024, 5000, 70001})
+            for (int shape = 0; shape < 4; ++shape) {
+                tbb_sort_set_max_threads(threads);
+                std::mt19937_64 rng(uint64_t(n * 7 + shape));
+                std::vector<uint64_t> pairs(size_t(2 * n));
+                for (int64_t i = 0; i < n; ++i) {
+                    pairs[size_t(2 * i)] = shaped_key(rng, shape);
+                    pairs[size_t(2 * i + 1)] = uint64_t(i);
+                }
+                std::vector<std::pair<uint64_t, uint64_t>> want;
+                for (int64_t i = 0; i < n; ++i)
+                    want.emplace_back(pairs[size_t(2 * i)], pairs[size_t(2 * i + 1)]);
+                std::stable_sort(want.begin(), want.end(),
+                                 [](const auto& a, const auto& b) { return a.first < b.first; });
+                ASSERT_EQ(tbb_sort_key_pairs(pairs.data(), n), 1);
+                for (int64_t i = 0; i < n; ++i) {
+                    ASSERT_EQ(pairs[size_t(2 * i)], want[size_t(i)].first)
+                        << threads << " " << n << " " << shape;
+                    ASSERT_EQ(pairs[size_t(2 * i + 1)], want[size_t(i)].second)
+                        << threads << " " << n << " " << shape;
+                }
+            }
+    tbb_sort_set_max_threads(before);
+}
+
+TEST(ConcSort, WordRecordsInLexicographicOrder) {
+    for (int width : {1, 2, 3, 5, 8})
+        for (int64_t n : {2, 300, 40000}) {
+            std::mt19937_64 rng(uint64_t(width * 1000 + n));
+            std::vector<uint64_t> r(size_t(n * width));
+            for (auto& w : r) w = shaped_key(rng, int(rng() % 4));
+            std::vector<std::vector<uint64_t>> want;
+            for (int64_t i = 0; i < n; ++i)
+                want.emplace_back(r.begin() + i * width, r.begin() + (i + 1) * width);
+            std::sort(want.begin(), want.end());
+            ASSERT_EQ(tbb_sort_words(r.data(), n, width), 1);
+            for (int64_t i = 0; i < n; ++i)
+                ASSERT_TRUE(std::equal(want[size_t(i)].begin(), want[size_t(i)].end(),
+                                       r.begin() + i * width))
+                    << width << " " << n << " " << i;
+        }
+    uint64_t one = 0;
+    EXPECT_EQ(tbb_sort_words(&one, 1, 9), 0);
+    EXPECT_EQ(tbb_sort_words(&one, 1, 0), 0);
+}
+
+TEST(ConcSort, LongColumnsOfEveryBitPattern) {
+    const int before = tbb_sort_max_threads();
+    // Past the radix sort's threshold, with all six digits in play.
+    for (int threads : {1, 4}) {
+        tbb_sort_set_max_threads(threads);
+        std::mt19937_64 rng(99);
+        std::vector<double> v(200000);
+        for (auto& x : v)
+            x = (rng() % 50 == 0) ? d(kSpecials[rng() % 11])
+                                  : d(rng() & 0x7FEFFFFFFFFFFFFFull) * ((rng() & 1) ? 1 : -1);
+        expect_sorted_permutation(v);
+    }
+    tbb_sort_set_max_threads(before);
+}

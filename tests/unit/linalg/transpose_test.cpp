@@ -73,9 +73,27 @@ TEST(Transpose, LargeMatrixInBands) {
 // shape of its whole tiles and the rows and columns past them: each word
 // where the element-by-element definition puts it, nothing written beyond.
 TEST(Transpose, ColumnOrderCopyEveryShape) {
-    const int64_t shapes[][2] = {{2, 2},   {3, 5},     {4, 4},       {5, 4},     {4, 7},
-                                 {7, 9},   {64, 64},   {65, 67},     {67, 65},   {130, 4},
-                                 {4, 130}, {403, 401}, {1000, 1000}, {1003, 998}};
+    const int64_t shapes[][2] = {{2, 2},
+                                 {3, 5},
+                                 {4, 4},
+                                 {5, 4},
+                                 {4, 7},
+                                 {7, 9},
+                                 {64, 64},
+                                 {65, 67},
+                                 {67, 65},
+                                 {130, 4},
+                                 {4, 130},
+                                 {403, 401},
+                                 {1000, 1000},
+                                 {1003, 998},
+                                 // Past the count where bands of tile rows go to the
+                                 // worker threads: bands of uneven sizes, a last band
+                                 // with the rows past the whole tiles, two bands only.
+                                 {1027, 1030},
+                                 {1001, 1049},
+                                 {9, 131075},
+                                 {262147, 5}};
     for (const auto& sh : shapes) {
         const int64_t r = sh[0], c = sh[1];
         SCOPED_TRACE(std::to_string(r) + " x " + std::to_string(c));
