@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dbq.h"
+#include "../file_bytes.h"
 
 namespace {
 
@@ -98,23 +99,7 @@ Rows read_rows(const std::string& path) {
     return r;
 }
 
-std::vector<char> bytes_of(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(f), {});
-}
 
-void write(const std::string& path, const std::vector<char>& b, size_t n) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(b.data(), std::streamsize(n));
-}
-
-struct Rng {
-    uint64_t s = 0x243F6A8885A308D3ull;
-    size_t below(size_t n) {
-        s ^= s << 13, s ^= s >> 7, s ^= s << 17;
-        return size_t(s % n);
-    }
-};
 
 class DbqDamage : public ::testing::Test {
   protected:
@@ -133,7 +118,7 @@ class DbqDamage : public ::testing::Test {
                             "i * 7919), i * 0.25 from c"),
                   0);
         _dbRemoveDatabase(kOwner, db);
-        whole = bytes_of(path);
+        whole = file_bytes::bytes_of(path);
         ASSERT_GT(whole.size(), 8192u);
     }
     void TearDown() override { _dbFreeDBQ(kOwner); }
@@ -146,7 +131,7 @@ TEST_F(DbqDamage, CutFiles) {
     ASSERT_TRUE(all.ok) << all.failed;
     ASSERT_EQ(all.rows, 400);
     const std::string cut = prefix + "cut.db";
-    Rng rng;
+    file_bytes::Rng rng(0x243F6A8885A308D3ull);
     // Every page boundary and a byte either side of it, and lengths drawn
     // from the generator.
     std::vector<size_t> lengths;
@@ -155,7 +140,7 @@ TEST_F(DbqDamage, CutFiles) {
     for (int i = 0; i < 60; ++i) lengths.push_back(rng.below(whole.size()));
     for (const size_t n : lengths) {
         if (n >= whole.size()) continue;
-        write(cut, whole, n);
+        file_bytes::write(cut, whole, n);
         const Rows r = read_rows(cut);
         if (r.ok) {
             EXPECT_EQ(r.texts, all.texts) << "cut to " << n;
@@ -166,12 +151,12 @@ TEST_F(DbqDamage, CutFiles) {
 
 TEST_F(DbqDamage, ChangedBytes) {
     const std::string changed = prefix + "changed.db";
-    Rng rng;
+    file_bytes::Rng rng(0x243F6A8885A308D3ull);
     for (int i = 0; i < 150; ++i) {
         std::vector<char> copy = whole;
         const size_t at = rng.below(copy.size());
         copy[at] = char(copy[at] ^ (1 + rng.below(255)));
-        write(changed, copy, copy.size());
+        file_bytes::write(changed, copy, copy.size());
         read_rows(changed);
         std::remove(changed.c_str());
     }

@@ -21,6 +21,7 @@
 
 #include "enorvik.h"
 #include "hooks.h"
+#include "../file_bytes.h"
 
 namespace {
 
@@ -34,23 +35,7 @@ struct Outcome {
     std::string out, err;
 };
 
-std::vector<char> bytes_of(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(f), {});
-}
 
-void write(const std::string& path, const std::vector<char>& b, size_t n) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(b.data(), std::streamsize(n));
-}
-
-struct Rng {
-    uint64_t s = 0x9E3779B97F4A7C15ull;
-    size_t below(size_t n) {
-        s ^= s << 13, s ^= s >> 7, s ^= s << 17;
-        return n ? size_t(s % n) : 0;
-    }
-};
 
 // The printed values, one block after each line "--".
 std::vector<std::string> blocks(const std::string& out) {
@@ -160,21 +145,21 @@ class ReaderCuts : public ::testing::TestWithParam<Reader> {
 
 TEST_P(ReaderCuts, CutAndChangedCopies) {
     const Reader& reader = GetParam();
-    const std::vector<char> whole = bytes_of(kSource + reader.file);
+    const std::vector<char> whole = file_bytes::bytes_of(kSource + reader.file);
     ASSERT_GT(whole.size(), 16u) << reader.file;
     const std::string ext = std::string(reader.file).substr(std::string(reader.file).rfind('.'));
     const std::string original = kOut + reader.name + "_whole" + ext;
-    write(original, whole, whole.size());
+    file_bytes::write(original, whole, whole.size());
     const Outcome all = run(reader.program, original);
     ASSERT_EQ(all.status, 0) << all.err;
     ASSERT_FALSE(all.out.empty());
     const std::string copy = kOut + reader.name + "_copy" + ext;
-    Rng rng;
+    file_bytes::Rng rng(0x9E3779B97F4A7C15ull);
     std::vector<size_t> lengths;
     for (int i = 0; i < 120; ++i) lengths.push_back(rng.below(whole.size()));
     int refused = 0, silent = 0;
     for (const size_t n : lengths) {
-        write(copy, whole, n);
+        file_bytes::write(copy, whole, n);
         const Outcome r = run(reader.program, copy);
         const std::string what = std::string(reader.name) + " cut to " + std::to_string(n);
         if (r.status != 0) {
@@ -190,7 +175,7 @@ TEST_P(ReaderCuts, CutAndChangedCopies) {
         std::vector<char> changed = whole;
         const size_t at = rng.below(changed.size());
         changed[at] = char(changed[at] ^ (1 + rng.below(255)));
-        write(copy, changed, changed.size());
+        file_bytes::write(copy, changed, changed.size());
         const Outcome r = run(reader.program, copy);
         const bool expected_unnamed = reader.unnamed_when_changed &&
                                       r.err.find(reader.unnamed_when_changed) != std::string::npos;

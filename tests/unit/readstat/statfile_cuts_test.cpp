@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "rs_orvik.h"
+#include "../file_bytes.h"
 
 namespace {
 
@@ -91,15 +92,6 @@ Read read_file(const std::string& path) {
     return r;
 }
 
-std::vector<char> bytes_of(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(f), {});
-}
-
-void write(const std::string& path, const std::vector<char>& b, size_t n) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(b.data(), std::streamsize(n));
-}
 
 // Each test writes the files into a folder of its own: CTest runs the
 // tests of this suite in processes of their own, side by side.
@@ -127,7 +119,7 @@ TEST_F(StatfileCuts, EveryLength) {
     ASSERT_TRUE(made);
     for (const std::string& name : files) {
         const std::string path = out + name + ".dta";
-        const std::vector<char> whole = bytes_of(path);
+        const std::vector<char> whole = file_bytes::bytes_of(path);
         ASSERT_GT(whole.size(), 100u) << name;
         const Read all = read_file(path);
         ASSERT_TRUE(all.ok) << name << ": " << all.message;
@@ -141,7 +133,7 @@ TEST_F(StatfileCuts, EveryLength) {
         const std::string cut = out + "cut_" + name + ".dta";
         int refused = 0;
         for (size_t n = 0; n < whole.size(); ++n) {
-            write(cut, whole, n);
+            file_bytes::write(cut, whole, n);
             const Read r = read_file(cut);
             const std::string what = name + " cut to " + std::to_string(n) + " bytes";
             if (!r.ok) {
@@ -163,7 +155,7 @@ TEST_F(StatfileCuts, ChangedBytesOfTheLabels) {
     ASSERT_TRUE(made);
     for (const std::string& name : files) {
         const std::string path = out + name + ".dta";
-        const std::vector<char> whole = bytes_of(path);
+        const std::vector<char> whole = file_bytes::bytes_of(path);
         const Read all = read_file(path);
         ASSERT_TRUE(all.ok) << name;
         std::ifstream cuts(out + name + ".cuts");
@@ -220,7 +212,7 @@ TEST_F(StatfileCuts, ChangedBytesOfTheLabels) {
                 if (b == whole[at]) continue;
                 std::vector<char> copy = whole;
                 copy[at] = b;
-                write(changed, copy, copy.size());
+                file_bytes::write(changed, copy, copy.size());
                 const Read r = read_file(changed);
                 const std::string what = name + " with byte " + std::to_string(at) + " changed";
                 if (!r.ok)
@@ -246,7 +238,7 @@ TEST(StatfileFixtureCuts, EveryLength) {
     ASSERT_EQ(std::system(("mkdir -p '" + out + "'").c_str()), 0);
     for (const char* name : {"people.dta", "values.dta", "periods.dta", "leap.dta", "people.sav",
                              "strings.sav", "people.xpt", "people.sas7bdat"}) {
-        const std::vector<char> whole = bytes_of(dir + name);
+        const std::vector<char> whole = file_bytes::bytes_of(dir + name);
         const Read all = read_file(dir + name);
         ASSERT_TRUE(all.ok) << name << ": " << all.message;
         const std::string cut = out + "cut_" + name;
@@ -263,7 +255,7 @@ TEST(StatfileFixtureCuts, EveryLength) {
         const bool records = std::string(name).find(".xpt") != std::string::npos;
         std::vector<size_t> silent;
         for (const size_t n : lengths) {
-            write(cut, whole, n);
+            file_bytes::write(cut, whole, n);
             const Read r = read_file(cut);
             if (!r.ok)
                 expect_named(r, cut, std::string(name) + " cut to " + std::to_string(n));
