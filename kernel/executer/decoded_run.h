@@ -192,6 +192,8 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
         &&unary,
         &&word,
         &&local_copy,
+        &&member,
+        &&member_target,
 #define ORVIK_GLOBAL_THEN_LABEL(kind) &&global_then_##kind,
 #define ORVIK_LOCAL_THEN_LABEL(kind) &&local_then_##kind,
         ORVIK_THEN_KINDS(ORVIK_GLOBAL_THEN_LABEL) ORVIK_THEN_KINDS(ORVIK_LOCAL_THEN_LABEL)
@@ -866,7 +868,7 @@ marked_assign:
     ctx->line = e->line;
 assign:
     if (store_interrupted(run_flag)) goto cold;
-    if (!hot::assign_scalar(globals, stack, ctx->bounds, sp)) {
+    if (!assign_scalar_or_member(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp)) {
         if (!store_element<Hooks::borrow>(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp)) {
             ORVIK_STORE_INTO_BORROWED(sp, 0);
             goto cold;
@@ -883,7 +885,7 @@ plus_assign:
     if (store_interrupted(run_flag) || !scalar_pair(sp, floor)) goto cold;
     saved = sp[-1].inl.d;
     sp[-1].inl.d = sum_left(sp[-1].inl.d, sp->inl.d);
-    if (!hot::assign_scalar(globals, stack, ctx->bounds, sp - 1)) {
+    if (!assign_scalar_or_member(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp - 1)) {
         if (!store_element<Hooks::borrow>(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp - 1)) {
             ORVIK_STORE_INTO_BORROWED(sp - 1, 1);
             sp[-1].inl.d = saved;
@@ -897,7 +899,7 @@ minus_assign:
     if (store_interrupted(run_flag) || !scalar_pair(sp, floor)) goto cold;
     saved = sp[-1].inl.d;
     sp[-1].inl.d -= sp->inl.d;
-    if (!hot::assign_scalar(globals, stack, ctx->bounds, sp - 1)) {
+    if (!assign_scalar_or_member(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp - 1)) {
         if (!store_element<Hooks::borrow>(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp - 1)) {
             ORVIK_STORE_INTO_BORROWED(sp - 1, 1);
             sp[-1].inl.d = saved;
@@ -912,7 +914,7 @@ plus_k_assign:
         goto cold;
     saved = sp->inl.d;
     sp->inl.d += e->a.d;
-    if (!hot::assign_scalar(globals, stack, ctx->bounds, sp)) {
+    if (!assign_scalar_or_member(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp)) {
         if (!store_element<Hooks::borrow>(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp)) {
             ORVIK_STORE_INTO_BORROWED(sp, 0);
             sp->inl.d = saved;
@@ -2110,6 +2112,33 @@ local_copy : {
     store_scalar(v, x->inl.d);
     ORVIK_NEXT();
 }
+member : {
+    // A member of a 1 x 1 structure that holds one real number (a scalar,
+    // or a 1 x 1 real matrix: the same value), pushed as a scalar; any other
+    // member, structure or path goes to the word.
+    const double* x = nullptr;
+    if (sp < full) {
+        ValueDescriptor* st = e->aux ? locals + e->a.u : globals.value(e->a.u);
+        if (StructMemberSlot* slot = st ? member_slot(st, e->b.u) : nullptr)
+            x = member_number(slot);
+    }
+    if (!x) goto cold;
+    ++sp;
+    sp->type = tw::SCALAR_WORD;
+    sp->inl.d = *x;
+    ORVIK_NEXT();
+}
+member_target:
+    // The member's target as its word makes it (the store takes it:
+    // store_member_scalar, or the words' store).
+    if (sp >= full) goto cold;
+    ++sp;
+    sp->type = tw::NOT_OWNED | tw::TARGET | e->aux;
+    sp->rows = int64_t(e->a.u);
+    sp->pad_ = 0;
+    sp->count = 1;
+    sp->data = reinterpret_cast<void*>(uintptr_t(e->b.u));
+    ORVIK_NEXT();
 #include "executer/decoded_run_borrowed.inc"
 #undef ORVIK_LATE_THEN_KINDS
 #undef ORVIK_GLOBAL_THEN
