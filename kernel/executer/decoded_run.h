@@ -681,6 +681,17 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
             }                                                                                      \
         }                                                                                          \
     } while (0)
+// A scalar store that neither the variable's nor the element's way took,
+// made into a member that holds one real number (store_member_scalar; at
+// the value, below the stack slots under it that the store takes too), and
+// on at the next entry; else nothing.
+#define ORVIK_STORE_MEMBER(at, below)                                                              \
+    do {                                                                                           \
+        if (store_member_scalar(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), (at))) {          \
+            sp -= 2 + (below);                                                                     \
+            ORVIK_NEXT();                                                                          \
+        }                                                                                          \
+    } while (0)
 // A loop's jump back to entry to in a borrowing run: where the pass since
 // the last one neither went on where the plain runner would have left nor
 // borrowed an argument, and no global is lent to a running procedure's
@@ -868,8 +879,9 @@ marked_assign:
     ctx->line = e->line;
 assign:
     if (store_interrupted(run_flag)) goto cold;
-    if (!assign_scalar_or_member(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp)) {
+    if (!hot::assign_scalar(globals, stack, ctx->bounds, sp)) {
         if (!store_element<Hooks::borrow>(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp)) {
+            ORVIK_STORE_MEMBER(sp, 0);
             ORVIK_STORE_INTO_BORROWED(sp, 0);
             goto cold;
         }
@@ -885,8 +897,9 @@ plus_assign:
     if (store_interrupted(run_flag) || !scalar_pair(sp, floor)) goto cold;
     saved = sp[-1].inl.d;
     sp[-1].inl.d = sum_left(sp[-1].inl.d, sp->inl.d);
-    if (!assign_scalar_or_member(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp - 1)) {
+    if (!hot::assign_scalar(globals, stack, ctx->bounds, sp - 1)) {
         if (!store_element<Hooks::borrow>(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp - 1)) {
+            ORVIK_STORE_MEMBER(sp - 1, 1);
             ORVIK_STORE_INTO_BORROWED(sp - 1, 1);
             sp[-1].inl.d = saved;
             goto cold;
@@ -899,8 +912,9 @@ minus_assign:
     if (store_interrupted(run_flag) || !scalar_pair(sp, floor)) goto cold;
     saved = sp[-1].inl.d;
     sp[-1].inl.d -= sp->inl.d;
-    if (!assign_scalar_or_member(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp - 1)) {
+    if (!hot::assign_scalar(globals, stack, ctx->bounds, sp - 1)) {
         if (!store_element<Hooks::borrow>(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp - 1)) {
+            ORVIK_STORE_MEMBER(sp - 1, 1);
             ORVIK_STORE_INTO_BORROWED(sp - 1, 1);
             sp[-1].inl.d = saved;
             goto cold;
@@ -914,8 +928,9 @@ plus_k_assign:
         goto cold;
     saved = sp->inl.d;
     sp->inl.d += e->a.d;
-    if (!assign_scalar_or_member(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp)) {
+    if (!hot::assign_scalar(globals, stack, ctx->bounds, sp)) {
         if (!store_element<Hooks::borrow>(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp)) {
+            ORVIK_STORE_MEMBER(sp, 0);
             ORVIK_STORE_INTO_BORROWED(sp, 0);
             sp->inl.d = saved;
             goto cold;
@@ -2148,6 +2163,7 @@ member_target:
 #undef ORVIK_JUMP
 #undef ORVIK_JUMP_BY
 #undef ORVIK_LOOP_BACK
+#undef ORVIK_STORE_MEMBER
 #undef ORVIK_JUMPED
 #undef ORVIK_ACC_FORMS
 #undef ORVIK_BRANCH

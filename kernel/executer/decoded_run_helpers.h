@@ -919,18 +919,6 @@ template <bool Lent = false>
     return true;
 }
 
-// The store of the plain scalar at value into the variable or member that
-// the target below it names, where the scalar stores take it
-// (hot::assign_scalar, store_member_scalar): the two slots are then done.
-[[gnu::always_inline]] inline bool assign_scalar_or_member(const hot::GlobalRecords& globals,
-                                                           ValueDescriptor* stack,
-                                                           const FrameBounds* fb, int call_depth,
-                                                           const ValueDescriptor* value) {
-    return hot::assign_scalar(globals, stack, fb, value) ||
-           ((type_code(value - 1) == GSTRUCTELEM || type_code(value - 1) == LGSTRUCTELEM) &&
-            store_member_scalar(globals, stack, fb, call_depth, value));
-}
-
 template <bool Lent = false>
 [[gnu::always_inline]] inline bool store_element(const hot::GlobalRecords& globals,
                                                  ValueDescriptor* stack, const FrameBounds* fb,
