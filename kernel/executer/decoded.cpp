@@ -1021,6 +1021,35 @@ class Translator {
         return 3;
     }
 
+    // The push or target of a member of a structure variable with a path of
+    // one member (`p.x` of a global or a local structure): 1, or 0 for any
+    // other structure word (a pointer, an index step, a deeper path).
+    size_t decode_member(size_t i, Entry* e) const {
+        const CodeItem& it = items_[i];
+        const uint32_t w = it.word;
+        const uint32_t code = w & ~uint32_t(OP_TARGET);
+        if (code != GSTRUCTELEM && code != LGSTRUCTELEM) return 0;
+        const size_t slot = operand_slot(i);
+        if (it.next != slot + 16 || u32_at(b_, slot + 8) != 1) return 0;
+        const uint64_t where = u64_at(b_, slot);
+        const uint32_t member = u32_at(b_, slot + 12);
+        // (A global's entry holds a whole record's offset.)
+        if (code == GSTRUCTELEM && (where & 63)) return 0;
+        e->a.u = where;
+        if (w & OP_TARGET) {
+            // The word's own target (push_path_target): its type word, its
+            // operand and its path, read from the block's code.
+            e->op = E_MEMBER_TARGET;
+            e->aux = uint16_t(code);
+            e->b.u = uint64_t(reinterpret_cast<uintptr_t>(b_ + slot + 12));
+        } else {
+            e->op = E_MEMBER;
+            e->aux = code == LGSTRUCTELEM;
+            e->b.u = member;
+        }
+        return 1;
+    }
+
     // The entry of item i (and of those folded into it): the number of
     // items it covers. Jump destinations are kept as offsets in target
     // and alt until resolve() turns them into entry indices.
@@ -1032,6 +1061,7 @@ class Translator {
         if (size_t used = decode_char_compare(i, e)) return used;
         if (size_t used = decode_string_pair_equality(i, e)) return used;
         if (size_t used = decode_operand_branch(i, e)) return used;
+        if (size_t used = decode_member(i, e)) return used;
         switch (w) {
         case SCAL:
         case INTSCAL: {
@@ -1780,6 +1810,7 @@ class Translator {
         case E_INTEGER:
         case E_GLOBAL_TARGET:
         case E_LOCAL_TARGET:
+        case E_MEMBER_TARGET:
         case E_ITERVAL:
         case E_ITERVAL_K:
         case E_ITERVAL_PAIR:

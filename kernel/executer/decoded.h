@@ -162,6 +162,19 @@ enum Op : uint8_t {
     // b, E_ASSIGN): a plain scalar v stored into r, which holds a scalar or
     // is still the empty matrix of its call.
     E_LOCAL_COPY,
+    // The push of a member of a structure variable, one member deep
+    // (GSTRUCTELEM, LGSTRUCTELEM with one member in the path): a global's
+    // record offset (aux 0) or a local's slot (aux 1) in a, the member's
+    // number in b. A member of a 1 x 1 structure that holds one real number
+    // (member_number) is pushed as a scalar; anything else leaves for the
+    // word.
+    E_MEMBER,
+    // The target form of such a member, as its word makes it: its type code
+    // in aux, its operand in a, the address of its path in the block's code
+    // in b. The store that ends its statement writes a plain scalar into a
+    // member that holds one real number in place (store_member_scalar);
+    // anything else is the words' store.
+    E_MEMBER_TARGET,
     // The push of a scalar global (record offset source) or local (slot
     // source), then the entry of kind then on the pushed value: an operator,
     // a compare or a compare with its branch. One op per kind of THEN_KINDS,

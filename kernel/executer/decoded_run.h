@@ -193,6 +193,8 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
         &&unary,
         &&word,
         &&local_copy,
+        &&member,
+        &&member_target,
 #define ORVIK_GLOBAL_THEN_LABEL(kind) &&global_then_##kind,
 #define ORVIK_LOCAL_THEN_LABEL(kind) &&local_then_##kind,
         ORVIK_THEN_KINDS(ORVIK_GLOBAL_THEN_LABEL) ORVIK_THEN_KINDS(ORVIK_LOCAL_THEN_LABEL)
@@ -680,6 +682,17 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
             }                                                                                      \
         }                                                                                          \
     } while (0)
+// A scalar store that neither the variable's nor the element's way took,
+// made into a member that holds one real number (store_member_scalar; at
+// the value, below the stack slots under it that the store takes too), and
+// on at the next entry; else nothing.
+#define ORVIK_STORE_MEMBER(at, below)                                                              \
+    do {                                                                                           \
+        if (store_member_scalar(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), (at))) {          \
+            sp -= 2 + (below);                                                                     \
+            ORVIK_NEXT();                                                                          \
+        }                                                                                          \
+    } while (0)
 // A loop's jump back to entry to in a borrowing run: where the pass since
 // the last one neither went on where the plain runner would have left nor
 // borrowed an argument, and no global is lent to a running procedure's
@@ -873,6 +886,7 @@ assign:
     if (store_interrupted(run_flag)) goto cold;
     if (!hot::assign_scalar(globals, stack, ctx->bounds, sp)) {
         if (!store_element<Hooks::borrow>(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp)) {
+            ORVIK_STORE_MEMBER(sp, 0);
             ORVIK_STORE_INTO_BORROWED(sp, 0);
             goto cold;
         }
@@ -890,6 +904,7 @@ plus_assign:
     sp[-1].inl.d = sum_left(sp[-1].inl.d, sp->inl.d);
     if (!hot::assign_scalar(globals, stack, ctx->bounds, sp - 1)) {
         if (!store_element<Hooks::borrow>(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp - 1)) {
+            ORVIK_STORE_MEMBER(sp - 1, 1);
             ORVIK_STORE_INTO_BORROWED(sp - 1, 1);
             sp[-1].inl.d = saved;
             goto cold;
@@ -904,6 +919,7 @@ minus_assign:
     sp[-1].inl.d -= sp->inl.d;
     if (!hot::assign_scalar(globals, stack, ctx->bounds, sp - 1)) {
         if (!store_element<Hooks::borrow>(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp - 1)) {
+            ORVIK_STORE_MEMBER(sp - 1, 1);
             ORVIK_STORE_INTO_BORROWED(sp - 1, 1);
             sp[-1].inl.d = saved;
             goto cold;
@@ -919,6 +935,7 @@ plus_k_assign:
     sp->inl.d += e->a.d;
     if (!hot::assign_scalar(globals, stack, ctx->bounds, sp)) {
         if (!store_element<Hooks::borrow>(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp)) {
+            ORVIK_STORE_MEMBER(sp, 0);
             ORVIK_STORE_INTO_BORROWED(sp, 0);
             sp->inl.d = saved;
             goto cold;
@@ -2140,6 +2157,33 @@ local_copy : {
     store_scalar(v, x->inl.d);
     ORVIK_NEXT();
 }
+member : {
+    // A member of a 1 x 1 structure that holds one real number (a scalar,
+    // or a 1 x 1 real matrix: the same value), pushed as a scalar; any other
+    // member, structure or path goes to the word.
+    const double* x = nullptr;
+    if (sp < full) {
+        ValueDescriptor* st = e->aux ? locals + e->a.u : globals.value(e->a.u);
+        if (StructMemberSlot* slot = st ? member_slot(st, e->b.u) : nullptr)
+            x = member_number(slot);
+    }
+    if (!x) goto cold;
+    ++sp;
+    sp->type = tw::SCALAR_WORD;
+    sp->inl.d = *x;
+    ORVIK_NEXT();
+}
+member_target:
+    // The member's target as its word makes it (the store takes it:
+    // store_member_scalar, or the words' store).
+    if (sp >= full) goto cold;
+    ++sp;
+    sp->type = tw::NOT_OWNED | tw::TARGET | e->aux;
+    sp->rows = int64_t(e->a.u);
+    sp->pad_ = 0;
+    sp->count = 1;
+    sp->data = reinterpret_cast<void*>(uintptr_t(e->b.u));
+    ORVIK_NEXT();
 #include "executer/decoded_run_borrowed.inc"
 #undef ORVIK_LATE_THEN_KINDS
 #undef ORVIK_GLOBAL_THEN
@@ -2149,6 +2193,7 @@ local_copy : {
 #undef ORVIK_JUMP
 #undef ORVIK_JUMP_BY
 #undef ORVIK_LOOP_BACK
+#undef ORVIK_STORE_MEMBER
 #undef ORVIK_JUMPED
 #undef ORVIK_ACC_FORMS
 #undef ORVIK_BRANCH

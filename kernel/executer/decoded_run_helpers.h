@@ -23,6 +23,7 @@
 #include "executer/hot_words.h"
 #include "executer/shared_stores.h"
 #include "profiler.h"
+#include "strucsup.h"
 #include "indexing.h"
 #include "indexing/index_internal.h"
 #include "interrupt.h"
@@ -889,6 +890,67 @@ template <bool Lent = false>
         uint64_t(index->rows) - 1 >= uint64_t(var->rows * var->cols))
         return false;
     static_cast<double*>(var->data)[index->rows - 1] = value->inl.d;
+    return true;
+}
+
+// The slot of member number member of the structure s where s is a 1 x 1
+// structure, or null where the words' push or store must take it (a
+// structure array, a structure never built, a number out of range).
+[[gnu::always_inline]] inline StructMemberSlot* member_slot(ValueDescriptor* s, uint64_t member) {
+    if (type_code(s) != GSTRUCT || s->rows != 1 || s->cols != 1 || !s->data ||
+        int64_t(member) >= int64_t(s->inl.st.members))
+        return nullptr;
+    return static_cast<StructMemberSlot*>(s->data) + member;
+}
+
+// Where a member's number lies when it holds one real number: in the slot
+// of a scalar member, or in the block of a matrix member that holds a 1 x 1
+// real matrix (as the member store of a scalar leaves it: no complex, no
+// dataframe). Null for anything else (an empty matrix, a larger one, a
+// string, a structure).
+[[gnu::always_inline]] inline double* member_number(StructMemberSlot* slot) {
+    ValueDescriptor& m = slot->value;
+    if (slot->type == SCALAR) return &m.inl.d;
+    if (slot->type == MAT && m.type == (tw::BORROWED | MAT) && m.rows == 1 && m.cols == 1 &&
+        m.count == 1 && m.data)
+        return static_cast<double*>(m.data);
+    return nullptr;
+}
+
+// The store of the plain scalar at value into the member that the member
+// target below it names (one member of a global or local structure, as
+// E_MEMBER_TARGET pushes it) where the member holds one real number
+// (member_number). The words' store writes a scalar member's slot, and
+// gives a matrix member a new 1 x 1 block in place of its old one, which it
+// frees unless a slot of the stack borrows it: here the number is written
+// into the old block, where no slot of the stack up to the value borrows
+// it. A local must already be its frame's own (the words' store first gives
+// a local that shares its data a copy and marks it so). False, with nothing
+// changed, where the words' store must take it.
+[[gnu::always_inline]] inline bool store_member_scalar(const hot::GlobalRecords& globals,
+                                                       ValueDescriptor* stack,
+                                                       const FrameBounds* fb, int call_depth,
+                                                       const ValueDescriptor* value) {
+    const ValueDescriptor* target = value - 1;
+    if (type_code(value) != SCALAR || value <= stack + int64_t(fb->floor) + 1 || target->count != 1)
+        return false;
+    ValueDescriptor* s;
+    if (target->type == (tw::NOT_OWNED | tw::TARGET | GSTRUCTELEM)) {
+        if (!(s = globals.value(uint64_t(target->rows)))) return false;
+    } else if (target->type == (tw::NOT_OWNED | tw::TARGET | LGSTRUCTELEM)) {
+        s = &stack[fb->local_base + target->rows];
+        if (s->type != ixi::with_frame_owner(s->type, call_depth)) return false;
+    } else {
+        return false;
+    }
+    StructMemberSlot* slot = member_slot(s, *static_cast<const uint32_t*>(target->data));
+    double* x = slot ? member_number(slot) : nullptr;
+    if (!x) return false;
+    if (slot->type != SCALAR) {
+        if (block_borrowed(stack, value, x)) return false;
+        slot->value.inl = ValueInline{};
+    }
+    *x = value->inl.d;
     return true;
 }
 

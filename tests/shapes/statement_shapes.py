@@ -193,6 +193,13 @@ BODIES = [
     # Several targets of a call's results.
     ("several_returns", "{ y, c } = divmod(i, 7); s = s + y * 2 + c;",
      "y, c = divmod(i, 7); s = s + y * 2 + c"),
+    # Members of pt, a global structure of three matrix members (a table in
+    # Lua): updated each pass, stored and read alone in expressions.
+    ("member_updates",
+     "pt.x = pt.x + i * 0.5; pt.y = pt.y + i % 7; pt.n = pt.n + 1; s = pt.x; c = pt.y - pt.n;",
+     "pt.x = pt.x + i * 0.5; pt.y = pt.y + i % 7; pt.n = pt.n + 1; s = pt.x; c = pt.y - pt.n"),
+    ("member_read", "pt.n = k; s = s + pt.n * 0.5 + pt.x; c = c - pt.n;",
+     "pt.n = k; s = s + pt.n * 0.5 + pt.x; c = c - pt.n"),
 ]
 
 
@@ -234,6 +241,9 @@ KEYS = [f"key{j}" for j in (3, 1, 5, 7, 3, 2, 9, 5, 4, 8)]
 TEXT = "abcabcaacb"
 
 OV_PROCS = """\
+struct PT { matrix x; matrix y; matrix n; };
+struct PT pt;
+pt.x = 0; pt.y = 0; pt.n = 0;
 proc (1) = f1(a);
     retp(a % 17);
 endp;
@@ -306,6 +316,7 @@ endp;
 """
 
 LUA_PROCS = """\
+local pt = { x = 0, y = 0, n = 0 }
 local function b2n(b) if b then return 1 else return 0 end end
 local function f1(a) return a % 17 end
 local function keyof(k) return "key" .. string.format("%d", k) end
