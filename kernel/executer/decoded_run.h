@@ -2164,6 +2164,8 @@ member : {
     const double* x = nullptr;
     if (sp < full) {
         ValueDescriptor* st = e->aux ? locals + e->a.u : globals.value(e->a.u);
+        // (A global that thread tasks replace is read by the words, whole.)
+        if (st && !e->aux && shared_stores::replaced(st)) st = nullptr;
         if (StructMemberSlot* slot = st ? member_slot(st, e->b.u) : nullptr)
             x = member_number(slot);
     }

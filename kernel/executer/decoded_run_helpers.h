@@ -936,7 +936,9 @@ template <bool Lent = false>
         return false;
     ValueDescriptor* s;
     if (target->type == (tw::NOT_OWNED | tw::TARGET | GSTRUCTELEM)) {
-        if (!(s = globals.value(uint64_t(target->rows)))) return false;
+        // (While thread tasks run, a global's member is stored by the words,
+        // under their rules for values the tasks share.)
+        if (shared_stores::active() || !(s = globals.value(uint64_t(target->rows)))) return false;
     } else if (target->type == (tw::NOT_OWNED | tw::TARGET | LGSTRUCTELEM)) {
         s = &stack[fb->local_base + target->rows];
         if (s->type != ixi::with_frame_owner(s->type, call_depth)) return false;
