@@ -32,11 +32,12 @@
 #include "packages/packageaddresses.h"
 #include "packages/textappend.h"
 #include "preferences/preferencesdata.h"
+#include "framework/utils/stylehelper.h"
 
 CondaInstaller::CondaInstaller(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Install Package Manager"));
     setupUi();
-    resize(640, 480);
+    resize(StyleHelper::textScaled(640), StyleHelper::textScaled(480));
 }
 
 CondaInstaller::~CondaInstaller() {

@@ -10,6 +10,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "preferences/preferencesdata.h"
+#include "framework/utils/stylehelper.h"
 
 PackageOutputDialog::PackageOutputDialog(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
@@ -30,7 +31,7 @@ PackageOutputDialog::PackageOutputDialog(QWidget* parent) : QDialog(parent) {
     connect(closeButton, &QPushButton::clicked, this, &PackageOutputDialog::closeDialog);
     row->addWidget(closeButton);
     layout->addLayout(row);
-    resize(600, 400);
+    resize(StyleHelper::textScaled(600), StyleHelper::textScaled(400));
 }
 
 // conda's progress lines carry escaped line feeds followed by an escape

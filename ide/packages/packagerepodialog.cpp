@@ -24,11 +24,12 @@
 #include "packages/managereposdialog.h"
 #include "packages/packagefilterproxymodel.h"
 #include "packages/repopackagesmodel.h"
+#include "framework/utils/stylehelper.h"
 
 PackageRepoDialog::PackageRepoDialog(QWidget* parent)
     : QDialog(parent), LoadingIndicator(this, QStringLiteral("Processing..."), 1000) {
     setWindowTitle(QStringLiteral("Repository Packages"));
-    resize(800, 600);
+    resize(StyleHelper::textScaled(800), StyleHelper::textScaled(600));
     setupUi();
     connect(this, &PackageRepoDialog::packageInstalled, this, [this] { refreshPackages(); });
     QTimer::singleShot(0, this, [this] { refreshPackages(); });
@@ -72,7 +73,7 @@ void PackageRepoDialog::setupUi() {
     legendForm->setFormAlignment(Qt::AlignBottom);
     legendForm->setLabelAlignment(Qt::AlignRight);
     auto* swatch = new OVGraphRect;
-    swatch->setFixedWidth(30);
+    swatch->setFixedWidth(StyleHelper::textScaled(30));
     swatch->setMinimumHeight(16);
     swatch->setBGColor(Qt::green);
     swatch->setOpacity(51);
