@@ -247,6 +247,8 @@ bool run(const QString& name, const QString& argument, MainWindow& window) {
         docks(window, argument);
     else if (name == QLatin1String("dock-order"))
         dockOrder(window, argument);
+    else if (name == QLatin1String("profile-room"))
+        profileRoom(window);
     else if (name == QLatin1String("graphics"))
         graphics(window, argument);
     else if (name == QLatin1String("marks"))
