@@ -60,8 +60,11 @@ QRect rectIn(QMainWindow* window, const QWidget* w) {
 // font (a fixed-pitch one), with what the dock and its view draw around the
 // text (the title, the frame, the scroll bars, the prompt's margin).
 int consoleNeed(const QDockWidget* dock, Qt::Orientation along) {
-    const QWidget* content = dock->widget() ? dock->widget() : dock;
-    const auto* view = qobject_cast<const QAbstractScrollArea*>(content);
+    const QWidget* holder = dock->widget() ? dock->widget() : dock;
+    // The console itself, or the console inside its find drawer.
+    const auto* view = qobject_cast<const QAbstractScrollArea*>(holder);
+    if (!view) view = holder->findChild<const QAbstractScrollArea*>();
+    const QWidget* content = view ? view : holder;
     const QWidget* text = view ? view->viewport() : content;
     const QFontMetrics metrics = content->fontMetrics();
     if (along == Qt::Vertical)

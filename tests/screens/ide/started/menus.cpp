@@ -8,6 +8,8 @@
 #include <QtCore/QDir>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDockWidget>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 
@@ -15,8 +17,11 @@
 #include "debugger/debugpage.h"
 #include "editor/sourcedocument.h"
 #include "editorpage/editorwindow.h"
+#include "engine/commandpage.h"
 #include "engine/ovprogramoutput.h"
+#include "finddrawer/ovfindwindow.h"
 #include "framework/icore.h"
+#include "pages/ovpgmdockwidget.h"
 #include "scenarios.h"
 #include "screentest.h"
 #include "shell/mainwindow.h"
@@ -199,6 +204,87 @@ void menus(MainWindow& window) {
                {QStringLiteral("Check for Updates"), QStringLiteral("About ORVIK")},
                QStringLiteral("the Help mode's Help menu"));
     started::switchMode(window, 2);
+    quit(window);
+}
+
+namespace {
+
+// The find field of the console's drawer, shown.
+QLineEdit* shownFindField(OVFindWindow* drawer) {
+    for (QLineEdit* field : drawer->findChildren<QLineEdit*>())
+        if (field->isVisible()) return field;
+    return nullptr;
+}
+
+// A search in the console's drawer: Ctrl+F (or the Edit menu's Find) with
+// the focus in the console opens it with the focus in its field, the word
+// typed is found in the console's text, and Escape closes the drawer with
+// the focus back in the console.
+void searchConsole(MainWindow& window, OVFindWindow* drawer, OVProgramOutput* console,
+                   bool fromMenu, const QString& at) {
+    const QPoint inside = console->viewport()->mapTo(&window, QPoint(40, 10));
+    screentest::click(&window, inside);
+    started::settle(200);
+    screentest::expect(QApplication::focusWidget() == console,
+                       at + QStringLiteral(": a click puts the focus in the console"));
+    if (fromMenu)
+        screentest::expect(
+            started::pickMenuEntry(&window, QStringLiteral("e"), QStringLiteral("Find")),
+            at + QStringLiteral(": Edit > Find"));
+    else
+        screentest::keys(&window, QStringLiteral("ctrl+f"));
+    QLineEdit* field = nullptr;
+    started::waitFor([&] { return (field = shownFindField(drawer)) != nullptr; }, 3000);
+    screentest::expect(field != nullptr, at + QStringLiteral(": the find drawer opens"));
+    if (!field) return;
+    screentest::expect(QApplication::focusWidget() == field,
+                       at + QStringLiteral(": the find field has the focus"));
+    screentest::shot(&window, QStringLiteral("console_find_") + (fromMenu ? "menu" : "keys") +
+                                  started::dpiSuffix());
+    field->selectAll();
+    screentest::keys(&window, QStringLiteral("m a r k e r"));
+    screentest::keys(&window, QStringLiteral("Return"));
+    started::settle(200);
+    screentest::expect(console->selectedText() == QStringLiteral("marker"),
+                       at + QStringLiteral(": the search selects \"%1\" in the console")
+                                .arg(console->selectedText()));
+    screentest::keys(&window, QStringLiteral("Escape"));
+    started::settle(200);
+    screentest::expect(!shownFindField(drawer) && QApplication::focusWidget() == console,
+                       at + QStringLiteral(": Escape closes the drawer, the focus in the console"));
+}
+
+} // namespace
+
+// The console's find drawer on the Command page and, moved with the
+// console, in the Edit mode's Command Window.
+void consoleFind(MainWindow& window) {
+    started::switchMode(window, 1);
+    started::settle(500);
+    auto* page = findRegisteredObject<CommandPage>();
+    OVProgramOutput* console = page ? page->console() : nullptr;
+    // The find window that holds the console.
+    OVFindWindow* drawer = nullptr;
+    for (QWidget* w = console ? console->parentWidget() : nullptr; w && !drawer;
+         w = w->parentWidget())
+        drawer = qobject_cast<OVFindWindow*>(w);
+    screentest::expect(drawer && console && drawer->editor() == console,
+                       QStringLiteral("the Command page's console has its find drawer"));
+    if (!drawer || !console) {
+        quit(window);
+        return;
+    }
+    started::typeCommand(window, QStringLiteral("print \"one marker\";"));
+    searchConsole(window, drawer, console, false, QStringLiteral("the Command page, Ctrl+F"));
+    searchConsole(window, drawer, console, true, QStringLiteral("the Command page, Edit > Find"));
+
+    started::switchMode(window, 2);
+    started::settle(500);
+    auto* editor = findRegisteredObject<EditorWindow>();
+    screentest::expect(editor && editor->pgmDock()->widget() == drawer,
+                       QStringLiteral("the drawer moves with the console into the Edit mode"));
+    if (editor && editor->pgmDock()->widget() == drawer)
+        searchConsole(window, drawer, console, false, QStringLiteral("the Edit mode, Ctrl+F"));
     quit(window);
 }
 

@@ -27,6 +27,8 @@ void docks(MainWindow& window, const QString& phase);
 // Browser to the restored layout with Ctrl+Shift+F, "last" finds all three
 // after a restart.
 void dockOrder(MainWindow& window, const QString& phase);
+// The console's find drawer on the Command page and in the Edit mode.
+void consoleFind(MainWindow& window);
 // A first profile with the Source Browser open: the docks' room.
 void profileRoom(MainWindow& window);
 // The Graphics page: "legend" a legend set by plotSetLegend, "tooltip" the
