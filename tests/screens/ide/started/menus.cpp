@@ -221,7 +221,7 @@ QLineEdit* shownFindField(OVFindWindow* drawer) {
 // typed is found in the console's text, and Escape closes the drawer with
 // the focus back in the console.
 void searchConsole(MainWindow& window, OVFindWindow* drawer, OVProgramOutput* console,
-                   bool fromMenu, const QString& at) {
+                   bool fromMenu, const QString& at, const QString& picture) {
     const QPoint inside = console->viewport()->mapTo(&window, QPoint(40, 10));
     screentest::click(&window, inside);
     started::settle(200);
@@ -239,8 +239,7 @@ void searchConsole(MainWindow& window, OVFindWindow* drawer, OVProgramOutput* co
     if (!field) return;
     screentest::expect(QApplication::focusWidget() == field,
                        at + QStringLiteral(": the find field has the focus"));
-    screentest::shot(&window, QStringLiteral("console_find_") + (fromMenu ? "menu" : "keys") +
-                                  started::dpiSuffix());
+    screentest::shot(&window, picture + started::dpiSuffix());
     field->selectAll();
     screentest::keys(&window, QStringLiteral("m a r k e r"));
     screentest::keys(&window, QStringLiteral("Return"));
@@ -275,8 +274,10 @@ void consoleFind(MainWindow& window) {
         return;
     }
     started::typeCommand(window, QStringLiteral("print \"one marker\";"));
-    searchConsole(window, drawer, console, false, QStringLiteral("the Command page, Ctrl+F"));
-    searchConsole(window, drawer, console, true, QStringLiteral("the Command page, Edit > Find"));
+    searchConsole(window, drawer, console, false, QStringLiteral("the Command page, Ctrl+F"),
+                  QStringLiteral("console_find_command"));
+    searchConsole(window, drawer, console, true, QStringLiteral("the Command page, Edit > Find"),
+                  QStringLiteral("console_find_menu"));
 
     started::switchMode(window, 2);
     started::settle(500);
@@ -284,7 +285,8 @@ void consoleFind(MainWindow& window) {
     screentest::expect(editor && editor->pgmDock()->widget() == drawer,
                        QStringLiteral("the drawer moves with the console into the Edit mode"));
     if (editor && editor->pgmDock()->widget() == drawer)
-        searchConsole(window, drawer, console, false, QStringLiteral("the Edit mode, Ctrl+F"));
+        searchConsole(window, drawer, console, false, QStringLiteral("the Edit mode, Ctrl+F"),
+                      QStringLiteral("console_find_edit"));
     quit(window);
 }
 
