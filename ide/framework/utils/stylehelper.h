@@ -61,6 +61,10 @@ class StyleHelper {
     // screen of more (fonts are sized in points, pixmaps in pixels), so
     // that tool bar and mode bar icons keep their size beside their labels.
     static int textScaled(int pixels);
+    // The rich text with every length given in pixels ("font-size:14px",
+    // "margin-top: 5px") grown as textScaled grows a size, so that a page's
+    // placeholder text keeps its size beside the text around it.
+    static QString textScaledHtml(const QString& html);
     // The icon with its pictures grown to the size asked for, where they
     // are smaller (a picture file is never drawn larger than it is).
     static QIcon iconAtLeast(const QIcon& icon, const QSize& size);

@@ -251,6 +251,8 @@ bool run(const QString& name, const QString& argument, MainWindow& window) {
         profileRoom(window);
     else if (name == QLatin1String("console-find"))
         consoleFind(window);
+    else if (name == QLatin1String("placeholders"))
+        placeholders(window);
     else if (name == QLatin1String("graphics"))
         graphics(window, argument);
     else if (name == QLatin1String("marks"))

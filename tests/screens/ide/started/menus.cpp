@@ -7,7 +7,12 @@
 // published context.
 #include <QtCore/QDir>
 #include <QtWidgets/QAction>
+#include <QtGui/QTextBlock>
+#include <QtGui/QTextDocument>
+#include <QtGui/QAbstractTextDocumentLayout>
+#include <QtGui/QTextLayout>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
@@ -287,6 +292,51 @@ void consoleFind(MainWindow& window) {
     if (editor && editor->pgmDock()->widget() == drawer)
         searchConsole(window, drawer, console, false, QStringLiteral("the Edit mode, Ctrl+F"),
                       QStringLiteral("console_find_edit"));
+    quit(window);
+}
+
+// The placeholder pages of the Edit, Data and Graphics modes (no document,
+// symbol or graph open): their text as large as the text around it, at
+// every scale, rather than a fixed number of pixels.
+void placeholders(MainWindow& window) {
+    const struct {
+        int mode;
+        const char* title;
+    } pages[] = {{2, "Open a document"}, {3, "Open a symbol"}, {5, "Open a graph"}};
+    for (const auto& page : pages) {
+        started::switchMode(window, page.mode);
+        started::settle(500);
+        const QString at = QStringLiteral("\"%1\" at %2 dpi")
+                               .arg(QString::fromLatin1(page.title))
+                               .arg(started::dpi());
+        QLabel* label = nullptr;
+        for (QLabel* candidate : window.findChildren<QLabel*>())
+            if (candidate->isVisible() && candidate->text().contains(QLatin1String(page.title)))
+                label = candidate;
+        screentest::expect(label != nullptr, at + QStringLiteral(": the placeholder shows"));
+        if (!label) continue;
+        screentest::shot(&window, QStringLiteral("placeholder_mode%1").arg(page.mode) +
+                                      started::dpiSuffix());
+        // The height of its last line of body text against the label's own
+        // font, the one of the window's texts.
+        QTextDocument document;
+        document.setDefaultFont(label->font());
+        document.setHtml(label->text());
+        document.setTextWidth(label->width());
+        document.documentLayout();
+        QTextBlock last = document.lastBlock();
+        while (last.isValid() && last.text().trimmed().isEmpty()) last = last.previous();
+        const double line = last.isValid() && last.layout()->lineCount() > 0
+                                ? last.layout()->lineAt(0).height()
+                                : 0;
+        const double font = label->fontMetrics().height();
+        screentest::expect(line >= 0.9 * font,
+                           QStringLiteral("%1: a line of its text is %2 px high beside the "
+                                          "window's %3 px")
+                               .arg(at)
+                               .arg(line)
+                               .arg(font));
+    }
     quit(window);
 }
 

@@ -27,6 +27,8 @@ void docks(MainWindow& window, const QString& phase);
 // Browser to the restored layout with Ctrl+Shift+F, "last" finds all three
 // after a restart.
 void dockOrder(MainWindow& window, const QString& phase);
+// The placeholder pages of the Edit, Data and Graphics modes at the scale.
+void placeholders(MainWindow& window);
 // The console's find drawer on the Command page and in the Edit mode.
 void consoleFind(MainWindow& window);
 // A first profile with the Source Browser open: the docks' room.
