@@ -32,7 +32,7 @@ bool acceptableChannel(QWidget* parent, const QString& text) {
 
 ManageReposDialog::ManageReposDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Manage Channels"));
-    resize(StyleHelper::textScaled(500), StyleHelper::textScaled(300));
+    resize(StyleHelper::textScaledWindowSize(500, 300));
     auto* layout = new QVBoxLayout(this);
 
     auto* account = new QGroupBox(QStringLiteral("Download Account"), this);

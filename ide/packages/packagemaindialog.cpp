@@ -43,7 +43,7 @@ bool clearCacheOnOpenRead = false;
 PackageMainDialog::PackageMainDialog(QWidget* parent)
     : QDialog(parent), LoadingIndicator(this, QStringLiteral("Processing..."), 1000) {
     setWindowTitle(QStringLiteral("Installed Packages"));
-    resize(StyleHelper::textScaled(700), StyleHelper::textScaled(600));
+    resize(StyleHelper::textScaledWindowSize(700, 600));
     setupUi();
     connect(this, &PackageMainDialog::packageRemoved, this, &PackageMainDialog::refreshPackages);
     connect(this, &PackageMainDialog::packageUpdated, this, &PackageMainDialog::refreshPackages);

@@ -29,7 +29,7 @@
 PackageRepoDialog::PackageRepoDialog(QWidget* parent)
     : QDialog(parent), LoadingIndicator(this, QStringLiteral("Processing..."), 1000) {
     setWindowTitle(QStringLiteral("Repository Packages"));
-    resize(StyleHelper::textScaled(800), StyleHelper::textScaled(600));
+    resize(StyleHelper::textScaledWindowSize(800, 600));
     setupUi();
     connect(this, &PackageRepoDialog::packageInstalled, this, [this] { refreshPackages(); });
     QTimer::singleShot(0, this, [this] { refreshPackages(); });

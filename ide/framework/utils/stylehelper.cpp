@@ -489,6 +489,10 @@ int StyleHelper::textScaled(int pixels) {
     return qRound(pixels * scale);
 }
 
+QSize StyleHelper::textScaledWindowSize(int width, int height) {
+    return QSize(textScaled(width), textScaled(height));
+}
+
 QString StyleHelper::textScaledHtml(const QString& html) {
     static const QRegularExpression pixels(QStringLiteral("(\\d+)px\\b"));
     QString result;

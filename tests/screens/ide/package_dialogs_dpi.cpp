@@ -1,6 +1,8 @@
 // The package dialogs on screens of 96 and 144 dots per inch: the installed
 // packages list, the conda installer, the output dialog, the failure report
-// and the application installation wizard each grow with the text, so that
+// and the application installation wizard each grow with the text (and so
+// do the date format dialog and the preferences, which open at a size of
+// their own too), so that
 // a dialog at 144 dpi is about half as large again as at 96, with its tool
 // bar icons and pictures, instead of keeping its pixel size around text that
 // grew.
@@ -11,12 +13,14 @@
 #include <QtWidgets/QToolBar>
 
 #include "conda_env.h"
+#include "filters/dateformatdialog.h"
 #include "packages/appinstallwizard.h"
 #include "packages/condainstaller.h"
 #include "packages/enhancederrordialog.h"
 #include "packages/installedpackagesview.h"
 #include "packages/packagemaindialog.h"
 #include "packages/packageoutputdialog.h"
+#include "preferences/orvikpreferences.h"
 #include "screentest.h"
 
 namespace {
@@ -109,6 +113,25 @@ void wizard() {
                            .arg(original.width()));
 }
 
+// The other dialogs that open at a size of their own: each grows as the
+// package dialogs do.
+void otherDialogs() {
+    {
+        DateFormatDialog dialog(QStringLiteral("%Y-%m-%d"));
+        if (screentest::showAndWait(&dialog)) {
+            screentest::shot(&dialog, "dialog_dateformat" + suffix());
+            expectGrown(&dialog, "Specify Date Format", 600, 400);
+        }
+    }
+    {
+        OrvikPreferences dialog;
+        if (screentest::showAndWait(&dialog)) {
+            screentest::shot(&dialog, "dialog_preferences" + suffix());
+            expectGrown(&dialog, "Preferences", 620, 490);
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -128,5 +151,6 @@ int main(int argc, char** argv) {
     output();
     report();
     wizard();
+    otherDialogs();
     return screentest::finish();
 }
