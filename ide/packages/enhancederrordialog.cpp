@@ -337,10 +337,11 @@ void EnhancedErrorDialog::setCategoryTexts(ErrorInfo& info, ErrorCategory catego
         // The installer is offered by the Package Manager whenever no conda
         // folder is set: the steps lead there.
         info.troubleshootingSteps = QStringList{
-            QStringLiteral("Open 'Preferences' \u2192 'Advanced' \u2192 'Package Manager' and "
-                           "empty 'Conda Path:' (or set it to an existing conda installation)"),
-            QStringLiteral("Open the Package Manager again: it offers 'Install Package Manager', "
-                           "which downloads and installs Miniconda"),
+            QStringLiteral("Open 'Tools' \u2192 'Preferences' \u2192 'Advanced' \u2192 'Package "
+                           "Manager' and empty 'Conda Path:' (or set it to an existing conda "
+                           "installation)"),
+            QStringLiteral("Open 'Tools' \u2192 'Package Manager' again: it offers 'Install "
+                           "Package Manager', which downloads and installs Miniconda"),
             QStringLiteral("The installer will guide you through setting up conda"),
             QStringLiteral("Choose the default installation location"),
             QStringLiteral("Try your package operation again")};
@@ -353,8 +354,8 @@ void EnhancedErrorDialog::setCategoryTexts(ErrorInfo& info, ErrorCategory catego
         info.troubleshootingSteps = QStringList{
             QStringLiteral("Try clearing the conda cache first"),
             QStringLiteral("If that doesn't work, reinstall Miniconda: empty 'Conda Path:' in "
-                           "'Preferences' \u2192 'Advanced' \u2192 'Package Manager' and open the "
-                           "Package Manager again"),
+                           "'Tools' \u2192 'Preferences' \u2192 'Advanced' \u2192 'Package "
+                           "Manager' and open 'Tools' \u2192 'Package Manager' again"),
             QStringLiteral("Back up any important conda environments before reinstalling"),
             QStringLiteral("After reinstalling, restart ORVIK"),
             QStringLiteral("Contact ") + support + QStringLiteral(" if the problem persists")};

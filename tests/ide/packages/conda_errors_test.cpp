@@ -162,9 +162,9 @@ class CondaErrorsTest : public QObject {
             EE::analyzeError(1, "bash: conda: command not found", "", "x");
         // The steps lead to the installer the Package Manager offers.
         QCOMPARE(missing.troubleshootingSteps.first(),
-                 QString::fromUtf8("Open 'Preferences' \u2192 'Advanced' \u2192 'Package "
-                                   "Manager' and empty 'Conda Path:' (or set it to an existing "
-                                   "conda installation)"));
+                 QString::fromUtf8("Open 'Tools' \u2192 'Preferences' \u2192 'Advanced' "
+                                   "\u2192 'Package Manager' and empty 'Conda Path:' (or set it "
+                                   "to an existing conda installation)"));
         QVERIFY(missing.troubleshootingSteps.at(1).contains("'Install Package Manager'"));
         for (const QString& step :
              EE::analyzeError(1, "InvalidArchiveError", "", "x").troubleshootingSteps)

@@ -253,6 +253,8 @@ bool run(const QString& name, const QString& argument, MainWindow& window) {
         consoleFind(window);
     else if (name == QLatin1String("placeholders"))
         placeholders(window);
+    else if (name == QLatin1String("conda-missing"))
+        condaMissing(window);
     else if (name == QLatin1String("graphics"))
         graphics(window, argument);
     else if (name == QLatin1String("marks"))

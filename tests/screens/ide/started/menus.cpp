@@ -6,6 +6,7 @@
 // editor, the console and the menu bar without changing the main window's
 // published context.
 #include <QtCore/QDir>
+#include <QtCore/QTimer>
 #include <QtWidgets/QAction>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextDocument>
@@ -26,7 +27,9 @@
 #include "engine/ovprogramoutput.h"
 #include "finddrawer/ovfindwindow.h"
 #include "framework/icore.h"
+#include "packages/enhancederrordialog.h"
 #include "pages/ovpgmdockwidget.h"
+#include "preferences/preferencesdata.h"
 #include "scenarios.h"
 #include "screentest.h"
 #include "shell/mainwindow.h"
@@ -337,6 +340,71 @@ void placeholders(MainWindow& window) {
                                .arg(line)
                                .arg(font));
     }
+    quit(window);
+}
+
+// The Package Manager with a conda folder that holds no conda (Tools >
+// Package Manager, then its "+"): every failure is reported as conda not
+// installed, with the way to install it, never as a failure of unknown kind
+// with advice about the cache and the internet.
+void condaMissing(MainWindow& window) {
+    const QString folder = QDir::currentPath() + QStringLiteral("/noconda");
+    QDir().mkpath(folder);
+    PreferencesData::instance().setValue(PreferencesData::OptCondaHome, folder);
+    QStringList titles;
+    QStringList steps;
+    bool plusClicked = false;
+    int quietTicks = 0;
+    QTimer answerer;
+    answerer.setInterval(50);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible()) return;
+        if (auto* report = qobject_cast<EnhancedErrorDialog*>(modal)) {
+            quietTicks = 0;
+            if (titles.isEmpty())
+                screentest::shot(report,
+                                 QStringLiteral("conda_missing_report") + started::dpiSuffix());
+            titles << report->windowTitle();
+            steps << report->formatTroubleshootingSteps();
+            report->accept();
+            return;
+        }
+        if (modal->windowTitle() == QLatin1String("Installed Packages")) {
+            if (++quietTicks < 20) return;
+            quietTicks = 0;
+            if (!plusClicked) {
+                plusClicked = true;
+                for (QAction* action : modal->findChildren<QAction*>())
+                    if (action->text() == QLatin1String("&Install Package")) {
+                        QTimer::singleShot(0, action, &QAction::trigger);
+                        return;
+                    }
+            }
+            modal->close();
+            return;
+        }
+        // The repository dialog of "+", once its reports are answered.
+        if (++quietTicks >= 20) {
+            quietTicks = 0;
+            modal->close();
+        }
+    });
+    answerer.start();
+    screentest::expect(
+        started::pickMenuEntry(&window, QStringLiteral("t"), QStringLiteral("Package Manager")),
+        QStringLiteral("Tools > Package Manager"));
+    started::waitFor([] { return QApplication::activeModalWidget() == nullptr; }, 30000);
+    answerer.stop();
+    screentest::expect(plusClicked, QStringLiteral("the Installed Packages' \"+\" was used"));
+    screentest::expect(!titles.isEmpty(), QStringLiteral("a failure report shows"));
+    for (const QString& title : titles)
+        screentest::expect(title == QLatin1String("Conda Not Installed"),
+                           QStringLiteral("a report reads \"%1\"").arg(title));
+    for (const QString& text : steps)
+        screentest::expect(text.contains(QLatin1String("Install Package Manager")) &&
+                               !text.contains(QLatin1String("internet")),
+                           QStringLiteral("the report's steps: %1").arg(text));
     quit(window);
 }
 

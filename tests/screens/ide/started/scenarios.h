@@ -27,6 +27,8 @@ void docks(MainWindow& window, const QString& phase);
 // Browser to the restored layout with Ctrl+Shift+F, "last" finds all three
 // after a restart.
 void dockOrder(MainWindow& window, const QString& phase);
+// The Package Manager and its "+" with a conda folder without conda.
+void condaMissing(MainWindow& window);
 // The placeholder pages of the Edit, Data and Graphics modes at the scale.
 void placeholders(MainWindow& window);
 // The console's find drawer on the Command page and in the Edit mode.
