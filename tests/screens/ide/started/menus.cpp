@@ -264,7 +264,8 @@ void searchConsole(MainWindow& window, OVFindWindow* drawer, OVProgramOutput* co
 } // namespace
 
 // The console's find drawer on the Command page and, moved with the
-// console, in the Edit mode's Command Window.
+// console, in the Command Window of the Edit, Data, Debug and Graphics
+// modes.
 void consoleFind(MainWindow& window) {
     started::switchMode(window, 1);
     started::settle(500);
@@ -287,14 +288,25 @@ void consoleFind(MainWindow& window) {
     searchConsole(window, drawer, console, true, QStringLiteral("the Command page, Edit > Find"),
                   QStringLiteral("console_find_menu"));
 
-    started::switchMode(window, 2);
-    started::settle(500);
-    auto* editor = findRegisteredObject<EditorWindow>();
-    screentest::expect(editor && editor->pgmDock()->widget() == drawer,
-                       QStringLiteral("the drawer moves with the console into the Edit mode"));
-    if (editor && editor->pgmDock()->widget() == drawer)
-        searchConsole(window, drawer, console, false, QStringLiteral("the Edit mode, Ctrl+F"),
-                      QStringLiteral("console_find_edit"));
+    // Every mode with a Command Window: the drawer, with the console, is
+    // what its program-output dock holds, and Ctrl+F opens it there.
+    const struct {
+        int mode;
+        const char* name;
+    } modes[] = {{2, "Edit"}, {3, "Data"}, {4, "Debug"}, {5, "Graphics"}};
+    for (const auto& mode : modes) {
+        started::switchMode(window, mode.mode);
+        started::settle(500);
+        const QString at = QStringLiteral("the %1 mode").arg(QLatin1String(mode.name));
+        QDockWidget* dock = nullptr;
+        for (QWidget* w = drawer->parentWidget(); w && !dock; w = w->parentWidget())
+            dock = qobject_cast<QDockWidget*>(w);
+        screentest::expect(dock && dock->isVisible() && console->isVisible(),
+                           at + QStringLiteral(": the console with its drawer shows"));
+        if (dock && dock->isVisible() && console->isVisible())
+            searchConsole(window, drawer, console, false, at + QStringLiteral(", Ctrl+F"),
+                          QStringLiteral("console_find_%1").arg(mode.mode));
+    }
     quit(window);
 }
 
