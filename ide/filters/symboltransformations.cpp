@@ -79,16 +79,17 @@ SymbolTransformations::SymbolTransformations(SymbolFilterModel* columns, QWidget
     notice->setWordWrap(true);
     notice->hide();
 
-    // The pending list and its code keep several lines each (three
-    // transformations of two lines each in the list, four lines of code,
-    // each inside its frame), so that the form above them never squeezes
-    // them to a line or two, nor they the form. A panel lower than the form
-    // and those lines (a small window, large fonts) scrolls as a whole
-    // instead of laying its fields over one another.
+    // The pending list and its code keep several lines each (two entries of
+    // three wrapped lines each and a line of the next in the list, the rows'
+    // text a little higher than the panel's lines; four lines of code; each
+    // inside its frame), so that the form above them never squeezes them to
+    // a line or two, nor they the form. A panel lower than the form and
+    // those lines (a small window, large fonts) scrolls as a whole instead
+    // of laying its fields over one another.
     const int line = fontMetrics().lineSpacing();
     const int frames =
         2 * list->frameWidth() + 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
-    list->setMinimumHeight(3 * (2 * line + 16) + frames);
+    list->setMinimumHeight(2 * (3 * (line + 2) + 16) + line + frames);
     const int codeLine =
         std::max(line, int(preview->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL)));
     preview->setMinimumHeight(4 * codeLine + frames + line / 2);

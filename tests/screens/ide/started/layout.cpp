@@ -255,6 +255,8 @@ bool run(const QString& name, const QString& argument, MainWindow& window) {
         placeholders(window);
     else if (name == QLatin1String("conda-missing"))
         condaMissing(window);
+    else if (name == QLatin1String("transform-pending"))
+        transformPending(window);
     else if (name == QLatin1String("graphics"))
         graphics(window, argument);
     else if (name == QLatin1String("marks"))

@@ -15,7 +15,14 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QDockWidget>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QTabWidget>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 
@@ -26,6 +33,14 @@
 #include "engine/commandpage.h"
 #include "engine/ovprogramoutput.h"
 #include "finddrawer/ovfindwindow.h"
+#include "data/transformationoperations.h"
+#include "filters/symbolfilter.h"
+#include "filters/symbolfilterdatafilter.h"
+#include "filters/symbolfilterengine.h"
+#include "filters/symboltransformations.h"
+#include "filters/transformationformwidget.h"
+#include "filters/transformationlistview.h"
+#include "symbolwindow/orviksymbolwindow.h"
 #include "framework/icore.h"
 #include "packages/enhancederrordialog.h"
 #include "pages/ovpgmdockwidget.h"
@@ -417,6 +432,84 @@ void condaMissing(MainWindow& window) {
         screentest::expect(text.contains(QLatin1String("Install Package Manager")) &&
                                !text.contains(QLatin1String("internet")),
                            QStringLiteral("the report's steps: %1").arg(text));
+    quit(window);
+}
+
+// The Data mode's Transform tab as a person fills it: three new columns of
+// age, each name typed into the field after a click into the proposed one,
+// each added with Add Transformation. The names come out as typed, and the
+// Pending Transformations list shows two entries whole (each is two
+// statements) without a sideways scroll bar.
+void transformPending(MainWindow& window) {
+    namespace ops = TransformationOperations;
+    started::typeCommand(window, QStringLiteral("people = asdf(31 | 45 | 27 | 52, \"age\");"));
+    OrvikSymbolWindow* symbol = started::openSymbol(window, QStringLiteral("people"));
+    screentest::expect(symbol, QStringLiteral("people opens in the Data mode"));
+    if (!symbol || !started::openManagePanel(window, symbol)) {
+        quit(window);
+        return;
+    }
+    QWidget* panel = symbol->managePanel();
+    auto* tabs = panel->findChild<QTabWidget*>();
+    SymbolTransformations* transforms = symbol->filterEngine()->transformations();
+    const int last = tabs->count() - 1;
+    screentest::click(&window,
+                      tabs->tabBar()->mapTo(&window, tabs->tabBar()->tabRect(last).center()));
+    started::waitFor([&] { return tabs->currentIndex() == last; }, 3000);
+    started::settle();
+    TransformationFormWidget* form = transforms->form();
+    const auto centre = [&](QWidget* w) { return w->mapTo(&window, w->rect().center()); };
+    const struct {
+        int operation;
+        const char* keys;
+        const char* name;
+    } steps[] = {{ops::AbsoluteValue, "a g e underscore a", "age_a"},
+                 {ops::Exponential, "a g e underscore e", "age_e"},
+                 {ops::Standardize, "a g e underscore z", "age_z"}};
+    for (const auto& step : steps) {
+        form->sourceBox()->setCurrentIndex(form->sourceBox()->findText(QStringLiteral("age")));
+        form->operationBox()->setCurrentIndex(form->operationBox()->findData(step.operation));
+        // The form in view inside the tab's scroll area, as a person scrolls to it.
+        if (auto* scroll = transforms->findChild<QScrollArea*>(QStringLiteral("transformScroll")))
+            scroll->ensureWidgetVisible(form->createNewButton());
+        started::settle(200);
+        screentest::click(&window, centre(form->createNewButton()));
+        started::settle(200);
+        // A click in the middle of the proposed name, then the name typed.
+        QLineEdit* field = form->outputNameField();
+        screentest::click(&window,
+                          field->mapTo(&window, QPoint(field->width() / 3, field->height() / 2)));
+        started::settle(200);
+        screentest::keys(&window, QString::fromLatin1(step.keys));
+        started::settle(200);
+        screentest::expect(field->text() == QLatin1String(step.name),
+                           QStringLiteral("the typed name reads \"%1\", not \"%2\"")
+                               .arg(field->text(), QLatin1String(step.name)));
+        if (auto* scroll = transforms->findChild<QScrollArea*>(QStringLiteral("transformScroll")))
+            scroll->ensureWidgetVisible(form->addUpdateBox());
+        started::settle(200);
+        screentest::click(&window, centre(form->addUpdateBox()));
+        started::settle(300);
+    }
+    TransformationListView* list = transforms->pendingList();
+    screentest::expect(list->model()->rowCount() == 3,
+                       QStringLiteral("%1 transformations pending").arg(list->model()->rowCount()));
+    if (auto* scroll = transforms->findChild<QScrollArea*>(QStringLiteral("transformScroll")))
+        scroll->ensureWidgetVisible(list);
+    started::settle(300);
+    screentest::shot(&window, QStringLiteral("transform_pending") + started::dpiSuffix());
+    screentest::expect(!list->horizontalScrollBar()->isVisible(),
+                       QStringLiteral("the pending list scrolls sideways"));
+    for (int row = 0; row < 2 && row < list->model()->rowCount(); ++row) {
+        const QRect rect = list->visualRect(list->model()->index(row, 0));
+        screentest::expect(rect.top() >= 0 && rect.bottom() < list->viewport()->height(),
+                           QStringLiteral("entry %1 (%2 to %3 px) is not whole in a list %4 px "
+                                          "high")
+                               .arg(row + 1)
+                               .arg(rect.top())
+                               .arg(rect.bottom())
+                               .arg(list->viewport()->height()));
+    }
     quit(window);
 }
 

@@ -27,6 +27,8 @@ void docks(MainWindow& window, const QString& phase);
 // Browser to the restored layout with Ctrl+Shift+F, "last" finds all three
 // after a restart.
 void dockOrder(MainWindow& window, const QString& phase);
+// The Data mode's Transform tab: names typed, the pending list.
+void transformPending(MainWindow& window);
 // The Package Manager and its "+" with a conda folder without conda.
 void condaMissing(MainWindow& window);
 // The placeholder pages of the Edit, Data and Graphics modes at the scale.
