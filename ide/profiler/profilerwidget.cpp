@@ -108,11 +108,7 @@ void ProfilerWidget::buildLayout() {
     summaryLabel = new QLabel(tr("No profiling data"));
     summaryLabel->setStyleSheet(
         QStringLiteral("QLabel { padding: 4px; background-color: palette(window); }"));
-    // The summary (a profile's totals, the path being profiled) is one long
-    // line: it takes the width the dock has rather than asking for its whole
-    // length, which would widen the dock's least width once a profile runs
-    // and squeeze the docks beside it and the side strips out of the window.
-    summaryLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    summaryLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     stopButton = new QToolButton;
     stopButton->setIcon(IconFactory::icon(kStopIcon));
     stopButton->setToolTip(tr("Stop Profiling"));
