@@ -1,5 +1,7 @@
 #include "data/transformationlistdelegate.h"
 
+#include <QtWidgets/QAbstractItemView>
+
 #include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QPainter>
 #include <QtGui/QTextDocument>
@@ -47,7 +49,13 @@ QSize TransformationListDelegate::sizeHint(const QStyleOptionViewItem& option,
                                            const QModelIndex& index) const {
     const QString text = textOf(index);
     if (text.isEmpty()) return QSize(0, 0);
-    const int width = option.widget ? option.widget->width() : kWidthWithoutWidget;
+    // The rows are as wide as the list's viewport (inside its frame and
+    // scroll bar), so that a row never asks for a horizontal scroll bar.
+    int width = kWidthWithoutWidget;
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
+        width = view->viewport()->width();
+    else if (option.widget)
+        width = option.widget->width();
     QTextDocument document;
     document.setDefaultFont(option.font);
     document.setPlainText(text);

@@ -5,6 +5,8 @@
 #include <QtCore/QFileInfo>
 #include <QtWidgets/QMenu>
 
+#include <memory>
+
 #include "editor/sourcedocument.h"
 #include "editor/sourcewindow.h"
 #include "editorpage/editorwindow.h"
@@ -83,9 +85,19 @@ void EditorWindow::profileFile(const QString& filepath) {
     const QString collector = QDir::cleanPath(engineHomeDirectory() + QStringLiteral("/profrun"));
     const QString workingDirectory = editorHost()->currentWorkingDirectory();
     const bool shown = profilerDock->isVisible();
+    // The profile's summary and tables widen the dock's least width once
+    // they are loaded, which squeezes the side docks: when the run ends the
+    // page makes room again and gives them back the widths they have now.
+    const DockRoom::SideWidths earlier = DockRoom::sideWidths(innerWindow());
     profilerDock->show();
     profilerDock->raise();
     if (!shown) DockRoom::makeRoom(innerWindow(), profilerDock);
+    auto once = std::make_shared<QMetaObject::Connection>();
+    const auto refit = [this, earlier, once] {
+        QObject::disconnect(*once);
+        DockRoom::makeRoom(innerWindow(), profilerDock, earlier);
+    };
+    *once = connect(profiler, &ProfilerWidget::profilingFinished, this, refit);
     profiler->startProfiling(filepath, collector, workingDirectory);
 }
 

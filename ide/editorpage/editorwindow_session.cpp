@@ -17,6 +17,7 @@
 #include "engine/commandaction.h"
 #include "engine/ovprogramoutput.h"
 #include "framework/icore.h"
+#include "framework/utils/stylehelper.h"
 #include "pages/documentstate.h"
 #include "pages/opmainwindow.h"
 
@@ -109,7 +110,7 @@ QWidget* EditorWindow::emptyPageLabel() const {
     text += QStringLiteral("<br/>") +
             line.arg(tr("Can't find 'Project View' widget? Select from View menu"));
     text += QStringLiteral("</td></tr></table></center></body>");
-    auto* label = new QLabel(text);
+    auto* label = new QLabel(StyleHelper::textScaledHtml(text));
     label->setObjectName(QStringLiteral("editorEmptyPage"));
     label->setAlignment(Qt::AlignCenter);
     return label;
@@ -132,10 +133,10 @@ void EditorWindow::readCustomSettings() {
     }
     if (!names.isEmpty()) {
         QWidget* tabArea = innerWindow()->centralWidget();
-        restoreNotice =
-            new QLabel(QStringLiteral("<body style=\"color: #909090; font-size: 14px;\"><center>"
-                                      "<div style=\"font-size: 20px;\">%1</div></center></body>")
-                           .arg(tr("Restoring previous session")));
+        restoreNotice = new QLabel(StyleHelper::textScaledHtml(
+            QStringLiteral("<body style=\"color: #909090; font-size: 14px;\"><center>"
+                           "<div style=\"font-size: 20px;\">%1</div></center></body>")
+                .arg(tr("Restoring previous session"))));
         restoreNotice->setObjectName(QStringLiteral("editorRestoreNotice"));
         static_cast<QLabel*>(restoreNotice)->setAlignment(Qt::AlignCenter);
         swapCentralWidget(restoreNotice);

@@ -16,6 +16,7 @@
 #include "common/idehelpers.h"
 #include "engine/commandaction.h"
 #include "engine/ovprogramoutput.h"
+#include "finddrawer/ovfindwindow.h"
 #include "pages/opmainwindow.h"
 #include "pages/ovpgmdockwidget.h"
 #include "preferences/preferencesdata.h"
@@ -58,11 +59,19 @@ CommandPage::CommandPage(QMainWindow* parent) : OrvikPage(parent) {
     m_console->installEventFilter(this);
     m_console->applyPreferences();
 
+    // The console's find drawer, find only, over it: Ctrl+F and Edit > Find
+    // with the focus in the console open it, Escape closes it. The drawer,
+    // with the console in it, is what moves into the program-output dock of
+    // the active page; a focus given to it goes to the console.
+    m_findWindow = new OVFindWindow(m_console, true);
+    m_findWindow->setObjectName(QStringLiteral("cmdFindWindow"));
+    m_findWindow->setFocusProxy(m_console);
+
     m_mainArea = new QMainWindow;
     m_mainArea->setObjectName(QStringLiteral("pgmMainArea"));
     QDockWidget* dock = pgmDock();
     delete dock->widget();
-    dock->setWidget(m_console);
+    dock->setWidget(m_findWindow);
     m_mainArea->addDockWidget(Qt::TopDockWidgetArea, dock);
     innerWindow()->setCentralWidget(m_mainArea);
 
@@ -89,7 +98,7 @@ QVector<int> CommandPage::pageActionIds() const {
 }
 
 QWidget* CommandPage::consoleWidget() const {
-    return m_console;
+    return m_findWindow;
 }
 
 QFont CommandPage::consoleFont() const {

@@ -22,6 +22,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class CommandHistoryFilter;
 class OVDockWidget;
+class OVFindWindow;
 class OVProgramOutput;
 
 class CommandPage : public OrvikPage {
@@ -35,6 +36,9 @@ class CommandPage : public OrvikPage {
     QVector<int> pageActionIds() const override;
 
     OVProgramOutput* console() const { return m_console; }
+    // The console's find drawer (find only), which holds the console: it is
+    // what moves into the program-output dock of the active page.
+    OVFindWindow* consoleFindWindow() const { return m_findWindow; }
     // What moves between the pages' program-output docks.
     QWidget* consoleWidget() const;
     // The font of the console's text (its lexer's default style).
@@ -119,6 +123,7 @@ class CommandPage : public OrvikPage {
     void searchHistoryInConsole(bool up);
 
     OVProgramOutput* m_console = nullptr;
+    OVFindWindow* m_findWindow = nullptr;
     QMainWindow* m_mainArea = nullptr;
     QMenu* m_consoleMenu = nullptr;
     QLabel* m_positionLabel = nullptr;

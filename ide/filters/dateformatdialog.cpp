@@ -13,6 +13,7 @@
 #include "filters/dateformathelpview.h"
 #include "filters/dateformatmodel.h"
 #include "filters/dateformatview.h"
+#include "framework/utils/stylehelper.h"
 
 DateFormatDialog::DateFormatDialog(const QString& format, QWidget* parent)
     : AbstractMetadataSettingsDialog<DateFormatDialog>(parent) {
@@ -20,7 +21,7 @@ DateFormatDialog::DateFormatDialog(const QString& format, QWidget* parent)
     adjustSize();
     if (!format.isEmpty()) formatCombo->setEditText(format);
     setWindowTitle(QStringLiteral("Specify Date Format"));
-    resize(600, 400);
+    resize(StyleHelper::textScaledWindowSize(600, 400));
 }
 
 DateFormatDialog::~DateFormatDialog() = default;

@@ -4,6 +4,9 @@
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QSplitter>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QVBoxLayout>
 
 #include "data/symbolfiltermodel.h"
@@ -14,6 +17,8 @@
 #include "filters/transformationlistview.h"
 #include "preferences/preferencesdata.h"
 #include "qsci/qscilexerorvik.h"
+
+#include <algorithm>
 
 SymbolTransformations::SymbolTransformations(SymbolFilterModel* columns, QWidget* parent)
     : QWidget(parent), symbolFilterModel(columns) {
@@ -38,9 +43,24 @@ SymbolTransformations::SymbolTransformations(SymbolFilterModel* columns, QWidget
     list = new TransformationListView;
     list->setModel(transformationModel);
     list->setItemDelegate(new TransformationListDelegate(list));
+    // The list's rows wrap at its width and the code wraps at the
+    // preview's: neither box needs a horizontal scroll bar, which would take
+    // a line of the few they show. A splitter between them shares the
+    // group's height out as the user likes.
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setResizeMode(QListView::Adjust);
+    list->setWordWrap(true);
+    preview->setWrapMode(QsciScintilla::WrapWord);
+    preview->SendScintilla(QsciScintillaBase::SCI_SETHSCROLLBAR, 0UL);
+    auto* pendingSplitter = new QSplitter(Qt::Vertical);
+    pendingSplitter->setObjectName(QStringLiteral("pendingSplitter"));
+    pendingSplitter->setChildrenCollapsible(false);
+    pendingSplitter->addWidget(list);
+    pendingSplitter->addWidget(preview);
+    pendingSplitter->setStretchFactor(0, 1);
+    pendingSplitter->setStretchFactor(1, 1);
     auto* pendingLayout = new QVBoxLayout(pending);
-    pendingLayout->addWidget(list);
-    pendingLayout->addWidget(preview);
+    pendingLayout->addWidget(pendingSplitter);
 
     livePreview = new QCheckBox(QStringLiteral("Live Preview"));
     livePreview->setChecked(true);
@@ -59,13 +79,20 @@ SymbolTransformations::SymbolTransformations(SymbolFilterModel* columns, QWidget
     notice->setWordWrap(true);
     notice->hide();
 
-    // The pending list and its code keep a few lines each, so that the form
-    // above them is never squeezed by them, nor they by it. A panel lower
-    // than the form and those lines (a small window, large fonts) scrolls
-    // instead of laying its fields over one another.
+    // The pending list and its code keep several lines each (two entries of
+    // three wrapped lines each and a line of the next in the list, the rows'
+    // text a little higher than the panel's lines; four lines of code; each
+    // inside its frame), so that the form above them never squeezes them to
+    // a line or two, nor they the form. A panel lower than the form and
+    // those lines (a small window, large fonts) scrolls as a whole instead
+    // of laying its fields over one another.
     const int line = fontMetrics().lineSpacing();
-    list->setMinimumHeight(4 * line);
-    preview->setMinimumHeight(3 * line);
+    const int frames =
+        2 * list->frameWidth() + 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    list->setMinimumHeight(2 * (3 * (line + 2) + 16) + line + frames);
+    const int codeLine =
+        std::max(line, int(preview->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL)));
+    preview->setMinimumHeight(4 * codeLine + frames + line / 2);
     auto* contents = new QWidget;
     auto* contentsLayout = new QVBoxLayout(contents);
     contentsLayout->setContentsMargins(0, 0, 0, 0);

@@ -2,6 +2,8 @@
 
 #include <QtCore/QAbstractItemModel>
 #include <QtCore/QSignalBlocker>
+#include <QtCore/QTimer>
+#include <QtGui/QFocusEvent>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFormLayout>
@@ -135,6 +137,7 @@ TransformationFormWidget::TransformationFormWidget(QAbstractItemModel* columns,
     });
     connect(addUpdateButton, &QPushButton::clicked, this,
             &TransformationFormWidget::onAddUpdateClicked);
+    outputNameEdit->installEventFilter(this);
 
     resetForm();
 
@@ -146,6 +149,19 @@ TransformationFormWidget::TransformationFormWidget(QAbstractItemModel* columns,
         connect(columnModel, &QAbstractItemModel::rowsRemoved, this,
                 &TransformationFormWidget::refreshSourceColumns);
     }
+}
+
+// A click into the output name while it holds the form's own proposal
+// selects the whole proposal, as Tab does, so that what is typed replaces
+// it rather than landing inside it at the click ("age_st|d" typed into
+// would give "age_stagezd"). The selection is made once the click's own
+// caret placement is done.
+bool TransformationFormWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == outputNameEdit && event->type() == QEvent::FocusIn &&
+        static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason &&
+        !lastGeneratedName.isEmpty() && outputNameEdit->text() == lastGeneratedName)
+        QTimer::singleShot(0, outputNameEdit, [edit = outputNameEdit] { edit->selectAll(); });
+    return QWidget::eventFilter(watched, event);
 }
 
 void TransformationFormWidget::fillSourceEntries() {

@@ -71,6 +71,9 @@ class TransformationFormWidget : public QWidget {
     void onOverwriteModeChanged(bool overwrite);
     void onAddUpdateClicked();
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void fillSourceEntries();
     void updateOperationList();

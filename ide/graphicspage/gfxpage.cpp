@@ -22,6 +22,7 @@
 #include "editor/editordebugger.h"
 #include "engine/commandpage.h"
 #include "engine/ovprogramoutput.h"
+#include "framework/utils/stylehelper.h"
 #include "graph_records.h"
 #include "pages/dockroom.h"
 #include "pages/opmainwindow.h"
@@ -41,13 +42,13 @@ GfxPage::GfxPage(QMainWindow* parent) : TabbedPage(parent) {
     qRegisterMetaType<plotAnnotation*>("plotAnnotation*");
     connect(this, &TabbedPage::childTabChanged, this, &GfxPage::checkGraphSettingsOnTabChange);
 
-    m_emptyLabel = new QLabel(
+    m_emptyLabel = new QLabel(StyleHelper::textScaledHtml(
         tr("<div style=\"color:#909090; font-size:14px; text-align:center\">"
            "<p style=\"font-size:20px\">Open a graph</p><hr/>"
            "<ul><li>File &gt; Open Graph</li>"
            "<li>Run graph examples<br/><code>run plotar2.e</code><br/><code>run randomwalk.e</code>"
            "<br/><code>run plotbar.e</code></li></ul>"
-           "<p>Can't find 'Graph Settings' widget? Select from View menu</p></div>"));
+           "<p>Can't find 'Graph Settings' widget? Select from View menu</p></div>")));
     m_emptyLabel->setTextFormat(Qt::RichText);
     m_emptyLabel->setAlignment(Qt::AlignCenter);
     setEmptyPageWidget(m_emptyLabel);

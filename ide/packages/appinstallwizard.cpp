@@ -18,6 +18,7 @@
 #include "manager.h"
 #include "packages/appinstallwizardpage.h"
 #include "projectview/ovlibutil.h"
+#include "framework/utils/stylehelper.h"
 
 namespace {
 
@@ -30,7 +31,14 @@ enum PageId { IntroPageId = 0, SelectionPageId = 1, ProgressPageId = 2 };
 AppInstallWizard::AppInstallWizard(QWidget* parent) : QWizard(parent) {
     setWindowTitle(tr("ORVIK Application Installation"));
     setWindowIcon(QIcon(QString::fromLatin1(kAppIcon)));
-    const QPixmap icon(QString::fromLatin1(kAppIcon));
+    // The logo and watermark grow with the text on a screen of more dots per
+    // inch, as the pages' labels do.
+    const QPixmap picture(QString::fromLatin1(kAppIcon));
+    const QPixmap icon = picture.isNull()
+                             ? picture
+                             : picture.scaled(StyleHelper::textScaled(picture.width()),
+                                              StyleHelper::textScaled(picture.height()),
+                                              Qt::KeepAspectRatio, Qt::SmoothTransformation);
 
     introPage = new AppInstallWizardPage;
     introPage->setTitle(tr("Introduction"));

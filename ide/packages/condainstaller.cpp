@@ -37,7 +37,7 @@
 CondaInstaller::CondaInstaller(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Install Package Manager"));
     setupUi();
-    resize(StyleHelper::textScaled(640), StyleHelper::textScaled(480));
+    resize(StyleHelper::textScaledWindowSize(640, 480));
 }
 
 CondaInstaller::~CondaInstaller() {

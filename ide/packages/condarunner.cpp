@@ -75,6 +75,18 @@ void awaitProcess(QProcess& process, bool* started, bool* timedOut) {
     }
 }
 
+// What a run that never started leaves on its error stream: no program at
+// the derived path reads as conda not being installed, which the failure
+// report names with the way to install it; any other start failure keeps
+// the reason the system gave. The path itself stays out of the text that is
+// classified (a folder name could read as another kind of failure); the
+// report's command line shows it.
+QString notStartedText(const QProcess& process) {
+    if (!QFileInfo(process.program()).isFile())
+        return QStringLiteral("conda not found: no conda program in the conda folder\n");
+    return QStringLiteral("conda could not be started: %1\n").arg(process.errorString());
+}
+
 int exitCodeOf(const QProcess& process, bool started, bool timedOut) {
     if (!started || timedOut) return -1;
     if (process.exitStatus() == QProcess::CrashExit)
@@ -178,6 +190,7 @@ QJsonDocument exec(const QString& condaCommand, const QString& condarc) {
         awaitProcess(process, &started, &r.timedOut);
         r.standardOutput = process.readAllStandardOutput();
         r.standardError = process.readAllStandardError();
+        if (!started) r.standardError += notStartedText(process).toUtf8();
         r.exitCode = exitCodeOf(process, started, r.timedOut);
         return r;
     }));
@@ -278,6 +291,13 @@ int raw_callback(const QString& condaCommand, QWidget* parent, const QString& co
         qInfo("conda finished");
         readOut();
         readErr();
+        if (!started) {
+            const QString text = notStartedText(process);
+            handOver([&, text] {
+                errors += text;
+                view->append(QStringLiteral("STDERR: ") + text);
+            });
+        }
         {
             QMutexLocker lock(&running->mutex);
             running->process = nullptr;

@@ -32,6 +32,7 @@
 #include "engine/bridgeutils.h"
 #include "packages/condautils.h"
 #include "packages/packageaddresses.h"
+#include "framework/utils/stylehelper.h"
 
 namespace {
 
@@ -333,12 +334,17 @@ void EnhancedErrorDialog::setCategoryTexts(ErrorInfo& info, ErrorCategory catego
         info.userMessage = QStringLiteral(
             "The conda package manager is not installed or cannot be found. ORVIK needs conda to "
             "manage packages.");
-        info.troubleshootingSteps =
-            QStringList{QStringLiteral("Click 'Help' \u2192 'Install Miniconda' to install conda"),
-                        QStringLiteral("The installer will guide you through setting up conda"),
-                        QStringLiteral("Choose the default installation location"),
-                        QStringLiteral("After installation, restart ORVIK"),
-                        QStringLiteral("Try your package operation again")};
+        // The installer is offered by the Package Manager whenever no conda
+        // folder is set: the steps lead there.
+        info.troubleshootingSteps = QStringList{
+            QStringLiteral("Open 'Tools' \u2192 'Preferences' \u2192 'Advanced' \u2192 'Package "
+                           "Manager' and empty 'Conda Path:' (or set it to an existing conda "
+                           "installation)"),
+            QStringLiteral("Open 'Tools' \u2192 'Package Manager' again: it offers 'Install "
+                           "Package Manager', which downloads and installs Miniconda"),
+            QStringLiteral("The installer will guide you through setting up conda"),
+            QStringLiteral("Choose the default installation location"),
+            QStringLiteral("Try your package operation again")};
         break;
     case CondaCorrupted:
         info.title = QStringLiteral("Conda Installation Corrupted");
@@ -347,8 +353,9 @@ void EnhancedErrorDialog::setCategoryTexts(ErrorInfo& info, ErrorCategory catego
             "Miniconda.");
         info.troubleshootingSteps = QStringList{
             QStringLiteral("Try clearing the conda cache first"),
-            QStringLiteral(
-                "If that doesn't work, reinstall Miniconda: 'Help' \u2192 'Install Miniconda'"),
+            QStringLiteral("If that doesn't work, reinstall Miniconda: empty 'Conda Path:' in "
+                           "'Tools' \u2192 'Preferences' \u2192 'Advanced' \u2192 'Package "
+                           "Manager' and open 'Tools' \u2192 'Package Manager' again"),
             QStringLiteral("Back up any important conda environments before reinstalling"),
             QStringLiteral("After reinstalling, restart ORVIK"),
             QStringLiteral("Contact ") + support + QStringLiteral(" if the problem persists")};
@@ -556,7 +563,7 @@ EnhancedErrorDialog::EnhancedErrorDialog(const ErrorInfo& error, const QString& 
                                          QWidget* parent)
     : QDialog(parent), errorInfo(error), condaPath(condaPath) {
     setWindowTitle(errorInfo.title);
-    setMinimumWidth(600);
+    setMinimumWidth(StyleHelper::textScaled(600));
     diagnostics = gatherSystemDiagnostics(condaPath);
     setupUi();
 }
@@ -624,7 +631,13 @@ void EnhancedErrorDialog::setupUi() {
     else if (errorInfo.category >= NetworkConnection &&
              errorInfo.category <= AuthenticationForbidden)
         icon = QStyle::SP_MessageBoxWarning;
-    iconLabel->setPixmap(style()->standardIcon(icon, nullptr, this).pixmap(48, 48));
+    {
+        // The style's picture may be smaller than asked: drawn up to the size.
+        const int side = StyleHelper::textScaled(48);
+        iconLabel->setPixmap(
+            StyleHelper::iconAtLeast(style()->standardIcon(icon, nullptr, this), QSize(side, side))
+                .pixmap(side, side));
+    }
     iconLabel->setAlignment(Qt::AlignTop);
     header->addWidget(iconLabel);
     titleLabel = new QLabel(errorInfo.title, this);
@@ -678,7 +691,7 @@ void EnhancedErrorDialog::setupUi() {
     detailsText->setReadOnly(true);
     detailsText->setFont(QFont(QStringLiteral("Courier"), 9));
     detailsText->setMinimumHeight(200);
-    detailsText->setMaximumHeight(300);
+    detailsText->setMaximumHeight(StyleHelper::textScaled(300));
     detailsText->setPlainText(CondaUtils::maskPasswords(errorInfo.technicalDetails) +
                               QStringLiteral("\n\n") +
                               CondaUtils::maskPasswords(formatDiagnostics(diagnostics)));

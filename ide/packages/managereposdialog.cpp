@@ -32,7 +32,7 @@ bool acceptableChannel(QWidget* parent, const QString& text) {
 
 ManageReposDialog::ManageReposDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Manage Channels"));
-    resize(StyleHelper::textScaled(500), StyleHelper::textScaled(300));
+    resize(StyleHelper::textScaledWindowSize(500, 300));
     auto* layout = new QVBoxLayout(this);
 
     auto* account = new QGroupBox(QStringLiteral("Download Account"), this);
@@ -53,7 +53,7 @@ ManageReposDialog::ManageReposDialog(QWidget* parent) : QDialog(parent) {
     row->addWidget(channelList, 4);
     auto* toolBar = new QToolBar(repositories);
     toolBar->setOrientation(Qt::Vertical);
-    toolBar->setIconSize(QSize(16, 16));
+    toolBar->setIconSize(QSize(StyleHelper::textScaled(16), StyleHelper::textScaled(16)));
     toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     QAction* addAction = toolBar->addAction(IconFactory::icon(56), QStringLiteral("&Add Channel"));
     connect(addAction, &QAction::triggered, this, &ManageReposDialog::addChannel);

@@ -1,4 +1,5 @@
 #include "packages/packageerrordialog.h"
+#include "framework/utils/stylehelper.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -23,8 +24,14 @@ PackageErrorDialog::PackageErrorDialog(const QString& command, const QString& er
     auto* errorRow = new QHBoxLayout;
     errorRow->addSpacing(20);
     auto* icon = new QLabel(this);
-    icon->setPixmap(
-        style()->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, this).pixmap(64, 64));
+    {
+        // The style's picture may be smaller than asked: drawn up to the size.
+        const int side = StyleHelper::textScaled(64);
+        icon->setPixmap(StyleHelper::iconAtLeast(
+                            style()->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, this),
+                            QSize(side, side))
+                            .pixmap(side, side));
+    }
     errorRow->addWidget(icon, 1, Qt::AlignLeft | Qt::AlignTop);
     errorRow->addSpacing(5);
     QString html = error.toHtmlEscaped();

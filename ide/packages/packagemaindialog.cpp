@@ -43,7 +43,7 @@ bool clearCacheOnOpenRead = false;
 PackageMainDialog::PackageMainDialog(QWidget* parent)
     : QDialog(parent), LoadingIndicator(this, QStringLiteral("Processing..."), 1000) {
     setWindowTitle(QStringLiteral("Installed Packages"));
-    resize(StyleHelper::textScaled(700), StyleHelper::textScaled(600));
+    resize(StyleHelper::textScaledWindowSize(700, 600));
     setupUi();
     connect(this, &PackageMainDialog::packageRemoved, this, &PackageMainDialog::refreshPackages);
     connect(this, &PackageMainDialog::packageUpdated, this, &PackageMainDialog::refreshPackages);
@@ -92,7 +92,7 @@ void PackageMainDialog::setupUi() {
 
     auto* actions = new QToolBar(this);
     actions->setOrientation(Qt::Vertical);
-    actions->setIconSize(QSize(16, 16));
+    actions->setIconSize(QSize(StyleHelper::textScaled(16), StyleHelper::textScaled(16)));
     actions->setToolButtonStyle(Qt::ToolButtonIconOnly);
     connect(actions->addAction(IconFactory::icon(44), QStringLiteral("Refresh &Packages")),
             &QAction::triggered, this, &PackageMainDialog::refreshPackages);
@@ -114,7 +114,7 @@ void PackageMainDialog::setupUi() {
 
     auto* logBar = new QToolBar(this);
     logBar->setOrientation(Qt::Vertical);
-    logBar->setIconSize(QSize(16, 16));
+    logBar->setIconSize(QSize(StyleHelper::textScaled(16), StyleHelper::textScaled(16)));
     logBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     connect(logBar->addAction(IconFactory::icon(49), QStringLiteral("&Copy Log")),
             &QAction::triggered, this,

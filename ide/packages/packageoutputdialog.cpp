@@ -31,7 +31,7 @@ PackageOutputDialog::PackageOutputDialog(QWidget* parent) : QDialog(parent) {
     connect(closeButton, &QPushButton::clicked, this, &PackageOutputDialog::closeDialog);
     row->addWidget(closeButton);
     layout->addLayout(row);
-    resize(StyleHelper::textScaled(600), StyleHelper::textScaled(400));
+    resize(StyleHelper::textScaledWindowSize(600, 400));
 }
 
 // conda's progress lines carry escaped line feeds followed by an escape

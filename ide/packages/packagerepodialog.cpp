@@ -29,7 +29,7 @@
 PackageRepoDialog::PackageRepoDialog(QWidget* parent)
     : QDialog(parent), LoadingIndicator(this, QStringLiteral("Processing..."), 1000) {
     setWindowTitle(QStringLiteral("Repository Packages"));
-    resize(StyleHelper::textScaled(800), StyleHelper::textScaled(600));
+    resize(StyleHelper::textScaledWindowSize(800, 600));
     setupUi();
     connect(this, &PackageRepoDialog::packageInstalled, this, [this] { refreshPackages(); });
     QTimer::singleShot(0, this, [this] { refreshPackages(); });
@@ -73,7 +73,7 @@ void PackageRepoDialog::setupUi() {
     legendForm->setFormAlignment(Qt::AlignBottom);
     legendForm->setLabelAlignment(Qt::AlignRight);
     auto* swatch = new OVGraphRect;
-    swatch->setFixedWidth(30);
+    swatch->setFixedWidth(StyleHelper::textScaled(30));
     swatch->setMinimumHeight(16);
     swatch->setBGColor(Qt::green);
     swatch->setOpacity(51);

@@ -2,6 +2,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
+#include <QtCore/QHash>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtWidgets/QAbstractScrollArea>
@@ -60,8 +61,11 @@ QRect rectIn(QMainWindow* window, const QWidget* w) {
 // font (a fixed-pitch one), with what the dock and its view draw around the
 // text (the title, the frame, the scroll bars, the prompt's margin).
 int consoleNeed(const QDockWidget* dock, Qt::Orientation along) {
-    const QWidget* content = dock->widget() ? dock->widget() : dock;
-    const auto* view = qobject_cast<const QAbstractScrollArea*>(content);
+    const QWidget* holder = dock->widget() ? dock->widget() : dock;
+    // The console itself, or the console inside its find drawer.
+    const auto* view = qobject_cast<const QAbstractScrollArea*>(holder);
+    if (!view) view = holder->findChild<const QAbstractScrollArea*>();
+    const QWidget* content = view ? view : holder;
     const QWidget* text = view ? view->viewport() : content;
     const QFontMetrics metrics = content->fontMetrics();
     if (along == Qt::Vertical)
@@ -384,11 +388,12 @@ int wholeTitles(QMainWindow* window, QDockWidget* dock) {
 }
 
 // The docks of the left and right areas narrower than they need get that
-// width, and a side's tab group the width that shows its titles whole as
-// far as the page has the room: the central widget keeps its share of the
-// window and the strips across keep what their docks need; true when a dock
-// widened.
-bool widenSides(QMainWindow* window) {
+// width, and a side's tab group the width that shows its titles whole, or
+// the width the side had before a dock came in (earlier: the widths of the
+// side docks then), as far as the page has the room: the central widget
+// keeps its share of the window and the strips across keep what their docks
+// need; true when a dock widened.
+bool widenSides(QMainWindow* window, const QHash<QDockWidget*, int>& earlier = {}) {
     QList<QDockWidget*> docks;
     QList<int> widths;
     QWidget* central = window->centralWidget();
@@ -405,12 +410,12 @@ bool widenSides(QMainWindow* window) {
     for (Qt::DockWidgetArea side : {Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea}) {
         const QList<QDockWidget*> shown = shownDocks(window, side);
         int now = 0;
-        int titles = 0;
+        int wanted = 0;
         for (QDockWidget* dock : shown) {
             now = std::max(now, dock->width());
-            titles = std::max(titles, wholeTitles(window, dock));
+            wanted = std::max({wanted, wholeTitles(window, dock), earlier.value(dock, 0)});
         }
-        const int more = std::max(0, std::min(titles - now, spare));
+        const int more = std::max(0, std::min(wanted - now, spare));
         spare -= more;
         for (QDockWidget* dock : shown) {
             const int width = std::max(need(dock, Qt::Horizontal), more > 0 ? now + more : 0);
@@ -493,6 +498,9 @@ class Watcher : public QObject {
     }
 };
 
+void fitWith(QMainWindow* window, QDockWidget* shown, bool share,
+             const QHash<QDockWidget*, int>& earlier);
+
 } // namespace
 
 namespace DockRoom {
@@ -506,15 +514,41 @@ void watch(QMainWindow* window) {
     watcher->watchDocks(window);
 }
 
+SideWidths sideWidths(QMainWindow* window) {
+    SideWidths widths;
+    if (window)
+        for (Qt::DockWidgetArea side : {Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea})
+            for (QDockWidget* dock : shownDocks(window, side)) widths.insert(dock, dock->width());
+    return widths;
+}
+
 void makeRoom(QMainWindow* window, QDockWidget* shown) {
+    // The side docks' widths before the window lays the new dock out: a
+    // dock that asks for more than its strip has squeezes them to their
+    // least, and once the strip fits they get their widths back.
+    SideWidths earlier = sideWidths(window);
+    earlier.remove(shown);
+    makeRoom(window, shown, earlier);
+}
+
+void makeRoom(QMainWindow* window, QDockWidget* shown, const SideWidths& earlier) {
     QPointer<QMainWindow> w(window);
     QPointer<QDockWidget> d(shown);
-    QTimer::singleShot(0, window, [w, d] {
-        if (w && w->isVisible()) fit(w, d, true);
+    QTimer::singleShot(0, window, [w, d, earlier] {
+        if (w && w->isVisible()) fitWith(w, d, true, earlier);
     });
 }
 
 void fit(QMainWindow* window, QDockWidget* shown, bool share) {
+    fitWith(window, shown, share, {});
+}
+
+} // namespace DockRoom
+
+namespace {
+
+void fitWith(QMainWindow* window, QDockWidget* shown, bool share,
+             const QHash<QDockWidget*, int>& earlier) {
     if (!window || !window->isVisible()) return;
     settle();
     for (Qt::DockWidgetArea area : {Qt::BottomDockWidgetArea, Qt::TopDockWidgetArea,
@@ -523,7 +557,7 @@ void fit(QMainWindow* window, QDockWidget* shown, bool share) {
     // A dock wider than the room of its strip (before it went behind a tab)
     // squeezes the side docks: once the strips fit, they get the width
     // they need back, and the strips across fit again in what is left.
-    if (widenSides(window))
+    if (widenSides(window, earlier))
         for (Qt::DockWidgetArea area : {Qt::BottomDockWidgetArea, Qt::TopDockWidgetArea})
             fitStrip(window, area, nullptr);
     if (share) {
@@ -533,4 +567,4 @@ void fit(QMainWindow* window, QDockWidget* shown, bool share) {
     lowerEmptyTabBars(window);
 }
 
-} // namespace DockRoom
+} // namespace

@@ -6,6 +6,8 @@
 // editor, the debugger's code) back its share of the window.
 #pragma once
 
+#include <QtCore/QHash>
+
 class QDockWidget;
 class QMainWindow;
 
@@ -26,5 +28,13 @@ void makeRoom(QMainWindow* window, QDockWidget* shown = nullptr);
 // The same at once, the layout settled first; share false leaves the sizes
 // of the strips as they are.
 void fit(QMainWindow* window, QDockWidget* shown, bool share);
+
+// The widths of the docks of the left and right areas now, for a later
+// makeRoom: a dock whose least width grows while it is shown (a profile
+// loaded into it) squeezes the side docks to their least; once its strip
+// fits, they get these widths back as far as the page has the room.
+using SideWidths = QHash<QDockWidget*, int>;
+SideWidths sideWidths(QMainWindow* window);
+void makeRoom(QMainWindow* window, QDockWidget* shown, const SideWidths& earlier);
 
 } // namespace DockRoom

@@ -12,6 +12,7 @@
 #include "engine/commandpage.h"
 #include "engine/ovprogramoutput.h"
 #include "engine/workspaceaccess.h"
+#include "framework/utils/stylehelper.h"
 #include "import/abstractfileimportdialog.h"
 #include "import/importfiletypes.h"
 #include "pages/opmainwindow.h"
@@ -65,14 +66,14 @@ MatrixEditor::MatrixEditor(QMainWindow* parent) : TabbedPage(parent) {
     connect(CommandAction::instance(), &CommandAction::modeChanged, this,
             &MatrixEditor::handleModeChanged, Qt::DirectConnection);
 
-    setEmptyPageWidget(new QLabel(
+    setEmptyPageWidget(new QLabel(StyleHelper::textScaledHtml(
         tr("<html><body style=\"color:#909090; font-size:14px\"><div align='center'><div "
            "style=\"font-size:20px\">Open a symbol</div><table><tr><td><hr/><div "
            "style=\"margin-top: 5px\">&bull; Select item from Symbols widget</div><div "
            "style=\"margin-top: 5px\">&bull; (%1) in an editor to open a floating "
            "symbol</div><br/><div style=\"margin-top: 5px\">Can't find 'Symbols' widget? Select "
            "from View menu</div></td></tr></table></div></body></html>")
-            .arg(keyCodeText(int(Qt::CTRL) | int(Qt::Key_E), QKeySequence::NativeText))));
+            .arg(keyCodeText(int(Qt::CTRL) | int(Qt::Key_E), QKeySequence::NativeText)))));
 
     setPageName(QStringLiteral("Symbol Editor"));
     OPMainWindow* inner = innerWindow();

@@ -1,5 +1,6 @@
 #include "framework/utils/stylehelper.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 #include <QtCore/QtMath>
@@ -486,6 +487,23 @@ int StyleHelper::textScaled(int pixels) {
     // one reports 100) keeps the pictures at their own sizes.
     const qreal scale = qMax<qreal>(1.0, qFloor(dpi / 96.0 * 4.0 + 0.01) / 4.0);
     return qRound(pixels * scale);
+}
+
+QSize StyleHelper::textScaledWindowSize(int width, int height) {
+    return QSize(textScaled(width), textScaled(height));
+}
+
+QString StyleHelper::textScaledHtml(const QString& html) {
+    static const QRegularExpression pixels(QStringLiteral("(\\d+)px\\b"));
+    QString result;
+    qsizetype from = 0;
+    for (auto it = pixels.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        result += html.mid(from, match.capturedStart() - from);
+        result += QString::number(textScaled(match.captured(1).toInt())) + QStringLiteral("px");
+        from = match.capturedEnd();
+    }
+    return result + html.mid(from);
 }
 
 QIcon StyleHelper::iconAtLeast(const QIcon& icon, const QSize& size) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QtCore/QList>
+#include <QtCore/QSize>
 #include <QtCore/QString>
 #include <QtGui/QColor>
 #include <QtGui/QIcon>
@@ -61,6 +62,14 @@ class StyleHelper {
     // screen of more (fonts are sized in points, pixmaps in pixels), so
     // that tool bar and mode bar icons keep their size beside their labels.
     static int textScaled(int pixels);
+    // The rich text with every length given in pixels ("font-size:14px",
+    // "margin-top: 5px") grown as textScaled grows a size, so that a page's
+    // placeholder text keeps its size beside the text around it.
+    static QString textScaledHtml(const QString& html);
+    // A window's size at 96 dots per inch grown as textScaled grows a size
+    // (the screen fit of common/screenfit then keeps it inside a small
+    // screen).
+    static QSize textScaledWindowSize(int width, int height);
     // The icon with its pictures grown to the size asked for, where they
     // are smaller (a picture file is never drawn larger than it is).
     static QIcon iconAtLeast(const QIcon& icon, const QSize& size);

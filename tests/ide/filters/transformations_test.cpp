@@ -8,6 +8,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSpinBox>
 
 #include "../data/fake_symbol_model.h"
@@ -125,6 +126,35 @@ class TransformationFormTest : public QObject {
         QVERIFY(f.form.warning()->isHidden());
         QVERIFY(f.operation(ops::AbsoluteValue));
         QCOMPARE(f.name(), QStringLiteral("x_abs"));
+    }
+
+    // A click into the proposed name selects it whole, so that a typed
+    // name replaces it instead of landing inside it; a second click places
+    // the caret, and a name of the user's is never selected by a click.
+    void clickedProposalIsReplaced() {
+        Form f;
+        f.form.resize(320, 300);
+        f.form.show();
+        QApplication::setActiveWindow(&f.form);
+        QVERIFY(QTest::qWaitForWindowActive(&f.form));
+        QVERIFY(f.source("x"));
+        f.form.createNewButton()->setChecked(true);
+        QVERIFY(f.operation(ops::Standardize));
+        QCOMPARE(f.name(), QStringLiteral("x_std"));
+        QLineEdit* field = f.form.outputNameField();
+        const QPoint inside(field->fontMetrics().horizontalAdvance("x_s") + 4, field->height() / 2);
+        QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, inside);
+        QTRY_COMPARE(field->selectedText(), QStringLiteral("x_std"));
+        QTest::keyClicks(field, "age_z");
+        QCOMPARE(f.name(), QStringLiteral("age_z"));
+        // Focus elsewhere and back by a click: the user's name keeps its caret.
+        f.form.sourceBox()->setFocus();
+        QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, inside);
+        QTest::qWait(20);
+        QCOMPARE(field->selectedText(), QString());
+        QTest::keyClicks(field, "1");
+        QCOMPARE(f.name().size(), 6);
+        QVERIFY(f.form.addUpdateBox()->isEnabled());
     }
 
     void duplicateNames() {
@@ -332,6 +362,58 @@ class TransformationFormTest : public QObject {
         QCOMPARE(panel.form()->sourceBox()->currentText(), QStringLiteral("x"));
         panel.clear(true);
         QCOMPARE(panel.form()->sourceBox()->currentIndex(), 0);
+    }
+
+    // In a pane of the size the Data page gives it at 100 dpi, the pending
+    // list shows two transformations whole and begins the third, the code
+    // preview shows four lines,
+    // and neither has a horizontal scroll bar, however long a statement.
+    void pendingBoxesShowTheirLines() {
+        const Columns columns = {{"age", NumberColumn},
+                                 {"a_rather_long_column_name_for_a_narrow_pane", NumberColumn}};
+        FakeSymbolModel symbols(columns);
+        SymbolFilterModel variables(&symbols);
+        symbols.reset(columns);
+        SymbolTransformations panel(&variables);
+        panel.resize(300, 560);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        const auto add = [&panel](int column, int op, const QString& name) {
+            DataTransformation t(column, op);
+            t.setOverwrite(false);
+            t.setNewColumnName(name);
+            QMetaObject::invokeMethod(&panel, "onTransformationReady", Q_ARG(DataTransformation, t),
+                                      Q_ARG(int, -1));
+        };
+        add(0, ops::AbsoluteValue, "age_abs");
+        add(0, ops::Exponential, "age_exp");
+        add(0, ops::Standardize, "age_std");
+        add(1, ops::Standardize, "another_rather_long_name_of_a_new_column");
+        QTest::qWait(50);
+        TransformationListView* list = panel.pendingList();
+        QVERIFY2(!list->horizontalScrollBar()->isVisible(), "the list scrolls sideways");
+        // Each entry is two statements: two entries whole, the third begun.
+        const QRect third = list->visualRect(list->model()->index(2, 0));
+        QVERIFY2(third.top() < list->viewport()->height() - 10,
+                 qPrintable(QString("the third entry begins at %1 in a list %2 high")
+                                .arg(third.top())
+                                .arg(list->viewport()->height())));
+        for (int row = 0; row < 2; ++row) {
+            const QRect rect = list->visualRect(list->model()->index(row, 0));
+            QVERIFY2(rect.top() >= 0 && rect.bottom() < list->viewport()->height(),
+                     qPrintable(QString("row %1 (%2 to %3) is not whole in a list %4 high")
+                                    .arg(row)
+                                    .arg(rect.top())
+                                    .arg(rect.bottom())
+                                    .arg(list->viewport()->height())));
+            QVERIFY(rect.right() < list->viewport()->width() + 1);
+        }
+        AbstractQsciScintilla* code = panel.codePreview();
+        const long lines = code->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
+        QVERIFY2(lines >= 4, qPrintable(QString("the code shows %1 lines").arg(lines)));
+        QVERIFY2(!code->horizontalScrollBar()->isVisible() ||
+                     code->horizontalScrollBar()->maximum() == 0,
+                 "the code scrolls sideways");
     }
 
     // The pending list in the panel: its keys edit, delete and move one

@@ -160,8 +160,15 @@ class CondaErrorsTest : public QObject {
                 "If you don't have an account, visit https://www.orvik.test/support to register"));
         const EE::ErrorInfo missing =
             EE::analyzeError(1, "bash: conda: command not found", "", "x");
+        // The steps lead to the installer the Package Manager offers.
         QCOMPARE(missing.troubleshootingSteps.first(),
-                 QString::fromUtf8("Click 'Help' \u2192 'Install Miniconda' to install conda"));
+                 QString::fromUtf8("Open 'Tools' \u2192 'Preferences' \u2192 'Advanced' "
+                                   "\u2192 'Package Manager' and empty 'Conda Path:' (or set it "
+                                   "to an existing conda installation)"));
+        QVERIFY(missing.troubleshootingSteps.at(1).contains("'Install Package Manager'"));
+        for (const QString& step :
+             EE::analyzeError(1, "InvalidArchiveError", "", "x").troubleshootingSteps)
+            QVERIFY2(!step.contains("Help"), qPrintable(step));
         const EE::ErrorInfo forbidden = EE::analyzeError(1, "403 Forbidden", "", "x");
         QCOMPARE(forbidden.title, QString("Access Forbidden"));
         QVERIFY(!forbidden.userMessage.isEmpty());

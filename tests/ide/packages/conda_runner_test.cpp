@@ -278,7 +278,10 @@ class CondaRunnerTest : public QObject {
     }
 
     // No conda at the derived path: the run fails instead of passing as a
-    // success with exit code 0.
+    // success with exit code 0, and both runners report it as conda not
+    // installed, with the way to install it, rather than a failure of
+    // unknown kind. A conda that exists but cannot be run keeps the
+    // system's reason.
     void runThatNeverStarts() {
         conda_test::ModalAnswerer answerer;
         QDir().mkpath(stand.root + "/empty");
@@ -290,7 +293,13 @@ class CondaRunnerTest : public QObject {
         QCOMPARE(answerer.outputs.size(), 1);
         QVERIFY(
             answerer.outputs.first().endsWith("The selected operation for the package failed."));
+        QVERIFY(answerer.outputs.first().contains("STDERR: conda not found"));
         QCOMPARE(answerer.reports.size(), 2);
+        for (const conda_test::Report& report : answerer.reports) {
+            QCOMPARE(report.title, QString("Conda Not Installed"));
+            QVERIFY(report.details.contains("Category: CondaNotInstalled"));
+            QVERIFY(report.report.contains("'Install Package Manager'"));
+        }
         QVERIFY(loggedLines().contains("conda could not start or did not finish in time"));
         // Each report names the cause, no conda (whose advice is how to
         // install it), also with no conda folder chosen at all.
@@ -302,6 +311,16 @@ class CondaRunnerTest : public QObject {
             QVERIFY2(report.details.contains("Category: CondaNotInstalled"),
                      qPrintable(report.details));
         }
+
+        QDir().mkpath(stand.root + "/noexec/bin");
+        conda_test::writeText(stand.root + "/noexec/bin/conda", "#!/bin/sh\nexit 0\n");
+        QFile::setPermissions(stand.root + "/noexec/bin/conda",
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        conda_test::Stand::setCondaHome(stand.root + "/noexec");
+        QVERIFY(CondaUtils::listPackages().isNull());
+        QCOMPARE(answerer.reports.size(), 4);
+        QVERIFY(answerer.reports.last().title != QString("Conda Not Installed"));
+        QVERIFY(answerer.reports.last().details.contains("conda could not be started: "));
     }
 
     // A conda that passes the time limit is killed and reported as timed

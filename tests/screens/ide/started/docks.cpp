@@ -16,6 +16,7 @@
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QMainWindow>
+#include <QtWidgets/QTableView>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTreeWidget>
 
@@ -29,6 +30,7 @@
 #include "engine/ovprogramoutput.h"
 #include "pages/opmainwindow.h"
 #include "pages/ovpgmdockwidget.h"
+#include "profiler/profilerwidget.h"
 #include "scenarios.h"
 #include "screentest.h"
 #include "shell/mainwindow.h"
@@ -351,6 +353,93 @@ void dockOrder(MainWindow& window, const QString& phase) {
         expectDocksInside(editor, last);
         expectConsoleRoom(window, editor, last, QStringLiteral("docks_order_last"));
     }
+    quit(window);
+}
+
+// The width of the left strip's docks (they are as wide as the strip).
+int leftWidth(OPMainWindow* inner) {
+    int width = 0;
+    for (QDockWidget* dock :
+         inner->findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (shown(dock) && inner->dockWidgetArea(dock) == Qt::LeftDockWidgetArea)
+            width = std::max(width, dock->width());
+    return width;
+}
+
+// A first profile with the Source Browser open: the Profiler comes into the
+// bottom strip beside the Source Browser or behind a tab of it, never over
+// it, and the left strip keeps its width (or a list's thirty characters
+// where the strip across needed some of it).
+void profileRoom(MainWindow& window) {
+    waitForRestore();
+    auto* editor = findRegisteredObject<EditorWindow>();
+    started::switchMode(window, 2);
+    started::settle(500);
+    OPMainWindow* inner = editor->innerWindow();
+    const QString at = QStringLiteral("a first profile at %1 dpi").arg(started::dpi());
+    const QString file = QDir::currentPath() + QStringLiteral("/zoom1.ov");
+    screentest::writeFile(file, "t = 0;\nfor i(1, 50, 1);\n    t = t + sumc(seqa(1, 1, 1000));\n"
+                                "endfor;\nprint t;\n");
+    started::typeCommand(window, QStringLiteral("edit zoom1.ov"));
+    started::waitFor([&] { return editor->findSourceDocument(file) != nullptr; });
+    started::settle(500);
+    screentest::keys(&window, QStringLiteral("ctrl+shift+f"));
+    auto* browser = inner->findChild<QDockWidget*>(QStringLiteral("srcBrowserDock"));
+    started::waitFor([&] { return browser && shown(browser); }, 5000);
+    started::settle(800);
+    screentest::expect(browser && shown(browser),
+                       at + QStringLiteral(": the Source Browser shows"));
+    const int leftBefore = leftWidth(inner);
+    screentest::shot(&window, QStringLiteral("profile_room_before") + started::dpiSuffix());
+
+    SourceDocument* doc = editor->findSourceDocument(file);
+    auto* profiler = window.findChild<ProfilerWidget*>();
+    auto* profilerDock = inner->findChild<QDockWidget*>(QStringLiteral("profilerDock"));
+    if (!doc || !profiler || !profilerDock || !browser) {
+        screentest::expect(false, at + QStringLiteral(": the file, the Profiler and its dock"));
+        quit(window);
+        return;
+    }
+    const QPoint middle = doc->viewport()->rect().center();
+    screentest::click(&window, doc->viewport()->mapTo(&window, middle));
+    started::settle(200);
+    screentest::keys(&window, QStringLiteral("ctrl+shift+r"));
+    screentest::expect(
+        started::waitFor(
+            [&] { return !profiler->isRunning() && profiler->hotSpots()->model()->rowCount() > 0; },
+            60000),
+        at + QStringLiteral(": the Hot Spots show the profile"));
+    started::settle(1000);
+    screentest::shot(&window, QStringLiteral("profile_room_after") + started::dpiSuffix());
+
+    // Shown side by side, or one in front of the other's tab: never one
+    // drawn over the other.
+    const QRect profilerRect(profilerDock->mapTo(inner, QPoint(0, 0)), profilerDock->size());
+    const QRect browserRect(browser->mapTo(inner, QPoint(0, 0)), browser->size());
+    screentest::expect(shown(profilerDock), at + QStringLiteral(": the Profiler shows"));
+    const bool tabbed = inner->tabifiedDockWidgets(profilerDock).contains(browser);
+    screentest::expect(
+        tabbed ? browser->visibleRegion().isEmpty() || profilerDock->visibleRegion().isEmpty()
+               : !profilerRect.intersects(browserRect),
+        QStringLiteral("%1: the Profiler (%2x%3 at %4,%5) lies over the Source Browser (%6x%7 at "
+                       "%8,%9)")
+            .arg(at)
+            .arg(profilerRect.width())
+            .arg(profilerRect.height())
+            .arg(profilerRect.x())
+            .arg(profilerRect.y())
+            .arg(browserRect.width())
+            .arg(browserRect.height())
+            .arg(browserRect.x())
+            .arg(browserRect.y()));
+    const int column = inner->fontMetrics().averageCharWidth();
+    const int leftAfter = leftWidth(inner);
+    screentest::expect(leftAfter >= std::min(leftBefore, 30 * column) - 2,
+                       QStringLiteral("%1: the left strip went from %2 to %3 px")
+                           .arg(at)
+                           .arg(leftBefore)
+                           .arg(leftAfter));
+    expectDocksInside(editor, at);
     quit(window);
 }
 

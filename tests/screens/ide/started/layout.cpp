@@ -247,6 +247,16 @@ bool run(const QString& name, const QString& argument, MainWindow& window) {
         docks(window, argument);
     else if (name == QLatin1String("dock-order"))
         dockOrder(window, argument);
+    else if (name == QLatin1String("profile-room"))
+        profileRoom(window);
+    else if (name == QLatin1String("console-find"))
+        consoleFind(window);
+    else if (name == QLatin1String("placeholders"))
+        placeholders(window);
+    else if (name == QLatin1String("conda-missing"))
+        condaMissing(window);
+    else if (name == QLatin1String("transform-pending"))
+        transformPending(window);
     else if (name == QLatin1String("graphics"))
         graphics(window, argument);
     else if (name == QLatin1String("marks"))

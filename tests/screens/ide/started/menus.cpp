@@ -6,8 +6,23 @@
 // editor, the console and the menu bar without changing the main window's
 // published context.
 #include <QtCore/QDir>
+#include <QtCore/QTimer>
 #include <QtWidgets/QAction>
+#include <QtGui/QTextBlock>
+#include <QtGui/QTextDocument>
+#include <QtGui/QAbstractTextDocumentLayout>
+#include <QtGui/QTextLayout>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QDockWidget>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QTabWidget>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 
@@ -15,8 +30,21 @@
 #include "debugger/debugpage.h"
 #include "editor/sourcedocument.h"
 #include "editorpage/editorwindow.h"
+#include "engine/commandpage.h"
 #include "engine/ovprogramoutput.h"
+#include "finddrawer/ovfindwindow.h"
+#include "data/transformationoperations.h"
+#include "filters/symbolfilter.h"
+#include "filters/symbolfilterdatafilter.h"
+#include "filters/symbolfilterengine.h"
+#include "filters/symboltransformations.h"
+#include "filters/transformationformwidget.h"
+#include "filters/transformationlistview.h"
+#include "symbolwindow/orviksymbolwindow.h"
 #include "framework/icore.h"
+#include "packages/enhancederrordialog.h"
+#include "pages/ovpgmdockwidget.h"
+#include "preferences/preferencesdata.h"
 #include "scenarios.h"
 #include "screentest.h"
 #include "shell/mainwindow.h"
@@ -199,6 +227,289 @@ void menus(MainWindow& window) {
                {QStringLiteral("Check for Updates"), QStringLiteral("About ORVIK")},
                QStringLiteral("the Help mode's Help menu"));
     started::switchMode(window, 2);
+    quit(window);
+}
+
+namespace {
+
+// The find field of the console's drawer, shown.
+QLineEdit* shownFindField(OVFindWindow* drawer) {
+    for (QLineEdit* field : drawer->findChildren<QLineEdit*>())
+        if (field->isVisible()) return field;
+    return nullptr;
+}
+
+// A search in the console's drawer: Ctrl+F (or the Edit menu's Find) with
+// the focus in the console opens it with the focus in its field, the word
+// typed is found in the console's text, and Escape closes the drawer with
+// the focus back in the console.
+void searchConsole(MainWindow& window, OVFindWindow* drawer, OVProgramOutput* console,
+                   bool fromMenu, const QString& at, const QString& picture) {
+    const QPoint inside = console->viewport()->mapTo(&window, QPoint(40, 10));
+    screentest::click(&window, inside);
+    started::settle(200);
+    screentest::expect(QApplication::focusWidget() == console,
+                       at + QStringLiteral(": a click puts the focus in the console"));
+    if (fromMenu)
+        screentest::expect(
+            started::pickMenuEntry(&window, QStringLiteral("e"), QStringLiteral("Find")),
+            at + QStringLiteral(": Edit > Find"));
+    else
+        screentest::keys(&window, QStringLiteral("ctrl+f"));
+    QLineEdit* field = nullptr;
+    started::waitFor([&] { return (field = shownFindField(drawer)) != nullptr; }, 3000);
+    screentest::expect(field != nullptr, at + QStringLiteral(": the find drawer opens"));
+    if (!field) return;
+    screentest::expect(QApplication::focusWidget() == field,
+                       at + QStringLiteral(": the find field has the focus"));
+    screentest::shot(&window, picture + started::dpiSuffix());
+    field->selectAll();
+    screentest::keys(&window, QStringLiteral("m a r k e r"));
+    screentest::keys(&window, QStringLiteral("Return"));
+    started::settle(200);
+    screentest::expect(console->selectedText() == QStringLiteral("marker"),
+                       at + QStringLiteral(": the search selects \"%1\" in the console")
+                                .arg(console->selectedText()));
+    screentest::keys(&window, QStringLiteral("Escape"));
+    started::settle(200);
+    screentest::expect(!shownFindField(drawer) && QApplication::focusWidget() == console,
+                       at + QStringLiteral(": Escape closes the drawer, the focus in the console"));
+}
+
+} // namespace
+
+// The console's find drawer on the Command page and, moved with the
+// console, in the Command Window of the Edit, Data, Debug and Graphics
+// modes.
+void consoleFind(MainWindow& window) {
+    started::switchMode(window, 1);
+    started::settle(500);
+    auto* page = findRegisteredObject<CommandPage>();
+    OVProgramOutput* console = page ? page->console() : nullptr;
+    // The find window that holds the console.
+    OVFindWindow* drawer = nullptr;
+    for (QWidget* w = console ? console->parentWidget() : nullptr; w && !drawer;
+         w = w->parentWidget())
+        drawer = qobject_cast<OVFindWindow*>(w);
+    screentest::expect(drawer && console && drawer->editor() == console,
+                       QStringLiteral("the Command page's console has its find drawer"));
+    if (!drawer || !console) {
+        quit(window);
+        return;
+    }
+    started::typeCommand(window, QStringLiteral("print \"one marker\";"));
+    searchConsole(window, drawer, console, false, QStringLiteral("the Command page, Ctrl+F"),
+                  QStringLiteral("console_find_command"));
+    searchConsole(window, drawer, console, true, QStringLiteral("the Command page, Edit > Find"),
+                  QStringLiteral("console_find_menu"));
+
+    // Every mode with a Command Window: the drawer, with the console, is
+    // what its program-output dock holds, and Ctrl+F opens it there.
+    const struct {
+        int mode;
+        const char* name;
+    } modes[] = {{2, "Edit"}, {3, "Data"}, {4, "Debug"}, {5, "Graphics"}};
+    for (const auto& mode : modes) {
+        started::switchMode(window, mode.mode);
+        started::settle(500);
+        const QString at = QStringLiteral("the %1 mode").arg(QLatin1String(mode.name));
+        QDockWidget* dock = nullptr;
+        for (QWidget* w = drawer->parentWidget(); w && !dock; w = w->parentWidget())
+            dock = qobject_cast<QDockWidget*>(w);
+        screentest::expect(dock && dock->isVisible() && console->isVisible(),
+                           at + QStringLiteral(": the console with its drawer shows"));
+        if (dock && dock->isVisible() && console->isVisible())
+            searchConsole(window, drawer, console, false, at + QStringLiteral(", Ctrl+F"),
+                          QStringLiteral("console_find_%1").arg(mode.mode));
+    }
+    quit(window);
+}
+
+// The placeholder pages of the Edit, Data and Graphics modes (no document,
+// symbol or graph open): their text as large as the text around it, at
+// every scale, rather than a fixed number of pixels.
+void placeholders(MainWindow& window) {
+    const struct {
+        int mode;
+        const char* title;
+    } pages[] = {{2, "Open a document"}, {3, "Open a symbol"}, {5, "Open a graph"}};
+    for (const auto& page : pages) {
+        started::switchMode(window, page.mode);
+        started::settle(500);
+        const QString at = QStringLiteral("\"%1\" at %2 dpi")
+                               .arg(QString::fromLatin1(page.title))
+                               .arg(started::dpi());
+        QLabel* label = nullptr;
+        for (QLabel* candidate : window.findChildren<QLabel*>())
+            if (candidate->isVisible() && candidate->text().contains(QLatin1String(page.title)))
+                label = candidate;
+        screentest::expect(label != nullptr, at + QStringLiteral(": the placeholder shows"));
+        if (!label) continue;
+        screentest::shot(&window, QStringLiteral("placeholder_mode%1").arg(page.mode) +
+                                      started::dpiSuffix());
+        // The height of its last line of body text against the label's own
+        // font, the one of the window's texts.
+        QTextDocument document;
+        document.setDefaultFont(label->font());
+        document.setHtml(label->text());
+        document.setTextWidth(label->width());
+        document.documentLayout();
+        QTextBlock last = document.lastBlock();
+        while (last.isValid() && last.text().trimmed().isEmpty()) last = last.previous();
+        const double line = last.isValid() && last.layout()->lineCount() > 0
+                                ? last.layout()->lineAt(0).height()
+                                : 0;
+        const double font = label->fontMetrics().height();
+        screentest::expect(line >= 0.9 * font,
+                           QStringLiteral("%1: a line of its text is %2 px high beside the "
+                                          "window's %3 px")
+                               .arg(at)
+                               .arg(line)
+                               .arg(font));
+    }
+    quit(window);
+}
+
+// The Package Manager with a conda folder that holds no conda (Tools >
+// Package Manager, then its "+"): every failure is reported as conda not
+// installed, with the way to install it, never as a failure of unknown kind
+// with advice about the cache and the internet.
+void condaMissing(MainWindow& window) {
+    const QString folder = QDir::currentPath() + QStringLiteral("/noconda");
+    QDir().mkpath(folder);
+    PreferencesData::instance().setValue(PreferencesData::OptCondaHome, folder);
+    QStringList titles;
+    QStringList steps;
+    bool plusClicked = false;
+    int quietTicks = 0;
+    QTimer answerer;
+    answerer.setInterval(50);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible()) return;
+        if (auto* report = qobject_cast<EnhancedErrorDialog*>(modal)) {
+            quietTicks = 0;
+            if (titles.isEmpty())
+                screentest::shot(report,
+                                 QStringLiteral("conda_missing_report") + started::dpiSuffix());
+            titles << report->windowTitle();
+            steps << report->formatTroubleshootingSteps();
+            report->accept();
+            return;
+        }
+        if (modal->windowTitle() == QLatin1String("Installed Packages")) {
+            if (++quietTicks < 20) return;
+            quietTicks = 0;
+            if (!plusClicked) {
+                plusClicked = true;
+                for (QAction* action : modal->findChildren<QAction*>())
+                    if (action->text() == QLatin1String("&Install Package")) {
+                        QTimer::singleShot(0, action, &QAction::trigger);
+                        return;
+                    }
+            }
+            modal->close();
+            return;
+        }
+        // The repository dialog of "+", once its reports are answered.
+        if (++quietTicks >= 20) {
+            quietTicks = 0;
+            modal->close();
+        }
+    });
+    answerer.start();
+    screentest::expect(
+        started::pickMenuEntry(&window, QStringLiteral("t"), QStringLiteral("Package Manager")),
+        QStringLiteral("Tools > Package Manager"));
+    started::waitFor([] { return QApplication::activeModalWidget() == nullptr; }, 30000);
+    answerer.stop();
+    screentest::expect(plusClicked, QStringLiteral("the Installed Packages' \"+\" was used"));
+    screentest::expect(!titles.isEmpty(), QStringLiteral("a failure report shows"));
+    for (const QString& title : titles)
+        screentest::expect(title == QLatin1String("Conda Not Installed"),
+                           QStringLiteral("a report reads \"%1\"").arg(title));
+    for (const QString& text : steps)
+        screentest::expect(text.contains(QLatin1String("Install Package Manager")) &&
+                               !text.contains(QLatin1String("internet")),
+                           QStringLiteral("the report's steps: %1").arg(text));
+    quit(window);
+}
+
+// The Data mode's Transform tab as a person fills it: three new columns of
+// age, each name typed into the field after a click into the proposed one,
+// each added with Add Transformation. The names come out as typed, and the
+// Pending Transformations list shows two entries whole (each is two
+// statements) without a sideways scroll bar.
+void transformPending(MainWindow& window) {
+    namespace ops = TransformationOperations;
+    started::typeCommand(window, QStringLiteral("people = asdf(31 | 45 | 27 | 52, \"age\");"));
+    OrvikSymbolWindow* symbol = started::openSymbol(window, QStringLiteral("people"));
+    screentest::expect(symbol, QStringLiteral("people opens in the Data mode"));
+    if (!symbol || !started::openManagePanel(window, symbol)) {
+        quit(window);
+        return;
+    }
+    QWidget* panel = symbol->managePanel();
+    auto* tabs = panel->findChild<QTabWidget*>();
+    SymbolTransformations* transforms = symbol->filterEngine()->transformations();
+    const int last = tabs->count() - 1;
+    screentest::click(&window,
+                      tabs->tabBar()->mapTo(&window, tabs->tabBar()->tabRect(last).center()));
+    started::waitFor([&] { return tabs->currentIndex() == last; }, 3000);
+    started::settle();
+    TransformationFormWidget* form = transforms->form();
+    const auto centre = [&](QWidget* w) { return w->mapTo(&window, w->rect().center()); };
+    const struct {
+        int operation;
+        const char* keys;
+        const char* name;
+    } steps[] = {{ops::AbsoluteValue, "a g e underscore a", "age_a"},
+                 {ops::Exponential, "a g e underscore e", "age_e"},
+                 {ops::Standardize, "a g e underscore z", "age_z"}};
+    for (const auto& step : steps) {
+        form->sourceBox()->setCurrentIndex(form->sourceBox()->findText(QStringLiteral("age")));
+        form->operationBox()->setCurrentIndex(form->operationBox()->findData(step.operation));
+        // The form in view inside the tab's scroll area, as a person scrolls to it.
+        if (auto* scroll = transforms->findChild<QScrollArea*>(QStringLiteral("transformScroll")))
+            scroll->ensureWidgetVisible(form->createNewButton());
+        started::settle(200);
+        screentest::click(&window, centre(form->createNewButton()));
+        started::settle(200);
+        // A click in the middle of the proposed name, then the name typed.
+        QLineEdit* field = form->outputNameField();
+        screentest::click(&window,
+                          field->mapTo(&window, QPoint(field->width() / 3, field->height() / 2)));
+        started::settle(200);
+        screentest::keys(&window, QString::fromLatin1(step.keys));
+        started::settle(200);
+        screentest::expect(field->text() == QLatin1String(step.name),
+                           QStringLiteral("the typed name reads \"%1\", not \"%2\"")
+                               .arg(field->text(), QLatin1String(step.name)));
+        if (auto* scroll = transforms->findChild<QScrollArea*>(QStringLiteral("transformScroll")))
+            scroll->ensureWidgetVisible(form->addUpdateBox());
+        started::settle(200);
+        screentest::click(&window, centre(form->addUpdateBox()));
+        started::settle(300);
+    }
+    TransformationListView* list = transforms->pendingList();
+    screentest::expect(list->model()->rowCount() == 3,
+                       QStringLiteral("%1 transformations pending").arg(list->model()->rowCount()));
+    if (auto* scroll = transforms->findChild<QScrollArea*>(QStringLiteral("transformScroll")))
+        scroll->ensureWidgetVisible(list);
+    started::settle(300);
+    screentest::shot(&window, QStringLiteral("transform_pending") + started::dpiSuffix());
+    screentest::expect(!list->horizontalScrollBar()->isVisible(),
+                       QStringLiteral("the pending list scrolls sideways"));
+    for (int row = 0; row < 2 && row < list->model()->rowCount(); ++row) {
+        const QRect rect = list->visualRect(list->model()->index(row, 0));
+        screentest::expect(rect.top() >= 0 && rect.bottom() < list->viewport()->height(),
+                           QStringLiteral("entry %1 (%2 to %3 px) is not whole in a list %4 px "
+                                          "high")
+                               .arg(row + 1)
+                               .arg(rect.top())
+                               .arg(rect.bottom())
+                               .arg(list->viewport()->height()));
+    }
     quit(window);
 }
 

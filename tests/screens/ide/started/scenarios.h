@@ -27,6 +27,16 @@ void docks(MainWindow& window, const QString& phase);
 // Browser to the restored layout with Ctrl+Shift+F, "last" finds all three
 // after a restart.
 void dockOrder(MainWindow& window, const QString& phase);
+// The Data mode's Transform tab: names typed, the pending list.
+void transformPending(MainWindow& window);
+// The Package Manager and its "+" with a conda folder without conda.
+void condaMissing(MainWindow& window);
+// The placeholder pages of the Edit, Data and Graphics modes at the scale.
+void placeholders(MainWindow& window);
+// The console's find drawer on the Command page and in the Edit mode.
+void consoleFind(MainWindow& window);
+// A first profile with the Source Browser open: the docks' room.
+void profileRoom(MainWindow& window);
 // The Graphics page: "legend" a legend set by plotSetLegend, "tooltip" the
 // point tooltip of a zoomed graph.
 void graphics(MainWindow& window, const QString& phase);
