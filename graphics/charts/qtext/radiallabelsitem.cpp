@@ -149,6 +149,31 @@ int RadialLabelsItem::under(const Label& label, const QVector<QPointF>& pixels) 
     return n;
 }
 
+QVector<QRectF> RadialLabelsItem::angleBoxes(double angles) const {
+    // Each angle's number stands just outside the outer circle, centred on
+    // its spoke: its box there (measured, not read from Qt Charts' layout),
+    // grown by a few pixels.
+    QVector<QRectF> out;
+    QFont font = m_axis->labelsFont();
+    for (QAbstractAxis* a : m_chart->axes(QPolarChart::PolarOrientationAngular)) {
+        font = a->labelsFont();
+        break;
+    }
+    const QFontMetricsF metrics(font);
+    for (double angle = 0; angle < 360.0 - 1e-9; angle += angles) {
+        const QRectF ink = metrics.boundingRect(QString::number(angle, 'g', 6));
+        const double a = angle * PI / 180.0;
+        const QPointF outward(std::sin(a), -std::cos(a));
+        const double along_extent =
+            std::fabs(outward.x()) * ink.width() + std::fabs(outward.y()) * ink.height();
+        const QPointF centre = along(angle, m_axis->max()) + outward * (along_extent / 2.0 + 4.0);
+        out.append(QRectF(centre.x() - ink.width() / 2.0, centre.y() - ink.height() / 2.0,
+                          ink.width(), ink.height())
+                       .adjusted(-3, -3, 3, 3));
+    }
+    return out;
+}
+
 QVector<RadialLabelsItem::Label> RadialLabelsItem::bestLayout() {
     const QVector<QPointF> pixels = curvePixels();
     const int ticks = m_axis->tickCount();
@@ -156,24 +181,27 @@ QVector<RadialLabelsItem::Label> RadialLabelsItem::bestLayout() {
     // about the centre does) still leaves most of them a place between
     // two labels.
     constexpr double STEP = 5.0;
-    auto apart = [](const Label& l, const QVector<Label>& others, int skip) {
+    // The outermost number stands outside the circle: not on a spoke of
+    // the angles' numbers, which stand there too, nor over one of them.
+    const double angles = angularStep(m_chart);
+    const QVector<QRectF> angleNumbers = angleBoxes(angles);
+    auto apart = [&angleNumbers](const Label& l, const QVector<Label>& others, int skip) {
         for (int k = 0; k < others.size(); ++k)
             if (k != skip && l.box.adjusted(-1, -1, 1, 1).intersects(others.at(k).box))
                 return false;
+        for (const QRectF& box : angleNumbers)
+            if (l.box.intersects(box)) return false;
         return true;
     };
     QVector<Label> best;
     int fewest = std::numeric_limits<int>::max(), bestSide = 1;
-    // The outermost number stands outside the circle: not on a spoke of
-    // the angles' numbers, which stand there too.
-    const double angles = angularStep(m_chart);
     for (double angle = 0; angle < 360.0 - 1e-9 && fewest > 0; angle += STEP)
         for (int side : {1, -1}) {
             const double off = std::fmod(angle, angles);
             if (std::min(off, angles - off) < 10.0) continue;
             QVector<Label> labels;
             for (int i = 0; i < ticks; ++i) labels.append(label(angle, side, i));
-            bool separate = true;
+            bool separate = apart(labels.at(0), {}, -1);
             for (int i = 1; i < ticks && separate; ++i)
                 separate = apart(labels.at(i), {labels.at(i - 1)}, -1);
             if (!separate) continue;

@@ -47,10 +47,13 @@ class RadialLabelsItem : public QGraphicsObject {
     Label label(double angle, int side, int tick) const;
     // The pixels of the curves under a label and a few pixels around it.
     static int under(const Label& label, const QVector<QPointF>& pixels);
+    // The boxes of the angles' numbers around the outer circle, every angles
+    // degrees.
+    QVector<QRectF> angleBoxes(double angles) const;
     // Of the spokes every few degrees, each side, the labels that stand
-    // apart from one another and have the fewest pixels of the curves
-    // under them; a label that still has some turns about the centre to a
-    // clear place nearby.
+    // apart from one another and from the angles' numbers and have the
+    // fewest pixels of the curves under them; a label that still has some
+    // turns about the centre to a clear place nearby.
     QVector<Label> bestLayout();
     // The curves' lines as pixels a few apart.
     QVector<QPointF> curvePixels() const;

@@ -672,11 +672,20 @@ plotSave("polar_spiral.svg", 640|480, "px", 96);
         curve = mask(rgb(name + ".png"), red)
         labels = [t for t in svg_texts(name + ".svg") if re.fullmatch(r"\d+\.\d\d", t[0])]
         check(len(labels) >= 5, "%s: radial labels %s" % (name, labels))
+        # The angles' numbers (whole degrees) around the outer circle.
+        angles = [t for t in svg_texts(name + ".svg") if re.fullmatch(r"\d+", t[0])]
+        check(len(angles) >= 8, "%s: angle labels %s" % (name, angles))
         for text, x, y in labels:
             box = text_box(text, x, y)
             under = [p for p in curve if inside(box, *p, margin=1)]
             check(not under, "%s: the curve runs through the label %s at (%d, %d)"
                   % (name, text, x, y))
+            for angle, ax, ay in angles:
+                other = text_box(angle, ax, ay)
+                apart = (box[2] < other[0] or other[2] < box[0] or
+                         box[3] < other[1] or other[3] < box[1])
+                check(apart, "%s: the label %s at (%d, %d) stands over the angle %s"
+                      % (name, text, x, y, angle))
 
 
 def ink_box(image, background=(255, 255, 255)):
