@@ -47,6 +47,8 @@ import time
 import unittest
 import zipfile
 
+from ovpkg_home import make_home
+
 TORVIK = OVPKG = LIBORVIK = PROBE = SCRATCH = None
 KINDS = ("link", "fifo", "other")
 OTHER_UID = 54321
@@ -193,14 +195,7 @@ class Planted(unittest.TestCase):
     # ovpkg.
     def test_package_lock(self):
         def case(kind):
-            home = os.path.join(self.dir, "home")
-            packages = os.path.join(home, "packages")
-            os.makedirs(os.path.join(home, "dlib"))
-            os.makedirs(packages)
-            with open(os.path.join(home, "orvik.cfg"), "w") as f:
-                f.write(f"PACKAGEDIR = {packages}\nsrc_path =\nerr_path = {self.dir}\n"
-                        f"tmp_path = {self.dir}\nuser_lib = off\norvik_lib = off\n")
-            os.symlink(LIBORVIK, os.path.join(home, "liborvik.so"))
+            home, packages = make_home(self.dir, LIBORVIK)
             archive = os.path.join(self.dir, "cc.zip")
             with zipfile.ZipFile(archive, "w") as z:
                 z.writestr("package.json", json.dumps({"name": "cc", "version": "1.0",

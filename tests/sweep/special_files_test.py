@@ -20,6 +20,8 @@ import sys
 import unittest
 import zipfile
 
+from ovpkg_home import make_home
+
 TORVIK = OVPKG = LIBORVIK = SCRATCH = None
 KINDS = ("fifo", "zero", "folder")
 LIMIT = 20  # seconds a case may take at most; each takes well under one
@@ -189,15 +191,7 @@ class SpecialFiles(unittest.TestCase):
         self.each_kind(case)
 
     def ovpkg_home(self):
-        home = os.path.join(self.dir, "home")
-        packages = os.path.join(home, "packages")
-        os.makedirs(os.path.join(home, "dlib"))
-        os.makedirs(packages)
-        with open(os.path.join(home, "orvik.cfg"), "w") as f:
-            f.write(f"PACKAGEDIR = {packages}\nsrc_path =\nerr_path = {self.dir}\n"
-                    f"tmp_path = {self.dir}\nuser_lib = off\norvik_lib = off\n")
-        os.symlink(LIBORVIK, os.path.join(home, "liborvik.so"))
-        return home, packages
+        return make_home(self.dir, LIBORVIK)
 
     def ovpkg(self, home, *args):
         try:
