@@ -14,10 +14,11 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import xml.etree.ElementTree as ET
 from datetime import datetime, timezone
 
 from PIL import Image
+
+from svg_text import shown_texts
 
 FAILURES = []
 
@@ -97,33 +98,8 @@ def inside(box, x, y, margin=0):
 
 
 def svg_texts(path):
-    """Every text element of an SVG file that shows (not fully
-    transparent): (text, x, y) in the picture's coordinates, through the
-    transforms of the groups around it."""
-    def parse(transform):
-        m = re.match(r"matrix\(([^)]*)\)", transform or "")
-        if not m:
-            return (1, 0, 0, 1, 0, 0)
-        return tuple(float(v) for v in re.split(r"[ ,]+", m.group(1).strip()))
-
-    def compose(a, b):
-        return (a[0] * b[0] + a[2] * b[1], a[1] * b[0] + a[3] * b[1],
-                a[0] * b[2] + a[2] * b[3], a[1] * b[2] + a[3] * b[3],
-                a[0] * b[4] + a[2] * b[5] + a[4], a[1] * b[4] + a[3] * b[5] + a[5])
-
-    out = []
-
-    def walk(node, m):
-        m = compose(m, parse(node.get("transform")))
-        if node.tag.endswith("text") and node.get("fill-opacity") != "0":
-            x, y = float(node.get("x", 0)), float(node.get("y", 0))
-            out.append(("".join(node.itertext()).strip(), m[0] * x + m[2] * y + m[4],
-                        m[1] * x + m[3] * y + m[5]))
-        for child in node:
-            walk(child, m)
-
-    walk(ET.parse(path).getroot(), (1, 0, 0, 1, 0, 0))
-    return out
+    """Every text element of an SVG file that shows: (text, x, y)."""
+    return [(t, x, y) for t, x, y, _ in shown_texts(path)]
 
 
 def green(r, g, b):

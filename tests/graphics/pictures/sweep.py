@@ -25,10 +25,11 @@ import re
 import subprocess
 import sys
 import tempfile
-import xml.etree.ElementTree as ET
 
 import numpy
 from PIL import Image, ImageFont
+
+from svg_text import shown_texts
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pictures  # noqa: E402  (the picture helpers)
@@ -195,32 +196,7 @@ def cases():
 
 def svg_labels(path):
     """The texts that show: (text, x, y, size in pixels)."""
-    def parse(transform):
-        m = re.match(r"matrix\(([^)]*)\)", transform or "")
-        if not m:
-            return (1, 0, 0, 1, 0, 0)
-        return tuple(float(v) for v in re.split(r"[ ,]+", m.group(1).strip()))
-
-    def compose(a, b):
-        return (a[0] * b[0] + a[2] * b[1], a[1] * b[0] + a[3] * b[1],
-                a[0] * b[2] + a[2] * b[3], a[1] * b[2] + a[3] * b[3],
-                a[0] * b[4] + a[2] * b[5] + a[4], a[1] * b[4] + a[3] * b[5] + a[5])
-
-    out = []
-
-    def walk(node, m):
-        m = compose(m, parse(node.get("transform")))
-        if node.tag.endswith("text") and node.get("fill-opacity") != "0":
-            text = "".join(node.itertext()).strip()
-            x, y = float(node.get("x", 0)), float(node.get("y", 0))
-            size = float(node.get("font-size", 12)) * (m[0] ** 2 + m[1] ** 2) ** 0.5
-            if text:
-                out.append((text, m[0] * x + m[2] * y + m[4], m[1] * x + m[3] * y + m[5], size))
-        for child in node:
-            walk(child, m)
-
-    walk(ET.parse(path).getroot(), (1, 0, 0, 1, 0, 0))
-    return out
+    return [t for t in shown_texts(path) if t[0]]
 
 
 MEASURE = ImageFont.truetype(FONT, 100)

@@ -1,0 +1,35 @@
+"""The texts of an SVG picture as they show, for the picture tests."""
+
+import re
+import xml.etree.ElementTree as ET
+
+
+def shown_texts(path):
+    """Every text element of an SVG file that shows (not fully transparent):
+    (text, x, y, size in pixels), x and y in the picture's coordinates
+    through the transforms of the groups around it."""
+    def parse(transform):
+        m = re.match(r"matrix\(([^)]*)\)", transform or "")
+        if not m:
+            return (1, 0, 0, 1, 0, 0)
+        return tuple(float(v) for v in re.split(r"[ ,]+", m.group(1).strip()))
+
+    def compose(a, b):
+        return (a[0] * b[0] + a[2] * b[1], a[1] * b[0] + a[3] * b[1],
+                a[0] * b[2] + a[2] * b[3], a[1] * b[2] + a[3] * b[3],
+                a[0] * b[4] + a[2] * b[5] + a[4], a[1] * b[4] + a[3] * b[5] + a[5])
+
+    out = []
+
+    def walk(node, m):
+        m = compose(m, parse(node.get("transform")))
+        if node.tag.endswith("text") and node.get("fill-opacity") != "0":
+            text = "".join(node.itertext()).strip()
+            x, y = float(node.get("x", 0)), float(node.get("y", 0))
+            size = float(node.get("font-size", 12)) * (m[0] ** 2 + m[1] ** 2) ** 0.5
+            out.append((text, m[0] * x + m[2] * y + m[4], m[1] * x + m[3] * y + m[5], size))
+        for child in node:
+            walk(child, m)
+
+    walk(ET.parse(path).getroot(), (1, 0, 0, 1, 0, 0))
+    return out
