@@ -109,6 +109,13 @@ def problems(text, root, makefile):
     lines = text.count("\n") + (0 if text.endswith("\n") else 1)
     if lines >= MAX_LINES:
         found.append(f"README.md has {lines} lines, not under {MAX_LINES}")
+    # A code span broken over two lines would hide its path from the checks.
+    fenced = False
+    for number, line in enumerate(text.split("\n"), 1):
+        if line.startswith("```"):
+            fenced = not fenced
+        elif not fenced and line.count("`") % 2:
+            found.append(f"line {number}: a code span runs on to the next line")
     for number, path in named_paths(text):
         if path.startswith(BUILD_TREES):
             continue
@@ -164,6 +171,7 @@ def refusals(root):
          text.replace(item, item + "\n- a limit (`tests/lang/none/gone.ov`)\n"),
          "tests/lang/none/gone.ov does not exist"),
         ("no such section", text.replace(item, "\n## Other things\n"), "no section"),
+        ("a code span over two lines", text + "\nRun `build/bin/torvik -b\ndoc/gone.ov` now.\n", "runs on to the next line"),
     ]
     status = 0
     for what, copy, expected in spoilt:
