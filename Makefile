@@ -70,7 +70,7 @@ test-tsan: deps $(TSAN)/build.ninja
 	  --repeat until-pass:2
 
 # The libFuzzer programs of tests/fuzz/, built by clang with the fuzzer's
-# instrumentation and AddressSanitizer (README: for a long hunt by hand).
+# instrumentation and AddressSanitizer (tests/README.md: for a long hunt by hand).
 # `make test` builds them, and only them, so that the clang tree keeps
 # building; it runs none.
 $(FUZZ)/build.ninja:

@@ -192,9 +192,8 @@ void MainWindow::initializeIde() {
             &MainWindow::onCurrentModeChanged);
 
     // The page table holds the pages built on the page base class. The
-    // command page serves its mode; the program's page makers add the
-    // graphics and help pages; the editor and data pages are not part of
-    // the IDE yet.
+    // command page serves its mode; the program's page makers
+    // (orvikstart.cpp) add the editor, data, graphics and help pages.
     auto* commandPage = new CommandPage(this);
     insertPage(Core::Id("Command"), commandPage);
     m_commandAction->setConsole(commandPage->console());

@@ -5,7 +5,8 @@
 //
 // The editor, data, debugger and graphics pages live in libraries of their
 // own and are found in the object registry by class name; their operations
-// are called by name, so a page that is not part of the IDE yet is skipped.
+// are called by name, so a page that the program did not add (a main window
+// made without the page makers, as in the tests) is skipped.
 #include <Qsci/qsciprinter.h>
 #include <Qsci/qsciscintilla.h>
 #include <QtCore/QCryptographicHash>

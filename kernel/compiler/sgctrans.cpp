@@ -39,10 +39,9 @@
 namespace {
 
 // A keyword without a statement compiler: error 20 with the rest of the
-// statement. The statements whose compilers come later (output, load, save,
-// ...) are named as well, so that the message says which one is missing; the
-// words that never compile on their own (until, while, edit and the mpi
-// statements) keep the rest alone.
+// statement. The keyword is named before the rest, so that the message says
+// which statement has no compiler; the words that never compile on their own
+// (until, while, edit and the mpi statements) keep the rest alone.
 int not_implemented(cpd* cp, int code, const char* rest, uint32_t file_id, uint32_t line) {
     const bool never_compiles = code == UNTIL || code == WHILE || code == EDIT ||
                                 (code >= MPIBROADCASTSYM && code <= MPISPMDEND);

@@ -1,9 +1,9 @@
-// Scalar kernels of the bivariate (and, later, trivariate) normal
-// probabilities: the error function and its complement by short Chebyshev
-// series (about 1e-10 accurate), the normal distribution function built on
-// them, Owen's T function by Simpson's rule with a panel count chosen by a,
-// two sign functions, and the bivariate normal distribution function by
-// Owen's formula. Pure functions of doubles.
+// Scalar kernels of the bivariate normal probabilities, on which the
+// trivariate one (tvn_kernel.cpp) builds too: the error function and its
+// complement by short Chebyshev series (about 1e-10 accurate), the normal
+// distribution function built on them, Owen's T function by Simpson's rule
+// with a panel count chosen by a, two sign functions, and the bivariate
+// normal distribution function by Owen's formula. Pure functions of doubles.
 #pragma once
 
 // c_0/2 + sum of c_k T_k(x), k = 1 .. n-1, by Clenshaw's recurrence.

@@ -110,8 +110,8 @@ int dispatch::word_not_built(WorkspaceInfo* ws, ExecContext* ctx, ValueDescripto
     raise_error(ws, stack, hash, top, 0);
     const char* name = word >= FIRST_OPCODE ? intrinsic_name_by_code(int(word)) : nullptr;
     if (!name || !*name) {
-        // No code-word descriptions exist yet, so the short form of the
-        // message is the one that applies.
+        // A word that no table names has no text to name it by, so the
+        // short form of the message is the one that applies.
         char text[64];
         std::snprintf(text, sizeof text, "[ %d ] Opcode Not Defined!\n", int(word));
         engine_log(0, text);

@@ -21,16 +21,19 @@ int op_dotmult(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right)
 int op_dotdiv(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);  // DOTDIV
 
 // The N-dimensional forms, reached from the drivers when either operand is an
-// ARRAY. Not built yet: each returns 20 ("Not implemented yet") and leaves
-// both operands as they are.
+// ARRAY: each returns 0 with the result of the broadcast shape in the left
+// slot, or an engine error number for the caller to raise (the walk is
+// kernel/ops/array_forms.cpp).
 int plus_array(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);
 int minus_array(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);
 int dotmult_array(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);
 int dotdiv_array(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);
 
 // The sparse forms, reached once the drivers have refused an uninitialised
-// sparse operand (152) and the types that no sparse form takes (71). Not
-// built yet: each returns 20 and leaves both operands as they are.
+// sparse operand (152) and the types that no sparse form takes (71): each
+// returns 0 with the result in the left slot, sparse or dense as the family
+// and the operand pair decide, or an engine error number for the caller to
+// raise (kernel/ops/sparse_arith.cpp).
 int plus_sparse(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);
 int minus_sparse(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);
 int dotmult_sparse_sparse(ValueDescriptor* left, ValueDescriptor* right);

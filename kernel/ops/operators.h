@@ -244,9 +244,12 @@ double gte_kernel_vector_matrix(const WorkspaceInfo* ws, const double* vector, c
                                 uint64_t rows, uint64_t cols, int left_is_row);
 
 // The N-dimensional and sparse forms of the comparisons, reached from the
-// drivers once the dense tests have routed the pair there. Not built yet:
-// each returns 20 ("Not implemented yet") and leaves both operands as they
-// are (a SCALAR facing a sparse operand has become its 1 x 1 MAT by then).
+// drivers once the dense tests have routed the pair there (a SCALAR facing a
+// sparse operand has become its 1 x 1 MAT by then). Each returns 0 with the
+// result in the left slot, or an engine error number for the caller to raise:
+// the dot forms give a real 0/1 array of the broadcast shape
+// (compare_dot.cpp, over array_forms.cpp), the whole forms one 0/1 answer
+// (compare_whole.cpp).
 int doteq_array(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);
 int dotlte_array(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);
 int dotlt_array(ValueDescriptor* left, ValueDescriptor* right);
@@ -260,7 +263,9 @@ int gte_array(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);
 int gt_array(ValueDescriptor* left, ValueDescriptor* right);
 
 // Sparse forms: _sparse_dense takes a sparse left, _dense_sparse a sparse
-// right, _sparse_sparse two sparse operands (neither flagged empty).
+// right, _sparse_sparse two sparse operands (neither flagged empty). The dot
+// forms give a dense 0/1 matrix, the whole forms one answer
+// (sparse_compare.cpp).
 #define ORVIK_SPARSE_COMPARE_FORMS(name)                                                           \
     int name##_sparse_dense(ValueDescriptor* left, ValueDescriptor* right);                        \
     int name##_dense_sparse(ValueDescriptor* left, ValueDescriptor* right);                        \
@@ -291,8 +296,9 @@ int op_hcat(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddr
             int top); // HCAT, "~"
 
 // The sparse joins of two non-empty sparse operands, each returning 0 or an
-// engine error number with the result in the left slot. Not built yet: each
-// returns 20 and leaves both operands as they are.
+// engine error number with the result in the left slot: a sparse matrix
+// with the left's entries over (beside) the right's, complex when either is
+// (sparse_join.cpp).
 int vcat_sparse(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);
 int hcat_sparse(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right);
 
@@ -353,9 +359,11 @@ void dotne_kernel_row_column(const WorkspaceInfo* ws, double* out, const double*
                              int64_t left_imag, int64_t right_imag);
 
 // The N-dimensional and sparse forms of these operators, reached from the
-// drivers once the dense tests have routed the pair there. Not built yet:
-// each returns 20 ("Not implemented yet") and leaves both operands as they
-// are (a SCALAR facing a sparse operand of "./=" has become its 1 x 1 MAT).
+// drivers once the dense tests have routed the pair there (a SCALAR facing a
+// sparse operand of "./=" has become its 1 x 1 MAT). Each returns 0 with the
+// 0/1 result in the left slot (an array of the broadcast shape, a dense
+// matrix for "./=" with a sparse operand), or an engine error number for the
+// caller to raise (logic_dot.cpp, dotne.cpp, sparse_compare.cpp).
 int dotand_array(ValueDescriptor* left, ValueDescriptor* right);
 int dotor_array(ValueDescriptor* left, ValueDescriptor* right);
 int dotxor_array(ValueDescriptor* left, ValueDescriptor* right);

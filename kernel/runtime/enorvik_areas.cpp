@@ -1,5 +1,5 @@
-// Each area's init and free calls for a workspace, in one place. An area that
-// lands later adds its calls here.
+// Each area's init and free calls for a workspace, in one place. A new area
+// adds its calls here.
 #include "runtime/enorvik_areas.h"
 
 #include <cstdio>

@@ -1,8 +1,8 @@
 // Where the embedding interface meets the other areas: the compiler, the
 // executer, the compiled-file reader and writer and the library index. Each
-// function below stands for one call of that area; where the area is not
-// built yet its seam refuses with an engine error, so that the interface
-// around it (handles, locks, error mapping) works and can be tested.
+// function below stands for one call of that area and makes it
+// (enorvik_seams.cpp), so that the interface around it (handles, locks,
+// error mapping) reaches the areas in one place.
 #pragma once
 
 #include <cstddef>

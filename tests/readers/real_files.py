@@ -653,22 +653,23 @@ def stata_blanks():
 
 
 # Differences from the peers that are conventions of the readers, written in
-# README.md, by the file (and sheet) they show in, each with its reason;
+# doc/limits.md, by the file (and sheet) they show in, each with its reason;
 # they are reported, not counted. A file listed here that reads with no
 # difference fails the test, so that the list stays true.
 KNOWN = {
     "wide.xlsx sheet 1": "a sheet with values in the format's last column (XFD, the 16384th) "
                          "is refused: the spreadsheet procedures read an .xlsx sheet to "
-                         "column 16383 (README, spreadsheet workbooks)",
+                         "column 16383 (doc/limits.md, spreadsheet workbooks)",
     "issue_773_fread.txt": "records of two and three fields: the dialect sniffer takes as "
                            "separator only a character of the same count in nearly every line, "
-                           "and finds none (README, the sniffers' conventions)",
+                           "and finds none (doc/limits.md, the sniffers' conventions)",
     "noheader.csv": "a column of 7- and 8-digit numbers is tested for dates of %Y%m%d by the "
                     "column sniffer and, since its cells do not all convert, keeps its texts "
-                    "(README, the sniffers' conventions)",
+                    "(doc/limits.md, the sniffers' conventions)",
     "CRAN_mirrors.csv": "the dialect sniffer takes the colon of the URLs (one in every line) "
                         "over the comma the quoted fields show, and the load stops at the "
-                        "first line that does not read so (README, the sniffers' conventions)",
+                        "first line that does not read so (doc/limits.md, the sniffers' "
+                        "conventions)",
 }
 
 
