@@ -1,5 +1,6 @@
 #include "filters/dateformatdialog.h"
 
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QFrame>
@@ -24,7 +25,10 @@ DateFormatDialog::DateFormatDialog(const QString& format, QWidget* parent)
     resize(StyleHelper::textScaledWindowSize(600, 400));
 }
 
-DateFormatDialog::~DateFormatDialog() = default;
+DateFormatDialog::~DateFormatDialog() {
+    // The focus moves while the widgets go: nothing more is kept then.
+    disconnect(qApp, nullptr, this, nullptr);
+}
 
 QString DateFormatDialog::format() const {
     return formatCombo->currentText();
@@ -48,6 +52,28 @@ QLayout* DateFormatDialog::createContentLayout() {
     connect(presets, &QAbstractItemView::activated, this, &DateFormatDialog::onPresetActivated);
     connect(formatCombo->lineEdit(), &QLineEdit::textChanged, this,
             &DateFormatDialog::onFormatTextChanged);
+    // A click into the specifier table takes the focus from the format box,
+    // and a line edit drops its selection when it loses the focus; the part
+    // selected last is kept so that the specifier still takes its place.
+    // Editing the text or coming back into the box forgets it.
+    QLineEdit* edit = formatCombo->lineEdit();
+    const auto forgetSelection = [this] {
+        keptSelectionStart = -1;
+        keptSelectionLength = 0;
+    };
+    connect(edit, &QLineEdit::selectionChanged, this, [this, edit, forgetSelection] {
+        if (edit->hasSelectedText()) {
+            keptSelectionStart = edit->selectionStart();
+            keptSelectionLength = edit->selectedText().size();
+        } else if (edit->hasFocus()) {
+            forgetSelection();
+        }
+    });
+    connect(edit, &QLineEdit::textChanged, this, forgetSelection);
+    // The box, not its line edit, is the focus widget: asked through the edit.
+    connect(qApp, &QApplication::focusChanged, this, [edit, forgetSelection] {
+        if (edit->hasFocus()) forgetSelection();
+    });
 
     sample = new QLabel;
 
@@ -110,7 +136,11 @@ void DateFormatDialog::onFormatTextChanged(const QString& text) {
 
 void DateFormatDialog::onSpecifierActivated(const QModelIndex& index) {
     const QAbstractItemModel* model = specifiers->model();
-    formatCombo->lineEdit()->insert(model->index(index.row(), 0).data(Qt::DisplayRole).toString());
+    QLineEdit* edit = formatCombo->lineEdit();
+    if (!edit->hasSelectedText() && keptSelectionStart >= 0 &&
+        keptSelectionStart + keptSelectionLength <= edit->text().size())
+        edit->setSelection(keptSelectionStart, keptSelectionLength);
+    edit->insert(model->index(index.row(), 0).data(Qt::DisplayRole).toString());
 }
 
 void DateFormatDialog::onFilterActivated(int) {

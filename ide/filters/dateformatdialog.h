@@ -43,4 +43,8 @@ class DateFormatDialog : public AbstractMetadataSettingsDialog<DateFormatDialog>
     DateFormatHelpView* specifiers = nullptr;
     QLabel* formatLabel = nullptr;
     QLabel* sampleLabelText = nullptr;
+    // The part of the format last selected in the format box, kept while
+    // the focus is elsewhere (start -1: none).
+    int keptSelectionStart = -1;
+    int keptSelectionLength = 0;
 };

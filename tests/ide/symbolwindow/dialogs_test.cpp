@@ -321,6 +321,65 @@ class DialogsTest : public QObject {
         for (const QString& s : absent) QVERIFY2(!specifiers.contains(s), qPrintable(s));
     }
 
+    // As a person does it: a part of the format selected with the keys, then
+    // a specifier double-clicked in the table. The click takes the focus
+    // from the format box, which drops its selection; the specifier still
+    // takes the place of the part that was selected. A click into the box
+    // that leaves nothing selected makes the next specifier an insertion at
+    // the cursor.
+    void dateDialogSpecifierReplacesSelectionByMouse() {
+        DateFormatDialog dialog(QStringLiteral("%Y-%m-%d"));
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QLineEdit* edit = dialog.formatBox()->lineEdit();
+        QAbstractItemView* view = dialog.specifierView();
+        const auto rowRect = [&](const QString& specifier) {
+            const QAbstractItemModel* model = view->model();
+            for (int r = 0; r < model->rowCount(); ++r)
+                if (model->index(r, 0).data().toString() == specifier) {
+                    view->scrollTo(model->index(r, 0));
+                    return view->visualRect(model->index(r, 0));
+                }
+            return QRect();
+        };
+        QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, edit->rect().center());
+        QTRY_VERIFY(edit->hasFocus());
+        QTest::keyClick(edit, Qt::Key_End);
+        QTest::keyClick(edit, Qt::Key_Left, Qt::ShiftModifier);
+        QTest::keyClick(edit, Qt::Key_Left, Qt::ShiftModifier);
+        QCOMPARE(edit->selectedText(), QStringLiteral("%d"));
+        QRect cell = rowRect(QStringLiteral("%e"));
+        QVERIFY(cell.isValid());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTRY_VERIFY(view->hasFocus());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QCOMPARE(dialog.format(), QStringLiteral("%Y-%m-%e"));
+        QCOMPARE(dialog.sampleLabel()->text(),
+                 formatDateTime(dialog.presetView()->dateTime(), QStringLiteral("%Y-%m-%e")));
+
+        // "%Y" selected, the table clicked, then a click back into the box:
+        // the selection is over, and the cursor put after "%Y-" is where
+        // the next specifier goes.
+        QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, edit->rect().center());
+        QTRY_VERIFY(edit->hasFocus());
+        QTest::keyClick(edit, Qt::Key_Home);
+        QTest::keyClick(edit, Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(edit, Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(edit->selectedText(), QStringLiteral("%Y"));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTRY_VERIFY(view->hasFocus());
+        QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, edit->rect().center());
+        QTRY_VERIFY(edit->hasFocus());
+        QTest::keyClick(edit, Qt::Key_Home);
+        for (int i = 0; i < 3; ++i) QTest::keyClick(edit, Qt::Key_Right);
+        QVERIFY(!edit->hasSelectedText());
+        cell = rowRect(QStringLiteral("%d"));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QCOMPARE(dialog.format(), QStringLiteral("%Y-%d%m-%e"));
+    }
+
     void dateDialogInsertsAndPresets() {
         DateFormatDialog dialog(QStringLiteral("%Y-"));
         QLineEdit* edit = dialog.formatBox()->lineEdit();
