@@ -18,7 +18,7 @@ from datetime import datetime, timezone
 
 from PIL import Image
 
-from svg_text import shown_texts
+from svg_text import shown_texts, stroked_lines
 
 FAILURES = []
 
@@ -664,6 +664,77 @@ plotSave("polar_spiral.svg", 640|480, "px", 96);
                       % (name, text, x, y, angle))
 
 
+def longest_piece(lines):
+    """The longest straight piece of the lines (lists of points)."""
+    return max((math.dist(a, b) for run in lines for a, b in zip(run, run[1:])), default=0)
+
+
+def polar_step_bound(radii, angles, size):
+    """The longest piece, in pixels, that a polar line of these points can
+    have on a canvas of that size drawn in the order of its points: the
+    plot's radius is at most half the canvas' smaller side and spans at
+    least the radii's range, so neighbours are no farther apart than that
+    radius times the angle's step plus the radius' step in its scale."""
+    r_px = min(size) / 2.0
+    turn = max(abs(b - a) for a, b in zip(angles, angles[1:]))
+    rise = max(abs(b - a) for a, b in zip(radii, radii[1:]))
+    span = max(radii) - min(radii)
+    return r_px * (turn + (rise / span if span > 0 else 0))
+
+
+# Polar curves past a whole turn: (name, angles (start, step, count),
+# radius as an expression in t, whether the curve reaches far out on every
+# side). Each is drawn as one line in the order of its points, never joined
+# back through the centre where its angles pass a whole turn, and drawn
+# whole: negative angles too, a turn on. Negative radii stand across the
+# centre.
+POLAR_TURNS = [
+    ("spiral", (0, 0.05, 252), "t", True),
+    ("three_turns", (0, 0.05, 380), "2 + sin(3 * t)", True),
+    ("backwards", (12.55, -0.05, 252), "t", True),
+    ("negative_angles", (-12.55, 0.05, 252), "13 + t", True),
+    ("negative_radii", (0, 0.05, 252), "t - 6", False),
+    ("coarse", (0, 0.4, 40), "1 + t / 4", True),
+]
+
+
+def polar_turns(torvik):
+    prog = ['struct plotControl p; p = plotGetDefaults("polar");',
+            'p.lineColors = "#ff0000"; p.lineWidths = 2;']
+    for name, (start, step, n), radius, _ in POLAR_TURNS:
+        prog.append("t = seqa(%r, %r, %d);" % (start, step, n))
+        prog.append("plotPolar(p, %s, t);" % radius)
+        prog.append('plotSave("turns_%s.png", 640|480, "px", 96);' % name)
+        prog.append('plotSave("turns_%s.svg", 640|480, "px", 96);' % name)
+    # A single point: its marker, and no line.
+    prog.append('p.symbols = 1; p.symbolSizes = 12; p.symbolLineColors = "#ff0000";')
+    prog.append("plotPolar(p, 2, 1);")
+    prog.append('plotSave("turns_single.png", 640|480, "px", 96);')
+    prog.append('plotSave("turns_single.svg", 640|480, "px", 96);')
+    run(torvik, "\n".join(prog), keep=["turns_spiral.png", "turns_three_turns.png",
+                                        "turns_negative_radii.png", "turns_single.png"])
+    env = {"sin": math.sin}
+    for name, (start, step, n), radius, round_ in POLAR_TURNS:
+        angles = [start + step * i for i in range(n)]
+        radii = [eval(radius, env, {"t": t}) for t in angles]
+        lines = stroked_lines("turns_%s.svg" % name, "#ff0000")
+        if not check(lines, "turns_%s: no line drawn" % name):
+            continue
+        # The curve reaches far out on every side.
+        curve = box_of(list(mask(rgb("turns_%s.png" % name), red)))
+        check(not round_ or curve and min(curve[2] - curve[0], curve[3] - curve[1]) >= 0.6 * 480,
+              "turns_%s: the curve takes only %s of the picture" % (name, curve))
+        longest, bound = longest_piece(lines), polar_step_bound(radii, angles, (640, 480))
+        check(longest <= 1.5 * bound + 2,
+              "turns_%s: a piece of the line %.0f px long, its points are at most %.0f apart"
+              % (name, longest, bound))
+    marker = mask(rgb("turns_single.png"), red)
+    check(len(marker) >= 12, "turns_single: the point's marker is not drawn (%d pixels)"
+          % len(marker))
+    check(longest_piece(stroked_lines("turns_single.svg", "#ff0000")) == 0,
+          "turns_single: a line drawn for a single point")
+
+
 def ink_box(image, background=(255, 255, 255)):
     """The box of the pixels that are not the background."""
     w, h = image.size
@@ -703,7 +774,7 @@ def surface_fill(torvik):
 
 CASES = {f.__name__: f for f in (box_columns, scatter_extremes, contour_legend, polar_labels,
                                  surface_fill, line_symbols, legend_keys, legend_layout, legend_outside, contour_labels, date_axes,
-                                 ticks_position, short_value_axis, polar_orientation)}
+                                 ticks_position, short_value_axis, polar_orientation, polar_turns)}
 
 
 def main():

@@ -29,7 +29,7 @@ import tempfile
 import numpy
 from PIL import Image, ImageFont
 
-from svg_text import shown_texts
+from svg_text import shown_texts, stroked_lines
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pictures  # noqa: E402  (the picture helpers)
@@ -170,21 +170,21 @@ def cases():
         names = ["line %d" % (i + 1) for i in range(k)] if k > 1 else []
         add("ts_%s" % variant, style("xy", k, names) + "p.symbols = 1;\np.symbolSizes = 8;\n" +
             "plotTS(p, 200101, 12, %s);" % matrix(rows), names)
-    for variant in ["extremes", "equal", "series2"]:
-        k = 2 if variant == "series2" else 1
+    for variant in ["single", "extremes", "equal", "series2", "turns", "negative"]:
+        k = 2 if variant in ("series2", "turns") else 1
         # Smooth curves about the centre: a rose of three petals and a
-        # circle off the centre.
-        # Within one turn: a curve that runs on past a whole turn is
-        # folded back to the angle 0 and joined to the point before it
-        # through the centre (a fault of its own, not swept here).
-        t = [i * 0.099 for i in range(64)]
+        # circle off the centre, within one turn, over two turns and a
+        # half, and over two turns of negative and positive angles.
+        n = {"single": 1, "turns": 150, "negative": 128}.get(variant, 64)
+        t = [round((i - 64 if variant == "negative" else i) * 0.099, 4) for i in range(n)]
         rows = [[2.5] * k if variant == "equal" else
                 [round(abs(math.sin(1.5 * v)) * 2 + 0.2, 3), round(1 + math.cos(v), 3)][:k]
                 for v in t]
         names = ["ring %d" % (i + 1) for i in range(k)] if k > 1 else []
-        add("polar_%s" % variant, style("polar", k, names) +
+        marks = "p.symbols = 1;\np.symbolSizes = 8;\n" if variant == "single" else ""
+        add("polar_%s" % variant, style("polar", k, names) + marks +
             "plotPolar(p, %s, %s);" % (matrix(rows), matrix([[v] * k for v in t])), names,
-            polar=True)
+            polar=(t, rows))
     for variant in ["extremes", "equal"]:
         z = "sin(y) .* cos(x) * 8" if variant == "extremes" else "0 * y + 0 * x + 3"
         grid = "x = seqa(0, 0.25, 17)'; y = seqa(0, 0.25, 13);\n"
@@ -265,6 +265,21 @@ def examine(name, png, svg, legend, options, size):
         else:
             check(bw >= 0.85 * w and bh >= 0.85 * h,
                   "%s: the graph takes %dx%d of the canvas" % (where, bw, bh))
+    if options.get("polar"):
+        # Each curve one line in the order of its points: no piece of it
+        # longer than neighbouring points can be apart (none joined back
+        # through the centre where the angles pass a whole turn).
+        t, rows = options["polar"]
+        for j in range(len(rows[0])):
+            lines = stroked_lines(svg, COLOURS[j])
+            longest = pictures.longest_piece(lines)
+            if len(t) < 2:
+                check(longest == 0, "%s: a line drawn for a single point" % where)
+                continue
+            bound = pictures.polar_step_bound([r[j] for r in rows], t, size)
+            check(longest <= 1.5 * bound + 2,
+                  "%s: curve %d has a piece %.0f px long, its points are at most %.0f apart"
+                  % (where, j + 1, longest, bound))
 
 
 def draw(torvik, work, name, program, scale):
