@@ -735,6 +735,89 @@ def polar_turns(torvik):
           "turns_single: a line drawn for a single point")
 
 
+def pdf_words(path):
+    """The words of a PDF page with their boxes in points, and the page's
+    size: ([(word, x0, y0, x1, y1)], (width, height))."""
+    done = subprocess.run(["pdftotext", "-bbox", path, "-"], capture_output=True, text=True,
+                          timeout=60)
+    page = re.search(r'<page width="([\d.]+)" height="([\d.]+)"', done.stdout)
+    words = [(m.group(5), float(m.group(1)), float(m.group(2)), float(m.group(3)),
+              float(m.group(4)))
+             for m in re.finditer(r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" '
+                                  r'yMax="([\d.]+)">([^<]*)</word>', done.stdout)]
+    return words, (float(page.group(1)), float(page.group(2))) if page else None
+
+
+EXPORT_DPIS = [72, 96, 144, 192, 300]
+
+
+def export_dpi(torvik):
+    # One graph, 4 x 3 inches, saved as PNG, JPEG, SVG and PDF at several
+    # resolutions: each picture is the one at the screen's 96 dpi scaled
+    # by dpi / 96, texts, lines and margins alike, so that a text has its
+    # size in points at the export's resolution in every format. Pixel
+    # sizes are given in a picture's own pixels.
+    prog = ['struct plotControl p; p = plotGetDefaults("xy");',
+            'p.title.text = "Resolution";',
+            "plotXY(p, seqa(0, 1, 11), seqa(0, 1, 11) .* seqa(0, 1, 11));"]
+    for dpi in EXPORT_DPIS:
+        for kind in ("png", "jpg", "svg", "pdf"):
+            prog.append('plotSave("dpi%d.%s", 4|3, "in", %d);' % (dpi, kind, dpi))
+    run(torvik, "\n".join(prog), keep=["dpi192.png", "dpi72.png"])
+    base = rgb("dpi96.png")
+    base_grey = list(base.convert("L").getdata())
+    base_texts = [t for t in svg_texts("dpi96.svg") if t[0]]
+    base_sizes = {t: s for t, _, _, s in shown_texts("dpi96.svg") if t}
+    base_words, _ = pdf_words("dpi96.pdf")
+    check(any(w[0] == "Resolution" for w in base_words), "dpi96.pdf: no title among %s"
+          % base_words[:5])
+    for dpi in EXPORT_DPIS:
+        k = dpi / 96.0
+        size = (round(4 * dpi), round(3 * dpi))
+        for kind in ("png", "jpg"):
+            name = "dpi%d.%s" % (dpi, kind)
+            image = rgb(name)
+            if not check(image.size == size, "%s: %s pixels, not %s" % (name, image.size, size)):
+                continue
+            # Brought back to 96 dpi, the picture is the one drawn there:
+            # where either shows ink, their greys differ by little (a
+            # picture whose texts kept their pixels differs by over 120).
+            back = list(image.convert("L").resize(base.size, Image.LANCZOS).getdata())
+            inked = [(a, b) for a, b in zip(back, base_grey) if a < 200 or b < 200]
+            diff = sum(abs(a - b) for a, b in inked) / max(1, len(inked))
+            check(diff <= 60, "%s: brought back to 96 dpi it differs from dpi96.png by %.0f "
+                  "where inked" % (name, diff))
+        name = "dpi%d.svg" % dpi
+        texts = [t for t in svg_texts(name) if t[0]]
+        check([t[0] for t in texts] == [t[0] for t in base_texts],
+              "%s: texts %s" % (name, [t[0] for t in texts]))
+        for (text, x, y), (_, bx, by) in zip(texts, base_texts):
+            check(abs(x - bx * k) <= 1.5 * k and abs(y - by * k) <= 1.5 * k,
+                  "%s: %r at (%.1f, %.1f), at 96 dpi (%.1f, %.1f)" % (name, text, x, y, bx, by))
+        for text, _, _, px in shown_texts(name):
+            if text in base_sizes:
+                check(abs(px - base_sizes[text] * k) <= 0.05 * base_sizes[text] * k,
+                      "%s: %r is %.1f px, %.1f px at 96 dpi" % (name, text, px,
+                                                              base_sizes[text]))
+        # The PDF's page is 4 x 3 inches, its words where they are at 96
+        # dpi, in points, and where the SVG has them, in points.
+        name = "dpi%d.pdf" % dpi
+        words, page = pdf_words(name)
+        check(page and abs(page[0] - 288) < 0.5 and abs(page[1] - 216) < 0.5,
+              "%s: a page of %s points" % (name, page))
+        check([w[0] for w in words] == [w[0] for w in base_words],
+              "%s: words %s" % (name, [w[0] for w in words]))
+        for word, base_word in zip(words, base_words):
+            check(all(abs(a - b) <= 0.6 for a, b in zip(word[1:], base_word[1:])),
+                  "%s: %r at %s, at 96 dpi %s" % (name, word[0], word[1:], base_word[1:]))
+        title = [t for t in texts if t[0] == "Resolution"]
+        pdf_title = [w for w in words if w[0] == "Resolution"]
+        if title and pdf_title:
+            check(abs(title[0][1] * 72 / dpi - pdf_title[0][1]) <= 2,
+                  "%s: the title at %.1f pt in the SVG, %.1f pt in the PDF"
+                  % (name, title[0][1] * 72 / dpi, pdf_title[0][1]))
+
+
 def ink_box(image, background=(255, 255, 255)):
     """The box of the pixels that are not the background."""
     w, h = image.size
@@ -774,7 +857,8 @@ def surface_fill(torvik):
 
 CASES = {f.__name__: f for f in (box_columns, scatter_extremes, contour_legend, polar_labels,
                                  surface_fill, line_symbols, legend_keys, legend_layout, legend_outside, contour_labels, date_axes,
-                                 ticks_position, short_value_axis, polar_orientation, polar_turns)}
+                                 ticks_position, short_value_axis, polar_orientation, polar_turns,
+                                 export_dpi)}
 
 
 def main():

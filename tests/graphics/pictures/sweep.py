@@ -35,11 +35,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pictures  # noqa: E402  (the picture helpers)
 
 SEED = 177
-# Two canvases at the screen's 96 dpi: the default size and a wide one
-# half as large again. (Pictures saved at other resolutions keep their
-# texts at the screen's size in PNG but scale them in SVG: the texts of
-# the two files no longer agree, and the checks read both.)
-SCALES = [((640, 480), 96), ((960, 540), 96)]
+# Canvases at the screen's 96 dpi: the default size and a wide one half as
+# large again; and the default one saved at 144 dpi, which is the picture
+# at 96 scaled by 1.5 in PNG and SVG alike, texts and all.
+SCALES = [((640, 480), 96), ((960, 540), 96), ((960, 720), 144)]
 # Saturated series colours no axis, grid or text uses.
 COLOURS = ["#e00000", "#0000e0", "#00a000", "#e000e0", "#e08000"]
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
