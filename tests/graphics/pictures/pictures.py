@@ -818,6 +818,38 @@ def export_dpi(torvik):
                   % (name, title[0][1] * 72 / dpi, pdf_title[0][1]))
 
 
+# Flat contour fields: (name, the field's one value, the legend asked for
+# or None).
+FLAT_CONTOURS = [
+    ("three", "3", None),
+    ("zero", "0", None),
+    ("negative", "-2.5", None),
+    ("large", "1e9", None),
+    ("legend_asked", "3", "top right"),
+    ("legend_bottom", "0", "bottom left"),
+]
+
+
+def contour_flat(torvik):
+    # A field of one value has no levels: the graph draws no legend frame
+    # without keys in it, nothing at all inside the plot (its axes and
+    # tick labels stay outside this part of the picture).
+    prog = ["x = seqa(0, 0.25, 17)'; y = seqa(0, 0.25, 13);"]
+    for name, value, legend in FLAT_CONTOURS:
+        prog.append('struct plotControl p; p = plotGetDefaults("contour");')
+        if legend:
+            prog.append('plotSetLegend(&p, "level", "%s");' % legend)
+        prog.append("plotContour(p, x, y, 0 * y + 0 * x + %s);" % value)
+        prog.append('plotSave("flat_%s.png", 640|480, "px", 96);' % name)
+    run(torvik, "\n".join(prog), keep=["flat_three.png", "flat_legend_asked.png"])
+    for name, _, _ in FLAT_CONTOURS:
+        image = rgb("flat_%s.png" % name)
+        inner = image.crop((58, 12, 634, 438))
+        ink = ink_box(inner)
+        check(ink is None, "flat_%s: something drawn inside the plot at %s (from (58, 12))"
+              % (name, ink))
+
+
 def ink_box(image, background=(255, 255, 255)):
     """The box of the pixels that are not the background."""
     w, h = image.size
@@ -858,7 +890,7 @@ def surface_fill(torvik):
 CASES = {f.__name__: f for f in (box_columns, scatter_extremes, contour_legend, polar_labels,
                                  surface_fill, line_symbols, legend_keys, legend_layout, legend_outside, contour_labels, date_axes,
                                  ticks_position, short_value_axis, polar_orientation, polar_turns,
-                                 export_dpi)}
+                                 export_dpi, contour_flat)}
 
 
 def main():

@@ -187,7 +187,8 @@ def cases():
     for variant in ["extremes", "equal"]:
         z = "sin(y) .* cos(x) * 8" if variant == "extremes" else "0 * y + 0 * x + 3"
         grid = "x = seqa(0, 0.25, 17)'; y = seqa(0, 0.25, 13);\n"
-        add("contour_%s" % variant, grid + "plotContour(x, y, %s);" % z, contour=True)
+        add("contour_%s" % variant, grid + "plotContour(x, y, %s);" % z, contour=True,
+            flat=variant == "equal")
         add("surface_%s" % variant, grid.replace("0.25, 17", "0.25, 13") +
             "plotSurface(x, y, %s);" % z, surface=True)
     return out
@@ -264,6 +265,15 @@ def examine(name, png, svg, legend, options, size):
         else:
             check(bw >= 0.85 * w and bh >= 0.85 * h,
                   "%s: the graph takes %dx%d of the canvas" % (where, bw, bh))
+    if options.get("flat"):
+        # A flat field has no levels: nothing inside the axes, no legend
+        # frame without keys either. The axes are the darkest row and column.
+        dark = numpy.abs(a - 255).sum(axis=2) > 300
+        row, col = int(dark.sum(axis=1).argmax()), int(dark.sum(axis=0).argmax())
+        inner = inked[4:max(4, row - 4), col + 4:w - 4]
+        ys, xs = numpy.nonzero(inner)
+        check(ys.size == 0, "%s: drawn inside the axes of a flat field at %s" % (
+            where, (int(xs.min()) + col + 4, int(ys.min()) + 4) if ys.size else None))
     if options.get("polar"):
         # Each curve one line in the order of its points: no piece of it
         # longer than neighbouring points can be apart (none joined back
