@@ -91,10 +91,6 @@ struct WaitCursor {
 
 const char* const documentTitle = "ORVIK Graph";
 
-// The resolution of a screen's pixel, at which an export's pixels are the
-// screen's.
-constexpr int ReferenceDpi = 96;
-
 } // namespace
 
 GraphicsContainer::GraphicsContainer(QWidget* parent)
@@ -412,21 +408,25 @@ QString GraphicsContainer::exportToFile(const QString& fileName, double width, d
         const double factor = millimetresPerUnit(units, dpi);
         millimetres = QSizeF(width * factor, height * factor);
         pixels = millimetres * dpi / 25.4;
-        // At another resolution than the 96 dots per inch of a screen's
-        // pixel, the graph is drawn as at 96 and scaled by the ratio of
-        // the two, texts, lines and margins alike, in every format: a
-        // text keeps its size in points at the export's resolution. (A
+        // A graph is laid out in the screen's pixels, its texts in points
+        // at the screen's dots per inch. At another resolution it is laid
+        // out at the size the picture has on the screen and drawn scaled
+        // by the ratio of the two, texts, lines and margins alike, in
+        // every format: a text keeps its size in points at the export's
+        // resolution. Within a twentieth of the screen's, the picture is
+        // the screen's drawing itself, its lines on whole pixels. (A
         // surface draws its own picture at the size asked.)
-        if (!is3D()) scale = dpi / double(ReferenceDpi);
+        const double ratio = dpi / double(screenDpi());
+        if (!is3D() && std::abs(ratio - 1) >= 0.05) scale = ratio;
     }
     // The size the graph is laid out at, and the resolution of the device
-    // it is drawn on: those of the export at 96 dots per inch. (Rounded to
-    // a millionth of a pixel, so that a whole number of inches does not
-    // fall short of its whole pixels.)
+    // it is drawn on: the screen's. (Rounded to a millionth of a pixel, so
+    // that a whole number of inches does not fall short of its whole
+    // pixels.)
     const auto fine = [](double v) { return std::round(v * 1e6) / 1e6; };
     const QSizeF laid =
         scale == 1.0 ? pixels : QSizeF(fine(pixels.width() / scale), fine(pixels.height() / scale));
-    const int laidDpi = scale == 1.0 ? dpi : ReferenceDpi;
+    const int laidDpi = scale == 1.0 ? dpi : screenDpi();
 
     const WaitCursor wait;
     const QString suffix = QFileInfo(fileName).suffix().toLower();
@@ -436,8 +436,8 @@ QString GraphicsContainer::exportToFile(const QString& fileName, double width, d
         printer.setDocName(documentTitle);
         printer.setOutputFileName(fileName);
         printer.setOutputFormat(QPrinter::PdfFormat);
-        // Drawn as at 96 dots per inch: the page's measures make it the
-        // export's size.
+        // Drawn at the screen's resolution: the page's measures make it
+        // the export's size.
         printer.setResolution(laidDpi);
         printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
         // Exact: a size near a standard paper keeps its own measures.
@@ -461,8 +461,9 @@ QString GraphicsContainer::exportToFile(const QString& fileName, double width, d
         generator.setTitle(documentTitle);
         generator.setOutputDevice(&file);
         // The file's measures are the picture's pixels at the export's
-        // resolution, its coordinates those pixels; the graph is written as
-        // at 96 dots per inch (its texts' sizes too) and scaled.
+        // resolution, its coordinates those pixels; the graph is written at
+        // the screen's resolution, at which its texts were laid out, and
+        // scaled.
         const QSize whole(nearest(pixels.width()), nearest(pixels.height()));
         generator.setSize(scale == 1.0 ? whole
                                        : QSize(nearest(laid.width()), nearest(laid.height())));

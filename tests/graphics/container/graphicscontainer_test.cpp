@@ -618,8 +618,12 @@ class GraphicsContainerTest : public QObject {
         QCOMPARE(c.saveToFile(first, 640, 480, GraphicsContainer::Pixels, 150), QString());
         QCOMPARE(graph->proxyItem()->sceneBoundingRect(), place);
         QCOMPARE(c.saveToFile(second, 640, 480, GraphicsContainer::Pixels, 150), QString());
-        // At 150 dots per inch the graph is drawn as at 96, scaled by 150 / 96.
-        const QImage want = c.renderImage(QSizeF(640, 480) * 96 / 150, 1, 150.0 / 96)
+        // At 150 dots per inch the graph is drawn as on the screen, scaled
+        // by 150 / the screen's dots per inch.
+        // (The size laid out is kept to a millionth of a pixel.)
+        const double screen = int(QGuiApplication::primaryScreen()->logicalDotsPerInch());
+        const auto fine = [&](double v) { return std::round(v * screen / 150 * 1e6) / 1e6; };
+        const QImage want = c.renderImage(QSizeF(fine(640), fine(480)), 1, 150 / screen)
                                 .convertToFormat(QImage::Format_ARGB32);
         for (const QString& file : {first, second}) {
             QImageReader reader(file);

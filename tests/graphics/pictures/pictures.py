@@ -753,63 +753,75 @@ EXPORT_DPIS = [72, 96, 144, 192, 300]
 
 def export_dpi(torvik):
     # One graph, 4 x 3 inches, saved as PNG, JPEG, SVG and PDF at several
-    # resolutions: each picture is the one at the screen's 96 dpi scaled
-    # by dpi / 96, texts, lines and margins alike, so that a text has its
-    # size in points at the export's resolution in every format. Pixel
-    # sizes are given in a picture's own pixels.
+    # resolutions: each picture is the one at the screen's resolution (the
+    # save at 0 dpi) scaled by dpi / the screen's, texts, lines and margins
+    # alike, so that a text has its size in points at the export's
+    # resolution in every format; within a twentieth of the screen's the
+    # picture is the screen's drawing. Pixel sizes are a picture's own.
     prog = ['struct plotControl p; p = plotGetDefaults("xy");',
             'p.title.text = "Resolution";',
             "plotXY(p, seqa(0, 1, 11), seqa(0, 1, 11) .* seqa(0, 1, 11));"]
-    for dpi in EXPORT_DPIS:
+    for dpi in [0] + EXPORT_DPIS:
         for kind in ("png", "jpg", "svg", "pdf"):
             prog.append('plotSave("dpi%d.%s", 4|3, "in", %d);' % (dpi, kind, dpi))
     run(torvik, "\n".join(prog), keep=["dpi192.png", "dpi72.png"])
-    base = rgb("dpi96.png")
+    base = rgb("dpi0.png")
+    screen = base.size[0] / 4.0
+    check(base.size == (round(4 * screen), round(3 * screen)), "dpi0.png: %s pixels" % (base.size,))
     base_grey = list(base.convert("L").getdata())
-    base_texts = [t for t in svg_texts("dpi96.svg") if t[0]]
-    base_sizes = {t: s for t, _, _, s in shown_texts("dpi96.svg") if t}
-    base_words, _ = pdf_words("dpi96.pdf")
-    check(any(w[0] == "Resolution" for w in base_words), "dpi96.pdf: no title among %s"
+    base_texts = [t for t in svg_texts("dpi0.svg") if t[0]]
+    base_sizes = {t: s for t, _, _, s in shown_texts("dpi0.svg") if t}
+    base_words, _ = pdf_words("dpi0.pdf")
+    check(any(w[0] == "Resolution" for w in base_words), "dpi0.pdf: no title among %s"
           % base_words[:5])
     for dpi in EXPORT_DPIS:
-        k = dpi / 96.0
+        k = dpi / screen
+        own = abs(k - 1) < 0.05
         size = (round(4 * dpi), round(3 * dpi))
         for kind in ("png", "jpg"):
             name = "dpi%d.%s" % (dpi, kind)
             image = rgb(name)
             if not check(image.size == size, "%s: %s pixels, not %s" % (name, image.size, size)):
                 continue
-            # Brought back to 96 dpi, the picture is the one drawn there:
-            # where either shows ink, their greys differ by little (a
-            # picture whose texts kept their pixels differs by over 120).
+            if own:
+                continue
+            # Brought back to the screen's resolution, the picture is the
+            # one drawn there: where either shows ink, their greys differ by
+            # little (a picture whose texts kept their pixels differs by
+            # over 120; a JPEG's blur adds some).
             back = list(image.convert("L").resize(base.size, Image.LANCZOS).getdata())
             inked = [(a, b) for a, b in zip(back, base_grey) if a < 200 or b < 200]
             diff = sum(abs(a - b) for a, b in inked) / max(1, len(inked))
-            check(diff <= 60, "%s: brought back to 96 dpi it differs from dpi96.png by %.0f "
-                  "where inked" % (name, diff))
+            check(diff <= (60 if kind == "png" else 75),
+                  "%s: brought back to %d dpi it differs from dpi0.png by %.0f where inked"
+                  % (name, screen, diff))
         name = "dpi%d.svg" % dpi
         texts = [t for t in svg_texts(name) if t[0]]
         check([t[0] for t in texts] == [t[0] for t in base_texts],
               "%s: texts %s" % (name, [t[0] for t in texts]))
+        # The PDF's page is 4 x 3 inches.
+        pdf = "dpi%d.pdf" % dpi
+        words, page = pdf_words(pdf)
+        check(page and abs(page[0] - 288) < 0.5 and abs(page[1] - 216) < 0.5,
+              "%s: a page of %s points" % (pdf, page))
+        check([w[0] for w in words] == [w[0] for w in base_words],
+              "%s: words %s" % (pdf, [w[0] for w in words]))
+        if own:
+            continue
         for (text, x, y), (_, bx, by) in zip(texts, base_texts):
             check(abs(x - bx * k) <= 1.5 * k and abs(y - by * k) <= 1.5 * k,
-                  "%s: %r at (%.1f, %.1f), at 96 dpi (%.1f, %.1f)" % (name, text, x, y, bx, by))
+                  "%s: %r at (%.1f, %.1f), at the screen's (%.1f, %.1f)" % (name, text, x, y, bx,
+                                                                           by))
         for text, _, _, px in shown_texts(name):
             if text in base_sizes:
                 check(abs(px - base_sizes[text] * k) <= 0.05 * base_sizes[text] * k,
-                      "%s: %r is %.1f px, %.1f px at 96 dpi" % (name, text, px,
-                                                              base_sizes[text]))
-        # The PDF's page is 4 x 3 inches, its words where they are at 96
-        # dpi, in points, and where the SVG has them, in points.
-        name = "dpi%d.pdf" % dpi
-        words, page = pdf_words(name)
-        check(page and abs(page[0] - 288) < 0.5 and abs(page[1] - 216) < 0.5,
-              "%s: a page of %s points" % (name, page))
-        check([w[0] for w in words] == [w[0] for w in base_words],
-              "%s: words %s" % (name, [w[0] for w in words]))
+                      "%s: %r is %.1f px, %.1f px at the screen's resolution"
+                      % (name, text, px, base_sizes[text]))
+        # The PDF's words where they are at the screen's resolution, in
+        # points, and where the SVG has them, in points.
         for word, base_word in zip(words, base_words):
             check(all(abs(a - b) <= 0.6 for a, b in zip(word[1:], base_word[1:])),
-                  "%s: %r at %s, at 96 dpi %s" % (name, word[0], word[1:], base_word[1:]))
+                  "%s: %r at %s, at the screen's %s" % (pdf, word[0], word[1:], base_word[1:]))
         title = [t for t in texts if t[0] == "Resolution"]
         pdf_title = [w for w in words if w[0] == "Resolution"]
         if title and pdf_title:

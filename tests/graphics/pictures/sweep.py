@@ -35,10 +35,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pictures  # noqa: E402  (the picture helpers)
 
 SEED = 177
-# Canvases at the screen's 96 dpi: the default size and a wide one half as
-# large again; and the default one saved at 144 dpi, which is the picture
-# at 96 scaled by 1.5 in PNG and SVG alike, texts and all.
-SCALES = [((640, 480), 96), ((960, 540), 96), ((960, 720), 144)]
+# Two canvases at 96 dpi: the default size and a wide one half as large
+# again. (Saved at another resolution, a picture is the one drawn as on the
+# screen scaled, texts and all; graphics.pictures.export_dpi checks that.)
+SCALES = [((640, 480), 96), ((960, 540), 96)]
 # Saturated series colours no axis, grid or text uses.
 COLOURS = ["#e00000", "#0000e0", "#00a000", "#e000e0", "#e08000"]
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
