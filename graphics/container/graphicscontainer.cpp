@@ -307,7 +307,7 @@ void GraphicsContainer::renderGraph(QPainter* painter, const QSizeF& size) {
     painter->setCompositionMode(mode);
     painter->restore();
     if (surfaceWindow) {
-        surfaceWindow->renderGraph(painter, whole);
+        surfaceWindow->renderGraph(painter, whole, surfaceTextScale);
         return;
     }
 
@@ -389,7 +389,7 @@ QString GraphicsContainer::exportToFile(const QString& fileName, double width, d
                                         int units, int dpi) {
     if (isEmpty()) return QString();
     QSizeF millimetres, pixels;
-    double scale = 1.0;
+    double scale = 1.0, surfaceScale = 1.0;
     // A side of zero, or one that makes no size, asks for the canvas as it
     // is.
     const auto none = [](double v) { return v <= 0 || std::abs(v) <= 1e-12; };
@@ -414,11 +414,21 @@ QString GraphicsContainer::exportToFile(const QString& fileName, double width, d
         // by the ratio of the two, texts, lines and margins alike, in
         // every format: a text keeps its size in points at the export's
         // resolution. Within a twentieth of the screen's, the picture is
-        // the screen's drawing itself, its lines on whole pixels. (A
-        // surface draws its own picture at the size asked.)
+        // the screen's drawing itself, its lines on whole pixels.
         const double ratio = dpi / double(screenDpi());
-        if (!is3D() && std::abs(ratio - 1) >= 0.05) scale = ratio;
+        if (std::abs(ratio - 1) >= 0.05) {
+            if (is3D())
+                surfaceScale = ratio;
+            else
+                scale = ratio;
+        }
     }
+    // A surface draws its picture at the size asked, its texts scaled.
+    struct SurfaceScale {
+        double& held;
+        SurfaceScale(double& held, double scale) : held(held) { held = scale; }
+        ~SurfaceScale() { held = 1.0; }
+    } surfaceTexts(surfaceTextScale, surfaceScale);
     // The size the graph is laid out at, and the resolution of the device
     // it is drawn on: the screen's. (Rounded to a millionth of a pixel, so
     // that a whole number of inches does not fall short of its whole

@@ -120,6 +120,9 @@ class GraphicsContainer : public QMainWindow {
 
   private:
     GraphExportDialog* exportSettings;
+    // How much larger than on the screen a surface's texts are drawn: an
+    // export's resolution over the screen's while it is drawn, else 1.
+    double surfaceTextScale = 1.0;
     // The canvas size in pixels that the last print used.
     double printWidth = -1;
     double printHeight = -1;

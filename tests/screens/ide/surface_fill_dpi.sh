@@ -50,6 +50,29 @@ cp "$ORVIK_SCREEN_WORK/torvik_surface.png" "$ORVIK_SCREENS_DIR/surface_fill_dpi$
     "$ORVIK_SCREENS_DIR/surface_fill_dpi${dpi}_torvik_save.png" ||
     screen_fail "a surface does not fill its picture alike on the page and in plotSave"
 
+# Saved from the IDE at twice the resolution and twice the pixels, the
+# same picture: the drawing's box as large a share, the labels' digits
+# twice as high as on the page (give or take a quarter).
+screen_click "$window" 800 650
+xdotool type --delay 10 \
+    "plotSave(\"$ORVIK_SCREEN_WORK/ide_surface2x.png\", $((2 * gw))|$((2 * gh)), \"px\", $((2 * dpi)));"
+screen_key "$window" Return
+screen_poll 60 test -s "$ORVIK_SCREEN_WORK/ide_surface2x.png" ||
+    screen_fail "plotSave in the IDE wrote no picture at $((2 * dpi)) dpi"
+sleep 1
+cp "$ORVIK_SCREEN_WORK/ide_surface2x.png" "$ORVIK_SCREENS_DIR/surface_fill_dpi${dpi}_ide_save2x.png"
+/usr/bin/python3 "$boxes" compare "$ORVIK_SCREENS_DIR/surface_fill_dpi${dpi}.png" "$gx" "$gy" "$gw" "$gh" \
+    --fill "$ORVIK_SCREENS_DIR/surface_fill_dpi${dpi}_ide_save2x.png" ||
+    screen_fail "a surface saved at $((2 * dpi)) dpi is not the page's picture"
+read -r page page_count < <(/usr/bin/python3 "$boxes" digits "$ORVIK_SCREENS_DIR/surface_fill_dpi${dpi}.png" \
+    "$gx" "$gy" "$gw" "$gh")
+read -r twice twice_count < <(/usr/bin/python3 "$boxes" digits \
+    "$ORVIK_SCREENS_DIR/surface_fill_dpi${dpi}_ide_save2x.png")
+echo "digits: ${page} px high on the page (${page_count}), ${twice} px at $((2 * dpi)) dpi (${twice_count})"
+((page_count >= 10 && twice_count >= 10)) || screen_fail "no tick labels found in the surface's pictures"
+((twice * 4 >= page * 2 * 3 && twice * 4 <= page * 2 * 5)) ||
+    screen_fail "at $((2 * dpi)) dpi the surface's digits are ${twice} px high, on the page ${page} px"
+
 screen_click "$window" 800 650
 screen_key "$window" ctrl+q
 screen_wait_exit "$ide" 20

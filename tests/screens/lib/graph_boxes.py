@@ -6,6 +6,10 @@ picture as x y width height: the white field around a point well inside it,
 along the row and the column just inside its top left corner, where a
 drawing keeps a margin.
 
+graph_boxes.py digits PICTURE [X Y W H]: prints the median height of the
+dark grey glyphs (a graph's tick labels' digits; colours and light grid
+lines left out) in the picture or that part of it, then their count.
+
 graph_boxes.py compare SHOT X Y W H [--fill] PICTURE...: the box of the
 drawing (every pixel not of the white background) in that part of the shot
 and in each picture, as shares of its size: the pictures' boxes agree with
@@ -53,6 +57,40 @@ def field(shot):
     return left, top, right - left + 1, bottom - top + 1
 
 
+def digits(path, box=None):
+    im = Image.open(path).convert("RGB")
+    if box:
+        x0, y0, w, h = box
+        im = im.crop((x0, y0, x0 + w, y0 + h))
+    w, h = im.size
+    px = im.load()
+    dark = [[max(px[x, y]) < 120 and max(px[x, y]) - min(px[x, y]) < 24 for x in range(w)]
+            for y in range(h)]
+    seen = [[False] * w for _ in range(h)]
+    heights = []
+    for y in range(h):
+        for x in range(w):
+            if not dark[y][x] or seen[y][x]:
+                continue
+            seen[y][x] = True
+            stack, top, bottom, left, right, n = [(x, y)], y, y, x, x, 0
+            while stack:
+                cx, cy = stack.pop()
+                n += 1
+                top, bottom = min(top, cy), max(bottom, cy)
+                left, right = min(left, cx), max(right, cx)
+                for nx in (cx - 1, cx, cx + 1):
+                    for ny in (cy - 1, cy, cy + 1):
+                        if 0 <= nx < w and 0 <= ny < h and dark[ny][nx] and not seen[ny][nx]:
+                            seen[ny][nx] = True
+                            stack.append((nx, ny))
+            high, wide = bottom - top + 1, right - left + 1
+            if 3 <= high <= 120 and wide <= 2 * high and n >= 6:
+                heights.append(high)
+    heights.sort()
+    return (heights[len(heights) // 2] if heights else 0), len(heights)
+
+
 def compare(shot, gx, gy, gw, gh, saved, fill):
     pictures = [("the page", Image.open(shot).convert("RGB").crop((gx, gy, gx + gw, gy + gh)))]
     pictures += [(name.rsplit("/", 1)[-1], Image.open(name).convert("RGB")) for name in saved]
@@ -95,6 +133,8 @@ def compare(shot, gx, gy, gw, gh, saved, fill):
 if __name__ == "__main__":
     if sys.argv[1] == "field":
         print(*field(sys.argv[2]))
+    elif sys.argv[1] == "digits":
+        print(*digits(sys.argv[2], [int(v) for v in sys.argv[3:7]] or None))
     else:
         fill = "--fill" in sys.argv
         args = [a for a in sys.argv[2:] if a != "--fill"]
