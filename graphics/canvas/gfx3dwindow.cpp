@@ -6,6 +6,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+#include <cmath>
 #include <cstring>
 
 #include "canvasbase/graphicsutil.h"
@@ -71,8 +72,9 @@ QSizeF Gfx3DWindow::sceneSize() const {
     return QSizeF(surface->width(), h);
 }
 
-void Gfx3DWindow::renderGraph(QPainter* painter, const QSize& size) const {
+void Gfx3DWindow::renderGraph(QPainter* painter, const QSize& size, double textScale) const {
     const int r = int(devicePixelRatio());
+    const double k = textScale > 0 ? textScale : 1.0;
     int offset = 0;
     if (label->isVisibleTo(this)) {
         // The title's share of the width is taken from the surface's widget,
@@ -80,15 +82,21 @@ void Gfx3DWindow::renderGraph(QPainter* painter, const QSize& size) const {
         // follows the X server's answer, which comes late on a loaded
         // machine, and a width of 0 then dropped the title. A container
         // never laid out has width 0: the title is then drawn 0 wide.
-        const int w =
-            container->width() > 0 ? int(size.width() * label->width() / container->width()) : 0;
+        // Texts k times as large: the title laid out k times narrower and
+        // drawn scaled.
+        const int w = container->width() > 0
+                          ? int(size.width() / k * label->width() / container->width())
+                          : 0;
         const QSize old = label->size();
         const int h = label->heightForWidth(w) > 0 ? label->heightForWidth(w) : label->height();
         label->resize(w, h);
+        painter->save();
+        if (k != 1.0) painter->scale(k, k);
         label->render(painter, QPoint(0, 0), QRegion(),
                       QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        painter->restore();
         label->resize(old);
-        offset = h;
+        offset = int(std::lround(h * k));
     }
     const qreal sceneRatio = surface->scene()->devicePixelRatio();
     surface->scene()->setDevicePixelRatio(1);
@@ -96,7 +104,8 @@ void Gfx3DWindow::renderGraph(QPainter* painter, const QSize& size) const {
     // then the window's fitting back as it was.
     const OV3DSurface::Fitting window = surface->fitting();
     const QSize picture(size.width() * r, size.height() * r - r * offset);
-    surface->fitScene(picture, r);
+    // The labels sized for a picture of k device pixels to a pixel.
+    surface->fitScene(picture, r * k);
     QImage image = surface->renderToImage(8, picture);
     surface->scene()->setDevicePixelRatio(sceneRatio);
     surface->restoreFitting(window);

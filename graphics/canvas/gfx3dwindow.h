@@ -27,7 +27,10 @@ class Gfx3DWindow : public GfxWindow {
     QLabel* titleLabel() const { return label; }
     // The drawing size: the surface, and the title above it when shown.
     QSizeF sceneSize() const;
-    void renderGraph(QPainter* painter, const QSize& size) const;
+    // Draws title and surface into the painter at the size, their texts
+    // textScale times as large as on the screen (an export at another
+    // resolution than the screen's).
+    void renderGraph(QPainter* painter, const QSize& size, double textScale = 1.0) const;
 
   protected:
     void addCurvesExec(const qwtGraph* graph) override;

@@ -189,38 +189,116 @@ void OV3DSurface::fitScene(QSize size, qreal ratio) {
     // The zoom asked for: the record's, or the one the user turned to.
     const double asked = camera->zoomLevel() / fit;
     const int labelHeight = int(size.height() / ratio);
-    fit = 1.0;
-    camera->setZoomLevel(float(asked));
-    fitLabels(labelHeight);
     const int margin = int(std::ceil(4 * ratio));
+    if (size.width() <= 2 * margin || size.height() <= 2 * margin) return;
     const QPointF centre(size.width() / 2.0, size.height() / 2.0);
-    // The labels keep their size as the scene shrinks, so one shrinking by
-    // the share that is too much falls a little short: a few rounds.
-    for (int round = 0; round < 10; ++round) {
-        const QRect ink = inkBounds(renderToImage(0, size), theme->windowColor());
-        if (ink.isNull()) return;
-        double shrink = 1.0;
-        // Ink up to the picture's edge may run on beyond it by any amount:
-        // a firm step then.
-        auto side = [&](double room, double used) {
-            if (used > room) shrink = std::min(shrink, used >= room + margin ? 0.8 : room / used);
-        };
-        side(centre.x() - margin, centre.x() - ink.left());
-        side(size.width() - margin - centre.x(), ink.right() + 1 - centre.x());
-        side(centre.y() - margin, centre.y() - ink.top());
-        side(size.height() - margin - centre.y(), ink.bottom() + 1 - centre.y());
-        if (shrink >= 1.0) return;
-        const double zoom = std::max(double(camera->minZoomLevel()), asked * fit * shrink * 0.98);
-        if (zoom >= camera->zoomLevel()) return;
+    const double minZoom = camera->minZoomLevel(), maxZoom = camera->maxZoomLevel();
+    auto zoomTo = [&](double zoom) {
+        zoom = std::clamp(zoom, minZoom, maxZoom);
         fit = zoom / asked;
         camera->setZoomLevel(float(zoom));
         fitLabels(labelHeight);
+    };
+    auto inkOf = [&] { return inkBounds(renderToImage(0, size), theme->windowColor()); };
+    auto middle = [](const QRect& r) {
+        return QPointF((r.left() + r.right() + 1) / 2.0, (r.top() + r.bottom() + 1) / 2.0);
+    };
+    auto inside = [&](const QRect& r) {
+        return !r.isNull() && r.left() >= margin && r.top() >= margin &&
+               r.right() < size.width() - margin && r.bottom() < size.height() - margin;
+    };
+
+    // From the zoom asked for, smaller until the drawing lies inside.
+    QVector3D target(0, 0, 0);
+    camera->setTarget(target);
+    zoomTo(asked);
+    QRect ink = inkOf();
+    for (int k = 0; k < 6 && !ink.isNull() && !inside(ink) && camera->zoomLevel() > minZoom; ++k) {
+        zoomTo(camera->zoomLevel() * 0.6);
+        ink = inkOf();
     }
+    if (ink.isNull()) return;
+    // The camera's target moves the drawing across the picture: how far in
+    // pixels for a step along each axis, at this zoom, growing with it.
+    const double step = 0.1;
+    const double probeZoom = camera->zoomLevel();
+    double shift[2][3] = {};
+    for (int a = 0; a < 3; ++a) {
+        QVector3D t = target;
+        t[a] += float(step);
+        camera->setTarget(t);
+        const QRect moved = inkOf();
+        if (moved.isNull()) continue;
+        const QPointF d = middle(moved) - middle(ink);
+        shift[0][a] = d.x() / step;
+        shift[1][a] = d.y() / step;
+    }
+    camera->setTarget(target);
+    // The least move of the target that takes the drawing's middle to the
+    // picture's, then the drawing as it comes out.
+    auto centred = [&](QRect r) {
+        for (int k = 0; k < 2 && !r.isNull(); ++k) {
+            const QPointF off = centre - middle(r);
+            if (std::abs(off.x()) <= ratio && std::abs(off.y()) <= ratio) break;
+            const double g = camera->zoomLevel() / probeZoom;
+            double a[2][3];
+            for (int i = 0; i < 2; ++i)
+                for (int j = 0; j < 3; ++j) a[i][j] = shift[i][j] * g;
+            const double m00 = a[0][0] * a[0][0] + a[0][1] * a[0][1] + a[0][2] * a[0][2];
+            const double m01 = a[0][0] * a[1][0] + a[0][1] * a[1][1] + a[0][2] * a[1][2];
+            const double m11 = a[1][0] * a[1][0] + a[1][1] * a[1][1] + a[1][2] * a[1][2];
+            const double det = m00 * m11 - m01 * m01;
+            if (std::abs(det) < 1e-9) break;
+            const double u = (m11 * off.x() - m01 * off.y()) / det;
+            const double v = (m00 * off.y() - m01 * off.x()) / det;
+            for (int j = 0; j < 3; ++j)
+                target[j] = std::clamp(float(target[j] + a[0][j] * u + a[1][j] * v), -1.0f, 1.0f);
+            camera->setTarget(target);
+            r = inkOf();
+        }
+        return r;
+    };
+    ink = centred(ink);
+    // The labels keep their size as the scene grows, so the drawing's size
+    // is not in proportion to the zoom: the largest zoom at which the
+    // centred drawing lies inside, by halving the interval.
+    double lo = camera->zoomLevel();
+    QVector3D loTarget = target;
+    if (!inside(ink)) {
+        zoomTo(lo);
+        return;
+    }
+    double hi = 0;
+    for (int k = 0; k < 6 && hi == 0; ++k) {
+        const double z = std::min(maxZoom, lo * 1.6);
+        if (z <= lo) break;
+        zoomTo(z);
+        if (inside(centred(inkOf()))) {
+            lo = z;
+            loTarget = target;
+        } else {
+            hi = z;
+        }
+    }
+    for (int k = 0; k < 8 && hi > 0 && hi / lo > 1.015; ++k) {
+        const double z = std::sqrt(lo * hi);
+        zoomTo(z);
+        if (inside(centred(inkOf()))) {
+            lo = z;
+            loTarget = target;
+        } else {
+            hi = z;
+        }
+    }
+    target = loTarget;
+    camera->setTarget(target);
+    zoomTo(lo);
 }
 
 void OV3DSurface::restoreFitting(const Fitting& fitting) {
     fit = fitting.fit;
     scene()->activeCamera()->setZoomLevel(fitting.zoom);
+    scene()->activeCamera()->setTarget(fitting.target);
     fitLabels(height());
 }
 

@@ -9,6 +9,7 @@
 #include <QtDataVisualization/Q3DSurface>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
+#include <QtGui/QVector3D>
 
 #include <cmath>
 
@@ -39,19 +40,22 @@ class OV3DSurface : public QtDataVisualization::Q3DSurface {
     // record's label font's size on this screen, as the 2-D graphs' do.
     void fitLabels(int height);
     // Fits the drawing to a picture of that size in device pixels, ratio
-    // device pixels to a pixel: from the camera's zoom the scene shrinks,
-    // its labels keeping their size, until the box with every tick label
-    // lies whole inside the picture.
+    // device pixels to a pixel: the scene grows or shrinks by the camera's
+    // zoom, its labels keeping their size, and moves by the camera's
+    // target until the box with every tick label lies whole inside the
+    // picture, centred on it, reaching its width or its height.
     void fitScene(QSize size, qreal ratio = 1);
-    // The camera's zoom and the share of it that fitScene took off (1 when
-    // the drawing fits at the zoom asked for), as fitScene left them: a
-    // picture's fitting puts the window's back by them without fitting it
-    // again.
+    // The camera's zoom, the factor fitScene took it by from the zoom asked
+    // for and the camera's target, as fitScene left them: a picture's
+    // fitting puts the window's back by them without fitting it again.
     struct Fitting {
         float zoom;
         double fit;
+        QVector3D target;
     };
-    Fitting fitting() const { return {scene()->activeCamera()->zoomLevel(), fit}; }
+    Fitting fitting() const {
+        return {scene()->activeCamera()->zoomLevel(), fit, scene()->activeCamera()->target()};
+    }
     void restoreFitting(const Fitting& fitting);
     // Hides the tick labels of an axis that the camera sees end on: they
     // would all stand on one spot.

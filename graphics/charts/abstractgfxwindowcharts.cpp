@@ -24,6 +24,7 @@
 #include "charts/chartsmanager.h"
 #include "charts/ovchart.h"
 #include "charts/qtext/axisext.h"
+#include "charts/qtext/legendentriesitem.h"
 #include "charts/qtext/legendext.h"
 #include "charts/qtext/linedecimator.h"
 #include "preferences/graphpreferencesdata.h"
@@ -256,7 +257,11 @@ void AbstractGfxWindowCharts::updateLegendPosition(const qwtGraph* source, bool 
                              int(LegendExt::layoutHeight(legend) + 2 * top + 2));
     }
     emit requestUpdateLegendPosition(item, chart()->graphArea());
-    if (!(chart()->isLegendVisible() && own->legendEnabled != 0)) legend->hide();
+    // A legend without a key to show (a flat contour field has no levels)
+    // draws no empty frame.
+    const LegendEntriesItem* entries = LegendExt::entriesItem(legend);
+    const bool keys = !entries || !entries->layout().entries.isEmpty();
+    if (!(chart()->isLegendVisible() && own->legendEnabled != 0 && keys)) legend->hide();
 }
 
 Qt::Alignment AbstractGfxWindowCharts::findBestLegendAlignment() {

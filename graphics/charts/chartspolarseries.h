@@ -1,5 +1,6 @@
 // The line series of a polar curve: angles folded into the angular period
-// of the chart's angle axis, radii as they are.
+// of the chart's angle axis (negative ones a turn on), radii as they are;
+// a curve that runs on past a whole turn is one line in several runs.
 #pragma once
 
 #include "charts/abstractchartsseries.h"

@@ -307,7 +307,7 @@ void GraphicsContainer::renderGraph(QPainter* painter, const QSizeF& size) {
     painter->setCompositionMode(mode);
     painter->restore();
     if (surfaceWindow) {
-        surfaceWindow->renderGraph(painter, whole);
+        surfaceWindow->renderGraph(painter, whole, surfaceTextScale);
         return;
     }
 
@@ -360,16 +360,27 @@ void GraphicsContainer::renderGraph(QPainter* painter, const QSizeF& size) {
 }
 
 QImage GraphicsContainer::renderImage(const QSizeF& size, int ratio) {
+    return renderImage(size, ratio, 1.0);
+}
+
+QImage GraphicsContainer::renderImage(const QSizeF& size, int ratio, double scale) {
     if (isEmpty()) return QImage();
     QSizeF s = size;
     if (s.width() <= 0 || s.height() <= 0)
         s = is3D() ? surface()->sceneSize() : view()->scene()->sceneRect().size();
     const int r = ratio > 0 ? ratio : devicePixelRatio();
-    QImage image(nearest(s.width() * r), nearest(s.height() * r), QImage::Format_ARGB32);
+    QImage image(nearest(s.width() * scale * r), nearest(s.height() * scale * r),
+                 QImage::Format_ARGB32);
     // Past the raster engine's limits there is no image to draw into.
     if (image.isNull()) return image;
     image.setDevicePixelRatio(r);
+    // Scaled, the background that the drawing fills to its whole pixels
+    // may end inside the image's last pixels: they are the background too.
+    if (scale != 1.0 && !is3D()) image.fill(view()->scene()->backgroundBrush().color());
     QPainter painter(&image);
+    // (A painter given any scale, even 1, draws through a world
+    // transform, which places some lines a pixel off.)
+    if (scale != 1.0) painter.scale(scale, scale);
     renderGraph(&painter, s);
     return image;
 }
@@ -378,6 +389,7 @@ QString GraphicsContainer::exportToFile(const QString& fileName, double width, d
                                         int units, int dpi) {
     if (isEmpty()) return QString();
     QSizeF millimetres, pixels;
+    double scale = 1.0, surfaceScale = 1.0;
     // A side of zero, or one that makes no size, asks for the canvas as it
     // is.
     const auto none = [](double v) { return v <= 0 || std::abs(v) <= 1e-12; };
@@ -396,7 +408,35 @@ QString GraphicsContainer::exportToFile(const QString& fileName, double width, d
         const double factor = millimetresPerUnit(units, dpi);
         millimetres = QSizeF(width * factor, height * factor);
         pixels = millimetres * dpi / 25.4;
+        // A graph is laid out in the screen's pixels, its texts in points
+        // at the screen's dots per inch. At another resolution it is laid
+        // out at the size the picture has on the screen and drawn scaled
+        // by the ratio of the two, texts, lines and margins alike, in
+        // every format: a text keeps its size in points at the export's
+        // resolution. Within a twentieth of the screen's, the picture is
+        // the screen's drawing itself, its lines on whole pixels.
+        const double ratio = dpi / double(screenDpi());
+        if (std::abs(ratio - 1) >= 0.05) {
+            if (is3D())
+                surfaceScale = ratio;
+            else
+                scale = ratio;
+        }
     }
+    // A surface draws its picture at the size asked, its texts scaled.
+    struct SurfaceScale {
+        double& held;
+        SurfaceScale(double& held, double scale) : held(held) { held = scale; }
+        ~SurfaceScale() { held = 1.0; }
+    } surfaceTexts(surfaceTextScale, surfaceScale);
+    // The size the graph is laid out at, and the resolution of the device
+    // it is drawn on: the screen's. (Rounded to a millionth of a pixel, so
+    // that a whole number of inches does not fall short of its whole
+    // pixels.)
+    const auto fine = [](double v) { return std::round(v * 1e6) / 1e6; };
+    const QSizeF laid =
+        scale == 1.0 ? pixels : QSizeF(fine(pixels.width() / scale), fine(pixels.height() / scale));
+    const int laidDpi = scale == 1.0 ? dpi : screenDpi();
 
     const WaitCursor wait;
     const QString suffix = QFileInfo(fileName).suffix().toLower();
@@ -406,7 +446,9 @@ QString GraphicsContainer::exportToFile(const QString& fileName, double width, d
         printer.setDocName(documentTitle);
         printer.setOutputFileName(fileName);
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setResolution(dpi);
+        // Drawn at the screen's resolution: the page's measures make it
+        // the export's size.
+        printer.setResolution(laidDpi);
         printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
         // Exact: a size near a standard paper keeps its own measures.
         printer.setPageSize(
@@ -415,7 +457,7 @@ QString GraphicsContainer::exportToFile(const QString& fileName, double width, d
         if (!painter.begin(&printer))
             return tr("Could not open file '%1' for writing. Check permissions and try again.")
                 .arg(fileName);
-        renderGraph(&painter, pixels);
+        renderGraph(&painter, laid);
         return QString();
     }
     if (suffix == "svg") {
@@ -428,18 +470,24 @@ QString GraphicsContainer::exportToFile(const QString& fileName, double width, d
         QSvgGenerator generator;
         generator.setTitle(documentTitle);
         generator.setOutputDevice(&file);
+        // The file's measures are the picture's pixels at the export's
+        // resolution, its coordinates those pixels; the graph is written at
+        // the screen's resolution, at which its texts were laid out, and
+        // scaled.
         const QSize whole(nearest(pixels.width()), nearest(pixels.height()));
-        generator.setSize(whole);
+        generator.setSize(scale == 1.0 ? whole
+                                       : QSize(nearest(laid.width()), nearest(laid.height())));
         generator.setViewBox(QRect(QPoint(0, 0), whole));
-        generator.setResolution(dpi);
+        generator.setResolution(laidDpi);
         QPainter painter(&generator);
-        renderGraph(&painter, pixels);
+        if (scale != 1.0) painter.scale(scale, scale);
+        renderGraph(&painter, laid);
         return QString();
     }
     const QByteArray format = suffix.toLatin1();
     if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
         return tr("Unable to save file with extension: ") + suffix;
-    QImage image = renderImage(pixels, 1);
+    QImage image = renderImage(laid, 1, scale);
     if (image.isNull()) return tr("File export failed");
     const int dotsPerMeter = nearest(dpi / 0.0254);
     image.setDotsPerMeterX(dotsPerMeter);

@@ -73,6 +73,9 @@ class GraphicsContainer : public QMainWindow {
     // previews) it has the screen's device pixel ratio; a file asks for
     // ratio 1, so that its pixels are the size asked on every screen.
     QImage renderImage(const QSizeF& size, int ratio = 0);
+    // The same drawn scaled by a factor: the canvas laid out at the size,
+    // the image that size times the factor.
+    QImage renderImage(const QSizeF& size, int ratio, double scale);
     // Writes the canvas as PDF, SVG or an image format by the file's suffix,
     // width and height in units (a zero side: the canvas's own size and
     // resolution), dpi <= 0 the screen's logical resolution. The error
@@ -117,6 +120,9 @@ class GraphicsContainer : public QMainWindow {
 
   private:
     GraphExportDialog* exportSettings;
+    // How much larger than on the screen a surface's texts are drawn: an
+    // export's resolution over the screen's while it is drawn, else 1.
+    double surfaceTextScale = 1.0;
     // The canvas size in pixels that the last print used.
     double printWidth = -1;
     double printHeight = -1;

@@ -392,8 +392,10 @@ class ChartsLineSeriesTest : public QObject {
         g.graph()->xAxis[0].rangeMax = 0.5; // a period below one degree counts as 360
         chart.loadGraph(g.graph());
         QLineSeries* l = lines(&chart).first();
+        // -30 stands a turn on, where the chart, whose angles run from 0
+        // to 360, shows it.
         QCOMPARE(l->at(0).x(), 10.0);
-        QCOMPARE(l->at(1).x(), -30.0);
+        QCOMPARE(l->at(1).x(), 330.0);
     }
 
     // A curve that ends its turn on a whole multiple of the period ends at
@@ -413,7 +415,7 @@ class ChartsLineSeriesTest : public QObject {
         QTest::newRow("lower half")
             << QVector<double>{350, 20, 360} << 0.0 << QVector<double>{350, 20, 0};
         QTest::newRow("negative turn")
-            << QVector<double>{-350, -360} << 0.0 << QVector<double>{-350, 0};
+            << QVector<double>{-350, -360} << 0.0 << QVector<double>{10, 0};
     }
     void polarTurnEnds() {
         QFETCH(QVector<double>, angles);

@@ -579,7 +579,7 @@ class GraphicsContainerTest : public QObject {
     // A PNG holds the picture drawn for it, pixel for pixel: an xy graph's
     // antialiased line of 2000 points with its title, and a shape, on an
     // opaque canvas as RGB and on a transparent one as RGBA; with the
-    // export's resolution. An export leaves the graph where it was on the
+    // export's resolution, at which it is drawn. An export leaves the graph where it was on the
     // canvas, so that a second export is the same picture as the first.
     void pngHoldsTheRenderedPicture_data() {
         QTest::addColumn<bool>("transparent");
@@ -618,8 +618,13 @@ class GraphicsContainerTest : public QObject {
         QCOMPARE(c.saveToFile(first, 640, 480, GraphicsContainer::Pixels, 150), QString());
         QCOMPARE(graph->proxyItem()->sceneBoundingRect(), place);
         QCOMPARE(c.saveToFile(second, 640, 480, GraphicsContainer::Pixels, 150), QString());
-        const QImage want =
-            c.renderImage(QSizeF(640, 480), 1).convertToFormat(QImage::Format_ARGB32);
+        // At 150 dots per inch the graph is drawn as on the screen, scaled
+        // by 150 / the screen's dots per inch.
+        // (The size laid out is kept to a millionth of a pixel.)
+        const double screen = int(QGuiApplication::primaryScreen()->logicalDotsPerInch());
+        const auto fine = [&](double v) { return std::round(v * screen / 150 * 1e6) / 1e6; };
+        const QImage want = c.renderImage(QSizeF(fine(640), fine(480)), 1, 150 / screen)
+                                .convertToFormat(QImage::Format_ARGB32);
         for (const QString& file : {first, second}) {
             QImageReader reader(file);
             QCOMPARE(reader.format(), QByteArray("png"));

@@ -18,7 +18,7 @@ from datetime import datetime, timezone
 
 from PIL import Image
 
-from svg_text import shown_texts
+from svg_text import shown_texts, stroked_lines
 
 FAILURES = []
 
@@ -664,6 +664,204 @@ plotSave("polar_spiral.svg", 640|480, "px", 96);
                       % (name, text, x, y, angle))
 
 
+def longest_piece(lines):
+    """The longest straight piece of the lines (lists of points)."""
+    return max((math.dist(a, b) for run in lines for a, b in zip(run, run[1:])), default=0)
+
+
+def polar_step_bound(radii, angles, size):
+    """The longest piece, in pixels, that a polar line of these points can
+    have on a canvas of that size drawn in the order of its points: the
+    plot's radius is at most half the canvas' smaller side and spans at
+    least the radii's range, so neighbours are no farther apart than that
+    radius times the angle's step plus the radius' step in its scale."""
+    r_px = min(size) / 2.0
+    turn = max(abs(b - a) for a, b in zip(angles, angles[1:]))
+    rise = max(abs(b - a) for a, b in zip(radii, radii[1:]))
+    span = max(radii) - min(radii)
+    return r_px * (turn + (rise / span if span > 0 else 0))
+
+
+# Polar curves past a whole turn: (name, angles (start, step, count),
+# radius as an expression in t, whether the curve reaches far out on every
+# side). Each is drawn as one line in the order of its points, never joined
+# back through the centre where its angles pass a whole turn, and drawn
+# whole: negative angles too, a turn on. Negative radii stand across the
+# centre.
+POLAR_TURNS = [
+    ("spiral", (0, 0.05, 252), "t", True),
+    ("three_turns", (0, 0.05, 380), "2 + sin(3 * t)", True),
+    ("backwards", (12.55, -0.05, 252), "t", True),
+    ("negative_angles", (-12.55, 0.05, 252), "13 + t", True),
+    ("negative_radii", (0, 0.05, 252), "t - 6", False),
+    ("coarse", (0, 0.4, 40), "1 + t / 4", True),
+]
+
+
+def polar_turns(torvik):
+    prog = ['struct plotControl p; p = plotGetDefaults("polar");',
+            'p.lineColors = "#ff0000"; p.lineWidths = 2;']
+    for name, (start, step, n), radius, _ in POLAR_TURNS:
+        prog.append("t = seqa(%r, %r, %d);" % (start, step, n))
+        prog.append("plotPolar(p, %s, t);" % radius)
+        prog.append('plotSave("turns_%s.png", 640|480, "px", 96);' % name)
+        prog.append('plotSave("turns_%s.svg", 640|480, "px", 96);' % name)
+    # A single point: its marker, and no line.
+    prog.append('p.symbols = 1; p.symbolSizes = 12; p.symbolLineColors = "#ff0000";')
+    prog.append("plotPolar(p, 2, 1);")
+    prog.append('plotSave("turns_single.png", 640|480, "px", 96);')
+    prog.append('plotSave("turns_single.svg", 640|480, "px", 96);')
+    run(torvik, "\n".join(prog), keep=["turns_spiral.png", "turns_three_turns.png",
+                                        "turns_negative_radii.png", "turns_single.png"])
+    env = {"sin": math.sin}
+    for name, (start, step, n), radius, round_ in POLAR_TURNS:
+        angles = [start + step * i for i in range(n)]
+        radii = [eval(radius, env, {"t": t}) for t in angles]
+        lines = stroked_lines("turns_%s.svg" % name, "#ff0000")
+        if not check(lines, "turns_%s: no line drawn" % name):
+            continue
+        # The curve reaches far out on every side.
+        curve = box_of(list(mask(rgb("turns_%s.png" % name), red)))
+        check(not round_ or curve and min(curve[2] - curve[0], curve[3] - curve[1]) >= 0.6 * 480,
+              "turns_%s: the curve takes only %s of the picture" % (name, curve))
+        longest, bound = longest_piece(lines), polar_step_bound(radii, angles, (640, 480))
+        check(longest <= 1.5 * bound + 2,
+              "turns_%s: a piece of the line %.0f px long, its points are at most %.0f apart"
+              % (name, longest, bound))
+    marker = mask(rgb("turns_single.png"), red)
+    check(len(marker) >= 12, "turns_single: the point's marker is not drawn (%d pixels)"
+          % len(marker))
+    check(longest_piece(stroked_lines("turns_single.svg", "#ff0000")) == 0,
+          "turns_single: a line drawn for a single point")
+
+
+def pdf_words(path):
+    """The words of a PDF page with their boxes in points, and the page's
+    size: ([(word, x0, y0, x1, y1)], (width, height))."""
+    done = subprocess.run(["pdftotext", "-bbox", path, "-"], capture_output=True, text=True,
+                          timeout=60)
+    page = re.search(r'<page width="([\d.]+)" height="([\d.]+)"', done.stdout)
+    words = [(m.group(5), float(m.group(1)), float(m.group(2)), float(m.group(3)),
+              float(m.group(4)))
+             for m in re.finditer(r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" '
+                                  r'yMax="([\d.]+)">([^<]*)</word>', done.stdout)]
+    return words, (float(page.group(1)), float(page.group(2))) if page else None
+
+
+EXPORT_DPIS = [72, 96, 144, 192, 300]
+
+
+def export_dpi(torvik):
+    # One graph, 4 x 3 inches, saved as PNG, JPEG, SVG and PDF at several
+    # resolutions: each picture is the one at the screen's resolution (the
+    # save at 0 dpi) scaled by dpi / the screen's, texts, lines and margins
+    # alike, so that a text has its size in points at the export's
+    # resolution in every format; within a twentieth of the screen's the
+    # picture is the screen's drawing. Pixel sizes are a picture's own.
+    prog = ['struct plotControl p; p = plotGetDefaults("xy");',
+            'p.title.text = "Resolution";',
+            "plotXY(p, seqa(0, 1, 11), seqa(0, 1, 11) .* seqa(0, 1, 11));"]
+    for dpi in [0] + EXPORT_DPIS:
+        for kind in ("png", "jpg", "svg", "pdf"):
+            prog.append('plotSave("dpi%d.%s", 4|3, "in", %d);' % (dpi, kind, dpi))
+    run(torvik, "\n".join(prog), keep=["dpi192.png", "dpi72.png"])
+    base = rgb("dpi0.png")
+    screen = base.size[0] / 4.0
+    check(base.size == (round(4 * screen), round(3 * screen)), "dpi0.png: %s pixels" % (base.size,))
+    base_grey = list(base.convert("L").getdata())
+    base_texts = [t for t in svg_texts("dpi0.svg") if t[0]]
+    base_sizes = {t: s for t, _, _, s in shown_texts("dpi0.svg") if t}
+    base_words, _ = pdf_words("dpi0.pdf")
+    check(any(w[0] == "Resolution" for w in base_words), "dpi0.pdf: no title among %s"
+          % base_words[:5])
+    for dpi in EXPORT_DPIS:
+        k = dpi / screen
+        own = abs(k - 1) < 0.05
+        size = (round(4 * dpi), round(3 * dpi))
+        for kind in ("png", "jpg"):
+            name = "dpi%d.%s" % (dpi, kind)
+            image = rgb(name)
+            if not check(image.size == size, "%s: %s pixels, not %s" % (name, image.size, size)):
+                continue
+            if own:
+                continue
+            # Brought back to the screen's resolution, the picture is the
+            # one drawn there: where either shows ink, their greys differ by
+            # little (a picture whose texts kept their pixels differs by
+            # over 120; a JPEG's blur adds some).
+            back = list(image.convert("L").resize(base.size, Image.LANCZOS).getdata())
+            inked = [(a, b) for a, b in zip(back, base_grey) if a < 200 or b < 200]
+            diff = sum(abs(a - b) for a, b in inked) / max(1, len(inked))
+            check(diff <= (60 if kind == "png" else 75),
+                  "%s: brought back to %d dpi it differs from dpi0.png by %.0f where inked"
+                  % (name, screen, diff))
+        name = "dpi%d.svg" % dpi
+        texts = [t for t in svg_texts(name) if t[0]]
+        check([t[0] for t in texts] == [t[0] for t in base_texts],
+              "%s: texts %s" % (name, [t[0] for t in texts]))
+        # The PDF's page is 4 x 3 inches.
+        pdf = "dpi%d.pdf" % dpi
+        words, page = pdf_words(pdf)
+        check(page and abs(page[0] - 288) < 0.5 and abs(page[1] - 216) < 0.5,
+              "%s: a page of %s points" % (pdf, page))
+        check([w[0] for w in words] == [w[0] for w in base_words],
+              "%s: words %s" % (pdf, [w[0] for w in words]))
+        if own:
+            continue
+        for (text, x, y), (_, bx, by) in zip(texts, base_texts):
+            check(abs(x - bx * k) <= 1.5 * k and abs(y - by * k) <= 1.5 * k,
+                  "%s: %r at (%.1f, %.1f), at the screen's (%.1f, %.1f)" % (name, text, x, y, bx,
+                                                                           by))
+        for text, _, _, px in shown_texts(name):
+            if text in base_sizes:
+                check(abs(px - base_sizes[text] * k) <= 0.05 * base_sizes[text] * k,
+                      "%s: %r is %.1f px, %.1f px at the screen's resolution"
+                      % (name, text, px, base_sizes[text]))
+        # The PDF's words where they are at the screen's resolution, in
+        # points, and where the SVG has them, in points.
+        for word, base_word in zip(words, base_words):
+            check(all(abs(a - b) <= 0.6 for a, b in zip(word[1:], base_word[1:])),
+                  "%s: %r at %s, at the screen's %s" % (pdf, word[0], word[1:], base_word[1:]))
+        title = [t for t in texts if t[0] == "Resolution"]
+        pdf_title = [w for w in words if w[0] == "Resolution"]
+        if title and pdf_title:
+            check(abs(title[0][1] * 72 / dpi - pdf_title[0][1]) <= 2,
+                  "%s: the title at %.1f pt in the SVG, %.1f pt in the PDF"
+                  % (name, title[0][1] * 72 / dpi, pdf_title[0][1]))
+
+
+# Flat contour fields: (name, the field's one value, the legend asked for
+# or None).
+FLAT_CONTOURS = [
+    ("three", "3", None),
+    ("zero", "0", None),
+    ("negative", "-2.5", None),
+    ("large", "1e9", None),
+    ("legend_asked", "3", "top right"),
+    ("legend_bottom", "0", "bottom left"),
+]
+
+
+def contour_flat(torvik):
+    # A field of one value has no levels: the graph draws no legend frame
+    # without keys in it, nothing at all inside the plot (its axes and
+    # tick labels stay outside this part of the picture).
+    prog = ["x = seqa(0, 0.25, 17)'; y = seqa(0, 0.25, 13);"]
+    for name, value, legend in FLAT_CONTOURS:
+        prog.append('struct plotControl p; p = plotGetDefaults("contour");')
+        if legend:
+            prog.append('plotSetLegend(&p, "level", "%s");' % legend)
+        prog.append("plotContour(p, x, y, 0 * y + 0 * x + %s);" % value)
+        prog.append('plotSave("flat_%s.png", 640|480, "px", 96);' % name)
+    run(torvik, "\n".join(prog), keep=["flat_three.png", "flat_legend_asked.png"])
+    for name, _, _ in FLAT_CONTOURS:
+        image = rgb("flat_%s.png" % name)
+        inner = image.crop((58, 12, 634, 438))
+        ink = ink_box(inner)
+        check(ink is None, "flat_%s: something drawn inside the plot at %s (from (58, 12))"
+              % (name, ink))
+
+
 def ink_box(image, background=(255, 255, 255)):
     """The box of the pixels that are not the background."""
     w, h = image.size
@@ -703,7 +901,8 @@ def surface_fill(torvik):
 
 CASES = {f.__name__: f for f in (box_columns, scatter_extremes, contour_legend, polar_labels,
                                  surface_fill, line_symbols, legend_keys, legend_layout, legend_outside, contour_labels, date_axes,
-                                 ticks_position, short_value_axis, polar_orientation)}
+                                 ticks_position, short_value_axis, polar_orientation, polar_turns,
+                                 export_dpi, contour_flat)}
 
 
 def main():

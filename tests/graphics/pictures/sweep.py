@@ -29,16 +29,15 @@ import tempfile
 import numpy
 from PIL import Image, ImageFont
 
-from svg_text import shown_texts
+from svg_text import shown_texts, stroked_lines
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pictures  # noqa: E402  (the picture helpers)
 
 SEED = 177
-# Two canvases at the screen's 96 dpi: the default size and a wide one
-# half as large again. (Pictures saved at other resolutions keep their
-# texts at the screen's size in PNG but scale them in SVG: the texts of
-# the two files no longer agree, and the checks read both.)
+# Two canvases at 96 dpi: the default size and a wide one half as large
+# again. (Saved at another resolution, a picture is the one drawn as on the
+# screen scaled, texts and all; graphics.pictures.export_dpi checks that.)
 SCALES = [((640, 480), 96), ((960, 540), 96)]
 # Saturated series colours no axis, grid or text uses.
 COLOURS = ["#e00000", "#0000e0", "#00a000", "#e000e0", "#e08000"]
@@ -170,25 +169,26 @@ def cases():
         names = ["line %d" % (i + 1) for i in range(k)] if k > 1 else []
         add("ts_%s" % variant, style("xy", k, names) + "p.symbols = 1;\np.symbolSizes = 8;\n" +
             "plotTS(p, 200101, 12, %s);" % matrix(rows), names)
-    for variant in ["extremes", "equal", "series2"]:
-        k = 2 if variant == "series2" else 1
+    for variant in ["single", "extremes", "equal", "series2", "turns", "negative"]:
+        k = 2 if variant in ("series2", "turns") else 1
         # Smooth curves about the centre: a rose of three petals and a
-        # circle off the centre.
-        # Within one turn: a curve that runs on past a whole turn is
-        # folded back to the angle 0 and joined to the point before it
-        # through the centre (a fault of its own, not swept here).
-        t = [i * 0.099 for i in range(64)]
+        # circle off the centre, within one turn, over two turns and a
+        # half, and over two turns of negative and positive angles.
+        n = {"single": 1, "turns": 150, "negative": 128}.get(variant, 64)
+        t = [round((i - 64 if variant == "negative" else i) * 0.099, 4) for i in range(n)]
         rows = [[2.5] * k if variant == "equal" else
                 [round(abs(math.sin(1.5 * v)) * 2 + 0.2, 3), round(1 + math.cos(v), 3)][:k]
                 for v in t]
         names = ["ring %d" % (i + 1) for i in range(k)] if k > 1 else []
-        add("polar_%s" % variant, style("polar", k, names) +
+        marks = "p.symbols = 1;\np.symbolSizes = 8;\n" if variant == "single" else ""
+        add("polar_%s" % variant, style("polar", k, names) + marks +
             "plotPolar(p, %s, %s);" % (matrix(rows), matrix([[v] * k for v in t])), names,
-            polar=True)
+            polar=(t, rows))
     for variant in ["extremes", "equal"]:
         z = "sin(y) .* cos(x) * 8" if variant == "extremes" else "0 * y + 0 * x + 3"
         grid = "x = seqa(0, 0.25, 17)'; y = seqa(0, 0.25, 13);\n"
-        add("contour_%s" % variant, grid + "plotContour(x, y, %s);" % z, contour=True)
+        add("contour_%s" % variant, grid + "plotContour(x, y, %s);" % z, contour=True,
+            flat=variant == "equal")
         add("surface_%s" % variant, grid.replace("0.25, 17", "0.25, 13") +
             "plotSurface(x, y, %s);" % z, surface=True)
     return out
@@ -265,6 +265,30 @@ def examine(name, png, svg, legend, options, size):
         else:
             check(bw >= 0.85 * w and bh >= 0.85 * h,
                   "%s: the graph takes %dx%d of the canvas" % (where, bw, bh))
+    if options.get("flat"):
+        # A flat field has no levels: nothing inside the axes, no legend
+        # frame without keys either. The axes are the darkest row and column.
+        dark = numpy.abs(a - 255).sum(axis=2) > 300
+        row, col = int(dark.sum(axis=1).argmax()), int(dark.sum(axis=0).argmax())
+        inner = inked[4:max(4, row - 4), col + 4:w - 4]
+        ys, xs = numpy.nonzero(inner)
+        check(ys.size == 0, "%s: drawn inside the axes of a flat field at %s" % (
+            where, (int(xs.min()) + col + 4, int(ys.min()) + 4) if ys.size else None))
+    if options.get("polar"):
+        # Each curve one line in the order of its points: no piece of it
+        # longer than neighbouring points can be apart (none joined back
+        # through the centre where the angles pass a whole turn).
+        t, rows = options["polar"]
+        for j in range(len(rows[0])):
+            lines = stroked_lines(svg, COLOURS[j])
+            longest = pictures.longest_piece(lines)
+            if len(t) < 2:
+                check(longest == 0, "%s: a line drawn for a single point" % where)
+                continue
+            bound = pictures.polar_step_bound([r[j] for r in rows], t, size)
+            check(longest <= 1.5 * bound + 2,
+                  "%s: curve %d has a piece %.0f px long, its points are at most %.0f apart"
+                  % (where, j + 1, longest, bound))
 
 
 def draw(torvik, work, name, program, scale):

@@ -3,7 +3,8 @@
 // sides: the drawing whole inside the window (nothing but background in a
 // frame along its edges), and no two labels on one another (each dark
 // glyph of the labels no larger than a digit: labels on one spot run their
-// glyphs together into larger blots), the labels as large from every side.
+// glyphs together into larger blots), the labels as large from every side,
+// and the drawing centred in the window, reaching its width or its height.
 #include <QtCore/QMap>
 #include <QtGui/QImage>
 #include <QtWidgets/QApplication>
@@ -12,6 +13,7 @@
 #include <QtWidgets/QWidget>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -62,14 +64,16 @@ struct Bowl {
 };
 
 // The dark glyphs of the labels (black text, smoothed to grey at its
-// edges; the surface's colours and the light grid left out) as boxes.
-QVector<QRect> glyphs(const QImage& image) {
+// edges; the surface's colours and the light grid left out) as boxes, of
+// the pixels whose brightest channel is below limit. The grid's lines, lit,
+// come to about 117 where the camera is near them: 100 leaves them out.
+QVector<QRect> glyphs(const QImage& image, int limit = 120) {
     const int w = image.width(), h = image.height();
     auto dark = [&](int x, int y) {
         const QColor c = image.pixelColor(x, y);
         const int hi = std::max({c.red(), c.green(), c.blue()});
         const int lo = std::min({c.red(), c.green(), c.blue()});
-        return hi < 120 && hi - lo < 24;
+        return hi < limit && hi - lo < 24;
     };
     std::vector<char> seen(size_t(w) * h, 0);
     QVector<QRect> boxes;
@@ -138,6 +142,31 @@ int check(const Case& c) {
         inked == 0,
         QString("%1: the drawing runs to the window's edge (%2 pixels)").arg(where).arg(inked));
 
+    // The drawing fills the window: centred on it, reaching its width or
+    // its height.
+    int left = shown.width(), top = shown.height(), right = -1, bottom = -1;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor p = shown.pixelColor(x, y);
+            if ((255 - p.red()) + (255 - p.green()) + (255 - p.blue()) <= 48) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    const int inkW = right - left + 1, inkH = bottom - top + 1;
+    screentest::expect(
+        right >= 0 && (inkW >= 0.9 * shown.width() || inkH >= 0.9 * shown.height()),
+        QString("%1: the drawing takes %2 x %3 of the window").arg(where).arg(inkW).arg(inkH));
+    screentest::expect(std::abs(left + right - shown.width() + 1) <= 0.04 * shown.width() &&
+                           std::abs(top + bottom - shown.height() + 1) <= 0.04 * shown.height(),
+                       QString("%1: the drawing (%2, %3)-(%4, %5) is not centred")
+                           .arg(where)
+                           .arg(left)
+                           .arg(top)
+                           .arg(right)
+                           .arg(bottom));
+
     // The glyphs: enough of them for the labels of two axes at least, each
     // within twice the digits' common height.
     const QVector<QRect> boxes = glyphs(shown);
@@ -148,7 +177,7 @@ int check(const Case& c) {
                        QString("%1: %2 label glyphs seen").arg(where).arg(boxes.size()));
     if (boxes.isEmpty()) return 0;
     const int digit = heights[heights.size() / 2];
-    for (const QRect& b : boxes)
+    for (const QRect& b : glyphs(shown, 100))
         screentest::expect(
             std::max(b.width(), b.height()) <= 2 * digit,
             QString("%1: labels overlap in a blot %2 x %3 at (%4, %5), a digit is %6")
