@@ -30,6 +30,8 @@ KINDS = [
     ('area', 'area', 'plotArea(p, x, y);'),
     ('box', 'box', 'plotBox(p, 0, y);'),
     ('contour', 'contour', 'plotContour(p, gx, gy, gz);'),
+    ('polar', 'polar', 'plotPolar(p, x / 6 * pi, y);'),
+    ('surface', 'surface', 'plotSurface(p, gx, gy, gz);'),
 ]
 
 # plotControl members holding colours (texts or string arrays).
