@@ -32,6 +32,8 @@ KINDS = [
     ('contour', 'contour', 'plotContour(p, gx, gy, gz);'),
     ('polar', 'polar', 'plotPolar(p, x / 6 * pi, y);'),
     ('surface', 'surface', 'plotSurface(p, gx, gy, gz);'),
+    # Curves added to a graph continue its style cycle.
+    ('added', 'xy', 'plotXY(x, y); plotAddXY(p, x, y + 1);'),
 ]
 
 # plotControl members holding colours (texts or string arrays).
