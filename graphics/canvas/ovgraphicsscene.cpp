@@ -257,9 +257,6 @@ QRectF OVGraphicsScene::mapDataPointsToScene(const QPointF& p1, const QPointF& p
 namespace {
 // A colour field of a record: set when its first byte is not NUL, read up to
 // its first NUL within the field.
-bool colourSet(const char (&field)[GRAPH_COLOR_SIZE]) {
-    return field[0] != '\0';
-}
 QByteArray fieldBytes(const char* field, size_t size) {
     const void* nul = memchr(field, 0, size);
     return QByteArray(field, nul ? int(static_cast<const char*>(nul) - field) : int(size));
@@ -273,6 +270,11 @@ QColor localColour(const char (&field)[GRAPH_COLOR_SIZE]) {
     QColor c;
     c.setNamedColor(QString::fromLocal8Bit(fieldBytes(field, GRAPH_COLOR_SIZE)));
     return c;
+}
+// A field that is empty or names no colour leaves the item's own colour:
+// an invalid colour would paint black.
+bool colourSet(const char (&field)[GRAPH_COLOR_SIZE]) {
+    return field[0] != '\0' && latin1Colour(field).isValid();
 }
 QPointF point(const plotPoint& p) {
     return QPointF(p.x, p.y);

@@ -3,6 +3,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QReadLocker>
 #include <QtCore/QWriteLocker>
+#include <QtGui/QColor>
 
 #include <cstring>
 
@@ -107,6 +108,42 @@ void copyCurveStyle(qwtCurve& to, const qwtCurve& from) {
 
 template <std::size_t N> void fillText(char (&to)[N], const char (&from)[N]) {
     if (to[0] == '\0') copyText(to, from);
+}
+
+// A colour field whose text names no colour counts as not set: emptied, it
+// takes the profile's colour as an empty field does, where drawn as it
+// stands it would paint black.
+template <std::size_t N> void dropNoColour(char (&field)[N]) {
+    if (field[0] != '\0' && !QColor::isValidColor(QString::fromUtf8(field, int(strnlen(field, N)))))
+        field[0] = '\0';
+}
+
+void dropNoColours(plotAxis& axis) {
+    dropNoColour(axis.label.color);
+    dropNoColour(axis.numbers.color);
+    dropNoColour(axis.line.color);
+    dropNoColour(axis.gridLine.color);
+    dropNoColour(axis.minorGridline.color);
+}
+
+void dropNoColours(qwtCurve& c) {
+    dropNoColour(c.lineColor);
+    dropNoColour(c.fillColor);
+    dropNoColour(c.symbolLineColor);
+}
+
+void dropNoColours(qwtGraph& g) {
+    dropNoColour(g.bkgColor);
+    dropNoColour(g.title.color);
+    dropNoColour(g.legendItem.color);
+    dropNoColour(g.legendTitle.color);
+    dropNoColour(g.legendBgColor);
+    dropNoColour(g.legendBorder.color);
+    for (plotAxis* axis : {&g.xAxis[0], &g.xAxis[1], &g.yAxis[0], &g.yAxis[1], &g.zAxis})
+        dropNoColours(*axis);
+    for (int i = 0; g.curves && i < g.curveCount; ++i) dropNoColours(g.curves[i]);
+    for (int i = 0; g.curveAttributes && i < g.curveAttributeCount; ++i)
+        dropNoColours(g.curveAttributes[i]);
 }
 
 void fillAxisColors(plotAxis& to, const plotAxis& from) {
@@ -322,6 +359,7 @@ int GraphPreferencesData::fillUnsetColors(qwtGraph* record, int offset) {
     auto it = map.constFind(theme.toLower());
     if (it == map.constEnd() || it->graph == nullptr) return -722;
     const qwtGraph* t = it->graph;
+    dropNoColours(*record);
     fillText(record->bkgColor, t->bkgColor);
     fillText(record->title.color, t->title.color);
     fillText(record->legendItem.color, t->legendItem.color);
