@@ -193,6 +193,12 @@ BODIES = [
     # Several targets of a call's results.
     ("several_returns", "{ y, c } = divmod(i, 7); s = s + y * 2 + c;",
      "y, c = divmod(i, 7); s = s + y * 2 + c"),
+    ("three_returns", "{ y, c, v } = parts3(i); s = s + y + c * 2 + v;",
+     "y, c, v = parts3(i); s = s + y + c * 2 + v"),
+    ("returns_of_text_frame", "{ y, c } = measure(t, k); s = s + y * 2 + c;",
+     "y, c = measure(t, k); s = s + y * 2 + c"),
+    ("returns_in_callee", "{ y, c } = twice(i); s = s + y - c;",
+     "y, c = twice(i); s = s + y - c"),
     # Members of pt, a global structure of three matrix members (a table in
     # Lua): updated each pass, stored and read alone in expressions.
     ("member_updates",
@@ -313,6 +319,17 @@ endp;
 proc (2) = divmod(a, b);
     retp(floor(a / b), a % b);
 endp;
+proc (3) = parts3(a);
+    retp(a % 10, floor(a / 10) % 10, a * 0.5);
+endp;
+proc (2) = measure(t, k);
+    retp(strlen(t) + k, k * 6);
+endp;
+proc (2) = twice(a);
+    local q, r;
+    { q, r } = divmod(a, 3);
+    retp(q * 2, r * 2);
+endp;
 """
 
 LUA_PROCS = """\
@@ -361,6 +378,12 @@ local function stored_el(v, k, i)
 end
 local function keylen(sa, k) return #sa[k] end
 local function divmod(a, b) return math.floor(a / b), a % b end
+local function parts3(a) return a % 10, math.floor(a / 10) % 10, a * 0.5 end
+local function measure(t, k) return #t + k, k * 6 end
+local function twice(a)
+    local q, r = divmod(a, 3)
+    return q * 2, r * 2
+end
 local function sumr(v, lo, hi)
     local t = 0
     for j = lo, hi do t = t + v[j] end
