@@ -59,6 +59,22 @@ int stream_mode_valid(const char* mode);
 // the end of the file, 82 after a read error (its errno kept).
 int stream_read_ahead(ExecContext* ctx, FILE* stream);
 
+// Whether a character waits in the stream's read buffer, which a read takes
+// without a call to the system: a stream that is reading and has not used its
+// buffer up (a character put back counts). False where the C library's
+// stream is not known.
+inline bool stream_holds_input(FILE* f) {
+#ifdef __GLIBC__
+    flockfile(f);
+    const bool held = f->_IO_read_ptr < f->_IO_read_end;
+    funlockfile(f);
+    return held;
+#else
+    (void)f;
+    return false;
+#endif
+}
+
 int intrinsic_fopen(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                     tbbAddressHash* holder, int top);
 int intrinsic_fgets(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
