@@ -1013,6 +1013,9 @@ bool enabled();
     X(FPUTS)                                                                                       \
     X(FPUTST)                                                                                      \
     X(FGETST)                                                                                      \
+    X(FGETS)                                                                                       \
+    X(FGETSA)                                                                                      \
+    X(FGETSAT)                                                                                     \
     X(GEOF)                                                                                        \
     X(ROWS)                                                                                        \
     X(COLS)                                                                                        \

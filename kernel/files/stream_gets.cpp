@@ -40,41 +40,6 @@ char* kept_line_buffer(int size) {
     return data;
 }
 
-// The next line of the stream where its read buffer holds all of it (its
-// newline within the first limit bytes): the line's block (its bytes up to a
-// zero byte or the newline, kept where keep_newline, then zeros to a whole
-// word), its length in *length, and the stream moved past the newline, as
-// fgets leaves it. Null, with nothing read, where the buffer holds no whole
-// line (the stream's own read then takes it) or memory runs out.
-char* buffered_line(FILE* stream, size_t limit, bool keep_newline, size_t* length) {
-#ifdef __GLIBC__
-    flockfile(stream);
-    char* const from = stream->_IO_read_ptr;
-    const size_t held = from < stream->_IO_read_end ? size_t(stream->_IO_read_end - from) : 0;
-    const auto* end =
-        static_cast<const char*>(std::memchr(from, '\n', held < limit ? held : limit));
-    char* text = nullptr;
-    if (end) {
-        const size_t bytes = size_t(end - from) + (keep_newline ? 1 : 0);
-        // (fgets's string ends at the line's first zero byte, if any.)
-        const auto* zero = static_cast<const char*>(std::memchr(from, 0, bytes));
-        const size_t n = zero ? size_t(zero - from) : bytes;
-        const uint64_t keep = words_for_bytes(n + 1) * 8;
-        if ((text = static_cast<char*>(std::malloc(keep)))) {
-            std::memcpy(text, from, n);
-            std::memset(text + n, 0, keep - n);
-            stream->_IO_read_ptr = const_cast<char*>(end) + 1;
-            *length = n;
-        }
-    }
-    funlockfile(stream);
-    return text;
-#else
-    (void)stream, (void)limit, (void)keep_newline, (void)length;
-    return nullptr;
-#endif
-}
-
 int read_line(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
               int top, bool strip_newline) {
     FILE* stream = nullptr;
@@ -86,8 +51,9 @@ int read_line(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAd
     const int size = n > INT_MAX ? INT_MAX : int(n);
     char* text = nullptr;
     size_t length = 0;
-    if (size > 1 && (text = buffered_line(stream, size_t(size - 1), !strip_newline, &length))) {
-        // (The whole line was in the stream's buffer.)
+    if (size > 1 &&
+        (text = stream_buffered_line(stream, size_t(size - 1), !strip_newline, &length, false))) {
+        // (The stream's buffer held what the read takes.)
     } else if (size > 1) {
         const bool kept = size <= KEPT_LINE_BYTES;
         char* line = kept ? kept_line_buffer(size)
@@ -127,6 +93,49 @@ int read_line(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAd
 }
 
 } // namespace
+
+// The next line of the stream where its read buffer holds all of it (its
+// newline within the first limit bytes): the line's block (its bytes up to a
+// zero byte or the newline, kept where keep_newline, then zeros to a whole
+// word), its length in *length, and the stream moved past the newline, as
+// fgets leaves it. Null, with nothing read, where the buffer holds no whole
+// line (the stream's own read then takes it) or memory runs out.
+char* stream_buffered_line(FILE* stream, size_t limit, bool keep_newline, size_t* length,
+                           bool whole_line) {
+#ifdef __GLIBC__
+    flockfile(stream);
+    char* const from = stream->_IO_read_ptr;
+    const size_t held = from < stream->_IO_read_end ? size_t(stream->_IO_read_end - from) : 0;
+    const auto* end =
+        static_cast<const char*>(std::memchr(from, '\n', held < limit ? held : limit));
+    // The bytes that the read takes, and those of its text.
+    size_t taken = 0, bytes = 0;
+    if (end) {
+        taken = size_t(end - from) + 1;
+        bytes = keep_newline ? taken : taken - 1;
+    } else if (!whole_line && held >= limit) {
+        taken = bytes = limit;
+    }
+    char* text = nullptr;
+    if (taken) {
+        // (fgets's string ends at the line's first zero byte, if any.)
+        const auto* zero = static_cast<const char*>(std::memchr(from, 0, bytes));
+        const size_t n = zero ? size_t(zero - from) : bytes;
+        const uint64_t keep = words_for_bytes(n + 1) * 8;
+        if ((text = static_cast<char*>(std::malloc(keep)))) {
+            std::memcpy(text, from, n);
+            std::memset(text + n, 0, keep - n);
+            stream->_IO_read_ptr = from + taken;
+            *length = n;
+        }
+    }
+    funlockfile(stream);
+    return text;
+#else
+    (void)stream, (void)limit, (void)keep_newline, (void)length, (void)whole_line;
+    return nullptr;
+#endif
+}
 
 int intrinsic_fgets(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                     tbbAddressHash* holder, int top) {

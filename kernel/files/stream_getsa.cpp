@@ -36,6 +36,15 @@ int read_lines(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbA
     FILE* stream = nullptr;
     int64_t n = 0;
     int e = stream_lines_args(ws, ctx, stack, top, &stream, &n);
+    // One line that the stream's buffer holds whole: a string, as below.
+    size_t one = 0;
+    if (!e && n == 1)
+        if (char* text = stream_buffered_line(stream, TEXT_STEP - 1, !strip_newline, &one, true)) {
+            value_release(ws, &stack[top]);
+            value_release(ws, &stack[top - 1]);
+            value_set_string(&stack[top - 1], text, int64_t(one + 1));
+            return top - 1;
+        }
     if (!e) e = stream_read_ahead(ctx, stream);
     if (e) return raise_error(ws, stack, holder, top, e);
     if (uint64_t(n) > (UINT64_MAX - 2 * TEXT_STEP) / sizeof(StringArrayEntry))

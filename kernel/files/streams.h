@@ -75,6 +75,16 @@ inline bool stream_holds_input(FILE* f) {
 #endif
 }
 
+// The next read of fgets from the stream (at most limit bytes, up to and with
+// a newline) where the stream's read buffer holds all of it, and it ends in a
+// newline where whole_line: the text's block (its bytes up to a zero byte or
+// the newline, kept where keep_newline, then zeros to a whole word), its
+// length in *length, and the stream moved past the bytes read, as fgets
+// leaves it. Null, with nothing read, where the buffer does not hold that
+// read (the stream's own read then makes it) or memory runs out.
+char* stream_buffered_line(FILE* stream, size_t limit, bool keep_newline, size_t* length,
+                           bool whole_line);
+
 int intrinsic_fopen(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                     tbbAddressHash* holder, int top);
 int intrinsic_fgets(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
