@@ -1388,6 +1388,7 @@ class Translator {
             e->b.u = u32_at(b_, it.at + 4);
         }
         if (w == FLOOR && e->op == E_WORD) e->aux = WORD_FLOOR;
+        if (w == STRLENTH && e->op == E_WORD) e->aux = WORD_STRLEN;
         return 1;
     }
 

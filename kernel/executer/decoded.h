@@ -368,6 +368,9 @@ constexpr uint16_t WORD_MULTIPLE_ASSIGN = 6;
 // The aux of an E_WORD entry of floor: a scalar's floor made in the
 // entry, any other operand by the word.
 constexpr uint16_t WORD_FLOOR = 7;
+// The aux of an E_WORD entry of strlen: a string's length made in the entry
+// (its block freed where the slot owns it), any other operand by the word.
+constexpr uint16_t WORD_STRLEN = 8;
 // The bytes of the compare's word that ends such an entry (one without an
 // operand): a profiled run leaves for it there.
 constexpr size_t COMPARE_WORD_BYTES = 4;

@@ -1933,11 +1933,13 @@ word:
         if (e->aux == WORD_ELEMENT_COMPARE) goto element_compare;
         if (e->aux == WORD_MULTIPLE_ASSIGN) goto multiple_assign;
         if (e->aux == WORD_FLOOR) goto floor_scalar;
+        if (e->aux == WORD_STRLEN) goto string_length;
         goto cold;
     }
     if (e->aux) {
         if (e->aux == WORD_MULTIPLE_ASSIGN) goto multiple_assign;
         if (e->aux == WORD_FLOOR) goto floor_scalar;
+        if (e->aux == WORD_STRLEN) goto string_length;
         if (e + 1 == base + d->entries.size()) goto word_words;
         if (e->aux == WORD_CHAR_COMPARE) goto char_compare;
         if (e->aux == WORD_STRING_CONSTANT) goto string_constant;
@@ -2041,6 +2043,21 @@ floor_scalar:
     sp->inl.d = std::floor(sp->inl.d);
     if constexpr (Hooks::collect) Hooks::intrinsic_leave(way.record);
     ORVIK_NEXT();
+string_length : {
+    // strlen of a string (WORD_STRLEN) above the statement's and the
+    // unwinding floors: its length, and its own block freed (kept as the
+    // spare), as the word leaves them; a profiled run counts and times the
+    // intrinsic's call around it. Any other operand goes to the word.
+    if (sp <= floor || sp <= unwinding ||
+        (sp->type & (tw::TYPE_MASK | tw::DATAFRAME | tw::TARGET)) != STRING)
+        goto word_words;
+    if constexpr (Hooks::collect) Hooks::template intrinsic_enter<STRLENTH>(way.record);
+    const double length = sp->data && sp->cols > 0 ? double(sp->cols - 1) : 0.0;
+    if (value_owns_data(sp)) free_or_keep(sp->data, sp->count, spare);
+    store_scalar(sp, length);
+    if constexpr (Hooks::collect) Hooks::intrinsic_leave(way.record);
+    ORVIK_NEXT();
+}
 char_compare : {
     // strsect(t, p, 1) $== "c" (WORD_CHAR_COMPARE): where t holds a string
     // and p a whole position within it, the piece that strsect would make is

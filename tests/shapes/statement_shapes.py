@@ -199,6 +199,12 @@ BODIES = [
      "y, c = measure(t, k); s = s + y * 2 + c"),
     ("returns_in_callee", "{ y, c } = twice(i); s = s + y - c;",
      "y, c = twice(i); s = s + y - c"),
+    # Calls as statements: a keyword with its text, a procedure of no
+    # result; and a procedure of two arguments and five locals.
+    ("keyword_statement", "kwc alpha beta; c = c + kwn;", 'kwc("alpha beta"); c = c + kwn'),
+    ("call_statement", "call bump(k); call bump(i); c = c + kwn;",
+     "bump(k); bump(i); c = c + kwn"),
+    ("five_locals", "s = s + five(i, 3);", "s = s + five(i, 3)"),
     # Members of pt, a global structure of three matrix members (a table in
     # Lua): updated each pass, stored and read alone in expressions.
     ("member_updates",
@@ -247,6 +253,18 @@ KEYS = [f"key{j}" for j in (3, 1, 5, 7, 3, 2, 9, 5, 4, 8)]
 TEXT = "abcabcaacb"
 
 OV_PROCS = """\
+kwn = 0;
+keyword kwc(t);
+    kwn = strlen(t);
+endp;
+proc (0) = bump(a);
+    kwn = kwn + a * 2;
+endp;
+proc (1) = five(a, b);
+    local p, q, r, t, u;
+    p = a + b; q = a * b; r = p * q + 1; t = r % 13; u = t + p;
+    retp(u);
+endp;
 struct PT { matrix x; matrix y; matrix n; };
 struct PT pt;
 pt.x = 0; pt.y = 0; pt.n = 0;
@@ -333,6 +351,14 @@ endp;
 """
 
 LUA_PROCS = """\
+local kwn = 0
+local function kwc(t) kwn = #t end
+local function bump(a) kwn = kwn + a * 2 end
+local function five(a, b)
+    local p, q, r, t, u
+    p = a + b; q = a * b; r = p * q + 1; t = r % 13; u = t + p
+    return u
+end
 local pt = { x = 0, y = 0, n = 0 }
 local function b2n(b) if b then return 1 else return 0 end end
 local function f1(a) return a % 17 end

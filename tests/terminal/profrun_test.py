@@ -607,6 +607,36 @@ class Profrun(unittest.TestCase):
         calls = [l for l in records if l[0] in "+-" and "(main)" not in l]
         self.assertEqual(calls, ["+ dm", "- dm"] * 50)
 
+    # A keyword and a procedure of no result called as statements, strlen
+    # in both: 300 calls of each, 600 of strlen. cnt is 300 * 10 plus the
+    # lengths of "ab1" ... "ab300" (9 * 3 + 90 * 4 + 201 * 5).
+    CALL_STATEMENTS_PROGRAM = (
+        "cnt = 0;\n"                                         # 1
+        "keyword kw(s);\n"                                   # 2
+        "    local n;\n"                                     # 3
+        "    n = strlen(s);\n"                               # 4
+        "    cnt = cnt + n;\n"                               # 5
+        "endp;\n"                                            # 6
+        "proc (0) = bump(a);\n"                              # 7
+        "    cnt = cnt + strlen(\"ab\" $+ ntos(a));\n"        # 8
+        "endp;\n"                                            # 9
+        "for i (1, 300, 1);\n"                               # 10
+        "    kw alpha beta;\n"                               # 11
+        "    call bump(i);\n"                                # 12
+        "endfor;\n"                                          # 13
+        "print cnt;\n")                                      # 14
+
+    def test_calls_as_statements_are_counted_as_in_the_words(self):
+        _, counts, hits = self.agreeing_counts(self.CALL_STATEMENTS_PROGRAM, r"\b4392\.0+")
+        want = {4: 300, 5: 300, 8: 300, 11: 300, 12: 300, 14: 1}
+        self.assertEqual({line: hits.get(line) for line in want}, want)
+        self.assertEqual(dict(counts[1]),
+                         {"kw": 300, "bump": 300, "strlen": 600, "ntos": 300, "vfor": 300})
+        edges = {(caller, callee): calls for caller, callee, calls in counts[2]}
+        self.assertEqual(edges, {("None", "kw"): 300, ("None", "bump"): 300,
+                                 ("None", "vfor"): 300, ("kw", "strlen"): 300,
+                                 ("bump", "strlen"): 300, ("bump", "ntos"): 300})
+
     # A recursion whose first entry passes two markers (its declaration's
     # line and its first statement's), with statements before and after its
     # inner calls, called from the main program and from a procedure of an
