@@ -1937,15 +1937,17 @@ word:
         goto cold;
     }
     if (e->aux) {
-        if (e->aux == WORD_MULTIPLE_ASSIGN) goto multiple_assign;
-        if (e->aux == WORD_FLOOR) goto floor_scalar;
-        if (e->aux == WORD_STRLEN) goto string_length;
+        // (A multiple assignment is never a procedure's last entry, its
+        // return is: at the main program's last the word runs in place.)
         if (e + 1 == base + d->entries.size()) goto word_words;
         if (e->aux == WORD_CHAR_COMPARE) goto char_compare;
         if (e->aux == WORD_STRING_CONSTANT) goto string_constant;
         if (e->aux == WORD_STRING_PAIR_EQUALITY) goto string_pair_equality;
         if (e->aux == WORD_ELEMENT_COMPARE) goto element_compare;
-        goto string_equality;
+        if (e->aux == WORD_STRING_EQUALITY) goto string_equality;
+        if (e->aux == WORD_MULTIPLE_ASSIGN) goto multiple_assign;
+        if (e->aux == WORD_FLOOR) goto floor_scalar;
+        goto string_length;
     }
 word_words:
     // (A profiled run's words run in the executer loop, or with its hooks:
