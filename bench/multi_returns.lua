@@ -7,9 +7,10 @@ local function show(key, t0)
   print(string.format("multi_returns_%s %.6f", key, clock() - t0))
 end
 local function dm(a, b) return math.floor(a / b), a % b end
+local function named(a) return "n" .. string.format("%d", a), a * 2 end
 local function parts(a) return a % 10, math.floor(a / 10) % 10, a * 0.5 end
 
-local n, t0, s, q, r, a, b, c
+local n, t0, s, q, r, a, b, c, t, x
 
 n = 1e7
 t0 = clock()
@@ -43,3 +44,13 @@ for i = 1, n do
 end
 show("three", t0)
 assert(c == n * 0.5)
+
+n = 2e6
+t0 = clock()
+c, t, x = 0, "", 0
+for i = 1, n do
+  t, x = named(i)
+  c = c + #t + x
+end
+show("text", t0)
+assert(t == "n2000000" and x == 2 * n)

@@ -51,5 +51,30 @@ for l in fh:lines() do
 end
 fh:close()
 show("fgetst_eof", t0)
-os.remove(f)
 assert(c == n)
+
+t0 = clock()
+fh = io.open(f, "r")
+c, m = 0, 0
+for l in fh:lines("L") do
+  c = c + 1
+  m = m + #l
+end
+fh:close()
+show("fgetsa_one", t0)
+assert(c == n)
+-- Pieces of at most four bytes, each ending at a newline.
+t0 = clock()
+fh = io.open(f, "r")
+c, m = 0, 0
+for l in fh:lines("L") do
+  for k = 1, #l, 4 do
+    local piece = l:sub(k, k + 3)
+    c = c + 1
+    m = m + #piece
+  end
+end
+fh:close()
+show("fgets_length", t0)
+os.remove(f)
+assert(m == 8893000)

@@ -1381,6 +1381,14 @@ class Translator {
             e->b.u = w == STREQ ? 0 : CHAR_COMPARE_NE;
         }
         if (w == STRCON_ORVIK) constant_text(i, e);
+        if (w == MASSIGN) {
+            e->op = E_WORD;
+            e->aux = WORD_MULTIPLE_ASSIGN;
+            e->a.u = begin_ != 0;
+            e->b.u = u32_at(b_, it.at + 4);
+        }
+        if (w == FLOOR && e->op == E_WORD) e->aux = WORD_FLOOR;
+        if (w == STRLENTH && e->op == E_WORD) e->aux = WORD_STRLEN;
         return 1;
     }
 

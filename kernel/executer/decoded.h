@@ -360,6 +360,17 @@ constexpr uint16_t WORD_STRING_PAIR_EQUALITY = 4;
 // other operand (a string array that is no vector, a position outside it, a
 // matrix) leaves for the words.
 constexpr uint16_t WORD_ELEMENT_COMPARE = 5;
+// The aux of an E_WORD entry of { a, b, ... } = (its target count in b; a
+// 1 in a where the block is a procedure's, whose words' store the run
+// leaves to the executer loop): n scalars stored into n plain variables
+// that hold scalars in the entry, anything else by the word.
+constexpr uint16_t WORD_MULTIPLE_ASSIGN = 6;
+// The aux of an E_WORD entry of floor: a scalar's floor made in the
+// entry, any other operand by the word.
+constexpr uint16_t WORD_FLOOR = 7;
+// The aux of an E_WORD entry of strlen: a string's length made in the entry
+// (its block freed where the slot owns it), any other operand by the word.
+constexpr uint16_t WORD_STRLEN = 8;
 // The bytes of the compare's word that ends such an entry (one without an
 // operand): a profiled run leaves for it there.
 constexpr size_t COMPARE_WORD_BYTES = 4;
@@ -1005,6 +1016,9 @@ bool enabled();
     X(FPUTS)                                                                                       \
     X(FPUTST)                                                                                      \
     X(FGETST)                                                                                      \
+    X(FGETS)                                                                                       \
+    X(FGETSA)                                                                                      \
+    X(FGETSAT)                                                                                     \
     X(GEOF)                                                                                        \
     X(ROWS)                                                                                        \
     X(COLS)                                                                                        \

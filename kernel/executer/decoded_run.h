@@ -1931,15 +1931,23 @@ word:
         if (e->aux == WORD_STRING_PAIR_EQUALITY) goto string_pair_equality;
         if (e->aux == WORD_STRING_EQUALITY) goto string_equality;
         if (e->aux == WORD_ELEMENT_COMPARE) goto element_compare;
+        if (e->aux == WORD_MULTIPLE_ASSIGN) goto multiple_assign;
+        if (e->aux == WORD_FLOOR) goto floor_scalar;
+        if (e->aux == WORD_STRLEN) goto string_length;
         goto cold;
     }
     if (e->aux) {
+        // (A multiple assignment is never a procedure's last entry, its
+        // return is: at the main program's last the word runs in place.)
         if (e + 1 == base + d->entries.size()) goto word_words;
         if (e->aux == WORD_CHAR_COMPARE) goto char_compare;
         if (e->aux == WORD_STRING_CONSTANT) goto string_constant;
         if (e->aux == WORD_STRING_PAIR_EQUALITY) goto string_pair_equality;
         if (e->aux == WORD_ELEMENT_COMPARE) goto element_compare;
-        goto string_equality;
+        if (e->aux == WORD_STRING_EQUALITY) goto string_equality;
+        if (e->aux == WORD_MULTIPLE_ASSIGN) goto multiple_assign;
+        if (e->aux == WORD_FLOOR) goto floor_scalar;
+        goto string_length;
     }
 word_words:
     // (A profiled run's words run in the executer loop, or with its hooks:
@@ -1983,6 +1991,73 @@ run_word:
         }
         goto leave_at_pc;
     }
+    ORVIK_NEXT();
+}
+multiple_assign : {
+    // { a, b, ... } = (WORD_MULTIPLE_ASSIGN) of n scalars into n plain
+    // variables that hold scalars (a local's first store too, into the empty
+    // matrix that its call gave it), the n targets and then the n values
+    // alone above the floor: every pair checked before the first store, then
+    // each stored, the last first, as the words store them. Anything else
+    // goes to the word (in a procedure's block to the executer loop, as the
+    // block's other stores of its kind).
+    const FrameBounds* const fb = ctx->bounds;
+    const int64_t n = int64_t(e->b.u);
+    ValueDescriptor* const first = stack + int64_t(fb->floor) + 1;
+    if (n < 1 || sp != first + 2 * n - 1 || store_interrupted(run_flag)) goto multiple_assign_words;
+    for (int64_t k = 0; k < n; ++k) {
+        const ValueDescriptor* const target = first + k;
+        const ValueDescriptor* v;
+        if (type_code(first + n + k) != SCALAR) goto multiple_assign_words;
+        if (target->type == (tw::NOT_OWNED | tw::TARGET | MAT)) {
+            if (!(v = globals.value(uint64_t(target->rows))) || type_code(v) != SCALAR)
+                goto multiple_assign_words;
+        } else if (target->type == (tw::NOT_OWNED | tw::TARGET | LMAT)) {
+            v = &stack[fb->local_base + target->rows];
+            if (type_code(v) != SCALAR && !hot::fresh_local(v)) goto multiple_assign_words;
+        } else {
+            goto multiple_assign_words;
+        }
+    }
+    for (int64_t k = n - 1; k >= 0; --k) {
+        const ValueDescriptor* const target = first + k;
+        const double x = first[n + k].inl.d;
+        if (target->type == (tw::NOT_OWNED | tw::TARGET | MAT)) {
+            GlobalSymbolRecord* const rec = globals.at(uint64_t(target->rows));
+            store_scalar(&rec->value, x);
+            rec->kind = SCALAR;
+        } else {
+            store_scalar(&stack[fb->local_base + target->rows], x);
+        }
+    }
+    sp = first - 1;
+    ORVIK_NEXT();
+}
+multiple_assign_words:
+    if (e->a.u) goto cold;
+    goto word_words;
+floor_scalar:
+    // floor of a scalar (WORD_FLOOR) above the statement's and the unwinding
+    // floors, as the word makes it; a profiled run counts and times the
+    // intrinsic's call around it, as the executer loop does around the word.
+    if (sp <= floor || sp <= unwinding || type_code(sp) != SCALAR) goto word_words;
+    if constexpr (Hooks::collect) Hooks::template intrinsic_enter<FLOOR>(way.record);
+    sp->inl.d = std::floor(sp->inl.d);
+    if constexpr (Hooks::collect) Hooks::intrinsic_leave(way.record);
+    ORVIK_NEXT();
+string_length : {
+    // strlen of a string (WORD_STRLEN) above the statement's and the
+    // unwinding floors: its length, and its own block freed (kept as the
+    // spare), as the word leaves them; a profiled run counts and times the
+    // intrinsic's call around it. Any other operand goes to the word.
+    if (sp <= floor || sp <= unwinding ||
+        (sp->type & (tw::TYPE_MASK | tw::DATAFRAME | tw::TARGET)) != STRING)
+        goto word_words;
+    if constexpr (Hooks::collect) Hooks::template intrinsic_enter<STRLENTH>(way.record);
+    const double length = sp->data && sp->cols > 0 ? double(sp->cols - 1) : 0.0;
+    if (value_owns_data(sp)) free_or_keep(sp->data, sp->count, spare);
+    store_scalar(sp, length);
+    if constexpr (Hooks::collect) Hooks::intrinsic_leave(way.record);
     ORVIK_NEXT();
 }
 char_compare : {

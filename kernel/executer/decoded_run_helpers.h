@@ -41,6 +41,13 @@ inline bool scalar_pair(const ValueDescriptor* sp, const ValueDescriptor* floor)
     return sp - 1 > floor && type_code(sp) == SCALAR && type_code(sp - 1) == SCALAR;
 }
 
+// The n slots from first on each hold a scalar (a return's results).
+inline bool scalar_run(const ValueDescriptor* first, int n) {
+    for (const ValueDescriptor* v = first; v < first + n; ++v)
+        if (type_code(v) != SCALAR) return false;
+    return true;
+}
+
 // The interrupt test of the stores: the run's word (set by error and end
 // statements; flag, which the run reads once and which points at a zero when
 // the run has none) and the process-wide flag, both read, with one test.

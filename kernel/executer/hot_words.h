@@ -880,7 +880,7 @@ inline const char* iterate(ExecContext* ctx, const char* code) {
 // The decoded runner's form takes the global records it read at its start.
 // Whether a local holds the empty matrix that init_locals gives it: no
 // data, no shape, no metadata.
-inline bool fresh_local(const ValueDescriptor* v) {
+[[gnu::always_inline]] inline bool fresh_local(const ValueDescriptor* v) {
     // (The fields joined: one test of them all.)
     return type_code(v) == MAT && !(v->type & tw::DATAFRAME) &&
            (reinterpret_cast<uintptr_t>(v->data) | uint64_t(v->rows) | uint64_t(v->cols) |

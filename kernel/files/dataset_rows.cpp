@@ -17,6 +17,7 @@
 #include "errors.h"
 #include "files/datasets.h"
 #include "files/h5_files.h"
+#include "files/streams.h"
 #include "huge_pages.h"
 #include "mkl.h"
 
@@ -425,7 +426,11 @@ int intrinsic_eof(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
         handle >= 1 && handle <= LAST_FILE_HANDLE ? file_handle_slot(ws, int(handle)) : nullptr;
     if (!slot || slot->kind == 0) return raise_error(ws, stack, holder, top, ERR_BAD_FILE_HANDLE);
     double result;
-    if (slot->kind == SLOT_KIND_STREAM) {
+    if (slot->kind == SLOT_KIND_STREAM && stream_holds_input(slot->stream)) {
+        // A character waits in the stream's buffer: not at the end, and
+        // nothing read.
+        result = 0;
+    } else if (slot->kind == SLOT_KIND_STREAM) {
         const int saved = errno;
         errno = 0;
         const int c = std::fgetc(slot->stream);

@@ -36,6 +36,15 @@ int read_lines(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbA
     FILE* stream = nullptr;
     int64_t n = 0;
     int e = stream_lines_args(ws, ctx, stack, top, &stream, &n);
+    // One line that the stream's buffer holds whole: a string, as below.
+    size_t one = 0;
+    if (!e && n == 1)
+        if (char* text = stream_buffered_line(stream, TEXT_STEP - 1, !strip_newline, &one, true)) {
+            value_release(ws, &stack[top]);
+            value_release(ws, &stack[top - 1]);
+            value_set_string(&stack[top - 1], text, int64_t(one + 1));
+            return top - 1;
+        }
     if (!e) e = stream_read_ahead(ctx, stream);
     if (e) return raise_error(ws, stack, holder, top, e);
     if (uint64_t(n) > (UINT64_MAX - 2 * TEXT_STEP) / sizeof(StringArrayEntry))
@@ -76,7 +85,18 @@ int read_lines(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbA
             break;
         }
         size_t length = std::strlen(line);
-        const bool ended = length > 0 && line[length - 1] == '\n';
+        bool ended = length > 0 && line[length - 1] == '\n';
+        size_t bytes = length;
+        if (!ended && !feof_unlocked(stream) && origin >= 0) {
+            // A zero byte inside the line ends its text, as fgets leaves
+            // it, but not the read: the position tells the bytes read,
+            // which end in the line's newline unless the room ran out.
+            const long at = std::ftell(stream) - (origin + long(consumed));
+            if (at > long(length) && line[at - 1] == '\n') {
+                ended = true;
+                bytes = size_t(at);
+            }
+        }
         if (!ended && !feof_unlocked(stream)) {
             if (origin >= 0) std::fseek(stream, origin + long(consumed), SEEK_SET);
             guard.done(false);
@@ -84,8 +104,8 @@ int read_lines(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbA
             return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
         }
         guard.done(false);
-        consumed += length;
-        if (strip_newline && ended) line[--length] = 0;
+        consumed += bytes;
+        if (strip_newline && ended && bytes == length) line[--length] = 0;
         auto* entries = reinterpret_cast<StringArrayEntry*>(block);
         entries[count] = {used, length + 1};
         used += length + 1;

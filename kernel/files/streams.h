@@ -59,6 +59,32 @@ int stream_mode_valid(const char* mode);
 // the end of the file, 82 after a read error (its errno kept).
 int stream_read_ahead(ExecContext* ctx, FILE* stream);
 
+// Whether a character waits in the stream's read buffer, which a read takes
+// without a call to the system: a stream that is reading and has not used its
+// buffer up (a character put back counts). False where the C library's
+// stream is not known.
+inline bool stream_holds_input(FILE* f) {
+#ifdef __GLIBC__
+    flockfile(f);
+    const bool held = f->_IO_read_ptr < f->_IO_read_end;
+    funlockfile(f);
+    return held;
+#else
+    (void)f;
+    return false;
+#endif
+}
+
+// The next read of fgets from the stream (at most limit bytes, up to and with
+// a newline) where the stream's read buffer holds all of it, and it ends in a
+// newline where whole_line: the text's block (its bytes up to a zero byte or
+// the newline, kept where keep_newline, then zeros to a whole word), its
+// length in *length, and the stream moved past the bytes read, as fgets
+// leaves it. Null, with nothing read, where the buffer does not hold that
+// read (the stream's own read then makes it) or memory runs out.
+char* stream_buffered_line(FILE* stream, size_t limit, bool keep_newline, size_t* length,
+                           bool whole_line);
+
 int intrinsic_fopen(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                     tbbAddressHash* holder, int top);
 int intrinsic_fgets(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,

@@ -193,6 +193,18 @@ BODIES = [
     # Several targets of a call's results.
     ("several_returns", "{ y, c } = divmod(i, 7); s = s + y * 2 + c;",
      "y, c = divmod(i, 7); s = s + y * 2 + c"),
+    ("three_returns", "{ y, c, v } = parts3(i); s = s + y + c * 2 + v;",
+     "y, c, v = parts3(i); s = s + y + c * 2 + v"),
+    ("returns_of_text_frame", "{ y, c } = measure(t, k); s = s + y * 2 + c;",
+     "y, c = measure(t, k); s = s + y * 2 + c"),
+    ("returns_in_callee", "{ y, c } = twice(i); s = s + y - c;",
+     "y, c = twice(i); s = s + y - c"),
+    # Calls as statements: a keyword with its text, a procedure of no
+    # result; and a procedure of two arguments and five locals.
+    ("keyword_statement", "kwc alpha beta; c = c + kwn;", 'kwc("alpha beta"); c = c + kwn'),
+    ("call_statement", "call bump(k); call bump(i); c = c + kwn;",
+     "bump(k); bump(i); c = c + kwn"),
+    ("five_locals", "s = s + five(i, 3);", "s = s + five(i, 3)"),
     # Members of pt, a global structure of three matrix members (a table in
     # Lua): updated each pass, stored and read alone in expressions.
     ("member_updates",
@@ -241,6 +253,18 @@ KEYS = [f"key{j}" for j in (3, 1, 5, 7, 3, 2, 9, 5, 4, 8)]
 TEXT = "abcabcaacb"
 
 OV_PROCS = """\
+kwn = 0;
+keyword kwc(t);
+    kwn = strlen(t);
+endp;
+proc (0) = bump(a);
+    kwn = kwn + a * 2;
+endp;
+proc (1) = five(a, b);
+    local p, q, r, t, u;
+    p = a + b; q = a * b; r = p * q + 1; t = r % 13; u = t + p;
+    retp(u);
+endp;
 struct PT { matrix x; matrix y; matrix n; };
 struct PT pt;
 pt.x = 0; pt.y = 0; pt.n = 0;
@@ -313,9 +337,28 @@ endp;
 proc (2) = divmod(a, b);
     retp(floor(a / b), a % b);
 endp;
+proc (3) = parts3(a);
+    retp(a % 10, floor(a / 10) % 10, a * 0.5);
+endp;
+proc (2) = measure(t, k);
+    retp(strlen(t) + k, k * 6);
+endp;
+proc (2) = twice(a);
+    local q, r;
+    { q, r } = divmod(a, 3);
+    retp(q * 2, r * 2);
+endp;
 """
 
 LUA_PROCS = """\
+local kwn = 0
+local function kwc(t) kwn = #t end
+local function bump(a) kwn = kwn + a * 2 end
+local function five(a, b)
+    local p, q, r, t, u
+    p = a + b; q = a * b; r = p * q + 1; t = r % 13; u = t + p
+    return u
+end
 local pt = { x = 0, y = 0, n = 0 }
 local function b2n(b) if b then return 1 else return 0 end end
 local function f1(a) return a % 17 end
@@ -361,6 +404,12 @@ local function stored_el(v, k, i)
 end
 local function keylen(sa, k) return #sa[k] end
 local function divmod(a, b) return math.floor(a / b), a % b end
+local function parts3(a) return a % 10, math.floor(a / 10) % 10, a * 0.5 end
+local function measure(t, k) return #t + k, k * 6 end
+local function twice(a)
+    local q, r = divmod(a, 3)
+    return q * 2, r * 2
+end
 local function sumr(v, lo, hi)
     local t = 0
     for j = lo, hi do t = t + v[j] end

@@ -581,6 +581,62 @@ class Profrun(unittest.TestCase):
         calls = [l for l in records if l[0] in "+-" and "(main)" not in l]
         self.assertEqual(calls, ["+ add2", "- add2"] * 200 + ["+ depth"] * 301 + ["- depth"] * 301)
 
+    # Calls of two results in a loop, both stored by one statement, and
+    # floor in the callee and in the caller: 50 calls of dm, 100 of floor.
+    # s sums floor(i / 7) (161), i % 7 (148) and floor(i / 3) (408).
+    MULTI_RETURN_PROGRAM = (
+        "proc (2) = dm(a, b);\n"                 # 1
+        "    retp(floor(a / b), a % b);\n"       # 2
+        "endp;\n"                                # 3
+        "s = 0; q = 0; r = 0;\n"                 # 4
+        "for i (1, 50, 1);\n"                    # 5
+        "    { q, r } = dm(i, 7);\n"             # 6
+        "    s = s + q + r + floor(i / 3);\n"    # 7
+        "endfor;\n"                              # 8
+        "print s;\n")                            # 9
+
+    def test_calls_of_several_results_are_counted_as_in_the_words(self):
+        _, counts, hits = self.agreeing_counts(self.MULTI_RETURN_PROGRAM, r"\b717\.0+")
+        want = {1: 51, 2: 50, 4: 1, 5: 51, 6: 50, 7: 50, 9: 1}
+        self.assertEqual({line: hits.get(line) for line in want}, want)
+        self.assertEqual(dict(counts[1]), {"dm": 50, "floor": 100, "vfor": 100})
+        edges = {(caller, callee): calls for caller, callee, calls in counts[2]}
+        self.assertEqual(edges, {("None", "dm"): 50, ("None", "floor"): 50,
+                                 ("dm", "floor"): 50, ("None", "vfor"): 100})
+        records = self.agreeing_records()
+        calls = [l for l in records if l[0] in "+-" and "(main)" not in l]
+        self.assertEqual(calls, ["+ dm", "- dm"] * 50)
+
+    # A keyword and a procedure of no result called as statements, strlen
+    # in both: 300 calls of each, 600 of strlen. cnt is 300 * 10 plus the
+    # lengths of "ab1" ... "ab300" (9 * 3 + 90 * 4 + 201 * 5).
+    CALL_STATEMENTS_PROGRAM = (
+        "cnt = 0;\n"                                         # 1
+        "keyword kw(s);\n"                                   # 2
+        "    local n;\n"                                     # 3
+        "    n = strlen(s);\n"                               # 4
+        "    cnt = cnt + n;\n"                               # 5
+        "endp;\n"                                            # 6
+        "proc (0) = bump(a);\n"                              # 7
+        "    cnt = cnt + strlen(\"ab\" $+ ntos(a));\n"        # 8
+        "endp;\n"                                            # 9
+        "for i (1, 300, 1);\n"                               # 10
+        "    kw alpha beta;\n"                               # 11
+        "    call bump(i);\n"                                # 12
+        "endfor;\n"                                          # 13
+        "print cnt;\n")                                      # 14
+
+    def test_calls_as_statements_are_counted_as_in_the_words(self):
+        _, counts, hits = self.agreeing_counts(self.CALL_STATEMENTS_PROGRAM, r"\b4392\.0+")
+        want = {4: 300, 5: 300, 8: 300, 11: 300, 12: 300, 14: 1}
+        self.assertEqual({line: hits.get(line) for line in want}, want)
+        self.assertEqual(dict(counts[1]),
+                         {"kw": 300, "bump": 300, "strlen": 600, "ntos": 300, "vfor": 300})
+        edges = {(caller, callee): calls for caller, callee, calls in counts[2]}
+        self.assertEqual(edges, {("None", "kw"): 300, ("None", "bump"): 300,
+                                 ("None", "vfor"): 300, ("kw", "strlen"): 300,
+                                 ("bump", "strlen"): 300, ("bump", "ntos"): 300})
+
     # A recursion whose first entry passes two markers (its declaration's
     # line and its first statement's), with statements before and after its
     # inner calls, called from the main program and from a procedure of an

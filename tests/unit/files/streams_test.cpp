@@ -1,7 +1,8 @@
 // The stream intrinsics as the executer calls them: the checks of their
-// arguments with the engine error each raises, the read-ahead that tells the
-// end of a file from a read error, the refusal of a line longer than fgetsa's
-// free space, and errno kept across calls that succeed.
+// arguments with the engine error each raises, the end of a file told from a
+// read error, the refusal of a line longer than fgetsa's free space, errno
+// kept across calls that succeed, and the lines that fgets, fgetst and eof
+// read against a model of the file's bytes.
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "error_numbers.h"
 #include "exec_context.h"
 #include "files.h"
+#include "files/datasets.h"
 #include "files/streams.h"
 #include "source_files.h"
 #include "value.h"
@@ -296,6 +299,134 @@ TEST_F(Streams, ErrnoKeptAcrossCalls) {
     value_release(ws_.get(), &stack_[2]);
     ws_->local_slot_limit = 1;
     EXPECT_EQ(call(intrinsic_fstrerror, 1), -ERR_EXEC_STACK_TOO_DEEP);
+}
+
+// A line's zero byte ends its text (the stream goes on past the newline), a
+// carriage return stays, a last line without a newline comes whole, and eof
+// says 1 only after it; none of them touches errno.
+TEST_F(Streams, ZeroBytesLineEndsAndTheLastLine) {
+    const int h = open(file("z.txt", std::string("ab\0cd\nx\r\ny", 10)), "r");
+    errno = 4321;
+    const auto read = [&](Handler fn, double n) {
+        num(1, h);
+        num(2, n);
+        EXPECT_EQ(call(fn, 2), 1);
+        std::string text = result_text();
+        EXPECT_EQ(stack_[1].cols, int64_t(text.size() + 1));
+        value_release(ws_.get(), &stack_[1]);
+        return text;
+    };
+    const auto at_end = [&]() {
+        num(1, h);
+        EXPECT_EQ(call(intrinsic_eof, 1), 1);
+        return stack_[1].inl.d;
+    };
+    EXPECT_EQ(read(intrinsic_fgetst, 100), "ab");
+    EXPECT_EQ(at_end(), 0);
+    EXPECT_EQ(std::ftell(file_handle_slot(ws_.get(), h)->stream), 6);
+    EXPECT_EQ(read(intrinsic_fgets, 100), "x\r\n");
+    EXPECT_EQ(at_end(), 0);
+    EXPECT_EQ(read(intrinsic_fgetst, 100), "y");
+    EXPECT_EQ(at_end(), 1);
+    EXPECT_EQ(at_end(), 1);
+    num(1, h);
+    num(2, 100);
+    EXPECT_EQ(call(intrinsic_fgetst, 2), -ERR_READ_PAST_END);
+    EXPECT_EQ(errno, 4321);
+    // A file of no lines is at its end at once.
+    const int e = open(file("e.txt", ""), "r");
+    num(1, e);
+    ASSERT_EQ(call(intrinsic_eof, 1), 1);
+    EXPECT_EQ(stack_[1].inl.d, 1);
+    num(1, e);
+    num(2, 100);
+    EXPECT_EQ(call(intrinsic_fgetst, 2), -ERR_READ_PAST_END);
+}
+
+// Seeded files of lines of every length (empty, a few bytes, past the stream's
+// buffer, with carriage returns and zero bytes, the last with a newline or
+// without), read by a seeded mix of fgets and fgetst of maximum lengths that
+// cut lines or do not, one-line fgetsa and fgetsat, eof, ftell and fseek: each
+// call's text, length and error, and the position, as a model of the bytes
+// gives them.
+TEST_F(Streams, LinesAgainstAModelOfTheBytes) {
+    std::mt19937 rng(178);
+    for (int round = 0; round < 6; ++round) {
+        std::string bytes;
+        const int lines = 200 + int(rng() % 200);
+        for (int k = 0; k < lines; ++k) {
+            const unsigned kind = rng() % 20;
+            const size_t length = kind == 0 ? 0 : kind == 1 ? 4000 + rng() % 9000 : rng() % 60;
+            for (size_t j = 0; j < length; ++j) {
+                const unsigned c = rng() % 40;
+                bytes += c == 0 ? '\0' : c == 1 ? '\r' : char('a' + c % 26);
+            }
+            if (k + 1 < lines || round % 2) bytes += '\n';
+        }
+        const std::string name = "m" + std::to_string(round) + ".txt";
+        const int h = open(file(name.c_str(), bytes), "r");
+        FILE* f = file_handle_slot(ws_.get(), h)->stream;
+        size_t p = 0;
+        for (int op = 0; op < 1500; ++op) {
+            const unsigned what = rng() % 10;
+            SCOPED_TRACE("round " + std::to_string(round) + ", call " + std::to_string(op) + " (" +
+                         std::to_string(what) + ") at " + std::to_string(p));
+            if (what <= 5) {
+                // fgets (keeps the newline) or fgetst, at most n - 1 bytes.
+                const bool strip = what % 2;
+                const size_t n = what < 2 ? 1 + rng() % 8 : what < 4 ? 20000 : 1 + rng() % 100;
+                num(1, h);
+                num(2, double(n));
+                const int r = call(strip ? intrinsic_fgetst : intrinsic_fgets, 2);
+                if (n > 1 && p >= bytes.size()) {
+                    ASSERT_EQ(r, -ERR_READ_PAST_END);
+                    continue;
+                }
+                ASSERT_EQ(r, 1);
+                size_t take = 0;
+                while (n > 1 && take < n - 1 && p + take < bytes.size())
+                    if (bytes[p + take++] == '\n') break;
+                std::string want = bytes.substr(p, take);
+                p += take;
+                want = want.substr(0, want.find('\0'));
+                if (strip && !want.empty() && want.back() == '\n') want.pop_back();
+                ASSERT_EQ(result_text(), want);
+                ASSERT_EQ(stack_[1].cols, int64_t(want.size() + 1));
+                value_release(ws_.get(), &stack_[1]);
+            } else if (what == 6) {
+                // One whole line of fgetsa or fgetsat, short ones only (a line
+                // longer than their free space is refused, above).
+                const size_t nl = bytes.find('\n', p);
+                const size_t end = nl == std::string::npos ? bytes.size() : nl + 1;
+                if (p >= bytes.size() || end - p > 10000) continue;
+                const bool strip = rng() % 2;
+                num(1, h);
+                num(2, 1);
+                ASSERT_EQ(call(strip ? intrinsic_fgetsat : intrinsic_fgetsa, 2), 1);
+                std::string want = bytes.substr(p, end - p);
+                p = end;
+                if (strip && !want.empty() && want.back() == '\n') want.pop_back();
+                ASSERT_EQ(result_text(), want.substr(0, want.find('\0')));
+                value_release(ws_.get(), &stack_[1]);
+            } else if (what == 7) {
+                num(1, h);
+                ASSERT_EQ(call(intrinsic_eof, 1), 1);
+                ASSERT_EQ(stack_[1].inl.d, p >= bytes.size() ? 1 : 0);
+            } else if (what == 8) {
+                num(1, h);
+                ASSERT_EQ(call(intrinsic_ftell, 1), 1);
+                ASSERT_EQ(stack_[1].inl.d, double(p));
+            } else if (rng() % 4 == 0) {
+                p = rng() % (bytes.size() + 1);
+                num(1, h);
+                num(2, double(p));
+                num(3, 0);
+                ASSERT_EQ(call(intrinsic_fseek, 3), 1);
+                ASSERT_EQ(stack_[1].inl.d, 0);
+            }
+        }
+        ASSERT_EQ(std::ftell(f), long(p));
+    }
 }
 
 } // namespace
