@@ -29,6 +29,7 @@
 #include "common/idehelpers.h"
 #include "debugger/debugpage.h"
 #include "editor/sourcedocument.h"
+#include "editorbase/abstractqsciscintilla.h"
 #include "editorpage/editorwindow.h"
 #include "engine/commandpage.h"
 #include "engine/ovprogramoutput.h"
@@ -509,6 +510,51 @@ void transformPending(MainWindow& window) {
                                .arg(rect.top())
                                .arg(rect.bottom())
                                .arg(list->viewport()->height()));
+    }
+    // The code of the pending list, scrolled to as a person scrolls the tab:
+    // several whole lines of it in view.
+    auto* preview = transforms->findChild<AbstractQsciScintilla*>();
+    auto* scroll = transforms->findChild<QScrollArea*>(QStringLiteral("transformScroll"));
+    if (preview && scroll) {
+        // The editor answers for its caret, which ensureWidgetVisible would
+        // bring in view alone: the whole box is scrolled to.
+        const QPoint centre = preview->mapTo(scroll->widget(), preview->rect().center());
+        scroll->ensureVisible(centre.x(), centre.y(), 0, preview->height() / 2 + 1);
+        started::settle(300);
+        screentest::shot(&window, QStringLiteral("transform_preview") + started::dpiSuffix());
+        const QRect shown(preview->mapTo(scroll->viewport(), QPoint(0, 0)), preview->size());
+        const int lines =
+            int(preview->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN, 0UL, 0L));
+        screentest::expect(scroll->viewport()->rect().contains(shown) && lines >= 4,
+                           QStringLiteral("the code preview (%1 px high at %4, %2 lines) lies "
+                                          "whole in the tab (%3 px high)")
+                               .arg(preview->height())
+                               .arg(lines)
+                               .arg(scroll->viewport()->height())
+                               .arg(shown.top()));
+    }
+    // Every tab of the panel fits its width in a window of 1200 px: none
+    // scrolls sideways, nor asks more width than it has.
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        screentest::click(&window,
+                          tabs->tabBar()->mapTo(&window, tabs->tabBar()->tabRect(tab).center()));
+        started::waitFor([&] { return tabs->currentIndex() == tab; }, 3000);
+        started::settle(300);
+        QWidget* page = tabs->widget(tab);
+        const QString name = tabs->tabText(tab).remove(QLatin1Char('&'));
+        screentest::expect(page->minimumSizeHint().width() <= page->width(),
+                           QStringLiteral("the %1 tab asks %2 px, has %3")
+                               .arg(name)
+                               .arg(page->minimumSizeHint().width())
+                               .arg(page->width()));
+        for (QScrollArea* area : page->findChildren<QScrollArea*>())
+            if (area->isVisible())
+                screentest::expect(!area->horizontalScrollBar()->isVisible() &&
+                                       area->widget()->width() <= area->viewport()->width(),
+                                   QStringLiteral("the %1 tab scrolls sideways (%2 px in %3)")
+                                       .arg(name)
+                                       .arg(area->widget()->width())
+                                       .arg(area->viewport()->width()));
     }
     quit(window);
 }
