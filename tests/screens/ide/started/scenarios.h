@@ -14,6 +14,8 @@ bool run(const QString& name, const QString& argument, MainWindow& window);
 void layoutArrange(MainWindow& window, const QString& file);
 void layoutCheck(MainWindow& window, const QString& file);
 void dialogs(MainWindow& window);
+// File > Import Data: the new dataframe opens in the Data page.
+void importOpen(MainWindow& window);
 void notices(MainWindow& window);
 // The Edit and Debug menus of the Edit and Debug modes, and the context over
 // focus moves.
