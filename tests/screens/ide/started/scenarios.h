@@ -50,6 +50,10 @@ void marks(MainWindow& window, const QString& phase);
 // Ctrl+E beside an operator and its debug run's echo at the console.
 void files(MainWindow& window);
 
+// Clicks on the Data page's console, its prompt line and above it, with a
+// column of the Variables table selected: the keys go to the console.
+void consoleFocus(MainWindow& window, const QString& phase);
+
 // Quits with Ctrl+Q, as a person does.
 void quit(MainWindow& window);
 
