@@ -159,6 +159,12 @@ class CommandAction : public QObject, public ExecuteCallbackInterface, public Pa
     // 0 without a page or an active graph container.
     int similarGraphCount(qwtGraph* graph);
 
+    // How a typed command line is read: its statements (split at each ";"
+    // outside a quoted name), and the file name of a run, edit or debug
+    // statement without its quotes.
+    static QStringList commandParts(const QString& command);
+    static QString prefixFileName(const QString& text);
+
   signals:
     void updateAllErrors(formatted_error* record);
     void clearAllErrors();
@@ -213,8 +219,6 @@ class CommandAction : public QObject, public ExecuteCallbackInterface, public Pa
     void closeMainWindow();
     bool beginWait(int mode);
     QString errorStatusText();
-    static QString prefixFileName(const QString& text);
-    static QStringList commandParts(const QString& command);
     void editPrefixFile(const QString& name);
     bool debugPrefixFile(const QString& name);
     void bringConsoleForwardOnOutput();

@@ -20,6 +20,13 @@
 
 #include <algorithm>
 
+namespace {
+
+// The characters of code a line of the pending list holds at the least.
+constexpr int kListColumns = 40;
+
+} // namespace
+
 SymbolTransformations::SymbolTransformations(SymbolFilterModel* columns, QWidget* parent)
     : QWidget(parent), symbolFilterModel(columns) {
     transformationModel = new TransformationDataModel(columns, this);
@@ -90,6 +97,9 @@ SymbolTransformations::SymbolTransformations(SymbolFilterModel* columns, QWidget
     const int frames =
         2 * list->frameWidth() + 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
     list->setMinimumHeight(2 * (3 * (line + 2) + 16) + line + frames);
+    // A list row holds a statement of some forty characters on a line, so
+    // that an entry's two statements keep to the three lines above.
+    list->setMinimumWidth(kListColumns * list->fontMetrics().averageCharWidth() + frames);
     const int codeLine =
         std::max(line, int(preview->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL)));
     preview->setMinimumHeight(4 * codeLine + frames + line / 2);
@@ -106,6 +116,7 @@ SymbolTransformations::SymbolTransformations(SymbolFilterModel* columns, QWidget
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setWidget(contents);
+    keepContentsWidth();
 
     auto* layout = new QVBoxLayout;
     layout->addWidget(scroll, 1);
@@ -204,4 +215,16 @@ void SymbolTransformations::updateCodePreview() {
 void SymbolTransformations::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     formWidget->refreshSourceColumns();
+    keepContentsWidth();
+}
+
+// The panel scrolls up and down when it is lower than its contents, never
+// sideways: its scroll area is as wide as the contents' least width and the
+// vertical scroll bar beside them.
+void SymbolTransformations::keepContentsWidth() {
+    auto* scroll = findChild<QScrollArea*>(QStringLiteral("transformScroll"));
+    if (!scroll || !scroll->widget()) return;
+    const int bar = scroll->verticalScrollBar()->sizeHint().width();
+    scroll->setMinimumWidth(scroll->widget()->minimumSizeHint().width() + bar +
+                            2 * scroll->frameWidth());
 }

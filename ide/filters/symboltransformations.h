@@ -56,6 +56,7 @@ class SymbolTransformations : public QWidget {
 
   private:
     void moveEntry(int row, int to);
+    void keepContentsWidth();
 
     SymbolFilterModel* symbolFilterModel;
     TransformationDataModel* transformationModel;

@@ -57,6 +57,9 @@ bool allColumnsTakes(int operation, int type, bool excludeDates) {
     return operation == ops::ReplaceMissing;
 }
 
+// The characters of its entries that a list of the form asks room for.
+constexpr int kListColumns = 8;
+
 } // namespace
 
 TransformationFormWidget::TransformationFormWidget(QAbstractItemModel* columns,
@@ -111,7 +114,15 @@ TransformationFormWidget::TransformationFormWidget(QAbstractItemModel* columns,
     warningLabel->setWordWrap(true);
     warningLabel->hide();
 
+    // The form fits a narrow panel: the lists ask for a few characters of
+    // their entries rather than the longest one and grow with the form; the
+    // group box around the form gives it its margins.
+    for (QComboBox* box : {sourceCombo, operationCombo, imputeMethodCombo}) {
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(kListColumns);
+    }
     auto* form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     form->addRow(QStringLiteral("Source Column:"), sourceCombo);
     form->addRow(new QLabel, excludeDateColumnsCheck);
     form->addRow(QStringLiteral("Operation:"), operationCombo);
@@ -121,6 +132,7 @@ TransformationFormWidget::TransformationFormWidget(QAbstractItemModel* columns,
     buttons->addStretch();
     buttons->addWidget(addUpdateButton);
     auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
     outer->addLayout(form);
     outer->addWidget(warningLabel);
     outer->addLayout(buttons);

@@ -544,6 +544,11 @@ void AbstractFileImportDialog::onGenerateCodeClicked() {
         appendMessage(code, CodeMessage);
 }
 
+QString AbstractFileImportDialog::importedSymbolName() const {
+    if (model->importFlags() & AbstractFileModel::ImportWithoutSymbol) return QString();
+    return symbolNameEdit->text().trimmed();
+}
+
 void AbstractFileImportDialog::importData() {
     clearMessages();
     appendMessage(QStringLiteral("Importing file"), InfoMessage);

@@ -68,6 +68,9 @@ class AbstractFileImportDialog : public QDialog, public LoadingIndicator {
 
     // Prepares the reader and shows the dialog, or reports why it cannot.
     virtual void startImport();
+    // The name of the symbol the import makes; empty where it makes none
+    // (an import into separate variables).
+    QString importedSymbolName() const;
     virtual int supportedImportTypes() const;
     virtual QList<FormWidget> customOptions();
     virtual QList<QWidget*> createViewWidgets();

@@ -87,6 +87,25 @@ int need(const QDockWidget* dock, Qt::Orientation along) {
     return std::max(hint.width(), kDockColumns * content->fontMetrics().averageCharWidth());
 }
 
+// The docks behind the tabs of the dock's tab group in the window (not the
+// dock itself): the window keeps room for each of them, in front or not.
+QList<QDockWidget*> tabPartners(QMainWindow* window, QDockWidget* dock) {
+    QList<QDockWidget*> partners;
+    for (QDockWidget* other : window->tabifiedDockWidgets(dock))
+        if (other != dock && other->parentWidget() == window && !other->isFloating() &&
+            !other->isHidden())
+            partners << other;
+    return partners;
+}
+
+// What the dock's place in the strip needs: a tab group is as long as its
+// longest dock, the ones behind its tabs too.
+int placeNeed(QMainWindow* window, QDockWidget* dock, Qt::Orientation along) {
+    int most = need(dock, along);
+    for (QDockWidget* other : tabPartners(window, dock)) most = std::max(most, need(other, along));
+    return most;
+}
+
 // The docks of a strip in groups that lie across it (the Error Output above
 // the console in the bottom strip is one group), in order along it. A
 // group's docks start at one place; a dock wider than its place reaches
@@ -194,7 +213,7 @@ void measureStrip(QMainWindow* window, const QList<QList<QDockWidget*>>& strip,
             const QRect r = rectIn(window, dock);
             first = std::min(first, along == Qt::Horizontal ? r.left() : r.top());
             last = std::max(last, along == Qt::Horizontal ? r.right() + 1 : r.bottom() + 1);
-            most = std::max(most, need(dock, along));
+            most = std::max(most, placeNeed(window, dock, along));
         }
         needed += most;
     }
@@ -213,6 +232,7 @@ bool fitStrip(QMainWindow* window, Qt::DockWidgetArea area, QDockWidget* shown) 
         window->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, window);
     bool moved = false;
     bool sidesNarrowed = false;
+    QDockWidget* const justShown = shown;
     for (int round = 0; round < 8; ++round) {
         const QList<QList<QDockWidget*>> strip = groups(window, shownDocks(window, area), along);
         if (strip.size() < 2) break;
@@ -243,7 +263,7 @@ bool fitStrip(QMainWindow* window, Qt::DockWidgetArea area, QDockWidget* shown) 
         const auto groupNeed = [&](const QList<QDockWidget*>& group, const QDockWidget* without) {
             int most = 0;
             for (QDockWidget* dock : group)
-                if (dock != without) most = std::max(most, need(dock, along));
+                if (dock != without) most = std::max(most, placeNeed(window, dock, along));
             return most;
         };
         const int moverLeft = groupNeed(strip[moverGroup], mover);
@@ -251,7 +271,7 @@ bool fitStrip(QMainWindow* window, Qt::DockWidgetArea area, QDockWidget* shown) 
                                   (strip[moverGroup].size() == 1 ? separator : 0);
         const auto neededWith = [&](int g) {
             const int most = groupNeed(strip[g], nullptr);
-            return neededWithout - most + std::max(most, need(mover, along));
+            return neededWithout - most + std::max(most, placeNeed(window, mover, along));
         };
         // Its tab partner: the widest dock of another group without the
         // console where the strip then fits, else the console's group (a
@@ -305,8 +325,12 @@ bool fitStrip(QMainWindow* window, Qt::DockWidgetArea area, QDockWidget* shown) 
                 if (!below) partner = console;
             }
         }
+        // A mover in front of a tab group takes the docks behind its tabs
+        // along: left behind, they would ask for the room it gave up.
+        QList<QDockWidget*> moving{mover};
         if (partner) {
-            window->tabifyDockWidget(partner, mover);
+            moving << tabPartners(window, mover);
+            for (QDockWidget* dock : moving) window->tabifyDockWidget(partner, dock);
         } else if (below) {
             window->splitDockWidget(strip[consoleGroup].first(), mover,
                                     along == Qt::Horizontal ? Qt::Vertical : Qt::Horizontal);
@@ -315,11 +339,14 @@ bool fitStrip(QMainWindow* window, Qt::DockWidgetArea area, QDockWidget* shown) 
         }
         mover->show();
         settle();
-        // The dock just shown comes to front; a surplus dock goes behind
-        // the tab that was in front, so that the console stays in front of
-        // a tab strip it was in front of.
+        // The dock just shown comes to front, also when it moves again with
+        // its tab group; a surplus dock goes behind the tab that was in
+        // front, so that the console stays in front of a tab strip it was in
+        // front of.
         if (mover == shown)
             mover->raise();
+        else if (justShown && moving.contains(justShown))
+            justShown->raise();
         else if (partner)
             partner->raise();
         moved = true;

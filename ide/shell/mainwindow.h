@@ -183,9 +183,14 @@ class MainWindow : public QMainWindow,
     // addresses a feed may carry are ignored.
     static void openWebAddress(const QString& address);
 
-    // The "run" command of a program path: the path as it stands, or as
-    // a quoted text when it holds what the statement would read as its
-    // own syntax.
+    // A command that names a file ("run", "debug") as a person types it:
+    // the path as it stands, or in double quotes (a backslash and a quote
+    // inside escaped) where it holds what the statement would read as its
+    // own syntax (",", "=", ";", a double quote, a line break), a blank
+    // at either end, or a single quote at its start. The run list, Ctrl+R and a debug run's echo
+    // write it so.
+    static QString fileCommandText(const QString& verb, const QString& path);
+    // The "run" command of a program path.
     static QString runCommandText(const QString& path);
     QString runStatement(const QString& path) const override { return runCommandText(path); }
 

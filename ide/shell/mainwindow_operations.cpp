@@ -388,14 +388,20 @@ void MainWindow::setRunActionsEnabled(bool enabled) {
     setPageActionEnabled(OrvikPage::ActionStopProgram, !enabled);
 }
 
-QString MainWindow::runCommandText(const QString& path) {
+QString MainWindow::fileCommandText(const QString& verb, const QString& path) {
+    // A name that opens with a single quote would lose its quotes as the
+    // console reads a quoted name: it is quoted too.
     const bool plain = !path.contains(QRegularExpression(QStringLiteral("[,=;\"\\n\\r]"))) &&
-                       path.trimmed() == path;
-    if (plain) return QStringLiteral("run ") + path;
+                       path.trimmed() == path && !path.startsWith(QLatin1Char('\''));
+    if (plain) return verb + QLatin1Char(' ') + path;
     QString quoted = path;
     quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     quoted.replace(QLatin1Char('"'), QStringLiteral("\\\""));
-    return QStringLiteral("run \"") + quoted + QLatin1Char('"');
+    return verb + QStringLiteral(" \"") + quoted + QLatin1Char('"');
+}
+
+QString MainWindow::runCommandText(const QString& path) {
+    return fileCommandText(QStringLiteral("run"), path);
 }
 
 void MainWindow::runMainFile(const QString& filePath) {
@@ -423,7 +429,8 @@ void MainWindow::debugMainFile(const QString& filePath, bool echoCommand) {
     // At the prompt, as a typed command stands: the program's first output
     // starts on a line of its own.
     if (echoCommand)
-        CommandAction::instance()->echoCommandAtPrompt(QStringLiteral("debug %1").arg(file));
+        CommandAction::instance()->echoCommandAtPrompt(
+            fileCommandText(QStringLiteral("debug"), file));
     if (debugger) QMetaObject::invokeMethod(debugger, "debugFile", Q_ARG(QString, file));
 }
 

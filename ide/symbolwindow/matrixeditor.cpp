@@ -21,6 +21,7 @@
 #include "symbolwindow/matrixeditor.h"
 #include "symbolwindow/orviksymbolwindow.h"
 
+#include <QtCore/QTimer>
 #include <QtGui/QHelpEvent>
 #include <QtGui/QScreen>
 #include <QtWidgets/QAction>
@@ -36,6 +37,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -265,11 +267,40 @@ void MatrixEditor::importFile(QString file) {
     }
     connect(dialog, &AbstractFileImportDialog::refresh, this, &MatrixEditor::populateSymbolTree);
     connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
-    connect(dialog, &QDialog::accepted, this, [this] {
+    // The dialog runs its code once it is accepted, after this handler.
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
         populateSymbolTree();
         activatePageMode();
+        openWhenImported(dialog->importedSymbolName());
     });
     dialog->startImport();
+}
+
+void MatrixEditor::openWhenImported(const QString& symbol) {
+    if (symbol.isEmpty()) return;
+    CommandAction* bridge = CommandAction::instance();
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    auto ran = std::make_shared<bool>(false);
+    // The engine is idle again once the import and what was queued before
+    // it have run; a failed import leaves the page as it is.
+    *connection = connect(
+        bridge, &CommandAction::modeChanged, this,
+        [this, symbol, connection, ran](CommandAction::OrvikMode mode) {
+            CommandAction* bridge = CommandAction::instance();
+            if (mode != CommandAction::ModeIdle) {
+                *ran = true;
+                return;
+            }
+            if (!*ran || !bridge->commandQueue().isEmpty()) return;
+            disconnect(*connection);
+            if (bridge->testFlags(CommandAction::FlagErrorPosted)) return;
+            QTimer::singleShot(0, this, [this, symbol] {
+                if (!engineIdle()) return;
+                populateSymbolTree();
+                if (!tree->findItems(symbol, Qt::MatchExactly | Qt::MatchRecursive).isEmpty())
+                    openSymbol(symbol, false);
+            });
+        });
 }
 
 void MatrixEditor::toggleSymbolUpdates(bool enabled) {

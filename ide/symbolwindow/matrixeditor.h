@@ -84,6 +84,9 @@ class MatrixEditor : public TabbedPage {
     OrvikSymbolWindow* senderWindow() const;
     // The active widget's table view, when it is a symbol window.
     OrvikSymbolWindow* activeSymbolWindow() const;
+    // Once the import's code has run without an error, the symbol it made
+    // opens in a tab of the page.
+    void openWhenImported(const QString& symbol);
 
     SymbolTreeWidget* tree = nullptr;
     SymbolTreeFilter* filter = nullptr;

@@ -7,8 +7,10 @@
 #include <QtWidgets/QAction>
 
 #include <memory>
+#include <random>
 
 #include "qttest.h"
+#include "engine/commandaction.h"
 #include "shell/mainwindow.h"
 
 class MainWindowTest : public QObject {
@@ -87,11 +89,44 @@ class MainWindowTest : public QObject {
                                        << "run \" /a\";";
         QTest::newRow("trailing blank") << "/a "
                                         << "run \"/a \";";
+        // The console would read a name between single quotes without them.
+        QTest::newRow("single quotes around") << "'a'"
+                                              << "run \"'a'\";";
+        QTest::newRow("apostrophe inside") << "/bob's.ov"
+                                           << "run /bob's.ov;";
     }
     void runStatementOfAPath() {
         QFETCH(QString, path);
         QFETCH(QString, command);
         QCOMPARE(MainWindow::runCommandForPath(path), command);
+    }
+
+    // A command the window writes for a file (a run list entry, Ctrl+R, a
+    // debug run's echo) reads back as that file when typed at the console:
+    // one statement, and its name what the console's edit and debug
+    // commands take. Seeded paths of the characters that quoting is about.
+    void fileCommandsReadBack() {
+        const QString alphabet = QString::fromUtf8("a/.,=;\"' \\\u00e4([])\n");
+        std::mt19937 random(176);
+        int cases = 0;
+        for (int i = 0; i < 3000; ++i) {
+            QString path;
+            const int length = 1 + int(random() % 10);
+            for (int c = 0; c < length; ++c) path += alphabet.at(int(random() % alphabet.size()));
+            for (const QString& verb : {QStringLiteral("run"), QStringLiteral("debug")}) {
+                const QString command = MainWindow::fileCommandText(verb, path);
+                const QStringList parts = CommandAction::commandParts(command);
+                QVERIFY2(
+                    parts.size() == 1 && parts.first().startsWith(verb + ' '),
+                    qPrintable(QStringLiteral("%1 splits into %2").arg(command).arg(parts.size())));
+                const QString name =
+                    CommandAction::prefixFileName(parts.first().mid(verb.size() + 1));
+                QVERIFY2(name == path, qPrintable(QStringLiteral("[%1] reads back as [%2] from %3")
+                                                      .arg(path, name, command)));
+                ++cases;
+            }
+        }
+        QCOMPARE(cases, 6000);
     }
 };
 

@@ -26,8 +26,10 @@
 
 #include "common/idehelpers.h"
 #include "common/screenfit.h"
+#include "data/orviktablemodel.h"
 #include "data/symboltreewidget.h"
 #include "editorpage/editorwindow.h"
+#include "import/abstractfileimportdialog.h"
 #include "preferences/orvikpreferences.h"
 #include "scenarios.h"
 #include "screentest.h"
@@ -276,6 +278,75 @@ void graphSettings(MainWindow& window) {
 }
 
 } // namespace
+
+// File > Import Data of the Data mode as a person goes through it: the file
+// typed into the file dialog, the import dialog's Import button clicked.
+// The new dataframe shows in the Symbols tree and opens in a tab of the page.
+void importOpen(MainWindow& window) {
+    started::waitFor([] {
+        auto* editor = findRegisteredObject<EditorWindow>();
+        return editor && editor->sessionRestored();
+    });
+    started::settle(500);
+    const QString csv = QDir::currentPath() + QStringLiteral("/heights.csv");
+    screentest::writeFile(csv, "name,weight,height\nada,61.5,172\nbob,80,181\ncy,70,175\n");
+    started::switchMode(window, 3);
+    auto* data = window.findChild<MatrixEditor*>();
+    screentest::expect(data && data->symbolWindows().isEmpty(),
+                       QStringLiteral("the Data page starts without a symbol open"));
+    started::onWindow(exactly(QStringLiteral("Import Data")), [csv](QWidget* chooser) {
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("windowfocus"), QStringLiteral("--sync"),
+                           QString::number(chooser->winId())});
+        QProcess::execute(
+            QStringLiteral("xdotool"),
+            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"), csv});
+        screentest::keys(chooser, QStringLiteral("Return"));
+    });
+    QString symbol;
+    started::onWindow(
+        exactly(QStringLiteral("Import Data [%1]").arg(csv)),
+        [&symbol](QWidget* dialog) {
+            symbol = qobject_cast<AbstractFileImportDialog*>(dialog)->importedSymbolName();
+            QPushButton* import = nullptr;
+            for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                if (button->text() == QLatin1String("&Import")) import = button;
+            screentest::expect(import, QStringLiteral("the import dialog has an Import button"));
+            if (import) clickCentre(dialog, import);
+        },
+        &started::importPreviewRead);
+    screentest::expect(
+        started::pickMenuEntry(&window, QStringLiteral("f"), QStringLiteral("Import Data")),
+        QStringLiteral("File > Import Data"));
+    started::waitForHandlers();
+    screentest::expect(symbol == QLatin1String("heights"),
+                       QStringLiteral("the import makes \"%1\"").arg(symbol));
+    OrvikSymbolWindow* opened = nullptr;
+    started::waitFor(
+        [&] {
+            for (OrvikSymbolWindow* win : data->symbolWindows())
+                if (win->isVisible() && win->model()->symbolName() == symbol) opened = win;
+            return opened != nullptr;
+        },
+        20000);
+    started::settle(500);
+    screentest::shot(&window, QStringLiteral("import_open") + started::dpiSuffix());
+    screentest::expect(opened,
+                       QStringLiteral("the imported %1 opens in the Data page").arg(symbol));
+    screentest::expect(
+        !data->symbolTree()->findItems(symbol, Qt::MatchExactly | Qt::MatchRecursive).isEmpty(),
+        QStringLiteral("%1 shows in the Symbols tree").arg(symbol));
+    if (opened) {
+        screentest::expect(opened->model()->rowCount() == 3 && opened->model()->columnCount() == 3,
+                           QStringLiteral("the opened table is %1x%2")
+                               .arg(opened->model()->rowCount())
+                               .arg(opened->model()->columnCount()));
+        const QString header = opened->model()->headerData(1, Qt::Horizontal).toString();
+        screentest::expect(header == QLatin1String("weight"),
+                           QStringLiteral("the second column is \"%1\"").arg(header));
+    }
+    quit(window);
+}
 
 void dialogs(MainWindow& window) {
     started::waitFor([] {

@@ -75,7 +75,9 @@ void files(MainWindow& window) {
         return console->promptLines().contains(line) &&
                (console->markersAtLine(line) & (1u << OVProgramOutput::PromptMarker));
     };
-    const QString echoed = QStringLiteral("debug ") + native;
+    // The echo is the command a person could type again: the name holds a
+    // comma, so it stands quoted, as the run list and Ctrl+R write it.
+    const QString echoed = QStringLiteral("debug \"%1\"").arg(native);
     started::settle(300);
     screentest::shot(&window, QStringLiteral("files_debug_paused") + started::dpiSuffix());
     {
@@ -107,6 +109,26 @@ void files(MainWindow& window) {
                            .arg(lines.value(echo + 1)));
     screentest::expect(prompt(int(lines.size()) - 1),
                        QStringLiteral("a new prompt follows the run"));
+
+    // The echo typed again at the console debugs the same file.
+    started::switchMode(window, 1);
+    started::settle(300);
+    screentest::click(&window, console->mapTo(&window, console->rect().center()));
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
+                                                  QStringLiteral("15"), echoed});
+    screentest::keys(&window, QStringLiteral("Return"));
+    screentest::expect(
+        started::waitFor([&] { return page->isPaused(); }),
+        QStringLiteral("the echo typed again (%1) pauses at the first statement").arg(echoed));
+    for (int step = 0; step < 3 && page->mode() != DebugStateNone; ++step) {
+        screentest::keys(&window, QStringLiteral("F8"));
+        started::waitFor([&] { return page->isPaused() || page->mode() == DebugStateNone; });
+        started::settle(300);
+    }
+    started::waitFor([&] { return page->mode() == DebugStateNone; });
+    started::waitFor([] { return CommandAction::instance()->state() == CommandAction::ModeIdle; });
+    started::settle(300);
+    screentest::shot(&window, QStringLiteral("files_debug_again") + started::dpiSuffix());
     started::switchMode(window, 2);
     started::settle(300);
 

@@ -237,6 +237,10 @@ bool run(const QString& name, const QString& argument, MainWindow& window) {
         layoutCheck(window, argument);
     else if (name == QLatin1String("dialogs"))
         dialogs(window);
+    else if (name == QLatin1String("console-focus"))
+        consoleFocus(window, argument);
+    else if (name == QLatin1String("import-open"))
+        importOpen(window);
     else if (name == QLatin1String("notices"))
         notices(window);
     else if (name == QLatin1String("menus"))

@@ -6,6 +6,7 @@
 // editor, the console and the menu bar without changing the main window's
 // published context.
 #include <QtCore/QDir>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
 #include <QtWidgets/QAction>
 #include <QtGui/QTextBlock>
@@ -29,14 +30,19 @@
 #include "common/idehelpers.h"
 #include "debugger/debugpage.h"
 #include "editor/sourcedocument.h"
+#include "editorbase/abstractqsciscintilla.h"
 #include "editorpage/editorwindow.h"
+#include "data/orviktablemodel.h"
+#include "engine/commandaction.h"
 #include "engine/commandpage.h"
 #include "engine/ovprogramoutput.h"
 #include "finddrawer/ovfindwindow.h"
 #include "data/transformationoperations.h"
 #include "filters/symbolfilter.h"
 #include "filters/symbolfilterdatafilter.h"
+#include "data/symbolfiltermodel.h"
 #include "filters/symbolfilterengine.h"
+#include "filters/symbolfilterview.h"
 #include "filters/symboltransformations.h"
 #include "filters/transformationformwidget.h"
 #include "filters/transformationlistview.h"
@@ -510,6 +516,170 @@ void transformPending(MainWindow& window) {
                                .arg(rect.bottom())
                                .arg(list->viewport()->height()));
     }
+    // The code of the pending list, scrolled to as a person scrolls the tab:
+    // several whole lines of it in view.
+    auto* preview = transforms->findChild<AbstractQsciScintilla*>();
+    auto* scroll = transforms->findChild<QScrollArea*>(QStringLiteral("transformScroll"));
+    if (preview && scroll) {
+        // The editor answers for its caret, which ensureWidgetVisible would
+        // bring in view alone: the whole box is scrolled to.
+        const QPoint centre = preview->mapTo(scroll->widget(), preview->rect().center());
+        scroll->ensureVisible(centre.x(), centre.y(), 0, preview->height() / 2 + 1);
+        started::settle(300);
+        screentest::shot(&window, QStringLiteral("transform_preview") + started::dpiSuffix());
+        const QRect shown(preview->mapTo(scroll->viewport(), QPoint(0, 0)), preview->size());
+        const int lines =
+            int(preview->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN, 0UL, 0L));
+        screentest::expect(scroll->viewport()->rect().contains(shown) && lines >= 4,
+                           QStringLiteral("the code preview (%1 px high at %4, %2 lines) lies "
+                                          "whole in the tab (%3 px high)")
+                               .arg(preview->height())
+                               .arg(lines)
+                               .arg(scroll->viewport()->height())
+                               .arg(shown.top()));
+    }
+    // Every tab of the panel fits its width in a window of 1200 px: none
+    // scrolls sideways, nor asks more width than it has.
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        screentest::click(&window,
+                          tabs->tabBar()->mapTo(&window, tabs->tabBar()->tabRect(tab).center()));
+        started::waitFor([&] { return tabs->currentIndex() == tab; }, 3000);
+        started::settle(300);
+        QWidget* page = tabs->widget(tab);
+        const QString name = tabs->tabText(tab).remove(QLatin1Char('&'));
+        screentest::expect(page->minimumSizeHint().width() <= page->width(),
+                           QStringLiteral("the %1 tab asks %2 px, has %3")
+                               .arg(name)
+                               .arg(page->minimumSizeHint().width())
+                               .arg(page->width()));
+        for (QScrollArea* area : page->findChildren<QScrollArea*>())
+            if (area->isVisible())
+                screentest::expect(!area->horizontalScrollBar()->isVisible() &&
+                                       area->widget()->width() <= area->viewport()->width(),
+                                   QStringLiteral("the %1 tab scrolls sideways (%2 px in %3)")
+                                       .arg(name)
+                                       .arg(area->widget()->width())
+                                       .arg(area->viewport()->width()));
+    }
+    quit(window);
+}
+
+// A click on the Data page's console, on its prompt line and above it, while
+// a column of the Variables table is selected: the keys typed then go to the
+// console, never to the table (a space there unchecks the column).
+void consoleFocus(MainWindow& window, const QString& phase) {
+    started::typeCommand(
+        window, QStringLiteral("kf = asdf(31 ~ 4 | 45 ~ 5 | 27 ~ 6, \"age\" $| \"size\");"));
+    OrvikSymbolWindow* symbol = started::openSymbol(window, QStringLiteral("kf"));
+    screentest::expect(symbol, QStringLiteral("kf opens in the Data mode"));
+    if (!symbol || !started::openManagePanel(window, symbol)) {
+        quit(window);
+        return;
+    }
+    SymbolFilterView* variables = symbol->filterEngine()->symbolFilter()->filterView();
+    OVProgramOutput* console = nullptr;
+    for (OVProgramOutput* c : window.findChildren<OVProgramOutput*>())
+        if (c->isVisible() && !c->visibleRegion().isEmpty()) console = c;
+    screentest::expect(console && variables, QStringLiteral("the console and the Variables table"));
+    if (!console || !variables) {
+        quit(window);
+        return;
+    }
+    const QString at = QStringLiteral("%1 dpi, %2").arg(started::dpi()).arg(phase);
+    if (phase == QLatin1String("converted")) {
+        // The age column made a string column through its Type cell and the
+        // Convert Type dialog, as a person converts it.
+        started::onWindow(
+            QRegularExpression(QStringLiteral("^Convert Type$")), [](QWidget* dialog) {
+                for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                    if (button->text() == QLatin1String("&Apply Conversion"))
+                        screentest::click(dialog, button->mapTo(dialog, button->rect().center()));
+            });
+        const QRect type =
+            variables->visualRect(variables->model()->index(0, SymbolFilterModel::TypeColumn));
+        screentest::click(&window, variables->viewport()->mapTo(&window, type.center()));
+        started::settle(500);
+        screentest::keys(&window, QStringLiteral("Up Return"));
+        screentest::expect(started::waitForHandlers(20000),
+                           at + QStringLiteral(": the Convert Type dialog was answered"));
+        started::waitFor(
+            [] { return CommandAction::instance()->state() == CommandAction::ModeIdle; });
+        started::settle(800);
+        const int type0 = symbol->model()->columnType(0);
+        screentest::expect(
+            type0 == StringColumn,
+            at + QStringLiteral(": age is of type %1 after the conversion").arg(type0));
+    }
+    const auto checked = [&] {
+        const QModelIndex cell = variables->model()->index(1, SymbolFilterModel::EnabledColumn);
+        return variables->model()->data(cell, Qt::CheckStateRole).toInt() == Qt::Checked;
+    };
+    const auto selectRow = [&] {
+        const QModelIndex cell = variables->model()->index(1, SymbolFilterModel::NameColumn);
+        const QRect r = variables->visualRect(cell);
+        screentest::click(&window, variables->viewport()->mapTo(&window, r.center()));
+        started::settle(300);
+    };
+    const auto focusName = [] {
+        QWidget* w = QApplication::focusWidget();
+        return w ? QStringLiteral("%1 %2").arg(w->metaObject()->className(), w->objectName())
+                 : QStringLiteral("none");
+    };
+    // Where the last line's text lies in the console, and its margin.
+    const auto promptPoint = [&](int dx, int lines) {
+        const int line = console->lines() - 1;
+        const long position =
+            console->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, (unsigned long)line);
+        const int x =
+            int(console->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, position));
+        const int y =
+            int(console->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, position));
+        const int height = int(console->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL));
+        return console->viewport()->mapTo(&window, QPoint(x + dx, y + height / 2 + lines * height));
+    };
+    // The prompt's marker left of the text, the line's start and the blank
+    // right of it, the blank below it (where the viewport has room), and a
+    // line of the output above.
+    const struct {
+        const char* name;
+        int dx;
+        int lines;
+    } places[] = {{"the prompt's marker", -6, 0},
+                  {"the prompt line's start", 2, 0},
+                  {"right of the prompt line", 200, 0},
+                  {"below the prompt line", 2, 1},
+                  {"the output above", 0, 0}};
+    for (const auto& place : places) {
+        selectRow();
+        screentest::expect(
+            QApplication::focusWidget() == variables,
+            at + QStringLiteral(": the Variables table has the focus (%1)").arg(focusName()));
+        QPoint point = promptPoint(place.dx, place.lines);
+        if (place.lines > 0 &&
+            !console->viewport()->rect().contains(console->viewport()->mapFrom(&window, point)))
+            continue;
+        if (QLatin1String(place.name) == QLatin1String("the output above"))
+            point = console->viewport()->mapTo(&window, QPoint(console->viewport()->width() / 2,
+                                                               console->viewport()->height() / 4));
+        screentest::click(&window, point);
+        started::settle(300);
+        const QString focus = focusName();
+        screentest::keys(&window, QStringLiteral("space"));
+        started::settle(300);
+        fprintf(stderr, "%s: a click on %s at %d,%d gives the focus to %s; checked %d\n",
+                qPrintable(at), place.name, point.x(), point.y(), qPrintable(focus), checked());
+        screentest::expect(checked(), at + QStringLiteral(": after a click on %1 (focus %2), a "
+                                                          "space unchecked the column")
+                                               .arg(QLatin1String(place.name), focus));
+        if (!checked()) {
+            // Checked again for the next place.
+            selectRow();
+            screentest::keys(&window, QStringLiteral("space"));
+            started::settle(300);
+        }
+        screentest::keys(&window, QStringLiteral("BackSpace"));
+    }
+    screentest::shot(&window, QStringLiteral("console_focus_") + phase + started::dpiSuffix());
     quit(window);
 }
 

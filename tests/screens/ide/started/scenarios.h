@@ -14,6 +14,8 @@ bool run(const QString& name, const QString& argument, MainWindow& window);
 void layoutArrange(MainWindow& window, const QString& file);
 void layoutCheck(MainWindow& window, const QString& file);
 void dialogs(MainWindow& window);
+// File > Import Data: the new dataframe opens in the Data page.
+void importOpen(MainWindow& window);
 void notices(MainWindow& window);
 // The Edit and Debug menus of the Edit and Debug modes, and the context over
 // focus moves.
@@ -47,6 +49,10 @@ void marks(MainWindow& window, const QString& phase);
 // A program named with a comma and a blank opened by "edit", its tool tips,
 // Ctrl+E beside an operator and its debug run's echo at the console.
 void files(MainWindow& window);
+
+// Clicks on the Data page's console, its prompt line and above it, with a
+// column of the Variables table selected: the keys go to the console.
+void consoleFocus(MainWindow& window, const QString& phase);
 
 // Quits with Ctrl+Q, as a person does.
 void quit(MainWindow& window);
