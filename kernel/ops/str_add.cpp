@@ -10,6 +10,7 @@
 
 #include "df_metadata.h"
 #include "errors.h"
+#include "ops/grow_in_place.h"
 #include "ops/str_text.h"
 
 namespace {
@@ -191,10 +192,37 @@ int string_append(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hol
     return result;
 }
 
-int op_stradd(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
-              int top) {
+// `s = s $+ x` of a string s with x a string: x's text appended in s's own
+// block (grow_in_place.h). False, with nothing changed, when the copying
+// append must make it.
+bool grow_string(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, int top) {
+    ValueDescriptor* const V = grow::target_of_left(ws, ctx, stack, top, true);
+    if (!V || type_code(V) != STRING) return false;
+    ValueDescriptor* const left = &stack[top - 1];
+    ValueDescriptor* const right = &stack[top];
+    if (type_code(right) != STRING || (right->type & tw::EMPTY) ||
+        (right->data && grow::inside_block(V, right->data)))
+        return false;
+    const uint64_t ll = left->cols > 0 ? uint64_t(left->cols) - 1 : 0;
+    const uint64_t rl = right->data && right->cols > 0 ? uint64_t(right->cols) - 1 : 0;
+    const uint64_t cols = ll + rl + 1, words = words_for_bytes(cols);
+    if (ll >= left->count * 8) return false;
+    auto* text = static_cast<char*>(grow::room_for(V, words * 8));
+    if (!text) return false;
+    if (rl) memcpy(text + ll, right->data, rl);
+    memset(text + ll + rl, 0, words * 8 - ll - rl);
+    value_release(ws, right);
+    left->data = text;
+    left->cols = int64_t(cols);
+    left->count = words;
+    return true;
+}
+
+int stradd(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
+           int top, bool stores) {
     if (top - 1 <= ops::stack_floor(stack))
         return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+    if (stores && grow_string(ws, ctx, stack, top)) return top - 1;
     ValueDescriptor* left = &stack[top - 1];
     ValueDescriptor* right = &stack[top];
     if ((left->type | right->type) & tw::TARGET)
@@ -258,4 +286,14 @@ int op_stradd(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAd
     if (type_code(left) == STRING && (type_code(right) == STRING || right_one_char))
         return string_append(ws, stack, holder, left, right, top - 1);
     return text_form(ws, ctx, stack, holder, top);
+}
+
+int op_stradd(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
+              int top) {
+    return stradd(ws, ctx, stack, holder, top, false);
+}
+
+int op_stradd_store(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                    tbbAddressHash* holder, int top, bool stores) {
+    return stradd(ws, ctx, stack, holder, top, stores);
 }
