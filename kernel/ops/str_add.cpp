@@ -192,28 +192,49 @@ int string_append(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hol
     return result;
 }
 
-// `s = s $+ x` of a string s with x a string: x's text appended in s's own
-// block (grow_in_place.h). False, with nothing changed, when the copying
-// append must make it.
+// `s = s $+ x` of a string s, or of one text in a string array (what `$+`
+// of a string array's element gives), with x a string or one text: x's text
+// appended in s's own block (grow_in_place.h), laid out as the copying
+// append lays it out. False, with nothing changed, when that must make it.
 bool grow_string(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, int top) {
     ValueDescriptor* const V = grow::target_of_left(ws, ctx, stack, top, true);
-    if (!V || type_code(V) != STRING) return false;
+    if (!V) return false;
     ValueDescriptor* const left = &stack[top - 1];
     ValueDescriptor* const right = &stack[top];
-    if (type_code(right) != STRING || (right->type & tw::EMPTY) ||
-        (right->data && grow::inside_block(V, right->data)))
+    const uint32_t rt = type_code(right);
+    const bool array = type_code(V) == STRARRAY;
+    if ((!array && type_code(V) != STRING) || (rt != STRING && rt != STRARRAY) ||
+        (right->type & tw::EMPTY) || (right->data && grow::inside_block(V, right->data)))
         return false;
-    const uint64_t ll = left->cols > 0 ? uint64_t(left->cols) - 1 : 0;
-    const uint64_t rl = right->data && right->cols > 0 ? uint64_t(right->cols) - 1 : 0;
-    const uint64_t cols = ll + rl + 1, words = words_for_bytes(cols);
-    if (ll >= left->count * 8) return false;
-    auto* text = static_cast<char*>(grow::room_for(V, words * 8));
-    if (!text) return false;
-    if (rl) memcpy(text + ll, right->data, rl);
-    memset(text + ll + rl, 0, words * 8 - ll - rl);
+    // A STRING with a text of an array gives an array: the copying append
+    // makes it.
+    if (!array && rt == STRARRAY) return false;
+    if (array && (left->rows != 1 || left->cols != 1)) return false;
+    TextView rv;
+    if (!strops::make_view(right, &rv) || rv.rows != 1 || rv.cols != 1) return false;
+    const uint64_t rl = rv.length(0);
+    // The left's text starts its block (a string) or its text area (one
+    // text, whose entry the copying append writes as {0, length + 1}).
+    auto* entry = static_cast<StringArrayEntry*>(array ? left->data : nullptr);
+    const uint64_t at = array ? 16 : 0;
+    uint64_t ll;
+    if (array) {
+        if (entry->offset != 0 || entry->size == 0 || 16 + entry->size > left->count * 8)
+            return false;
+        ll = entry->size - 1;
+    } else {
+        ll = left->cols > 0 ? uint64_t(left->cols) - 1 : 0;
+        if (ll >= left->count * 8) return false;
+    }
+    const uint64_t size = ll + rl + 1, words = words_for_bytes(at + size);
+    auto* block = static_cast<char*>(grow::room_for(V, words * 8));
+    if (!block) return false;
+    if (rl) memcpy(block + at + ll, rv.bytes(0), rl);
+    memset(block + at + ll + rl, 0, words * 8 - at - ll - rl);
+    if (array) reinterpret_cast<StringArrayEntry*>(block)->size = size;
     value_release(ws, right);
-    left->data = text;
-    left->cols = int64_t(cols);
+    left->data = block;
+    if (!array) left->cols = int64_t(size);
     left->count = words;
     return true;
 }
