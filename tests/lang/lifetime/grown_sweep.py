@@ -42,6 +42,7 @@ KINDS = [
     ("texts_two", '"a" $~ "b"', "$|", '(ntos(i) $~ "c")', "sa"),
     ("text_row", '"a"', "$~", 'ntos(i * 3)', "sa"),
     ("string", '"s"', "$+", "ntos(i % 10)", "str"),
+    ("one_text", "ntos(7)", "$+", "ntos(i % 10)", "sa"),
     ("long_string", '"' + "x" * 300 + '"', "$+", '"yz"', "str"),
 ]
 SHARING = ["none", "alias_before", "alias_middle", "member", "argument", "local", "thread"]
