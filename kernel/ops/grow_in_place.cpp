@@ -80,9 +80,15 @@ ValueDescriptor* target_of_left(WorkspaceInfo* ws, const ExecContext_struct* ctx
         L->count != V->count)
         return nullptr;
     // No other slot holds the block (the right operand included).
+    // (As block_borrowed looks, its test in line: a slot that holds the
+    // block without owning it, not a reference or a target.)
+    const void* const block = V->data;
     for (int i = 0; i <= top; ++i) {
-        if (i == top - 1 || i == at) continue;
-        if (block_borrowed(&stack[i], &stack[i], V->data)) return nullptr;
+        const ValueDescriptor& s = stack[i];
+        if (s.data != block || i == top - 1 || i == at) continue;
+        if ((s.type & tw::NOT_OWNED) && !(s.type & (tw::REFERENCE | tw::TARGET)) &&
+            type_code(&s) != SCALAR)
+            return nullptr;
     }
     return V;
 }
