@@ -462,13 +462,13 @@ int op_hcat_multi(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hol
     return cat_multi(ws, nullptr, stack, holder, frame_base, cursor, top, false);
 }
 
-int op_vcat_chain(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+int op_vcat_chain(WorkspaceInfo* ws, ExecContext_struct* ctx, ValueDescriptor* stack,
                   tbbAddressHash* holder, const uint32_t* frame_base, const uint32_t** cursor,
                   int top) {
     return cat_multi(ws, ctx, stack, holder, frame_base, cursor, top, true);
 }
 
-int op_hcat_chain(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+int op_hcat_chain(WorkspaceInfo* ws, ExecContext_struct* ctx, ValueDescriptor* stack,
                   tbbAddressHash* holder, const uint32_t* frame_base, const uint32_t** cursor,
                   int top) {
     return cat_multi(ws, ctx, stack, holder, frame_base, cursor, top, false);
