@@ -2,7 +2,9 @@
 """The time of a value grown by its own operator against the passes, as ratios
 with a bound: a column grown by `|` (as a program's first loop and as a
 procedure's local), a matrix of three columns grown by rows, a row grown by
-`~` and a string grown by `$+` of the texts ntos gives, each N and 4N times.
+`~` and a string grown by `$+` of the texts ntos gives and of a constant,
+each N and 4N times, on the decoded runner and on the words
+(ORVIK_DECODED=0).
 Grown in place, a loop of 4N passes takes about 4 times as long as one of N;
 a copy of the whole value at each pass takes 16 times as long, so the bound
 is 8. (A string array grown by `$|` moves its texts up at each pass, as its
@@ -32,6 +34,8 @@ SHAPES = {
                    "endfor;\nprint rows(m);\n",
     "row": "r = 1;\nfor i(1, {n}, 1);\n    r = r ~ i;\nendfor;\nprint cols(r);\n",
     "string": 's = "";\nfor i(1, {n}, 1);\n    s = s $+ ntos(i % 10);\nendfor;\nprint strlen(s);\n',
+    "string_constant": 's = "";\nfor i(1, {n}, 1);\n    s = s $+ "ab";\nendfor;\n'
+                       "print strlen(s);\n",
 }
 
 
@@ -39,12 +43,13 @@ class TooSlow(Exception):
     pass
 
 
-def best_time(path):
+def best_time(path, env):
     best = None
     for _ in range(3):
         t0 = time.monotonic()
         try:
-            p = subprocess.run([TORVIK, "-b", path], capture_output=True, text=True, timeout=20)
+            p = subprocess.run([TORVIK, "-b", path], capture_output=True, text=True, timeout=20,
+                               env=env)
         except subprocess.TimeoutExpired:
             raise TooSlow(path)
         t = time.monotonic() - t0
@@ -54,13 +59,13 @@ def best_time(path):
     return best
 
 
-def ratio(name):
+def ratio(name, env):
     times = {}
     for n in (1, N, 4 * N):
         path = os.path.join(SCRATCH, f"{name}_{n}.ov")
         with open(path, "w") as f:
             f.write(SHAPES[name].replace("{n}", str(n)))
-        times[n] = best_time(path)
+        times[n] = best_time(path, env)
     base = times[1]
     small = max(times[N] - base, 0.005)
     return (times[4 * N] - base) / small, times
@@ -69,16 +74,18 @@ def ratio(name):
 def main():
     os.makedirs(SCRATCH, exist_ok=True)
     failures = []
-    for name in SHAPES:
+    roads = {"decoded": dict(os.environ), "words": dict(os.environ, ORVIK_DECODED="0")}
+    roads["decoded"].pop("ORVIK_DECODED", None)
+    for road, name in ((road, name) for road in roads for name in SHAPES):
         try:
             for attempt in range(3):
-                r, times = ratio(name)
+                r, times = ratio(name, roads[road])
                 if r <= BOUND:
                     break
         except TooSlow as e:
-            failures.append(f"{name}: a run took more than 20 s ({e})")
+            failures.append(f"{name} ({road}): a run took more than 20 s ({e})")
             continue
-        line = (f"{name}: {4 * N} passes / {N} passes = {r:.2f} "
+        line = (f"{name} ({road}): {4 * N} passes / {N} passes = {r:.2f} "
                 f"({', '.join(f'{n}: {t:.3f} s' for n, t in times.items())})")
         print(line)
         if r > BOUND:
