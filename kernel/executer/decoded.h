@@ -916,7 +916,8 @@ bool enabled();
 // strings): pushes of variables, constants and argument markers; the
 // arithmetic, element-wise, relational, logical, power, remainder and
 // string operators, the matrix product and division, their matrix and
-// string ways; transpose and the concatenations of two and of a chain; the
+// string ways; transpose and the concatenations of two and of a chain, and
+// those of string arrays; the
 // subscripts, index lists and ranges; the assignment of a whole value and
 // of several targets (in the main program's block only, where no plain
 // return skips its frame); the call statement's drop of a result; and
@@ -1006,6 +1007,8 @@ bool enabled();
     X(HCAT)                                                                                        \
     X(VCAT_CHAIN)                                                                                  \
     X(HCAT_CHAIN)                                                                                  \
+    X(VCATSTRARRAY)                                                                                \
+    X(HCATSTRARRAY)                                                                                \
     X(TRANSPOSE)                                                                                   \
     X(COMMAOP)                                                                                     \
     X(COLONSTEPOP)                                                                                 \

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "codeword.h"
@@ -94,6 +95,15 @@ struct StandardWords {
         });
     }
 };
+// standard with context and code position: (ws, ctx, stack, freed table,
+// statement base, &cursor, top), over 32-bit code words.
+struct StandardWordsContext {
+    ORVIK_ADAPTER {
+        return on_words(L, [&](const CodeWord** w) {
+            return H(L.ws, L.ctx, L.stack, L.hash, statement_base(L.ctx->frame), w, L.top);
+        });
+    }
+};
 // with context: (ws, ctx, stack, freed table, top).
 struct WithContext {
     ORVIK_ADAPTER { return H(L.ws, L.ctx, L.stack, L.hash, L.top); }
@@ -161,6 +171,19 @@ template <int Operands> struct Checked {
         if (L.top - L.ctx->frame->top < Operands)
             return raise_error(L.ws, L.stack, L.hash, L.top, ERR_BAD_EXPRESSION);
         return H(L.ws, L.ctx, L.stack, L.hash, L.top);
+    }
+};
+// A checked two-operand stack handler that is also told whether the
+// statement's store is the next word (ASSIGN): an operator whose result is
+// stored into the variable of its left operand may then grow that
+// variable's block in place.
+struct BeforeStore {
+    ORVIK_ADAPTER {
+        if (L.top - L.ctx->frame->top < 2)
+            return raise_error(L.ws, L.stack, L.hash, L.top, ERR_BAD_EXPRESSION);
+        uint32_t next;
+        std::memcpy(&next, L.pc, sizeof next);
+        return H(L.ws, L.ctx, L.stack, L.hash, L.top, next == ASSIGN);
     }
 };
 // A checked two-operand stack handler whose scalar-by-scalar case is Rule,

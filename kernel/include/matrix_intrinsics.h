@@ -17,6 +17,8 @@
 #include "value.h"
 #include "workspace.h"
 
+struct ExecContext_struct;
+
 // 0 when n operands lie above the frame base and the lowest is no assignment
 // target; else 105.
 int matrix_frame_check(const ValueDescriptor* stack, const uint32_t* frame_base, int top, int n);
@@ -57,6 +59,15 @@ int op_vcat_multi(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hol
                   const uint32_t* frame_base, const uint32_t** cursor, int top);
 int op_hcat_multi(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
                   const uint32_t* frame_base, const uint32_t** cursor, int top);
+// Their forms that the executer runs: a chain of two operands whose result
+// the statement's store gives to the left operand's variable may grow that
+// variable's block in place (`a = a | x`, ops/grow_in_place.h).
+int op_vcat_chain(WorkspaceInfo* ws, ExecContext_struct* ctx, ValueDescriptor* stack,
+                  tbbAddressHash* holder, const uint32_t* frame_base, const uint32_t** cursor,
+                  int top);
+int op_hcat_chain(WorkspaceInfo* ws, ExecContext_struct* ctx, ValueDescriptor* stack,
+                  tbbAddressHash* holder, const uint32_t* frame_base, const uint32_t** cursor,
+                  int top);
 // Rows r of the two real MATs side by side into out (R x (left cols + right
 // cols) doubles): 1, or 0 without writing when the row counts differ.
 int hcat_copy_rows(const ValueDescriptor* left, const ValueDescriptor* right, double* out);

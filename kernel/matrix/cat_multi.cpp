@@ -10,7 +10,9 @@
 
 #include "df_metadata.h"
 #include "errors.h"
+#include "opcodes.h"
 #include "matrix_intrinsics.h"
+#include "ops/grow_in_place.h"
 #include "sparse_value.h"
 #include "strucsup.h"
 
@@ -410,12 +412,16 @@ int sparse_result(ValueDescriptor* ops, int n, bool vertical, const CatPlan& p) 
     return 0;
 }
 
-int cat_multi(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
-              const uint32_t* frame_base, const uint32_t** cursor, int top, bool vertical) {
+int cat_multi(WorkspaceInfo* ws, const ExecContext* ctx, ValueDescriptor* stack,
+              tbbAddressHash* holder, const uint32_t* frame_base, const uint32_t** cursor, int top,
+              bool vertical) {
     const int32_t n = static_cast<int32_t>(**cursor);
     ++*cursor;
     if (static_cast<int64_t>(*frame_base) + n > top)
         return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+    // `a = a | x`: x appended in a's own block when the store follows.
+    if (ctx && n == 2 && **cursor == ASSIGN && grow::append_dense(ws, ctx, stack, top, vertical))
+        return top - 1;
     if (n < 1)
         return raise_error(ws, stack, holder, top,
                            (stack[top].type & tw::TARGET) ? ERR_BAD_EXPRESSION : ERR_TYPE_OR_ARGS);
@@ -448,12 +454,24 @@ int cat_multi(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
 
 int op_vcat_multi(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
                   const uint32_t* frame_base, const uint32_t** cursor, int top) {
-    return cat_multi(ws, stack, holder, frame_base, cursor, top, true);
+    return cat_multi(ws, nullptr, stack, holder, frame_base, cursor, top, true);
 }
 
 int op_hcat_multi(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
                   const uint32_t* frame_base, const uint32_t** cursor, int top) {
-    return cat_multi(ws, stack, holder, frame_base, cursor, top, false);
+    return cat_multi(ws, nullptr, stack, holder, frame_base, cursor, top, false);
+}
+
+int op_vcat_chain(WorkspaceInfo* ws, ExecContext_struct* ctx, ValueDescriptor* stack,
+                  tbbAddressHash* holder, const uint32_t* frame_base, const uint32_t** cursor,
+                  int top) {
+    return cat_multi(ws, ctx, stack, holder, frame_base, cursor, top, true);
+}
+
+int op_hcat_chain(WorkspaceInfo* ws, ExecContext_struct* ctx, ValueDescriptor* stack,
+                  tbbAddressHash* holder, const uint32_t* frame_base, const uint32_t** cursor,
+                  int top) {
+    return cat_multi(ws, ctx, stack, holder, frame_base, cursor, top, false);
 }
 
 int hcat_copy_rows(const ValueDescriptor* left, const ValueDescriptor* right, double* out) {

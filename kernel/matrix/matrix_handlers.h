@@ -18,8 +18,8 @@
     X(ZEROS, intrinsic_zeros, Standard)                                                            \
     X(MATALLOC, intrinsic_matalloc, Standard)                                                      \
     X(MATINIT, intrinsic_matinit, Standard)                                                        \
-    X(VCAT_CHAIN, op_vcat_multi, StandardWords)                                                    \
-    X(HCAT_CHAIN, op_hcat_multi, StandardWords)                                                    \
+    X(VCAT_CHAIN, op_vcat_chain, StandardWordsContext)                                             \
+    X(HCAT_CHAIN, op_hcat_chain, StandardWordsContext)                                             \
     X(SUMC, intrinsic_sumc, Standard)                                                              \
     X(SUMR, intrinsic_sumr, Standard)                                                              \
     X(MEAN, intrinsic_meanc, Standard)                                                             \

@@ -9,6 +9,7 @@
 
 #include "df_metadata.h"
 #include "errors.h"
+#include "ops/grow_in_place.h"
 #include "ops/ops_common.h"
 #include "sparse_value.h"
 #include "strucsup.h"
@@ -287,10 +288,11 @@ int concat(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right, boo
     }
 }
 
-int concat_handler(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder, int top,
-                   bool vertical) {
+int concat_handler(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                   tbbAddressHash* holder, int top, bool vertical, bool stores) {
     if (top <= ops::stack_floor(stack) + 1)
         return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+    if (stores && grow::append_dense(ws, ctx, stack, top, vertical)) return top - 1;
     int rc;
     try {
         rc = concat(ws, &stack[top - 1], &stack[top], vertical);
@@ -303,12 +305,22 @@ int concat_handler(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* ho
 
 } // namespace
 
-int op_vcat(WorkspaceInfo* ws, ExecContext*, ValueDescriptor* stack, tbbAddressHash* holder,
+int op_vcat(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
             int top) {
-    return concat_handler(ws, stack, holder, top, true);
+    return concat_handler(ws, ctx, stack, holder, top, true, false);
 }
 
-int op_hcat(WorkspaceInfo* ws, ExecContext*, ValueDescriptor* stack, tbbAddressHash* holder,
+int op_hcat(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
             int top) {
-    return concat_handler(ws, stack, holder, top, false);
+    return concat_handler(ws, ctx, stack, holder, top, false, false);
+}
+
+int op_vcat_store(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                  tbbAddressHash* holder, int top, bool stores) {
+    return concat_handler(ws, ctx, stack, holder, top, true, stores);
+}
+
+int op_hcat_store(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                  tbbAddressHash* holder, int top, bool stores) {
+    return concat_handler(ws, ctx, stack, holder, top, false, stores);
 }

@@ -294,6 +294,12 @@ int op_vcat(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddr
             int top); // VCAT, "|"
 int op_hcat(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
             int top); // HCAT, "~"
+// The forms the executer runs: stores is whether the statement's store
+// follows at once, so that `a = a | x` may grow a in place (grow_in_place.h).
+int op_vcat_store(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                  tbbAddressHash* holder, int top, bool stores);
+int op_hcat_store(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                  tbbAddressHash* holder, int top, bool stores);
 
 // The sparse joins of two non-empty sparse operands, each returning 0 or an
 // engine error number with the result in the left slot: a sparse matrix
@@ -425,6 +431,11 @@ int op_vcatstrarray(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                     tbbAddressHash* holder, int top); // VCATSTRARRAY
 int op_hcatstrarray(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                     tbbAddressHash* holder, int top); // HCATSTRARRAY
+// Their forms that the executer runs, as op_vcat_store.
+int op_vcatstrarray_store(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                          tbbAddressHash* holder, int top, bool stores);
+int op_hcatstrarray_store(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                          tbbAddressHash* holder, int top, bool stores);
 
 // Turns the slot in place into a string array: a SCALAR into one element of
 // all its 8 bytes when its first byte is not zero (else the empty text), a
@@ -440,6 +451,9 @@ int string_operand_to_strarray(WorkspaceInfo* ws, ExecContext* ctx, ValueDescrip
 // array otherwise. A dataframe takes part as the texts of its cells.
 int op_stradd(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
               int top); // STRADD
+// Its form that the executer runs, as op_vcat_store.
+int op_stradd_store(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                    tbbAddressHash* holder, int top, bool stores);
 // The kernels of "$+" for a left MAT with a right MAT or STRING, and for a
 // left STRING with a right STRING or 1 x 1 real MAT: the result goes to slot
 // result (the left's), which is returned, or the value of raise_error.

@@ -55,8 +55,8 @@
     X(SPDOTLTEF, op_spdotltef, Elementwise)                                                        \
     X(SPDOTGTF, op_spdotgtf, Elementwise)                                                          \
     X(SPDOTGTEF, op_spdotgtef, Elementwise)                                                        \
-    X(VCAT, op_vcat, Checked<2>)                                                                   \
-    X(HCAT, op_hcat, Checked<2>)                                                                   \
+    X(VCAT, op_vcat_store, BeforeStore)                                                            \
+    X(HCAT, op_hcat_store, BeforeStore)                                                            \
     /* Unary operators, power and modulo. */                                                       \
     X(NEGATE, op_negate, Checked<1>)                                                               \
     X(FACT, op_fact, Checked<1>)                                                                   \
@@ -66,7 +66,7 @@
     X(POWER, op_dotpower, Checked<2>)                                                              \
     X(MODOP, op_modop, Checked<2>)                                                                 \
     /* String operators. */                                                                        \
-    X(STRADD, op_stradd, Checked<2>)                                                               \
+    X(STRADD, op_stradd_store, BeforeStore)                                                        \
     X(STRLT, op_strlt, Checked<2>)                                                                 \
     X(STRGT, op_strgt, Checked<2>)                                                                 \
     X(STRLTE, op_strlte, Checked<2>)                                                               \
@@ -81,8 +81,8 @@
     X(DSTEQ, op_dsteq, Checked<2>)                                                                 \
     X(DSTNE, op_dstne, Checked<2>)                                                                 \
     X(DSTNEC, op_dstne, Checked<2>)                                                                \
-    X(VCATSTRARRAY, op_vcatstrarray, Checked<2>)                                                   \
-    X(HCATSTRARRAY, op_hcatstrarray, Checked<2>)                                                   \
+    X(VCATSTRARRAY, op_vcatstrarray_store, BeforeStore)                                            \
+    X(HCATSTRARRAY, op_hcatstrarray_store, BeforeStore)                                            \
     X(MAXV, intrinsic_maxv, Elementwise)                                                           \
     X(MINV, intrinsic_minv, Elementwise)                                                           \
     X(KP, op_kp, Checked<2>)                                                                       \

@@ -10,6 +10,7 @@
 
 #include "df_metadata.h"
 #include "errors.h"
+#include "ops/grow_in_place.h"
 #include "ops/str_text.h"
 
 namespace {
@@ -191,10 +192,58 @@ int string_append(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hol
     return result;
 }
 
-int op_stradd(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
-              int top) {
+// `s = s $+ x` of a string s, or of one text in a string array (what `$+`
+// of a string array's element gives), with x a string or one text: x's text
+// appended in s's own block (grow_in_place.h), laid out as the copying
+// append lays it out. False, with nothing changed, when that must make it.
+bool grow_string(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, int top) {
+    ValueDescriptor* const V = grow::target_of_left(ws, ctx, stack, top, true);
+    if (!V) return false;
+    ValueDescriptor* const left = &stack[top - 1];
+    ValueDescriptor* const right = &stack[top];
+    const uint32_t rt = type_code(right);
+    const bool array = type_code(V) == STRARRAY;
+    if ((!array && type_code(V) != STRING) || (rt != STRING && rt != STRARRAY) ||
+        (right->type & tw::EMPTY) || (right->data && grow::inside_block(V, right->data)))
+        return false;
+    // A STRING with a text of an array gives an array: the copying append
+    // makes it.
+    if (!array && rt == STRARRAY) return false;
+    if (array && (left->rows != 1 || left->cols != 1)) return false;
+    TextView rv;
+    if (!strops::make_view(right, &rv) || rv.rows != 1 || rv.cols != 1) return false;
+    const uint64_t rl = rv.length(0);
+    // The left's text starts its block (a string) or its text area (one
+    // text, whose entry the copying append writes as {0, length + 1}).
+    auto* entry = static_cast<StringArrayEntry*>(array ? left->data : nullptr);
+    const uint64_t at = array ? 16 : 0;
+    uint64_t ll;
+    if (array) {
+        if (entry->offset != 0 || entry->size == 0 || 16 + entry->size > left->count * 8)
+            return false;
+        ll = entry->size - 1;
+    } else {
+        ll = left->cols > 0 ? uint64_t(left->cols) - 1 : 0;
+        if (ll >= left->count * 8) return false;
+    }
+    const uint64_t size = ll + rl + 1, words = words_for_bytes(at + size);
+    auto* block = static_cast<char*>(grow::room_for(V, words * 8));
+    if (!block) return false;
+    if (rl) memcpy(block + at + ll, rv.bytes(0), rl);
+    memset(block + at + ll + rl, 0, words * 8 - at - ll - rl);
+    if (array) reinterpret_cast<StringArrayEntry*>(block)->size = size;
+    value_release(ws, right);
+    left->data = block;
+    if (!array) left->cols = int64_t(size);
+    left->count = words;
+    return true;
+}
+
+int stradd(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
+           int top, bool stores) {
     if (top - 1 <= ops::stack_floor(stack))
         return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+    if (stores && grow_string(ws, ctx, stack, top)) return top - 1;
     ValueDescriptor* left = &stack[top - 1];
     ValueDescriptor* right = &stack[top];
     if ((left->type | right->type) & tw::TARGET)
@@ -258,4 +307,14 @@ int op_stradd(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAd
     if (type_code(left) == STRING && (type_code(right) == STRING || right_one_char))
         return string_append(ws, stack, holder, left, right, top - 1);
     return text_form(ws, ctx, stack, holder, top);
+}
+
+int op_stradd(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
+              int top) {
+    return stradd(ws, ctx, stack, holder, top, false);
+}
+
+int op_stradd_store(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                    tbbAddressHash* holder, int top, bool stores) {
+    return stradd(ws, ctx, stack, holder, top, stores);
 }

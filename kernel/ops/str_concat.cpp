@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "errors.h"
+#include "ops/grow_in_place.h"
 #include "ops/str_text.h"
 
 namespace {
@@ -128,10 +129,54 @@ int prepare_pair(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* left,
     return rc;
 }
 
+// `sa = sa $| x` of a string array sa with x a string or a string array of
+// its columns, and `sa = sa $~ x` of a row sa with x a string or a row: x's
+// texts appended in sa's own block (grow_in_place.h), laid out as the
+// copying join lays them out. The entries grow by x's, so sa's texts move
+// up within the block. False, with nothing changed, when the copying join
+// must make it.
+bool grow_texts(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, int top,
+                bool vertical) {
+    ValueDescriptor* const V = grow::target_of_left(ws, ctx, stack, top, true);
+    if (!V || type_code(V) != STRARRAY) return false;
+    ValueDescriptor* const left = &stack[top - 1];
+    ValueDescriptor* const right = &stack[top];
+    const uint32_t rt = type_code(right);
+    if ((rt != STRING && rt != STRARRAY) || (right->type & tw::EMPTY) || !right->data ||
+        grow::inside_block(V, right->data))
+        return false;
+    strops::TextView rv;
+    if (!strops::make_view(right, &rv)) return false;
+    if (vertical ? rv.cols != left->cols : (left->rows != 1 || rv.rows != 1)) return false;
+    const int64_t nl = left->rows * left->cols, nr = rv.rows * rv.cols, n = nl + nr;
+    const uint64_t lb = grow::text_end(left), rb = rv.text_bytes();
+    if (16 * uint64_t(nl) + lb > left->count * 8) return false;
+    const uint64_t words = words_for_bytes(16 * uint64_t(n) + lb + rb);
+    auto* block = static_cast<char*>(grow::room_for(V, words * 8));
+    if (!block) return false;
+    char* const texts = block + 16 * n;
+    if (lb) memmove(texts, block + 16 * nl, lb);
+    auto* entries = reinterpret_cast<StringArrayEntry*>(block);
+    memcpy(entries + nl, rv.entries, 16 * uint64_t(nr));
+    for (int64_t k = nl; k < n; ++k) entries[k].offset += lb;
+    if (rb) memcpy(texts + lb, rv.base, rb);
+    memset(texts + lb + rb, 0, words * 8 - 16 * uint64_t(n) - lb - rb);
+    value_release(ws, right);
+    left->data = block;
+    left->count = words;
+    if (vertical)
+        left->rows += rv.rows;
+    else
+        left->cols += rv.cols;
+    grow::remember_text_end(left, lb + rb);
+    return true;
+}
+
 int join(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
-         int top, bool vertical) {
+         int top, bool vertical, bool stores = false) {
     if (top - 1 <= ops::stack_floor(stack))
         return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+    if (stores && grow_texts(ws, ctx, stack, top, vertical)) return top - 1;
     ValueDescriptor* left = &stack[top - 1];
     ValueDescriptor* right = &stack[top];
     const int prepared = prepare_pair(ws, ctx, left, right);
@@ -220,4 +265,14 @@ int op_vcatstrarray(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
 int op_hcatstrarray(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                     tbbAddressHash* holder, int top) {
     return join(ws, ctx, stack, holder, top, false);
+}
+
+int op_vcatstrarray_store(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                          tbbAddressHash* holder, int top, bool stores) {
+    return join(ws, ctx, stack, holder, top, true, stores);
+}
+
+int op_hcatstrarray_store(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                          tbbAddressHash* holder, int top, bool stores) {
+    return join(ws, ctx, stack, holder, top, false, stores);
 }

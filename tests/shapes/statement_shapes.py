@@ -212,6 +212,23 @@ BODIES = [
      "pt.x = pt.x + i * 0.5; pt.y = pt.y + i % 7; pt.n = pt.n + 1; s = pt.x; c = pt.y - pt.n"),
     ("member_read", "pt.n = k; s = s + pt.n * 0.5 + pt.x; c = c - pt.n;",
      "pt.n = k; s = s + pt.n * 0.5 + pt.x; c = c - pt.n"),
+    # Values grown by their own operator: a column by "|", a row by "~", a
+    # string array by "$|", a string by "$+" of a text the loop makes, each
+    # read back as it grows.
+    ("grow_column", "if i == 1; v = 0.5; endif; v = v | (i * 0.5); s = s + v[rows(v)]; c = rows(v);",
+     "if i == 1 then v = {0.5} end; v[#v + 1] = i * 0.5; s = s + v[#v]; c = #v"),
+    ("grow_row", "if i == 1; v = 1; endif; v = v ~ k; s = s + v[1, cols(v)]; c = cols(v);",
+     "if i == 1 then v = {1} end; v[#v + 1] = k; s = s + v[#v]; c = #v"),
+    ("grow_matrix_rows",
+     "if i == 1; v = 1 ~ 2; endif; v = v | (k ~ i); s = s + v[rows(v), 1]; c = rows(v);",
+     "if i == 1 then v = {1} end; v[#v + 1] = k; s = s + v[#v]; c = #v"),
+    ("grow_strings",
+     'if i == 1; v = "a"; endif; v = v $| ("w" $+ ntos(k)); c = rows(v); s = s + strlen(v[c]);',
+     'if i == 1 then v = {"a"} end; v[#v + 1] = "w" .. k; c = #v; s = s + #v[c]'),
+    ("grow_string_row",
+     'if i == 1; v = "a"; endif; v = v $~ ntos(k); c = cols(v); s = s + strlen(v[1, c]);',
+     'if i == 1 then v = {"a"} end; v[#v + 1] = tostring(k); c = #v; s = s + #v[c]'),
+    ("grow_text", "u = u $+ ntos(k); c = strlen(u);", "u = u .. k; c = #u"),
 ]
 
 
