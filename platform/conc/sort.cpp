@@ -232,6 +232,132 @@ template <class F> void for_range(bool parallel, int64_t n, F f) {
                       [&](const tbb::blocked_range<int64_t>& r) { f(r.begin(), r.end()); });
 }
 
+// The most-significant-digit sort of a long column of doubles: a pass over
+// the whole column scatters the values by their key's top digit (the total-
+// order key, written as it goes), and each digit's bucket is then sorted on
+// its own, again by its next digit while it is longer than the caches hold,
+// else by the radix sort above while it stays in the cache. The column
+// crosses memory two or three times, where the six passes of the radix sort
+// cross it twelve. Equal keys are equal bits, so the result is the radix
+// sort's.
+constexpr int64_t MSD_FROM = int64_t(1) << 20;
+// A bucket of at most this many keys (1 MB) is sorted in the cache.
+constexpr int64_t IN_CACHE = int64_t(1) << 17;
+// A bucket of at least this many keys is scattered by parts on the workers.
+constexpr int64_t SCATTER_PARALLEL_FROM = int64_t(1) << 20;
+
+// A bucket of longer than this is scattered by a digit of as many bits as
+// make its buckets about this long (2^15 keys: 256 KB).
+constexpr int64_t BUCKET_AIM = int64_t(1) << 15;
+
+struct Buckets {
+    int count = 0;
+    std::array<int64_t, DIGITS + 1> start;
+};
+
+// Scatters src[0, m) into dst by the digit of key(src[i]) of `bits` bits at
+// `shift`, writing key(src[i]); stable. On the workers by parts when
+// `parallel`.
+template <class KeyOf>
+void scatter_by_digit(const uint64_t* src, uint64_t* dst, int64_t m, int shift, int bits, KeyOf key,
+                      bool parallel, Buckets& b) {
+    const size_t digits = size_t(1) << bits, mask = digits - 1;
+    int parts = 1;
+    if (parallel) {
+        parts = std::min(4 * tbb::this_task_arena::max_concurrency(), 64);
+        parts = int(std::max<int64_t>(1, std::min<int64_t>(parts, m / (SERIAL_BELOW * 4))));
+    }
+    auto begin = [&](int t) { return m * t / parts; };
+    auto each_part = [&](auto f) {
+        if (parts == 1) {
+            f(0);
+            return;
+        }
+        tbb::parallel_for(
+            tbb::blocked_range<int>(0, parts, 1),
+            [&](const tbb::blocked_range<int>& r) {
+                for (int t = r.begin(); t < r.end(); ++t) f(t);
+            },
+            tbb::simple_partitioner());
+    };
+    std::vector<int64_t> counts(size_t(parts) * digits, 0);
+    each_part([&](int t) {
+        int64_t* c = &counts[size_t(t) * digits];
+        for (int64_t i = begin(t); i < begin(t + 1); ++i) ++c[size_t(key(src[i]) >> shift) & mask];
+    });
+    int64_t place = 0;
+    for (size_t d = 0; d < digits; ++d) {
+        b.start[d] = place;
+        for (int t = 0; t < parts; ++t) {
+            const int64_t c = counts[size_t(t) * digits + d];
+            counts[size_t(t) * digits + d] = place;
+            place += c;
+        }
+    }
+    b.start[digits] = place;
+    b.count = int(digits);
+    each_part([&](int t) {
+        int64_t* at = &counts[size_t(t) * digits];
+        for (int64_t i = begin(t); i < begin(t + 1); ++i) {
+            const uint64_t k = key(src[i]);
+            dst[at[size_t(k >> shift) & mask]++] = k;
+        }
+    });
+}
+
+// Sorts each bucket of b by sort(at, length), on the workers.
+template <class Sort> void sort_buckets(const Buckets& b, Sort sort) {
+    tbb::parallel_for(
+        tbb::blocked_range<int>(0, b.count, 1),
+        [&](const tbb::blocked_range<int>& r) {
+            for (int d = r.begin(); d < r.end(); ++d) {
+                const int64_t at = b.start[size_t(d)], len = b.start[size_t(d) + 1] - at;
+                if (len > 0) sort(at, len);
+            }
+        },
+        tbb::simple_partitioner());
+}
+
+// Sorts the keys src[0, m), whose bits from `low` up are all the same, and
+// writes them as doubles (the key mapped back) to dst, which may be src
+// itself. tmp is scratch of m keys other than src's (it may be dst's).
+void msd_sort_keys(uint64_t* src, uint64_t* dst, uint64_t* tmp, int64_t m, int low) {
+    if (m <= IN_CACHE || low == 0) {
+        auto* k = reinterpret_cast<Key*>(src);
+        if (m < 256 || !radix_sort(
+                           k, m, [](const Key& x) { return x.bits; }, false))
+            std::sort(k, k + m);
+        for (int64_t i = 0; i < m; ++i) dst[i] = from_total_order(src[i]);
+        return;
+    }
+    int bits = 1;
+    while (bits < DIGIT_BITS && (m >> bits) > BUCKET_AIM) ++bits;
+    bits = std::min(bits, low);
+    Buckets b;
+    scatter_by_digit(
+        src, tmp, m, low - bits, bits, [](uint64_t k) { return k; }, m >= SCATTER_PARALLEL_FROM, b);
+    // The sorted buckets land in dst; src is their scratch now.
+    sort_buckets(b, [&](int64_t at, int64_t len) {
+        msd_sort_keys(tmp + at, dst + at, src + at, len, low - bits);
+    });
+}
+
+// The column's sort from MSD_FROM values on, on the workers; false when the
+// scratch cannot be had.
+bool msd_sort_doubles(Key* values, int64_t n) {
+    auto* tmp = static_cast<uint64_t*>(std::malloc(size_t(n) * sizeof(uint64_t)));
+    if (!tmp) return false;
+    auto* a = reinterpret_cast<uint64_t*>(values);
+    Buckets b;
+    constexpr int top = 64 - DIGIT_BITS;
+    scatter_by_digit(
+        a, tmp, n, top, DIGIT_BITS, [](uint64_t bits) { return to_total_order(bits); }, true, b);
+    sort_buckets(
+        b, [&](int64_t at, int64_t len) { msd_sort_keys(tmp + at, a + at, a + at, len, top); });
+    std::free(tmp);
+    return true;
+}
+
 // After the total-order sort the negative NaNs lead and the positive ones
 // trail; the engine's order wants all of them first, the plain NaNs before
 // the others. False when the NaNs' scratch cannot be had.
@@ -271,6 +397,7 @@ void tbb_sort(double* values, int64_t n, int) {
     run_sort(n, [&](bool parallel) {
         // The radix sort reads each value's key as it goes, so the values
         // move as they are.
+        if (parallel && n >= MSD_FROM && msd_sort_doubles(k, n)) return;
         if (n >= RADIX_FROM &&
             radix_sort(
                 k, n, [](const Key& x) { return to_total_order(x.bits); }, parallel))
