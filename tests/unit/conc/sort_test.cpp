@@ -118,7 +118,8 @@ uint64_t shaped_key(std::mt19937_64& rng, int shape) {
 TEST(ConcSort, KeyPairsStableOnEveryThreadCount) {
     const int before = tbb_sort_max_threads();
     for (int threads : {1, 4})
-        for (int64_t n : {0, 1, 2, 1000, 1024, 5000, 70001})
+        for (int64_t n : {int64_t(0), int64_t(1), int64_t(2), int64_t(1000), int64_t(1024),
+                          int64_t(5000), int64_t(70001), (int64_t(1) << 20) + 777})
             for (int shape = 0; shape < 4; ++shape) {
                 tbb_sort_set_max_threads(threads);
                 std::mt19937_64 rng(uint64_t(n * 7 + shape));
