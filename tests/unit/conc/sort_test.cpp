@@ -185,13 +185,15 @@ TEST(ConcSort, LongColumnsOfEveryBitPattern) {
 // the same bits in the same order, whatever the spread of the values: a
 // column whose top digits are nearly all alike (uniform on [0, 1)), normal
 // numbers, one value throughout, a few values with both zeros, any bit
-// pattern with the special values, and half NaNs.
+// pattern with the special values, half NaNs, and columns already in order
+// and in reverse order.
 TEST(ConcSort, LongColumnsSameOnOneThreadAndOnMany) {
     const int before = tbb_sort_max_threads();
     const int64_t n = (int64_t(1) << 20) + 4321;
     std::mt19937_64 rng(7);
     std::uniform_real_distribution<double> unit(0, 1);
     std::normal_distribution<double> normal;
+    int64_t step = 0;
     using Fill = std::function<double(std::mt19937_64&)>;
     const std::vector<std::pair<const char*, Fill>> cases = {
         {"uniform", [&](std::mt19937_64& r) { return unit(r); }},
@@ -208,6 +210,8 @@ TEST(ConcSort, LongColumnsSameOnOneThreadAndOnMany) {
          }},
         {"half NaNs",
          [&](std::mt19937_64& r) { return (r() % 2) ? d(kSpecials[r() % 6]) : normal(r); }},
+        {"ascending", [&](std::mt19937_64&) { return double(step++) - 3e5; }},
+        {"descending", [&](std::mt19937_64&) { return 1e6 - double(step++) * 0.25; }},
     };
     for (const auto& [name, fill] : cases) {
         std::vector<double> v(static_cast<size_t>(n));
