@@ -100,7 +100,7 @@ inline void sift_words(Word* a, int64_t l, int64_t ir, Word taken, unsigned shif
 }
 
 // From this many words on, the heap is built on the worker threads.
-constexpr int64_t PARALLEL_BUILD_FROM = int64_t(1) << 20;
+constexpr int64_t PARALLEL_BUILD_FROM = int64_t(1) << 17;
 // The level whose nodes root the subtrees built at the same time.
 constexpr int SPLIT_LEVEL = 6;
 
@@ -159,7 +159,7 @@ template <class Word> Word* heap_words(int64_t n) {
 
 // From this many keys on, the passes over the keys and pairs run on the
 // worker threads, in blocks of this many.
-constexpr int64_t PARALLEL_PASSES_FROM = int64_t(1) << 20;
+constexpr int64_t PARALLEL_PASSES_FROM = int64_t(1) << 17;
 constexpr int64_t PASS_BLOCK = int64_t(1) << 16;
 
 // f(begin, end) over the blocks of [0, n): on `threads` workers from
