@@ -239,7 +239,7 @@ template <class F> void for_range(bool parallel, int64_t n, F f) {
 // the radix sort above while it stays in the cache. The array crosses memory
 // two or three times, where the six passes of the radix sort cross it
 // twelve. Every step is stable, so the order is the radix sort's.
-constexpr int64_t MSD_FROM = int64_t(1) << 18;
+constexpr int64_t MSD_FROM = int64_t(1) << 16;
 // A bucket of at most this many bytes is sorted in the cache.
 constexpr int64_t IN_CACHE_BYTES = int64_t(1) << 20;
 // A bucket of at least this many records is scattered by parts on the workers.

@@ -180,8 +180,9 @@ TEST(ConcSort, LongColumnsOfEveryBitPattern) {
     tbb_sort_set_max_threads(before);
 }
 
-// A column of a million values and more goes through the digit-by-digit sort
-// on several threads; on one thread the radix sort above sorts it. Both give
+// A long column goes through the digit-by-digit sort on several threads (a
+// column of 70,000 values, one of a million and more); on one thread the
+// radix sort above sorts it. Both give
 // the same bits in the same order, whatever the spread of the values: a
 // column whose top digits are nearly all alike (uniform on [0, 1)), normal
 // numbers, one value throughout, a few values with both zeros, any bit
@@ -189,7 +190,6 @@ TEST(ConcSort, LongColumnsOfEveryBitPattern) {
 // and in reverse order.
 TEST(ConcSort, LongColumnsSameOnOneThreadAndOnMany) {
     const int before = tbb_sort_max_threads();
-    const int64_t n = (int64_t(1) << 20) + 4321;
     std::mt19937_64 rng(7);
     std::uniform_real_distribution<double> unit(0, 1);
     std::normal_distribution<double> normal;
@@ -213,16 +213,18 @@ TEST(ConcSort, LongColumnsSameOnOneThreadAndOnMany) {
         {"ascending", [&](std::mt19937_64&) { return double(step++) - 3e5; }},
         {"descending", [&](std::mt19937_64&) { return 1e6 - double(step++) * 0.25; }},
     };
-    for (const auto& [name, fill] : cases) {
-        std::vector<double> v(static_cast<size_t>(n));
-        for (auto& x : v) x = fill(rng);
-        std::vector<double> one = v, many = v;
-        tbb_sort_set_max_threads(1);
-        tbb_sort(one.data(), n, 1);
-        tbb_sort_set_max_threads(4);
-        tbb_sort(many.data(), n, 1);
-        ASSERT_EQ(std::memcmp(one.data(), many.data(), size_t(n) * sizeof(double)), 0) << name;
-        if (std::string(name) == "normal") expect_sorted_permutation(v);
-    }
+    for (const int64_t n : {int64_t(70000), (int64_t(1) << 20) + 4321})
+        for (const auto& [name, fill] : cases) {
+            std::vector<double> v(static_cast<size_t>(n));
+            for (auto& x : v) x = fill(rng);
+            std::vector<double> one = v, many = v;
+            tbb_sort_set_max_threads(1);
+            tbb_sort(one.data(), n, 1);
+            tbb_sort_set_max_threads(4);
+            tbb_sort(many.data(), n, 1);
+            ASSERT_EQ(std::memcmp(one.data(), many.data(), size_t(n) * sizeof(double)), 0)
+                << name << " " << n;
+            if (std::string(name) == "normal") expect_sorted_permutation(v);
+        }
     tbb_sort_set_max_threads(before);
 }
