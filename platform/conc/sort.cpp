@@ -324,7 +324,8 @@ template <class Sort> void sort_buckets(const Buckets& b, Sort sort) {
 template <class Rec, class KeyOf, class Leave>
 void msd_sort(Rec* src, Rec* dst, Rec* tmp, int64_t m, int low, KeyOf key, Leave leave) {
     if (m * int64_t(sizeof(Rec)) <= IN_CACHE_BYTES || low == 0) {
-        if (m < 256 || !radix_sort(src, m, key, false))
+        // With no bits left the keys are all one: their order stands.
+        if (low > 0 && (m < 256 || !radix_sort(src, m, key, false)))
             std::stable_sort(src, src + m,
                              [&](const Rec& x, const Rec& y) { return key(x) < key(y); });
         for (int64_t i = 0; i < m; ++i) dst[i] = leave(src[i]);
