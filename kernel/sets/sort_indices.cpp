@@ -117,7 +117,7 @@ int intrinsic_rankindx(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
         for (int64_t i = 0; i < n; ++i) positions[i] = i;
         heap_sort_with_index(keys, positions, n, cmp);
     }
-    for (int64_t k = 1; k <= n; ++k) keys[positions[k - 1]] = double(k);
+    ranks_of_order(positions, n, keys);
     std::free(positions);
     return top - 1;
 }

@@ -3,8 +3,10 @@
 #include "sets/sort_keys.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
@@ -98,7 +100,7 @@ inline void sift_words(Word* a, int64_t l, int64_t ir, Word taken, unsigned shif
 }
 
 // From this many words on, the heap is built on the worker threads.
-constexpr int64_t PARALLEL_BUILD_FROM = int64_t(1) << 20;
+constexpr int64_t PARALLEL_BUILD_FROM = int64_t(1) << 17;
 // The level whose nodes root the subtrees built at the same time.
 constexpr int SPLIT_LEVEL = 6;
 
@@ -153,6 +155,25 @@ template <class Word> Word* heap_words(int64_t n) {
     auto* p = static_cast<Word*>(std::aligned_alloc(64, bytes));
     advise_huge_pages(p, bytes);
     return p;
+}
+
+// From this many keys on, the passes over the keys and pairs run on the
+// worker threads, in blocks of this many.
+constexpr int64_t PARALLEL_PASSES_FROM = int64_t(1) << 17;
+constexpr int64_t PASS_BLOCK = int64_t(1) << 16;
+
+// f(begin, end) over the blocks of [0, n): on `threads` workers from
+// PARALLEL_PASSES_FROM on, else in one call.
+template <class F> void over_blocks(int64_t n, int threads, F f) {
+    if (n < PARALLEL_PASSES_FROM || threads <= 1) {
+        f(int64_t(0), n);
+        return;
+    }
+    tbb::task_arena arena{threads};
+    arena.execute([&] {
+        tbb::parallel_for(int64_t(0), (n + PASS_BLOCK - 1) / PASS_BLOCK,
+                          [&](int64_t b) { f(b * PASS_BLOCK, std::min(n, (b + 1) * PASS_BLOCK)); });
+    });
 }
 
 // The run equality of first_index_of_runs and unique_sorted_values.
@@ -237,16 +258,23 @@ bool heap_sort_order_on(const double* keys, int64_t n, KeyComparator cmp, int64_
     // places' order.
     auto* pairs = static_cast<uint64_t*>(std::malloc(size_t(n) * 2 * sizeof(uint64_t)));
     if (!pairs) return false;
-    for (int64_t i = 0; i < n; ++i) {
-        if (numeric) {
-            if (!numeric_order_word(&keys[i], &pairs[2 * i])) {
-                std::free(pairs);
-                return false;
+    std::atomic<bool> refused{false};
+    over_blocks(n, threads, [&](int64_t from, int64_t to) {
+        for (int64_t i = from; i < to; ++i) {
+            if (numeric) {
+                if (!numeric_order_word(&keys[i], &pairs[2 * i])) {
+                    refused.store(true, std::memory_order_relaxed);
+                    return;
+                }
+            } else {
+                pairs[2 * i] = char_order_word(&keys[i]);
             }
-        } else {
-            pairs[2 * i] = char_order_word(&keys[i]);
+            pairs[2 * i + 1] = uint64_t(i);
         }
-        pairs[2 * i + 1] = uint64_t(i);
+    });
+    if (refused.load()) {
+        std::free(pairs);
+        return false;
     }
     // The pairs' sort runs on as many threads as the heap's build.
     tbb_sort_set_max_threads(threads);
@@ -257,7 +285,9 @@ bool heap_sort_order_on(const double* keys, int64_t n, KeyComparator cmp, int64_
     bool ties = false;
     for (int64_t k = 1; k < n && !ties; ++k) ties = pairs[2 * k] == pairs[2 * k - 2];
     if (!ties) {
-        for (int64_t k = 0; k < n; ++k) order[k] = int64_t(pairs[2 * k + 1]);
+        over_blocks(n, threads, [&](int64_t from, int64_t to) {
+            for (int64_t k = from; k < to; ++k) order[k] = int64_t(pairs[2 * k + 1]);
+        });
         std::free(pairs);
         return true;
     }
@@ -276,26 +306,56 @@ bool heap_sort_order_on(const double* keys, int64_t n, KeyComparator cmp, int64_
         // (its place in the runs' own order), in the keys' order.
         uint32_t* words = heap_words<uint32_t>(n);
         if (words) {
-            uint32_t run = 0;
-            for (int64_t k = 0, start = 0; k < n; ++k) {
-                if (k > 0 && pairs[2 * k] != pairs[2 * k - 2]) {
-                    ++run;
-                    start = k;
+            // Each block's count of run starts (k > 0 where the word changes)
+            // and the last place where a run starts in it (-1 for none).
+            const int64_t blocks = (n + PASS_BLOCK - 1) / PASS_BLOCK;
+            std::vector<uint32_t> first_run(size_t(blocks) + 1, 0);
+            std::vector<int64_t> last_start(size_t(blocks), -1);
+            auto starts_run = [&](int64_t k) { return k == 0 || pairs[2 * k] != pairs[2 * k - 2]; };
+            over_blocks(n, threads, [&](int64_t from, int64_t to) {
+                uint32_t starts = 0;
+                int64_t last = -1;
+                for (int64_t k = from; k < to; ++k)
+                    if (starts_run(k)) {
+                        starts += k > 0;
+                        last = k;
+                    }
+                const size_t b = size_t(from / PASS_BLOCK);
+                first_run[b + 1] = starts;
+                last_start[b] = last;
+            });
+            // From here first_run[b] is the run rank at the start of block b
+            // (before its first place).
+            for (int64_t b = 1; b <= blocks; ++b) first_run[size_t(b)] += first_run[size_t(b - 1)];
+            // The start of the run that holds a block's first place.
+            auto run_start = [&](int64_t from) {
+                if (starts_run(from)) return from;
+                for (int64_t b = from / PASS_BLOCK - 1;; --b)
+                    if (last_start[size_t(b)] >= 0) return last_start[size_t(b)];
+            };
+            over_blocks(n, threads, [&](int64_t from, int64_t to) {
+                uint32_t run = first_run[size_t(from / PASS_BLOCK)];
+                int64_t start = run_start(from);
+                for (int64_t k = from; k < to; ++k) {
+                    if (k > 0 && pairs[2 * k] != pairs[2 * k - 2]) {
+                        ++run;
+                        start = k;
+                    }
+                    words[1 + pairs[2 * k + 1]] = (run << bits) | uint32_t(k - start);
                 }
-                words[1 + pairs[2 * k + 1]] = (run << bits) | uint32_t(k - start);
-            }
+            });
             heap_sort_words<uint32_t, 4>(words, n, bits, threads);
-            uint32_t current = 0;
-            int64_t start = 0;
-            for (int64_t k = 0; k < n; ++k) {
-                const uint32_t w = words[1 + k];
-                if (k == 0 || (w >> bits) != current) {
-                    current = w >> bits;
-                    start = k;
+            const uint32_t within = (uint32_t(1) << bits) - 1;
+            over_blocks(n, threads, [&](int64_t from, int64_t to) {
+                // The sorted words' runs are the pairs' runs, at the same
+                // places.
+                int64_t start = run_start(from);
+                for (int64_t k = from; k < to; ++k) {
+                    const uint32_t w = words[1 + k];
+                    if (k > from && (w >> bits) != (words[k] >> bits)) start = k;
+                    order[k] = int64_t(pairs[2 * (start + int64_t(w & within)) + 1]);
                 }
-                order[k] =
-                    int64_t(pairs[2 * (start + int64_t(w & ((uint32_t(1) << bits) - 1))) + 1]);
-            }
+            });
             std::free(words);
             std::free(pairs);
             return true;
@@ -318,6 +378,13 @@ bool heap_sort_order_on(const double* keys, int64_t n, KeyComparator cmp, int64_
     for (int64_t k = 0; k < n; ++k) order[k] = int64_t(words[1 + k] & 0xFFFFFFFFull);
     std::free(words);
     return true;
+}
+
+void ranks_of_order(const int64_t* order, int64_t n, double* ranks) {
+    // A permutation: no two places write the same rank.
+    over_blocks(n, engine_max_threads(), [&](int64_t from, int64_t to) {
+        for (int64_t k = from; k < to; ++k) ranks[order[k]] = double(k + 1);
+    });
 }
 
 int sort_with_index_as_heap(double* keys, int64_t* positions, int64_t n, KeyComparator cmp) {

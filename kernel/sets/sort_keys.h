@@ -43,6 +43,10 @@ bool heap_sort_order(const double* keys, int64_t n, KeyComparator cmp, int64_t* 
 bool heap_sort_order_on(const double* keys, int64_t n, KeyComparator cmp, int64_t* order,
                         int threads);
 
+// The ranks of an order of n places (a permutation of 0 .. n-1):
+// ranks[order[k]] = k + 1; on the engine's threads for a long order.
+void ranks_of_order(const int64_t* order, int64_t n, double* ranks);
+
 // heap_sort_with_index's result through heap_sort_order, or through
 // heap_sort_with_index itself where that cannot be had. Returns 1.
 int sort_with_index_as_heap(double* keys, int64_t* positions, int64_t n, KeyComparator cmp);

@@ -232,6 +232,135 @@ template <class F> void for_range(bool parallel, int64_t n, F f) {
                       [&](const tbb::blocked_range<int64_t>& r) { f(r.begin(), r.end()); });
 }
 
+// The most-significant-digit sort of a long array of records (a column of
+// doubles, key pairs): a pass over the whole array scatters the records by
+// their key's top digit, and each digit's bucket is then sorted on its own,
+// again by its next digit while it is longer than the caches hold, else by
+// the radix sort above while it stays in the cache. The array crosses memory
+// two or three times, where the six passes of the radix sort cross it
+// twelve. Every step is stable, so the order is the radix sort's.
+constexpr int64_t MSD_FROM = int64_t(1) << 16;
+// A bucket of at most this many bytes is sorted in the cache.
+constexpr int64_t IN_CACHE_BYTES = int64_t(1) << 20;
+// A bucket of at least this many records is scattered by parts on the workers.
+constexpr int64_t SCATTER_PARALLEL_FROM = int64_t(1) << 20;
+
+// A longer bucket is scattered by a digit of as many bits as make its
+// buckets about this many bytes long.
+constexpr int64_t BUCKET_AIM_BYTES = int64_t(1) << 18;
+
+struct Buckets {
+    int count = 0;
+    std::array<int64_t, DIGITS + 1> start;
+};
+
+// Scatters src[0, m) into dst by the digit of `bits` bits at `shift` of the
+// key of enter(src[i]), writing enter(src[i]); stable. On the workers by parts
+// when `parallel`.
+template <class Rec, class KeyOf, class Enter>
+void scatter_by_digit(const Rec* src, Rec* dst, int64_t m, int shift, int bits, KeyOf key,
+                      Enter enter, bool parallel, Buckets& b) {
+    const size_t digits = size_t(1) << bits, mask = digits - 1;
+    int parts = 1;
+    if (parallel) {
+        parts = std::min(4 * tbb::this_task_arena::max_concurrency(), 64);
+        parts = int(std::max<int64_t>(1, std::min<int64_t>(parts, m / (SERIAL_BELOW * 4))));
+    }
+    auto begin = [&](int t) { return m * t / parts; };
+    auto each_part = [&](auto f) {
+        if (parts == 1) {
+            f(0);
+            return;
+        }
+        tbb::parallel_for(
+            tbb::blocked_range<int>(0, parts, 1),
+            [&](const tbb::blocked_range<int>& r) {
+                for (int t = r.begin(); t < r.end(); ++t) f(t);
+            },
+            tbb::simple_partitioner());
+    };
+    std::vector<int64_t> counts(size_t(parts) * digits, 0);
+    each_part([&](int t) {
+        int64_t* c = &counts[size_t(t) * digits];
+        for (int64_t i = begin(t); i < begin(t + 1); ++i)
+            ++c[size_t(key(enter(src[i])) >> shift) & mask];
+    });
+    int64_t place = 0;
+    for (size_t d = 0; d < digits; ++d) {
+        b.start[d] = place;
+        for (int t = 0; t < parts; ++t) {
+            const int64_t c = counts[size_t(t) * digits + d];
+            counts[size_t(t) * digits + d] = place;
+            place += c;
+        }
+    }
+    b.start[digits] = place;
+    b.count = int(digits);
+    each_part([&](int t) {
+        int64_t* at = &counts[size_t(t) * digits];
+        for (int64_t i = begin(t); i < begin(t + 1); ++i) {
+            const Rec r = enter(src[i]);
+            dst[at[size_t(key(r) >> shift) & mask]++] = r;
+        }
+    });
+}
+
+// Sorts each bucket of b by sort(at, length), on the workers.
+template <class Sort> void sort_buckets(const Buckets& b, Sort sort) {
+    tbb::parallel_for(
+        tbb::blocked_range<int>(0, b.count, 1),
+        [&](const tbb::blocked_range<int>& r) {
+            for (int d = r.begin(); d < r.end(); ++d) {
+                const int64_t at = b.start[size_t(d)], len = b.start[size_t(d) + 1] - at;
+                if (len > 0) sort(at, len);
+            }
+        },
+        tbb::simple_partitioner());
+}
+
+// Sorts the records src[0, m), whose keys' bits from `low` up are all the
+// same, stably, and writes leave(record) of each to dst, which may be src
+// itself. tmp is scratch of m records other than src's (it may be dst's).
+template <class Rec, class KeyOf, class Leave>
+void msd_sort(Rec* src, Rec* dst, Rec* tmp, int64_t m, int low, KeyOf key, Leave leave) {
+    if (m * int64_t(sizeof(Rec)) <= IN_CACHE_BYTES || low == 0) {
+        // With no bits left the keys are all one: their order stands.
+        if (low > 0 && (m < 256 || !radix_sort(src, m, key, false)))
+            std::stable_sort(src, src + m,
+                             [&](const Rec& x, const Rec& y) { return key(x) < key(y); });
+        for (int64_t i = 0; i < m; ++i) dst[i] = leave(src[i]);
+        return;
+    }
+    int bits = 1;
+    while (bits < DIGIT_BITS && (m >> bits) * int64_t(sizeof(Rec)) > BUCKET_AIM_BYTES) ++bits;
+    bits = std::min(bits, low);
+    Buckets b;
+    scatter_by_digit(
+        src, tmp, m, low - bits, bits, key, [](const Rec& r) { return r; },
+        m >= SCATTER_PARALLEL_FROM, b);
+    // The sorted buckets land in dst; src is their scratch now.
+    sort_buckets(b, [&](int64_t at, int64_t len) {
+        msd_sort(tmp + at, dst + at, src + at, len, low - bits, key, leave);
+    });
+}
+
+// The sort of a long array of records by their 64-bit keys, stable, on the
+// workers: enter(record) gives each the form whose key sorts, leave(record)
+// its form back. False when the scratch cannot be had.
+template <class Rec, class KeyOf, class Enter, class Leave>
+bool msd_sort_records(Rec* a, int64_t n, KeyOf key, Enter enter, Leave leave) {
+    auto* tmp = static_cast<Rec*>(std::malloc(size_t(n) * sizeof(Rec)));
+    if (!tmp) return false;
+    Buckets b;
+    constexpr int top = 64 - DIGIT_BITS;
+    scatter_by_digit(a, tmp, n, top, DIGIT_BITS, key, enter, true, b);
+    sort_buckets(b, [&](int64_t at, int64_t len) {
+        msd_sort(tmp + at, a + at, a + at, len, top, key, leave);
+    });
+    std::free(tmp);
+    return true;
+}
+
 // After the total-order sort the negative NaNs lead and the positive ones
 // trail; the engine's order wants all of them first, the plain NaNs before
 // the others. False when the NaNs' scratch cannot be had.
@@ -271,6 +400,12 @@ void tbb_sort(double* values, int64_t n, int) {
     run_sort(n, [&](bool parallel) {
         // The radix sort reads each value's key as it goes, so the values
         // move as they are.
+        if (parallel && n >= MSD_FROM &&
+            msd_sort_records(
+                k, n, [](const Key& x) { return x.bits; },
+                [](const Key& x) { return Key{to_total_order(x.bits)}; },
+                [](const Key& x) { return Key{from_total_order(x.bits)}; }))
+            return;
         if (n >= RADIX_FROM &&
             radix_sort(
                 k, n, [](const Key& x) { return to_total_order(x.bits); }, parallel))
@@ -341,8 +476,10 @@ int tbb_sort_key_pairs(uint64_t* pairs, int64_t n) {
     }
     bool sorted = true;
     run_sort(n, [&](bool parallel) {
-        sorted = radix_sort(
-            p, n, [](const KeyPair& r) { return r.key; }, parallel);
+        const auto key = [](const KeyPair& r) { return r.key; };
+        const auto same = [](const KeyPair& r) { return r; };
+        sorted = (parallel && n >= MSD_FROM && msd_sort_records(p, n, key, same, same)) ||
+                 radix_sort(p, n, key, parallel);
     });
     return sorted ? 1 : 0;
 }

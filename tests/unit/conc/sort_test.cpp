@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -116,7 +118,8 @@ uint64_t shaped_key(std::mt19937_64& rng, int shape) {
 TEST(ConcSort, KeyPairsStableOnEveryThreadCount) {
     const int before = tbb_sort_max_threads();
     for (int threads : {1, 4})
-        for (int64_t n : {0, 1, 2, 1000, 1024, 5000, 70001})
+        for (int64_t n : {int64_t(0), int64_t(1), int64_t(2), int64_t(1000), int64_t(1024),
+                          int64_t(5000), int64_t(70001), (int64_t(1) << 20) + 777})
             for (int shape = 0; shape < 4; ++shape) {
                 tbb_sort_set_max_threads(threads);
                 std::mt19937_64 rng(uint64_t(n * 7 + shape));
@@ -174,5 +177,54 @@ TEST(ConcSort, LongColumnsOfEveryBitPattern) {
                                   : d(rng() & 0x7FEFFFFFFFFFFFFFull) * ((rng() & 1) ? 1 : -1);
         expect_sorted_permutation(v);
     }
+    tbb_sort_set_max_threads(before);
+}
+
+// A long column goes through the digit-by-digit sort on several threads (a
+// column of 70,000 values, one of a million and more); on one thread the
+// radix sort above sorts it. Both give
+// the same bits in the same order, whatever the spread of the values: a
+// column whose top digits are nearly all alike (uniform on [0, 1)), normal
+// numbers, one value throughout, a few values with both zeros, any bit
+// pattern with the special values, half NaNs, and columns already in order
+// and in reverse order.
+TEST(ConcSort, LongColumnsSameOnOneThreadAndOnMany) {
+    const int before = tbb_sort_max_threads();
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::normal_distribution<double> normal;
+    int64_t step = 0;
+    using Fill = std::function<double(std::mt19937_64&)>;
+    const std::vector<std::pair<const char*, Fill>> cases = {
+        {"uniform", [&](std::mt19937_64& r) { return unit(r); }},
+        {"normal", [&](std::mt19937_64& r) { return normal(r); }},
+        {"one value", [](std::mt19937_64&) { return 1.0; }},
+        {"few values and both zeros",
+         [](std::mt19937_64& r) {
+             const int k = int(r() % 12);
+             return k == 10 ? d(0x8000000000000000ull) : k == 11 ? 0.0 : double(k - 5);
+         }},
+        {"any bits and specials",
+         [](std::mt19937_64& r) {
+             return (r() % 50 == 0) ? d(kSpecials[r() % 11]) : d(r() & 0xFFEFFFFFFFFFFFFFull);
+         }},
+        {"half NaNs",
+         [&](std::mt19937_64& r) { return (r() % 2) ? d(kSpecials[r() % 6]) : normal(r); }},
+        {"ascending", [&](std::mt19937_64&) { return double(step++) - 3e5; }},
+        {"descending", [&](std::mt19937_64&) { return 1e6 - double(step++) * 0.25; }},
+    };
+    for (const int64_t n : {int64_t(70000), (int64_t(1) << 20) + 4321})
+        for (const auto& [name, fill] : cases) {
+            std::vector<double> v(static_cast<size_t>(n));
+            for (auto& x : v) x = fill(rng);
+            std::vector<double> one = v, many = v;
+            tbb_sort_set_max_threads(1);
+            tbb_sort(one.data(), n, 1);
+            tbb_sort_set_max_threads(4);
+            tbb_sort(many.data(), n, 1);
+            ASSERT_EQ(std::memcmp(one.data(), many.data(), size_t(n) * sizeof(double)), 0)
+                << name << " " << n;
+            if (std::string(name) == "normal") expect_sorted_permutation(v);
+        }
     tbb_sort_set_max_threads(before);
 }

@@ -108,7 +108,17 @@ TEST(SortKeys, HeapSortOrdersAndPermutesRandomKeys) {
 
 // Keys of one kind, drawn by a seeded generator: the heap sort's own order
 // for equal keys must come out of heap_sort_order whatever the mix.
-enum class Mix { Distinct, FewValues, NanClasses, OneLongRun, HalfOneValue, Text, TextNan };
+enum class Mix {
+    Distinct,
+    FewValues,
+    NanClasses,
+    OneLongRun,
+    HalfOneValue,
+    Text,
+    TextNan,
+    FewTies,   // mostly distinct, some equal pairs (as draws of rndu)
+    BlockRuns, // runs of 2^16 equal keys, each beginning at a multiple of 2^16
+};
 
 std::vector<double> keys_of(Mix mix, int64_t n, uint64_t seed) {
     std::mt19937_64 gen(seed);
@@ -144,6 +154,12 @@ std::vector<double> keys_of(Mix mix, int64_t n, uint64_t seed) {
         case Mix::TextNan:
             x = (r % 4 == 0) ? kMissing : (r % 4 == 1) ? kIndefinite : char8(words[r % 9]);
             break;
+        case Mix::FewTies:
+            x = double(r % 50000000) / 7;
+            break;
+        case Mix::BlockRuns:
+            x = double(i >> 16);
+            break;
         }
     }
     return k;
@@ -167,6 +183,13 @@ TEST(SortKeys, HeapSortOrderIsTheHeapSortsOwnOrder) {
         // Heaps built on several threads, of 32-bit and of 64-bit words.
         {Mix::FewValues, compare_numeric_key, {1100001}},
         {Mix::HalfOneValue, compare_numeric_key, {1100000}},
+        // Long columns whose passes over the pairs and words are shared out
+        // in blocks: runs across blocks, at their edges, one run over all.
+        {Mix::FewTies, compare_numeric_key, {1100003}},
+        {Mix::BlockRuns, compare_numeric_key, {(int64_t(1) << 20) + 65536}},
+        {Mix::OneLongRun, compare_numeric_key, {1100002}},
+        {Mix::Distinct, compare_numeric_key, {1100001}},
+        {Mix::Text, compare_char_key, {1100004}},
         {Mix::Text, compare_char_key, sizes},
         {Mix::TextNan, compare_char_key, sizes},
         {Mix::NanClasses, compare_char_key, sizes},
