@@ -25,6 +25,21 @@ namespace {
 
 std::atomic<int> g_max_threads{0};
 
+// f(t) for each part t of parts: in place for one part, else each part a
+// task of its own, taken as threads come free.
+template <class F> void for_each_part(int parts, F& f) {
+    if (parts == 1) {
+        f(0);
+        return;
+    }
+    tbb::parallel_for(
+        tbb::blocked_range<int>(0, parts, 1),
+        [&](const tbb::blocked_range<int>& r) {
+            for (int t = r.begin(); t < r.end(); ++t) f(t);
+        },
+        tbb::simple_partitioner());
+}
+
 constexpr uint64_t SIGN = 0x8000000000000000ull;
 constexpr uint64_t EXPONENT = 0x7FF0000000000000ull;
 
@@ -106,18 +121,7 @@ template <class Rec, class KeyOf> bool radix_sort(Rec* a, int64_t n, KeyOf key, 
         parts = int(std::max<int64_t>(1, std::min<int64_t>(parts, n / (SERIAL_BELOW / 4))));
     }
     auto part_begin = [&](int t) { return n * t / parts; };
-    auto each_part = [&](auto f) {
-        if (parts == 1) {
-            f(0);
-            return;
-        }
-        tbb::parallel_for(
-            tbb::blocked_range<int>(0, parts, 1),
-            [&](const tbb::blocked_range<int>& r) {
-                for (int t = r.begin(); t < r.end(); ++t) f(t);
-            },
-            tbb::simple_partitioner());
-    };
+    auto each_part = [&](auto f) { for_each_part(parts, f); };
     auto digit = [&](const Rec& r, int pass) {
         return size_t(key(r) >> (pass * DIGIT_BITS)) & (DIGITS - 1);
     };
@@ -267,18 +271,7 @@ void scatter_by_digit(const Rec* src, Rec* dst, int64_t m, int shift, int bits, 
         parts = int(std::max<int64_t>(1, std::min<int64_t>(parts, m / (SERIAL_BELOW * 4))));
     }
     auto begin = [&](int t) { return m * t / parts; };
-    auto each_part = [&](auto f) {
-        if (parts == 1) {
-            f(0);
-            return;
-        }
-        tbb::parallel_for(
-            tbb::blocked_range<int>(0, parts, 1),
-            [&](const tbb::blocked_range<int>& r) {
-                for (int t = r.begin(); t < r.end(); ++t) f(t);
-            },
-            tbb::simple_partitioner());
-    };
+    auto each_part = [&](auto f) { for_each_part(parts, f); };
     std::vector<int64_t> counts(size_t(parts) * digits, 0);
     each_part([&](int t) {
         int64_t* c = &counts[size_t(t) * digits];
