@@ -24,36 +24,7 @@ esac
 # labels' digits; the surface's colours and the light grid are left out)
 # in that part of the picture, then their count.
 digit_height() {
-    /usr/bin/python3 - "$@" <<'MEASURE'
-import sys
-from PIL import Image
-x0, y0, w, h = (int(v) for v in sys.argv[2:6])
-px = Image.open(sys.argv[1]).convert("RGB").crop((x0, y0, x0 + w, y0 + h)).load()
-dark = [[max(px[x, y]) < 120 and max(px[x, y]) - min(px[x, y]) < 24 for x in range(w)]
-        for y in range(h)]
-seen = [[False] * w for _ in range(h)]
-heights = []
-for y in range(h):
-    for x in range(w):
-        if not dark[y][x] or seen[y][x]:
-            continue
-        seen[y][x] = True
-        stack, top, bottom, left, right, n = [(x, y)], y, y, x, x, 0
-        while stack:
-            cx, cy = stack.pop()
-            n += 1
-            top, bottom, left, right = min(top, cy), max(bottom, cy), min(left, cx), max(right, cx)
-            for nx in (cx - 1, cx, cx + 1):
-                for ny in (cy - 1, cy, cy + 1):
-                    if 0 <= nx < w and 0 <= ny < h and dark[ny][nx] and not seen[ny][nx]:
-                        seen[ny][nx] = True
-                        stack.append((nx, ny))
-        high, wide = bottom - top + 1, right - left + 1
-        if 3 <= high <= 60 and wide <= 2 * high and n >= 6:
-            heights.append(high)
-heights.sort()
-print(heights[len(heights) // 2] if heights else 0, len(heights))
-MEASURE
+    /usr/bin/python3 "$(dirname "$ORVIK_SCREEN_LIB")/graph_boxes.py" digits "$@" 60
 }
 
 screen_start orvik "$ORVIK_BIN_DIR/orvik"

@@ -57,7 +57,7 @@ def field(shot):
     return left, top, right - left + 1, bottom - top + 1
 
 
-def digits(path, box=None):
+def digits(path, box=None, tallest=120):
     im = Image.open(path).convert("RGB")
     if box:
         x0, y0, w, h = box
@@ -85,7 +85,7 @@ def digits(path, box=None):
                             seen[ny][nx] = True
                             stack.append((nx, ny))
             high, wide = bottom - top + 1, right - left + 1
-            if 3 <= high <= 120 and wide <= 2 * high and n >= 6:
+            if 3 <= high <= tallest and wide <= 2 * high and n >= 6:
                 heights.append(high)
     heights.sort()
     return (heights[len(heights) // 2] if heights else 0), len(heights)
@@ -134,7 +134,9 @@ if __name__ == "__main__":
     if sys.argv[1] == "field":
         print(*field(sys.argv[2]))
     elif sys.argv[1] == "digits":
-        print(*digits(sys.argv[2], [int(v) for v in sys.argv[3:7]] or None))
+        # digits PNG [X Y W H [TALLEST]]
+        tallest = int(sys.argv[7]) if len(sys.argv) > 7 else 120
+        print(*digits(sys.argv[2], [int(v) for v in sys.argv[3:7]] or None, tallest))
     else:
         fill = "--fill" in sys.argv
         args = [a for a in sys.argv[2:] if a != "--fill"]
