@@ -269,27 +269,23 @@ void OV3DSurface::fitScene(QSize size, qreal ratio) {
         return;
     }
     double hi = 0;
+    // One probe: z becomes the largest zoom known to fit, or the least known
+    // not to.
+    const auto probe = [&](double z) {
+        zoomTo(z);
+        if (inside(centred(inkOf()))) {
+            lo = z;
+            loTarget = target;
+        } else {
+            hi = z;
+        }
+    };
     for (int k = 0; k < 6 && hi == 0; ++k) {
         const double z = std::min(maxZoom, lo * 1.6);
         if (z <= lo) break;
-        zoomTo(z);
-        if (inside(centred(inkOf()))) {
-            lo = z;
-            loTarget = target;
-        } else {
-            hi = z;
-        }
+        probe(z);
     }
-    for (int k = 0; k < 8 && hi > 0 && hi / lo > 1.015; ++k) {
-        const double z = std::sqrt(lo * hi);
-        zoomTo(z);
-        if (inside(centred(inkOf()))) {
-            lo = z;
-            loTarget = target;
-        } else {
-            hi = z;
-        }
-    }
+    for (int k = 0; k < 8 && hi > 0 && hi / lo > 1.015; ++k) probe(std::sqrt(lo * hi));
     target = loTarget;
     camera->setTarget(target);
     zoomTo(lo);
