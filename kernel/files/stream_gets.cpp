@@ -106,8 +106,10 @@ char* stream_buffered_line(FILE* stream, size_t limit, bool keep_newline, size_t
     flockfile(stream);
     char* const from = stream->_IO_read_ptr;
     const size_t held = from < stream->_IO_read_end ? size_t(stream->_IO_read_end - from) : 0;
+    // (A stream that has read nothing yet has no buffer at all.)
     const auto* end =
-        static_cast<const char*>(std::memchr(from, '\n', held < limit ? held : limit));
+        held ? static_cast<const char*>(std::memchr(from, '\n', held < limit ? held : limit))
+             : nullptr;
     // The bytes that the read takes, and those of its text.
     size_t taken = 0, bytes = 0;
     if (end) {
