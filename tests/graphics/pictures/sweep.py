@@ -220,10 +220,11 @@ def data_mask(image):
     return mask
 
 
-def examine(name, png, svg, legend, options, size):
-    w, h = size
+def examine(name, png, svg, legend, options, scale):
+    (w, h), dpi = scale
+    size = (w, h)
     image = Image.open(png).convert("RGB")
-    where = "%s (%dx%d)" % (name, w, h)
+    where = "%s (%dx%d at %d dpi)" % (name, w, h, dpi)
     plain = not (options.get("contour") or options.get("surface"))
     data = data_mask(image)
     if plain:
@@ -244,11 +245,14 @@ def examine(name, png, svg, legend, options, size):
             x0, y0 = max(0, int(box[0])), max(0, int(box[1]))
             x1, y1 = min(w, int(box[2]) + 1), min(h, int(box[3]) + 1)
             under = int(data[y0:y1, x0:x1].sum()) if x1 > x0 and y1 > y0 else 0
-            # A marker at the end of an axis' range is drawn whole: half
-            # of it reaches past the axis line, towards the tick labels
-            # beside it, by up to the marker's rim (4 pixels); the axes'
-            # ranges end at the data, so that room is not made.
-            check(under <= 4, "%s: the label %r stands on the data (%d pixels)"
+            # A marker at the end of an axis' range is drawn whole, half
+            # of it past the axis line: the tick labels beside the axis
+            # stand out by as much, clear of it but for a pixel of its
+            # antialiased rim. A polar chart's radial numbers stand beside
+            # curves that cross every spoke (a circle does), within a few
+            # pixels of them.
+            limit = 4 if options.get("polar") else 1
+            check(under <= limit, "%s: the label %r stands on the data (%d pixels)"
                   % (where, text, under))
     shown = {t for t, _, _, _ in texts}
     for entry in legend:
@@ -293,7 +297,7 @@ def examine(name, png, svg, legend, options, size):
 
 def draw(torvik, work, name, program, scale):
     (w, h), dpi = scale
-    base = os.path.join(work, "%s_%dx%d" % (name, w, h))
+    base = os.path.join(work, "%s_%dx%d_%d" % (name, w, h, dpi))
     source = base + ".ov"
     with open(source, "w") as f:
         f.write(program + '\nplotSave("%s.png", %d|%d, "px", %d);\n' % (base, w, h, dpi))
@@ -316,7 +320,7 @@ def main():
             ok = done.returncode == 0 and "ok" in done.stdout.split()
             if not check(ok, "%s: torvik failed:\n%s" % (name, (done.stdout + done.stderr)[-600:])):
                 continue
-            examine(name, base + ".png", base + ".svg", legend, options, scale[0])
+            examine(name, base + ".png", base + ".svg", legend, options, scale)
             if screens and scale == SCALES[0]:
                 os.makedirs(screens, exist_ok=True)
                 os.replace(base + ".png", os.path.join(screens, "sweep_%s.png" % name))
