@@ -1,12 +1,12 @@
-"""Every graph kind of the plot commands against data at the edges, at two
+"""Every graph kind of the plot commands against data at the edges, at three
 scales, each picture read back by its pixels and its SVG texts.
 
 sweep.py TORVIK [SCREENS] draws, for each kind (xy, scatter, bar and
 horizontal bar, box, histogram, area, contour, polar, surface, time series,
 error bars, log axes) and each edge its data can have (a single point, equal
 values, extremes on the axes' ranges, missing values, labels as a row and as
-a column, two and five series), one picture at 640 x 480 pixels and one at
-960 x 540, and checks that
+a column, two and five series), one picture at 640 x 480 pixels, one at
+960 x 540 and one at 667 x 500, and checks that
 - the data are drawn, and none of them is cut at the picture's edge;
 - no two texts (tick labels, legend entries, titles) touch, and no tick
   label stands on the data;
@@ -35,10 +35,11 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pictures  # noqa: E402  (the picture helpers)
 
 SEED = 177
-# Two canvases at 96 dpi: the default size and a wide one half as large
-# again. (Saved at another resolution, a picture is the one drawn as on the
+# Three canvases at 96 dpi: the default size, a wide one half as large
+# again, and one of an odd size, whose axes' ends fall between pixels.
+# (Saved at another resolution, a picture is the one drawn as on the
 # screen scaled, texts and all; graphics.pictures.export_dpi checks that.)
-SCALES = [((640, 480), 96), ((960, 540), 96)]
+SCALES = [((640, 480), 96), ((960, 540), 96), ((667, 500), 96)]
 # Saturated series colours no axis, grid or text uses.
 COLOURS = ["#e00000", "#0000e0", "#00a000", "#e000e0", "#e08000"]
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
@@ -210,14 +211,27 @@ def ink(text, x, y, size):
     return (x + left * k, y + top * k, x + right * k, y + bottom * k)
 
 
-def data_mask(image):
-    """Where the picture shows a series colour, as a boolean array."""
-    a = numpy.asarray(image.convert("RGB"), dtype=numpy.int16)
+def data_masks(image):
+    """Where the picture shows a series colour, as two boolean arrays: the
+    colour itself, and also the colour over white at half its opacity or
+    more (a bar's fill is drawn at three quarters; the antialiased rims of
+    lines are such pixels as well)."""
+    a = numpy.asarray(image.convert("RGB"), dtype=numpy.float32)
     mask = numpy.zeros(a.shape[:2], dtype=bool)
+    faded = numpy.zeros(a.shape[:2], dtype=bool)
+    # Only pixels away from white and from grey can be either.
+    coloured = numpy.flatnonzero((a.max(axis=2) - a.min(axis=2)) > 16)
+    flat = a.reshape(-1, 3)[coloured]
     for hexa in COLOURS:
-        c = numpy.array([int(hexa[1:3], 16), int(hexa[3:5], 16), int(hexa[5:7], 16)])
-        mask |= numpy.abs(a - c).sum(axis=2) < 60
-    return mask
+        c = numpy.array([int(hexa[1:3], 16), int(hexa[3:5], 16), int(hexa[5:7], 16)],
+                        dtype=numpy.float32)
+        # The opacity read from the channel the colour lowers most.
+        k = int(numpy.argmax(255 - c))
+        alpha = numpy.clip((255 - flat[:, k]) / (255 - c[k]), 0, 1)
+        shown = 255 - alpha[:, None] * (255 - c)
+        mask.flat[coloured[numpy.abs(flat - c).sum(axis=1) < 60]] = True
+        faded.flat[coloured[(alpha >= 0.5) & (numpy.abs(flat - shown).sum(axis=1) < 60)]] = True
+    return mask, mask | faded
 
 
 def examine(name, png, svg, legend, options, scale):
@@ -226,10 +240,10 @@ def examine(name, png, svg, legend, options, scale):
     image = Image.open(png).convert("RGB")
     where = "%s (%dx%d at %d dpi)" % (name, w, h, dpi)
     plain = not (options.get("contour") or options.get("surface"))
-    data = data_mask(image)
+    data, drawn = data_masks(image)
     if plain:
-        check(data.sum() >= 4, "%s: the data are not drawn" % where)
-        edge = data[0, :].sum() + data[-1, :].sum() + data[:, 0].sum() + data[:, -1].sum()
+        check(drawn.sum() >= 4, "%s: the data are not drawn" % where)
+        edge = drawn[0, :].sum() + drawn[-1, :].sum() + drawn[:, 0].sum() + drawn[:, -1].sum()
         check(edge == 0, "%s: data cut at the picture's edge (%d pixels)" % (where, edge))
     texts = svg_labels(svg)
     boxes = [(t, ink(t, x, y, s)) for t, x, y, s in texts]
