@@ -564,7 +564,13 @@ y = { -5.6, -5.6, 6, 6, -5.6, 6, 0.2, 0.2, 0.2 };
 plotScatter(p, x, y);
 plotSave("extremes.png", 640|480, "px", 96);
 plotSave("extremes.svg", 640|480, "px", 96);
-""", keep=["extremes.png"])
+plotSave("extremes667.png", 667|500, "px", 96);
+plotSave("extremes667.svg", 667|500, "px", 96);
+plotSave("extremes144.png", 640|480, "px", 144);
+plotSave("extremes144.svg", 640|480, "px", 144);
+plotSave("extremes150.png", 640|480, "px", 150);
+plotSave("extremes150.svg", 640|480, "px", 150);
+""", keep=["extremes.png", "extremes144.png"])
     # The numbers of the two axes at the lower left corner ("-5.6" of the
     # heights, "-3.2" of the x axis) stand half a digit's height apart at
     # least, so that they do not read as one.
@@ -581,6 +587,21 @@ plotSave("extremes.svg", 640|480, "px", 96);
         big = max(max(s) for s in sizes)
         cut = [b for b, s in zip(found, sizes) if min(s) < big - 2]
         check(not cut, "markers cut at the frame: %s (whole ones are %d pixels)" % (cut, big))
+    # The markers at the axes' ends reach past the axis lines by half their
+    # size: the tick labels beside the axes keep clear of them, at an odd
+    # canvas size and at the resolutions of scaled screens too (where the
+    # picture is the one laid out at 96 dpi, scaled).
+    for name in ("extremes", "extremes667", "extremes144", "extremes150"):
+        markers = blobs(mask(rgb(name + ".png"), green))
+        check(len(markers) == 9, "%s: %d green markers, not 9" % (name, len(markers)))
+        for text, x, y, size in shown_texts(name + ".svg"):
+            if not re.fullmatch(r"-?[\d.]+", text):
+                continue
+            box = ink_box_of(text, x, y, size)
+            over = [b for b in markers if b[0] <= box[2] and box[0] <= b[2] and
+                    b[1] <= box[3] and box[1] <= b[3]]
+            check(not over, "%s: the label %r %s touches the markers %s" % (
+                name, text, tuple(round(v) for v in box), over))
 
 
 def contour_legend(torvik):
