@@ -60,8 +60,12 @@ qreal markerReach(QChart* chart) {
 } // namespace
 
 void CornerLabels::attach(QChart* chart) {
-    if (!chart || chart->findChild<CornerLabels*>(QString(), Qt::FindDirectChildrenOnly)) return;
-    new CornerLabels(chart);
+    if (!chart) return;
+    auto* labels = chart->findChild<CornerLabels*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!labels) labels = new CornerLabels(chart);
+    // The markers' room is made before the chart's first layout (and
+    // again for curves added later), so that the plot is laid out once.
+    labels->makeRoom();
 }
 
 CornerLabels::CornerLabels(QChart* chart) : QObject(chart), m_chart(chart) {

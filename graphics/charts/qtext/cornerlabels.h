@@ -27,7 +27,8 @@ class CornerLabels : public QObject {
     Q_OBJECT
 
   public:
-    // Keeps the chart's corner numbers apart from now on (once a chart).
+    // Keeps the chart's corner numbers apart from now on (once a chart),
+    // and makes its markers' room, as its curves are added.
     static void attach(QtCharts::QChart* chart);
 
   public slots:
