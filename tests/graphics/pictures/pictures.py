@@ -664,7 +664,28 @@ plotSave("polar_sin.svg", 640|480, "px", 96);
 plotPolar(p, 1 + t / 3, t);
 plotSave("polar_spiral.png", 640|480, "px", 96);
 plotSave("polar_spiral.svg", 640|480, "px", 96);
-""", keep=["polar_sin.png", "polar_spiral.png"])
+plotPolar(p, 2 * abs(sin(t)), t);
+plotSave("polar_small.png", 427|320, "px", 96);
+plotSave("polar_small.svg", 427|320, "px", 96);
+plotSave("polar_144.png", 640|480, "px", 144);
+plotSave("polar_144.svg", 640|480, "px", 144);
+""", keep=["polar_sin.png", "polar_spiral.png", "polar_144.png"])
+    # On a small chart (and at 144 dpi, the chart laid out at two thirds of
+    # the canvas and scaled) the circles stand closer than the numbers are
+    # high: a number shows at every second tick or fewer, none over
+    # another or on the curve.
+    for name in ("polar_small", "polar_144"):
+        curve = mask(rgb(name + ".png"), red)
+        found = [(t, ink_box_of(t, x, y, size)) for t, x, y, size in shown_texts(name + ".svg")
+                 if re.fullmatch(r"\d+\.\d\d", t)]
+        check(len(found) >= 3, "%s: radial labels %s" % (name, found))
+        for i, (text, box) in enumerate(found):
+            under = [p for p in curve if inside(box, *p, margin=1)]
+            check(not under, "%s: the curve runs through the label %s" % (name, text))
+            for other, them in found[i + 1:]:
+                apart = (box[2] < them[0] or them[2] < box[0] or
+                         box[3] < them[1] or them[3] < box[1])
+                check(apart, "%s: the labels %s and %s touch" % (name, text, other))
     for name in ("polar_sin", "polar_spiral"):
         curve = mask(rgb(name + ".png"), red)
         labels = [t for t in svg_texts(name + ".svg") if re.fullmatch(r"\d+\.\d\d", t[0])]
