@@ -443,6 +443,9 @@ void AxisOverlayItem::paintDates(QPainter* painter, const QRectF& area) {
     if (!d->labelsVisible()) return;
     const bool bottom = d->alignment() & Qt::AlignBottom;
     const qreal outside = AxisExt::ticksPosition(d) == AxisExt::TicksOutside ? TICK_LENGTH : 0.0;
+    // The room the chart's markers need between the axis and its numbers
+    // (CornerLabels), which Qt Charts' blank numbers stand out by too.
+    const qreal room = m_chart->property("numbersRoom").toReal();
     const QFontMetricsF metrics(d->labelsFont());
     const QRectF chartRect = m_chart->boundingRect();
     painter->setFont(d->labelsFont());
@@ -452,8 +455,8 @@ void AxisOverlayItem::paintDates(QPainter* painter, const QRectF& area) {
         const qreal w = metrics.horizontalAdvance(ticks[i].label);
         const qreal h = metrics.height();
         QRectF box(at[i] - w / 2, 0, w, h);
-        box.moveTop(bottom ? area.bottom() + outside + LABEL_GAP
-                           : area.top() - outside - LABEL_GAP - h);
+        box.moveTop(bottom ? area.bottom() + outside + LABEL_GAP + room
+                           : area.top() - outside - LABEL_GAP - h - room);
         // Labels at the ends stay on the chart.
         if (box.left() < chartRect.left()) box.moveLeft(chartRect.left());
         if (box.right() > chartRect.right()) box.moveRight(chartRect.right());

@@ -5,7 +5,11 @@
 #include <QtGui/QTextDocument>
 #include <QtGui/QTransform>
 
+#include <algorithm>
 #include <cmath>
+
+#include "charts/qtext/scattermarkeritem.h"
+#include "charts/qtext/seriesoverlayitem.h"
 
 using namespace QtCharts;
 
@@ -36,11 +40,32 @@ QRectF lineBox(QChart* chart, QGraphicsTextItem* text) {
                                   text->boundingRect().adjusted(margin, margin, -margin, -margin));
 }
 
+// How far the chart's shown markers reach past a point: half the largest
+// marker and a pixel of its antialiased rim; 0 without markers.
+qreal markerReach(QChart* chart) {
+    qreal side = 0;
+    for (QGraphicsItem* item : chart->childItems()) {
+        if (!item->isVisible()) continue;
+        if (auto* scatter = dynamic_cast<ScatterMarkerItem*>(item)) {
+            if (scatter->series() && scatter->series()->isVisible())
+                side = std::max(side, scatter->series()->markerSize());
+        } else if (auto* overlay = dynamic_cast<SeriesOverlayItem*>(item)) {
+            if (overlay->series() && overlay->series()->isVisible())
+                side = std::max(side, overlay->symbolSide());
+        }
+    }
+    return side > 0 ? side / 2.0 + 1.0 : 0.0;
+}
+
 } // namespace
 
 void CornerLabels::attach(QChart* chart) {
-    if (!chart || chart->findChild<CornerLabels*>(QString(), Qt::FindDirectChildrenOnly)) return;
-    new CornerLabels(chart);
+    if (!chart) return;
+    auto* labels = chart->findChild<CornerLabels*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!labels) labels = new CornerLabels(chart);
+    // The markers' room is made before the chart's first layout (and
+    // again for curves added later), so that the plot is laid out once.
+    labels->makeRoom();
 }
 
 CornerLabels::CornerLabels(QChart* chart) : QObject(chart), m_chart(chart) {
@@ -57,16 +82,47 @@ void CornerLabels::watchAxes() {
                     Qt::ConnectionType(Qt::UniqueConnection | Qt::QueuedConnection));
 }
 
+bool CornerLabels::makeRoom() {
+    // The sides that show an axis' numbers (the placeholder axes show none).
+    Qt::Alignment sides;
+    for (QAbstractAxis* axis : m_chart->axes())
+        if (axis->isVisible() && axis->labelsVisible()) sides |= axis->alignment();
+    const int reach = int(std::ceil(markerReach(m_chart)));
+    const QMargins room(sides & Qt::AlignLeft ? reach : 0, sides & Qt::AlignTop ? reach : 0,
+                        sides & Qt::AlignRight ? reach : 0, sides & Qt::AlignBottom ? reach : 0);
+    m_chart->setProperty("numbersRoom", reach);
+    if (room == m_chart->margins()) return false;
+    m_chart->setMargins(room);
+    return true;
+}
+
 void CornerLabels::separate() {
     watchAxes();
     for (const QPointer<QGraphicsTextItem>& item : qAsConst(m_moved))
         if (item) item->setTransform(QTransform());
     m_moved.clear();
+    if (makeRoom()) return;
     const QRectF plot = m_chart->plotArea();
     if (plot.isEmpty()) return;
+    // Texts wholly beside the plot move out into their side's margin.
+    const QMargins room = m_chart->margins();
+    auto outward = [&](const QRectF& box) {
+        if (box.right() <= plot.left()) return QPointF(-room.left(), 0);
+        if (box.left() >= plot.right()) return QPointF(room.right(), 0);
+        if (box.bottom() <= plot.top()) return QPointF(0, -room.top());
+        if (box.top() >= plot.bottom()) return QPointF(0, room.bottom());
+        return QPointF();
+    };
+    QList<QGraphicsTextItem*> texts = numberItems(m_chart);
+    for (QGraphicsTextItem* text : qAsConst(texts)) {
+        const QPointF out = outward(lineBox(m_chart, text));
+        if (out.isNull()) continue;
+        text->setTransform(QTransform::fromTranslate(out.x(), out.y()));
+        m_moved << text;
+    }
     QList<QGraphicsTextItem*> across, upright;
     QList<QRectF> acrossLines;
-    for (QGraphicsTextItem* text : numberItems(m_chart)) {
+    for (QGraphicsTextItem* text : qAsConst(texts)) {
         const QRectF box = lineBox(m_chart, text);
         const QPointF centre = box.center();
         const bool beside = box.right() <= plot.left() + 1 || box.left() >= plot.right() - 1;
@@ -97,7 +153,7 @@ void CornerLabels::separate() {
             if (std::fabs(need) > std::fabs(shift)) shift = need;
         }
         if (shift == 0) continue;
-        number->setTransform(QTransform::fromTranslate(0, shift));
-        m_moved << number;
+        number->setTransform(number->transform() * QTransform::fromTranslate(0, shift));
+        if (!m_moved.contains(number)) m_moved << number;
     }
 }

@@ -4,6 +4,7 @@
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -195,26 +196,34 @@ QVector<RadialLabelsItem::Label> RadialLabelsItem::bestLayout() {
     };
     QVector<Label> best;
     int fewest = std::numeric_limits<int>::max(), bestSide = 1;
-    for (double angle = 0; angle < 360.0 - 1e-9 && fewest > 0; angle += STEP)
-        for (int side : {1, -1}) {
-            const double off = std::fmod(angle, angles);
-            if (std::min(off, angles - off) < 10.0) continue;
-            QVector<Label> labels;
-            for (int i = 0; i < ticks; ++i) labels.append(label(angle, side, i));
-            bool separate = apart(labels.at(0), {}, -1);
-            for (int i = 1; i < ticks && separate; ++i)
-                separate = apart(labels.at(i), {labels.at(i - 1)}, -1);
-            if (!separate) continue;
-            int n = 0;
-            for (const Label& l : labels) n += under(l, pixels);
-            if (n < fewest) {
-                fewest = n;
-                best = labels;
-                m_angle = angle;
-                bestSide = side;
+    // The ticks whose numbers show: all of them, or, where no spoke keeps
+    // them all apart (a small chart, whose circles stand closer than the
+    // numbers are high), every second, every third and so on.
+    QVector<int> shown;
+    for (int stride = 1; stride < std::max(ticks, 2) && best.isEmpty(); ++stride) {
+        shown.clear();
+        for (int i = 0; i < ticks; i += stride) shown.append(i);
+        for (double angle = 0; angle < 360.0 - 1e-9 && fewest > 0; angle += STEP)
+            for (int side : {1, -1}) {
+                const double off = std::fmod(angle, angles);
+                if (std::min(off, angles - off) < 10.0) continue;
+                QVector<Label> labels;
+                for (int i : qAsConst(shown)) labels.append(label(angle, side, i));
+                bool separate = apart(labels.at(0), {}, -1);
+                for (int k = 1; k < labels.size() && separate; ++k)
+                    separate = apart(labels.at(k), {labels.at(k - 1)}, -1);
+                if (!separate) continue;
+                int n = 0;
+                for (const Label& l : labels) n += under(l, pixels);
+                if (n < fewest) {
+                    fewest = n;
+                    best = labels;
+                    m_angle = angle;
+                    bestSide = side;
+                }
+                if (fewest == 0) break;
             }
-            if (fewest == 0) break;
-        }
+    }
     if (best.isEmpty()) {
         m_angle = angles / 2.0;
         for (int i = 0; i < ticks; ++i) best.append(label(m_angle, 1, i));
@@ -226,19 +235,19 @@ QVector<RadialLabelsItem::Label> RadialLabelsItem::bestLayout() {
     // on: with a curve through the centre it is left out, as the rings
     // around it tell where the axis starts.
     bool centreCovered = false;
-    for (int i = 0; i < ticks && fewest > 0; ++i) {
-        if (under(best.at(i), pixels) == 0) continue;
+    for (int k = 0; k < best.size() && fewest > 0; ++k) {
+        if (under(best.at(k), pixels) == 0) continue;
         bool moved = false;
         for (double turn = STEP; turn <= 45.0 && !moved; turn += STEP)
             for (double sign : {1.0, -1.0}) {
-                const Label l = label(m_angle + sign * turn, bestSide, i);
-                if (under(l, pixels) == 0 && apart(l, best, i)) {
-                    best[i] = l;
+                const Label l = label(m_angle + sign * turn, bestSide, shown.at(k));
+                if (under(l, pixels) == 0 && apart(l, best, k)) {
+                    best[k] = l;
                     moved = true;
                     break;
                 }
             }
-        if (!moved && i == 0) centreCovered = true;
+        if (!moved && shown.at(k) == 0) centreCovered = true;
     }
     if (centreCovered) best.removeFirst();
     return best;

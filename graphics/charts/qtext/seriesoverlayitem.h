@@ -27,6 +27,7 @@ class SeriesOverlayItem : public QGraphicsObject {
     // (0, 0), centred on every point; an empty picture draws none.
     void setSymbol(const QPicture& symbol, qreal side);
     bool hasSymbol() const { return !m_symbol.isNull(); }
+    qreal symbolSide() const { return hasSymbol() ? m_symbolSide : 0.0; }
 
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;

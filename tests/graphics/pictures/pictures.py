@@ -564,7 +564,13 @@ y = { -5.6, -5.6, 6, 6, -5.6, 6, 0.2, 0.2, 0.2 };
 plotScatter(p, x, y);
 plotSave("extremes.png", 640|480, "px", 96);
 plotSave("extremes.svg", 640|480, "px", 96);
-""", keep=["extremes.png"])
+plotSave("extremes667.png", 667|500, "px", 96);
+plotSave("extremes667.svg", 667|500, "px", 96);
+plotSave("extremes144.png", 640|480, "px", 144);
+plotSave("extremes144.svg", 640|480, "px", 144);
+plotSave("extremes150.png", 640|480, "px", 150);
+plotSave("extremes150.svg", 640|480, "px", 150);
+""", keep=["extremes.png", "extremes144.png"])
     # The numbers of the two axes at the lower left corner ("-5.6" of the
     # heights, "-3.2" of the x axis) stand half a digit's height apart at
     # least, so that they do not read as one.
@@ -581,6 +587,21 @@ plotSave("extremes.svg", 640|480, "px", 96);
         big = max(max(s) for s in sizes)
         cut = [b for b, s in zip(found, sizes) if min(s) < big - 2]
         check(not cut, "markers cut at the frame: %s (whole ones are %d pixels)" % (cut, big))
+    # The markers at the axes' ends reach past the axis lines by half their
+    # size: the tick labels beside the axes keep clear of them, at an odd
+    # canvas size and at the resolutions of scaled screens too (where the
+    # picture is the one laid out at 96 dpi, scaled).
+    for name in ("extremes", "extremes667", "extremes144", "extremes150"):
+        markers = blobs(mask(rgb(name + ".png"), green))
+        check(len(markers) == 9, "%s: %d green markers, not 9" % (name, len(markers)))
+        for text, x, y, size in shown_texts(name + ".svg"):
+            if not re.fullmatch(r"-?[\d.]+", text):
+                continue
+            box = ink_box_of(text, x, y, size)
+            over = [b for b in markers if b[0] <= box[2] and box[0] <= b[2] and
+                    b[1] <= box[3] and box[1] <= b[3]]
+            check(not over, "%s: the label %r %s touches the markers %s" % (
+                name, text, tuple(round(v) for v in box), over))
 
 
 def contour_legend(torvik):
@@ -643,7 +664,28 @@ plotSave("polar_sin.svg", 640|480, "px", 96);
 plotPolar(p, 1 + t / 3, t);
 plotSave("polar_spiral.png", 640|480, "px", 96);
 plotSave("polar_spiral.svg", 640|480, "px", 96);
-""", keep=["polar_sin.png", "polar_spiral.png"])
+plotPolar(p, 2 * abs(sin(t)), t);
+plotSave("polar_small.png", 427|320, "px", 96);
+plotSave("polar_small.svg", 427|320, "px", 96);
+plotSave("polar_144.png", 640|480, "px", 144);
+plotSave("polar_144.svg", 640|480, "px", 144);
+""", keep=["polar_sin.png", "polar_spiral.png", "polar_144.png"])
+    # On a small chart (and at 144 dpi, the chart laid out at two thirds of
+    # the canvas and scaled) the circles stand closer than the numbers are
+    # high: a number shows at every second tick or fewer, none over
+    # another or on the curve.
+    for name in ("polar_small", "polar_144"):
+        curve = mask(rgb(name + ".png"), red)
+        found = [(t, ink_box_of(t, x, y, size)) for t, x, y, size in shown_texts(name + ".svg")
+                 if re.fullmatch(r"\d+\.\d\d", t)]
+        check(len(found) >= 3, "%s: radial labels %s" % (name, found))
+        for i, (text, box) in enumerate(found):
+            under = [p for p in curve if inside(box, *p, margin=1)]
+            check(not under, "%s: the curve runs through the label %s" % (name, text))
+            for other, them in found[i + 1:]:
+                apart = (box[2] < them[0] or them[2] < box[0] or
+                         box[3] < them[1] or them[3] < box[1])
+                check(apart, "%s: the labels %s and %s touch" % (name, text, other))
     for name in ("polar_sin", "polar_spiral"):
         curve = mask(rgb(name + ".png"), red)
         labels = [t for t in svg_texts(name + ".svg") if re.fullmatch(r"\d+\.\d\d", t[0])]

@@ -1,12 +1,12 @@
-"""Every graph kind of the plot commands against data at the edges, at two
+"""Every graph kind of the plot commands against data at the edges, at three
 scales, each picture read back by its pixels and its SVG texts.
 
 sweep.py TORVIK [SCREENS] draws, for each kind (xy, scatter, bar and
 horizontal bar, box, histogram, area, contour, polar, surface, time series,
 error bars, log axes) and each edge its data can have (a single point, equal
 values, extremes on the axes' ranges, missing values, labels as a row and as
-a column, two and five series), one picture at 640 x 480 pixels and one at
-960 x 540, and checks that
+a column, two and five series), one picture at 640 x 480 pixels, one at
+960 x 540 and one at 667 x 500, and checks that
 - the data are drawn, and none of them is cut at the picture's edge;
 - no two texts (tick labels, legend entries, titles) touch, and no tick
   label stands on the data;
@@ -35,10 +35,11 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pictures  # noqa: E402  (the picture helpers)
 
 SEED = 177
-# Two canvases at 96 dpi: the default size and a wide one half as large
-# again. (Saved at another resolution, a picture is the one drawn as on the
+# Three canvases at 96 dpi: the default size, a wide one half as large
+# again, and one of an odd size, whose axes' ends fall between pixels.
+# (Saved at another resolution, a picture is the one drawn as on the
 # screen scaled, texts and all; graphics.pictures.export_dpi checks that.)
-SCALES = [((640, 480), 96), ((960, 540), 96)]
+SCALES = [((640, 480), 96), ((960, 540), 96), ((667, 500), 96)]
 # Saturated series colours no axis, grid or text uses.
 COLOURS = ["#e00000", "#0000e0", "#00a000", "#e000e0", "#e08000"]
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
@@ -210,25 +211,39 @@ def ink(text, x, y, size):
     return (x + left * k, y + top * k, x + right * k, y + bottom * k)
 
 
-def data_mask(image):
-    """Where the picture shows a series colour, as a boolean array."""
-    a = numpy.asarray(image.convert("RGB"), dtype=numpy.int16)
+def data_masks(image):
+    """Where the picture shows a series colour, as two boolean arrays: the
+    colour itself, and also the colour over white at half its opacity or
+    more (a bar's fill is drawn at three quarters; the antialiased rims of
+    lines are such pixels as well)."""
+    a = numpy.asarray(image.convert("RGB"), dtype=numpy.float32)
     mask = numpy.zeros(a.shape[:2], dtype=bool)
+    faded = numpy.zeros(a.shape[:2], dtype=bool)
+    # Only pixels away from white and from grey can be either.
+    coloured = numpy.flatnonzero((a.max(axis=2) - a.min(axis=2)) > 16)
+    flat = a.reshape(-1, 3)[coloured]
     for hexa in COLOURS:
-        c = numpy.array([int(hexa[1:3], 16), int(hexa[3:5], 16), int(hexa[5:7], 16)])
-        mask |= numpy.abs(a - c).sum(axis=2) < 60
-    return mask
+        c = numpy.array([int(hexa[1:3], 16), int(hexa[3:5], 16), int(hexa[5:7], 16)],
+                        dtype=numpy.float32)
+        # The opacity read from the channel the colour lowers most.
+        k = int(numpy.argmax(255 - c))
+        alpha = numpy.clip((255 - flat[:, k]) / (255 - c[k]), 0, 1)
+        shown = 255 - alpha[:, None] * (255 - c)
+        mask.flat[coloured[numpy.abs(flat - c).sum(axis=1) < 60]] = True
+        faded.flat[coloured[(alpha >= 0.5) & (numpy.abs(flat - shown).sum(axis=1) < 60)]] = True
+    return mask, mask | faded
 
 
-def examine(name, png, svg, legend, options, size):
-    w, h = size
+def examine(name, png, svg, legend, options, scale):
+    (w, h), dpi = scale
+    size = (w, h)
     image = Image.open(png).convert("RGB")
-    where = "%s (%dx%d)" % (name, w, h)
+    where = "%s (%dx%d at %d dpi)" % (name, w, h, dpi)
     plain = not (options.get("contour") or options.get("surface"))
-    data = data_mask(image)
+    data, drawn = data_masks(image)
     if plain:
-        check(data.sum() >= 4, "%s: the data are not drawn" % where)
-        edge = data[0, :].sum() + data[-1, :].sum() + data[:, 0].sum() + data[:, -1].sum()
+        check(drawn.sum() >= 4, "%s: the data are not drawn" % where)
+        edge = drawn[0, :].sum() + drawn[-1, :].sum() + drawn[:, 0].sum() + drawn[:, -1].sum()
         check(edge == 0, "%s: data cut at the picture's edge (%d pixels)" % (where, edge))
     texts = svg_labels(svg)
     boxes = [(t, ink(t, x, y, s)) for t, x, y, s in texts]
@@ -244,11 +259,14 @@ def examine(name, png, svg, legend, options, size):
             x0, y0 = max(0, int(box[0])), max(0, int(box[1]))
             x1, y1 = min(w, int(box[2]) + 1), min(h, int(box[3]) + 1)
             under = int(data[y0:y1, x0:x1].sum()) if x1 > x0 and y1 > y0 else 0
-            # A marker at the end of an axis' range is drawn whole: half
-            # of it reaches past the axis line, towards the tick labels
-            # beside it, by up to the marker's rim (4 pixels); the axes'
-            # ranges end at the data, so that room is not made.
-            check(under <= 4, "%s: the label %r stands on the data (%d pixels)"
+            # A marker at the end of an axis' range is drawn whole, half
+            # of it past the axis line: the tick labels beside the axis
+            # stand out by as much, clear of it but for a pixel of its
+            # antialiased rim. A polar chart's radial numbers stand beside
+            # curves that cross every spoke (a circle does), within a few
+            # pixels of them.
+            limit = 4 if options.get("polar") else 1
+            check(under <= limit, "%s: the label %r stands on the data (%d pixels)"
                   % (where, text, under))
     shown = {t for t, _, _, _ in texts}
     for entry in legend:
@@ -293,7 +311,7 @@ def examine(name, png, svg, legend, options, size):
 
 def draw(torvik, work, name, program, scale):
     (w, h), dpi = scale
-    base = os.path.join(work, "%s_%dx%d" % (name, w, h))
+    base = os.path.join(work, "%s_%dx%d_%d" % (name, w, h, dpi))
     source = base + ".ov"
     with open(source, "w") as f:
         f.write(program + '\nplotSave("%s.png", %d|%d, "px", %d);\n' % (base, w, h, dpi))
@@ -316,7 +334,7 @@ def main():
             ok = done.returncode == 0 and "ok" in done.stdout.split()
             if not check(ok, "%s: torvik failed:\n%s" % (name, (done.stdout + done.stderr)[-600:])):
                 continue
-            examine(name, base + ".png", base + ".svg", legend, options, scale[0])
+            examine(name, base + ".png", base + ".svg", legend, options, scale)
             if screens and scale == SCALES[0]:
                 os.makedirs(screens, exist_ok=True)
                 os.replace(base + ".png", os.path.join(screens, "sweep_%s.png" % name))

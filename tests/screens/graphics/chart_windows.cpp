@@ -11,10 +11,12 @@
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -209,7 +211,15 @@ void lineWindow(const QTemporaryDir& dir) {
     screentest::expect(QTest::qWaitFor([&] { return callout->isVisible(); }, 3000),
                        "hovering a line point shows no callout");
     if (callout->isVisible()) {
-        screentest::expect(callout->text().startsWith("X: 4") && callout->text().contains("Y: 4"),
+        // A line's callout tells the values under the mouse, which stands on
+        // a whole pixel: within a pixel and a half of the point's, each way.
+        const QPointF at = w->qchart()->mapToPosition(QPointF(4, 4), line);
+        const QPointF off = w->qchart()->mapToValue(at + QPointF(1.5, 1.5), line) - QPointF(4, 4);
+        const QRegularExpressionMatch said =
+            QRegularExpression("^X: (\\S+) \nY: (\\S+) ").match(callout->text());
+        screentest::expect(said.hasMatch() &&
+                               std::abs(said.captured(1).toDouble() - 4) <= std::abs(off.x()) &&
+                               std::abs(said.captured(2).toDouble() - 4) <= std::abs(off.y()),
                            "the callout says " + callout->text());
         const QImage hovered = screentest::shot(&c, "chart_window_callout");
         const QRectF box = callout->mapRectToScene(callout->boxRect());
