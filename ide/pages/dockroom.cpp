@@ -4,6 +4,7 @@
 #include <QtCore/QEvent>
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
+#include <QtCore/QStringList>
 #include <QtCore/QTimer>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QDockWidget>
@@ -467,6 +468,105 @@ void lowerEmptyTabBars(QMainWindow* window) {
         if (bar->count() == 0 && bar->isVisible()) bar->lower();
 }
 
+// The place of the area's docks in the window: their rectangles, with the
+// bars of their tab groups (a dock behind a tab counts through its bar).
+QRect areaRect(QMainWindow* window, Qt::DockWidgetArea area) {
+    QRect all;
+    QStringList titles;
+    for (QDockWidget* dock :
+         window->findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (dock->isFloating() || dock->isHidden() || window->dockWidgetArea(dock) != area)
+            continue;
+        titles << dock->windowTitle();
+        if (isShown(window, dock)) all |= rectIn(window, dock);
+    }
+    for (QTabBar* bar : window->findChildren<QTabBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!bar->isVisible() || bar->count() < 2) continue;
+        for (int i = 0; i < bar->count(); ++i)
+            if (titles.contains(bar->tabText(i))) {
+                all |= rectIn(window, bar);
+                break;
+            }
+    }
+    return all;
+}
+
+// True when the docks of a side area and those of a strip across reach
+// over each other: their least heights together exceed the window's.
+bool crowdedAcross(QMainWindow* window, Qt::DockWidgetArea side) {
+    const QRect place = areaRect(window, side);
+    if (place.isEmpty()) return false;
+    for (Qt::DockWidgetArea across : {Qt::TopDockWidgetArea, Qt::BottomDockWidgetArea})
+        if (place.intersects(areaRect(window, across))) return true;
+    return false;
+}
+
+bool crowdedAcross(QMainWindow* window) {
+    return crowdedAcross(window, Qt::LeftDockWidgetArea) ||
+           crowdedAcross(window, Qt::RightDockWidgetArea);
+}
+
+// A strip across whose docks lie over its own tab bar got less height than
+// it needs.
+bool overOwnBar(QMainWindow* window, Qt::DockWidgetArea area) {
+    const QList<QDockWidget*> docks = shownDocks(window, area);
+    for (QTabBar* bar : window->findChildren<QTabBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!bar->isVisible() || bar->count() < 2) continue;
+        for (QDockWidget* dock : docks)
+            if (rectIn(window, dock).intersects(rectIn(window, bar))) return true;
+    }
+    return false;
+}
+
+// Where the least heights of a side area's docks and of the strips above
+// and below them exceed the window's, the layout draws one over another
+// (and over the tab bars between them). The strips across shrink to their
+// least first; where that is not enough, the docks of the top strip go
+// behind the tabs of the crowded side's longest dock, so that the side
+// and the bottom strip have the height between them.
+void fitAcross(QMainWindow* window) {
+    const auto crowded = [window] {
+        return crowdedAcross(window) || overOwnBar(window, Qt::BottomDockWidgetArea) ||
+               overOwnBar(window, Qt::TopDockWidgetArea);
+    };
+    if (!crowded()) return;
+    QList<QDockWidget*> docks;
+    QList<int> heights;
+    for (Qt::DockWidgetArea across : {Qt::TopDockWidgetArea, Qt::BottomDockWidgetArea})
+        for (QDockWidget* dock : shownDocks(window, across)) {
+            docks << dock;
+            heights << placeNeed(window, dock, Qt::Vertical);
+        }
+    if (!docks.isEmpty()) {
+        window->resizeDocks(docks, heights, Qt::Vertical);
+        settle();
+    }
+    if (!crowded()) return;
+    const QList<QDockWidget*> top = shownDocks(window, Qt::TopDockWidgetArea);
+    if (top.isEmpty()) return;
+    QDockWidget* partner = nullptr;
+    for (Qt::DockWidgetArea side : {Qt::RightDockWidgetArea, Qt::LeftDockWidgetArea}) {
+        if (partner || !crowdedAcross(window, side)) continue;
+        for (QDockWidget* dock : shownDocks(window, side))
+            if (!isConsole(dock) && (!partner || dock->height() > partner->height()))
+                partner = dock;
+    }
+    // Neither side reaches over a strip across (the bottom strip lies over
+    // its own bar): the longest dock of a side takes them as well.
+    for (Qt::DockWidgetArea side : {Qt::RightDockWidgetArea, Qt::LeftDockWidgetArea})
+        for (QDockWidget* dock : shownDocks(window, side))
+            if (!partner && !isConsole(dock)) partner = dock;
+    if (!partner) return;
+    for (QDockWidget* dock : top) {
+        QList<QDockWidget*> moving{dock};
+        moving << tabPartners(window, dock);
+        for (QDockWidget* d : moving) window->tabifyDockWidget(partner, d);
+    }
+    settle();
+    partner->raise();
+    settle();
+}
+
 class Watcher : public QObject {
   public:
     using QObject::QObject;
@@ -587,6 +687,7 @@ void fitWith(QMainWindow* window, QDockWidget* shown, bool share,
     if (widenSides(window, earlier))
         for (Qt::DockWidgetArea area : {Qt::BottomDockWidgetArea, Qt::TopDockWidgetArea})
             fitStrip(window, area, nullptr);
+    fitAcross(window);
     if (share) {
         giveShare(window, Qt::TopDockWidgetArea, Qt::BottomDockWidgetArea, Qt::Vertical);
         giveShare(window, Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea, Qt::Horizontal);

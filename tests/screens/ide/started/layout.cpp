@@ -253,6 +253,8 @@ bool run(const QString& name, const QString& argument, MainWindow& window) {
         dockOrder(window, argument);
     else if (name == QLatin1String("profile-room"))
         profileRoom(window);
+    else if (name == QLatin1String("profile-modes"))
+        profileModes(window);
     else if (name == QLatin1String("console-find"))
         consoleFind(window);
     else if (name == QLatin1String("placeholders"))
