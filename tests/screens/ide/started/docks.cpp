@@ -13,8 +13,10 @@
 #include <QtCore/QDir>
 #include <QtCore/QPair>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
 #include <QtWidgets/QDockWidget>
+#include <QtWidgets/QFontDialog>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QTableView>
@@ -542,6 +544,60 @@ void profileModes(MainWindow& window) {
                 screentest::shot(&window,
                                  QStringLiteral("profile_mode%1").arg(n) + started::dpiSuffix());
         }
+    quit(window);
+}
+
+// A larger console font chosen through Tools > Change Font: the Edit and
+// the Debug modes give the Command Window a line of forty characters and
+// five lines of the new font, in the window as it is, with no dock shown
+// anew.
+void fontRoom(MainWindow& window) {
+    waitForRestore();
+    auto* editor = findRegisteredObject<EditorWindow>();
+    // First the Debug mode of a fresh start, no document open, in the
+    // console's own font: its five lines beside the placeholder page.
+    started::switchMode(window, 4);
+    started::settle(800);
+    OVProgramOutput* console = editConsole(editor);
+    const int freshLines = console ? int(console->SendScintilla(B::SCI_LINESONSCREEN)) : 0;
+    screentest::expect(shown(editor->pgmDock()) && freshLines >= kConsoleLines,
+                       QStringLiteral("the Debug mode of a fresh start at %1 dpi: the Command "
+                                      "Window (%2) shows %3 lines, not %4")
+                           .arg(started::dpi())
+                           .arg(size(editor->pgmDock()))
+                           .arg(freshLines)
+                           .arg(kConsoleLines));
+    screentest::shot(&window, QStringLiteral("font_room_fresh_debug") + started::dpiSuffix());
+    writeRoomFile();
+    editor->open(roomFile());
+    started::waitFor([&] { return editor->findSourceDocument(roomFile()) != nullptr; });
+    started::switchMode(window, 2);
+    started::settle(500);
+    constexpr int kLargerFont = 14;
+    started::onWindow(QRegularExpression(QStringLiteral("Font")), [](QWidget* w) {
+        auto* dialog = qobject_cast<QFontDialog*>(w);
+        if (!dialog) return;
+        QFont font = dialog->currentFont();
+        font.setPointSize(kLargerFont);
+        dialog->setCurrentFont(font);
+        dialog->accept();
+    });
+    screentest::expect(
+        started::pickMenuEntry(&window, QStringLiteral("t"), QStringLiteral("Change Font")),
+        QStringLiteral("Tools > Change Font"));
+    screentest::expect(started::waitForHandlers(), QStringLiteral("the font dialog showed"));
+    screentest::expect(started::consoleFontSize() == kLargerFont,
+                       QStringLiteral("the console shows the chosen font size, not %1")
+                           .arg(started::consoleFontSize()));
+    started::settle(500);
+    typeWorkLine(window, editor);
+    expectConsoleRoom(window, editor, QStringLiteral("the Edit mode after Change Font"),
+                      QStringLiteral("font_room_edit"));
+    started::switchMode(window, 4);
+    started::settle(800);
+    expectConsoleRoom(window, editor, QStringLiteral("the Debug mode after Change Font"),
+                      QStringLiteral("font_room_debug"));
+    started::switchMode(window, 2);
     quit(window);
 }
 
