@@ -59,6 +59,21 @@ OVProgramOutput::OVProgramOutput(QWidget* parent) : AbstractQsciScintilla(parent
     setMarginMarkerMask(PromptMargin, 1 << PromptMarker);
 }
 
+int OVProgramOutput::textColumnWidth() const {
+    // The component gives whole pixels for a text: a digit's width, a
+    // fraction in most fonts, is read from a long run of them and rounded up.
+    constexpr int kRun = 100;
+    auto* self = const_cast<OVProgramOutput*>(this);
+    const QByteArray run(kRun, '0');
+    const long width = self->SendScintilla(SCI_TEXTWIDTH, long(STYLE_DEFAULT), run.constData());
+    return int((width + kRun - 1) / kRun);
+}
+
+int OVProgramOutput::textLineHeight() const {
+    auto* self = const_cast<OVProgramOutput*>(this);
+    return int(self->SendScintilla(SCI_TEXTHEIGHT, 0L));
+}
+
 int OVProgramOutput::visibleLength(int line) const {
     const QString t = text(line);
     int n = t.toUtf8().size();

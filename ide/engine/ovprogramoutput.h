@@ -19,11 +19,19 @@ using OrvikMode = CommandAction::OrvikMode;
 // and the active libraries' symbols.
 class OVProgramOutput : public AbstractQsciScintilla {
     Q_OBJECT
+    // The width of a digit and the height of a line of the text as the view
+    // draws them (in the lexer's font, which Change Font sets; the widget's
+    // own font is not the text's), for the room the docks leave it.
+    Q_PROPERTY(int textColumnWidth READ textColumnWidth)
+    Q_PROPERTY(int textLineHeight READ textLineHeight)
 
   public:
     enum { PromptMarker = 2, PromptMargin = 1, DefaultBufferSize = 20000 };
 
     explicit OVProgramOutput(QWidget* parent = nullptr);
+
+    int textColumnWidth() const;
+    int textLineHeight() const;
 
     void writeText(const QString& text);
     void handleEscapeSequence(const QString& sequence);

@@ -4,6 +4,7 @@
 #include <QtCore/QEvent>
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
+#include <QtCore/QStringList>
 #include <QtCore/QTimer>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QDockWidget>
@@ -31,6 +32,12 @@ constexpr int kConsoleLines = 5;
 // The property of the console's text view that gives the width, in pixels,
 // of what its view draws left of the text (the prompt's margin).
 constexpr char kTextInset[] = "textInset";
+// The properties of the console's text view that give the width of a digit
+// and the height of a line of its text as it draws them.
+constexpr char kTextColumnWidth[] = "textColumnWidth";
+constexpr char kTextLineHeight[] = "textLineHeight";
+// Set on a window while DockRoom::restoreState restores its layout.
+constexpr char kRestoring[] = "dockRoomRestoring";
 // The central widget's share of the window, where docks took more.
 constexpr double kCentralHeightShare = 0.5;
 constexpr double kCentralWidthShare = 0.4;
@@ -57,22 +64,35 @@ QRect rectIn(QMainWindow* window, const QWidget* w) {
     return QRect(w->mapTo(window, QPoint(0, 0)), w->size());
 }
 
-// The console's least size: its lines and columns of text in the text's
-// font (a fixed-pitch one), with what the dock and its view draw around the
-// text (the title, the frame, the scroll bars, the prompt's margin).
+// The console's least size: its lines and columns of text as its view
+// draws them (a fixed-pitch font, the one Change Font chose), with what the
+// dock and its view draw around the text (the title, the frame, the scroll
+// bars, the prompt's margin).
 int consoleNeed(const QDockWidget* dock, Qt::Orientation along) {
     const QWidget* holder = dock->widget() ? dock->widget() : dock;
-    // The console itself, or the console inside its find drawer.
+    // The console itself, or the console inside its find drawer: the view
+    // that says what it draws left of its text.
     const auto* view = qobject_cast<const QAbstractScrollArea*>(holder);
+    if (!view || !view->property(kTextInset).isValid())
+        for (const auto* area : holder->findChildren<const QAbstractScrollArea*>())
+            if (area->property(kTextInset).isValid()) {
+                view = area;
+                break;
+            }
     if (!view) view = holder->findChild<const QAbstractScrollArea*>();
     const QWidget* content = view ? view : holder;
     const QWidget* text = view ? view->viewport() : content;
     const QFontMetrics metrics = content->fontMetrics();
+    const auto drawn = [content](const char* name, int fallback) {
+        const int value = content->property(name).toInt();
+        return value > 0 ? value : fallback;
+    };
     if (along == Qt::Vertical)
         // The console's component draws a line a pixel higher than the font is.
-        return kConsoleLines * (metrics.height() + 1) + dock->height() - text->height();
-    return kConsoleColumns * metrics.horizontalAdvance(QLatin1Char('0')) + dock->width() -
-           text->width() + content->property(kTextInset).toInt();
+        return kConsoleLines * drawn(kTextLineHeight, metrics.height() + 1) + dock->height() -
+               text->height();
+    return kConsoleColumns * drawn(kTextColumnWidth, metrics.horizontalAdvance(QLatin1Char('0'))) +
+           dock->width() - text->width() + content->property(kTextInset).toInt();
 }
 
 // The least length of the dock along the strip.
@@ -389,7 +409,10 @@ void giveShare(QMainWindow* window, Qt::DockWidgetArea a, Qt::DockWidgetArea b,
     QList<int> sizes;
     for (QDockWidget* dock : first + second) {
         const int now = across == Qt::Vertical ? dock->height() : dock->width();
-        const int least = need(dock, across);
+        // A tab group keeps what its longest dock needs, the ones behind
+        // its tabs too: asked for less, the layout takes the rest from the
+        // dock beside it.
+        const int least = placeNeed(window, dock, across);
         docks << dock;
         sizes << std::max(std::min(now, least), int(now * factor));
     }
@@ -465,6 +488,133 @@ bool widenSides(QMainWindow* window, const QHash<QDockWidget*, int>& earlier = {
 void lowerEmptyTabBars(QMainWindow* window) {
     for (QTabBar* bar : window->findChildren<QTabBar*>(QString(), Qt::FindDirectChildrenOnly))
         if (bar->count() == 0 && bar->isVisible()) bar->lower();
+}
+
+// The place of the area's docks in the window: their rectangles, with the
+// bars of their tab groups (a dock behind a tab counts through its bar).
+QRect areaRect(QMainWindow* window, Qt::DockWidgetArea area) {
+    QRect all;
+    QStringList titles;
+    for (QDockWidget* dock :
+         window->findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (dock->isFloating() || dock->isHidden() || window->dockWidgetArea(dock) != area)
+            continue;
+        titles << dock->windowTitle();
+        if (isShown(window, dock)) all |= rectIn(window, dock);
+    }
+    for (QTabBar* bar : window->findChildren<QTabBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!bar->isVisible() || bar->count() < 2) continue;
+        for (int i = 0; i < bar->count(); ++i)
+            if (titles.contains(bar->tabText(i))) {
+                all |= rectIn(window, bar);
+                break;
+            }
+    }
+    return all;
+}
+
+// True when the docks of a side area and those of a strip across reach
+// over each other: their least heights together exceed the window's.
+bool crowdedAcross(QMainWindow* window, Qt::DockWidgetArea side) {
+    const QRect place = areaRect(window, side);
+    if (place.isEmpty()) return false;
+    for (Qt::DockWidgetArea across : {Qt::TopDockWidgetArea, Qt::BottomDockWidgetArea})
+        if (place.intersects(areaRect(window, across))) return true;
+    return false;
+}
+
+bool crowdedAcross(QMainWindow* window) {
+    return crowdedAcross(window, Qt::LeftDockWidgetArea) ||
+           crowdedAcross(window, Qt::RightDockWidgetArea);
+}
+
+// A strip across whose docks lie over its own tab bar got less height than
+// it needs.
+bool overOwnBar(QMainWindow* window, Qt::DockWidgetArea area) {
+    const QList<QDockWidget*> docks = shownDocks(window, area);
+    for (QTabBar* bar : window->findChildren<QTabBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!bar->isVisible() || bar->count() < 2) continue;
+        for (QDockWidget* dock : docks)
+            if (rectIn(window, dock).intersects(rectIn(window, bar))) return true;
+    }
+    return false;
+}
+
+// Each dock of the strips across at least as deep as it needs (the
+// console's lines once its font grew): the central widget gives the
+// difference, and the other docks give it back to the central widget's
+// share later as far as they can.
+void deepen(QMainWindow* window) {
+    QList<QDockWidget*> docks;
+    QList<int> heights;
+    for (Qt::DockWidgetArea across : {Qt::BottomDockWidgetArea, Qt::TopDockWidgetArea})
+        for (QDockWidget* dock : shownDocks(window, across)) {
+            const int least = need(dock, Qt::Vertical);
+            if (dock->height() < least) {
+                docks << dock;
+                heights << least;
+            }
+        }
+    if (docks.isEmpty()) return;
+    window->resizeDocks(docks, heights, Qt::Vertical);
+    settle();
+}
+
+// A dock of the bottom strip left less deep than it needs (the console's
+// lines): the central widget's least and the strip above took the rest.
+bool shallow(QMainWindow* window) {
+    for (QDockWidget* dock : shownDocks(window, Qt::BottomDockWidgetArea))
+        if (dock->height() < need(dock, Qt::Vertical)) return true;
+    return false;
+}
+
+// Where the least heights of a side area's docks and of the strips above
+// and below them exceed the window's, the layout draws one over another
+// (and over the tab bars between them). The strips across shrink to their
+// least first; where that is not enough, the docks of the top strip go
+// behind the tabs of the crowded side's longest dock, so that the side
+// and the bottom strip have the height between them.
+void fitAcross(QMainWindow* window) {
+    const auto crowded = [window] {
+        return crowdedAcross(window) || overOwnBar(window, Qt::BottomDockWidgetArea) ||
+               overOwnBar(window, Qt::TopDockWidgetArea) || shallow(window);
+    };
+    if (!crowded()) return;
+    QList<QDockWidget*> docks;
+    QList<int> heights;
+    for (Qt::DockWidgetArea across : {Qt::TopDockWidgetArea, Qt::BottomDockWidgetArea})
+        for (QDockWidget* dock : shownDocks(window, across)) {
+            docks << dock;
+            heights << placeNeed(window, dock, Qt::Vertical);
+        }
+    if (!docks.isEmpty()) {
+        window->resizeDocks(docks, heights, Qt::Vertical);
+        settle();
+    }
+    if (!crowded()) return;
+    const QList<QDockWidget*> top = shownDocks(window, Qt::TopDockWidgetArea);
+    if (top.isEmpty()) return;
+    QDockWidget* partner = nullptr;
+    for (Qt::DockWidgetArea side : {Qt::RightDockWidgetArea, Qt::LeftDockWidgetArea}) {
+        if (partner || !crowdedAcross(window, side)) continue;
+        for (QDockWidget* dock : shownDocks(window, side))
+            if (!isConsole(dock) && (!partner || dock->height() > partner->height()))
+                partner = dock;
+    }
+    // Neither side reaches over a strip across (the bottom strip lies over
+    // its own bar): the longest dock of a side takes them as well.
+    for (Qt::DockWidgetArea side : {Qt::RightDockWidgetArea, Qt::LeftDockWidgetArea})
+        for (QDockWidget* dock : shownDocks(window, side))
+            if (!partner && !isConsole(dock)) partner = dock;
+    if (!partner) return;
+    for (QDockWidget* dock : top) {
+        QList<QDockWidget*> moving{dock};
+        moving << tabPartners(window, dock);
+        for (QDockWidget* d : moving) window->tabifyDockWidget(partner, d);
+    }
+    settle();
+    partner->raise();
+    settle();
 }
 
 class Watcher : public QObject {
@@ -552,8 +702,10 @@ SideWidths sideWidths(QMainWindow* window) {
 void makeRoom(QMainWindow* window, QDockWidget* shown) {
     // The side docks' widths before the window lays the new dock out: a
     // dock that asks for more than its strip has squeezes them to their
-    // least, and once the strip fits they get their widths back.
-    SideWidths earlier = sideWidths(window);
+    // least, and once the strip fits they get their widths back (not while
+    // a stored layout is being restored: its widths are not yet in place).
+    SideWidths earlier;
+    if (!window->property(kRestoring).toBool()) earlier = sideWidths(window);
     earlier.remove(shown);
     makeRoom(window, shown, earlier);
 }
@@ -568,6 +720,13 @@ void makeRoom(QMainWindow* window, QDockWidget* shown, const SideWidths& earlier
 
 void fit(QMainWindow* window, QDockWidget* shown, bool share) {
     fitWith(window, shown, share, {});
+}
+
+bool restoreState(QMainWindow* window, const QByteArray& state) {
+    window->setProperty(kRestoring, true);
+    const bool restored = window->restoreState(state);
+    window->setProperty(kRestoring, false);
+    return restored;
 }
 
 } // namespace DockRoom
@@ -587,6 +746,10 @@ void fitWith(QMainWindow* window, QDockWidget* shown, bool share,
     if (widenSides(window, earlier))
         for (Qt::DockWidgetArea area : {Qt::BottomDockWidgetArea, Qt::TopDockWidgetArea})
             fitStrip(window, area, nullptr);
+    // A fit that keeps the strips' sizes (a mode switch, a restored layout)
+    // leaves their depth as it is.
+    if (share) deepen(window);
+    fitAcross(window);
     if (share) {
         giveShare(window, Qt::TopDockWidgetArea, Qt::BottomDockWidgetArea, Qt::Vertical);
         giveShare(window, Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea, Qt::Horizontal);

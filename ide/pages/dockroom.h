@@ -6,6 +6,7 @@
 // editor, the debugger's code) back its share of the window.
 #pragma once
 
+#include <QtCore/QByteArray>
 #include <QtCore/QHash>
 
 class QDockWidget;
@@ -36,5 +37,11 @@ void fit(QMainWindow* window, QDockWidget* shown, bool share);
 using SideWidths = QHash<QDockWidget*, int>;
 SideWidths sideWidths(QMainWindow* window);
 void makeRoom(QMainWindow* window, QDockWidget* shown, const SideWidths& earlier);
+
+// Restores the window's stored layout: the docks it shows meanwhile make
+// room as others do, but the side docks' widths in the midst of it (the
+// layout's defaults) are not the ones to give back afterwards; the stored
+// layout brings its own.
+bool restoreState(QMainWindow* window, const QByteArray& state);
 
 } // namespace DockRoom

@@ -12,6 +12,7 @@
 #include "common/idehelpers.h"
 #include "framework/icore.h"
 #include "framework/utils/stylehelper.h"
+#include "pages/dockroom.h"
 #include "pages/opmainwindow.h"
 #include "pages/orvikpage.h"
 #include "pages/ovdockwidget.h"
@@ -99,7 +100,7 @@ void OrvikPage::restoreUndockedState() {
     m_dockButton->click();
     m_innerWindow->move(settings->value(group + "/page-pos").toPoint());
     m_innerWindow->resize(settings->value(group + "/page-size").toSize());
-    m_innerWindow->restoreState(settings->value(group + "/page-state").toByteArray());
+    DockRoom::restoreState(m_innerWindow, settings->value(group + "/page-state").toByteArray());
     if (settings->value(group + "/WindowState", false).toBool()) m_innerWindow->showMaximized();
 }
 
@@ -113,7 +114,7 @@ void OrvikPage::readSettings() {
         if (m_floatGeometry.isEmpty()) m_floatGeometry = geometry;
         const QByteArray state = settings->value(group + "/PageState").toByteArray();
         if (!state.isEmpty())
-            m_innerWindow->restoreState(state);
+            DockRoom::restoreState(m_innerWindow, state);
         else
             m_errorDock->hide();
     }

@@ -60,6 +60,7 @@
 #include "framework/version.h"
 #include "packages/appinstallwizard.h"
 #include "packages/packagemaindialog.h"
+#include "pages/dockroom.h"
 #include "pages/editorpageaccess.h"
 #include "pages/opmainwindow.h"
 #include "pages/ovdockwidget.h"
@@ -284,7 +285,12 @@ void MainWindow::changeFontPreferences() {
     bool ok = false;
     const QFont font =
         QFontDialog::getFont(&ok, current, this, QString(), QFontDialog::MonospacedFonts);
-    if (ok) setPagesFont(font);
+    if (!ok) return;
+    setPagesFont(font);
+    // The console's text takes other room in the new font: each page on
+    // the screen fits its docks now (the others do when they next show).
+    for (OrvikPage* page : qAsConst(m_pages))
+        if (page->innerWindow()) DockRoom::makeRoom(page->innerWindow());
 }
 
 void MainWindow::genericCut() {

@@ -11,9 +11,12 @@
 // with Ctrl+Shift+F into the layout restored from them, and a restart after
 // it; each time the Command Window keeps a line of work.
 #include <QtCore/QDir>
+#include <QtCore/QPair>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
 #include <QtWidgets/QDockWidget>
+#include <QtWidgets/QFontDialog>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QTableView>
@@ -440,6 +443,161 @@ void profileRoom(MainWindow& window) {
                            .arg(leftBefore)
                            .arg(leftAfter));
     expectDocksInside(editor, at);
+    quit(window);
+}
+
+// Every dock a window shows lies inside it, none over another and none
+// over a tab strip of the window's docks: what is wrong, for each.
+QStringList overlaps(QMainWindow* inner, const QString& at) {
+    QStringList faults;
+    const QRect page(QPoint(0, 0), inner->size());
+    QList<QPair<QString, QRect>> docks;
+    for (QDockWidget* dock :
+         inner->findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (shown(dock))
+            docks.append(
+                {dock->windowTitle(), QRect(dock->mapTo(inner, QPoint(0, 0)), dock->size())});
+    const auto text = [](const QString& name, const QRect& r) {
+        return QStringLiteral("%1 (%2x%3 at %4,%5)")
+            .arg(name)
+            .arg(r.width())
+            .arg(r.height())
+            .arg(r.x())
+            .arg(r.y());
+    };
+    for (int i = 0; i < docks.size(); ++i) {
+        if (!page.contains(docks[i].second))
+            faults << QStringLiteral("%1: %2 is cut by the page's edge (%3x%4)")
+                          .arg(at, text(docks[i].first, docks[i].second))
+                          .arg(page.width())
+                          .arg(page.height());
+        for (int j = i + 1; j < docks.size(); ++j)
+            if (docks[i].second.intersects(docks[j].second))
+                faults << QStringLiteral("%1: %2 lies over %3")
+                              .arg(at, text(docks[i].first, docks[i].second),
+                                   text(docks[j].first, docks[j].second));
+    }
+    for (QTabBar* bar : inner->findChildren<QTabBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!bar->isVisible() || bar->count() < 2) continue;
+        const QRect rect(bar->mapTo(inner, QPoint(0, 0)), bar->size());
+        QStringList tabs;
+        for (int i = 0; i < bar->count(); ++i) tabs << bar->tabText(i);
+        const QString name = QStringLiteral("the tabs ") + tabs.join(QStringLiteral(", "));
+        if (!page.contains(rect))
+            faults << QStringLiteral("%1: %2 are cut by the page's edge").arg(at, text(name, rect));
+        for (const auto& dock : docks)
+            if (dock.second.intersects(rect))
+                faults << QStringLiteral("%1: %2 lies over %3")
+                              .arg(at, text(dock.first, dock.second), text(name, rect));
+    }
+    return faults;
+}
+
+// A profile of a program in the Edit mode, then every mode in turn: in each,
+// every window of docks on the screen (the pages' own and the main
+// window's) shows each dock inside it, none over another or over a tab
+// strip; a picture of each mode.
+void profileModes(MainWindow& window) {
+    waitForRestore();
+    auto* editor = findRegisteredObject<EditorWindow>();
+    started::switchMode(window, 2);
+    started::settle(500);
+    const QString file = QDir::currentPath() + QStringLiteral("/modes1.ov");
+    screentest::writeFile(file, "t = 0;\nfor i(1, 50, 1);\n    t = t + sumc(seqa(1, 1, 1000));\n"
+                                "endfor;\nprint t;\n");
+    started::typeCommand(window, QStringLiteral("edit modes1.ov"));
+    started::waitFor([&] { return editor->findSourceDocument(file) != nullptr; });
+    started::settle(500);
+    SourceDocument* doc = editor->findSourceDocument(file);
+    auto* profiler = window.findChild<ProfilerWidget*>();
+    if (!doc || !profiler) {
+        screentest::expect(false, QStringLiteral("the file and the Profiler"));
+        quit(window);
+        return;
+    }
+    screentest::click(&window, doc->viewport()->mapTo(&window, doc->viewport()->rect().center()));
+    started::settle(200);
+    screentest::keys(&window, QStringLiteral("ctrl+shift+r"));
+    screentest::expect(
+        started::waitFor(
+            [&] { return !profiler->isRunning() && profiler->hotSpots()->model()->rowCount() > 0; },
+            60000),
+        QStringLiteral("the Hot Spots show the profile"));
+    started::settle(1000);
+    constexpr int kModes = 6; // Command, Edit, Data, Debug, Graphics, Help
+    // Each mode twice: the way there from the Edit mode, and back from the
+    // modes after it.
+    for (int round = 0; round < 2; ++round)
+        for (int n = 1; n <= kModes; ++n) {
+            screentest::expect(started::switchMode(window, n),
+                               QStringLiteral("Ctrl+%1 switches the mode").arg(n));
+            started::settle(800);
+            const QString at = QStringLiteral("after a profile at %1 dpi, the %2 mode")
+                                   .arg(started::dpi())
+                                   .arg(started::currentModeName());
+            QList<QMainWindow*> windows{&window};
+            for (QMainWindow* inner : window.findChildren<QMainWindow*>())
+                if (inner->isVisible() && !inner->visibleRegion().isEmpty()) windows << inner;
+            for (QMainWindow* inner : windows)
+                for (const QString& fault : overlaps(inner, at)) screentest::expect(false, fault);
+            if (round == 0)
+                screentest::shot(&window,
+                                 QStringLiteral("profile_mode%1").arg(n) + started::dpiSuffix());
+        }
+    quit(window);
+}
+
+// A larger console font chosen through Tools > Change Font: the Edit and
+// the Debug modes give the Command Window a line of forty characters and
+// five lines of the new font, in the window as it is, with no dock shown
+// anew.
+void fontRoom(MainWindow& window) {
+    waitForRestore();
+    auto* editor = findRegisteredObject<EditorWindow>();
+    // First the Debug mode of a fresh start, no document open, in the
+    // console's own font: its five lines beside the placeholder page.
+    started::switchMode(window, 4);
+    started::settle(800);
+    OVProgramOutput* console = editConsole(editor);
+    const int freshLines = console ? int(console->SendScintilla(B::SCI_LINESONSCREEN)) : 0;
+    screentest::expect(shown(editor->pgmDock()) && freshLines >= kConsoleLines,
+                       QStringLiteral("the Debug mode of a fresh start at %1 dpi: the Command "
+                                      "Window (%2) shows %3 lines, not %4")
+                           .arg(started::dpi())
+                           .arg(size(editor->pgmDock()))
+                           .arg(freshLines)
+                           .arg(kConsoleLines));
+    screentest::shot(&window, QStringLiteral("font_room_fresh_debug") + started::dpiSuffix());
+    writeRoomFile();
+    editor->open(roomFile());
+    started::waitFor([&] { return editor->findSourceDocument(roomFile()) != nullptr; });
+    started::switchMode(window, 2);
+    started::settle(500);
+    constexpr int kLargerFont = 14;
+    started::onWindow(QRegularExpression(QStringLiteral("Font")), [](QWidget* w) {
+        auto* dialog = qobject_cast<QFontDialog*>(w);
+        if (!dialog) return;
+        QFont font = dialog->currentFont();
+        font.setPointSize(kLargerFont);
+        dialog->setCurrentFont(font);
+        dialog->accept();
+    });
+    screentest::expect(
+        started::pickMenuEntry(&window, QStringLiteral("t"), QStringLiteral("Change Font")),
+        QStringLiteral("Tools > Change Font"));
+    screentest::expect(started::waitForHandlers(), QStringLiteral("the font dialog showed"));
+    screentest::expect(started::consoleFontSize() == kLargerFont,
+                       QStringLiteral("the console shows the chosen font size, not %1")
+                           .arg(started::consoleFontSize()));
+    started::settle(500);
+    typeWorkLine(window, editor);
+    expectConsoleRoom(window, editor, QStringLiteral("the Edit mode after Change Font"),
+                      QStringLiteral("font_room_edit"));
+    started::switchMode(window, 4);
+    started::settle(800);
+    expectConsoleRoom(window, editor, QStringLiteral("the Debug mode after Change Font"),
+                      QStringLiteral("font_room_debug"));
+    started::switchMode(window, 2);
     quit(window);
 }
 

@@ -8,10 +8,12 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QMap>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTextStream>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QFontDialog>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QTreeWidget>
 #include <Qsci/qscilexer.h>
 #include <Qsci/qsciscintilla.h>
@@ -120,9 +122,29 @@ void expectUsable(const Layout& layout, const QString& when) {
 
 // The Source Browser's result list beside its search form: shares the
 // strip with the other docks, not a sliver at the dock's edge.
+// A click on the tab of the dock with this title, where one shows: the
+// title of the dock that was in front of that tab strip, else empty.
+QString clickTab(MainWindow& window, const QString& title) {
+    for (QTabBar* bar : window.findChildren<QTabBar*>())
+        for (int i = 0; bar->isVisible() && i < bar->count(); ++i)
+            if (bar->tabText(i) == title) {
+                const QString front = bar->tabText(bar->currentIndex());
+                if (i == bar->currentIndex()) return QString();
+                screentest::click(&window, bar->mapTo(&window, bar->tabRect(i).center()));
+                started::settle(500);
+                return front;
+            }
+    return QString();
+}
+
 void expectResultsUsable(MainWindow& window, const QString& when) {
     started::switchMode(window, 2);
     auto* dock = window.findChild<QDockWidget*>(QStringLiteral("srcBrowserDock"));
+    // Behind a tab, it comes to front for the look, and goes back after it.
+    const QString front = dock ? clickTab(window, dock->windowTitle()) : QString();
+    const auto back = qScopeGuard([&] {
+        if (!front.isEmpty()) clickTab(window, front);
+    });
     auto* results = dock ? dock->findChild<QTreeWidget*>() : nullptr;
     screentest::expect(results && results->isVisible(),
                        when + QStringLiteral(": the Source Browser shows its result list"));
@@ -176,10 +198,13 @@ void layoutArrange(MainWindow& window, const QString& file) {
     const Layout layout = record(window, QStringLiteral("layout_left"));
     screentest::expect(layout.contains(QStringLiteral("Edit/dbgBreakpointDock")),
                        QStringLiteral("the Edit mode shows the Breakpoints dock"));
-    screentest::expect(layout.contains(QStringLiteral("Edit/srcBrowserDock")) &&
+    // The console's forty characters of the larger font leave the strip no
+    // room for the Source Browser beside it: it is in front or behind a tab.
+    auto* browser = window.findChild<QDockWidget*>(QStringLiteral("srcBrowserDock"));
+    screentest::expect(browser && !browser->isHidden() && !browser->isFloating() &&
                            layout.contains(QStringLiteral("Edit/winPageErrorDock")) &&
                            layout.contains(QStringLiteral("Edit/pgmDock")),
-                       QStringLiteral("the Edit mode shows the three docks of its bottom strip"));
+                       QStringLiteral("the Edit mode holds the three docks of its bottom strip"));
     expectUsable(layout, QStringLiteral("as arranged"));
     expectResultsUsable(window, QStringLiteral("as arranged"));
     write(layout, file);
@@ -253,6 +278,10 @@ bool run(const QString& name, const QString& argument, MainWindow& window) {
         dockOrder(window, argument);
     else if (name == QLatin1String("profile-room"))
         profileRoom(window);
+    else if (name == QLatin1String("profile-modes"))
+        profileModes(window);
+    else if (name == QLatin1String("font-room"))
+        fontRoom(window);
     else if (name == QLatin1String("console-find"))
         consoleFind(window);
     else if (name == QLatin1String("placeholders"))

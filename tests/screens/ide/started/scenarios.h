@@ -39,6 +39,10 @@ void placeholders(MainWindow& window);
 void consoleFind(MainWindow& window);
 // A first profile with the Source Browser open: the docks' room.
 void profileRoom(MainWindow& window);
+// A profile, then every mode: no dock over another or over a tab strip.
+void profileModes(MainWindow& window);
+// A larger console font: the Command Window's room in the Edit and Debug modes.
+void fontRoom(MainWindow& window);
 // The Graphics page: "legend" a legend set by plotSetLegend, "tooltip" the
 // point tooltip of a zoomed graph.
 void graphics(MainWindow& window, const QString& phase);
