@@ -9,6 +9,7 @@
 
 #include "editorbase/abstractqsciscintilla.h"
 #include "engine/commandaction.h"
+#include "pages/consoletextmetrics.h"
 
 // The engine bridge's execution state, under the name the console's slot
 // carries in its meta-object.
@@ -17,21 +18,18 @@ using OrvikMode = CommandAction::OrvikMode;
 // Built on the editors' base: the language's colours, call tips and the
 // completion list, which offers the built-in names, the workspace's symbols
 // and the active libraries' symbols.
-class OVProgramOutput : public AbstractQsciScintilla {
+class OVProgramOutput : public AbstractQsciScintilla, public ConsoleTextMetrics {
     Q_OBJECT
-    // The width of a digit and the height of a line of the text as the view
-    // draws them (in the lexer's font, which Change Font sets; the widget's
-    // own font is not the text's), for the room the docks leave it.
-    Q_PROPERTY(int textColumnWidth READ textColumnWidth)
-    Q_PROPERTY(int textLineHeight READ textLineHeight)
 
   public:
     enum { PromptMarker = 2, PromptMargin = 1, DefaultBufferSize = 20000 };
 
     explicit OVProgramOutput(QWidget* parent = nullptr);
 
-    int textColumnWidth() const;
-    int textLineHeight() const;
+    // The width of a digit and the height of a line of the text as the view
+    // draws them (in the lexer's font), for the room the docks leave it.
+    int textColumnWidth() const override;
+    int textLineHeight() const override;
 
     void writeText(const QString& text);
     void handleEscapeSequence(const QString& sequence);

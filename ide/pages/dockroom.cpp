@@ -1,5 +1,7 @@
 #include "pages/dockroom.h"
 
+#include "pages/consoletextmetrics.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
 #include <QtCore/QHash>
@@ -32,10 +34,6 @@ constexpr int kConsoleLines = 5;
 // The property of the console's text view that gives the width, in pixels,
 // of what its view draws left of the text (the prompt's margin).
 constexpr char kTextInset[] = "textInset";
-// The properties of the console's text view that give the width of a digit
-// and the height of a line of its text as it draws them.
-constexpr char kTextColumnWidth[] = "textColumnWidth";
-constexpr char kTextLineHeight[] = "textLineHeight";
 // Set on a window while DockRoom::restoreState restores its layout.
 constexpr char kRestoring[] = "dockRoomRestoring";
 // The central widget's share of the window, where docks took more.
@@ -83,15 +81,16 @@ int consoleNeed(const QDockWidget* dock, Qt::Orientation along) {
     const QWidget* content = view ? view : holder;
     const QWidget* text = view ? view->viewport() : content;
     const QFontMetrics metrics = content->fontMetrics();
-    const auto drawn = [content](const char* name, int fallback) {
-        const int value = content->property(name).toInt();
-        return value > 0 ? value : fallback;
-    };
+    // The text's own measures where its view gives them, else the widget's font's.
+    const auto* drawnText = dynamic_cast<const ConsoleTextMetrics*>(content);
+    const auto drawn = [](int value, int fallback) { return value > 0 ? value : fallback; };
     if (along == Qt::Vertical)
         // The console's component draws a line a pixel higher than the font is.
-        return kConsoleLines * drawn(kTextLineHeight, metrics.height() + 1) + dock->height() -
-               text->height();
-    return kConsoleColumns * drawn(kTextColumnWidth, metrics.horizontalAdvance(QLatin1Char('0'))) +
+        return kConsoleLines *
+                   drawn(drawnText ? drawnText->textLineHeight() : 0, metrics.height() + 1) +
+               dock->height() - text->height();
+    return kConsoleColumns * drawn(drawnText ? drawnText->textColumnWidth() : 0,
+                                   metrics.horizontalAdvance(QLatin1Char('0'))) +
            dock->width() - text->width() + content->property(kTextInset).toInt();
 }
 
