@@ -96,7 +96,12 @@ def run(torvik, work, name, text):
 
 
 def main():
+    global BAD
     torvik, screens = sys.argv[1], sys.argv[2]
+    # --one-text: each field against the first text that names no colour only
+    # (the sanitizer trees, whose torvik starts many times slower).
+    if '--one-text' in sys.argv[3:]:
+        BAD = BAD[:1]
     work = os.path.join(screens, 'no_colour')
     os.makedirs(work, exist_ok=True)
     for old in os.listdir(work):
