@@ -16,7 +16,6 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
 #include <QtWidgets/QDockWidget>
-#include <QtWidgets/QFontDialog>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QTableView>
@@ -574,21 +573,7 @@ void fontRoom(MainWindow& window) {
     started::switchMode(window, 2);
     started::settle(500);
     constexpr int kLargerFont = 14;
-    started::onWindow(QRegularExpression(QStringLiteral("Font")), [](QWidget* w) {
-        auto* dialog = qobject_cast<QFontDialog*>(w);
-        if (!dialog) return;
-        QFont font = dialog->currentFont();
-        font.setPointSize(kLargerFont);
-        dialog->setCurrentFont(font);
-        dialog->accept();
-    });
-    screentest::expect(
-        started::pickMenuEntry(&window, QStringLiteral("t"), QStringLiteral("Change Font")),
-        QStringLiteral("Tools > Change Font"));
-    screentest::expect(started::waitForHandlers(), QStringLiteral("the font dialog showed"));
-    screentest::expect(started::consoleFontSize() == kLargerFont,
-                       QStringLiteral("the console shows the chosen font size, not %1")
-                           .arg(started::consoleFontSize()));
+    started::changeConsoleFontSize(&window, kLargerFont);
     started::settle(500);
     typeWorkLine(window, editor);
     expectConsoleRoom(window, editor, QStringLiteral("the Edit mode after Change Font"),

@@ -12,7 +12,6 @@
 #include <QtCore/QTextStream>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDockWidget>
-#include <QtWidgets/QFontDialog>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTreeWidget>
 #include <Qsci/qscilexer.h>
@@ -180,21 +179,7 @@ void layoutArrange(MainWindow& window, const QString& file) {
     screentest::expect(
         started::pickMenuEntry(&window, QStringLiteral("v"), QStringLiteral("Breakpoints")),
         QStringLiteral("View > Breakpoints"));
-    started::onWindow(QRegularExpression(QStringLiteral("Font")), [](QWidget* w) {
-        auto* dialog = qobject_cast<QFontDialog*>(w);
-        if (!dialog) return;
-        QFont font = dialog->currentFont();
-        font.setPointSize(kChosenFontSize);
-        dialog->setCurrentFont(font);
-        dialog->accept();
-    });
-    screentest::expect(
-        started::pickMenuEntry(&window, QStringLiteral("t"), QStringLiteral("Change Font")),
-        QStringLiteral("Tools > Change Font"));
-    screentest::expect(started::waitForHandlers(), QStringLiteral("the font dialog showed"));
-    screentest::expect(started::consoleFontSize() == kChosenFontSize,
-                       QStringLiteral("the console shows the chosen font size, not %1")
-                           .arg(started::consoleFontSize()));
+    started::changeConsoleFontSize(&window, kChosenFontSize);
     const Layout layout = record(window, QStringLiteral("layout_left"));
     screentest::expect(layout.contains(QStringLiteral("Edit/dbgBreakpointDock")),
                        QStringLiteral("the Edit mode shows the Breakpoints dock"));

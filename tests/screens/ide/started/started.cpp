@@ -14,6 +14,7 @@
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QFontDialog>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -434,6 +435,23 @@ int consoleFontSize() {
     if (!console) return -1;
     if (QsciLexer* lexer = console->lexer()) return lexer->font(lexer->defaultStyle()).pointSize();
     return console->font().pointSize();
+}
+
+void changeConsoleFontSize(QWidget* window, int points) {
+    onWindow(QRegularExpression(QStringLiteral("Font")), [points](QWidget* w) {
+        auto* dialog = qobject_cast<QFontDialog*>(w);
+        if (!dialog) return;
+        QFont font = dialog->currentFont();
+        font.setPointSize(points);
+        dialog->setCurrentFont(font);
+        dialog->accept();
+    });
+    screentest::expect(pickMenuEntry(window, QStringLiteral("t"), QStringLiteral("Change Font")),
+                       QStringLiteral("Tools > Change Font"));
+    screentest::expect(waitForHandlers(), QStringLiteral("the font dialog showed"));
+    screentest::expect(
+        consoleFontSize() == points,
+        QStringLiteral("the console shows the chosen font size, not %1").arg(consoleFontSize()));
 }
 
 void debugCurrentFile(MainWindow& window, EditorWindow* editor, DebugPage* page) {

@@ -84,6 +84,11 @@ QStringList layoutProblems(QWidget* window);
 // style (the console's own font where it has no lexer); -1 without a console.
 int consoleFontSize();
 
+// Tools > Change Font, the dialog answered with the console's font at the
+// given size, and the console then drawn in it (each step a failed check
+// when it does not happen).
+void changeConsoleFontSize(QWidget* window, int points);
+
 // Debug > Debug Current File from the menu (the editor's own action when the
 // menu cannot be reached), then waits until the run pauses in the Debug mode.
 void debugCurrentFile(MainWindow& window, EditorWindow* editor, DebugPage* page);
