@@ -455,10 +455,10 @@ void OVGraphicsScene::addLegendItem(QWidget* legend, OVProxyWidget* graphItem) {
     item->setPairId(graphItem->pairId());
 }
 
-bool OVGraphicsScene::isContourGraph(OVProxyWidget* graphItem) {
+bool OVGraphicsScene::isGraphOfType(OVProxyWidget* graphItem, int type) {
     const auto* window = graphItem ? qobject_cast<GfxWindow*>(graphItem->widget()) : nullptr;
     const qwtGraph* g = window ? window->graph() : nullptr;
-    return g && g->curves && g->curveCount > 0 && g->curves[0].graphType == GRAPH_CONTOUR;
+    return g && g->curves && g->curveCount > 0 && g->curves[0].graphType == type;
 }
 
 void OVGraphicsScene::updateLegendPosition(OVProxyWidget* graphItem, const QRectF& plotArea) {
@@ -497,11 +497,23 @@ void OVGraphicsScene::updateLegendPosition(OVProxyWidget* graphItem, const QRect
         // margin, which keeps the top tick label clear of the row.
         double gap = 0;
         if (inside == 0 && (vertical == 0 || vertical == 2) && w && w->width() > w->height() &&
-            isContourGraph(graphItem)) {
+            isGraphOfType(graphItem, GRAPH_CONTOUR)) {
             inside = 1;
             horizontal = 1;
             gap = vertical == 0 ? LEGEND_MARGIN : 0;
             Lh += gap;
+        }
+        // A polar graph's angle numbers stand around its circle, up to the
+        // corners of the plot area: a legend inside a corner would cover
+        // the diagonal ones (45, 135, ...) on a small or dense picture. It
+        // goes outside at the same corner: a row above or below the graph,
+        // which gives up the row's height, or a column beside it, which
+        // gives up the column's width.
+        bool row = false;
+        if (inside == 0 && (vertical == 0 || vertical == 2) &&
+            (horizontal == 0 || horizontal == 2) && w && isGraphOfType(graphItem, GRAPH_POLAR)) {
+            inside = 1;
+            row = w->width() > w->height();
         }
         if (inside == 2) {
             legend->setManualSize(QSizeF(Lw, Lh));
@@ -516,7 +528,9 @@ void OVGraphicsScene::updateLegendPosition(OVProxyWidget* graphItem, const QRect
         const bool outside = inside == 1;
         switch (horizontal) {
         case 0:
-            if (outside) {
+            if (row) {
+                Lx = Gx + Gw - Lw - LEGEND_MARGIN;
+            } else if (outside) {
                 Gw -= Lw;
                 Lx = Gx + Gw;
             } else {
@@ -527,7 +541,9 @@ void OVGraphicsScene::updateLegendPosition(OVProxyWidget* graphItem, const QRect
             Lx = Gx + (Gw - Lw + ml - mr) / 2;
             break;
         case 2:
-            if (outside) {
+            if (row) {
+                Lx = Gx + LEGEND_MARGIN;
+            } else if (outside) {
                 Gw -= Lw;
                 Lx = Gx;
                 Gx += Lw;
@@ -542,7 +558,7 @@ void OVGraphicsScene::updateLegendPosition(OVProxyWidget* graphItem, const QRect
         case 0:
             if (!outside)
                 Ly = Gy + mt + LEGEND_MARGIN;
-            else if (horizontal == 1) {
+            else if (horizontal == 1 || row) {
                 Gh -= Lh;
                 Ly = Gy;
                 Gy += Lh;
@@ -556,7 +572,7 @@ void OVGraphicsScene::updateLegendPosition(OVProxyWidget* graphItem, const QRect
         case 2:
             if (!outside) {
                 Ly = Gy + (py + ph) / H - Lh - LEGEND_MARGIN;
-            } else if (horizontal == 1) {
+            } else if (horizontal == 1 || row) {
                 Gh -= Lh;
                 Ly = Gy + Gh;
                 Gh -= BOTTOM_TRIM;

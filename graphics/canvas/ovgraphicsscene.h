@@ -143,8 +143,9 @@ class OVGraphicsScene : public QGraphicsScene {
 
   private:
     QList<OVProxyWidget*> proxies() const;
-    // Whether the item's window draws a contour graph.
-    static bool isContourGraph(OVProxyWidget* graphItem);
+    // Whether the item's window draws a graph of the type (GRAPH_CONTOUR,
+    // GRAPH_POLAR, ...).
+    static bool isGraphOfType(OVProxyWidget* graphItem, int type);
     void createContextMenu();
     void setNetworkedAttribute(OVProxyWidget::ItemAttribute attribute, bool on);
     void changeZValue(bool toFront);

@@ -1,4 +1,4 @@
-"""Every graph kind of the plot commands against data at the edges, at three
+"""Every graph kind of the plot commands against data at the edges, at four
 scales, each picture read back by its pixels and its SVG texts.
 
 sweep.py TORVIK [SCREENS] draws, for each kind (xy, scatter, bar and
@@ -6,7 +6,8 @@ horizontal bar, box, histogram, area, contour, polar, surface, time series,
 error bars, log axes) and each edge its data can have (a single point, equal
 values, extremes on the axes' ranges, missing values, labels as a row and as
 a column, two and five series), one picture at 640 x 480 pixels, one at
-960 x 540 and one at 667 x 500, and checks that
+960 x 540 and one at 667 x 500 (all at 96 dpi), and one at 640 x 480 at
+144 dpi, and checks that
 - the data are drawn, and none of them is cut at the picture's edge;
 - no two texts (tick labels, legend entries, titles) touch, and no tick
   label stands on the data;
@@ -36,10 +37,11 @@ import pictures  # noqa: E402  (the picture helpers)
 
 SEED = 177
 # Three canvases at 96 dpi: the default size, a wide one half as large
-# again, and one of an odd size, whose axes' ends fall between pixels.
+# again, and one of an odd size, whose axes' ends fall between pixels; and
+# the default size at 144 dpi, whose texts take half as much room again.
 # (Saved at another resolution, a picture is the one drawn as on the
 # screen scaled, texts and all; graphics.pictures.export_dpi checks that.)
-SCALES = [((640, 480), 96), ((960, 540), 96), ((667, 500), 96)]
+SCALES = [((640, 480), 96), ((960, 540), 96), ((667, 500), 96), ((640, 480), 144)]
 # Saturated series colours no axis, grid or text uses.
 COLOURS = ["#e00000", "#0000e0", "#00a000", "#e000e0", "#e08000"]
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
