@@ -307,6 +307,33 @@ void expectConsoleRoom(MainWindow& window, EditorWindow* editor, const QString& 
                            .arg(pixels.y()));
 }
 
+// Writes NAME, a loop of a few hundred milliseconds to profile, in the
+// working folder and opens it in the editor; its path.
+QString openProfiledFile(MainWindow& window, EditorWindow* editor, const QString& name) {
+    const QString file = QDir::currentPath() + QLatin1Char('/') + name;
+    screentest::writeFile(file, "t = 0;\nfor i(1, 50, 1);\n    t = t + sumc(seqa(1, 1, 1000));\n"
+                                "endfor;\nprint t;\n");
+    started::typeCommand(window, QStringLiteral("edit ") + name);
+    started::waitFor([&] { return editor->findSourceDocument(file) != nullptr; });
+    started::settle(500);
+    return file;
+}
+
+// Profiles DOC from a click into it (Ctrl+Shift+R) and waits until the Hot
+// Spots show the profile.
+void profileFile(MainWindow& window, SourceDocument* doc, ProfilerWidget* profiler,
+                 const QString& at) {
+    screentest::click(&window, doc->viewport()->mapTo(&window, doc->viewport()->rect().center()));
+    started::settle(200);
+    screentest::keys(&window, QStringLiteral("ctrl+shift+r"));
+    screentest::expect(
+        started::waitFor(
+            [&] { return !profiler->isRunning() && profiler->hotSpots()->model()->rowCount() > 0; },
+            60000),
+        at + QStringLiteral("the Hot Spots show the profile"));
+    started::settle(1000);
+}
+
 } // namespace
 
 // The docks in another order: the Bookmarks and the Profiler from the View
@@ -379,12 +406,7 @@ void profileRoom(MainWindow& window) {
     started::settle(500);
     OPMainWindow* inner = editor->innerWindow();
     const QString at = QStringLiteral("a first profile at %1 dpi").arg(started::dpi());
-    const QString file = QDir::currentPath() + QStringLiteral("/zoom1.ov");
-    screentest::writeFile(file, "t = 0;\nfor i(1, 50, 1);\n    t = t + sumc(seqa(1, 1, 1000));\n"
-                                "endfor;\nprint t;\n");
-    started::typeCommand(window, QStringLiteral("edit zoom1.ov"));
-    started::waitFor([&] { return editor->findSourceDocument(file) != nullptr; });
-    started::settle(500);
+    const QString file = openProfiledFile(window, editor, QStringLiteral("zoom1.ov"));
     screentest::keys(&window, QStringLiteral("ctrl+shift+f"));
     auto* browser = inner->findChild<QDockWidget*>(QStringLiteral("srcBrowserDock"));
     started::waitFor([&] { return browser && shown(browser); }, 5000);
@@ -402,16 +424,7 @@ void profileRoom(MainWindow& window) {
         quit(window);
         return;
     }
-    const QPoint middle = doc->viewport()->rect().center();
-    screentest::click(&window, doc->viewport()->mapTo(&window, middle));
-    started::settle(200);
-    screentest::keys(&window, QStringLiteral("ctrl+shift+r"));
-    screentest::expect(
-        started::waitFor(
-            [&] { return !profiler->isRunning() && profiler->hotSpots()->model()->rowCount() > 0; },
-            60000),
-        at + QStringLiteral(": the Hot Spots show the profile"));
-    started::settle(1000);
+    profileFile(window, doc, profiler, at + QStringLiteral(": "));
     screentest::shot(&window, QStringLiteral("profile_room_after") + started::dpiSuffix());
 
     // Shown side by side, or one in front of the other's tab: never one
@@ -501,12 +514,7 @@ void profileModes(MainWindow& window) {
     auto* editor = findRegisteredObject<EditorWindow>();
     started::switchMode(window, 2);
     started::settle(500);
-    const QString file = QDir::currentPath() + QStringLiteral("/modes1.ov");
-    screentest::writeFile(file, "t = 0;\nfor i(1, 50, 1);\n    t = t + sumc(seqa(1, 1, 1000));\n"
-                                "endfor;\nprint t;\n");
-    started::typeCommand(window, QStringLiteral("edit modes1.ov"));
-    started::waitFor([&] { return editor->findSourceDocument(file) != nullptr; });
-    started::settle(500);
+    const QString file = openProfiledFile(window, editor, QStringLiteral("modes1.ov"));
     SourceDocument* doc = editor->findSourceDocument(file);
     auto* profiler = window.findChild<ProfilerWidget*>();
     if (!doc || !profiler) {
@@ -514,15 +522,7 @@ void profileModes(MainWindow& window) {
         quit(window);
         return;
     }
-    screentest::click(&window, doc->viewport()->mapTo(&window, doc->viewport()->rect().center()));
-    started::settle(200);
-    screentest::keys(&window, QStringLiteral("ctrl+shift+r"));
-    screentest::expect(
-        started::waitFor(
-            [&] { return !profiler->isRunning() && profiler->hotSpots()->model()->rowCount() > 0; },
-            60000),
-        QStringLiteral("the Hot Spots show the profile"));
-    started::settle(1000);
+    profileFile(window, doc, profiler, QString());
     constexpr int kModes = 6; // Command, Edit, Data, Debug, Graphics, Help
     // Each mode twice: the way there from the Edit mode, and back from the
     // modes after it.

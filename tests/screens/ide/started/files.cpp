@@ -71,6 +71,17 @@ void files(MainWindow& window) {
     screentest::keys(&window, QStringLiteral("ctrl+d"));
     screentest::expect(started::waitFor([&] { return page->isPaused(); }),
                        QStringLiteral("Ctrl+D pauses at the first statement"));
+    // F8 until the debug run ends, then until the console is idle again.
+    const auto runToEnd = [&] {
+        for (int step = 0; step < 3 && page->mode() != DebugStateNone; ++step) {
+            screentest::keys(&window, QStringLiteral("F8"));
+            started::waitFor([&] { return page->isPaused() || page->mode() == DebugStateNone; });
+            started::settle(300);
+        }
+        started::waitFor([&] { return page->mode() == DebugStateNone; });
+        started::waitFor(
+            [] { return CommandAction::instance()->state() == CommandAction::ModeIdle; });
+    };
     const auto prompt = [console](int line) {
         return console->promptLines().contains(line) &&
                (console->markersAtLine(line) & (1u << OVProgramOutput::PromptMarker));
@@ -88,13 +99,7 @@ void files(MainWindow& window) {
                            QStringLiteral("paused, the echo holds the prompt and no empty prompt "
                                           "waits below it for the program's output"));
     }
-    for (int step = 0; step < 3 && page->mode() != DebugStateNone; ++step) {
-        screentest::keys(&window, QStringLiteral("F8"));
-        started::waitFor([&] { return page->isPaused() || page->mode() == DebugStateNone; });
-        started::settle(300);
-    }
-    started::waitFor([&] { return page->mode() == DebugStateNone; });
-    started::waitFor([] { return CommandAction::instance()->state() == CommandAction::ModeIdle; });
+    runToEnd();
     started::settle(500);
     screentest::shot(&window, QStringLiteral("files_debug_echo") + started::dpiSuffix());
     QStringList lines;
@@ -120,13 +125,7 @@ void files(MainWindow& window) {
     screentest::expect(
         started::waitFor([&] { return page->isPaused(); }),
         QStringLiteral("the echo typed again (%1) pauses at the first statement").arg(echoed));
-    for (int step = 0; step < 3 && page->mode() != DebugStateNone; ++step) {
-        screentest::keys(&window, QStringLiteral("F8"));
-        started::waitFor([&] { return page->isPaused() || page->mode() == DebugStateNone; });
-        started::settle(300);
-    }
-    started::waitFor([&] { return page->mode() == DebugStateNone; });
-    started::waitFor([] { return CommandAction::instance()->state() == CommandAction::ModeIdle; });
+    runToEnd();
     started::settle(300);
     screentest::shot(&window, QStringLiteral("files_debug_again") + started::dpiSuffix());
     started::switchMode(window, 2);
