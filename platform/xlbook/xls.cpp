@@ -717,7 +717,14 @@ void write_sst(Out& out, const std::vector<std::string>& strings, uint32_t total
                 chunks.emplace_back(1, char(w ? 1 : 0));
                 room = (MAX_RECORD - 1) / unit;
             }
-            const size_t k = std::min(room, u.size() - done);
+            size_t k = std::min(room, u.size() - done);
+            // A surrogate pair stays in one record: readers decode each
+            // record's piece of the text on its own.
+            if (done + k < u.size() && (u[done + k - 1] & 0xFC00) == 0xD800) --k;
+            if (k == 0) {
+                chunks.emplace_back(1, char(w ? 1 : 0));
+                continue;
+            }
             Out c;
             put_chars(c, std::vector<uint16_t>(u.begin() + long(done), u.begin() + long(done + k)),
                       w);

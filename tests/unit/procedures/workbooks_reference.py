@@ -10,6 +10,7 @@ import ctypes as C
 import datetime
 import os
 import re
+import random
 import shutil
 import subprocess
 import sys
@@ -403,6 +404,46 @@ sh = xlrd.open_workbook("many.xls").sheet_by_index(0)
 check("many strings by xlrd", [sh.row_values(r)[:200] for r in range(30)], many)
 check("many strings read back", read_sa("many.xls", "A1:GR30")[1][2],
       [t for row in many for t in row])
+
+# Characters beyond the 16-bit range take two code units; where the shared
+# strings spill over into the next continuation record, the pair stays in one
+# record, since readers decode each record's piece of a text on its own. The
+# split falls on each side of a pair: a wide text of k characters first, then
+# seeded texts mixing such characters with narrow and wide ones.
+def xls_texts(name, rows, cols):
+    """The texts of a book by xlrd, or the reader's complaint."""
+    try:
+        sh = xlrd.open_workbook(name).sheet_by_index(0)
+        return [t for r in range(rows) for t in sh.row_values(r)[:cols]]
+    except Exception as e:  # xlrd stops at a pair split over two records
+        return f"xlrd: {type(e).__name__}"
+
+
+def same_texts(got, want):
+    """True, or where the texts first differ (the texts are too long to print)."""
+    if got == want:
+        return True
+    if isinstance(got, str):
+        return got
+    return next(f"text {i}: {len(a)} characters for {len(b)}"
+                for i, (a, b) in enumerate(zip(got, want)) if a != b)
+
+
+for k in range(4100, 4108):
+    text = "é" * k + "😀" * 3 + "z"
+    name = f"pair{k}.xls"
+    check(f"pair at {k}: status", write_strings(name, [[text, "after"]], "A1"), 0.0)
+    check(f"pair at {k}: by xlrd", same_texts(xls_texts(name, 1, 2), [text, "after"]), True)
+    check(f"pair at {k}: read back", same_texts(read_sa(name, "A1:B1")[1][2], [text, "after"]),
+          True)
+rng = random.Random(20270104)
+letters = ["a", " ", "é", "€", "中", "😀", "𝄞", "&"]
+mixed = [["".join(rng.choice(letters) for _ in range(rng.choice((1, 7, 300, 3000))))
+          for _ in range(4)] for _ in range(12)]
+flat = [t for row in mixed for t in row]
+check("mixed pairs: status", write_strings("pairs.xls", mixed, "A1"), 0.0)
+check("mixed pairs: by xlrd", same_texts(xls_texts("pairs.xls", 12, 4), flat), True)
+check("mixed pairs: read back", same_texts(read_sa("pairs.xls", "A1:D12")[1][2], flat), True)
 
 # Status order and limits.
 before = file_bytes("new.xlsx")
