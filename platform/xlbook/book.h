@@ -119,6 +119,14 @@ bool load_xls(XlBook& book, const char* path);
 std::string load_refusal(const char* path, bool xml);
 bool save_xls(const XlBook& book, const char* path);
 
+// The characters of a text as code points: each well-formed UTF-8 sequence
+// gives its character, any other byte (a Latin-1 text, a broken or overlong
+// sequence, an encoded surrogate) the Latin-1 character of that byte, so
+// that every text can be written.
+std::vector<uint32_t> code_points(const std::string& text);
+// Appends a character's UTF-8 bytes.
+void append_utf8(std::string& out, uint32_t c);
+
 // Writes a file through a temporary beside it, with the old file's
 // permission bits (or the umask's default), and renames it over path; fill
 // writes the new file's bytes to the temporary path. False (and the old file

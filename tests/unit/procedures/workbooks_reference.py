@@ -445,6 +445,74 @@ check("mixed pairs: status", write_strings("pairs.xls", mixed, "A1"), 0.0)
 check("mixed pairs: by xlrd", same_texts(xls_texts("pairs.xls", 12, 4), flat), True)
 check("mixed pairs: read back", same_texts(read_sa("pairs.xls", "A1:D12")[1][2], flat), True)
 
+# Texts that are no UTF-8 are written as Latin-1 in both formats, so that
+# every book written stays readable: a Latin-1 text, bytes of a broken, an
+# overlong or a surrogate sequence, a sequence past the last character. A
+# carriage return survives the XML parsers' line-end normalisation; the two
+# noncharacters that XML cannot hold are left out of an XML book, as the
+# other control characters are (the older format keeps them).
+def raw_sa_block(raws):
+    entries, area, at = [], b"", 0
+    for t in raws:
+        entries.append((at, len(t) + 1))
+        area += t + b"\0"
+        at += len(t) + 1
+    head = b"".join(o.to_bytes(8, "little") + s.to_bytes(8, "little") for o, s in entries)
+    return C.create_string_buffer(head + area + b"\0" * 8)
+
+
+raw_texts = [
+    (b"caf\xe9", "café"),
+    (b"\xe9t\xe9 x", "été x"),
+    (b"\xff\xfe", "ÿþ"),
+    (b"\xed\xa0\x80", "í\xa0\x80"),
+    (b"\xc0\xaf", "À¯"),
+    (b"\xf4\x90\x80\x80", "ô\x90\x80\x80"),
+    (b"\xe2\x82", "â\x82"),
+    ("€ ok".encode(), "€ ok"),
+    (b"cr\r\nlf\rend", "cr\r\nlf\rend"),
+    ("a\uffffb\ufffe".encode(), "ab"),
+]
+kept = {".xlsx": "ab", ".xls": "a\uffffb\ufffe"}
+for ext, peer in ((".xlsx", "openpyxl"), (".xls", "xlrd")):
+    name = "raw" + ext
+    buf = raw_sa_block([r for r, _ in raw_texts])
+    st = d(-9)
+    lib.__xlsCpWrite(name.encode(), buf, b"A1", ref(d(1)), ref(d(len(raw_texts))), ref(d(1)),
+                     ref(d(15)), ref(st))
+    check(f"raw texts {ext}: status", st.value, 0.0)
+    try:
+        if ext == ".xlsx":
+            ws = openpyxl.load_workbook(name).worksheets[0]
+            got = [ws.cell(1, j + 1).value for j in range(len(raw_texts))]
+        else:
+            got = xlrd.open_workbook(name).sheet_by_index(0).row_values(0)[:len(raw_texts)]
+    except Exception as e:
+        got = f"{peer}: {type(e).__name__}"
+    want = [w for _, w in raw_texts[:-1]] + [kept[ext]]
+    check(f"raw texts {ext}: by {peer}", got, want)
+    try:
+        got = read_sa(name, f"A1:J1")
+    except UnicodeDecodeError as e:  # a text read back that is no UTF-8
+        got = repr(e)
+    check(f"raw texts {ext}: read back", got, (0.0, (1, len(raw_texts), want)))
+
+# Numbers an XML book cannot hold: a missing value or another NaN is an
+# empty cell, an infinity the error of a number out of range; openpyxl reads
+# the book, and the cells read back as missing.
+special = [1.5, float("inf"), float("-inf"), float("nan"), C.c_double.from_buffer_copy(
+    MISSING.to_bytes(8, "little")).value, -0.0]
+check("special numbers: status", write_matrix("special.xlsx", [special], "A1"), 0.0)
+try:
+    ws = openpyxl.load_workbook("special.xlsx").worksheets[0]
+    got = [ws.cell(1, j + 1).value for j in range(len(special))]
+except Exception as e:
+    got = f"openpyxl: {type(e).__name__}"
+check("special numbers: by openpyxl", got, [1.5, "#NUM!", "#NUM!", None, None, 0])
+st, res = read_m("special.xlsx", "A1:F1")
+check("special numbers: read back", (st, res and [bits(x) for x in res[2]]),
+      (0.0, [bits(1.5), MISSING, MISSING, MISSING, MISSING, bits(-0.0)]))
+
 # Status order and limits.
 before = file_bytes("new.xlsx")
 check("row count 0", write_matrix("new.xlsx", [[]], "A1"), 0.0)
