@@ -133,6 +133,26 @@ bool unpack_date(double serial, bool date1904, int& year, int& month, int& day, 
     return true;
 }
 
+bool pack_date(int year, int month, int day, bool date1904, double& serial) {
+    if (year < 1900 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) return false;
+    const int64_t z = days_from_civil(year, month, day);
+    int y, m, d;
+    civil_from_days(z, y, m, d);
+    if (y != year || m != month || d != day) return false;
+    int64_t days;
+    if (date1904) {
+        days = z - days_from_civil(1904, 1, 1);
+        if (days < 0) return false;
+    } else {
+        // Before 1 March 1900 the 1900 system has not yet counted its
+        // 29 February: day 1 is 1 January 1900.
+        days = z - days_from_civil(1899, 12, 30);
+        if (days < 61) --days;
+    }
+    serial = double(days);
+    return true;
+}
+
 bool is_date_format_id(int id) {
     return (id >= 14 && id <= 22) || (id >= 45 && id <= 47);
 }

@@ -98,6 +98,10 @@ namespace xlbook {
 // or the 1904 system; milliseconds rounded.
 bool unpack_date(double serial, bool date1904, int& year, int& month, int& day, int& hour, int& min,
                  int& sec, int& msec);
+// The serial of a calendar day at midnight, the inverse of unpack_date;
+// false for a day that is no day of the calendar or lies outside the system
+// (before 1 January 1900, or 1904, and after the year 9999).
+bool pack_date(int year, int month, int day, bool date1904, double& serial);
 
 // True when a number format code shows a date or a time: d, m, y, h or s
 // outside quoted texts, bracketed parts and escaped characters.

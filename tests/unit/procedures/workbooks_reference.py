@@ -513,6 +513,72 @@ st, res = read_m("special.xlsx", "A1:F1")
 check("special numbers: read back", (st, res and [bits(x) for x in res[2]]),
       (0.0, [bits(1.5), MISSING, MISSING, MISSING, MISSING, bits(-0.0)]))
 
+# Date cells that hold their date as ISO 8601 text (t="d", as openpyxl
+# writes them with iso_dates): read as the dates they name, in both date
+# systems, as number cells of a date style are; a time alone is a time of
+# day; a text that names no date stays a text.
+def iso_book(path, epoch1904):
+    wb = openpyxl.Workbook()
+    wb.iso_dates = True
+    if epoch1904:
+        wb.epoch = openpyxl.utils.datetime.CALENDAR_MAC_1904
+    ws = wb.active
+    ws.append([datetime.datetime(2024, 3, 10, 2, 30, 15), datetime.date(1999, 12, 31),
+               datetime.datetime(1900, 1, 1), datetime.datetime(1900, 3, 1, 23, 59, 59),
+               datetime.time(13, 5, 9), datetime.datetime(9999, 12, 31, 12), "plain"])
+    wb.save(path)
+    back = openpyxl.load_workbook(path).active
+    check(f"iso dates {path}: openpyxl reads it", (back["A1"].value, back["E1"].value),
+          (datetime.datetime(2024, 3, 10, 2, 30, 15), datetime.time(13, 5, 9)))
+    # Texts that openpyxl does not write (nor read, for the last two): a
+    # fraction of a second, a "Z", no seconds, a day that does not exist and
+    # a text that is no date.
+    src = zipfile.ZipFile(path)
+    members = {i.filename: src.read(i.filename) for i in src.infolist()}
+    src.close()
+    extra = ('<c r="H1" t="d"><v>2021-03-02T14:05:09.250Z</v></c>'
+             '<c r="I1" t="d"><v>2021-03-02T14:05</v></c>'
+             '<c r="J1" t="d"><v>2023-02-30</v></c>'
+             '<c r="K1" t="d"><v>soon</v></c></row>')
+    members["xl/worksheets/sheet1.xml"] = members["xl/worksheets/sheet1.xml"].replace(
+        b"</row>", extra.encode(), 1)
+    with zipfile.ZipFile(path, "w") as z:
+        for n, v in members.items():
+            z.writestr(n, v)
+
+
+# Expected per date system: the days before 1904 are no days of the 1904
+# system and stay texts there; a time alone is a time of day, in the 1900
+# system without a date (day 0, whose text is the time alone), in the 1904
+# system on its first day.
+def iso_expected(epoch1904):
+    if epoch1904:
+        early = [(None, "1900-01-01T00:00:00", 0.0), (None, "1900-03-01T23:59:59", 0.0)]
+        alone = (19040101130509, "01/01/1904 13:05:09.000", 2.0)
+    else:
+        early = [(19000101000000, "01/01/1900 00:00:00.000", 2.0),
+                 (19000301235959, "03/01/1900 23:59:59.000", 2.0)]
+        alone = (19000100130509, "13:05:09", 2.0)
+    return ([(20240310023015, "03/10/2024 02:30:15.000", 2.0),
+             (19991231000000, "12/31/1999 00:00:00.000", 2.0)] + early +
+            [alone, (99991231120000, "12/31/9999 12:00:00.000", 2.0), (None, "plain", 0.0),
+             (20210302140509, "03/02/2021 14:05:09.250", 2.0),
+             (20210302140500, "03/02/2021 14:05:00.000", 2.0), (None, "2023-02-30", 0.0),
+             (None, "soon", 0.0)])
+
+
+for epoch1904 in (False, True):
+    name = f"iso{int(epoch1904)}.xlsx"
+    iso_book(name, epoch1904)
+    want = iso_expected(epoch1904)
+    check(f"iso dates {name}: types", row_types(name, 1, 1), (0.0, [t for _, _, t in want]))
+    st, res = read_m(name, "A1:K1")
+    got = [x for k, x in enumerate(res[2]) if want[k][0] is not None] if res else None
+    check(f"iso dates {name}: numbers", (st, got),
+          (0.0, [float(n) for n, _, _ in want if n is not None]))
+    check(f"iso dates {name}: texts", read_sa(name, "A1:K1"),
+          (0.0, (1, 11, [t for _, t, _ in want])))
+
 # Status order and limits.
 before = file_bytes("new.xlsx")
 check("row count 0", write_matrix("new.xlsx", [[]], "A1"), 0.0)
