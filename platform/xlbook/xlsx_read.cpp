@@ -318,6 +318,9 @@ struct SheetCtx {
     bool date1904 = false;
     int style = 0;
     bool in_cell = false, in_value = false, in_inline = false, has_value = false;
+    // Depth of phonetic runs inside an inline string, whose texts are left
+    // out as they are from the shared strings.
+    int phonetic = 0;
     std::string text;
     bool failed = false;
 };
@@ -429,11 +432,14 @@ void sheet_start(void* u, const char* name, const char** atts) {
         c->in_cell = true;
         c->has_value = false;
         c->text.clear();
-    } else if (c->in_cell && (n == "v" || (c->in_inline && n == "t"))) {
+    } else if (c->in_cell && (n == "v" || (c->in_inline && n == "t" && !c->phonetic))) {
         c->in_value = true;
         c->has_value = true;
     } else if (c->in_cell && n == "is") {
         c->in_inline = true;
+        c->phonetic = 0;
+    } else if (c->in_inline && n == "rPh") {
+        ++c->phonetic;
     }
 }
 
@@ -444,6 +450,8 @@ void sheet_end(void* u, const char* name) {
         c->in_value = false;
     } else if (n == "is") {
         c->in_inline = false;
+    } else if (n == "rPh" && c->phonetic > 0) {
+        --c->phonetic;
     } else if (n == "c" && c->in_cell && !c->failed) {
         c->in_cell = false;
         Cell* at = c->sheet->put(c->cell_row, c->cell_col);

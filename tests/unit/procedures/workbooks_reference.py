@@ -579,6 +579,28 @@ for epoch1904 in (False, True):
     check(f"iso dates {name}: texts", read_sa(name, "A1:K1"),
           (0.0, (1, 11, [t for _, t, _ in want])))
 
+# An inline string's phonetic run (the reading of its kanji) is no part of
+# its text, as in the shared strings; its rich-text runs are.
+wb = openpyxl.Workbook()
+wb.active["A1"] = "q"
+wb.save("phonetic.xlsx")
+src = zipfile.ZipFile("phonetic.xlsx")
+members = {i.filename: src.read(i.filename) for i in src.infolist()}
+src.close()
+cells = ('<sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>漢字</t>'
+         '<rPh sb="0" eb="2"><t>カンジ</t></rPh><phoneticPr fontId="1"/></is></c>'
+         '<c r="B1" t="inlineStr"><is><r><t>ri</t></r><r><rPr><b/></rPr><t>ch</t></r>'
+         '<rPh sb="0" eb="1"><t>x</t></rPh></is></c></row></sheetData>')
+members["xl/worksheets/sheet1.xml"] = re.sub(
+    rb"<sheetData>.*</sheetData>", cells.encode(), members["xl/worksheets/sheet1.xml"],
+    flags=re.S)
+with zipfile.ZipFile("phonetic.xlsx", "w") as z:
+    for n, v in members.items():
+        z.writestr(n, v)
+peer = openpyxl.load_workbook("phonetic.xlsx").active
+check("phonetic runs: openpyxl", [peer["A1"].value, peer["B1"].value], ["漢字", "rich"])
+check("phonetic runs: read", read_sa("phonetic.xlsx", "A1:B1"), (0.0, (1, 2, ["漢字", "rich"])))
+
 # Status order and limits.
 before = file_bytes("new.xlsx")
 check("row count 0", write_matrix("new.xlsx", [[]], "A1"), 0.0)
