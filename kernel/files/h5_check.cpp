@@ -13,11 +13,16 @@
 namespace {
 
 struct FloatFields {
-    size_t size, sign, exponent_at, exponent_bits, mantissa_at, mantissa_bits;
+    size_t size, precision, sign, exponent_at, exponent_bits, mantissa_at, mantissa_bits;
 };
-// IEEE half, single and double precision.
-constexpr FloatFields IEEE_FLOATS[] = {
-    {2, 15, 10, 5, 0, 10}, {4, 31, 23, 8, 0, 23}, {8, 63, 52, 11, 0, 52}};
+// IEEE half, single and double precision, and the 80-bit extended precision
+// of x86's long double in its 16 or 12 bytes (NumPy's float128 and
+// float96), which the library converts to doubles like the others.
+constexpr FloatFields KNOWN_FLOATS[] = {{2, 16, 15, 10, 5, 0, 10},
+                                        {4, 32, 31, 23, 8, 0, 23},
+                                        {8, 64, 63, 52, 11, 0, 52},
+                                        {16, 80, 79, 64, 15, 0, 64},
+                                        {12, 80, 79, 64, 15, 0, 64}};
 
 bool byte_order_known(hid_t type) {
     const H5T_order_t order = h5.Tget_order(type);
@@ -73,11 +78,12 @@ bool h5_number_type_readable(hid_t type) {
     case H5T_FLOAT: {
         size_t f[5];
         if (h5.Tget_fields(type, &f[0], &f[1], &f[2], &f[3], &f[4]) < 0 || offset != 0 ||
-            precision != 8 * size || !byte_order_known(type))
+            !byte_order_known(type))
             return false;
-        for (const FloatFields& k : IEEE_FLOATS)
-            if (k.size == size && f[0] == k.sign && f[1] == k.exponent_at &&
-                f[2] == k.exponent_bits && f[3] == k.mantissa_at && f[4] == k.mantissa_bits)
+        for (const FloatFields& k : KNOWN_FLOATS)
+            if (k.size == size && k.precision == precision && f[0] == k.sign &&
+                f[1] == k.exponent_at && f[2] == k.exponent_bits && f[3] == k.mantissa_at &&
+                f[4] == k.mantissa_bits)
                 return true;
         return false;
     }

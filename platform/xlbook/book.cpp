@@ -133,6 +133,26 @@ bool unpack_date(double serial, bool date1904, int& year, int& month, int& day, 
     return true;
 }
 
+bool pack_date(int year, int month, int day, bool date1904, double& serial) {
+    if (year < 1900 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) return false;
+    const int64_t z = days_from_civil(year, month, day);
+    int y, m, d;
+    civil_from_days(z, y, m, d);
+    if (y != year || m != month || d != day) return false;
+    int64_t days;
+    if (date1904) {
+        days = z - days_from_civil(1904, 1, 1);
+        if (days < 0) return false;
+    } else {
+        // Before 1 March 1900 the 1900 system has not yet counted its
+        // 29 February: day 1 is 1 January 1900.
+        days = z - days_from_civil(1899, 12, 30);
+        if (days < 61) --days;
+    }
+    serial = double(days);
+    return true;
+}
+
 bool is_date_format_id(int id) {
     return (id >= 14 && id <= 22) || (id >= 45 && id <= 47);
 }
@@ -202,6 +222,56 @@ bool replace_file(const char* path, bool (*fill)(const void*, const char*), cons
     ok = ok && ::chmod(temp.c_str(), mode) == 0 && ::rename(temp.c_str(), path) == 0;
     if (!ok) ::unlink(temp.c_str());
     return ok;
+}
+
+void append_utf8(std::string& out, uint32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | c >> 6);
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | c >> 12);
+        out += char(0x80 | (c >> 6 & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | c >> 18);
+        out += char(0x80 | (c >> 12 & 0x3F));
+        out += char(0x80 | (c >> 6 & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+std::vector<uint32_t> code_points(const std::string& text) {
+    std::vector<uint32_t> out;
+    out.reserve(text.size());
+    const auto byte = [&](size_t i) { return uint32_t(uint8_t(text[i])); };
+    const auto follows = [&](size_t i) { return i < text.size() && (byte(i) & 0xC0) == 0x80; };
+    for (size_t i = 0; i < text.size();) {
+        const uint32_t c = byte(i);
+        size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 1;
+        if (c >= 0xF5) n = 1;
+        uint32_t cp = c;
+        if (n > 1) {
+            bool ok = true;
+            for (size_t k = 1; k < n && ok; ++k) ok = follows(i + k);
+            if (ok) {
+                cp = c & (0xFFu >> (n + 1));
+                for (size_t k = 1; k < n; ++k) cp = cp << 6 | (byte(i + k) & 0x3F);
+                // Overlong forms, surrogates and values past the last
+                // character are no characters of UTF-8.
+                const uint32_t least = n == 2 ? 0x80 : n == 3 ? 0x800 : 0x10000;
+                ok = cp >= least && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+            }
+            if (!ok) {
+                n = 1;
+                cp = c;
+            }
+        }
+        out.push_back(cp);
+        i += n;
+    }
+    return out;
 }
 
 } // namespace xlbook

@@ -98,6 +98,10 @@ namespace xlbook {
 // or the 1904 system; milliseconds rounded.
 bool unpack_date(double serial, bool date1904, int& year, int& month, int& day, int& hour, int& min,
                  int& sec, int& msec);
+// The serial of a calendar day at midnight, the inverse of unpack_date;
+// false for a day that is no day of the calendar or lies outside the system
+// (before 1 January 1900, or 1904, and after the year 9999).
+bool pack_date(int year, int month, int day, bool date1904, double& serial);
 
 // True when a number format code shows a date or a time: d, m, y, h or s
 // outside quoted texts, bracketed parts and escaped characters.
@@ -118,6 +122,14 @@ bool load_xls(XlBook& book, const char* path);
 // book protected by a password, or one that is no workbook or is damaged.
 std::string load_refusal(const char* path, bool xml);
 bool save_xls(const XlBook& book, const char* path);
+
+// The characters of a text as code points: each well-formed UTF-8 sequence
+// gives its character, any other byte (a Latin-1 text, a broken or overlong
+// sequence, an encoded surrogate) the Latin-1 character of that byte, so
+// that every text can be written.
+std::vector<uint32_t> code_points(const std::string& text);
+// Appends a character's UTF-8 bytes.
+void append_utf8(std::string& out, uint32_t c);
 
 // Writes a file through a temporary beside it, with the old file's
 // permission bits (or the umask's default), and renames it over path; fill

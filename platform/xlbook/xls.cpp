@@ -184,24 +184,6 @@ bool workbook_stream(const std::string& file, std::string& stream, const char* n
 
 // ---- texts
 
-void append_utf8(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | c >> 6);
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | c >> 12);
-        out += char(0x80 | (c >> 6 & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | c >> 18);
-        out += char(0x80 | (c >> 12 & 0x3F));
-        out += char(0x80 | (c >> 6 & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
 // Reads through a record and its CONTINUE records as one run of bytes, except
 // that characters split over a boundary take a new option byte there.
 struct Pieces {
@@ -642,22 +624,7 @@ struct Out {
 // UTF-8 to UTF-16 code units; invalid bytes read as Latin-1.
 std::vector<uint16_t> utf16(const std::string& s) {
     std::vector<uint16_t> out;
-    for (size_t i = 0; i < s.size();) {
-        const auto c = uint8_t(s[i]);
-        uint32_t cp = c;
-        size_t n = 1;
-        if (c >= 0xF0 && i + 3 < s.size()) {
-            cp = (c & 7u) << 18 | (uint8_t(s[i + 1]) & 0x3Fu) << 12 |
-                 (uint8_t(s[i + 2]) & 0x3Fu) << 6 | (uint8_t(s[i + 3]) & 0x3Fu);
-            n = 4;
-        } else if (c >= 0xE0 && i + 2 < s.size()) {
-            cp = (c & 0xFu) << 12 | (uint8_t(s[i + 1]) & 0x3Fu) << 6 | (uint8_t(s[i + 2]) & 0x3Fu);
-            n = 3;
-        } else if (c >= 0xC0 && i + 1 < s.size()) {
-            cp = (c & 0x1Fu) << 6 | (uint8_t(s[i + 1]) & 0x3Fu);
-            n = 2;
-        }
-        i += n;
+    for (uint32_t cp : code_points(s)) {
         if (cp >= 0x10000) {
             cp -= 0x10000;
             out.push_back(uint16_t(0xD800 + (cp >> 10)));
@@ -717,7 +684,14 @@ void write_sst(Out& out, const std::vector<std::string>& strings, uint32_t total
                 chunks.emplace_back(1, char(w ? 1 : 0));
                 room = (MAX_RECORD - 1) / unit;
             }
-            const size_t k = std::min(room, u.size() - done);
+            size_t k = std::min(room, u.size() - done);
+            // A surrogate pair stays in one record: readers decode each
+            // record's piece of the text on its own.
+            if (done + k < u.size() && (u[done + k - 1] & 0xFC00) == 0xD800) --k;
+            if (k == 0) {
+                chunks.emplace_back(1, char(w ? 1 : 0));
+                continue;
+            }
             Out c;
             put_chars(c, std::vector<uint16_t>(u.begin() + long(done), u.begin() + long(done + k)),
                       w);

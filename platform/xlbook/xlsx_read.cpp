@@ -312,9 +312,15 @@ struct SheetCtx {
     const std::vector<bool>* date_styles = nullptr;
     int row = -1, col = -1;
     int cell_row = 0, cell_col = 0;
-    char kind = 'n'; // n number, s shared, i inline, t formula text, b boolean, e error
+    // n number, s shared, i inline, t formula text, b boolean, e error, d ISO
+    // 8601 date
+    char kind = 'n';
+    bool date1904 = false;
     int style = 0;
     bool in_cell = false, in_value = false, in_inline = false, has_value = false;
+    // Depth of phonetic runs inside an inline string, whose texts are left
+    // out as they are from the shared strings.
+    int phonetic = 0;
     std::string text;
     bool failed = false;
 };
@@ -329,6 +335,63 @@ double to_number(const std::string& text) {
     const auto r = std::from_chars(text.data(), end, x);
     if (r.ec == std::errc() && r.ptr == end) return x;
     return std::strtod(text.c_str(), nullptr);
+}
+
+// Digits of a fixed count at text[at], as a number; false when they are
+// not all there.
+bool fixed_digits(const std::string& text, size_t at, size_t count, int& out) {
+    if (at + count > text.size()) return false;
+    out = 0;
+    for (size_t i = at; i < at + count; ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        out = out * 10 + (text[i] - '0');
+    }
+    return true;
+}
+
+// The value of a date cell (t="d"), an ISO 8601 text: YYYY-MM-DD, with
+// "T" and hh:mm, hh:mm:ss or hh:mm:ss.fff after it, or such a time alone
+// (a time of day, as a serial below 1); a "Z" at the end is allowed.
+bool iso_date_serial(const std::string& text, bool date1904, double& serial) {
+    size_t at = 0;
+    double days = 0;
+    bool has_date = false;
+    int year, month, day;
+    if (fixed_digits(text, 0, 4, year) && text.size() >= 10 && text[4] == '-' && text[7] == '-' &&
+        fixed_digits(text, 5, 2, month) && fixed_digits(text, 8, 2, day)) {
+        if (!pack_date(year, month, day, date1904, days)) return false;
+        has_date = true;
+        at = 10;
+    }
+    double seconds = 0;
+    if (at < text.size() && text[at] == 'T') ++at;
+    if (at < text.size() && text[at] != 'Z') {
+        int hour, minute, second = 0;
+        if (!fixed_digits(text, at, 2, hour) || at + 2 >= text.size() || text[at + 2] != ':' ||
+            !fixed_digits(text, at + 3, 2, minute) || hour > 23 || minute > 59)
+            return false;
+        at += 5;
+        if (at < text.size() && text[at] == ':') {
+            if (!fixed_digits(text, at + 1, 2, second) || second > 59) return false;
+            at += 3;
+        }
+        seconds = hour * 3600.0 + minute * 60.0 + second;
+        if (at < text.size() && text[at] == '.') {
+            double scale = 0.1;
+            size_t digits = 0;
+            for (++at; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at, ++digits) {
+                seconds += (text[at] - '0') * scale;
+                scale /= 10;
+            }
+            if (digits == 0) return false;
+        }
+    } else if (!has_date) {
+        return false;
+    }
+    if (at < text.size() && text[at] == 'Z') ++at;
+    if (at != text.size()) return false;
+    serial = days + seconds / 86400.0;
+    return true;
 }
 
 void sheet_start(void* u, const char* name, const char** atts) {
@@ -362,17 +425,21 @@ void sheet_start(void* u, const char* name, const char** atts) {
                   : std::strcmp(t, "str") == 0       ? 't'
                   : std::strcmp(t, "b") == 0         ? 'b'
                   : std::strcmp(t, "e") == 0         ? 'e'
+                  : std::strcmp(t, "d") == 0         ? 'd'
                                                      : 'n';
         const char* s = attribute(atts, "s");
         if (!s || !parse_count(s, INT32_MAX, c->style)) c->style = 0;
         c->in_cell = true;
         c->has_value = false;
         c->text.clear();
-    } else if (c->in_cell && (n == "v" || (c->in_inline && n == "t"))) {
+    } else if (c->in_cell && (n == "v" || (c->in_inline && n == "t" && !c->phonetic))) {
         c->in_value = true;
         c->has_value = true;
     } else if (c->in_cell && n == "is") {
         c->in_inline = true;
+        c->phonetic = 0;
+    } else if (c->in_inline && n == "rPh") {
+        ++c->phonetic;
     }
 }
 
@@ -383,6 +450,8 @@ void sheet_end(void* u, const char* name) {
         c->in_value = false;
     } else if (n == "is") {
         c->in_inline = false;
+    } else if (n == "rPh" && c->phonetic > 0) {
+        --c->phonetic;
     } else if (n == "c" && c->in_cell && !c->failed) {
         c->in_cell = false;
         Cell* at = c->sheet->put(c->cell_row, c->cell_col);
@@ -415,6 +484,18 @@ void sheet_end(void* u, const char* name) {
         case 'e':
             cell.type = XL_CELLTYPE_ERROR;
             cell.text = c->text;
+            break;
+        case 'd':
+            // A date written as its text: read as the date serial that a
+            // number cell of a date style holds; a text that is no date
+            // stays a text.
+            if (iso_date_serial(c->text, c->date1904, cell.num)) {
+                cell.type = XL_CELLTYPE_NUMBER;
+                cell.date = true;
+            } else {
+                cell.type = XL_CELLTYPE_STRING;
+                cell.text = c->text;
+            }
             break;
         default:
             cell.type = XL_CELLTYPE_NUMBER;
@@ -506,6 +587,7 @@ bool load_xlsx_sheet(const XlBook& book, XlSheet& sheet) {
     ctx.sheet = &sheet;
     ctx.strings = &book.shared->strings;
     ctx.date_styles = &book.shared->date_styles;
+    ctx.date1904 = book.date1904;
     if (!parse_xml(text, &ctx, sheet_start, sheet_end, sheet_chars, nullptr) || ctx.failed) {
         sheet.rows.clear();
         sheet.rows_replaced();

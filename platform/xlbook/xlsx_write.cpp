@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,9 +34,14 @@ constexpr const char* REL_NS =
 constexpr const char* WORKSHEET_TYPE =
     "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
 
+// A text as XML character data. Bytes that are no UTF-8 read as Latin-1,
+// as the older format's writer reads them, so that the part stays well
+// formed. A carriage return, and in an attribute also a tab and a newline,
+// go as character references, which the parser's normalisation of line ends
+// and attribute blanks leaves as they are.
 void escape_into(std::string& out, const std::string& text, bool attribute) {
-    for (unsigned char ch : text) {
-        switch (ch) {
+    for (uint32_t cp : code_points(text)) {
+        switch (cp) {
         case '&':
             out += "&amp;";
             break;
@@ -46,17 +52,23 @@ void escape_into(std::string& out, const std::string& text, bool attribute) {
             out += "&gt;";
             break;
         case '"':
-            if (attribute) {
-                out += "&quot;";
-                break;
-            }
-            out += '"';
+            out += attribute ? "&quot;" : "\"";
+            break;
+        case '\r':
+            out += "&#13;";
+            break;
+        case '\t':
+        case '\n':
+            if (attribute)
+                out += cp == '\t' ? "&#9;" : "&#10;";
+            else
+                out += char(cp);
             break;
         default:
-            // Control characters other than tab, newline and return cannot
-            // stand in XML 1.0.
-            if (ch < 0x20 && ch != '\t' && ch != '\n' && ch != '\r') break;
-            out += char(ch);
+            // Other control characters, and the two noncharacters at the
+            // end of the 16-bit range, cannot stand in XML 1.0.
+            if (cp < 0x20 || cp == 0xFFFE || cp == 0xFFFF) break;
+            append_utf8(out, cp);
         }
     }
 }
@@ -107,6 +119,19 @@ void cell_xml(std::string& out, const std::string& p, int row, int col, const Ce
     switch (c.type) {
     case XL_CELLTYPE_NUMBER:
     case XL_CELLTYPE_BOOLEAN: {
+        // A cell holds finite numbers only: a missing value (or another NaN)
+        // is written as an empty cell, read back as missing; an infinity as
+        // the error of a number out of range.
+        if (c.type == XL_CELLTYPE_NUMBER && std::isnan(c.num)) {
+            out += "/>";
+            break;
+        }
+        if (c.type == XL_CELLTYPE_NUMBER && std::isinf(c.num)) {
+            tag(out, " t=\"e\"><", p, "v>#NUM!");
+            tag(out, "</", p, "v>");
+            tag(out, "</", p, "c>");
+            break;
+        }
         if (c.type == XL_CELLTYPE_BOOLEAN) out += " t=\"b\"";
         char number[32];
         const auto r = std::to_chars(number, number + sizeof number, c.num);

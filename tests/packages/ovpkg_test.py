@@ -16,7 +16,7 @@ import time
 import unittest
 import zipfile
 
-OVPKG = LIBORVIK = SCRATCH = SHIPPED_CFG = TORVIK = None
+OVPKG = LIBORVIK = SCRATCH = SHIPPED_CFG = TORVIK = BUILD_HOME = None
 
 MISSING_NAME = "Missing package name or URL\n"
 NO_HOME = ("Could not determine home directory. ORVIK executable not found in PATH "
@@ -193,6 +193,28 @@ class CommandLine(Scratch):
             self.assertEqual(run.returncode, 0, out + run.stderr.decode())
             self.assertIn("tallied by name\n", out)
             self.assertNotIn("G0290", out + run.stderr.decode())
+
+    def test_the_build_is_a_home(self):
+        # The folder that the build fills beside the programs serves as the
+        # home as it stands, with the shipped configuration: a package is
+        # installed and removed again (the removal enters the home's dlib).
+        user = os.path.join(self.dir, "user")
+        os.makedirs(user)
+        env = clean_env(HOME=user)
+        env.pop("XDG_DATA_HOME", None)
+        archive = os.path.join(self.dir, "plain.zip")
+        with zipfile.ZipFile(archive, "w") as z:
+            z.writestr("package.json", json.dumps({"name": "plain", "version": "1.0",
+                                                   "src": ["plain.src"]}))
+            z.writestr("src/plain.src", "proc (1) = plain(x);\n    retp(x);\nendp;\n")
+        status, _, err = self.ovpkg("-m", BUILD_HOME, "install", archive, env=env)
+        self.assertEqual(status, 0, err)
+        installed = os.path.join(user, ".local", "share", "orvik", "packages", "plain")
+        self.assertTrue(os.path.isdir(installed))
+        status, _, err = self.ovpkg("-m", BUILD_HOME, "remove", "plain", env=env)
+        self.assertEqual((status, err.splitlines()[-1:]),
+                         (0, ["Successfully removed directory for package plain"]))
+        self.assertFalse(os.path.exists(installed))
 
 
 class ShippedPackages(Scratch):
@@ -574,6 +596,8 @@ class Binding(unittest.TestCase):
 
 if __name__ == "__main__":
     OVPKG, LIBORVIK = sys.argv[1], os.path.realpath(sys.argv[2])
+    # The run-time library is named beside the programs, in the build's home.
+    BUILD_HOME = os.path.dirname(os.path.abspath(sys.argv[2]))
     SCRATCH, SHIPPED_CFG = os.path.abspath(sys.argv[3]), sys.argv[4]
     TORVIK = sys.argv[5] if len(sys.argv) > 5 else None
     unittest.main(argv=sys.argv[:1], verbosity=1)

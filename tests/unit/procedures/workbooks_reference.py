@@ -10,6 +10,7 @@ import ctypes as C
 import datetime
 import os
 import re
+import random
 import shutil
 import subprocess
 import sys
@@ -403,6 +404,202 @@ sh = xlrd.open_workbook("many.xls").sheet_by_index(0)
 check("many strings by xlrd", [sh.row_values(r)[:200] for r in range(30)], many)
 check("many strings read back", read_sa("many.xls", "A1:GR30")[1][2],
       [t for row in many for t in row])
+
+# Characters beyond the 16-bit range take two code units; where the shared
+# strings spill over into the next continuation record, the pair stays in one
+# record, since readers decode each record's piece of a text on its own. The
+# split falls on each side of a pair: a wide text of k characters first, then
+# seeded texts mixing such characters with narrow and wide ones.
+def xls_texts(name, rows, cols):
+    """The texts of a book by xlrd, or the reader's complaint."""
+    try:
+        sh = xlrd.open_workbook(name).sheet_by_index(0)
+        return [t for r in range(rows) for t in sh.row_values(r)[:cols]]
+    except Exception as e:  # xlrd stops at a pair split over two records
+        return f"xlrd: {type(e).__name__}"
+
+
+def same_texts(got, want):
+    """True, or where the texts first differ (the texts are too long to print)."""
+    if got == want:
+        return True
+    if isinstance(got, str):
+        return got
+    return next(f"text {i}: {len(a)} characters for {len(b)}"
+                for i, (a, b) in enumerate(zip(got, want)) if a != b)
+
+
+for k in range(4100, 4108):
+    text = "é" * k + "😀" * 3 + "z"
+    name = f"pair{k}.xls"
+    check(f"pair at {k}: status", write_strings(name, [[text, "after"]], "A1"), 0.0)
+    check(f"pair at {k}: by xlrd", same_texts(xls_texts(name, 1, 2), [text, "after"]), True)
+    check(f"pair at {k}: read back", same_texts(read_sa(name, "A1:B1")[1][2], [text, "after"]),
+          True)
+rng = random.Random(20270104)
+letters = ["a", " ", "é", "€", "中", "😀", "𝄞", "&"]
+mixed = [["".join(rng.choice(letters) for _ in range(rng.choice((1, 7, 300, 3000))))
+          for _ in range(4)] for _ in range(12)]
+flat = [t for row in mixed for t in row]
+check("mixed pairs: status", write_strings("pairs.xls", mixed, "A1"), 0.0)
+check("mixed pairs: by xlrd", same_texts(xls_texts("pairs.xls", 12, 4), flat), True)
+check("mixed pairs: read back", same_texts(read_sa("pairs.xls", "A1:D12")[1][2], flat), True)
+
+# Texts that are no UTF-8 are written as Latin-1 in both formats, so that
+# every book written stays readable: a Latin-1 text, bytes of a broken, an
+# overlong or a surrogate sequence, a sequence past the last character. A
+# carriage return survives the XML parsers' line-end normalisation; the two
+# noncharacters that XML cannot hold are left out of an XML book, as the
+# other control characters are (the older format keeps them).
+def raw_sa_block(raws):
+    entries, area, at = [], b"", 0
+    for t in raws:
+        entries.append((at, len(t) + 1))
+        area += t + b"\0"
+        at += len(t) + 1
+    head = b"".join(o.to_bytes(8, "little") + s.to_bytes(8, "little") for o, s in entries)
+    return C.create_string_buffer(head + area + b"\0" * 8)
+
+
+raw_texts = [
+    (b"caf\xe9", "café"),
+    (b"\xe9t\xe9 x", "été x"),
+    (b"\xff\xfe", "ÿþ"),
+    (b"\xed\xa0\x80", "í\xa0\x80"),
+    (b"\xc0\xaf", "À¯"),
+    (b"\xf4\x90\x80\x80", "ô\x90\x80\x80"),
+    (b"\xe2\x82", "â\x82"),
+    ("€ ok".encode(), "€ ok"),
+    (b"cr\r\nlf\rend", "cr\r\nlf\rend"),
+    ("a\uffffb\ufffe".encode(), "ab"),
+]
+kept = {".xlsx": "ab", ".xls": "a\uffffb\ufffe"}
+for ext, peer in ((".xlsx", "openpyxl"), (".xls", "xlrd")):
+    name = "raw" + ext
+    buf = raw_sa_block([r for r, _ in raw_texts])
+    st = d(-9)
+    lib.__xlsCpWrite(name.encode(), buf, b"A1", ref(d(1)), ref(d(len(raw_texts))), ref(d(1)),
+                     ref(d(15)), ref(st))
+    check(f"raw texts {ext}: status", st.value, 0.0)
+    try:
+        if ext == ".xlsx":
+            ws = openpyxl.load_workbook(name).worksheets[0]
+            got = [ws.cell(1, j + 1).value for j in range(len(raw_texts))]
+        else:
+            got = xlrd.open_workbook(name).sheet_by_index(0).row_values(0)[:len(raw_texts)]
+    except Exception as e:
+        got = f"{peer}: {type(e).__name__}"
+    want = [w for _, w in raw_texts[:-1]] + [kept[ext]]
+    check(f"raw texts {ext}: by {peer}", got, want)
+    try:
+        got = read_sa(name, f"A1:J1")
+    except UnicodeDecodeError as e:  # a text read back that is no UTF-8
+        got = repr(e)
+    check(f"raw texts {ext}: read back", got, (0.0, (1, len(raw_texts), want)))
+
+# Numbers an XML book cannot hold: a missing value or another NaN is an
+# empty cell, an infinity the error of a number out of range; openpyxl reads
+# the book, and the cells read back as missing.
+special = [1.5, float("inf"), float("-inf"), float("nan"), C.c_double.from_buffer_copy(
+    MISSING.to_bytes(8, "little")).value, -0.0]
+check("special numbers: status", write_matrix("special.xlsx", [special], "A1"), 0.0)
+try:
+    ws = openpyxl.load_workbook("special.xlsx").worksheets[0]
+    got = [ws.cell(1, j + 1).value for j in range(len(special))]
+except Exception as e:
+    got = f"openpyxl: {type(e).__name__}"
+check("special numbers: by openpyxl", got, [1.5, "#NUM!", "#NUM!", None, None, 0])
+st, res = read_m("special.xlsx", "A1:F1")
+check("special numbers: read back", (st, res and [bits(x) for x in res[2]]),
+      (0.0, [bits(1.5), MISSING, MISSING, MISSING, MISSING, bits(-0.0)]))
+
+# Date cells that hold their date as ISO 8601 text (t="d", as openpyxl
+# writes them with iso_dates): read as the dates they name, in both date
+# systems, as number cells of a date style are; a time alone is a time of
+# day; a text that names no date stays a text.
+def iso_book(path, epoch1904):
+    wb = openpyxl.Workbook()
+    wb.iso_dates = True
+    if epoch1904:
+        wb.epoch = openpyxl.utils.datetime.CALENDAR_MAC_1904
+    ws = wb.active
+    ws.append([datetime.datetime(2024, 3, 10, 2, 30, 15), datetime.date(1999, 12, 31),
+               datetime.datetime(1900, 1, 1), datetime.datetime(1900, 3, 1, 23, 59, 59),
+               datetime.time(13, 5, 9), datetime.datetime(9999, 12, 31, 12), "plain"])
+    wb.save(path)
+    back = openpyxl.load_workbook(path).active
+    check(f"iso dates {path}: openpyxl reads it", (back["A1"].value, back["E1"].value),
+          (datetime.datetime(2024, 3, 10, 2, 30, 15), datetime.time(13, 5, 9)))
+    # Texts that openpyxl does not write (nor read, for the last two): a
+    # fraction of a second, a "Z", no seconds, a day that does not exist and
+    # a text that is no date.
+    src = zipfile.ZipFile(path)
+    members = {i.filename: src.read(i.filename) for i in src.infolist()}
+    src.close()
+    extra = ('<c r="H1" t="d"><v>2021-03-02T14:05:09.250Z</v></c>'
+             '<c r="I1" t="d"><v>2021-03-02T14:05</v></c>'
+             '<c r="J1" t="d"><v>2023-02-30</v></c>'
+             '<c r="K1" t="d"><v>soon</v></c></row>')
+    members["xl/worksheets/sheet1.xml"] = members["xl/worksheets/sheet1.xml"].replace(
+        b"</row>", extra.encode(), 1)
+    with zipfile.ZipFile(path, "w") as z:
+        for n, v in members.items():
+            z.writestr(n, v)
+
+
+# Expected per date system: the days before 1904 are no days of the 1904
+# system and stay texts there; a time alone is a time of day, in the 1900
+# system without a date (day 0, whose text is the time alone), in the 1904
+# system on its first day.
+def iso_expected(epoch1904):
+    if epoch1904:
+        early = [(None, "1900-01-01T00:00:00", 0.0), (None, "1900-03-01T23:59:59", 0.0)]
+        alone = (19040101130509, "01/01/1904 13:05:09.000", 2.0)
+    else:
+        early = [(19000101000000, "01/01/1900 00:00:00.000", 2.0),
+                 (19000301235959, "03/01/1900 23:59:59.000", 2.0)]
+        alone = (19000100130509, "13:05:09", 2.0)
+    return ([(20240310023015, "03/10/2024 02:30:15.000", 2.0),
+             (19991231000000, "12/31/1999 00:00:00.000", 2.0)] + early +
+            [alone, (99991231120000, "12/31/9999 12:00:00.000", 2.0), (None, "plain", 0.0),
+             (20210302140509, "03/02/2021 14:05:09.250", 2.0),
+             (20210302140500, "03/02/2021 14:05:00.000", 2.0), (None, "2023-02-30", 0.0),
+             (None, "soon", 0.0)])
+
+
+for epoch1904 in (False, True):
+    name = f"iso{int(epoch1904)}.xlsx"
+    iso_book(name, epoch1904)
+    want = iso_expected(epoch1904)
+    check(f"iso dates {name}: types", row_types(name, 1, 1), (0.0, [t for _, _, t in want]))
+    st, res = read_m(name, "A1:K1")
+    got = [x for k, x in enumerate(res[2]) if want[k][0] is not None] if res else None
+    check(f"iso dates {name}: numbers", (st, got),
+          (0.0, [float(n) for n, _, _ in want if n is not None]))
+    check(f"iso dates {name}: texts", read_sa(name, "A1:K1"),
+          (0.0, (1, 11, [t for _, t, _ in want])))
+
+# An inline string's phonetic run (the reading of its kanji) is no part of
+# its text, as in the shared strings; its rich-text runs are.
+wb = openpyxl.Workbook()
+wb.active["A1"] = "q"
+wb.save("phonetic.xlsx")
+src = zipfile.ZipFile("phonetic.xlsx")
+members = {i.filename: src.read(i.filename) for i in src.infolist()}
+src.close()
+cells = ('<sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>漢字</t>'
+         '<rPh sb="0" eb="2"><t>カンジ</t></rPh><phoneticPr fontId="1"/></is></c>'
+         '<c r="B1" t="inlineStr"><is><r><t>ri</t></r><r><rPr><b/></rPr><t>ch</t></r>'
+         '<rPh sb="0" eb="1"><t>x</t></rPh></is></c></row></sheetData>')
+members["xl/worksheets/sheet1.xml"] = re.sub(
+    rb"<sheetData>.*</sheetData>", cells.encode(), members["xl/worksheets/sheet1.xml"],
+    flags=re.S)
+with zipfile.ZipFile("phonetic.xlsx", "w") as z:
+    for n, v in members.items():
+        z.writestr(n, v)
+peer = openpyxl.load_workbook("phonetic.xlsx").active
+check("phonetic runs: openpyxl", [peer["A1"].value, peer["B1"].value], ["漢字", "rich"])
+check("phonetic runs: read", read_sa("phonetic.xlsx", "A1:B1"), (0.0, (1, 2, ["漢字", "rich"])))
 
 # Status order and limits.
 before = file_bytes("new.xlsx")
