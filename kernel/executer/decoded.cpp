@@ -855,6 +855,42 @@ class Translator {
     // to right) of a target t (a global or local, target item i), each text
     // a variable or a string constant, then the store: the items it covers,
     // or 0.
+    // r = x op y of locals r and x and a local or a constant y, the
+    // operator one of LOCAL_OP_WORDS: the target, the pushes, the operator
+    // and the store in one E_LOCAL_OP form (its words' count, or 0).
+    size_t decode_local_op(size_t i, Entry* e) const {
+        if (!foldable(i, 1) || word_of(i + 1) != LMAT || !foldable(i, 2) || !foldable(i, 3) ||
+            !foldable(i, 4) || word_of(i + 4) != ASSIGN)
+            return 0;
+        const uint32_t right = word_of(i + 2);
+        const bool constant = is_constant(right);
+        if (!constant && right != LMAT) return 0;
+        size_t k = 0;
+        while (k < std::size(LOCAL_OP_WORDS) && LOCAL_OP_WORDS[k] != word_of(i + 3)) ++k;
+        if (k == std::size(LOCAL_OP_WORDS)) return 0;
+        const uint64_t r = u64_at(b_, operand_slot(i)), x = u64_at(b_, operand_slot(i + 1));
+        if (r > INT32_MAX || x > INT32_MAX) return 0;
+        e->op = Op(E_LOCAL_OP + 2 * k + (constant ? 1 : 0));
+        e->source = uint32_t(r);
+        e->alt = int32_t(x);
+        e->a.u = 0;
+        e->aux = 0;
+        if (constant) {
+            const double c = constant_of(i + 2);
+            e->b.d = c;
+            // (As E_MOD_K's: a whole divisor below 2^52, and the factor of
+            // one of 2 to 2^31 - 1.)
+            if (LOCAL_OP_WORDS[k] == MODOP && c > -REMAINDER_LIMIT && c < REMAINDER_LIMIT &&
+                c != 0 && double(int64_t(c)) == c) {
+                e->aux = MOD_WHOLE;
+                if (c >= 2 && c <= INT32_MAX) e->a.u = remainder_factor(uint32_t(c));
+            }
+        } else {
+            e->b.u = u64_at(b_, operand_slot(i + 2));
+        }
+        return 5;
+    }
+
     size_t decode_string_append(size_t i, bool global, Entry* e) const {
         const uint64_t to = u64_at(b_, operand_slot(i));
         // (A global's entry holds a whole record's offset.)
@@ -1185,6 +1221,8 @@ class Translator {
                 e->aux = word_of(i + 3) == MINUS;
                 return 5;
             }
+            if (!global)
+                if (size_t used = decode_local_op(i, e)) return used;
             // r = v of two locals: the pushes and the store in one.
             if (!global && foldable(i, 1) && word_of(i + 1) == LMAT && foldable(i, 2) &&
                 word_of(i + 2) == ASSIGN) {
@@ -1865,7 +1903,7 @@ class Translator {
     // Whether the stack is back at its frame's floor after the entry: it
     // ends a statement (a store, a jump, a branch, a return).
     static bool ends_statement(const Entry& e) {
-        if (jumps(kind_of(e))) return true;
+        if (jumps(kind_of(e)) || local_op_form(kind_of(e))) return true;
         switch (kind_of(e)) {
         case E_ASSIGN:
         case E_LOCAL_COPY:

@@ -195,6 +195,18 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
         &&local_copy,
         &&member,
         &&member_target,
+        &&local_op_plus,
+        &&local_op_plus_k,
+        &&local_op_minus,
+        &&local_op_minus_k,
+        &&local_op_dotmult,
+        &&local_op_dotmult_k,
+        &&local_op_mult,
+        &&local_op_mult_k,
+        &&local_op_div,
+        &&local_op_div_k,
+        &&local_op_mod,
+        &&local_op_mod_k,
 #define ORVIK_GLOBAL_THEN_LABEL(kind) &&global_then_##kind,
 #define ORVIK_LOCAL_THEN_LABEL(kind) &&local_then_##kind,
         ORVIK_THEN_KINDS(ORVIK_GLOBAL_THEN_LABEL) ORVIK_THEN_KINDS(ORVIK_LOCAL_THEN_LABEL)
@@ -2232,6 +2244,49 @@ local_copy : {
     store_scalar(v, x->inl.d);
     ORVIK_NEXT();
 }
+    // r = x op y of locals (E_LOCAL_OP): the conditions of E_LOCAL_TARGET,
+    // the pushes, the operator (its left operand above the unwinding floor,
+    // as the product's and the quotient's test it) and E_ASSIGN; x and y as
+    // the operator's form takes them (any scalar for + - .* *, a plain one
+    // for / and %). The operands are read where the pushes read them and the
+    // result stored where the store writes.
+#define ORVIK_LOCAL_OP(name, test, result)                                                         \
+    local_op_##name : {                                                                            \
+        const FrameBounds* fb = ctx->bounds;                                                       \
+        const ValueDescriptor* const x = locals + e->alt;                                          \
+        [[maybe_unused]] const ValueDescriptor* const y = locals + e->b.u;                         \
+        ValueDescriptor* const v = &stack[fb->local_base + e->source];                             \
+        if (store_interrupted(run_flag) ||                                                         \
+            (!ORVIK_STATEMENT_START() &&                                                           \
+             (sp + 3 >= full || sp + 1 <= stack + int64_t(fb->floor) || sp + 2 <= floor ||         \
+              sp + 2 <= unwinding)) ||                                                             \
+            !(test) || (type_code(v) != SCALAR && !hot::fresh_local(v)))                           \
+            goto cold;                                                                             \
+        store_scalar(v, (result));                                                                 \
+        ORVIK_NEXT();                                                                              \
+    }
+#define ORVIK_ANY_PAIR (type_code(x) == SCALAR && type_code(y) == SCALAR)
+#define ORVIK_ANY_ONE (type_code(x) == SCALAR)
+#define ORVIK_PLAIN_PAIR (x->type == tw::SCALAR_WORD && y->type == tw::SCALAR_WORD)
+#define ORVIK_PLAIN_ONE (x->type == tw::SCALAR_WORD)
+    ORVIK_LOCAL_OP(plus, ORVIK_ANY_PAIR, sum_left(x->inl.d, y->inl.d))
+    ORVIK_LOCAL_OP(plus_k, ORVIK_ANY_ONE, sum_left(x->inl.d, e->b.d))
+    ORVIK_LOCAL_OP(minus, ORVIK_ANY_PAIR, x->inl.d - y->inl.d)
+    ORVIK_LOCAL_OP(minus_k, ORVIK_ANY_ONE, x->inl.d - e->b.d)
+    ORVIK_LOCAL_OP(dotmult, ORVIK_ANY_PAIR, product_left(x->inl.d, y->inl.d))
+    ORVIK_LOCAL_OP(dotmult_k, ORVIK_ANY_ONE, product_left(x->inl.d, e->b.d))
+    ORVIK_LOCAL_OP(mult, ORVIK_ANY_PAIR, product_left(x->inl.d, y->inl.d))
+    ORVIK_LOCAL_OP(mult_k, ORVIK_ANY_ONE, product_left(x->inl.d, e->b.d))
+    ORVIK_LOCAL_OP(div, ORVIK_PLAIN_PAIR, x->inl.d / y->inl.d)
+    ORVIK_LOCAL_OP(div_k, ORVIK_PLAIN_ONE, x->inl.d / e->b.d)
+    ORVIK_LOCAL_OP(mod, ORVIK_PLAIN_PAIR, remainder_any(x->inl.d, y->inl.d))
+    ORVIK_LOCAL_OP(mod_k, ORVIK_PLAIN_ONE,
+                   remainder_of(x->inl.d, e->b.d, (e->aux & MOD_WHOLE) != 0, e->a.u))
+#undef ORVIK_ANY_PAIR
+#undef ORVIK_ANY_ONE
+#undef ORVIK_PLAIN_PAIR
+#undef ORVIK_PLAIN_ONE
+#undef ORVIK_LOCAL_OP
 member : {
     // A member of a 1 x 1 structure that holds one real number (a scalar,
     // or a 1 x 1 real matrix: the same value), pushed as a scalar; any other
