@@ -1223,6 +1223,26 @@ class Translator {
             }
             if (!global)
                 if (size_t used = decode_local_op(i, e)) return used;
+            // r = strlen(t) of two locals.
+            if (!global && foldable(i, 1) && word_of(i + 1) == LMAT && foldable(i, 2) &&
+                word_of(i + 2) == STRLENTH && foldable(i, 3) && word_of(i + 3) == ASSIGN &&
+                e->a.u <= INT32_MAX && u64_at(b_, operand_slot(i + 1)) <= INT32_MAX) {
+                e->op = E_LOCAL_STRLEN;
+                e->source = uint32_t(e->a.u);
+                e->alt = int32_t(u64_at(b_, operand_slot(i + 1)));
+                return 4;
+            }
+            // v = v + l and v = v - l of a global v and a local l.
+            if (global && !(e->a.u & 63) && foldable(i, 1) && word_of(i + 1) == MAT &&
+                u64_at(b_, operand_slot(i + 1)) == e->a.u && foldable(i, 2) &&
+                word_of(i + 2) == LMAT && foldable(i, 3) &&
+                (word_of(i + 3) == PLUS || word_of(i + 3) == MINUS) && foldable(i, 4) &&
+                word_of(i + 4) == ASSIGN) {
+                e->op = E_GLOBAL_ADD_LOCAL;
+                e->b.u = u64_at(b_, operand_slot(i + 2));
+                e->aux = word_of(i + 3) == MINUS;
+                return 5;
+            }
             // r = v of two locals: the pushes and the store in one.
             if (!global && foldable(i, 1) && word_of(i + 1) == LMAT && foldable(i, 2) &&
                 word_of(i + 2) == ASSIGN) {
@@ -1907,6 +1927,8 @@ class Translator {
         switch (kind_of(e)) {
         case E_ASSIGN:
         case E_LOCAL_COPY:
+        case E_LOCAL_STRLEN:
+        case E_GLOBAL_ADD_LOCAL:
         case E_PLUS_ASSIGN:
         case E_MINUS_ASSIGN:
         case E_PLUS_K_ASSIGN:

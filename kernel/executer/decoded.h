@@ -175,6 +175,15 @@ enum Op : uint8_t {
     // member that holds one real number in place (store_member_scalar);
     // anything else is the words' store.
     E_MEMBER_TARGET,
+    // r = strlen(t) of locals r and t in one (E_LOCAL_TARGET of r, the push
+    // of t, strlen and E_ASSIGN): r's slot in source, t's in alt. A string
+    // that t holds and does not own (the words' push borrows it) gives its
+    // length, stored into a target that frees nothing; anything else goes
+    // to the words.
+    E_LOCAL_STRLEN,
+    // v = v + l (aux 0) or v = v - l (aux 1) of a scalar global v (a whole
+    // record's offset in a) and a scalar local l (its slot in b) in one.
+    E_GLOBAL_ADD_LOCAL,
     // r = x op y of locals r and x and a local or a constant y in one
     // (E_LOCAL_TARGET of r, the pushes of x and y, the operator and
     // E_ASSIGN), with the conditions of each: x and y scalars as the

@@ -195,6 +195,8 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
         &&local_copy,
         &&member,
         &&member_target,
+        &&local_strlen,
+        &&global_add_local,
         &&local_op_plus,
         &&local_op_plus_k,
         &&local_op_minus,
@@ -2242,6 +2244,46 @@ local_copy : {
         type_code(x) != SCALAR || (type_code(v) != SCALAR && !hot::fresh_local(v)))
         goto cold;
     store_scalar(v, x->inl.d);
+    ORVIK_NEXT();
+}
+local_strlen : {
+    // E_LOCAL_TARGET, the push of a string local (a copy of its descriptor),
+    // string_length's strlen and E_ASSIGN with the conditions of each: the
+    // text's length, nothing freed (a string that the local owns, whose
+    // copy the word would free, goes to the words), into a target that frees
+    // nothing; a profiled run counts and times the intrinsic's call around
+    // it, as at strlen's own entry.
+    const FrameBounds* fb = ctx->bounds;
+    const ValueDescriptor* const t = locals + e->alt;
+    ValueDescriptor* const v = &stack[fb->local_base + e->source];
+    if (store_interrupted(run_flag) ||
+        (!ORVIK_STATEMENT_START() &&
+         (sp + 2 >= full || sp + 1 <= stack + int64_t(fb->floor) || sp + 2 <= floor ||
+          sp + 2 <= unwinding)) ||
+        (t->type & (tw::TYPE_MASK | tw::DATAFRAME | tw::TARGET)) != STRING || t->rows == 0 ||
+        value_owns_data(t) || (type_code(v) != SCALAR && !hot::fresh_local(v)))
+        goto cold;
+    if constexpr (Hooks::collect) Hooks::template intrinsic_enter<STRLENTH>(way.record);
+    const double length = t->data && t->cols > 0 ? double(t->cols - 1) : 0.0;
+    if constexpr (Hooks::collect) Hooks::intrinsic_leave(way.record);
+    store_scalar(v, length);
+    ORVIK_NEXT();
+}
+global_add_local : {
+    // E_GLOBAL_UPDATE, the push of a scalar local, the operator and the
+    // store (E_PLUS_ASSIGN, E_MINUS_ASSIGN) in one, with the conditions of
+    // each, as E_GLOBAL_ADD_K's.
+    if (store_interrupted(run_flag) ||
+        (!ORVIK_STATEMENT_START() &&
+         (sp + 3 >= full || sp + 1 <= stack + int64_t(ctx->bounds->floor) || sp + 2 <= floor)) ||
+        e->a.u >= globals.bytes)
+        goto cold;
+    GlobalSymbolRecord* const rec = reinterpret_cast<GlobalSymbolRecord*>(globals.records + e->a.u);
+    ValueDescriptor* const v = &rec->value;
+    const ValueDescriptor* const l = locals + e->b.u;
+    if (type_code(v) != SCALAR || type_code(l) != SCALAR) goto cold;
+    update_scalar(v, e->aux ? v->inl.d - l->inl.d : sum_left(v->inl.d, l->inl.d));
+    if (rec->kind != SCALAR) rec->kind = SCALAR;
     ORVIK_NEXT();
 }
     // r = x op y of locals (E_LOCAL_OP): the conditions of E_LOCAL_TARGET,
