@@ -591,6 +591,7 @@ class Translator {
             // site's kept records: a block that calls is counted from a
             // run's start only.)
             case E_FRAME:
+            case E_FRAME_TEXT:
                 counted = false;
                 break;
             case E_CALL:
@@ -1410,6 +1411,18 @@ class Translator {
             if (size_t used = decode_call(i, e)) return used;
             e->op = E_FRAME;
             e->a.u = u64_at(b_, operand_slot(i));
+            // A constant text as the first argument: its push with the frame.
+            if (foldable(i, 1) && word_of(i + 1) == STRCON_ORVIK) {
+                Entry text{};
+                constant_text(i + 1, &text);
+                if (text.aux == WORD_STRING_CONSTANT && text.a.u <= INT32_MAX) {
+                    e->op = E_FRAME_TEXT;
+                    e->alt = int32_t(text.a.u);
+                    e->b.u = text.b.u;
+                    e->source = text.source;
+                    return 2;
+                }
+            }
             return 1;
         case CALLPROC:
         case CALLUDF:

@@ -184,6 +184,11 @@ enum Op : uint8_t {
     // v = v + l (aux 0) or v = v - l (aux 1) of a scalar global v (a whole
     // record's offset in a) and a scalar local l (its slot in b) in one.
     E_GLOBAL_ADD_LOCAL,
+    // E_FRAME (record offset a) and the push of a string constant as the
+    // call's first argument (WORD_STRING_CONSTANT's push: the text from the
+    // block's texts word alt on, its byte count with the NUL in source, its
+    // word count in b), in one: `kw alpha beta;`.
+    E_FRAME_TEXT,
     // r = x op y of locals r and x and a local or a constant y in one
     // (E_LOCAL_TARGET of r, the pushes of x and y, the operator and
     // E_ASSIGN), with the conditions of each: x and y scalars as the

@@ -197,6 +197,7 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
         &&member_target,
         &&local_strlen,
         &&global_add_local,
+        &&frame_text,
         &&local_op_plus,
         &&local_op_plus_k,
         &&local_op_minus,
@@ -2267,6 +2268,24 @@ local_strlen : {
     const double length = t->data && t->cols > 0 ? double(t->cols - 1) : 0.0;
     if constexpr (Hooks::collect) Hooks::intrinsic_leave(way.record);
     store_scalar(v, length);
+    ORVIK_NEXT();
+}
+frame_text : {
+    // The frame entry's reserve, then string_constant's push of the text as
+    // the call's first argument (room for both first: a full stack is the
+    // words' to report).
+    const int frame_index = ORVIK_FRAME_INDEX();
+    if (sp + 1 >= full || frame_index > MAX_FRAME_INDEX) goto cold;
+    ++ctx->frame_index;
+    CallFrame* f = &ctx->frames[frame_index + 1];
+    f->top = f->base = int(sp - stack);
+    f->record = int64_t(e->a.u);
+    ++sp;
+    sp->type = STRING | tw::BORROWED;
+    sp->rows = 1;
+    sp->count = e->b.u;
+    sp->data = const_cast<uint64_t*>(d->texts.data()) + e->alt;
+    sp->cols = int64_t(e->source);
     ORVIK_NEXT();
 }
 global_add_local : {
