@@ -21,7 +21,7 @@ local function same(a, b)
 end
 local function eight(a, b, c)
   local p, q, r, t, u, v, w, z
-  p = a + b; q = a - c; r = p * q; t = r % 13; u = t + p
+  p = a + b; q = a + c; r = p * q; t = r % 13; u = t + p
   v = u - c; w = v * 2; z = w + q
   return z
 end
