@@ -19,6 +19,29 @@ end
 local function same(a, b)
   if a == b then return 1 else return 0 end
 end
+local function eight(a, b, c)
+  local p, q, r, t, u, v, w, z
+  p = a + b; q = a + c; r = p * q; t = r % 13; u = t + p
+  v = u - c; w = v * 2; z = w + q
+  return z
+end
+local function kw_loop(n)
+  for i = 1, n do
+    kw("alpha beta")
+  end
+end
+local function five_loop(n)
+  local s = 0
+  for i = 1, n do
+    s = s + five(i, 3)
+  end
+  return s
+end
+local function same3(a, b, w)
+  local r
+  if a == b then r = 1 else r = 0 end
+  return r * w
+end
 
 local n, t0, s, c
 
@@ -49,3 +72,55 @@ for i = 1, n do
 end
 show("same_text", t0)
 assert(c == n / 4)
+
+n = 2e7
+cnt = 0
+t0 = clock()
+for i = 1, n do
+  kw("the quick brown fox jumps over")
+end
+show("keyword_long", t0)
+assert(cnt == 30 * n)
+
+n = 3e7
+cnt = 0
+t0 = clock()
+kw_loop(n)
+show("keyword_in_proc", t0)
+assert(cnt == 10 * n)
+
+n = 1.5e7
+t0 = clock()
+s = 0
+for i = 1, n do
+  s = s + eight(i, 3, 2)
+end
+show("eight_locals", t0)
+assert(s > 0)
+
+n = 2e7
+t0 = clock()
+s = five_loop(n)
+show("five_in_proc", t0)
+assert(s > 0)
+
+n = 2e7
+local sb = { "key_number_1", "key_number_2", "key_number_3", "key_number_4" }
+t0 = clock()
+c = 0
+for i = 1, n do
+  local k = i % 4 + 1
+  c = c + same(sb[k], "key_number_3")
+end
+show("same_long", t0)
+assert(c == n / 4)
+
+n = 1.5e7
+t0 = clock()
+c = 0
+for i = 1, n do
+  local k = i % 4 + 1
+  c = c + same3(sa[k], "k3", 2)
+end
+show("same_three", t0)
+assert(c == n / 2)

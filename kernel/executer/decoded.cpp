@@ -591,6 +591,7 @@ class Translator {
             // site's kept records: a block that calls is counted from a
             // run's start only.)
             case E_FRAME:
+            case E_FRAME_TEXT:
                 counted = false;
                 break;
             case E_CALL:
@@ -855,6 +856,42 @@ class Translator {
     // to right) of a target t (a global or local, target item i), each text
     // a variable or a string constant, then the store: the items it covers,
     // or 0.
+    // r = x op y of locals r and x and a local or a constant y, the
+    // operator one of LOCAL_OP_WORDS: the target, the pushes, the operator
+    // and the store in one E_LOCAL_OP form (its words' count, or 0).
+    size_t decode_local_op(size_t i, Entry* e) const {
+        if (!foldable(i, 1) || word_of(i + 1) != LMAT || !foldable(i, 2) || !foldable(i, 3) ||
+            !foldable(i, 4) || word_of(i + 4) != ASSIGN)
+            return 0;
+        const uint32_t right = word_of(i + 2);
+        const bool constant = is_constant(right);
+        if (!constant && right != LMAT) return 0;
+        size_t k = 0;
+        while (k < std::size(LOCAL_OP_WORDS) && LOCAL_OP_WORDS[k] != word_of(i + 3)) ++k;
+        if (k == std::size(LOCAL_OP_WORDS)) return 0;
+        const uint64_t r = u64_at(b_, operand_slot(i)), x = u64_at(b_, operand_slot(i + 1));
+        if (r > INT32_MAX || x > INT32_MAX) return 0;
+        e->op = Op(E_LOCAL_OP + 2 * k + (constant ? 1 : 0));
+        e->source = uint32_t(r);
+        e->alt = int32_t(x);
+        e->a.u = 0;
+        e->aux = 0;
+        if (constant) {
+            const double c = constant_of(i + 2);
+            e->b.d = c;
+            // (As E_MOD_K's: a whole divisor below 2^52, and the factor of
+            // one of 2 to 2^31 - 1.)
+            if (LOCAL_OP_WORDS[k] == MODOP && c > -REMAINDER_LIMIT && c < REMAINDER_LIMIT &&
+                c != 0 && double(int64_t(c)) == c) {
+                e->aux = MOD_WHOLE;
+                if (c >= 2 && c <= INT32_MAX) e->a.u = remainder_factor(uint32_t(c));
+            }
+        } else {
+            e->b.u = u64_at(b_, operand_slot(i + 2));
+        }
+        return 5;
+    }
+
     size_t decode_string_append(size_t i, bool global, Entry* e) const {
         const uint64_t to = u64_at(b_, operand_slot(i));
         // (A global's entry holds a whole record's offset.)
@@ -1185,6 +1222,28 @@ class Translator {
                 e->aux = word_of(i + 3) == MINUS;
                 return 5;
             }
+            if (!global)
+                if (size_t used = decode_local_op(i, e)) return used;
+            // r = strlen(t) of two locals.
+            if (!global && foldable(i, 1) && word_of(i + 1) == LMAT && foldable(i, 2) &&
+                word_of(i + 2) == STRLENTH && foldable(i, 3) && word_of(i + 3) == ASSIGN &&
+                e->a.u <= INT32_MAX && u64_at(b_, operand_slot(i + 1)) <= INT32_MAX) {
+                e->op = E_LOCAL_STRLEN;
+                e->source = uint32_t(e->a.u);
+                e->alt = int32_t(u64_at(b_, operand_slot(i + 1)));
+                return 4;
+            }
+            // v = v + l and v = v - l of a global v and a local l.
+            if (global && !(e->a.u & 63) && foldable(i, 1) && word_of(i + 1) == MAT &&
+                u64_at(b_, operand_slot(i + 1)) == e->a.u && foldable(i, 2) &&
+                word_of(i + 2) == LMAT && foldable(i, 3) &&
+                (word_of(i + 3) == PLUS || word_of(i + 3) == MINUS) && foldable(i, 4) &&
+                word_of(i + 4) == ASSIGN) {
+                e->op = E_GLOBAL_ADD_LOCAL;
+                e->b.u = u64_at(b_, operand_slot(i + 2));
+                e->aux = word_of(i + 3) == MINUS;
+                return 5;
+            }
             // r = v of two locals: the pushes and the store in one.
             if (!global && foldable(i, 1) && word_of(i + 1) == LMAT && foldable(i, 2) &&
                 word_of(i + 2) == ASSIGN) {
@@ -1352,6 +1411,18 @@ class Translator {
             if (size_t used = decode_call(i, e)) return used;
             e->op = E_FRAME;
             e->a.u = u64_at(b_, operand_slot(i));
+            // A constant text as the first argument: its push with the frame.
+            if (foldable(i, 1) && word_of(i + 1) == STRCON_ORVIK) {
+                Entry text{};
+                constant_text(i + 1, &text);
+                if (text.aux == WORD_STRING_CONSTANT && text.a.u <= INT32_MAX) {
+                    e->op = E_FRAME_TEXT;
+                    e->alt = int32_t(text.a.u);
+                    e->b.u = text.b.u;
+                    e->source = text.source;
+                    return 2;
+                }
+            }
             return 1;
         case CALLPROC:
         case CALLUDF:
@@ -1865,10 +1936,12 @@ class Translator {
     // Whether the stack is back at its frame's floor after the entry: it
     // ends a statement (a store, a jump, a branch, a return).
     static bool ends_statement(const Entry& e) {
-        if (jumps(kind_of(e))) return true;
+        if (jumps(kind_of(e)) || local_op_form(kind_of(e))) return true;
         switch (kind_of(e)) {
         case E_ASSIGN:
         case E_LOCAL_COPY:
+        case E_LOCAL_STRLEN:
+        case E_GLOBAL_ADD_LOCAL:
         case E_PLUS_ASSIGN:
         case E_MINUS_ASSIGN:
         case E_PLUS_K_ASSIGN:

@@ -175,11 +175,35 @@ enum Op : uint8_t {
     // member that holds one real number in place (store_member_scalar);
     // anything else is the words' store.
     E_MEMBER_TARGET,
+    // r = strlen(t) of locals r and t in one (E_LOCAL_TARGET of r, the push
+    // of t, strlen and E_ASSIGN): r's slot in source, t's in alt. A string
+    // that t holds and does not own (the words' push borrows it) gives its
+    // length, stored into a target that frees nothing; anything else goes
+    // to the words.
+    E_LOCAL_STRLEN,
+    // v = v + l (aux 0) or v = v - l (aux 1) of a scalar global v (a whole
+    // record's offset in a) and a scalar local l (its slot in b) in one.
+    E_GLOBAL_ADD_LOCAL,
+    // E_FRAME (record offset a) and the push of a string constant as the
+    // call's first argument (WORD_STRING_CONSTANT's push: the text from the
+    // block's texts word alt on, its byte count with the NUL in source, its
+    // word count in b), in one: `kw alpha beta;`.
+    E_FRAME_TEXT,
+    // r = x op y of locals r and x and a local or a constant y in one
+    // (E_LOCAL_TARGET of r, the pushes of x and y, the operator and
+    // E_ASSIGN), with the conditions of each: x and y scalars as the
+    // operator's own form takes them, into a target that frees nothing (a
+    // scalar, or the empty matrix that its call gave it). r's slot in
+    // source, x's in alt, y's slot or the constant in b; a remainder by a
+    // constant has MOD_WHOLE in aux and its factor (remainder_factor) in a.
+    // One op per operator and kind of y: E_LOCAL_OP + 2 * k for the k-th
+    // operator of LOCAL_OP_WORDS with a local y, one more with a constant.
+    E_LOCAL_OP,
     // The push of a scalar global (record offset source) or local (slot
     // source), then the entry of kind then on the pushed value: an operator,
     // a compare or a compare with its branch. One op per kind of THEN_KINDS,
     // so that each pair has its own dispatch.
-    E_GLOBAL_THEN,
+    E_GLOBAL_THEN = E_LOCAL_OP + 12,
     E_LOCAL_THEN = E_GLOBAL_THEN + 16,
     E_OP_COUNT = E_LOCAL_THEN + 16
 };
@@ -211,6 +235,15 @@ inline int then_index(Op kind) {
     for (size_t k = 0; k < std::size(THEN_KINDS); ++k)
         if (THEN_KINDS[k] == kind) return int(k);
     return -1;
+}
+
+// The operators of the E_LOCAL_OP forms, in their order.
+inline constexpr uint32_t LOCAL_OP_WORDS[] = {PLUS, MINUS, DOTMULT, MULT, DIV, MODOP};
+static_assert(2 * std::size(LOCAL_OP_WORDS) == E_GLOBAL_THEN - E_LOCAL_OP);
+
+// Whether op is one of the E_LOCAL_OP forms.
+inline bool local_op_form(Op op) {
+    return op >= E_LOCAL_OP && op < E_GLOBAL_THEN;
 }
 
 // The flags in a remainder entry's aux: the divisor is a whole number below

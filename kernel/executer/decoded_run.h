@@ -195,6 +195,21 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
         &&local_copy,
         &&member,
         &&member_target,
+        &&local_strlen,
+        &&global_add_local,
+        &&frame_text,
+        &&local_op_plus,
+        &&local_op_plus_k,
+        &&local_op_minus,
+        &&local_op_minus_k,
+        &&local_op_dotmult,
+        &&local_op_dotmult_k,
+        &&local_op_mult,
+        &&local_op_mult_k,
+        &&local_op_div,
+        &&local_op_div_k,
+        &&local_op_mod,
+        &&local_op_mod_k,
 #define ORVIK_GLOBAL_THEN_LABEL(kind) &&global_then_##kind,
 #define ORVIK_LOCAL_THEN_LABEL(kind) &&local_then_##kind,
         ORVIK_THEN_KINDS(ORVIK_GLOBAL_THEN_LABEL) ORVIK_THEN_KINDS(ORVIK_LOCAL_THEN_LABEL)
@@ -2232,6 +2247,107 @@ local_copy : {
     store_scalar(v, x->inl.d);
     ORVIK_NEXT();
 }
+local_strlen : {
+    // E_LOCAL_TARGET, the push of a string local (a copy of its descriptor),
+    // string_length's strlen and E_ASSIGN with the conditions of each: the
+    // text's length, nothing freed (a string that the local owns, whose
+    // copy the word would free, goes to the words), into a target that frees
+    // nothing; a profiled run counts and times the intrinsic's call around
+    // it, as at strlen's own entry.
+    const FrameBounds* fb = ctx->bounds;
+    const ValueDescriptor* const t = locals + e->alt;
+    ValueDescriptor* const v = &stack[fb->local_base + e->source];
+    if (store_interrupted(run_flag) ||
+        (!ORVIK_STATEMENT_START() &&
+         (sp + 2 >= full || sp + 1 <= stack + int64_t(fb->floor) || sp + 2 <= floor ||
+          sp + 2 <= unwinding)) ||
+        (t->type & (tw::TYPE_MASK | tw::DATAFRAME | tw::TARGET)) != STRING || t->rows == 0 ||
+        value_owns_data(t) || (type_code(v) != SCALAR && !hot::fresh_local(v)))
+        goto cold;
+    if constexpr (Hooks::collect) Hooks::template intrinsic_enter<STRLENTH>(way.record);
+    const double length = t->data && t->cols > 0 ? double(t->cols - 1) : 0.0;
+    if constexpr (Hooks::collect) Hooks::intrinsic_leave(way.record);
+    store_scalar(v, length);
+    ORVIK_NEXT();
+}
+frame_text : {
+    // The frame entry's reserve, then string_constant's push of the text as
+    // the call's first argument (room for both first: a full stack is the
+    // words' to report).
+    const int frame_index = ORVIK_FRAME_INDEX();
+    if (sp + 1 >= full || frame_index > MAX_FRAME_INDEX) goto cold;
+    ++ctx->frame_index;
+    CallFrame* f = &ctx->frames[frame_index + 1];
+    f->top = f->base = int(sp - stack);
+    f->record = int64_t(e->a.u);
+    ++sp;
+    sp->type = STRING | tw::BORROWED;
+    sp->rows = 1;
+    sp->count = e->b.u;
+    sp->data = const_cast<uint64_t*>(d->texts.data()) + e->alt;
+    sp->cols = int64_t(e->source);
+    ORVIK_NEXT();
+}
+global_add_local : {
+    // E_GLOBAL_UPDATE, the push of a scalar local, the operator and the
+    // store (E_PLUS_ASSIGN, E_MINUS_ASSIGN) in one, with the conditions of
+    // each, as E_GLOBAL_ADD_K's.
+    if (store_interrupted(run_flag) ||
+        (!ORVIK_STATEMENT_START() &&
+         (sp + 3 >= full || sp + 1 <= stack + int64_t(ctx->bounds->floor) || sp + 2 <= floor)) ||
+        e->a.u >= globals.bytes)
+        goto cold;
+    GlobalSymbolRecord* const rec = reinterpret_cast<GlobalSymbolRecord*>(globals.records + e->a.u);
+    ValueDescriptor* const v = &rec->value;
+    const ValueDescriptor* const l = locals + e->b.u;
+    if (type_code(v) != SCALAR || type_code(l) != SCALAR) goto cold;
+    update_scalar(v, e->aux ? v->inl.d - l->inl.d : sum_left(v->inl.d, l->inl.d));
+    if (rec->kind != SCALAR) rec->kind = SCALAR;
+    ORVIK_NEXT();
+}
+    // r = x op y of locals (E_LOCAL_OP): the conditions of E_LOCAL_TARGET,
+    // the pushes, the operator (its left operand above the unwinding floor,
+    // as the product's and the quotient's test it) and E_ASSIGN; x and y as
+    // the operator's form takes them (any scalar for + - .* *, a plain one
+    // for / and %). The operands are read where the pushes read them and the
+    // result stored where the store writes.
+#define ORVIK_LOCAL_OP(name, test, result)                                                         \
+    local_op_##name : {                                                                            \
+        const FrameBounds* fb = ctx->bounds;                                                       \
+        const ValueDescriptor* const x = locals + e->alt;                                          \
+        [[maybe_unused]] const ValueDescriptor* const y = locals + e->b.u;                         \
+        ValueDescriptor* const v = &stack[fb->local_base + e->source];                             \
+        if (store_interrupted(run_flag) ||                                                         \
+            (!ORVIK_STATEMENT_START() &&                                                           \
+             (sp + 3 >= full || sp + 1 <= stack + int64_t(fb->floor) || sp + 2 <= floor ||         \
+              sp + 2 <= unwinding)) ||                                                             \
+            !(test) || (type_code(v) != SCALAR && !hot::fresh_local(v)))                           \
+            goto cold;                                                                             \
+        store_scalar(v, (result));                                                                 \
+        ORVIK_NEXT();                                                                              \
+    }
+#define ORVIK_ANY_PAIR (type_code(x) == SCALAR && type_code(y) == SCALAR)
+#define ORVIK_ANY_ONE (type_code(x) == SCALAR)
+#define ORVIK_PLAIN_PAIR (x->type == tw::SCALAR_WORD && y->type == tw::SCALAR_WORD)
+#define ORVIK_PLAIN_ONE (x->type == tw::SCALAR_WORD)
+    ORVIK_LOCAL_OP(plus, ORVIK_ANY_PAIR, sum_left(x->inl.d, y->inl.d))
+    ORVIK_LOCAL_OP(plus_k, ORVIK_ANY_ONE, sum_left(x->inl.d, e->b.d))
+    ORVIK_LOCAL_OP(minus, ORVIK_ANY_PAIR, x->inl.d - y->inl.d)
+    ORVIK_LOCAL_OP(minus_k, ORVIK_ANY_ONE, x->inl.d - e->b.d)
+    ORVIK_LOCAL_OP(dotmult, ORVIK_ANY_PAIR, product_left(x->inl.d, y->inl.d))
+    ORVIK_LOCAL_OP(dotmult_k, ORVIK_ANY_ONE, product_left(x->inl.d, e->b.d))
+    ORVIK_LOCAL_OP(mult, ORVIK_ANY_PAIR, product_left(x->inl.d, y->inl.d))
+    ORVIK_LOCAL_OP(mult_k, ORVIK_ANY_ONE, product_left(x->inl.d, e->b.d))
+    ORVIK_LOCAL_OP(div, ORVIK_PLAIN_PAIR, x->inl.d / y->inl.d)
+    ORVIK_LOCAL_OP(div_k, ORVIK_PLAIN_ONE, x->inl.d / e->b.d)
+    ORVIK_LOCAL_OP(mod, ORVIK_PLAIN_PAIR, remainder_any(x->inl.d, y->inl.d))
+    ORVIK_LOCAL_OP(mod_k, ORVIK_PLAIN_ONE,
+                   remainder_of(x->inl.d, e->b.d, (e->aux & MOD_WHOLE) != 0, e->a.u))
+#undef ORVIK_ANY_PAIR
+#undef ORVIK_ANY_ONE
+#undef ORVIK_PLAIN_PAIR
+#undef ORVIK_PLAIN_ONE
+#undef ORVIK_LOCAL_OP
 member : {
     // A member of a 1 x 1 structure that holds one real number (a scalar,
     // or a 1 x 1 real matrix: the same value), pushed as a scalar; any other

@@ -205,6 +205,14 @@ BODIES = [
     ("call_statement", "call bump(k); call bump(i); c = c + kwn;",
      "bump(k); bump(i); c = c + kwn"),
     ("five_locals", "s = s + five(i, 3);", "s = s + five(i, 3)"),
+    # A keyword that measures its text into a local and adds it to a global,
+    # a procedure of three arguments and eight locals, and a compare of an
+    # element with a constant through a procedure of three arguments.
+    ("keyword_local_text", "kwl alpha beta gamma; c = c + kwn;",
+     'kwl("alpha beta gamma"); c = c + kwn'),
+    ("eight_locals", "s = s + eight(i, 3, 2);", "s = s + eight(i, 3, 2)"),
+    ("compare_through_three", 'c = c + same3(sa[k], "key5", 2);',
+     'c = c + same3(sa[k], "key5", 2)'),
     # Members of pt, a global structure of three matrix members (a table in
     # Lua): updated each pass, stored and read alone in expressions.
     ("member_updates",
@@ -281,6 +289,22 @@ proc (1) = five(a, b);
     local p, q, r, t, u;
     p = a + b; q = a * b; r = p * q + 1; t = r % 13; u = t + p;
     retp(u);
+endp;
+keyword kwl(t);
+    local m;
+    m = strlen(t);
+    kwn = kwn + m;
+endp;
+proc (1) = eight(a, b, c);
+    local p, q, r, t, u, v, w, z;
+    p = a + b; q = a + c; r = p * q; t = r % 13; u = t + p;
+    v = u - c; w = v * 2; z = w + q;
+    retp(z);
+endp;
+proc (1) = same3(a, b, f);
+    local r;
+    r = a $== b;
+    retp(r * f);
 endp;
 struct PT { matrix x; matrix y; matrix n; };
 struct PT pt;
@@ -376,11 +400,25 @@ local function five(a, b)
     p = a + b; q = a * b; r = p * q + 1; t = r % 13; u = t + p
     return u
 end
+local function kwl(t)
+    local m = #t
+    kwn = kwn + m
+end
+local function eight(a, b, c)
+    local p, q, r, t, u, v, w, z
+    p = a + b; q = a + c; r = p * q; t = r % 13; u = t + p
+    v = u - c; w = v * 2; z = w + q
+    return z
+end
 local pt = { x = 0, y = 0, n = 0 }
 local function b2n(b) if b then return 1 else return 0 end end
 local function f1(a) return a % 17 end
 local function keyof(k) return "key" .. string.format("%d", k) end
 local function is_hit(a, b) return b2n(a == b) end
+local function same3(a, b, f)
+    local r = b2n(a == b)
+    return r * f
+end
 local function add3(a, b, c) return a + b + c end
 local function lin3(a, b, c) return a - b * 0.25 + c end
 local function clamp3(v, lo, hi)
