@@ -1083,8 +1083,59 @@ class Translator {
             e->op = E_MEMBER;
             e->aux = code == LGSTRUCTELEM;
             e->b.u = member;
+            e->operands = feeds_member_store(i) ? MEMBER_INTO_MEMBER : 0;
         }
         return 1;
+    }
+
+    // Whether the member pushed by item i stands in a statement that stores
+    // into a member what plain arithmetic makes of it: a member target
+    // first, then pushes of variables, constants, loop variables and
+    // members and the arithmetic operators, up to the ASSIGN. There a member
+    // that holds a 1 x 1 matrix gives the same stored member whether it is
+    // pushed as the matrix, as the words push it, or as its number (the
+    // member store of a number makes a 1 x 1 matrix again).
+    bool feeds_member_store(size_t i) const {
+        constexpr size_t MOST = 32;
+        const auto plain = [](uint32_t w) {
+            switch (w) {
+            case MAT:
+            case LMAT:
+            case SCAL:
+            case INTSCAL:
+            case ITERVAL:
+            case GSTRUCTELEM:
+            case LGSTRUCTELEM:
+            case PLUS:
+            case MINUS:
+            case DOTMULT:
+            case MULT:
+            case MODOP:
+            case DIV:
+            case NEGATE:
+            case T_LINE:
+                return true;
+            default:
+                return false;
+            }
+        };
+        bool stored_into_member = false;
+        for (size_t j = i; j-- > 0 && j + MOST > i;) {
+            if (!foldable(j, 1)) return false;
+            const uint32_t w = word_of(j);
+            if (w == (GSTRUCTELEM | OP_TARGET) || w == (LGSTRUCTELEM | OP_TARGET)) {
+                stored_into_member = true;
+                break;
+            }
+            if (!plain(w)) return false;
+        }
+        if (!stored_into_member) return false;
+        for (size_t j = i + 1; j < items_.size() && j < i + MOST; ++j) {
+            if (!foldable(j - 1, 1)) return false;
+            if (word_of(j) == ASSIGN) return true;
+            if (!plain(word_of(j))) return false;
+        }
+        return false;
     }
 
     // The entry of item i (and of those folded into it): the number of

@@ -166,8 +166,9 @@ enum Op : uint8_t {
     // (GSTRUCTELEM, LGSTRUCTELEM with one member in the path): a global's
     // record offset (aux 0) or a local's slot (aux 1) in a, the member's
     // number in b. A member of a 1 x 1 structure that holds one real number
-    // (member_number) is pushed as a scalar; anything else leaves for the
-    // word.
+    // (member_number) is pushed as a scalar, one of a 1 x 1 matrix only where
+    // operands holds MEMBER_INTO_MEMBER (its statement stores plain
+    // arithmetic of it into a member); anything else leaves for the word.
     E_MEMBER,
     // The target form of such a member, as its word makes it: its type code
     // in aux, its operand in a, the address of its path in the block's code
@@ -355,6 +356,9 @@ constexpr size_t ENTRY_SITES = 256, ENTRY_SITE_BYTES = 128;
 
 // The operands of an E_RETURN_WITH whose result is a local as it is.
 constexpr uint8_t RETURN_LOCAL = 1;
+// E_MEMBER's operands: its statement stores plain arithmetic of the member
+// into a member (feeds_member_store).
+constexpr uint8_t MEMBER_INTO_MEMBER = 1;
 
 // The aux of an E_WORD entry that stands for strsect(t, p, 1) $== "c" (or
 // $/=, $!=) of a string variable t, a scalar variable or loop variable p and

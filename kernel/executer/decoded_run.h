@@ -2349,16 +2349,19 @@ global_add_local : {
 #undef ORVIK_PLAIN_ONE
 #undef ORVIK_LOCAL_OP
 member : {
-    // A member of a 1 x 1 structure that holds one real number (a scalar,
-    // or a 1 x 1 real matrix: the same value), pushed as a scalar; any other
-    // member, structure or path goes to the word.
+    // A member of a 1 x 1 structure that holds one real number, pushed as a
+    // scalar: a scalar member, or a member of a 1 x 1 real matrix where its
+    // statement stores plain arithmetic of it into a member (elsewhere the
+    // words push the matrix, which intrinsics and stores tell from a
+    // number); any other member, structure or path goes to the word.
     const double* x = nullptr;
     if (sp < full) {
         ValueDescriptor* st = e->aux ? locals + e->a.u : globals.value(e->a.u);
         // (A global that thread tasks replace is read by the words, whole.)
         if (st && !e->aux && shared_stores::replaced(st)) st = nullptr;
         if (StructMemberSlot* slot = st ? member_slot(st, e->b.u) : nullptr)
-            x = member_number(slot);
+            if (slot->type == SCALAR || (e->operands & MEMBER_INTO_MEMBER))
+                x = member_number(slot);
     }
     if (!x) goto cold;
     ++sp;

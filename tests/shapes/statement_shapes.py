@@ -27,14 +27,18 @@ import sys
 # Passes of the two runs of each shape.
 PASSES = (40, 400)
 
-# Shapes (NAME, context) that still leave the decoded runner on passes. None
-# does: a statement on matrices or ranges, whose words the plain runner
-# leaves to the executer loop (a fused entry that meets a matrix, a range's
-# colon word that took the bracket after it, a store of a matrix into a
-# procedure's local), goes on in the borrowing runner, which runs such words
-# in place and goes on at the entry after them; so does a callee's store
-# into a parameter that borrows its caller's matrix.
-STILL_LEAVING = set()
+# Shapes (NAME, context) that still leave the decoded runner on passes. A
+# statement on matrices or ranges, whose words the plain runner leaves to
+# the executer loop (a fused entry that meets a matrix, a range's colon word
+# that took the bracket after it, a store of a matrix into a procedure's
+# local), goes on in the borrowing runner, which runs such words in place
+# and goes on at the entry after them; so does a callee's store into a
+# parameter that borrows its caller's matrix. What still leaves: a matrix
+# member that holds one number read into anything but a store into a member
+# (`s = pt.x`, `c = pt.y - pt.n`): it is a 1 x 1 matrix there, which the
+# runner's entries do not carry, so its words push it.
+STILL_LEAVING = {("body_member_updates", "first"), ("body_member_updates", "proc"),
+                 ("body_member_read", "first"), ("body_member_read", "proc")}
 
 # ---------------------------------------------------------------------------
 # The table.
