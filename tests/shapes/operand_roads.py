@@ -1,0 +1,241 @@
+#!/usr/bin/env python3
+"""Operators and intrinsics over every operand kind, reached by every road.
+
+    operand_roads.py TORVIK WORKDIR [SEED [SECONDS]]
+
+Each case is one expression of one or two operands (an operator, an
+intrinsic) over a pair of operand kinds (a scalar, a 1x1 matrix, a row, a
+column, a matrix, an empty matrix, a missing value, a complex matrix, an
+infinity and a NaN, a string, a string array, an N-d array). A case is run
+in six programs: the expression once at the program's top level, in a loop,
+inside a procedure on its arguments, inside a procedure on its locals, on
+values grown in place just before (`a = a | x`, `s = s $+ x` ...), and in a
+thread block; every one of them on the decoded runner and on the words
+(ORVIK_DECODED=0). All twelve runs must print the same values, or fail with
+the same engine error.
+
+Cases are drawn from SEED (default 178, or ORVIK_SWEEP_SEED) until SECONDS
+(default 5, or ORVIK_SWEEP_SECONDS) have passed; a failing case is written
+to WORKDIR with the outputs of each road beside it.
+"""
+
+import concurrent.futures
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import time
+
+# Operand kinds: (name, an expression that makes it, the same value grown in
+# place from a first piece by its own operator (first, operator, rest), or
+# None where no growth makes it).
+KINDS = [
+    ("scalar", "2.5", None),
+    ("one", "{3}", None),
+    ("zero", "0", None),
+    ("negative", "-1.5", None),
+    ("row", "{1 -2 3}", ("1", "~", ["-2", "3"])),
+    ("column", "{4, 0, -6}", ("4", "|", ["0", "-6"])),
+    ("matrix", "{1 2 3, 4 5 6}", ("(1 ~ 2 ~ 3)", "|", ["(4 ~ 5 ~ 6)"])),
+    ("square", "{2 1, 1 3}", ("(2 ~ 1)", "|", ["(1 ~ 3)"])),
+    ("empty", "{}", None),
+    ("missing", "miss(1, 1)", None),
+    ("missing_row", "miss({1 2 3}, 2)", ("1", "~", ["miss(2, 2)", "3"])),
+    ("complex", "complex({1 2}, {3 -4})", None),
+    ("complex_col", "complex({1, 0}, {0, 2})", ("complex(1, 0)", "|", ["complex(0, 2)"])),
+    ("infinities", "({1 -1 0} ./ 0) ~ 2", None),
+    ("nan", "(0 ./ 0) ~ 1", None),
+    ("string", '"abc"', ('"a"', "$+", ['"b"', '"c"'])),
+    ("empty_string", '""', None),
+    ("strings", '"ab" $| "c"', ('"ab"', "$|", ['"c"'])),
+    ("string_row", '"x" $~ "yz"', ('"x"', "$~", ['"yz"'])),
+    ("array", "areshape(seqa(1, 1, 8), 2|2|2)", None),
+    ("array_col", "areshape({1 2}, 2|1|1)", None),
+    ("long_string", '"' + "long" * 100 + '"', ('"' + "long" * 99 + '"', "$+", ['"long"'])),
+    ("frame", 'asdf({1 2, 3 4}, "p", "q")', None),
+    ("category", 'asdf("b" $| "a", "letters")', None),
+]
+
+# Expressions: (name, text with A and B for the operands, arity).
+EXPRESSIONS = [
+    ("hcat", "A ~ B", 2),
+    ("vcat", "A | B", 2),
+    ("minus", "A - B", 2),
+    ("plus", "A + B", 2),
+    ("times", "A .* B", 2),
+    ("or", "A .or B", 2),
+    ("xor", "A .xor B", 2),
+    ("and", "A .and B", 2),
+    ("ne_each", "A ./= B", 2),
+    ("eq_each", "A .== B", 2),
+    ("lt_each", "A .< B", 2),
+    ("lt", "A < B", 2),
+    ("ne", "A /= B", 2),
+    ("le", "A <= B", 2),
+    ("eq", "A == B", 2),
+    ("kron", "A .*. B", 2),
+    ("power", "A .^ B", 2),
+    ("divide_each", "A ./ B", 2),
+    ("scat", "A $~ B", 2),
+    ("svcat", "A $| B", 2),
+    ("splus", "A $+ B", 2),
+    ("seq", "A $== B", 2),
+    ("cdfn", "cdfn(A)", 1),
+    ("cdfnc", "cdfnc(A)", 1),
+    ("cdfni", "cdfni(A)", 1),
+    ("gamma", "gamma(A)", 1),
+    ("lngamma", "lngamma(A)", 1),
+    ("norm2", "norm(A, 2)", 1),
+    ("norm1", "norm(A, 1)", 1),
+    ("boxcox", "boxcox(A, B)", 2),
+    ("cdfbvn", "cdfbvn(A, B, 0.5)", 2),
+    ("minus_one", "-A", 1),
+    ("not", ".not A", 1),
+    ("transpose", "A'", 1),
+    ("sumc", "sumc(A)", 1),
+    ("rows_cols", "rows(A) ~ cols(A)", 1),
+    ("index", "A[1, .]", 1),
+    ("index_last", "A[rows(A), cols(A)]", 1),
+]
+
+PRINT = "print r;"
+
+# An error's position and the call trace after it, which differ by road.
+# The lines that profrun adds about its own files.
+PROFILER = re.compile(r"^(Collector data file: |Writing profile data to: |  Procedures: \d+, )")
+POSITION = re.compile(r"^\s*\S+\.ov, [Ll]ine \d+|^(Currently active call|Traceback):")
+
+
+def operand_setup(kind, name, grown):
+    """Statements that give the variable NAME the kind's value; grown builds it
+    by its own operator from its first piece where the kind allows."""
+    _, text, growth = kind
+    if grown and growth:
+        first, op, rest = growth
+        lines = [f"{name} = {first};"]
+        lines += [f"{name} = {name} {op} {piece};" for piece in rest]
+        return " ".join(lines)
+    return f"{name} = {text};"
+
+
+def programs(expr, kinds):
+    """The six programs of a case, by road name."""
+    text, arity = expr[1], expr[2]
+    body = text.replace("A", "a").replace("B", "b") if arity == 2 else text.replace("A", "a")
+    # Names a and b stand alone in the texts above.
+    ka = kinds[0]
+    kb = kinds[1] if arity == 2 else None
+    set_a = operand_setup(ka, "a", False)
+    set_b = operand_setup(kb, "b", False) if kb else "b = 0;"
+    grown_a = operand_setup(ka, "a", True)
+    grown_b = operand_setup(kb, "b", True) if kb else "b = 0;"
+    val_a = ka[1]
+    val_b = kb[1] if kb else "0"
+    out = {}
+    out["top"] = f"{set_a} {set_b}\nr = {body};\n{PRINT}\n"
+    out["loop"] = (f"{set_a} {set_b}\nfor i(1, 3, 1);\n  r = {body};\nendfor;\n{PRINT}\n")
+    out["arguments"] = (f"proc (1) = f(a, b);\n  local r;\n  r = {body};\n  retp(r);\nendp;\n"
+                        f"r = f({val_a}, {val_b});\n{PRINT}\n")
+    out["locals"] = (f"proc (1) = f();\n  local a, b, r, i;\n  {set_a} {set_b}\n"
+                     f"  for i(1, 2, 1);\n    r = {body};\n  endfor;\n  retp(r);\nendp;\n"
+                     f"r = f();\n{PRINT}\n")
+    out["grown"] = f"{grown_a} {grown_b}\nr = {body};\n{PRINT}\n"
+    out["thread"] = (f"{set_a} {set_b}\nthreadstat r = {body};\nthreadjoin;\n{PRINT}\n")
+    out["threadfor"] = (f"{set_a} {set_b}\nthreadfor i(1, 1, 1);\n  t = {body};\n  print t;\n"
+                        "threadendfor;\n")
+    out["grown_arguments"] = (f"proc (1) = f(a, b);\n  retp({body});\nendp;\n"
+                              f"{grown_a} {grown_b}\nr = f(a, b);\n{PRINT}\n")
+    out["results"] = (f"proc (2) = f(a, b);\n  retp({body}, 7);\nendp;\n"
+                      f"{set_a} {set_b}\n{{ r, q }} = f(a, b);\n{PRINT}\n")
+    out["profiled"] = out["top"]
+    return out
+
+
+def run(torvik, path, words, profiled):
+    env = dict(os.environ)
+    if words:
+        env["ORVIK_DECODED"] = "0"
+    else:
+        env.pop("ORVIK_DECODED", None)
+    program = os.path.join(os.path.dirname(torvik), "profrun") if profiled else torvik
+    # profrun writes its collector files into the folder it runs in.
+    p = subprocess.run([program, "-nb", "-b", path], capture_output=True, text=True, env=env,
+                       stdin=subprocess.DEVNULL, timeout=60, cwd=os.path.dirname(path))
+    if profiled:
+        for name in os.listdir(os.path.dirname(path)):
+            if name.startswith("orvikprof_"):
+                os.remove(os.path.join(os.path.dirname(path), name))
+    lines = []
+    for line in (p.stdout + p.stderr).splitlines():
+        if line.startswith("Job: ") or ", pid=" in line or not line.strip():
+            continue
+        if PROFILER.match(line):
+            continue
+        if POSITION.match(line):
+            continue
+        lines.append(line.rstrip())
+    return "\n".join(lines)
+
+
+def check_case(torvik, workdir, index, expr, kinds):
+    progs = programs(expr, kinds)
+    results = {}
+    casedir = os.path.join(workdir, f"case{index}")
+    os.makedirs(casedir, exist_ok=True)
+    profrun = os.path.join(os.path.dirname(torvik), "profrun")
+    for road, text in progs.items():
+        if road == "profiled" and not os.path.exists(profrun):
+            continue
+        path = os.path.join(casedir, f"{road}.ov")
+        with open(path, "w") as f:
+            f.write(text)
+        for words in (False, True):
+            results[(road, "words" if words else "decoded")] = run(torvik, path, words,
+                                                                   road == "profiled")
+    first = results[("top", "decoded")]
+    differing = {k: v for k, v in results.items() if v != first}
+    name = f"{expr[0]}({', '.join(k[0] for k in kinds[:expr[2]])})"
+    if not differing:
+        shutil.rmtree(casedir)
+        return None
+    report = [f"case {index}: {name}", f"-- top/decoded:\n{first}"]
+    for (road, runner), v in differing.items():
+        report.append(f"-- {road}/{runner}:\n{v}")
+    return "\n".join(report)
+
+
+def main():
+    if len(sys.argv) < 3:
+        print(__doc__)
+        return 2
+    torvik, workdir = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    seed = int(sys.argv[3]) if len(sys.argv) > 3 else int(os.environ.get("ORVIK_SWEEP_SEED", 178))
+    seconds = (float(sys.argv[4]) if len(sys.argv) > 4 else
+               float(os.environ.get("ORVIK_SWEEP_SECONDS", 5)))
+    os.makedirs(workdir, exist_ok=True)
+    rng = random.Random(seed)
+    deadline = time.monotonic() + seconds
+    failures = []
+    done = 0
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        while time.monotonic() < deadline or done < 40:
+            batch = []
+            for _ in range(16):
+                expr = rng.choice(EXPRESSIONS)
+                kinds = [rng.choice(KINDS), rng.choice(KINDS)]
+                batch.append(pool.submit(check_case, torvik, workdir, done, expr, kinds))
+                done += 1
+            for fut in batch:
+                found = fut.result()
+                if found:
+                    failures.append(found)
+    for f in failures:
+        print(f + "\n")
+    print(f"{done} cases, {len(failures)} differing (seed {seed})")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
