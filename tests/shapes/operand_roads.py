@@ -209,6 +209,25 @@ def programs(expr, kinds):
     out["results"] = (f"proc (2) = f(a, b);\n  retp({body}, 7);\nendp;\n"
                       f"{set_a} {set_b}\n{{ r, q }} = f(a, b);\n{PRINT}\n")
     out["profiled"] = out["top"]
+    # The result stored over an operand's own variable, while a copy taken
+    # before keeps the old value: each prints the result and both copies, as
+    # the keeping road does with the result in a variable of its own.
+    keep = "\nprint c;\nprint d;\n"
+    out["self:keep"] = f"{set_a} {set_b}\nc = a; d = b;\nr = {body};\n{PRINT}{keep}"
+    out["self:a"] = f"{set_a} {set_b}\nc = a; d = b;\na = {body};\nprint a;{keep}"
+    out["self:b"] = f"{set_a} {set_b}\nc = a; d = b;\nb = {body};\nprint b;{keep}"
+    out["self:grown"] = f"{grown_a} {grown_b}\nc = a; d = b;\na = {body};\nprint a;{keep}"
+    out["self:loop"] = (f"{set_a} {set_b}\nc = a; d = b;\nfor i(1, 1, 1);\n  a = {body};\n"
+                        f"endfor;\nprint a;{keep}")
+    out["self:arguments"] = (f"proc (3) = f(a, b);\n  local c, d;\n  c = a; d = b;\n"
+                             f"  a = {body};\n  retp(a, c, d);\nendp;\n"
+                             f"{{ r, c, d }} = f({val_a}, {val_b});\n{PRINT}{keep}")
+    out["self:locals"] = (f"proc (3) = f();\n  local a, b, c, d;\n  {set_a} {set_b}\n"
+                          f"  c = a; d = b;\n  b = {body};\n  retp(b, c, d);\nendp;\n"
+                          f"{{ r, c, d }} = f();\n{PRINT}{keep}")
+    out["self:global_in_proc"] = (f"{set_a} {set_b}\nc = a; d = b;\n"
+                                  f"proc (0) = f();\n  a = {body};\nendp;\n"
+                                  f"call f();\nprint a;{keep}")
     return out
 
 
@@ -247,20 +266,31 @@ def check_case(torvik, workdir, index, expr, kinds):
     for road, text in progs.items():
         if road == "profiled" and not os.path.exists(profrun):
             continue
-        path = os.path.join(casedir, f"{road}.ov")
+        path = os.path.join(casedir, f"{road.replace(':', '_')}.ov")
         with open(path, "w") as f:
             f.write(text)
         for words in (False, True):
             results[(road, "words" if words else "decoded")] = run(torvik, path, words,
                                                                    road == "profiled")
-    first = results[("top", "decoded")]
-    differing = {k: v for k, v in results.items() if v != first}
+    # Roads named GROUP:NAME are held to their group's first road, the others
+    # to the top level's.
+    firsts = {}
+    differing = {}
+    for (road, runner), v in results.items():
+        group = road.split(":")[0] if ":" in road else ""
+        first = firsts.setdefault(group, ((road, runner), v))
+        if v != first[1]:
+            differing[(road, runner)] = (first[0], v)
     name = f"{expr[0]}({', '.join(k[0] for k in kinds[:expr[2]])})"
     if not differing:
         shutil.rmtree(casedir)
         return None
-    report = [f"case {index}: {name}", f"-- top/decoded:\n{first}"]
-    for (road, runner), v in differing.items():
+    report = [f"case {index}: {name}"]
+    shown = set()
+    for (road, runner), (against, v) in differing.items():
+        if against not in shown:
+            shown.add(against)
+            report.append(f"-- {against[0]}/{against[1]}:\n{results[against]}")
         report.append(f"-- {road}/{runner}:\n{v}")
     return "\n".join(report)
 
