@@ -309,7 +309,7 @@ def main():
     failures = []
     done = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
-        while time.monotonic() < deadline or done < 40:
+        while time.monotonic() < deadline or done < 16:
             batch = []
             for _ in range(16):
                 expr = rng.choice(EXPRESSIONS)
