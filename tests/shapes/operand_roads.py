@@ -98,6 +98,19 @@ EXPRESSIONS = [
     ("rows_cols", "rows(A) ~ cols(A)", 1),
     ("index", "A[1, .]", 1),
     ("index_last", "A[rows(A), cols(A)]", 1),
+    ("range", "A[2:3]", 1),
+    ("range_down", "A[3:1]", 1),
+    ("range_one", "A[1:1]", 1),
+    ("element", "A[1, 1]", 1),
+    ("element_21", "A[2, 1]", 1),
+    ("all", "A[0, 0]", 1),
+    ("row_all", "A[2, 0]", 1),
+    ("column_all", "A[0, 2]", 1),
+    ("row_dot", "A[1, .]", 1),
+    ("column_dot", "A[., 1]", 1),
+    ("list", "A[1 2, 1]", 1),
+    ("index_by", "A[B]", 2),
+    ("index_pair", "A[B, 1]", 2),
     ("abs", "abs(A)", 1),
     ("sqrt", "sqrt(A)", 1),
     ("exp", "exp(A)", 1),
@@ -228,6 +241,21 @@ def programs(expr, kinds):
     out["self:global_in_proc"] = (f"{set_a} {set_b}\nc = a; d = b;\n"
                                   f"proc (0) = f();\n  a = {body};\nendp;\n"
                                   f"call f();\nprint a;{keep}")
+    # A structure's matrix members as the operands, read through the member
+    # paths; held to each other only.
+    if not any('"' in k[1] for k in kinds[:arity]):
+        member = text.replace("A", "p.m").replace("B", "p.n") if arity == 2 else \
+            text.replace("A", "p.m")
+        head = "struct S { matrix m; matrix n; };\n"
+        fill = f"p.m = {val_a}; p.n = {val_b};"
+        out["member:top"] = f"{head}struct S p;\n{fill}\nr = {member};\n{PRINT}\n"
+        out["member:loop"] = (f"{head}struct S p;\n{fill}\nfor i(1, 2, 1);\n  r = {member};\n"
+                              f"endfor;\n{PRINT}\n")
+        out["member:local"] = (f"{head}proc (1) = f();\n  local r;\n  struct S p;\n  {fill}\n"
+                               f"  r = {member};\n  retp(r);\nendp;\nr = f();\n{PRINT}\n")
+        out["member:argument"] = (f"{head}proc (1) = f(struct S p);\n  retp({member});\nendp;\n"
+                                  f"struct S q;\nq.m = {val_a}; q.n = {val_b};\nr = f(q);\n"
+                                  f"{PRINT}\n")
     return out
 
 
