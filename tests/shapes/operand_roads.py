@@ -4,19 +4,30 @@
     operand_roads.py TORVIK WORKDIR [SEED [SECONDS]]
 
 Each case is one expression of one or two operands (an operator, an
-intrinsic) over a pair of operand kinds (a scalar, a 1x1 matrix, a row, a
-column, a matrix, an empty matrix, a missing value, a complex matrix, an
-infinity and a NaN, a string, a string array, an N-d array). A case is run
-in six programs: the expression once at the program's top level, in a loop,
-inside a procedure on its arguments, inside a procedure on its locals, on
-values grown in place just before (`a = a | x`, `s = s $+ x` ...), and in a
-thread block; every one of them on the decoded runner and on the words
-(ORVIK_DECODED=0). All twelve runs must print the same values, or fail with
-the same engine error.
+intrinsic, an index or a slice) over a pair of operand kinds (a scalar, a
+1x1 matrix, a row, a column, a matrix, an empty matrix, a missing value, a
+complex matrix, infinities and a NaN, a string, a string array, an N-d
+array, a long text, a dataframe, a category column). A case runs in several
+programs, each on the decoded runner and on the words (ORVIK_DECODED=0):
+
+- the value: the expression at the program's top level, in a loop, inside a
+  procedure on its arguments and on its locals, on values grown in place just
+  before (`a = a | x`, `s = s $+ x` ...), in a thread block and a threadfor
+  body, as one of several results, under profrun, and with runs of + and -
+  chained by the setting of orvik.cfg; all must print the same value or fail
+  with the same engine error;
+- the result stored over an operand's own variable (a global, an argument, a
+  local, a grown value, in a loop, from a procedure), with copies taken
+  before that must keep the old values; held to the same store into a
+  variable of its own;
+- the operands read through a structure's matrix members (a global, a local
+  and a parameter structure, at the top level and in a loop); held to each
+  other.
 
 Cases are drawn from SEED (default 178, or ORVIK_SWEEP_SEED) until SECONDS
-(default 5, or ORVIK_SWEEP_SECONDS) have passed; a failing case is written
-to WORKDIR with the outputs of each road beside it.
+(default 5, or ORVIK_SWEEP_SECONDS) have passed, one batch at the least; a
+failing case keeps its programs in WORKDIR and prints the output of each
+road that differs.
 """
 
 import concurrent.futures
