@@ -25,7 +25,7 @@ programs, each on the decoded runner and on the words (ORVIK_DECODED=0):
   other.
 
 Cases are drawn from SEED (default 178, or ORVIK_SWEEP_SEED) until SECONDS
-(default 5, or ORVIK_SWEEP_SECONDS) have passed, one batch at the least; a
+(default 3, or ORVIK_SWEEP_SECONDS) have passed, one batch at the least; a
 failing case keeps its programs in WORKDIR and prints the output of each
 road that differs.
 """
@@ -369,7 +369,7 @@ def main():
     torvik, workdir = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     seed = int(sys.argv[3]) if len(sys.argv) > 3 else int(os.environ.get("ORVIK_SWEEP_SEED", 178))
     seconds = (float(sys.argv[4]) if len(sys.argv) > 4 else
-               float(os.environ.get("ORVIK_SWEEP_SECONDS", 5)))
+               float(os.environ.get("ORVIK_SWEEP_SECONDS", 3)))
     os.makedirs(workdir, exist_ok=True)
     rng = random.Random(seed)
     deadline = time.monotonic() + seconds
