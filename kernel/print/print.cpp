@@ -108,6 +108,7 @@ void print_dataframe(PrintRun& run, const ValueDescriptor* v, const ElementForma
     const int64_t rows = v->rows;
     const int64_t cols = v->cols;
     const double* data = static_cast<const double*>(v->data);
+    const bool complex = value_is_complex(v);
     std::vector<const columnMetadata*> meta(static_cast<size_t>(cols), nullptr);
     for (int64_t c = 0; c < cols; ++c)
         if (uint64_t(c) < m->columns && m->ids[c])
@@ -131,7 +132,10 @@ void print_dataframe(PrintRun& run, const ValueDescriptor* v, const ElementForma
                 const int k = snprintf(buf, sizeof buf, f.pat.text, f.width, f.width, text);
                 n = k < 0 ? 0 : std::min(size_t(k), sizeof buf - 1);
             } else {
-                n = render_element(run.ws, f, x, nullptr, false, buf, sizeof buf);
+                // A numeric cell of a complex dataframe shows its imaginary part
+                // as any complex matrix does.
+                const double* im = complex ? &data[uint64_t(r * cols + c) + v->count / 2] : nullptr;
+                n = render_element(run.ws, f, x, im, false, buf, sizeof buf);
             }
             if (!print_emit(run, buf, n, true) || !print_check_interrupt(run)) return;
         }
