@@ -10,7 +10,7 @@ names_of <- function(i, m, prefix) {
   paste0(prefix, floor((h - floor(h)) * m) + 1)
 }
 write_lines <- function(file, header, lines) writeLines(c(header, lines), file)
-num <- function(x) format(x, scientific = FALSE, trim = TRUE, digits = 15)
+num <- function(x) sprintf("%.15g", x)
 # The last result is dropped and collected first, so that no read pays for
 # the one before.
 timed <- function(key, f) {
