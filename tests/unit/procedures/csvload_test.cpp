@@ -1663,11 +1663,13 @@ namespace {
 // those texts in byte order, each number strtod's bits, all computed here
 // from the rows the test wrote. The names (seeded) run from 1 to 14 bytes, a
 // few quoted with a separator or a doubled quote inside; the numbers are
-// whole, eighths, negative and of 17 digits.
+// whole, eighths, negative and of 17 digits. A file of some 5 MB makes
+// four parts of about a megabyte, one of 9 MB four of two megabytes.
 struct NamesCase {
     const char* name;
     int distinct_a, distinct_b;
     bool crlf;
+    int rows;
 };
 
 class CsvLoadNames : public ::testing::TestWithParam<NamesCase> {};
@@ -1687,7 +1689,7 @@ TEST_P(CsvLoadNames, CodesAndLabelsAsComputed) {
     };
     const std::vector<std::string> a_names = pool(c.distinct_a, "w"),
                                    b_names = pool(c.distinct_b, "");
-    const int rows = 240000;
+    const int rows = c.rows;
     const char* end = c.crlf ? "\r\n" : "\n";
     std::string text;
     std::vector<std::string> a_col, b_col;
@@ -1761,12 +1763,12 @@ TEST_P(CsvLoadNames, CodesAndLabelsAsComputed) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, CsvLoadNames,
-                         ::testing::Values(NamesCase{"FiveThousand", 5000, 300, false},
-                                           NamesCase{"FiftyThousandCrlf", 50000, 20000, true},
-                                           NamesCase{"FewFirst", 9, 5000, false}),
-                         [](const ::testing::TestParamInfo<NamesCase>& info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, CsvLoadNames,
+    ::testing::Values(NamesCase{"FiveThousand", 5000, 300, false, 240000},
+                      NamesCase{"FiftyThousandCrlf", 50000, 20000, true, 240000},
+                      NamesCase{"FewFirst", 9, 5000, false, 240000},
+                      NamesCase{"FiveMegabytes", 5000, 5000, false, 130000}),
+    [](const ::testing::TestParamInfo<NamesCase>& info) { return info.param.name; });
 
 } // namespace
