@@ -18,6 +18,7 @@ namespace {
 struct QuotePattern {
     const char* text;
     std::map<SniffRole, int> groups;
+    std::regex compiled = {}; // text, made once
 };
 
 std::vector<QuotePattern> g_quote_patterns;
@@ -133,6 +134,8 @@ void CSVSniffer::buildPatternTable() {
          {{R::Delimiter, 1}, {R::Space, 2}, {R::Quote, 3}}},
         {R"((?:^|\r?\n)(["']).*\1(?:$|\r?\n))", {{R::Quote, 1}}},
     };
+    for (QuotePattern& p : g_quote_patterns)
+        p.compiled = std::regex(p.text, std::regex::ECMAScript);
 }
 
 std::string escapeRegexChar(char c) {
@@ -147,13 +150,15 @@ CSVDialect CSVSniffer::sniff(const std::string& sample, const std::vector<char>&
     csv_dialect_defaults(&d);
     if (g_quote_patterns.empty()) return d;
     const std::string text = without_long_lines(sample);
+    // Every pattern takes a quote: a text without one matches none of them.
+    if (text.find_first_of("\"'") == std::string::npos) return d;
     std::map<signed char, int> quotes, delimiters;
     int spaces = 0;
     for (const QuotePattern& p : g_quote_patterns) {
         quotes.clear();
         delimiters.clear();
         spaces = 0;
-        const std::regex re(p.text, std::regex::ECMAScript);
+        const std::regex& re = p.compiled;
         std::smatch m;
         auto from = text.cbegin();
         while (std::regex_search(from, text.cend(), m, re)) {

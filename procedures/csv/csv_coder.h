@@ -2,8 +2,9 @@
 // the order first met (until sort_labels puts them in byte order). A few
 // texts are searched in turn; more through a table of open addresses that
 // keeps each text's hash beside its code, so that a probe compares texts only
-// where the hashes agree. The texts live one after the other in one buffer,
-// no allocation per text: a column of a million distinct names costs a few
+// where the hashes agree; a text of up to 8 bytes (a code, a short name) is
+// held in its slot whole, so that its probe reads no other memory. The texts live one after the
+// other in one buffer, no allocation per text: a column of a million distinct names costs a few
 // reallocations, not a million nodes and strings.
 #pragma once
 
@@ -47,8 +48,24 @@ class Coder {
             return add(text, hash_of(text), out);
         }
         if (stale_ && !rebuild()) return false;
+        if (text.size() <= 8) {
+            // A short text is its slot's word: one compare, no load of its
+            // bytes from the table of texts.
+            const uint64_t word = packed(text.data(), text.size());
+            const uint64_t h = short_hash(word, text.size());
+            const uint32_t tag = tag_of(h, text.size());
+            for (size_t s = size_t(h) & mask_;; s = (s + 1) & mask_) {
+                const Slot slot = slots_[s];
+                if (slot.code == EMPTY) break;
+                if (slot.tag == tag && slot.place == word) {
+                    *out = slot.code;
+                    return true;
+                }
+            }
+            return add(text, h, out);
+        }
         const uint64_t h = hash_of(text);
-        const uint32_t tag = uint32_t(h >> 32);
+        const uint32_t tag = tag_of(h, text.size());
         for (size_t s = size_t(h) & mask_;; s = (s + 1) & mask_) {
             const Slot slot = slots_[s];
             if (slot.code == EMPTY) break;
@@ -68,6 +85,24 @@ class Coder {
             }
         }
         return add(text, h, out);
+    }
+
+    // The code of a text of 1 to 8 bytes already in a table that is made
+    // (more texts than are searched in turn), for a caller's hot loop: false
+    // where code() must decide (a new text, or no table).
+    [[gnu::always_inline]] bool find_short(const char* text, size_t n, uint32_t* out) const {
+        if (labels_.size() <= SCAN || stale_ || n == 0 || n > 8) return false;
+        const uint64_t word = packed(text, n);
+        const uint64_t h = short_hash(word, n);
+        const uint32_t tag = tag_of(h, n);
+        for (size_t s = size_t(h) & mask_;; s = (s + 1) & mask_) {
+            const Slot slot = slots_[s];
+            if (slot.code == EMPTY) return false;
+            if (slot.tag == tag && slot.place == word) {
+                *out = slot.code;
+                return true;
+            }
+        }
     }
 
     // Puts the texts in byte order: the new code of each old one, which is
@@ -124,15 +159,53 @@ class Coder {
         uint64_t offset;
         uint64_t length;
     };
-    // place: the text's offset in bytes_ (above 16 bits) and its length
-    // (below), the length 0xFFFF when either does not fit.
+    // tag: the upper half of the text's hash, its low four bits replaced by
+    // the length plus 1 for a text of at most 8 bytes (0 for a longer one).
+    // place: a short text's bytes (packed); a longer one's offset in bytes_
+    // (above 16 bits) and its length (below), the length 0xFFFF when either
+    // does not fit.
     struct Slot {
         uint32_t code;
         uint32_t tag;
         uint64_t place;
     };
 
-    static uint64_t hash_of(std::string_view text) { return XXH3_64bits(text.data(), text.size()); }
+    static uint64_t hash_of(std::string_view text) {
+        return text.size() <= 8 ? short_hash(packed(text.data(), text.size()), text.size())
+                                : XXH3_64bits(text.data(), text.size());
+    }
+
+    // The n bytes (at most 8) at p in a word, in their order from its low
+    // byte, zeros above: two loads that overlap within the n bytes.
+    static uint64_t packed(const char* p, size_t n) {
+        if (n >= 4) {
+            if (n == 8) {
+                uint64_t w;
+                std::memcpy(&w, p, 8);
+                return w;
+            }
+            uint32_t a, b;
+            std::memcpy(&a, p, 4);
+            std::memcpy(&b, p + n - 4, 4);
+            return uint64_t(a) | uint64_t(b) << (8 * (n - 4));
+        }
+        if (n == 0) return 0;
+        const auto* u = reinterpret_cast<const unsigned char*>(p);
+        return uint64_t(u[0]) | uint64_t(u[n / 2]) << (8 * (n / 2)) |
+               uint64_t(u[n - 1]) << (8 * (n - 1));
+    }
+
+    // A short text's hash from its packed bytes and length: the two halves
+    // of one 128-bit product folded together.
+    static uint64_t short_hash(uint64_t word, size_t n) {
+        const unsigned __int128 p = (unsigned __int128)(word ^ 0x9E3779B97F4A7C15ull) *
+                                    (0xC2B2AE3D27D4EB4Full + 2 * uint64_t(n));
+        return uint64_t(p) ^ uint64_t(p >> 64);
+    }
+
+    static uint32_t tag_of(uint64_t h, size_t n) {
+        return (uint32_t(h >> 32) & ~uint32_t(0xF)) | (n <= 8 ? uint32_t(n) + 1 : 0);
+    }
 
     // Equal bytes: a short text (codes, dates, names) by two loads of each
     // side that overlap within its n bytes, with no call; a longer by memcmp.
@@ -183,14 +256,15 @@ class Coder {
         size_t s = size_t(h) & mask_;
         while (slots_[s].code != EMPTY) s = (s + 1) & mask_;
         const Label& l = labels_[code];
-        const uint64_t place = l.length < 0xFFFF && l.offset < (uint64_t(1) << 48)
+        const uint64_t place = l.length <= 8 ? packed(bytes_.data() + l.offset, l.length)
+                               : l.length < 0xFFFF && l.offset < (uint64_t(1) << 48)
                                    ? l.offset << 16 | l.length
                                    : 0xFFFF;
-        slots_[s] = {code, uint32_t(h >> 32), place};
+        slots_[s] = {code, tag_of(h, l.length), place};
     }
 
     // The table for the texts there are, at most half full (the upper half
-    // of a text's hash is kept as its tag, the lower half picks the slot).
+    // of a text's hash is kept in its tag, the lower half picks the slot).
     bool rebuild() {
         const size_t n = labels_.size();
         size_t size = 64;

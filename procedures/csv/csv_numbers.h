@@ -83,7 +83,9 @@ quick_number(const char* t, const char* end, const char* readable, double* x, co
         return 1;
     }
     *stop = p;
-    const double v = m == 0 ? 0.0 : double(m) / EXACT_POWERS[fraction];
+    // A whole number is its integer (m below 2^53 converts exactly); the
+    // quotient only for a fraction.
+    const double v = fraction == 0 ? double(m) : double(m) / EXACT_POWERS[fraction];
     *x = negative ? -v : v;
     return 1;
 }

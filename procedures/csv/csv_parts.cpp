@@ -22,9 +22,10 @@ namespace csvload {
 // one shape of record, the one the file's first data line makes; otherwise
 // the data is read on this thread from where it starts, as if no part had
 // been read. A file of 4 MB of data or more makes as many parts as there
-// are threads, each of at least 2 MB: a file of tens of megabytes is read
-// on all of them.
-constexpr uint64_t PART_BYTES = uint64_t{2} << 20;
+// are threads, each of at least 1 MB: a file of tens of megabytes is read
+// on all of them, and one of a few megabytes on as many as it fills.
+constexpr uint64_t PART_BYTES = uint64_t{1} << 20;
+constexpr uint64_t PARTS_FROM = uint64_t{4} << 20;
 
 // The threads for the parts: OMP_NUM_THREADS when set (as for the engine),
 // else the machine's processors.
@@ -165,7 +166,7 @@ bool Loader::read_in_parts() {
     // The parts are cut and counted at line feeds: a file of lone carriage
     // returns is read on this thread.
     if ((coded_ && !coded_texts_) || row_count_ >= 0 || header_mode_ < 0 || input_.by_line ||
-        input_.line_end != '\n' || !(bytes_left_ >= double(2 * PART_BYTES)) || status() != CSV_OK)
+        input_.line_end != '\n' || !(bytes_left_ >= double(PARTS_FROM)) || status() != CSV_OK)
         return false;
     const uint64_t at = uint64_t(ftell(stream_)) - (input_.end - input_.begin);
     const uint64_t size = at + uint64_t(bytes_left_);
@@ -186,7 +187,7 @@ bool Loader::read_in_parts() {
                 break;
             }
             from += uint64_t(got);
-            if (from - cuts.back() > 4 * PART_BYTES) return false;
+            if (from - cuts.back() > 8 * PART_BYTES) return false;
         }
         if (from >= size) break;
         cuts.push_back(from);

@@ -620,12 +620,38 @@ inline bool Loader::fast_record() {
             // where parse_record would end it; the last one is not empty,
             // so that no trailing separator is in question.
             const char* t = s;
+            if (readable - s >= 16) {
+                // The first of those bytes among the sixteen at s, in one
+                // compare of each; a longer text goes on byte by byte.
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+                const __m128i stops =
+                    _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(sep)),
+                                              _mm_cmpeq_epi8(b, _mm_set1_epi8(quote))),
+                                 _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('\n')),
+                                                           _mm_cmpeq_epi8(b, _mm_set1_epi8('\r'))),
+                                              _mm_cmpeq_epi8(b, _mm_setzero_si128())));
+                const uint32_t mask = uint32_t(_mm_movemask_epi8(stops));
+                t = mask ? s + __builtin_ctz(mask) : s + 16;
+                if (t > end) t = end;
+            }
             while (t < end && *t != sep && *t != quote && *t != '\n' && *t != '\r' && *t != '\0')
                 ++t;
             if (t == end || *t == quote || *t == '\0' ||
                 (last_field ? *t == sep || t == s : *t != sep))
                 return false;
-            if (!code_plain(position, s, uint64_t(t - s), &out[position])) return false;
+            // The field's table once made, straight; its first text through
+            // code_plain, which makes it.
+            Coder* coder =
+                uint64_t(position) < coders_.size() ? coders_[size_t(position)].get() : nullptr;
+            if (coder && t > s) {
+                uint32_t code;
+                if (!coder->find_short(s, uint64_t(t - s), &code) &&
+                    !coder->code(std::string_view(s, uint64_t(t - s)), &code))
+                    return false;
+                out[position] = procs::bits_of(double(code));
+            } else if (!code_plain(position, s, uint64_t(t - s), &out[position])) {
+                return false;
+            }
             s = last_field ? t : t + 1;
             continue;
         }

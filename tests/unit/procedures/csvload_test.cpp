@@ -1654,3 +1654,121 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PartsCase>& info) { return info.param.name; });
 
 } // namespace
+
+namespace {
+
+// Name columns of many distinct texts beside numbers, as the coding entry
+// reads them on one thread and in parts on four: each text its rank among
+// its column's distinct texts (an empty one missing), each column's labels
+// those texts in byte order, each number strtod's bits, all computed here
+// from the rows the test wrote. The names (seeded) run from 1 to 14 bytes, a
+// few quoted with a separator or a doubled quote inside; the numbers are
+// whole, eighths, negative and of 17 digits. A file of some 5 MB makes
+// four parts of about a megabyte, one of 9 MB four of two megabytes.
+struct NamesCase {
+    const char* name;
+    int distinct_a, distinct_b;
+    bool crlf;
+    int rows;
+};
+
+class CsvLoadNames : public ::testing::TestWithParam<NamesCase> {};
+
+TEST_P(CsvLoadNames, CodesAndLabelsAsComputed) {
+    const NamesCase& c = GetParam();
+    std::mt19937_64 rng(4242 + uint64_t(c.distinct_a));
+    auto pool = [&](int n, const char* prefix) {
+        std::vector<std::string> out;
+        for (int i = 0; i < n; ++i) {
+            std::string t = prefix + std::to_string(rng() % uint64_t(n * 4));
+            t += std::string(rng() % 6, char('a' + rng() % 3));
+            if (rng() % 200 == 0) t += rng() % 2 ? ", x" : "\"q\"";
+            out.push_back(t);
+        }
+        return out;
+    };
+    const std::vector<std::string> a_names = pool(c.distinct_a, "w"),
+                                   b_names = pool(c.distinct_b, "");
+    const int rows = c.rows;
+    const char* end = c.crlf ? "\r\n" : "\n";
+    std::string text;
+    std::vector<std::string> a_col, b_col;
+    std::vector<double> numbers;
+    char buffer[64];
+    for (int i = 1; i <= rows; ++i) {
+        const std::string a = i % 37 == 0 ? "" : a_names[rng() % a_names.size()];
+        const std::string b = b_names[rng() % b_names.size()];
+        a_col.push_back(a);
+        b_col.push_back(b);
+        const double x = i % 1000 / 8.0, y = i % 5 == 0 ? -3.0 * i : 3.0 * i;
+        const double z = i % 101 == 0 ? 0.1 + i : double(i % 977);
+        auto quoted = [](const std::string& t) {
+            if (t.find_first_of(",\"") == std::string::npos) return t;
+            std::string q = "\"";
+            for (char ch : t) q += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+            return q + "\"";
+        };
+        std::snprintf(buffer, sizeof buffer, "%.15g,%.15g,", z, x);
+        text += buffer + quoted(a) + ",";
+        std::snprintf(buffer, sizeof buffer, "%.17g,", y);
+        text += buffer + quoted(b) + end;
+        numbers.push_back(z);
+        numbers.push_back(x);
+        numbers.push_back(y);
+    }
+    ASSERT_GT(text.size(), size_t(4) << 20);
+    // The labels and codes the rows call for.
+    auto labels_of = [](std::vector<std::string> col) {
+        std::sort(col.begin(), col.end());
+        col.erase(std::unique(col.begin(), col.end()), col.end());
+        if (!col.empty() && col[0].empty()) col.erase(col.begin());
+        return col;
+    };
+    const std::vector<std::string> a_labels = labels_of(a_col), b_labels = labels_of(b_col);
+    auto code_of = [](const std::vector<std::string>& labels, const std::string& t) {
+        if (t.empty()) return MISSING;
+        return bits(double(std::lower_bound(labels.begin(), labels.end(), t) - labels.begin()));
+    };
+    std::vector<uint64_t> want;
+    for (int i = 0; i < rows; ++i) {
+        want.push_back(bits(numbers[3 * size_t(i)]));
+        want.push_back(bits(numbers[3 * size_t(i) + 1]));
+        want.push_back(code_of(a_labels, a_col[size_t(i)]));
+        want.push_back(bits(numbers[3 * size_t(i) + 2]));
+        want.push_back(code_of(b_labels, b_col[size_t(i)]));
+    }
+    const size_t longest = std::max(a_labels.size(), b_labels.size());
+    std::vector<std::string> want_labels;
+    for (size_t r = 0; r < longest; ++r) {
+        want_labels.push_back(r < a_labels.size() ? a_labels[r] : "");
+        want_labels.push_back(r < b_labels.size() ? b_labels[r] : "");
+    }
+    Args args;
+    args.coded = true;
+    args.lists[0] = {3, 5};
+    args.lists[1] = {1, 2, 4};
+    for (const char* threads : {"1", "4"}) {
+        setenv("OMP_NUM_THREADS", threads, 1);
+        const Result r = run(args, text);
+        unsetenv("OMP_NUM_THREADS");
+        ASSERT_EQ(r.status, 0) << threads;
+        ASSERT_EQ(r.matrix_rows, uint64_t(rows)) << threads;
+        ASSERT_EQ(r.matrix_cols, 5u) << threads;
+        // The first differing cell names its place.
+        const auto at = std::mismatch(r.matrix.begin(), r.matrix.end(), want.begin(), want.end());
+        EXPECT_TRUE(at.first == r.matrix.end())
+            << threads << " threads: cell " << (at.first - r.matrix.begin());
+        ASSERT_EQ(r.string_cols, 2u) << threads;
+        EXPECT_EQ(r.strings, want_labels) << threads << " threads";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, CsvLoadNames,
+    ::testing::Values(NamesCase{"FiveThousand", 5000, 300, false, 240000},
+                      NamesCase{"FiftyThousandCrlf", 50000, 20000, true, 240000},
+                      NamesCase{"FewFirst", 9, 5000, false, 240000},
+                      NamesCase{"FiveMegabytes", 5000, 5000, false, 130000}),
+    [](const ::testing::TestParamInfo<NamesCase>& info) { return info.param.name; });
+
+} // namespace
