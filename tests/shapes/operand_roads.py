@@ -188,9 +188,6 @@ EXPRESSIONS = [
 
 PRINT = "print r;"
 
-# Intrinsics whose result differs for a scalar and a 1 x 1 matrix.
-SCALAR_OR_MATRIX = {"getorders", "cdfni"}
-
 # An error's position and the call trace after it, which differ by road.
 # The lines that profrun adds about its own files.
 PROFILER = re.compile(r"^(Collector data file: |Writing profile data to: |  Procedures: \d+, )")
@@ -266,11 +263,10 @@ def programs(expr, kinds):
                                   f"proc (0) = f();\n  a = {body};\nendp;\n"
                                   f"call f();\nprint a;{keep}")
     # A structure's matrix members as the operands, read through the member
-    # paths; held to each other only. The decoded runner pushes a matrix
-    # member that holds one number as a scalar, where the words push a 1 x 1
-    # matrix; the intrinsics that tell the two apart (getorders, cdfni of a
-    # negative number) are left out of this group until that is settled.
-    if numbers and expr[0] not in SCALAR_OR_MATRIX:
+    # paths; held to each other only. A matrix member that holds one number
+    # is a 1 x 1 matrix on both runners, which the intrinsics that tell a
+    # matrix from a number (getorders, cdfni of a negative number) show.
+    if numbers:
         member = text.replace("A", "p.m").replace("B", "p.n") if arity == 2 else \
             text.replace("A", "p.m")
         head = "struct S { matrix m; matrix n; };\n"
