@@ -663,6 +663,27 @@ class MainWindowPagesTest : public QObject {
         QMetaObject::invokeMethod(m_window->workDirCombo(), "activated", Q_ARG(QString, missing));
         QCOMPARE(text, "Could not set current working directory to: " + missing);
         QCOMPARE(QDir::currentPath(), good);
+
+        // A listed directory that has gone since, chosen in the box with the
+        // arrow key: the box, which made the item current as it emitted
+        // its choice, shows the directory that stays current again.
+        const QString gone = m_dir->filePath("gone");
+        QDir().mkpath(gone);
+        m_window->setWorkingDirectory(gone);
+        m_window->setWorkingDirectory(good);
+        QVERIFY(QDir(gone).removeRecursively());
+        QComboBox* box = m_window->workDirCombo();
+        const QStringList listed = m_window->workingDirectories();
+        QCOMPARE(listed.value(0), good);
+        QCOMPARE(listed.value(1), gone);
+        text.clear();
+        answerNextBox(QMessageBox::Ok, &text);
+        QTest::keyClick(box, Qt::Key_Down);
+        QCOMPARE(text, "Could not set current working directory to: " + gone);
+        QCOMPARE(box->currentIndex(), 0);
+        QCOMPARE(box->currentText(), good);
+        QCOMPARE(m_window->workingDirectories(), listed);
+        QCOMPARE(QDir::currentPath(), good);
     }
 
     // The folders below the shell (the project view, the search in files)
