@@ -665,6 +665,10 @@ void MainWindow::setWorkingDirectory(const QString& requested) {
     }
     path = nativeFilePath(path).trimmed();
     if (!QFileInfo(path).isDir() || !QDir::setCurrent(path)) {
+        // A choice in the box has made its item current already: the box
+        // goes back to item 0, the directory that stays current.
+        if (m_workDirCombo->count() > 0 && m_workDirCombo->currentIndex() != 0)
+            m_workDirCombo->setCurrentIndex(0);
         if (fromSignal)
             QMessageBox::critical(this, applicationTitle(),
                                   tr("Could not set current working directory to: ") + path);

@@ -663,6 +663,76 @@ class MainWindowPagesTest : public QObject {
         QMetaObject::invokeMethod(m_window->workDirCombo(), "activated", Q_ARG(QString, missing));
         QCOMPARE(text, "Could not set current working directory to: " + missing);
         QCOMPARE(QDir::currentPath(), good);
+
+        // A listed directory that has gone since, chosen in the box with the
+        // arrow key: the box, which made the item current as it emitted
+        // its choice, shows the directory that stays current again.
+        const QString gone = m_dir->filePath("gone");
+        QDir().mkpath(gone);
+        m_window->setWorkingDirectory(gone);
+        m_window->setWorkingDirectory(good);
+        QVERIFY(QDir(gone).removeRecursively());
+        QComboBox* box = m_window->workDirCombo();
+        const QStringList listed = m_window->workingDirectories();
+        QCOMPARE(listed.value(0), good);
+        QCOMPARE(listed.value(1), gone);
+        text.clear();
+        answerNextBox(QMessageBox::Ok, &text);
+        QTest::keyClick(box, Qt::Key_Down);
+        QCOMPARE(text, "Could not set current working directory to: " + gone);
+        QCOMPARE(box->currentIndex(), 0);
+        QCOMPARE(box->currentText(), good);
+        QCOMPARE(m_window->workingDirectories(), listed);
+        QCOMPARE(QDir::currentPath(), good);
+    }
+
+    // Every road by which a user or the engine names a listed directory
+    // that has gone since: the message comes, and the box keeps its items
+    // with the current directory shown as item 0.
+    void goneDirectoryByEveryRoad_data() {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("box, arrow key") << "key";
+        QTest::newRow("box, list chosen") << "popup";
+        QTest::newRow("Recent Working Directories") << "menu";
+    }
+    void goneDirectoryByEveryRoad() {
+        QFETCH(QString, road);
+        const QString good = m_dir->filePath("road-good");
+        const QString gone = m_dir->filePath("road-gone-" + road);
+        QDir().mkpath(good);
+        QDir().mkpath(gone);
+        m_window->setWorkingDirectory(gone);
+        m_window->setWorkingDirectory(good);
+        QVERIFY(QDir(gone).removeRecursively());
+        QComboBox* box = m_window->workDirCombo();
+        const QStringList listed = m_window->workingDirectories();
+        QCOMPARE(listed.value(1), gone);
+
+        QString text;
+        answerNextBox(QMessageBox::Ok, &text);
+        if (road == "key") {
+            QTest::keyClick(box, Qt::Key_Down);
+        } else if (road == "popup") {
+            // The item made current and announced as the list does when
+            // the user clicks it.
+            box->setCurrentIndex(1);
+            QVERIFY(QMetaObject::invokeMethod(box, "activated", Q_ARG(QString, gone)));
+        } else {
+            QMenu menu;
+            QVERIFY(QMetaObject::invokeMethod(m_window.get(), "updateWorkingDirMenu",
+                                              Q_ARG(QWidget*, &menu)));
+            QCOMPARE(menu.actions().size(), listed.size());
+            QCOMPARE(menu.actions().value(1)->text(), gone);
+            // The page menus hand the chosen item on through their signal.
+            connect(&menu, SIGNAL(triggered(QAction*)), m_window.get(),
+                    SLOT(setWorkDirFromMenu(QAction*)));
+            menu.actions().value(1)->trigger();
+        }
+        QCOMPARE(text, "Could not set current working directory to: " + gone);
+        QCOMPARE(box->currentIndex(), 0);
+        QCOMPARE(box->currentText(), good);
+        QCOMPARE(m_window->workingDirectories(), listed);
+        QCOMPARE(QDir::currentPath(), good);
     }
 
     // The folders below the shell (the project view, the search in files)
