@@ -888,6 +888,17 @@ assign:
         if (!store_element<Hooks::borrow>(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp)) {
             ORVIK_STORE_MEMBER(sp, 0);
             ORVIK_STORE_INTO_BORROWED(sp, 0);
+            // A text of its own (a call's or an intrinsic's) into a plain
+            // variable: the one pair of multiple_assign_texts, its target
+            // below it.
+            if (type_code(sp) != SCALAR &&
+                multiple_assign_texts(globals, stack, ctx->bounds, sp - 1, 1, ORVIK_CALL_DEPTH(),
+                                      returns_depth > 0 ? &returns[returns_depth - 1].shape
+                                                        : nullptr,
+                                      spare)) {
+                sp -= 2;
+                ORVIK_NEXT();
+            }
             goto cold;
         }
         --sp;
