@@ -888,18 +888,7 @@ assign:
         if (!store_element<Hooks::borrow>(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp)) {
             ORVIK_STORE_MEMBER(sp, 0);
             ORVIK_STORE_INTO_BORROWED(sp, 0);
-            // A text of its own (a call's or an intrinsic's) into a plain
-            // variable: the one pair of multiple_assign_texts, its target
-            // below it.
-            if (type_code(sp) != SCALAR &&
-                multiple_assign_texts(globals, stack, ctx->bounds, sp - 1, 1, ORVIK_CALL_DEPTH(),
-                                      returns_depth > 0 ? &returns[returns_depth - 1].shape
-                                                        : nullptr,
-                                      spare)) {
-                sp -= 2;
-                ORVIK_NEXT();
-            }
-            goto cold;
+            goto assign_text;
         }
         --sp;
     }
@@ -2058,6 +2047,19 @@ multiple_assign_text:
 multiple_assign_words:
     if (e->a.u) goto cold;
     goto word_words;
+assign_text:
+    // A text of its own (a call's or an intrinsic's) stored by the
+    // assignment into a plain variable: the one pair of
+    // multiple_assign_texts, its target below it. (Here, out of the
+    // assignment's way.)
+    if (type_code(sp) != SCALAR &&
+        multiple_assign_texts(globals, stack, ctx->bounds, sp - 1, 1, ORVIK_CALL_DEPTH(),
+                              returns_depth > 0 ? &returns[returns_depth - 1].shape : nullptr,
+                              spare)) {
+        sp -= 2;
+        ORVIK_NEXT();
+    }
+    goto cold;
 floor_scalar:
     // floor of a scalar (WORD_FLOOR) above the statement's and the unwinding
     // floors, as the word makes it; a profiled run counts and times the
