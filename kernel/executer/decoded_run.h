@@ -2051,8 +2051,8 @@ assign_text:
     // A text of its own (a call's or an intrinsic's) stored by the
     // assignment into a plain variable: the one pair of
     // multiple_assign_texts, its target below it. (Here, out of the
-    // assignment's way.)
-    if (type_code(sp) != SCALAR &&
+    // assignment's way; a matrix goes to the words at once.)
+    if ((type_code(sp) == STRING || type_code(sp) == STRARRAY) &&
         multiple_assign_texts(globals, stack, ctx->bounds, sp - 1, 1, ORVIK_CALL_DEPTH(),
                               returns_depth > 0 ? &returns[returns_depth - 1].shape : nullptr,
                               spare)) {
