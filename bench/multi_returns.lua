@@ -8,9 +8,12 @@ local function show(key, t0)
 end
 local function dm(a, b) return math.floor(a / b), a % b end
 local function named(a) return "n" .. string.format("%d", a), a * 2 end
+local function three(a) return a + 1, "k" .. string.format("%d", a), a * a end
+local longtext = string.rep("a", 1000)
+local function piece(w) return string.sub(longtext, 1, w), w end
 local function parts(a) return a % 10, math.floor(a / 10) % 10, a * 0.5 end
 
-local n, t0, s, q, r, a, b, c, t, x
+local n, t0, s, q, r, a, b, c, t, x, p, w
 
 n = 1e7
 t0 = clock()
@@ -54,3 +57,34 @@ for i = 1, n do
 end
 show("text", t0)
 assert(t == "n2000000" and x == 2 * n)
+
+local function text_in_proc(n)
+  local c, t, x = 0, "", 0
+  for i = 1, n do
+    t, x = named(i)
+    c = c + #t - x
+  end
+  return c + #t
+end
+t0 = clock()
+c = text_in_proc(n)
+show("text_in_proc", t0)
+assert(c > -n * (n + 1) and c < -n * (n + 1) + 20 * n)
+
+t0 = clock()
+c, p, q = 0, 0, 0
+for i = 1, n do
+  p, t, q = three(i)
+  c = c + p + #t + q
+end
+show("text_three", t0)
+assert(t == "k2000000" and q == n * n)
+
+t0 = clock()
+c, w = 0, 0
+for i = 1, n do
+  t, w = piece(1000 * (i % 3 == 0 and 1 or 0) + (i % 3 == 1 and 1 or 0))
+  c = c + #t + w
+end
+show("text_lengths", t0)
+assert(c == 2 * (1000 * math.floor(n / 3) + math.floor((n + 2) / 3)))

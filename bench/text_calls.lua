@@ -76,5 +76,34 @@ for l in fh:lines("L") do
 end
 fh:close()
 show("fgets_length", t0)
-os.remove(f)
 assert(m == 8893000)
+
+local function fgets_in_proc(f)
+  local fh = io.open(f, "r")
+  local c, m = 0, 0
+  for l in fh:lines("L") do
+    for k = 1, #l, 4 do
+      local piece = l:sub(k, k + 3)
+      c = c + 1
+      m = m + #piece
+    end
+  end
+  fh:close()
+  return m
+end
+t0 = clock()
+m = fgets_in_proc(f)
+show("fgets_in_proc", t0)
+assert(m == 8893000)
+t0 = clock()
+fh = io.open(f, "r")
+m = 0
+local l
+for i = 1, 2e6 do
+  l = fh:read(1)
+  m = m + #l
+end
+fh:close()
+show("fgets_one", t0)
+os.remove(f)
+assert(m == 2e6 and l == "n")

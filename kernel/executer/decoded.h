@@ -400,7 +400,9 @@ constexpr uint16_t WORD_ELEMENT_COMPARE = 5;
 // The aux of an E_WORD entry of { a, b, ... } = (its target count in b; a
 // 1 in a where the block is a procedure's, whose words' store the run
 // leaves to the executer loop): n scalars stored into n plain variables
-// that hold scalars in the entry, anything else by the word.
+// that hold scalars in the entry, texts of their own among them into plain
+// variables that hold scalars or single blocks (multiple_assign_texts),
+// anything else by the word.
 constexpr uint16_t WORD_MULTIPLE_ASSIGN = 6;
 // The aux of an E_WORD entry of floor: a scalar's floor made in the
 // entry, any other operand by the word.

@@ -903,7 +903,7 @@ assign:
         if (!store_element<Hooks::borrow>(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp)) {
             ORVIK_STORE_MEMBER(sp, 0);
             ORVIK_STORE_INTO_BORROWED(sp, 0);
-            goto cold;
+            goto assign_text;
         }
         --sp;
     }
@@ -2014,8 +2014,9 @@ multiple_assign : {
     // matrix that its call gave it), the n targets and then the n values
     // alone above the floor: every pair checked before the first store, then
     // each stored, the last first, as the words store them. Anything else
-    // goes to the word (in a procedure's block to the executer loop, as the
-    // block's other stores of its kind).
+    // goes to multiple_assign_texts (a text among the values), then to the
+    // word (in a procedure's block to the executer loop, as the block's
+    // other stores of its kind).
     const FrameBounds* const fb = ctx->bounds;
     const int64_t n = int64_t(e->b.u);
     ValueDescriptor* const first = stack + int64_t(fb->floor) + 1;
@@ -2023,13 +2024,13 @@ multiple_assign : {
     for (int64_t k = 0; k < n; ++k) {
         const ValueDescriptor* const target = first + k;
         const ValueDescriptor* v;
-        if (type_code(first + n + k) != SCALAR) goto multiple_assign_words;
+        if (type_code(first + n + k) != SCALAR) goto multiple_assign_text;
         if (target->type == (tw::NOT_OWNED | tw::TARGET | MAT)) {
             if (!(v = globals.value(uint64_t(target->rows))) || type_code(v) != SCALAR)
-                goto multiple_assign_words;
+                goto multiple_assign_text;
         } else if (target->type == (tw::NOT_OWNED | tw::TARGET | LMAT)) {
             v = &stack[fb->local_base + target->rows];
-            if (type_code(v) != SCALAR && !hot::fresh_local(v)) goto multiple_assign_words;
+            if (type_code(v) != SCALAR && !hot::fresh_local(v)) goto multiple_assign_text;
         } else {
             goto multiple_assign_words;
         }
@@ -2048,9 +2049,32 @@ multiple_assign : {
     sp = first - 1;
     ORVIK_NEXT();
 }
+multiple_assign_text:
+    // (Out of line: the values' and the variables' tests and stores of a
+    // text.)
+    if (multiple_assign_texts(globals, stack, ctx->bounds, stack + int64_t(ctx->bounds->floor) + 1,
+                              int64_t(e->b.u), ORVIK_CALL_DEPTH(),
+                              returns_depth > 0 ? &returns[returns_depth - 1].shape : nullptr,
+                              spare)) {
+        sp = stack + int64_t(ctx->bounds->floor);
+        ORVIK_NEXT();
+    }
 multiple_assign_words:
     if (e->a.u) goto cold;
     goto word_words;
+assign_text:
+    // A text of its own (a call's or an intrinsic's) stored by the
+    // assignment into a plain variable: the one pair of
+    // multiple_assign_texts, its target below it. (Here, out of the
+    // assignment's way; a matrix goes to the words at once.)
+    if ((type_code(sp) == STRING || type_code(sp) == STRARRAY) &&
+        multiple_assign_texts(globals, stack, ctx->bounds, sp - 1, 1, ORVIK_CALL_DEPTH(),
+                              returns_depth > 0 ? &returns[returns_depth - 1].shape : nullptr,
+                              spare)) {
+        sp -= 2;
+        ORVIK_NEXT();
+    }
+    goto cold;
 floor_scalar:
     // floor of a scalar (WORD_FLOOR) above the statement's and the unwinding
     // floors, as the word makes it; a profiled run counts and times the

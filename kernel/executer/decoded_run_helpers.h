@@ -455,6 +455,38 @@ template <class W>
     return true;
 }
 
+// The n results from slot results on (a return of two or more, not all of
+// them scalars) when each is a plain scalar or a single block of its own (a
+// text that an operator, a call or a string array's element made), and the
+// frame slots first ... results - 1 (a callee's arguments and locals at call
+// depth d) hold nothing of depth d but single blocks that no result carries:
+// those blocks freed (one may be kept as the run's spare), true. A plain
+// call's frame holds no data: only the results are looked at. False, with
+// nothing changed, for any other results or frame.
+[[gnu::noinline]] inline bool free_frame_for_results(ValueDescriptor* first,
+                                                     const ValueDescriptor* results, int n,
+                                                     bool plain, int d, SpareBlock& spare) {
+    for (int k = 0; k < n; ++k)
+        if (!own_single_result(results + k)) return false;
+    if (plain) return true;
+    const uint32_t mark = hot::frame_mark(d);
+    bool owned = false;
+    for (const ValueDescriptor* v = first; v < results; ++v) {
+        if (!v->data) continue;
+        const uint32_t own = v->type & hot::OWNERSHIP_AND_LEVEL;
+        if (own == mark) {
+            if (!hot::single_block(v->type)) return false;
+            for (int k = 0; k < n; ++k)
+                if (type_code(results + k) != SCALAR && results[k].data == v->data) return false;
+            owned = true;
+        } else if (!(own & tw::NOT_OWNED)) {
+            return false;
+        }
+    }
+    if (owned) free_marked_blocks(first, results, mark, spare);
+    return true;
+}
+
 // A return's result slot moved down to the frame's first slot, field by
 // field in the widths that the entries write them (the type word alone, the
 // rows and the columns each on their own): a wider load of fields that were
@@ -2162,6 +2194,95 @@ constexpr int RETURN_SLOTS = 256;
     to.caller_loops = caller_loops;
 }
 
+// { a, b, ... } = (WORD_MULTIPLE_ASSIGN) with a text among its values: the n
+// targets first ... first + n - 1 and the n values after them, each value a
+// plain scalar or a STRING or string array that owns its single block (as a
+// return hands an operator's or a call's text over), stored into n plain
+// variables as the general store leaves them: a text's block taken over by
+// the variable, owned as a global's or as the frame's of call depth d, and
+// the block that the variable owned freed (one may be kept as the run's
+// spare); a scalar into a variable that holds a scalar (a local's first
+// store too). Every pair is checked before the first store, then each is
+// stored, the last first. A text stored into a local makes the running
+// call's return (running, null at the run's outermost level) one that looks
+// at its frame. False, with nothing changed, where any pair needs the
+// general store: a variable named twice, a dataframe, a code symbol, a
+// global that a running procedure's argument borrows or that thread tasks
+// share, a scalar into a variable that holds a text, any other value or
+// target.
+[[gnu::noinline]] inline bool multiple_assign_texts(const hot::GlobalRecords& globals,
+                                                    ValueDescriptor* stack, const FrameBounds* fb,
+                                                    ValueDescriptor* first, int64_t n, int d,
+                                                    ReturnShape* running, SpareBlock& spare) {
+    constexpr uint32_t GLOBAL_TARGET = tw::NOT_OWNED | tw::TARGET | MAT;
+    constexpr uint32_t LOCAL_TARGET = tw::NOT_OWNED | tw::TARGET | LMAT;
+    if (shared_stores::active()) return false;
+    const ValueDescriptor* const last = first + 2 * n - 1;
+    for (int64_t k = 0; k < n; ++k) {
+        const ValueDescriptor* const target = first + k;
+        const ValueDescriptor* const S = first + n + k;
+        const bool text = type_code(S) != SCALAR;
+        if (text && (!hot::single_block(S->type) || !value_owns_data(S) ||
+                     (type_code(S) != STRING && type_code(S) != STRARRAY)))
+            return false;
+        for (int64_t j = 0; j < k; ++j)
+            if (first[j].type == target->type && first[j].rows == target->rows) return false;
+        if (target->type == GLOBAL_TARGET) {
+            const GlobalSymbolRecord* const rec = globals.at(uint64_t(target->rows));
+            if (!rec) return false;
+            const ValueDescriptor* const V = &rec->value;
+            if (type_code(V) == SCALAR) continue;
+            if (!text || !hot::single_block(V->type) || rec->kind == PROC || rec->kind == FUN ||
+                rec->kind == KEYWORD)
+                return false;
+            // (The main level runs no procedure whose argument could borrow.)
+            if (V->data && (global_lent(rec) || (d > 0 && block_borrowed(stack, last, V->data))))
+                return false;
+        } else if (target->type == LOCAL_TARGET) {
+            const ValueDescriptor* const V = &stack[fb->local_base + target->rows];
+            if (type_code(V) == SCALAR || hot::fresh_local(V)) continue;
+            if (!text || !hot::single_block(V->type)) return false;
+        } else {
+            return false;
+        }
+    }
+    bool into_local = false;
+    for (int64_t k = n - 1; k >= 0; --k) {
+        const ValueDescriptor* const target = first + k;
+        ValueDescriptor* const S = first + n + k;
+        const bool global = target->type == GLOBAL_TARGET;
+        GlobalSymbolRecord* const rec = global ? globals.at(uint64_t(target->rows)) : nullptr;
+        ValueDescriptor* const V = global ? &rec->value : &stack[fb->local_base + target->rows];
+        if (type_code(S) == SCALAR) {
+            store_scalar(V, S->inl.d);
+            if (rec) rec->kind = SCALAR;
+            continue;
+        }
+        // The block that the variable owns: a global's (0x8000 alone), or
+        // this frame's local's unless a thread task was given it (the join
+        // releases that one).
+        const uint32_t own = V->type & hot::OWNERSHIP_AND_LEVEL;
+        if (type_code(V) != SCALAR && V->data &&
+            (global ? (own & tw::NOT_OWNED) == tw::BORROWED
+                    : own == hot::frame_mark(d) && !task_received_block(V->data)))
+            free_or_keep(V->data, V->count, spare);
+        V->data = S->data;
+        V->rows = S->rows;
+        V->cols = S->cols;
+        V->count = S->count;
+        V->type = (S->type & ixi::STORE_CARRIED_BITS) |
+                  (global ? ixi::with_global_owner(0) : ixi::with_frame_owner(0, d));
+        S->type |= tw::NOT_OWNED;
+        if (rec)
+            rec->kind = SymbolKind(type_code(S));
+        else
+            into_local = true;
+    }
+    if (into_local && running)
+        *running = ReturnShape(running->results, false, false, running->kept_loops);
+    return true;
+}
+
 // Writes the call state of the calls returns[from] ... returns[to - 1] (the
 // run's newest, made by hot::enter_frame, which the context's call depth and
 // frame index do not count yet) to the context, oldest first, as each call's
@@ -2256,8 +2377,9 @@ template <class Word>
         } else if (inline_word(w)) {
             // A store of a matrix or a string into a local makes the frame
             // hold a block: the running call's return then looks at the
-            // frame (and frees it) as the general return does.
-            if (w == ASSIGN && running)
+            // frame (and frees it) as the general return does. (So does
+            // { a, b } = with a text among its values.)
+            if ((w == ASSIGN || w == MASSIGN) && running)
                 *running = ReturnShape(running->results, false, false, running->kept_loops);
             pc += 4;
             const int r = word(w, pc, top);

@@ -103,7 +103,8 @@ int read_line(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAd
 char* stream_buffered_line(FILE* stream, size_t limit, bool keep_newline, size_t* length,
                            bool whole_line) {
 #ifdef __GLIBC__
-    flockfile(stream);
+    const bool lock = !stream_unshared(stream);
+    if (lock) flockfile(stream);
     char* const from = stream->_IO_read_ptr;
     const size_t held = from < stream->_IO_read_end ? size_t(stream->_IO_read_end - from) : 0;
     // (A stream that has read nothing yet has no buffer at all.)
@@ -131,7 +132,7 @@ char* stream_buffered_line(FILE* stream, size_t limit, bool keep_newline, size_t
             *length = n;
         }
     }
-    funlockfile(stream);
+    if (lock) funlockfile(stream);
     return text;
 #else
     (void)stream, (void)limit, (void)keep_newline, (void)length, (void)whole_line;

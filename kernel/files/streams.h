@@ -10,6 +10,7 @@
 
 #include "conc.h"
 #include "exec_context.h"
+#include "executer/shared_stores.h"
 #include "value.h"
 #include "workspace.h"
 
@@ -59,12 +60,22 @@ int stream_mode_valid(const char* mode);
 // the end of the file, 82 after a read error (its errno kept).
 int stream_read_ahead(ExecContext* ctx, FILE* stream);
 
+// Whether the stream's read buffer may be looked at and moved without the
+// stream's lock: no thread task is outstanding, so that this thread alone
+// runs the program's words and calls its streams, and the stream is none of
+// the standard ones, which the host's own threads may use. (The lock's two
+// calls cost a short read from the buffer more than the rest of it.)
+inline bool stream_unshared(const FILE* f) {
+    return !shared_stores::active() && f != stdin && f != stdout && f != stderr;
+}
+
 // Whether a character waits in the stream's read buffer, which a read takes
 // without a call to the system: a stream that is reading and has not used its
 // buffer up (a character put back counts). False where the C library's
 // stream is not known.
 inline bool stream_holds_input(FILE* f) {
 #ifdef __GLIBC__
+    if (stream_unshared(f)) return f->_IO_read_ptr < f->_IO_read_end;
     flockfile(f);
     const bool held = f->_IO_read_ptr < f->_IO_read_end;
     funlockfile(f);

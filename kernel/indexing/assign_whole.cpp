@@ -46,8 +46,6 @@ struct Store {
     }
 };
 
-constexpr uint32_t CARRIED_BITS = 0x380 | tw::COMPLEX | tw::EMPTY | tw::TYPE_MASK;
-
 bool is_matrix(const ValueDescriptor* v) {
     return type_code(v) == MAT;
 }
@@ -118,7 +116,7 @@ int store_plain(const Store& s, ValueDescriptor* V, ValueDescriptor* S, GlobalSy
     // ownership it had, so that an argument that borrows its caller's data
     // does not take it over (and free it, or write into it, later).
     const bool same = V->data == S->data && type_code(V) != SCALAR;
-    const uint32_t kept_owner = V->type & ~(CARRIED_BITS | tw::DATAFRAME);
+    const uint32_t kept_owner = V->type & ~(STORE_CARRIED_BITS | tw::DATAFRAME);
     if (!same) {
         if (global && frees && type_code(V) != SCALAR && s.lent(V)) frees = false;
         bool freed = false;
@@ -137,7 +135,7 @@ int store_plain(const Store& s, ValueDescriptor* V, ValueDescriptor* S, GlobalSy
     V->count = S->count;
     if (df) V->inl = S->inl;
     const uint32_t owner = same ? kept_owner : s.owner_bits(global);
-    V->type = (S->type & CARRIED_BITS) | owner | (df ? tw::DATAFRAME : 0);
+    V->type = (S->type & STORE_CARRIED_BITS) | owner | (df ? tw::DATAFRAME : 0);
     if (global) rec->kind = static_cast<SymbolKind>(type_code(S));
     S->type |= tw::NOT_OWNED;
     return s.top - 2;
@@ -162,7 +160,7 @@ int store_sparse(const Store& s, ValueDescriptor* V, ValueDescriptor* S, GlobalS
     const bool global = rec != nullptr;
     const bool frees = global ? (V->type & tw::NOT_OWNED) == tw::BORROWED : s.frame_owns(V);
     const bool same = V->data == S->data;
-    const uint32_t kept_owner = V->type & ~CARRIED_BITS;
+    const uint32_t kept_owner = V->type & ~STORE_CARRIED_BITS;
     if (!same) {
         if (!value_owns_data(S) && sparse_value_copy(S)) return s.fail(ERR_NO_MEMORY);
         if (frees && V->data && !(global && s.lent(V))) {
@@ -177,7 +175,7 @@ int store_sparse(const Store& s, ValueDescriptor* V, ValueDescriptor* S, GlobalS
     V->cols = S->cols;
     V->count = S->count;
     const uint32_t owner = same ? kept_owner : s.owner_bits(global);
-    V->type = (S->type & CARRIED_BITS) | owner;
+    V->type = (S->type & STORE_CARRIED_BITS) | owner;
     if (global) rec->kind = SPARSEMAT;
     S->type |= tw::NOT_OWNED;
     return s.top - 2;

@@ -209,6 +209,9 @@ inline uint32_t with_frame_owner(uint32_t type, int depth) {
 inline uint32_t with_global_owner(uint32_t type) {
     return (type & ~(tw::NOT_OWNED | tw::FRAME_LEVEL_MASK)) | tw::BORROWED;
 }
+// The bits of a value's type word that a whole store into a plain variable
+// carries over to it (the variable's ownership bits are its own).
+constexpr uint32_t STORE_CARRIED_BITS = 0x380 | tw::COMPLEX | tw::EMPTY | tw::TYPE_MASK;
 // Data of another holder that a write through this slot must copy first:
 // 0x8000 alone, or 0x10000 alone with an owner depth other than depth.
 inline bool shared_for_write(uint32_t type, int depth) {

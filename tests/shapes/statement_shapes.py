@@ -203,6 +203,16 @@ BODIES = [
      "y, c = measure(t, k); s = s + y * 2 + c"),
     ("returns_in_callee", "{ y, c } = twice(i); s = s + y - c;",
      "y, c = twice(i); s = s + y - c"),
+    # A text among a call's results: beside a number, beside two, and of
+    # no, one and a thousand characters.
+    ("returns_text", "{ v, y } = named(i); s = s + y + strlen(v);",
+     "v, y = named(i); s = s + y + #v"),
+    ("returns_text_two_numbers", "{ y, v, c } = three(i); s = s + y + strlen(v) + c;",
+     "y, v, c = three(i); s = s + y + #v + c"),
+    ("returns_text_lengths", "{ v, y } = piece(1000 * (k % 3 == 0) + (k % 3 == 1)); "
+     "s = s + y + strlen(v);",
+     "v, y = piece(1000 * (k % 3 == 0 and 1 or 0) + (k % 3 == 1 and 1 or 0)); "
+     "s = s + y + #v"),
     # Calls as statements: a keyword with its text, a procedure of no
     # result; and a procedure of two arguments and five locals.
     ("keyword_statement", "kwc alpha beta; c = c + kwn;", 'kwc("alpha beta"); c = c + kwn'),
@@ -393,6 +403,16 @@ proc (2) = twice(a);
     { q, r } = divmod(a, 3);
     retp(q * 2, r * 2);
 endp;
+proc (2) = named(a);
+    retp("n" $+ ntos(a), a * 2);
+endp;
+proc (3) = three(a);
+    retp(a + 1, "k" $+ ntos(a), a * a);
+endp;
+longtext = chrs(ones(1000, 1) * 97);
+proc (2) = piece(w);
+    retp(strsect(longtext, 1, w), w);
+endp;
 """
 
 LUA_PROCS = """\
@@ -469,6 +489,10 @@ local function twice(a)
     local q, r = divmod(a, 3)
     return q * 2, r * 2
 end
+local function named(a) return "n" .. string.format("%d", a), a * 2 end
+local function three(a) return a + 1, "k" .. string.format("%d", a), a * a end
+local longtext = string.rep("a", 1000)
+local function piece(w) return string.sub(longtext, 1, w), w end
 local function sumr(v, lo, hi)
     local t = 0
     for j = lo, hi do t = t + v[j] end

@@ -607,6 +607,42 @@ class Profrun(unittest.TestCase):
         calls = [l for l in records if l[0] in "+-" and "(main)" not in l]
         self.assertEqual(calls, ["+ dm", "- dm"] * 50)
 
+    # Calls of a text and a number, both stored by one statement into
+    # globals and into a procedure's locals, strlen of the text beside:
+    # 80 calls of named and of ntos, 80 of strlen. Each loop's c sums the
+    # lengths of "n1" ... "n40" (9 * 2 + 31 * 3) and twice 1 ... 40 (1640).
+    MULTI_TEXT_PROGRAM = (
+        "proc (2) = named(a);\n"                      # 1
+        "    retp(\"n\" $+ ntos(a), a * 2);\n"        # 2
+        "endp;\n"                                     # 3
+        "proc (1) = inner(n);\n"                      # 4
+        "    local t, x, i, c;\n"                     # 5
+        "    c = 0;\n"                                # 6
+        "    for i (1, n, 1);\n"                      # 7
+        "        { t, x } = named(i);\n"              # 8
+        "        c = c + strlen(t) + x;\n"            # 9
+        "    endfor;\n"                               # 10
+        "    retp(c);\n"                              # 11
+        "endp;\n"                                     # 12
+        "c = 0; t = \"\"; x = 0;\n"                    # 13
+        "for i (1, 40, 1);\n"                         # 14
+        "    { t, x } = named(i);\n"                  # 15
+        "    c = c + strlen(t) + x;\n"                # 16
+        "endfor;\n"                                   # 17
+        "print c + inner(40);\n")                     # 18
+
+    def test_calls_of_a_text_and_a_number_are_counted_as_in_the_words(self):
+        _, counts, hits = self.agreeing_counts(self.MULTI_TEXT_PROGRAM, r"\b3502\.0+")
+        want = {2: 80, 8: 40, 9: 40, 11: 1, 15: 40, 16: 40, 18: 1}
+        self.assertEqual({line: hits.get(line) for line in want}, want)
+        procs = dict(counts[1])
+        self.assertEqual({k: procs.get(k) for k in ("named", "inner", "ntos", "strlen")},
+                         {"named": 80, "inner": 1, "ntos": 80, "strlen": 80})
+        edges = {(caller, callee): calls for caller, callee, calls in counts[2]}
+        want_edges = {("None", "named"): 40, ("inner", "named"): 40, ("named", "ntos"): 80,
+                      ("None", "strlen"): 40, ("inner", "strlen"): 40, ("None", "inner"): 1}
+        self.assertEqual({k: edges.get(k) for k in want_edges}, want_edges)
+
     # A keyword and a procedure of no result called as statements, strlen
     # in both: 300 calls of each, 600 of strlen. cnt is 300 * 10 plus the
     # lengths of "ab1" ... "ab300" (9 * 3 + 90 * 4 + 201 * 5).
