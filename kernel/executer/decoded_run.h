@@ -1301,6 +1301,19 @@ subscript_text:
         const auto* entries = static_cast<const StringArrayEntry*>(var->data);
         const char* const area = reinterpret_cast<const char*>(entries + var->rows * var->cols);
         const uint64_t size = entries[p - 1].size, words = words_for_bytes(size);
+        if constexpr (!Hooks::collect) {
+            // (A compare with a constant through a call, on the text where it
+            // lies: element_pair_call.)
+            if (e + 2 < base + d->entries.size() && e[2].op == E_CALL &&
+                returns_depth < call_room &&
+                element_pair_call(ws, ctx, globals, sites, d, e, stack, floor, full,
+                                  ORVIK_FRAME_INDEX(), ref, area + entries[p - 1].offset,
+                                  size)) {
+                sp = ref;
+                e += 2;
+                ORVIK_NEXT();
+            }
+        }
         // (The last word zeroed before the copy, as the words' block ends.)
         uint64_t* const block = static_cast<uint64_t*>(block_of_words(words ? words : 1, spare));
         if (!block) goto cold;

@@ -1748,6 +1748,71 @@ inline bool string_pair_fits(const CallSite& c) {
     return true;
 }
 
+// The read of a string array's element at entry e as the first argument of
+// a call whose second argument is a constant text (e[1], the constant's
+// push) and whose procedure compares its two string parameters
+// (string_pair_call, at the call entry e[2]): where the call entry would
+// take the call as a compare (its site current, its checks of the operands
+// below the frame and of the arguments), the compare made at once on the
+// element's text where it lies in the array's block (size bytes at text,
+// its NUL among them) and the constant's, the truth in args[1] as the
+// call's result, the frame that the frame entry reserved given back and
+// the markers left as the call would leave them: true. The element is lent
+// to no code that could change the array: the callee's body never runs,
+// and nothing else runs between the read and the compare. False with
+// nothing changed (but for copies of borrowed operands below the frame,
+// which the call entry makes as well) for anything else: the element is
+// then copied and the entries run one by one.
+[[gnu::noinline]] inline bool element_pair_call(WorkspaceInfo* ws, ExecContext* ctx,
+                                                const hot::GlobalRecords& globals, CallSite* sites,
+                                                const Block* d, const Entry* e,
+                                                ValueDescriptor* stack,
+                                                const ValueDescriptor* floor,
+                                                const ValueDescriptor* full, int frame_index,
+                                                ValueDescriptor* ref, const char* text,
+                                                uint64_t size) {
+    const Entry* const k = e + 1;
+    const Entry* const call = e + 2;
+    if (k->has_line || call->has_line || k->op != E_WORD || k->aux != WORD_STRING_CONSTANT ||
+        call->op != E_CALL || frame_index > MAX_FRAME_INDEX)
+        return false;
+    CallFrame* const f = ctx->frames + frame_index;
+    ValueDescriptor* const args = stack + f->base;
+    // (The element is the call's first argument, the constant its second.)
+    if (ref != args + 1 || args + 2 >= full) return false;
+    CallSite& c = call_site(sites, uint64_t(f->record));
+    if (!c.string_pair || !hot::keep_few_for_call(ws, floor, args) ||
+        !call_site_current(c, ws, globals, uint64_t(f->record), generation_now()) || !c.first ||
+        !hot::arguments_fit(ws, stack, c.target, f->base, f->base + 2))
+        return false;
+    // The texts compared as same_texts compares them (the lengths with the
+    // NUL, then the bytes): the constant's is zero-padded to whole words in
+    // the block, the element's copied into a zeroed buffer where it is
+    // short (no byte after it read), so that both compare as whole words.
+    const char* const constant = reinterpret_cast<const char*>(d->texts.data() + k->a.u);
+    const uint64_t constant_size = uint64_t(k->source);
+    const Entry* const w = c.first;
+    if (size == 0 || constant_size == 0 || k->b.u < words_for_bytes(constant_size)) return false;
+    bool same = size == constant_size;
+    if (w->source == w->a.u) {
+        same = true;
+    } else if (same && size <= 16) {
+        char buffer[16] = {};
+        copy_text(buffer, text, size);
+        same = load_word(buffer) == load_word(constant) &&
+               (size <= 8 || load_word(buffer + 8) == load_word(constant + 8));
+    } else if (same) {
+        same = std::memcmp(text, constant, size) == 0;
+    }
+    ValueDescriptor* const r = args + 1;
+    r->type = tw::SCALAR_WORD;
+    r->inl.d = same != ((w->b.u & CHAR_COMPARE_NE) != 0) ? 1.0 : 0.0;
+    r->data = nullptr;
+    leaf_call_left(ctx, call, w);
+    --ctx->frame_index;
+    return true;
+}
+
 // The outcome (its index in g.out) that g's compares give the arguments in
 // slots args[1] on, as the compares' entries find them; -1 where the body
 // must run: its way, an operand that is no scalar of the common word (the

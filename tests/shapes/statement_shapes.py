@@ -227,6 +227,13 @@ BODIES = [
     ("eight_locals", "s = s + eight(i, 3, 2);", "s = s + eight(i, 3, 2)"),
     ("compare_through_three", 'c = c + same3(sa[k], "key5", 2);',
      'c = c + same3(sa[k], "key5", 2)'),
+    # An element compared with a constant through a procedure of two
+    # arguments that compares them, the element first and last, and with a
+    # text of two words.
+    ("element_hit_call", 'c = c + is_hit(sa[k], "key3");', 'c = c + is_hit(sa[k], "key3")'),
+    ("element_hit_after", 'c = c + is_hit("key5", sa[k]);', 'c = c + is_hit("key5", sa[k])'),
+    ("element_hit_long", 'c = c + is_hit(sa[k], "key3_and_more");',
+     'c = c + is_hit(sa[k], "key3_and_more")'),
     # Members of pt, a global structure of three matrix members (a table in
     # Lua): updated each pass, stored and read alone in expressions.
     ("member_updates",
