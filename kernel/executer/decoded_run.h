@@ -2352,7 +2352,6 @@ global_add_local : {
     local_op_##name : {                                                                            \
         const FrameBounds* fb = ctx->bounds;                                                       \
         const ValueDescriptor* const x = locals + e->alt;                                          \
-        [[maybe_unused]] const ValueDescriptor* const y = locals + e->b.u;                         \
         ValueDescriptor* const v = &stack[fb->local_base + e->source];                             \
         if (store_interrupted(run_flag) ||                                                         \
             (!ORVIK_STATEMENT_START() &&                                                           \
@@ -2363,23 +2362,27 @@ global_add_local : {
         store_scalar(v, (result));                                                                 \
         ORVIK_NEXT();                                                                              \
     }
-#define ORVIK_ANY_PAIR (type_code(x) == SCALAR && type_code(y) == SCALAR)
+    // (ORVIK_Y, the right local's slot, is named only by the forms of two
+    // locals: the constant forms hold their number where its slot would be.)
+#define ORVIK_Y (locals + e->b.u)
+#define ORVIK_ANY_PAIR (type_code(x) == SCALAR && type_code(ORVIK_Y) == SCALAR)
 #define ORVIK_ANY_ONE (type_code(x) == SCALAR)
-#define ORVIK_PLAIN_PAIR (x->type == tw::SCALAR_WORD && y->type == tw::SCALAR_WORD)
+#define ORVIK_PLAIN_PAIR (x->type == tw::SCALAR_WORD && ORVIK_Y->type == tw::SCALAR_WORD)
 #define ORVIK_PLAIN_ONE (x->type == tw::SCALAR_WORD)
-    ORVIK_LOCAL_OP(plus, ORVIK_ANY_PAIR, sum_left(x->inl.d, y->inl.d))
+    ORVIK_LOCAL_OP(plus, ORVIK_ANY_PAIR, sum_left(x->inl.d, ORVIK_Y->inl.d))
     ORVIK_LOCAL_OP(plus_k, ORVIK_ANY_ONE, sum_left(x->inl.d, e->b.d))
-    ORVIK_LOCAL_OP(minus, ORVIK_ANY_PAIR, x->inl.d - y->inl.d)
+    ORVIK_LOCAL_OP(minus, ORVIK_ANY_PAIR, x->inl.d - ORVIK_Y->inl.d)
     ORVIK_LOCAL_OP(minus_k, ORVIK_ANY_ONE, x->inl.d - e->b.d)
-    ORVIK_LOCAL_OP(dotmult, ORVIK_ANY_PAIR, product_left(x->inl.d, y->inl.d))
+    ORVIK_LOCAL_OP(dotmult, ORVIK_ANY_PAIR, product_left(x->inl.d, ORVIK_Y->inl.d))
     ORVIK_LOCAL_OP(dotmult_k, ORVIK_ANY_ONE, product_left(x->inl.d, e->b.d))
-    ORVIK_LOCAL_OP(mult, ORVIK_ANY_PAIR, product_left(x->inl.d, y->inl.d))
+    ORVIK_LOCAL_OP(mult, ORVIK_ANY_PAIR, product_left(x->inl.d, ORVIK_Y->inl.d))
     ORVIK_LOCAL_OP(mult_k, ORVIK_ANY_ONE, product_left(x->inl.d, e->b.d))
-    ORVIK_LOCAL_OP(div, ORVIK_PLAIN_PAIR, x->inl.d / y->inl.d)
+    ORVIK_LOCAL_OP(div, ORVIK_PLAIN_PAIR, x->inl.d / ORVIK_Y->inl.d)
     ORVIK_LOCAL_OP(div_k, ORVIK_PLAIN_ONE, x->inl.d / e->b.d)
-    ORVIK_LOCAL_OP(mod, ORVIK_PLAIN_PAIR, remainder_any(x->inl.d, y->inl.d))
+    ORVIK_LOCAL_OP(mod, ORVIK_PLAIN_PAIR, remainder_any(x->inl.d, ORVIK_Y->inl.d))
     ORVIK_LOCAL_OP(mod_k, ORVIK_PLAIN_ONE,
                    remainder_of(x->inl.d, e->b.d, (e->aux & MOD_WHOLE) != 0, e->a.u))
+#undef ORVIK_Y
 #undef ORVIK_ANY_PAIR
 #undef ORVIK_ANY_ONE
 #undef ORVIK_PLAIN_PAIR
