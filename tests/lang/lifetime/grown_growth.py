@@ -12,8 +12,12 @@ entries come first: it is linear in its texts' bytes and is left out.)
 
 Each time is the best of three runs of torvik, less that of the same program
 of one pass; a ratio past its bound is measured again, twice at most, as a
-machine busy with other tests can slow one run of the pair. A run that takes
-more than 20 s fails at once. The programs are written under the build tree.
+machine busy with other tests can slow one run of the pair. A ratio past its
+bound fails only where the 4N passes take a second or more beyond the one
+pass: a copy at each pass takes many seconds there, while a loop in place
+takes a fraction of one, whose ratio a sanitizer build's start-up, slower
+than the loop and varying by more than it, can blur. A run that takes more
+than 20 s fails at once. The programs are written under the build tree.
 Usage: grown_growth.py TORVIK SCRATCH"""
 import os
 import subprocess
@@ -24,6 +28,8 @@ TORVIK = os.path.abspath(sys.argv[1])
 SCRATCH = os.path.join(os.path.abspath(sys.argv[2]), "lifetime_grown_growth")
 N = 50000
 BOUND = 8.0
+# The time beyond the one pass's below which no ratio fails (seconds).
+MIN_GROWTH = 1.0
 
 SHAPES = {
     "column": "a = {};\nfor i(1, {n}, 1);\n    a = a | (i * 0.5);\nendfor;\nprint rows(a);\n",
@@ -68,7 +74,8 @@ def ratio(name, env):
         times[n] = best_time(path, env)
     base = times[1]
     small = max(times[N] - base, 0.005)
-    return (times[4 * N] - base) / small, times
+    r = (times[4 * N] - base) / small
+    return (r if times[4 * N] - base >= MIN_GROWTH else min(r, BOUND)), times
 
 
 def main():
