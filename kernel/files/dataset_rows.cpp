@@ -233,7 +233,7 @@ int write_real_rows(WorkspaceInfo* ws, int handle, const fileHandleSlot* slot,
         else
             dataset_narrow_elements(from, buffer.data(), n * columns, es);
         if (slot->byte_swapped)
-            dataset_swap_elements(buffer.data(), n, columns, es, slot->character_flags);
+            dataset_swap_elements(buffer.data(), n, columns, es, slot->character_flags, true);
         const int64_t got = file_handle_write(ws, handle, buffer.data(), int64_t(n * row_bytes));
         if (got > 0) *written += got;
         if (got != int64_t(n * row_bytes)) break;
@@ -267,7 +267,7 @@ int write_complex_rows(WorkspaceInfo* ws, ExecContext* ctx, int handle, fileHand
     }
     if (slot->byte_swapped)
         dataset_swap_complex(ctx, own.data(), uint64_t(x->rows), slot->columns, es,
-                             slot->character_flags);
+                             slot->character_flags, true);
     *written = std::max<int64_t>(0, file_handle_write(ws, handle, own.data(), int64_t(own.size())));
     return 0;
 }

@@ -59,13 +59,15 @@ void dataset_widen_elements(const void* raw, double* destination, uint64_t count
                             uint32_t element_size);
 // Reverses the bytes of every element of a real block (rows x columns);
 // with character flags, a character column's element only when it holds a
-// missing value in the file's order.
+// missing value: in the file's order for a block read from the file, in
+// this machine's order for a block on its way into it (outgoing).
 void dataset_swap_elements(void* raw, uint64_t rows, uint64_t columns, uint32_t element_size,
-                           const unsigned char* character_flags);
+                           const unsigned char* character_flags, bool outgoing = false);
 // The same for a block of (real, imaginary) pairs; without character flags
 // it posts error 442 and leaves the block as it is.
 void dataset_swap_complex(ExecContext* ctx, void* raw, uint64_t rows, uint64_t columns,
-                          uint32_t element_size, const unsigned char* character_flags);
+                          uint32_t element_size, const unsigned char* character_flags,
+                          bool outgoing = false);
 
 // ---- Shared pieces of the intrinsics ----
 

@@ -87,6 +87,17 @@ write(FIXTURES, "be_mixed.dat", current(["A", "NAME", "B"], [1, 0, 1], 8, 2, ord
 # A big-endian 4-byte data set holding a float NaN and 2.25, format 92.
 write(FIXTURES, "be_float92.dat",
       format92(["X", "Y"], [1, 1], 4, 1, order=">") + struct.pack(">I", 0x7FC00000) + struct.pack(">f", 2.25))
+# Big-endian data sets with a character column, for writes in the file's
+# order: 4-byte elements in format 92 (X numeric, name character, one row
+# 1.5 "abcd"), 2-byte elements (N numeric, c character, one row 7 "xy"), and
+# a complex 4-byte one (Z numeric, t character, one row 1+2i "abcd" "efgh").
+write(FIXTURES, "be_char4_92.dat",
+      format92(["X", "name"], [1, 0], 4, 1, order=">") + struct.pack(">f", 1.5) + b"abcd")
+write(FIXTURES, "be_char2.dat",
+      current(["N", "c"], [1, 0], 2, 1, order=">") + struct.pack(">h", 7) + b"xy")
+write(FIXTURES, "be_cplx_char.dat",
+      current(["Z", "t"], [1, 0], 4, 1, cplx=1, order=">") + struct.pack(">2f", 1.0, 2.0)
+      + b"abcdefgh")
 # The oldest format: rows of 2-byte integers in the data file, the header
 # (magic 0xEEDA, element size, variables, flags) in old.dht; "code" is a
 # character variable (lower case).

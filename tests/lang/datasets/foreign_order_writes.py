@@ -1,0 +1,63 @@
+#!/usr/bin/env python3
+"""Rows that writer appends to data sets written on a big-endian machine
+reach the file in big-endian order, as a reader on such a machine expects
+them: numbers reversed, a character variable's text as it stands, and a
+missing value in a character variable reversed like a number (8-byte
+0x7FFFFFFF00000000, 4-byte float bits 0x7FFFFFF8, 2-byte -32768). The
+appended bytes are read here by the layout; torvik then reads the rows back.
+
+    foreign_order_writes.py TORVIK SCRATCH
+"""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+
+TORVIK, SCRATCH = sys.argv[1], sys.argv[2]
+HERE = os.path.dirname(os.path.abspath(__file__))
+MISSING8 = struct.pack(">Q", 0x7FFFFFFF00000000)
+MISSING4 = struct.pack(">I", 0x7FFFFFF8)
+MISSING2 = struct.pack(">h", -32768)
+
+# fixture, rows appended (Orvik), bytes expected after the fixture's own,
+# and what torvik prints: the rows written, the rows read back and whether
+# the last row's character variable reads as missing (a 2-byte -32768 reads
+# as the number -32768). A text narrowed to 2 or 4 bytes is not text.
+CASES = [
+    ("be_mixed", 'y = 7 ~ 0 ~ -3.25; y[1, 2] = "wxyz"; z = 8 ~ miss(0, 0) ~ miss(0, 0);',
+     struct.pack(">d", 7) + b"wxyz\0\0\0\0" + struct.pack(">d", -3.25)
+     + struct.pack(">d", 8) + MISSING8 + MISSING8, [2, 4, 1]),
+    ("be_char4_92", 'y = 2.5 ~ 0; z = miss(0, 0) ~ miss(0, 0);',
+     struct.pack(">f", 2.5) + bytes(4) + MISSING4 + MISSING4, [2, 3, 1]),
+    ("be_char2", 'y = -3 ~ 0; z = miss(0, 0) ~ miss(0, 0);',
+     struct.pack(">h", -3) + b"\0\0" + MISSING2 + MISSING2, [2, 3, 0]),
+    ("be_cplx_char", 'y = (3 - 4i) ~ 0; z = miss(0, 0) ~ miss(0, 0);',
+     struct.pack(">2f", 3, -4) + bytes(8) + MISSING4 + bytes(4) + MISSING4 + bytes(4),
+     [2, 3, 1]),
+]
+
+failed = 0
+os.makedirs(SCRATCH, exist_ok=True)
+for name, rows, expected, printed in CASES:
+    target = os.path.join(SCRATCH, name + ".dat")
+    shutil.copyfile(os.path.join(HERE, "fixtures", name + ".dat"), target)
+    before = os.path.getsize(target)
+    program = os.path.join(SCRATCH, name + ".ov")
+    with open(program, "w") as f:
+        f.write(f"open f = {name} for append;\n{rows}\nprint writer(f, y | z);\n"
+                "call close(f);\n"
+                f"open f = {name};\nx = readr(f, 10);\n"
+                "print rows(x) ~ ismiss(x[rows(x), 2]);\n")
+    out = subprocess.run([TORVIK, "-nb", "-b", program], cwd=SCRATCH, capture_output=True,
+                         text=True, timeout=60)
+    with open(target, "rb") as f:
+        data = f.read()
+    got = data[before:]
+    numbers = [float(w) for w in out.stdout.split()]
+    ok = got == expected and numbers == printed
+    failed += not ok
+    print(("ok " if ok else "FAIL ") + name
+          + ("" if ok else f": appended {got.hex()} expected {expected.hex()}; torvik printed "
+             f"{out.stdout!r} {out.stderr!r}"))
+sys.exit(1 if failed else 0)
