@@ -5,6 +5,10 @@ them: numbers reversed, a character variable's text as it stands, and a
 missing value in a character variable reversed like a number (8-byte
 0x7FFFFFFF00000000, 4-byte float bits 0x7FFFFFF8, 2-byte -32768). The
 appended bytes are read here by the layout; torvik then reads the rows back.
+Then a table of big-endian data sets made here (element sizes 2, 4 and 8,
+the current format and format 92, real and complex, a numeric and a
+character variable) takes one row of each of several values; every stored
+element is compared with the narrowing and byte order of the file layout.
 
     foreign_order_writes.py TORVIK SCRATCH
 """
@@ -16,6 +20,8 @@ import sys
 
 TORVIK, SCRATCH = sys.argv[1], sys.argv[2]
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "unit", "compiler"))
+from make_dataset_files import current, format92  # noqa: E402
 MISSING8 = struct.pack(">Q", 0x7FFFFFFF00000000)
 MISSING4 = struct.pack(">I", 0x7FFFFFF8)
 MISSING2 = struct.pack(">h", -32768)
@@ -60,4 +66,56 @@ for name, rows, expected, printed in CASES:
     print(("ok " if ok else "FAIL ") + name
           + ("" if ok else f": appended {got.hex()} expected {expected.hex()}; torvik printed "
              f"{out.stdout!r} {out.stderr!r}"))
+
+VALUES = [1.25, -2.5, "miss", 7.0, 0.0]
+
+
+def element(value, size, numeric):
+    """The bytes a big-endian file holds for one element written here."""
+    if size == 8:
+        native = MISSING8[::-1] if value == "miss" else struct.pack("<d", value)
+    elif size == 4:
+        native = MISSING4[::-1] if value == "miss" else struct.pack("<f", value)
+    else:
+        native = MISSING2[::-1] if value == "miss" else struct.pack("<h", int(value // 1 + (value % 1 >= 0.5)))
+    # Numbers are reversed; a character variable's element only when missing.
+    return native[::-1] if numeric or value == "miss" else native
+
+
+def orvik(value):
+    return "miss(0, 0)" if value == "miss" else repr(value)
+
+
+cases = 0
+for size in (2, 4, 8):
+    for maker in (current, format92):
+        for cplx in (0, 1):
+            name = f"t{size}_{maker.__name__}_{cplx}"
+            target = os.path.join(SCRATCH, name + ".dat")
+            with open(target, "wb") as f:
+                f.write(maker(["N", "c"], [1, 0], size, 0, cplx=cplx, order=">"))
+            rows = " | ".join(f"({orvik(a)} ~ {orvik(b)})" for a in VALUES for b in VALUES)
+            program = os.path.join(SCRATCH, name + ".ov")
+            with open(program, "w") as f:
+                f.write(f"open f = {name} for append;\nprint writer(f, {rows});\ncall close(f);\n")
+            out = subprocess.run([TORVIK, "-nb", "-b", program], cwd=SCRATCH, capture_output=True,
+                                 text=True, timeout=60)
+            with open(target, "rb") as f:
+                data = f.read()
+            header = len(maker(["N", "c"], [1, 0], size, 0, cplx=cplx, order=">"))
+            expected = b""
+            for a in VALUES:
+                for b in VALUES:
+                    for v, numeric in ((a, True), (b, False)):
+                        expected += element(v, size, numeric)
+                        if cplx:
+                            expected += element(0.0, size, numeric)
+            cases += len(VALUES) ** 2
+            ok = data[header:] == expected and [float(w) for w in out.stdout.split()] == [len(VALUES) ** 2]
+            failed += not ok
+            if not ok:
+                k = next((i for i in range(min(len(data) - header, len(expected))) if data[header + i] != expected[i]), None)
+                print(f"FAIL {name}: {len(data) - header} bytes stored, {len(expected)} expected, first difference at {k}: stored {data[header:].hex()} expected {expected.hex()}; "
+                      f"torvik printed {out.stdout!r} {out.stderr!r}")
+print(f"{cases} rows of the table, {failed} failures")
 sys.exit(1 if failed else 0)
