@@ -77,7 +77,9 @@ def element(value, size, numeric):
     elif size == 4:
         native = MISSING4[::-1] if value == "miss" else struct.pack("<f", value)
     else:
-        native = MISSING2[::-1] if value == "miss" else struct.pack("<h", int(value // 1 + (value % 1 >= 0.5)))
+        # floor(x + 0.5)
+        rounded = int(value // 1 + (value % 1 >= 0.5)) if value != "miss" else 0
+        native = MISSING2[::-1] if value == "miss" else struct.pack("<h", rounded)
     # Numbers are reversed; a character variable's element only when missing.
     return native[::-1] if numeric or value == "miss" else native
 
@@ -111,11 +113,13 @@ for size in (2, 4, 8):
                         if cplx:
                             expected += element(0.0, size, numeric)
             cases += len(VALUES) ** 2
-            ok = data[header:] == expected and [float(w) for w in out.stdout.split()] == [len(VALUES) ** 2]
+            stored = data[header:]
+            ok = stored == expected and [float(w) for w in out.stdout.split()] == [len(VALUES) ** 2]
             failed += not ok
             if not ok:
-                k = next((i for i in range(min(len(data) - header, len(expected))) if data[header + i] != expected[i]), None)
-                print(f"FAIL {name}: {len(data) - header} bytes stored, {len(expected)} expected, first difference at {k}: stored {data[header:].hex()} expected {expected.hex()}; "
+                k = next((i for i, (a, b) in enumerate(zip(stored, expected)) if a != b), None)
+                print(f"FAIL {name}: {len(stored)} bytes stored, {len(expected)} expected, "
+                      f"first difference at {k}: stored {stored.hex()} expected {expected.hex()}; "
                       f"torvik printed {out.stdout!r} {out.stderr!r}")
 print(f"{cases} rows of the table, {failed} failures")
 sys.exit(1 if failed else 0)
