@@ -256,6 +256,13 @@ void value_to_cstring(char* buffer, const ValueDescriptor* v) {
     }
 }
 
+bool value_text_fits(const ValueDescriptor* v, size_t room) {
+    const uint32_t t = type_code(v);
+    if ((t != STRING && t != STRARRAY) || !v->data) return true;
+    const char* s = t == STRING ? static_cast<const char*>(v->data) : value_string_ptr_at(v, 0);
+    return !s || std::strlen(s) < room;
+}
+
 void dataset_default_extension(char* path, const char* ext) {
     const char* slash = std::strrchr(path, '/');
     const char* dot = std::strrchr(slash ? slash : path, '.');

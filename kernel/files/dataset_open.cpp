@@ -257,6 +257,7 @@ int op_openf(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAdd
 
     char path[FILE_PATH_SIZE];
     value_to_cstring(path, &stack[top]);
+    const bool fits = value_text_fits(&stack[top], FILE_PATH_SIZE - 4);
     value_release(ws, &stack[top]);
     --top;
     int64_t offset = 0;
@@ -274,7 +275,8 @@ int op_openf(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAdd
         return raise_error(ws, stack, holder, top, ERR_FILE_ALREADY_OPEN);
 
     int handle = -1;
-    if (normalize_path(path) == 0) handle = file_handle_open(ws, ctx, path, mode == 0 ? 0 : 2);
+    if (fits && normalize_path(path) == 0)
+        handle = file_handle_open(ws, ctx, path, mode == 0 ? 0 : 2);
     if (handle < 0) return push_handle_assignment(ws, ctx, stack, holder, pc, top, -1);
     fileHandleSlot* slot = file_handle_slot(ws, handle);
     const int fd = slot->descriptor;

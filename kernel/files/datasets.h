@@ -76,6 +76,9 @@ void dataset_swap_complex(ExecContext* ctx, void* raw, uint64_t rows, uint64_t c
 // string array's first element (at most 1023 bytes), the empty text for a
 // value without data.
 void value_to_cstring(char* buffer, const ValueDescriptor* v);
+// Whether the text that value_to_cstring takes from v is shorter than room
+// bytes (so that a name is not cut short into another file's name).
+bool value_text_fits(const ValueDescriptor* v, size_t room);
 // Appends ext when the name has no "." after its last "/" (or is empty).
 void dataset_default_extension(char* path, const char* ext);
 // 1 when the value is a scalar or 1 x 1 value holding a handle 1..100 whose
