@@ -3,9 +3,10 @@
 writer either makes the file under the very name it was given (with its own
 extension added) or refuses the name (a handle -1, datasave -1, or error
 G0553 "Path too long"); none writes a file under the name cut short. The
-readers (open, h5open) refuse a name that does not fit instead of opening
-another file. A table of names of 1000 to 1045 characters and one of 1100,
-in a folder of the scratch directory deep enough to hold them.
+readers (open, loadm, h5open, h5write to a file that exists) refuse a name
+that does not fit instead of opening another file. A table of names of 1000
+to 1045 characters and one of 1100, in a folder of the scratch directory
+deep enough to hold them.
 
     long_names.py TORVIK SCRATCH
 """
@@ -15,8 +16,9 @@ import subprocess
 import sys
 
 TORVIK, SCRATCH = sys.argv[1], sys.argv[2]
-DATA_SET = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "datasets", "fixtures",
-                        "be_mixed.dat")
+HERE = os.path.dirname(os.path.abspath(__file__))
+DATA_SET = os.path.join(HERE, "..", "datasets", "fixtures", "be_mixed.dat")
+MATRIX_FILE = os.path.join(HERE, "fixtures", "be_matrix.fmt")
 
 # writer, Orvik statements (n is the name), the extension the file gets.
 WRITERS = [
@@ -30,7 +32,8 @@ WRITERS = [
 # readers (statements, the longest name each takes, how its file is made): a
 # file under the name cut short exists; they must not open it.
 READERS = [
-    ("open", "open f = ^n; print f;", 1023, None),
+    ("open", "open f = ^n; print f;", 1023, (DATA_SET, "")),
+    ("loadm", "loadm x = ^n; print x;", 1023, (MATRIX_FILE, ".fmt")),
     ("h5open", 'h = h5open(n, "/x", "read"); print h;', 1031, 'call h5create(n, "/x", 2|2);'),
     ("h5write", 'call h5write(n, "/x", ones(2, 2)); print 0;', 1031,
      'call h5create(n, "/x", 2|2);'),
@@ -84,10 +87,10 @@ for total in list(range(1000, 1046, 3)) + [1100]:
         cases += 1
         # A file under the name cut short (a data set where the name is cut
         # before ".dat" could be added).
-        if make:
+        if isinstance(make, str):
             run(make, name[:limit])
         else:
-            shutil.copyfile(DATA_SET, name[:limit])
+            shutil.copyfile(make[0], name[:limit] + make[1])
         before = sorted(os.listdir(folder))
         out = run(statements, name)
         ok = refused(out) and len(before) == 1 and sorted(os.listdir(folder)) == before
