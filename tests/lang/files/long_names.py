@@ -2,7 +2,8 @@
 """File names near and past the engine's limit of 1023 characters: every
 writer either makes the file under the very name it was given (with its own
 extension added) or refuses the name (a handle -1, datasave -1, or error
-G0553 "Path too long"); none writes a file under the name cut short. The
+G0553 "Path too long"); none writes a file under the name cut short
+(create, save, datasave, output file, comlog, h5create, saveall, compile). The
 readers (open, loadm, h5open, h5write to a file that exists) refuse a name
 that does not fit instead of opening another file. A table of names of 1000
 to 1045 characters and one of 1100, in a folder of the scratch directory
@@ -28,6 +29,8 @@ WRITERS = [
     ("output", "output file = ^n reset; print 1; output off;", ""),
     ("comlog", "comlog file = ^n reset;", ""),
     ("h5create", 'call h5create(n, "/x", 2|2);', ""),
+    ("saveall", "saveall ^n;", ".ocg"),
+    ("compile", "compile SOURCE ^n;", ".ocg"),
 ]
 # readers (statements, the longest name each takes, how its file is made): a
 # file under the name cut short exists; they must not open it.
@@ -53,10 +56,15 @@ failed = 0
 cases = 0
 
 
+source = os.path.join(base, "s.orv")
+with open(source, "w") as f:
+    f.write("x = 5;\n")
+
+
 def run(statements, name):
     program = os.path.join(base, "p.ov")
     with open(program, "w") as f:
-        f.write(f'n = "{name}";\n{statements}\n')
+        f.write(f'n = "{name}";\n{statements.replace("SOURCE", source)}\n')
     return subprocess.run([TORVIK, "-nb", "-b", program], cwd=base, capture_output=True,
                           text=True, timeout=60)
 
