@@ -8,7 +8,8 @@ appended bytes are read here by the layout; torvik then reads the rows back.
 Then a table of big-endian data sets made here (element sizes 2, 4 and 8,
 the current format and format 92, real and complex, a numeric and a
 character variable) takes one row of each of several values; every stored
-element is compared with the narrowing and byte order of the file layout.
+element is compared with the narrowing and byte order of the file layout,
+and the header's row count with the rows written.
 
     foreign_order_writes.py TORVIK SCRATCH
 """
@@ -114,7 +115,10 @@ for size in (2, 4, 8):
                             expected += element(0.0, size, numeric)
             cases += len(VALUES) ** 2
             stored = data[header:]
-            ok = stored == expected and [float(w) for w in out.stdout.split()] == [len(VALUES) ** 2]
+            # The row count that close writes, in the file's order.
+            count = struct.unpack_from(">I", data, 80 if maker is current else 20)[0]
+            ok = (stored == expected and count == len(VALUES) ** 2
+                  and [float(w) for w in out.stdout.split()] == [len(VALUES) ** 2])
             failed += not ok
             if not ok:
                 k = next((i for i, (a, b) in enumerate(zip(stored, expected)) if a != b), None)
