@@ -257,7 +257,7 @@ int op_openf(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAdd
 
     char path[FILE_PATH_SIZE];
     value_to_cstring(path, &stack[top]);
-    const bool fits = value_text_fits(&stack[top], FILE_PATH_SIZE - 4);
+    bool fits = value_text_fits(&stack[top], FILE_PATH_SIZE);
     value_release(ws, &stack[top]);
     --top;
     int64_t offset = 0;
@@ -269,6 +269,9 @@ int op_openf(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAdd
         --top;
     }
     dataset_default_extension(path, ".dat");
+    // A name without room for its ".dat" would open another file.
+    const char* slash = std::strrchr(path, '/');
+    if (!std::strchr(slash ? slash : path, '.')) fits = false;
 
     const ValueDescriptor* target = handle_target_value(ws, ctx, stack, *pc);
     if (target && handle_variable_in_use(ws, target))

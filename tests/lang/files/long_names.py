@@ -25,6 +25,7 @@ STATA_FILE = os.path.join(HERE, "..", "statfiles", "people.dta")
 # writer, Orvik statements (n is the name), the extension the file gets.
 WRITERS = [
     ("create", "create f = ^n with X, 1, 8; print f;", ".dat"),
+    ("create .d", 'm = n $+ ".d"; create f = ^m with X, 1, 8; print f;', ".d"),
     ("save", "x = 1; save ^n = x;", ".fmt"),
     ("datasave", "x = 1; print datasave(n, x);", ".fmt"),
     ("output", "output file = ^n reset; print 1; output off;", ""),
