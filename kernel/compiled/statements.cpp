@@ -108,10 +108,11 @@ int fail(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescriptor* sta
 }
 
 // The text of argument slot i into buffer (KPATH_BUFFER bytes; at most 1023
-// characters kept).
-void argument_text(WorkspaceInfo_struct* ws, const ValueDescriptor* v, char* buffer) {
+// characters kept): false when the text is longer, for a file name cut
+// short would be another file's.
+bool argument_text(WorkspaceInfo_struct* ws, const ValueDescriptor* v, char* buffer) {
     const char* t = value_text_first(ws, v);
-    std::snprintf(buffer, 1024, "%s", t ? t : "");
+    return std::snprintf(buffer, 1024, "%s", t ? t : "") < 1024;
 }
 
 void release_arguments(WorkspaceInfo_struct* ws, ValueDescriptor* stack, int top, int n) {
@@ -243,10 +244,11 @@ int op_run(WorkspaceInfo_struct* ws, cpd* program, ExecContext_struct* ctx, Valu
         return raise_error(ws, stack, hash, top, ERR_WRONG_PARAMETER_COUNT);
     const uint32_t nested = code_read_u32(*pc);
     char path[KPATH_BUFFER];
-    argument_text(ws, &stack[top], path);
+    const bool fits = argument_text(ws, &stack[top], path);
     backslash_to_slash_inplace(path);
     release_arguments(ws, stack, top, 1);
     --top;
+    if (!fits) return fail(ws, ctx, stack, hash, top, ERR_PATH_TOO_LONG, path);
     char normal[KPATH_BUFFER];
     std::memcpy(normal, path, sizeof normal);
     if (normalize_path(normal)) return fail(ws, ctx, stack, hash, top, ERR_INVALID_FILENAME, path);
@@ -320,10 +322,12 @@ int op_compile(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescripto
     }
     char source[KPATH_BUFFER];
     char output[KPATH_BUFFER + 4];
-    argument_text(ws, &stack[top - nargs + 1], source);
-    if (nargs == 2) argument_text(ws, &stack[top], output);
+    const bool source_fits = argument_text(ws, &stack[top - nargs + 1], source);
+    const bool output_fits = nargs == 1 || argument_text(ws, &stack[top], output);
     release_arguments(ws, stack, top, nargs);
     top -= nargs;
+    if (!source_fits || !output_fits)
+        return fail(ws, ctx, stack, hash, top, ERR_PATH_TOO_LONG, source_fits ? output : source);
     if (!find_file_on_path(effective_source_path(ws), source))
         return fail(ws, ctx, stack, hash, top, ERR_FILE_NOT_FOUND, source);
     if (ends_with_nocase(source, ".ocg"))
@@ -361,9 +365,10 @@ int op_saveall(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescripto
     if (top - ctx->frame->top != 1)
         return fail(ws, ctx, stack, hash, top, ERR_BAD_EXPRESSION, nullptr);
     char path[KPATH_BUFFER + 4];
-    argument_text(ws, &stack[top], path);
+    const bool fits = argument_text(ws, &stack[top], path);
     release_arguments(ws, stack, top, 1);
     --top;
+    if (!fits) return fail(ws, ctx, stack, hash, top, ERR_PATH_TOO_LONG, path);
     char normal[KPATH_BUFFER];
     std::memcpy(normal, path, sizeof normal);
     const bool normalised = normalize_path(normal) == 0;

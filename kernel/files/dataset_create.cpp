@@ -339,8 +339,14 @@ int op_creatf(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAd
     if ((mode & CREATE_WITH) && args != 4 && args != 5)
         return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
 
+    // A name that does not fit, or has no room for its ".dat" or ".ocf", is
+    // refused like one that cannot be created: cut short it would name
+    // another file.
+    const bool fits = value_text_fits(&stack[top - 1], FILE_PATH_SIZE) && std::strchr(path, '.') &&
+                      (!(mode & CREATE_USING) || (value_text_fits(&stack[top], FILE_PATH_SIZE) &&
+                                                  std::strchr(cmd_path, '.')));
     int handle = -1;
-    if (normalize_path(path) == 0) handle = file_handle_create(ws, ctx, path);
+    if (fits && normalize_path(path) == 0) handle = file_handle_create(ws, ctx, path);
     if (handle < 0) {
         for (int i = floor + 1; i <= top; ++i) value_release(ws, &stack[i]);
         return push_handle_assignment(ws, ctx, stack, holder, pc, floor, -1);

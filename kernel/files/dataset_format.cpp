@@ -49,6 +49,19 @@ bool holds_foreign_missing(const unsigned char* p, uint32_t size) {
     return p[0] == 0x80 && p[1] == 0x00;
 }
 
+// The same for an element in this machine's order, on its way into a file
+// of the other order: the sign-cleared top 16 bits of a double above 0x7FF0,
+// a float NaN, or the short -32768.
+bool holds_native_missing(const unsigned char* p, uint32_t size) {
+    if (size == 8) return ((load<uint64_t>(p) >> 48) & 0x7FFF) > 0x7FF0;
+    if (size == 4) return std::isnan(load<float>(p));
+    return load<int16_t>(p) == DATASET_SHORT_MISSING;
+}
+
+bool holds_missing(const unsigned char* p, uint32_t size, bool outgoing) {
+    return outgoing ? holds_native_missing(p, size) : holds_foreign_missing(p, size);
+}
+
 #ifdef __SSE2__
 // The shorts of the narrowing below, eight at a time where the processor has
 // AVX2: floor(x + 1/2) in one rounding, the range test on the same lanes.
@@ -199,16 +212,17 @@ void dataset_widen_elements(const void* raw, double* destination, uint64_t count
 }
 
 void dataset_swap_elements(void* raw, uint64_t rows, uint64_t columns, uint32_t element_size,
-                           const unsigned char* character_flags) {
+                           const unsigned char* character_flags, bool outgoing) {
     auto* p = static_cast<unsigned char*>(raw);
     for (uint64_t r = 0; r < rows; ++r)
         for (uint64_t c = 0; c < columns; ++c, p += element_size)
-            if (!character_flags || character_flags[c] || holds_foreign_missing(p, element_size))
+            if (!character_flags || character_flags[c] || holds_missing(p, element_size, outgoing))
                 reverse_element(p, element_size);
 }
 
 void dataset_swap_complex(ExecContext* ctx, void* raw, uint64_t rows, uint64_t columns,
-                          uint32_t element_size, const unsigned char* character_flags) {
+                          uint32_t element_size, const unsigned char* character_flags,
+                          bool outgoing) {
     if (!character_flags) {
         post_runtime_error(ctx, nullptr, ERR_NO_TYPE_VECTOR, nullptr, ctx->file_id, ctx->line,
                            ctx->src_file, ctx->src_line, &ctx->error_counter);
@@ -218,7 +232,7 @@ void dataset_swap_complex(ExecContext* ctx, void* raw, uint64_t rows, uint64_t c
     for (uint64_t r = 0; r < rows; ++r)
         for (uint64_t c = 0; c < columns; ++c)
             for (int part = 0; part < 2; ++part, p += element_size)
-                if (character_flags[c] || holds_foreign_missing(p, element_size))
+                if (character_flags[c] || holds_missing(p, element_size, outgoing))
                     reverse_element(p, element_size);
 }
 
@@ -240,6 +254,13 @@ void value_to_cstring(char* buffer, const ValueDescriptor* v) {
         std::memcpy(buffer, v->data, 8);
         buffer[8] = 0;
     }
+}
+
+bool value_text_fits(const ValueDescriptor* v, size_t room) {
+    const uint32_t t = type_code(v);
+    if ((t != STRING && t != STRARRAY) || !v->data) return true;
+    const char* s = t == STRING ? static_cast<const char*>(v->data) : value_string_ptr_at(v, 0);
+    return !s || std::strlen(s) < room;
 }
 
 void dataset_default_extension(char* path, const char* ext) {

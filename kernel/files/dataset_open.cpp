@@ -257,6 +257,7 @@ int op_openf(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAdd
 
     char path[FILE_PATH_SIZE];
     value_to_cstring(path, &stack[top]);
+    bool fits = value_text_fits(&stack[top], FILE_PATH_SIZE);
     value_release(ws, &stack[top]);
     --top;
     int64_t offset = 0;
@@ -268,13 +269,17 @@ int op_openf(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAdd
         --top;
     }
     dataset_default_extension(path, ".dat");
+    // A name without room for its ".dat" would open another file.
+    const char* slash = std::strrchr(path, '/');
+    if (!std::strchr(slash ? slash : path, '.')) fits = false;
 
     const ValueDescriptor* target = handle_target_value(ws, ctx, stack, *pc);
     if (target && handle_variable_in_use(ws, target))
         return raise_error(ws, stack, holder, top, ERR_FILE_ALREADY_OPEN);
 
     int handle = -1;
-    if (normalize_path(path) == 0) handle = file_handle_open(ws, ctx, path, mode == 0 ? 0 : 2);
+    if (fits && normalize_path(path) == 0)
+        handle = file_handle_open(ws, ctx, path, mode == 0 ? 0 : 2);
     if (handle < 0) return push_handle_assignment(ws, ctx, stack, holder, pc, top, -1);
     fileHandleSlot* slot = file_handle_slot(ws, handle);
     const int fd = slot->descriptor;

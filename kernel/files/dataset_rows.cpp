@@ -36,16 +36,25 @@ int64_t read_rows_at(WorkspaceInfo* ws, int handle, uint64_t position, void* buf
 }
 
 // The rows of a complex matrix file: the real parts of every row first, the
-// imaginary parts in the second half of the data area.
+// imaginary parts in the second half of the data area. The position counts
+// both parts of the rows read so far (so that reading every row leaves it at
+// the end of the file); the next row's real part lies at half that distance
+// from the first row, so that consecutive reads go on with the next rows.
 int read_complex_matrix_rows(WorkspaceInfo* ws, int handle, fileHandleSlot* slot, uint64_t n,
                              double* data, uint64_t* rows_read) {
     const uint64_t row_bytes = 8 * slot->columns;
     const uint64_t half = (slot->file_size - slot->header_length) / 2;
-    int64_t got = read_rows_at(ws, handle, slot->position, data, n * row_bytes);
+    const uint64_t done = (slot->position - slot->header_length) / (2 * row_bytes);
+    const uint64_t at = slot->header_length + done * row_bytes;
+    int64_t got = read_rows_at(ws, handle, at, data, n * row_bytes);
     if (got < int64_t(row_bytes)) return ERR_READ_PAST_END;
-    const uint64_t real_rows = uint64_t(got) / row_bytes;
+    uint64_t real_rows = uint64_t(got) / row_bytes;
+    // The real half ends where the imaginary parts begin.
+    const uint64_t real_left = (half - done * row_bytes) / row_bytes;
+    if (real_rows > real_left) real_rows = real_left;
+    if (real_rows == 0) return ERR_READ_PAST_END;
     double* imag = data + real_rows * slot->columns;
-    got = read_rows_at(ws, handle, slot->position + half, imag, real_rows * row_bytes);
+    got = read_rows_at(ws, handle, at + half, imag, real_rows * row_bytes);
     if (got < int64_t(row_bytes)) return ERR_READ_PAST_END;
     const uint64_t rows = uint64_t(got) / row_bytes;
     if (rows < real_rows) std::memmove(data + rows * slot->columns, imag, rows * row_bytes);
@@ -224,7 +233,7 @@ int write_real_rows(WorkspaceInfo* ws, int handle, const fileHandleSlot* slot,
         else
             dataset_narrow_elements(from, buffer.data(), n * columns, es);
         if (slot->byte_swapped)
-            dataset_swap_elements(buffer.data(), n, columns, es, slot->character_flags);
+            dataset_swap_elements(buffer.data(), n, columns, es, slot->character_flags, true);
         const int64_t got = file_handle_write(ws, handle, buffer.data(), int64_t(n * row_bytes));
         if (got > 0) *written += got;
         if (got != int64_t(n * row_bytes)) break;
@@ -258,7 +267,7 @@ int write_complex_rows(WorkspaceInfo* ws, ExecContext* ctx, int handle, fileHand
     }
     if (slot->byte_swapped)
         dataset_swap_complex(ctx, own.data(), uint64_t(x->rows), slot->columns, es,
-                             slot->character_flags);
+                             slot->character_flags, true);
     *written = std::max<int64_t>(0, file_handle_write(ws, handle, own.data(), int64_t(own.size())));
     return 0;
 }

@@ -59,13 +59,15 @@ void dataset_widen_elements(const void* raw, double* destination, uint64_t count
                             uint32_t element_size);
 // Reverses the bytes of every element of a real block (rows x columns);
 // with character flags, a character column's element only when it holds a
-// missing value in the file's order.
+// missing value: in the file's order for a block read from the file, in
+// this machine's order for a block on its way into it (outgoing).
 void dataset_swap_elements(void* raw, uint64_t rows, uint64_t columns, uint32_t element_size,
-                           const unsigned char* character_flags);
+                           const unsigned char* character_flags, bool outgoing = false);
 // The same for a block of (real, imaginary) pairs; without character flags
 // it posts error 442 and leaves the block as it is.
 void dataset_swap_complex(ExecContext* ctx, void* raw, uint64_t rows, uint64_t columns,
-                          uint32_t element_size, const unsigned char* character_flags);
+                          uint32_t element_size, const unsigned char* character_flags,
+                          bool outgoing = false);
 
 // ---- Shared pieces of the intrinsics ----
 
@@ -74,6 +76,9 @@ void dataset_swap_complex(ExecContext* ctx, void* raw, uint64_t rows, uint64_t c
 // string array's first element (at most 1023 bytes), the empty text for a
 // value without data.
 void value_to_cstring(char* buffer, const ValueDescriptor* v);
+// Whether the text that value_to_cstring takes from v is shorter than room
+// bytes (so that a name is not cut short into another file's name).
+bool value_text_fits(const ValueDescriptor* v, size_t room);
 // Appends ext when the name has no "." after its last "/" (or is empty).
 void dataset_default_extension(char* path, const char* ext);
 // 1 when the value is a scalar or 1 x 1 value holding a handle 1..100 whose

@@ -53,16 +53,17 @@ const char* h5_text(const ValueDescriptor* v) {
     return text;
 }
 
-bool h5_file_name(const ValueDescriptor* v, char* path) {
+int h5_file_name(const ValueDescriptor* v, char* path) {
     const char* text = h5_text(v);
-    if (!text) return false;
-    const size_t n = strnlen(text, NAME_LIMIT);
+    if (!text) return ERR_INPUT1_NOT_STRING;
+    const size_t n = strnlen(text, NAME_LIMIT + 1);
+    if (n > NAME_LIMIT) return ERR_PATH_TOO_LONG;
     std::memcpy(path, text, n);
     path[n] = '\0';
     // A name that cannot be normalised stays as given: the library's open
     // then refuses it with the open message.
     normalize_path(path);
-    return true;
+    return 0;
 }
 
 void hdf5_post_open_error(WorkspaceInfo* ws, const char* function, const char* dataset,

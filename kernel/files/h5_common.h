@@ -68,8 +68,10 @@ class H5Id {
 const char* h5_text(const ValueDescriptor* v);
 // A file-name argument's text, copied (at most 1031 characters) into path (a
 // buffer of KPATH_BUFFER bytes) and normalised against the current
-// directory. False when the value is not a text.
-bool h5_file_name(const ValueDescriptor* v, char* path);
+// directory: 0, ERR_INPUT1_NOT_STRING when the value is not a text, or
+// ERR_PATH_TOO_LONG when the text is longer (cut short it would name
+// another file).
+int h5_file_name(const ValueDescriptor* v, char* path);
 
 // After an open that the external-link check refused: posts the error that
 // names the file the link leads to, and true; false when nothing was refused.

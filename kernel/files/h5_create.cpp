@@ -143,8 +143,7 @@ int intrinsic_h5create(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
         }
     }
     char path[KPATH_BUFFER];
-    if (!h5_file_name(&args[0], path))
-        return raise_error(ws, stack, holder, top, ERR_INPUT1_NOT_STRING);
+    if (int e = h5_file_name(&args[0], path)) return raise_error(ws, stack, holder, top, e);
     const char* dataset_name = h5_text(&args[1]);
     if (!dataset_name) return raise_error(ws, stack, holder, top, ERR_INPUT2_TYPE);
     if (chunk_sizes && chunk_count != rank) {

@@ -63,7 +63,7 @@ int intrinsic_h5open(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
         return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* fv = &stack[top - 2];
     char path[KPATH_BUFFER];
-    if (!h5_file_name(fv, path)) return raise_error(ws, stack, holder, top, ERR_INPUT1_NOT_STRING);
+    if (int e = h5_file_name(fv, path)) return raise_error(ws, stack, holder, top, e);
     const char* mode = h5_text(&stack[top]);
     if (!mode) return raise_error(ws, stack, holder, top, ERR_INPUT3_TYPE);
     bool writable;

@@ -22,7 +22,7 @@ int intrinsic_h5readattribute(WorkspaceInfo* ws, ExecContext* ctx, ValueDescript
         return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* fv = &stack[top - 2];
     char path[KPATH_BUFFER];
-    if (!h5_file_name(fv, path)) return raise_error(ws, stack, holder, top, ERR_INPUT1_NOT_STRING);
+    if (int e = h5_file_name(fv, path)) return raise_error(ws, stack, holder, top, e);
     const char* dataset_name = h5_text(&stack[top - 1]);
     if (!dataset_name) return raise_error(ws, stack, holder, top, ERR_INPUT2_TYPE);
 

@@ -25,7 +25,7 @@ int intrinsic_h5write(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stac
     ValueDescriptor* fv = &stack[top - 2];
     ValueDescriptor* data = &stack[top];
     char path[KPATH_BUFFER];
-    if (!h5_file_name(fv, path)) return raise_error(ws, stack, holder, top, ERR_INPUT1_NOT_STRING);
+    if (int e = h5_file_name(fv, path)) return raise_error(ws, stack, holder, top, e);
     const char* dataset_name = h5_text(&stack[top - 1]);
     if (!dataset_name) return raise_error(ws, stack, holder, top, ERR_INPUT2_TYPE);
 

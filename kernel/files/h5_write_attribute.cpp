@@ -27,7 +27,7 @@ int intrinsic_h5writeattribute(WorkspaceInfo* ws, ExecContext* ctx, ValueDescrip
     ValueDescriptor* fv = &stack[top - 3];
     ValueDescriptor* value = &stack[top];
     char path[KPATH_BUFFER];
-    if (!h5_file_name(fv, path)) return raise_error(ws, stack, holder, top, ERR_INPUT1_NOT_STRING);
+    if (int e = h5_file_name(fv, path)) return raise_error(ws, stack, holder, top, e);
     const char* dataset_name = h5_text(&stack[top - 2]);
     if (!dataset_name) return raise_error(ws, stack, holder, top, ERR_INPUT2_TYPE);
 

@@ -38,6 +38,13 @@ bool name_text(const ValueDescriptor* v, char* out) {
     return true;
 }
 
+// Whether a name operand's text fits in room bytes with its terminator: a
+// name cut short would be another file's.
+bool name_fits(const ValueDescriptor* v, size_t room) {
+    const char* s = value_string_ptr(v);
+    return !s || std::strlen(s) < room;
+}
+
 int post_with_name(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                    tbbAddressHash* holder, int top, int number, const char* name) {
     post_runtime_error(ctx, nullptr, number, name, ctx->file_id, ctx->line, ctx->src_file,
@@ -84,7 +91,8 @@ int load_symbol_value(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stac
     std::string full = name;
     if (!std::strchr(name, '/') && dir[0])
         full = std::string(dir) + (dir[std::strlen(dir) - 1] == '/' ? "" : "/") + name;
-    if (full.size() >= FILE_PATH_SIZE) full.resize(FILE_PATH_SIZE - 1);
+    if (!name_fits(&stack[top], FILE_PATH_SIZE) || full.size() >= FILE_PATH_SIZE)
+        return post_with_name(ws, ctx, stack, holder, top, ERR_PATH_TOO_LONG, name);
     char path[FILE_PATH_SIZE + 8];
     std::memcpy(path, full.c_str(), full.size() + 1);
     if (text_flag) {
@@ -142,6 +150,8 @@ int intrinsic_dataload(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
         return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     char name[FILE_PATH_SIZE];
     if (!name_text(&stack[top], name)) return raise_error(ws, stack, holder, top, ERR_TYPE_OR_ARGS);
+    if (!name_fits(&stack[top], FILE_PATH_SIZE))
+        return raise_error(ws, stack, holder, top, ERR_PATH_TOO_LONG);
     // The extension names the kind: f?t with m (matrix) or s (string), any case.
     const char* dot = std::strrchr(name, '.');
     int kind = 0;

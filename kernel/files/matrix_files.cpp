@@ -278,19 +278,22 @@ void set_directory(char* dir, size_t size, const char* text) {
     dir[n] = '\0';
 }
 
-void save_file_name(const char* text, const char* dir, char* out, size_t size) {
+bool save_file_name(const char* text, const char* dir, char* out, size_t size) {
     char name[FILE_PATH_SIZE];
     size_t n = 0;
     for (; text[n] && n + 1 < sizeof name; ++n) name[n] = text[n] == '\\' ? '/' : text[n];
     name[n] = '\0';
+    if (text[n]) return false;
     // Only the name part's own extension is dropped: a dot in a directory
     // ("run.1/x") belongs to the directory.
     char* slash = std::strrchr(name, '/');
     if (char* dot = std::strchr(slash ? slash + 1 : name, '.')) *dot = '\0';
+    int made;
     if (slash || !dir[0])
-        std::snprintf(out, size, "%s", name);
+        made = std::snprintf(out, size, "%s", name);
     else if (dir[std::strlen(dir) - 1] == '/')
-        std::snprintf(out, size, "%s%s", dir, name);
+        made = std::snprintf(out, size, "%s%s", dir, name);
     else
-        std::snprintf(out, size, "%s/%s", dir, name);
+        made = std::snprintf(out, size, "%s/%s", dir, name);
+    return made >= 0 && size_t(made) < size;
 }

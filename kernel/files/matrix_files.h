@@ -57,8 +57,9 @@ int read_value_file(WorkspaceInfo* ws, int handle, const LoadRequest& request,
 
 // The name of a file to save: text with backslashes turned into slashes, cut
 // at the first '.' after its last '/', put after dir (a '/' between when
-// needed) unless it holds a '/'.
-void save_file_name(const char* text, const char* dir, char* out, size_t size);
+// needed) unless it holds a '/'. False when the text or the joined name does
+// not fit (a name cut short would be another file's).
+bool save_file_name(const char* text, const char* dir, char* out, size_t size);
 // The directory text of a path form: backslashes turned into slashes and a
 // '/' appended when not empty and missing; at most size - 1 characters.
 void set_directory(char* dir, size_t size, const char* text);

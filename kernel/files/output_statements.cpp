@@ -53,10 +53,12 @@ void post_named(ExecContext* ctx, int number, const char* name) {
 
 // Pushes the name operand that follows in the code and takes its text (at
 // most size - 1 characters): the new top, or a negative result. *text is
-// empty when the value holds no data.
+// empty when the value holds no data; *fits is false when the text is longer
+// than that, and then the name must not be used (cut short it would name
+// another file).
 int take_name_operand(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                       tbbAddressHash* holder, const char** pc, int top, char* text, size_t size,
-                      bool* has_data) {
+                      bool* has_data, bool* fits) {
     const char* p = *pc;
     const uint32_t operand = code_read_u32(p);
     *pc = p;
@@ -65,6 +67,7 @@ int take_name_operand(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stac
     ValueDescriptor* v = &stack[t];
     const char* s = value_string_ptr(v);
     *has_data = s != nullptr && v->data != nullptr;
+    *fits = !s || std::strlen(s) < size;
     std::snprintf(text, size, "%s", s ? s : "");
     value_release(ws, v);
     return t;
@@ -155,12 +158,16 @@ int op_output(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAd
     case SET_FILE: {
         output_file_close(ws, ctx);
         char name[OUTPUT_NAME_SIZE];
-        bool has_data = false;
+        bool has_data = false, fits = true;
         const int t =
-            take_name_operand(ws, ctx, stack, holder, pc, top, name, sizeof name, &has_data);
+            take_name_operand(ws, ctx, stack, holder, pc, top, name, sizeof name, &has_data, &fits);
         if (t < 0) return t;
         if (!has_data) {
             post_named(ctx, ERR_NOT_INITIALIZED, nullptr);
+            return raise_error(ws, stack, holder, t, 0);
+        }
+        if (!fits) {
+            post_named(ctx, ERR_PATH_TOO_LONG, name);
             return raise_error(ws, stack, holder, t, 0);
         }
         char full[OUTPUT_NAME_SIZE];
@@ -214,10 +221,14 @@ int op_comlog(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAd
         ws->command_log_on = 0;
         ws->command_log_name[0] = '\0';
         char name[sizeof ws->command_log_name];
-        bool has_data = false;
+        bool has_data = false, fits = true;
         const int t =
-            take_name_operand(ws, ctx, stack, holder, pc, top, name, sizeof name, &has_data);
+            take_name_operand(ws, ctx, stack, holder, pc, top, name, sizeof name, &has_data, &fits);
         if (t < 0) return t;
+        if (!fits) {
+            post_named(ctx, ERR_PATH_TOO_LONG, name);
+            return raise_error(ws, stack, holder, t, 0);
+        }
         char full[sizeof ws->command_log_name];
         const size_t n = std::strlen(name);
         if (is_device(name, false) || n == 0 || name[n - 1] == '/' ||

@@ -79,7 +79,11 @@ int op_save(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddr
         variable = &r->value;
     }
     char name[FILE_PATH_SIZE];
-    save_file_name(text, ws->save_path, name, sizeof name);
+    if (!save_file_name(text, ws->save_path, name, sizeof name)) {
+        post_runtime_error(ctx, nullptr, ERR_PATH_TOO_LONG, text, ctx->file_id, ctx->line,
+                           ctx->src_file, ctx->src_line, &ctx->error_counter);
+        return raise_error(ws, stack, holder, top, 0);
+    }
     value_release(ws, &stack[top]);
     // The writers only read the variable's value, so it is handed over as
     // it is: no ownership bit is set on the copy, since in a procedure's type
@@ -112,9 +116,10 @@ int intrinsic_datasave(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
         return raise_error(ws, stack, holder, top, ERR_TYPE_OR_ARGS);
     if (saved_form(value)) return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
     char name[FILE_PATH_SIZE];
-    save_file_name(text, ws->save_path, name, sizeof name);
     char file[FILE_PATH_SIZE + 8];
-    const int e = save_value(ws, ctx, value, name, SAVE_LEVEL_CURRENT, file, sizeof file);
+    const int e = save_file_name(text, ws->save_path, name, sizeof name)
+                      ? save_value(ws, ctx, value, name, SAVE_LEVEL_CURRENT, file, sizeof file)
+                      : ERR_PATH_TOO_LONG;
     if (e == ERR_NO_MEMORY) return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
     value_release(ws, value);
     value_release(ws, &stack[top - 1]);

@@ -58,14 +58,15 @@ const char* text_of(const ValueDescriptor* v) {
     return text;
 }
 
-bool file_name(const ValueDescriptor* v, char* path) {
+int file_name(const ValueDescriptor* v, char* path, int not_text) {
     const char* text = text_of(v);
-    if (!text) return false;
-    const size_t n = strnlen(text, NAME_LIMIT);
+    if (!text) return not_text;
+    const size_t n = strnlen(text, NAME_LIMIT + 1);
+    if (n > NAME_LIMIT) return ERR_PATH_TOO_LONG;
     std::memcpy(path, text, n);
     path[n] = '\0';
     normalize_path(path);
-    return true;
+    return 0;
 }
 
 void post_messages(WorkspaceInfo* ws, void* messages, int32_t count) {

@@ -21,8 +21,10 @@ void start();
 // The text of a STRING or one-element STRARRAY, or null.
 const char* text_of(const ValueDescriptor* v);
 // A file name copied (at most NAME_LIMIT characters) into path (KPATH_BUFFER
-// bytes) and normalised; false when v is not a text.
-bool file_name(const ValueDescriptor* v, char* path);
+// bytes) and normalised: 0, not_text when v is not a text, or
+// ERR_PATH_TOO_LONG when the text is longer (cut short it would name another
+// file).
+int file_name(const ValueDescriptor* v, char* path, int not_text);
 // Posts at most four of the library's messages as they stand and frees the
 // list.
 void post_messages(WorkspaceInfo* ws, void* messages, int32_t count);

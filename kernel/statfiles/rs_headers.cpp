@@ -17,8 +17,8 @@ int intrinsic_rsheaders(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* st
     if (!has_arguments(ctx, stack, top, 2))
         return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     char path[KPATH_BUFFER];
-    if (!file_name(&stack[top - 1], path))
-        return raise_error(ws, stack, holder, top, ERR_INPUT1_WRONG_TYPE);
+    if (int e = file_name(&stack[top - 1], path, ERR_INPUT1_WRONG_TYPE))
+        return raise_error(ws, stack, holder, top, e);
     const char* encoding_text = text_of(&stack[top]);
     if (!encoding_text) return raise_error(ws, stack, holder, top, ERR_INPUT2_TYPE);
     char encoding[ENCODING_SIZE];

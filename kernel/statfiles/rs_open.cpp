@@ -20,14 +20,14 @@ int intrinsic_rsopen(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
     if (!has_arguments(ctx, stack, top, 3))
         return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     char path[KPATH_BUFFER];
-    if (!file_name(&stack[top - 2], path))
-        return raise_error(ws, stack, holder, top, ERR_INPUT1_WRONG_TYPE);
+    if (int e = file_name(&stack[top - 2], path, ERR_INPUT1_WRONG_TYPE))
+        return raise_error(ws, stack, holder, top, e);
     const char* second_text = text_of(&stack[top - 1]);
     if (!second_text) return raise_error(ws, stack, holder, top, ERR_INPUT2_TYPE);
     char second[KPATH_BUFFER] = "";
     // The second path (a SAS catalog) is normalised only when one is given.
-    if (*second_text && !file_name(&stack[top - 1], second))
-        return raise_error(ws, stack, holder, top, ERR_INPUT2_TYPE);
+    if (int e = *second_text ? file_name(&stack[top - 1], second, ERR_INPUT2_TYPE) : 0)
+        return raise_error(ws, stack, holder, top, e);
     const char* encoding_text = text_of(&stack[top]);
     if (!encoding_text) return raise_error(ws, stack, holder, top, ERR_INPUT3_TYPE);
     char encoding[ENCODING_SIZE];

@@ -25,7 +25,7 @@ namespace {
 // number of the error to raise.
 int file_encoding_range(ValueDescriptor* stack, int at, char (&path)[KPATH_BUFFER],
                         char (&encoding)[ENCODING_SIZE], const ValueDescriptor** range) {
-    if (!file_name(&stack[at], path)) return ERR_INPUT1_WRONG_TYPE;
+    if (int e = file_name(&stack[at], path, ERR_INPUT1_WRONG_TYPE)) return e;
     const char* encoding_text = text_of(&stack[at + 1]);
     if (!encoding_text) return ERR_INPUT2_TYPE;
     g_strlcpy(encoding, encoding_text, sizeof encoding);

@@ -165,6 +165,9 @@ def load_fixtures():
     out = {
         "be_matrix.fmt": matrix_file(2, 3, m23, order=">"),
         "be_complex.fmt": matrix_file(1, 2, [1.5, -2.0], [0.25, 4.0], order=">"),
+        # Three rows for reads of a complex matrix file in blocks (datasets tests).
+        "be_complex_rows.fmt": matrix_file(3, 2, [1.0, 2.0, 3.0, 4.0, 5.0, 6.0],
+                                           [-1.5, -2.5, -3.5, -4.5, -5.5, -6.5], order=">"),
         "be_array.fmt": array_file([2, 1, 3], [1.0, 2.0, 3.0, 4.0, 5.0, 6.0], order=">"),
         "be_strings.fst": string_array_file(2, 2, ["north", "", "south", "east"], order=">"),
         "be_legacy.fmt": legacy_matrix(2, 2, [1.0, -1.0, 0.5, 8.0], order=">"),
