@@ -6,6 +6,7 @@
 // translator mutex.
 #include <cctype>
 #include <cstring>
+#include <string>
 
 #include "console.h"
 #include "error_numbers.h"
@@ -72,6 +73,10 @@ struct CharTracker {
 CharTracker g_comment, g_string, g_paren;
 // The comment tracker's answer after the last character the reader stored.
 bool g_in_comment = false;
+// The characters read after the end of the last comment piece when that
+// piece was cut where its comment still stood open: they begin the next
+// read (the trackers have seen them already).
+std::string g_leftover;
 
 } // namespace
 
@@ -178,6 +183,7 @@ void reset_readers() {
     g_string = CharTracker{};
     g_paren = CharTracker{};
     g_in_comment = false;
+    g_leftover.clear();
 }
 
 void reset_comment_flag() {
@@ -193,12 +199,22 @@ int read_statement(TranslatorState* st, FILE* stream, char* buffer) {
         return READ_PENDING;
     }
     std::memset(buffer, 0, STATEMENT_LIMIT + 1);
-    int n = 0;
+    int n = int(g_leftover.size());
+    g_leftover.copy(buffer, g_leftover.size());
+    g_leftover.clear();
+    // How many characters had been stored when the comment tracker last stood
+    // inside a comment: a full buffer is cut there, so that only a statement
+    // that is too long outside its comments is refused.
+    int in_comment_until = 0;
     int c;
     while ((c = std::fgetc(stream)) != EOF) {
         if (n == STATEMENT_LIMIT) {
-            if (g_in_comment) {
+            if (g_in_comment || in_comment_until > 0) {
                 std::ungetc(c, stream);
+                if (!g_in_comment) {
+                    g_leftover.assign(buffer + in_comment_until, size_t(n - in_comment_until));
+                    std::memset(buffer + in_comment_until, 0, size_t(n - in_comment_until));
+                }
                 return READ_COMMENT;
             }
             print_error_message("ERROR: Statement too long.\n");
@@ -209,6 +225,7 @@ int read_statement(TranslatorState* st, FILE* stream, char* buffer) {
         buffer[n++] = char(c);
         const int more = statement_end_step(c);
         g_in_comment = comment_state_step(c) != 0;
+        if (g_in_comment) in_comment_until = n;
         if (!more) {
             g_in_comment = false;
             return READ_COMPLETE;
@@ -236,9 +253,11 @@ int read_statement(TranslatorState* st, FILE* stream, char* buffer) {
     return READ_END;
 }
 
-void strip_comments(char* text) {
-    bool escaped = false, line = false, in_string = false, at = false;
-    int32_t depth = 0;
+void strip_comments(char* text, StripState* state) {
+    StripState start;
+    if (state) start = *state;
+    bool escaped = start.escaped, line = start.line, in_string = start.in_string, at = start.at;
+    int32_t depth = start.depth;
     char* out = text;
     for (const char* p = text; *p;) {
         const char c = p[0], next = p[1];
@@ -288,6 +307,7 @@ void strip_comments(char* text) {
         escaped = false;
     }
     *out = '\0';
+    if (state) *state = StripState{escaped, line, in_string, at, depth};
 }
 
 void split_statements(TranslatorState* st) {

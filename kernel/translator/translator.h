@@ -23,8 +23,8 @@ constexpr int MAX_ERROR_RECORDS = 3;
 
 // Results of read_statement.
 enum ReadResult : int {
-    READ_PENDING = 0,  // the next statement of a split text
-    READ_END = 1,      // end of input (or a failure that stops reading)
+    READ_PENDING = 0, // the next statement of a split text
+    READ_END = 1,     // end of input (or a failure that stops reading)
     READ_COMPLETE = 10,
     READ_COMMENT = 20, // a piece of an over-long comment
 };
@@ -110,8 +110,8 @@ int dataloop_translate(TranslatorState* st, const char* input_path, const char* 
                        const char* user4);
 int translator_init(TranslatorState* st);
 // Stores a record while fewer than three are stored; the caller counts.
-void translator_post_error(TranslatorState* st, uint32_t number, const char* name,
-                           const char* file, uint32_t line);
+void translator_post_error(TranslatorState* st, uint32_t number, const char* name, const char* file,
+                           uint32_t line);
 // Posts with the translation's source name and line and counts the error.
 void post_counted(TranslatorState* st, uint32_t number, const char* name = nullptr);
 void translator_free(TranslatorState* st);
@@ -125,7 +125,13 @@ int string_state_step(int c);  // c < 0 resets
 int paren_depth_step(int c);   // c < 0 resets
 void reset_readers();
 void reset_comment_flag();
-void strip_comments(char* text);
+// Where comment stripping stands at the end of a text, so that the text that
+// follows (the rest of a comment that came in pieces) is stripped from there.
+struct StripState {
+    bool escaped = false, line = false, in_string = false, at = false;
+    int32_t depth = 0;
+};
+void strip_comments(char* text, StripState* state = nullptr);
 void split_statements(TranslatorState* st);
 int is_blank(const char* text);
 
