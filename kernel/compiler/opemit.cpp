@@ -81,13 +81,14 @@ int emit_through_chains(cpd* cp, char** pos, int opcode, int precedence, const c
         if (!active) continue;
         if (c.precedence < precedence) break;
         if (opcode && is_member(c, opcode)) {
-            if (c.member_count > 1 && lv->count[i] >= CHAIN_PENDING_LIMIT) {
-                // A full list is written out; the run goes on as a new chain.
-                if (flush_chain(cp, pos, i, lv, end_of_room)) return 1;
-                return write_word(cp, pos, uint32_t(opcode), end_of_room);
-            }
             if (c.member_count > 1) lv->members[lv->count[i]] = uint16_t(opcode);
             ++lv->count[i];
+            // A run's operands wait on the operand stack until its chain is
+            // written, so a run of a thousand is written out at once: the
+            // operator's right operand is the chain's last one, and the run
+            // goes on as a new chain whose first operand is this one's result.
+            if (lv->count[i] >= CHAIN_PENDING_LIMIT)
+                return flush_chain(cp, pos, i, lv, end_of_room);
             return 0;
         }
         if (lv->count[i] > 0 && flush_chain(cp, pos, i, lv, end_of_room)) return 1;
