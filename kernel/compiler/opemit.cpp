@@ -137,12 +137,27 @@ char* emit_marker_constant(char* pos, uint32_t opcode) {
     return pos + 8;
 }
 
+// The closing quote of the string whose opening quote is at p, passing over
+// the characters that a backslash escapes (as in "a\"b"); null when the text
+// ends first.
+namespace {
+const char* closing_quote(const char* p) {
+    for (++p; *p; ++p) {
+        if (*p == '\\' && p[1])
+            ++p;
+        else if (*p == '"')
+            return p;
+    }
+    return nullptr;
+}
+} // namespace
+
 const char* find_argument_end(const char* text) {
     int depth = 0;
     for (const char* p = text; *p; ++p) {
         char c = *p;
         if (c == '"') {
-            const char* q = std::strchr(p + 1, '"');
+            const char* q = closing_quote(p);
             if (!q) return p + std::strlen(p);
             p = q;
             continue;
@@ -206,7 +221,7 @@ int has_named_argument(const char* text) {
     for (const char* p = text + 1; *p; ++p) {
         char c = *p;
         if (c == '"') {
-            const char* q = std::strchr(p + 1, '"');
+            const char* q = closing_quote(p);
             if (!q) return 0;
             p = q;
             continue;
