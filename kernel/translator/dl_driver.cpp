@@ -248,7 +248,8 @@ int dataloop_translate(TranslatorState* st, const char* input_path, const char* 
                     write_format(st, st->output, "#srcline(%u)\n", st->line);
                     directive_written = true;
                 }
-                write_text(st, st->output, text);
+                // In a loop the text stands inside the loop's opening comment.
+                write_text(st, st->output, st->phase == 1 ? comment_text(text).c_str() : text);
             }
             st->line += count_line_feeds(text);
             if (st->phase != 0) carry.add_piece(text);
@@ -260,7 +261,7 @@ int dataloop_translate(TranslatorState* st, const char* input_path, const char* 
         if (st->phase == 0) {
             if (classify_dataloop_statement(st) == DL_DATALOOP) {
                 write_format(st, st->output, "/* --------- loop_%03u --------->\n%s",
-                             st->loop_number, text);
+                             st->loop_number, comment_text(text).c_str());
                 parse_dataloop_statement(st);
                 init_external_names(st);
                 for (NameList* list : {&st->variables, &st->locals, &st->keep, &st->drop})
@@ -287,7 +288,7 @@ int dataloop_translate(TranslatorState* st, const char* input_path, const char* 
             bool blank = false;
             if (complete) {
                 if (st->phase == 1 && classify_dataloop_statement(st) != DL_ENDATA)
-                    write_text(st, st->output, text);
+                    write_text(st, st->output, comment_text(text).c_str());
                 if (!carry.finish(text)) {
                     print_error_message("ERROR: Statement too long.\n");
                     ++st->error_count;

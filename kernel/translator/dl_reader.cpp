@@ -57,11 +57,24 @@ struct CharTracker {
         } else if (c == '"') {
             if (!in_comment() && !escaped) in_string = !in_string;
         } else if (c == '*' && prev == '/') {
-            if (!in_string && !at_comment && !line_comment) ++block;
+            if (!in_string && !at_comment && !line_comment) {
+                ++block;
+                // The mark takes its second character: "/*/" opens a comment
+                // and does not close it again.
+                prev = 0;
+                return;
+            }
         } else if (c == '/' && prev == '*' && !in_string && !at_comment && !line_comment) {
             --block;
+            prev = 0;
+            return;
         } else if (c == '/' && prev == '/') {
-            if (!in_string && !at_comment && !line_comment) line_comment = true;
+            // "//" inside a block comment ("/* http://... */") is comment text.
+            if (!in_string && !at_comment && !line_comment && block <= 0) {
+                line_comment = true;
+                prev = 0;
+                return;
+            }
         } else if (c == '@') {
             if (!in_string && block <= 0 && !line_comment && !escaped) at_comment = !at_comment;
         } else if (count_parens && (c == '(' || c == ')')) {
@@ -115,14 +128,24 @@ int statement_end_step(int c) {
         if (outside && t.prev != '\\') t.parens += c == '(' ? 1 : -1;
         break;
     case '*':
-        if (t.prev == '/' && !t.at_comment && !t.line_comment && !t.in_string) ++t.block;
+        if (t.prev == '/' && !t.at_comment && !t.line_comment && !t.in_string) {
+            ++t.block;
+            t.prev = 0; // "/*/" stays open
+            return 1;
+        }
         break;
     case '/':
         if (!t.at_comment && !t.line_comment && !t.in_string) {
-            if (t.prev == '*')
+            if (t.prev == '*') {
                 --t.block;
-            else if (t.prev == '/')
+                t.prev = 0;
+                return 1;
+            }
+            if (t.prev == '/' && t.block <= 0) {
                 t.line_comment = true;
+                t.prev = 0;
+                return 1;
+            }
         }
         break;
     case '@':
@@ -275,7 +298,7 @@ void strip_comments(char* text, StripState* state) {
             p += 2;
             continue;
         }
-        if (open && c == '/' && next == '/') {
+        if (open && depth == 0 && c == '/' && next == '/') {
             line = true;
             in_string = at = false;
             p += 2;
@@ -315,7 +338,21 @@ void split_statements(TranslatorState* st) {
     char* out = st->work;
     std::memset(out, 0, STATEMENT_LIMIT + 1);
     char* const end = out + STATEMENT_LIMIT - 3;
-    while (*in && *in != ';' && out < end) *out++ = *in++;
+    // Copies up to the next ';' outside a string: a semicolon inside a
+    // string ("a; b") is text of the statement, not its end.
+    auto copy_statement = [&] {
+        bool in_string = false;
+        while (*in && (in_string || *in != ';') && out < end) {
+            if (*in == '\\' && in[1] && in_string) {
+                *out++ = *in++;
+                if (out == end) break;
+            } else if (*in == '"') {
+                in_string = !in_string;
+            }
+            *out++ = *in++;
+        }
+    };
+    copy_statement();
     while (*in == ';' && out < end) {
         *out++ = ';';
         *out++ = '\n';
@@ -325,7 +362,7 @@ void split_statements(TranslatorState* st) {
         if (!*in) break;
         if (*in == ';') continue;
         *out++ = char(END_MARKER);
-        while (*in && *in != ';' && out < end) *out++ = *in++;
+        copy_statement();
     }
     std::memcpy(st->statement, st->work, STATEMENT_LIMIT);
 }

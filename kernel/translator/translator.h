@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace dataloop {
@@ -137,6 +138,11 @@ int is_blank(const char* text);
 
 // ---- Writer ----
 int write_text(TranslatorState* st, FILE* stream, const char* text);
+// Text that is written inside a block comment of the output (the copy of a
+// loop's statements): its "/*" and "*/", in strings or comments of its own,
+// are written apart ("/ *", "* /"), so that they neither open a nested comment
+// nor end the one they stand in; a "/" or "*" at its end is followed by a blank.
+std::string comment_text(const char* text);
 void write_wrapped_line(TranslatorState* st, FILE* stream, char* line);
 // A generated line: wrapped when it is 140 characters or longer.
 void write_line_maybe_wrapped(TranslatorState* st, FILE* stream, char* line);

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Over-long comments through the data-loop translator, generated.
+"""Comments and strings through the data-loop translator, generated.
 
 The translator reads a statement of at most 81,871 characters; a comment
 longer than that comes back in pieces. Each case is a program with one long
@@ -7,7 +7,10 @@ comment (a block comment, a nested block comment, a line comment or an
 at-comment) whose body is full of statements (`a = 99;`) that must never run,
 with code before and after it on its line or not, outside a data loop or in
 its body, and of a length that puts a piece's end near the comment's end (on
-its last characters, on the code after it, just past it) or anywhere.
+its last characters, on the code after it, just past it) or anywhere. Half
+the comments also hold the marks of the other constructs ("//" or a URL in a
+block comment, a quote, ";", "@", "/*"), and some cases are strings holding
+them (an escaped quote too), printed as written.
 
 Each program runs through the translator (`torvik -T`) and must print exactly
 what its text says: the value the code around the comment computes, or the
@@ -67,8 +70,21 @@ endp;
 """
 
 
-def comment(kind, length):
-    """A comment of kind, `length` characters long in all."""
+# Texts that a comment of each kind may hold, its own end aside: the marks
+# of the other constructs among them.
+INSIDE = {
+    "block": ["//", "@", ";", '"', "(", "{", "http://x.org", "#", "'"],
+    "at": ["//", "/*", "*/", ";", '"', "(", "{", "#"],
+    "line": ["//", "/*", "*/", "@", ";", '"', "(", "{", "#"],
+}
+INSIDE["nested"] = INSIDE["block"]
+# Texts of a string literal: the same marks, an escaped quote among them.
+IN_STRING = ["//", "/*", "*/", "@", ";", "\\\"", "(", ")", "{", "}", "#", " a = 99;"]
+
+
+def comment(kind, length, rnd=None):
+    """A comment of kind, `length` characters long in all; with rnd its body
+    mixes in the other constructs' marks."""
     if kind == "block":
         start, end = "/*", "*/"
     elif kind == "nested":
@@ -78,7 +94,35 @@ def comment(kind, length):
     else:
         start, end = "//", ""
     fill = max(0, length - len(start) - len(end))
-    return start + (BODY * (fill // len(BODY) + 1))[:fill] + end
+    body = BODY
+    if rnd:
+        body = "".join(rnd.choice(INSIDE[kind] + [BODY]) for _ in range(8))
+    text = (body * (fill // len(body) + 1))[:fill]
+    if end.startswith("*") and text.endswith("/"):
+        # "/" + "*/" would open a nested comment.
+        text = text[:-1] + " "
+    return start + text + end
+
+
+def unescape(text):
+    out, i = [], 0
+    while i < len(text):
+        if text[i] == "\\" and i + 1 < len(text):
+            i += 1
+        out.append(text[i])
+        i += 1
+    return "".join(out)
+
+
+def string_case(place, rnd, src, dst):
+    """A string holding the other constructs' marks, printed as written."""
+    text = "".join(rnd.choice(IN_STRING) for _ in range(rnd.randint(1, 8)))
+    if place == "outside":
+        program = 'a = 10;\ns = "%s"; a = a + 1;\nprint s;\nprint a;\n' % text
+        return program, unescape(text) + "\n" + number(11) + "\n"
+    program, want, _ = in_loop("block", "alone", 10, src, dst)
+    program = program.replace("    make y = x + w;", '    # print "%s";\n    make y = x + w;' % text)
+    return program, unescape(text) + "\n" + want
 
 
 def number(v):
@@ -86,9 +130,9 @@ def number(v):
     return "%16.*f " % (8 - len(str(int(abs(v)))), v)
 
 
-def phase0(kind, shape, length):
+def phase0(kind, shape, length, rnd=None):
     """Outside a loop: a = 10, then the comment with code around it."""
-    c = comment(kind, length)
+    c = comment(kind, length, rnd)
     if kind == "line":
         # A line comment ends its line: code may stand only before it.
         shapes = {"alone": ("", "", 10), "before": ("a = a + 1; ", "", 11),
@@ -101,9 +145,9 @@ def phase0(kind, shape, length):
     return text, number(want) + "\nend\n", len(pre)
 
 
-def in_loop(kind, shape, length, src, dst):
+def in_loop(kind, shape, length, src, dst, rnd=None):
     """In a data loop's body: y = x + w with the comment inside or beside it."""
-    c = comment(kind, length)
+    c = comment(kind, length, rnd)
     if kind == "line" or shape == "alone":
         pre, post = "", ""
         line = "    " + pre + c + "\n    make y = x + w;\n"
@@ -168,14 +212,20 @@ def main():
             break
         i += 1
         name = "case%03d" % i
-        if place == "outside":
+        src = os.path.join(scratch, name + "_in.dat")
+        dst = os.path.join(scratch, name + "_out.dat")
+        # Every other case mixes the other constructs' marks into its
+        # comment; among the random ones some are strings instead.
+        mix = rnd if i % 2 else None
+        if i > len(fixed) and i % 3 == 0:
+            kind, shape, d = "string", "-", 0
+            text, want = string_case(place, rnd, src, dst)
+        elif place == "outside":
             _, _, offset = phase0(kind, shape, 10)
-            text, want, _ = phase0(kind, shape, max(8, edge + d - offset))
+            text, want, _ = phase0(kind, shape, max(8, edge + d - offset), mix)
         else:
-            src = os.path.join(scratch, name + "_in.dat")
-            dst = os.path.join(scratch, name + "_out.dat")
             _, _, offset = in_loop(kind, shape, 10, src, dst)
-            text, want, _ = in_loop(kind, shape, max(8, edge + d - offset), src, dst)
+            text, want, _ = in_loop(kind, shape, max(8, edge + d - offset), src, dst, mix)
         out, err = run(torvik, scratch, name, text)
         cases += 1
         if out != want:
@@ -183,7 +233,9 @@ def main():
                             "expected:\n%s\ngot:\n%s\nstderr:\n%s"
                             % (name, kind, shape, place, d, want, out, err[-600:]))
         else:
-            os.remove(os.path.join(scratch, name + ".ov"))
+            for f in (name + ".ov", src, dst):
+                if os.path.exists(os.path.join(scratch, f)):
+                    os.remove(os.path.join(scratch, f))
     print("%d cases, %d failed" % (cases, len(failures)))
     for f in failures[:10]:
         print(f)
