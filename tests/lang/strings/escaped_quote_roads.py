@@ -1,17 +1,19 @@
 #!/usr/bin/env python3
 """Strings holding an escaped quote, on every road of a statement, generated.
 
-A string literal may hold \\" (and \\\\): the compiler's text readers must not
-take the escaped quote for the string's end and then read what follows it
-(a comma, a bracket, a semicolon, "name = value", a comment opener) as
-program text. Each case puts a string made of a piece before and a piece
-after an escaped quote (pieces drawn from such characters) on one road: an
-assignment, print, an argument of an intrinsic, a positional or keyword
-argument of a procedure with keyword parameters, an index, a condition, a
-concatenation, a procedure's return, a single-line function, a loop, a
-thread block, a keyword's argument list. Each program prints the string and
-its length for each case, on the decoded runner and on the words, and must
-print exactly the texts the script builds.
+A string literal may hold \\" and \\\\ (an escaped backslash, also right
+before the closing quote): the compiler's text readers must not take an
+escaped quote for the string's end, nor the quote after an escaped
+backslash for an escaped one, and then read what follows as program text (a
+comma, a bracket, a semicolon, "name = value", a comment opener). Each case
+puts a string made of pieces of such characters around an escaped quote on
+one road: an assignment, an argument of an intrinsic, a positional or
+keyword argument of a procedure with keyword parameters, an index (of a
+structure array too), an indexed assignment, a #define'd name after the
+string, a condition, a concatenation, a single-line function, a loop, a
+member, a local, a call statement, a thread block. Each program prints the
+string and its length for each case, on the decoded runner and on the
+words, and must print exactly the texts the script builds.
 
 The cases are made from a seed (ORVIK_SWEEP_SEED, default 115); rounds run
 until ORVIK_SWEEP_SECONDS (default 3) have passed, at least two.
@@ -27,7 +29,8 @@ import time
 PIECES = [",", ")", "(", ";", "x = 1", "tol = 2", "]", "[", "/*", "*/", "@", "//", "{", "}",
           "a", " ", "\\\\", "\\\"", "==", "$+"]
 
-PROLOGUE = """proc (1) = kw(a, tol = 1, name = "n");
+PROLOGUE = """#define TWO 2
+proc (1) = kw(a, tol = 1, name = "n");
     retp(name);
 endp;
 proc (1) = same(s);
@@ -35,6 +38,8 @@ proc (1) = same(s);
 endp;
 fn fs(s) = s $+ "";
 struct sp { string s; };
+struct sp sa2;
+sa2 = reshape(sa2, 2, 1);
 proc (1) = loc(x);
     local s;
     s = x;
@@ -52,11 +57,14 @@ ROADS = [
     ("keyword_first", "v = kw(1, name = S, tol = 3);"),
     ("keyword_positional", "v = kw(1, 2, S);"),
     ("index", 'q = S $| "z"; v = q[1];'),
+    ("index_assign", 'q = "a" $| "b"; q[strlen(S) - strlen(S) + 2] = S; v = q[2];'),
+    ("define", "ta2 = S $| S; v = ta2[strlen(S) - strlen(S) + TWO];"),
     ("condition", 'if S $== S; v = S; else; v = "no"; endif;'),
     ("concat", 'v = "" $+ S $+ "";'),
     ("fn", "v = fs(S);"),
     ("loop", 'for k(1, 2, 1); v = S; endfor;'),
     ("member", "struct sp p; p.s = S; v = p.s;"),
+    ("struct_index", "sa2[strlen(S) - strlen(S) + 2].s = S; v = sa2[2 + strlen(S) - strlen(S)].s;"),
     ("local", "v = loc(S);"),
     ("call", 'call kw(1, name = S); v = kw(2, tol = 1, name = S);'),
     ("thread", 'ta = "" $| ""; threadfor k(1, 2, 1); ta[k] = S; threadendfor; v = ta[2];'),
