@@ -52,7 +52,13 @@ int read_brace_literal(const char** cursor, int64_t capacity, BraceLiteral* out,
     const char* close = p + 1;
     bool in_string = false;
     for (; *close; ++close) {
-        if (*close == '"' && (!in_string || close[-1] != '\\')) in_string = !in_string;
+        // Inside a string a backslash escapes the next character, an escaped
+        // backslash included ("a\\" ends at its second quote).
+        if (in_string && *close == '\\' && close[1]) {
+            ++close;
+            continue;
+        }
+        if (*close == '"') in_string = !in_string;
         if (*close == '"' && quoted_strings) out->strings = true;
         if (!in_string && *close == '}') break;
     }

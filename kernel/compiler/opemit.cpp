@@ -81,13 +81,14 @@ int emit_through_chains(cpd* cp, char** pos, int opcode, int precedence, const c
         if (!active) continue;
         if (c.precedence < precedence) break;
         if (opcode && is_member(c, opcode)) {
-            if (c.member_count > 1 && lv->count[i] >= CHAIN_PENDING_LIMIT) {
-                // A full list is written out; the run goes on as a new chain.
-                if (flush_chain(cp, pos, i, lv, end_of_room)) return 1;
-                return write_word(cp, pos, uint32_t(opcode), end_of_room);
-            }
             if (c.member_count > 1) lv->members[lv->count[i]] = uint16_t(opcode);
             ++lv->count[i];
+            // A run's operands wait on the operand stack until its chain is
+            // written, so a run of a thousand is written out at once: the
+            // operator's right operand is the chain's last one, and the run
+            // goes on as a new chain whose first operand is this one's result.
+            if (lv->count[i] >= CHAIN_PENDING_LIMIT)
+                return flush_chain(cp, pos, i, lv, end_of_room);
             return 0;
         }
         if (lv->count[i] > 0 && flush_chain(cp, pos, i, lv, end_of_room)) return 1;
@@ -136,12 +137,27 @@ char* emit_marker_constant(char* pos, uint32_t opcode) {
     return pos + 8;
 }
 
+// The closing quote of the string whose opening quote is at p, passing over
+// the characters that a backslash escapes (as in "a\"b"); null when the text
+// ends first.
+namespace {
+const char* closing_quote(const char* p) {
+    for (++p; *p; ++p) {
+        if (*p == '\\' && p[1])
+            ++p;
+        else if (*p == '"')
+            return p;
+    }
+    return nullptr;
+}
+} // namespace
+
 const char* find_argument_end(const char* text) {
     int depth = 0;
     for (const char* p = text; *p; ++p) {
         char c = *p;
         if (c == '"') {
-            const char* q = std::strchr(p + 1, '"');
+            const char* q = closing_quote(p);
             if (!q) return p + std::strlen(p);
             p = q;
             continue;
@@ -205,7 +221,7 @@ int has_named_argument(const char* text) {
     for (const char* p = text + 1; *p; ++p) {
         char c = *p;
         if (c == '"') {
-            const char* q = std::strchr(p + 1, '"');
+            const char* q = closing_quote(p);
             if (!q) return 0;
             p = q;
             continue;

@@ -237,18 +237,25 @@ void substitute_defines(cpd* cp, char* statement) {
         if (nlen == 0) return false;
         size_t len = std::strlen(statement);
         size_t i = 0;
+        // 0 outside strings, 1 inside one, 2 inside one right after a
+        // backslash (the next character is escaped, a backslash included).
         uint8_t in_string = 0;
         for (; statement[i]; ++i) {
             state[i] = in_string;
             char c = statement[i];
-            if (c == '"') {
-                if (!in_string)
+            if (in_string) {
+                if (in_string == 2)
                     in_string = 1;
-                else if (i == 0 || statement[i - 1] != '\\')
+                else if (c == '\\')
+                    in_string = 2;
+                else if (c == '"')
                     in_string = 0;
                 continue;
             }
-            if (in_string) continue;
+            if (c == '"') {
+                in_string = 1;
+                continue;
+            }
             char* p = statement + i;
             // A name starts a word and begins with its own first letter: the
             // cheap tests go first, the whole comparison last.

@@ -258,7 +258,10 @@ char* find_assignment_operator(char* text) {
     bool in_string = false;
     for (char* p = text; *p; ++p) {
         if (in_string) {
-            if (*p == '"' && p[-1] != '\\') in_string = false;
+            if (*p == '\\' && p[1])
+                ++p; // an escaped character, an escaped backslash included
+            else if (*p == '"')
+                in_string = false;
             continue;
         }
         switch (*p) {

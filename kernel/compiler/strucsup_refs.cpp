@@ -180,8 +180,18 @@ int skip_bracket_group(char** cursor) {
     int depth = 0;
     bool quoted = false;
     for (; *p; ++p) {
-        if (*p == '"') quoted = !quoted;
-        if (quoted) continue;
+        if (quoted) {
+            // A backslash escapes the next character ("a\"]" is one string).
+            if (*p == '\\' && p[1])
+                ++p;
+            else if (*p == '"')
+                quoted = false;
+            continue;
+        }
+        if (*p == '"') {
+            quoted = true;
+            continue;
+        }
         if (*p == open) ++depth;
         if (*p == close && --depth == 0) {
             *cursor = p + 1;

@@ -259,7 +259,7 @@ void emit_index_lookup(TranslatorState* st, const char* names, const char* list,
 }
 
 void emit_statement_comment(TranslatorState* st) {
-    std::string text(st->statement);
+    std::string text = comment_text(st->statement);
     if (text.size() >= 2)
         text.replace(text.size() - 2, 2, " */\n");
     else

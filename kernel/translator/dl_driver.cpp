@@ -93,6 +93,51 @@ void copy_generated_procedures(TranslatorState* st) {
     }
 }
 
+// A piece of an over-long comment inside a data loop: stripped from where
+// the pieces before it left off, keeping what it held outside the comment.
+// A '/' or '*' that ends the piece may pair with the first character of the
+// next one, so it waits for it.
+struct CommentCarry {
+    std::string code;
+    StripState strip;
+    char held = 0;
+    bool active = false;
+
+    std::string take(const char* text) {
+        std::string s;
+        if (held) s += held;
+        s += text;
+        held = 0;
+        return s;
+    }
+    void add_piece(const char* text) {
+        std::string s = take(text);
+        if (!s.empty() && (s.back() == '/' || s.back() == '*')) {
+            held = s.back();
+            s.pop_back();
+        }
+        strip_comments(s.data(), &strip);
+        code += s.c_str();
+        active = true;
+    }
+    // The statement that ends the comment, stripped and joined to the code
+    // of its pieces; false when that is longer than a statement may be.
+    bool finish(char* text) {
+        if (!active) {
+            strip_comments(text);
+            return true;
+        }
+        std::string s = take(text);
+        strip_comments(s.data(), &strip);
+        s = code + s.c_str();
+        *this = CommentCarry{};
+        if (s.size() > size_t(STATEMENT_LIMIT)) return false;
+        std::memset(text, 0, STATEMENT_LIMIT + 1);
+        s.copy(text, s.size());
+        return true;
+    }
+};
+
 } // namespace
 
 void translator_post_error(TranslatorState* st, uint32_t number, const char* name, const char* file,
@@ -191,17 +236,23 @@ int dataloop_translate(TranslatorState* st, const char* input_path, const char* 
     long before_statement = 0, loop_start = 0;
     uint32_t loop_line = 0;
     bool directive_written = false;
+    CommentCarry carry;
     for (;;) {
         const int r = read_statement(st, st->input, st->statement);
         if (r == READ_END || translation_interrupted()) break;
         char* text = st->statement;
         if (r == READ_COMMENT) {
-            if (!directive_written && st->srcline && !is_blank(text)) {
-                write_format(st, st->output, "#srcline(%u)\n", st->line);
-                directive_written = true;
+            // The second reading of a loop writes only generated code.
+            if (st->phase != 2) {
+                if (!directive_written && st->srcline && !is_blank(text)) {
+                    write_format(st, st->output, "#srcline(%u)\n", st->line);
+                    directive_written = true;
+                }
+                // In a loop the text stands inside the loop's opening comment.
+                write_text(st, st->output, st->phase == 1 ? comment_text(text).c_str() : text);
             }
-            write_text(st, st->output, text);
             st->line += count_line_feeds(text);
+            if (st->phase != 0) carry.add_piece(text);
             continue;
         }
         reset_comment_flag();
@@ -210,7 +261,7 @@ int dataloop_translate(TranslatorState* st, const char* input_path, const char* 
         if (st->phase == 0) {
             if (classify_dataloop_statement(st) == DL_DATALOOP) {
                 write_format(st, st->output, "/* --------- loop_%03u --------->\n%s",
-                             st->loop_number, text);
+                             st->loop_number, comment_text(text).c_str());
                 parse_dataloop_statement(st);
                 init_external_names(st);
                 for (NameList* list : {&st->variables, &st->locals, &st->keep, &st->drop})
@@ -224,7 +275,10 @@ int dataloop_translate(TranslatorState* st, const char* input_path, const char* 
                 st->outtyp = 0;
                 st->max_lag = st->min_lag = 0;
             } else {
-                if (st->srcline && !is_blank(text))
+                // The rest of a comment that came in pieces continues the
+                // text its directive already stands before: a directive here
+                // would land inside the comment.
+                if (st->srcline && !directive_written && !is_blank(text))
                     write_format(st, st->output, "#srcline(%u)\n", st->line);
                 // A pending statement here is what followed an endata on
                 // its line: it is copied like any other statement.
@@ -234,8 +288,12 @@ int dataloop_translate(TranslatorState* st, const char* input_path, const char* 
             bool blank = false;
             if (complete) {
                 if (st->phase == 1 && classify_dataloop_statement(st) != DL_ENDATA)
-                    write_text(st, st->output, text);
-                strip_comments(text);
+                    write_text(st, st->output, comment_text(text).c_str());
+                if (!carry.finish(text)) {
+                    print_error_message("ERROR: Statement too long.\n");
+                    ++st->error_count;
+                    break;
+                }
                 blank = is_blank(text) != 0;
                 if (!blank) split_statements(st);
             }

@@ -6,6 +6,7 @@
 // translator mutex.
 #include <cctype>
 #include <cstring>
+#include <string>
 
 #include "console.h"
 #include "error_numbers.h"
@@ -56,11 +57,24 @@ struct CharTracker {
         } else if (c == '"') {
             if (!in_comment() && !escaped) in_string = !in_string;
         } else if (c == '*' && prev == '/') {
-            if (!in_string && !at_comment && !line_comment) ++block;
+            if (!in_string && !at_comment && !line_comment) {
+                ++block;
+                // The mark takes its second character: "/*/" opens a comment
+                // and does not close it again.
+                prev = 0;
+                return;
+            }
         } else if (c == '/' && prev == '*' && !in_string && !at_comment && !line_comment) {
             --block;
+            prev = 0;
+            return;
         } else if (c == '/' && prev == '/') {
-            if (!in_string && !at_comment && !line_comment) line_comment = true;
+            // "//" inside a block comment ("/* http://... */") is comment text.
+            if (!in_string && !at_comment && !line_comment && block <= 0) {
+                line_comment = true;
+                prev = 0;
+                return;
+            }
         } else if (c == '@') {
             if (!in_string && block <= 0 && !line_comment && !escaped) at_comment = !at_comment;
         } else if (count_parens && (c == '(' || c == ')')) {
@@ -72,6 +86,10 @@ struct CharTracker {
 CharTracker g_comment, g_string, g_paren;
 // The comment tracker's answer after the last character the reader stored.
 bool g_in_comment = false;
+// The characters read after the end of the last comment piece when that
+// piece was cut where its comment still stood open: they begin the next
+// read (the trackers have seen them already).
+std::string g_leftover;
 
 } // namespace
 
@@ -110,14 +128,24 @@ int statement_end_step(int c) {
         if (outside && t.prev != '\\') t.parens += c == '(' ? 1 : -1;
         break;
     case '*':
-        if (t.prev == '/' && !t.at_comment && !t.line_comment && !t.in_string) ++t.block;
+        if (t.prev == '/' && !t.at_comment && !t.line_comment && !t.in_string) {
+            ++t.block;
+            t.prev = 0; // "/*/" stays open
+            return 1;
+        }
         break;
     case '/':
         if (!t.at_comment && !t.line_comment && !t.in_string) {
-            if (t.prev == '*')
+            if (t.prev == '*') {
                 --t.block;
-            else if (t.prev == '/')
+                t.prev = 0;
+                return 1;
+            }
+            if (t.prev == '/' && t.block <= 0) {
                 t.line_comment = true;
+                t.prev = 0;
+                return 1;
+            }
         }
         break;
     case '@':
@@ -178,6 +206,7 @@ void reset_readers() {
     g_string = CharTracker{};
     g_paren = CharTracker{};
     g_in_comment = false;
+    g_leftover.clear();
 }
 
 void reset_comment_flag() {
@@ -193,12 +222,22 @@ int read_statement(TranslatorState* st, FILE* stream, char* buffer) {
         return READ_PENDING;
     }
     std::memset(buffer, 0, STATEMENT_LIMIT + 1);
-    int n = 0;
+    int n = int(g_leftover.size());
+    g_leftover.copy(buffer, g_leftover.size());
+    g_leftover.clear();
+    // How many characters had been stored when the comment tracker last stood
+    // inside a comment: a full buffer is cut there, so that only a statement
+    // that is too long outside its comments is refused.
+    int in_comment_until = 0;
     int c;
     while ((c = std::fgetc(stream)) != EOF) {
         if (n == STATEMENT_LIMIT) {
-            if (g_in_comment) {
+            if (g_in_comment || in_comment_until > 0) {
                 std::ungetc(c, stream);
+                if (!g_in_comment) {
+                    g_leftover.assign(buffer + in_comment_until, size_t(n - in_comment_until));
+                    std::memset(buffer + in_comment_until, 0, size_t(n - in_comment_until));
+                }
                 return READ_COMMENT;
             }
             print_error_message("ERROR: Statement too long.\n");
@@ -209,6 +248,7 @@ int read_statement(TranslatorState* st, FILE* stream, char* buffer) {
         buffer[n++] = char(c);
         const int more = statement_end_step(c);
         g_in_comment = comment_state_step(c) != 0;
+        if (g_in_comment) in_comment_until = n;
         if (!more) {
             g_in_comment = false;
             return READ_COMPLETE;
@@ -236,9 +276,11 @@ int read_statement(TranslatorState* st, FILE* stream, char* buffer) {
     return READ_END;
 }
 
-void strip_comments(char* text) {
-    bool escaped = false, line = false, in_string = false, at = false;
-    int32_t depth = 0;
+void strip_comments(char* text, StripState* state) {
+    StripState start;
+    if (state) start = *state;
+    bool escaped = start.escaped, line = start.line, in_string = start.in_string, at = start.at;
+    int32_t depth = start.depth;
     char* out = text;
     for (const char* p = text; *p;) {
         const char c = p[0], next = p[1];
@@ -256,7 +298,7 @@ void strip_comments(char* text) {
             p += 2;
             continue;
         }
-        if (open && c == '/' && next == '/') {
+        if (open && depth == 0 && c == '/' && next == '/') {
             line = true;
             in_string = at = false;
             p += 2;
@@ -288,6 +330,7 @@ void strip_comments(char* text) {
         escaped = false;
     }
     *out = '\0';
+    if (state) *state = StripState{escaped, line, in_string, at, depth};
 }
 
 void split_statements(TranslatorState* st) {
@@ -295,7 +338,21 @@ void split_statements(TranslatorState* st) {
     char* out = st->work;
     std::memset(out, 0, STATEMENT_LIMIT + 1);
     char* const end = out + STATEMENT_LIMIT - 3;
-    while (*in && *in != ';' && out < end) *out++ = *in++;
+    // Copies up to the next ';' outside a string: a semicolon inside a
+    // string ("a; b") is text of the statement, not its end.
+    auto copy_statement = [&] {
+        bool in_string = false;
+        while (*in && (in_string || *in != ';') && out < end) {
+            if (*in == '\\' && in[1] && in_string) {
+                *out++ = *in++;
+                if (out == end) break;
+            } else if (*in == '"') {
+                in_string = !in_string;
+            }
+            *out++ = *in++;
+        }
+    };
+    copy_statement();
     while (*in == ';' && out < end) {
         *out++ = ';';
         *out++ = '\n';
@@ -305,7 +362,7 @@ void split_statements(TranslatorState* st) {
         if (!*in) break;
         if (*in == ';') continue;
         *out++ = char(END_MARKER);
-        while (*in && *in != ';' && out < end) *out++ = *in++;
+        copy_statement();
     }
     std::memcpy(st->statement, st->work, STATEMENT_LIMIT);
 }

@@ -39,6 +39,16 @@ int write_text(TranslatorState* st, FILE* stream, const char* text) {
     return 0;
 }
 
+std::string comment_text(const char* text) {
+    std::string out;
+    for (const char* p = text; *p; ++p) {
+        out += *p;
+        if ((p[0] == '/' && p[1] == '*') || (p[0] == '*' && p[1] == '/')) out += ' ';
+    }
+    if (!out.empty() && (out.back() == '/' || out.back() == '*')) out += ' ';
+    return out;
+}
+
 int write_format(TranslatorState* st, FILE* stream, const char* format, ...) {
     va_list args;
     va_start(args, format);

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace dataloop {
@@ -23,8 +24,8 @@ constexpr int MAX_ERROR_RECORDS = 3;
 
 // Results of read_statement.
 enum ReadResult : int {
-    READ_PENDING = 0,  // the next statement of a split text
-    READ_END = 1,      // end of input (or a failure that stops reading)
+    READ_PENDING = 0, // the next statement of a split text
+    READ_END = 1,     // end of input (or a failure that stops reading)
     READ_COMPLETE = 10,
     READ_COMMENT = 20, // a piece of an over-long comment
 };
@@ -110,8 +111,8 @@ int dataloop_translate(TranslatorState* st, const char* input_path, const char* 
                        const char* user4);
 int translator_init(TranslatorState* st);
 // Stores a record while fewer than three are stored; the caller counts.
-void translator_post_error(TranslatorState* st, uint32_t number, const char* name,
-                           const char* file, uint32_t line);
+void translator_post_error(TranslatorState* st, uint32_t number, const char* name, const char* file,
+                           uint32_t line);
 // Posts with the translation's source name and line and counts the error.
 void post_counted(TranslatorState* st, uint32_t number, const char* name = nullptr);
 void translator_free(TranslatorState* st);
@@ -125,12 +126,23 @@ int string_state_step(int c);  // c < 0 resets
 int paren_depth_step(int c);   // c < 0 resets
 void reset_readers();
 void reset_comment_flag();
-void strip_comments(char* text);
+// Where comment stripping stands at the end of a text, so that the text that
+// follows (the rest of a comment that came in pieces) is stripped from there.
+struct StripState {
+    bool escaped = false, line = false, in_string = false, at = false;
+    int32_t depth = 0;
+};
+void strip_comments(char* text, StripState* state = nullptr);
 void split_statements(TranslatorState* st);
 int is_blank(const char* text);
 
 // ---- Writer ----
 int write_text(TranslatorState* st, FILE* stream, const char* text);
+// Text that is written inside a block comment of the output (the copy of a
+// loop's statements): its "/*" and "*/", in strings or comments of its own,
+// are written apart ("/ *", "* /"), so that they neither open a nested comment
+// nor end the one they stand in; a "/" or "*" at its end is followed by a blank.
+std::string comment_text(const char* text);
 void write_wrapped_line(TranslatorState* st, FILE* stream, char* line);
 // A generated line: wrapped when it is 140 characters or longer.
 void write_line_maybe_wrapped(TranslatorState* st, FILE* stream, char* line);

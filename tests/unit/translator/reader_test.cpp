@@ -55,7 +55,14 @@ TEST(StatementReader, CutsAtTheLineFeedAfterTheSemicolon) {
         {"x = 1;", {{READ_COMPLETE, "x = 1"}}},
         {"if a;\n  b = {1,\n 2};\n",
          {{READ_COMPLETE, "if a;\n"}, {READ_COMPLETE, "  b = {1,\n 2};\n"}}},
-        {"s = \"a;\nb\";\n", {{READ_COMPLETE, "s = \"a;\n"}, {READ_PENDING, "b\";\n"}}},
+        // "//" inside a block comment is comment text, not a line comment.
+        {"/* see http://x */\nx = 1;\n", {{READ_COMPLETE, "\n"}, {READ_COMPLETE, "x = 1;\n"}}},
+        // A comment mark takes both its characters: "/*/" opens a comment.
+        {"/*/ x */\ny = 1;\n", {{READ_COMPLETE, "\n"}, {READ_COMPLETE, "y = 1;\n"}}},
+        // A semicolon inside a string does not split the statement.
+        {"s = \"a;\nb\";\n", {{READ_COMPLETE, "s = \"a;\nb\";\n"}}},
+        {"s = \"a\\\";b\"; t = 1;\n",
+         {{READ_COMPLETE, "s = \"a\\\";b\";\n"}, {READ_PENDING, "t = 1;\n"}}},
     };
     for (const Case& c : cases) {
         Reader r(c.text);
@@ -109,6 +116,7 @@ TEST(CommentStripping, RemovesEveryKindOfComment) {
         {"a = 1; @ at comment @ b;", "a = 1;  b;"},
         {"s = \"/* kept */\";", "s = \"/* kept */\";"},
         {"a /* one /* two */ still */ b", "a  b"},
+        {"a /* see http://x */ b; // d", "a  b; "},
     };
     for (const auto& [in, out] : cases) {
         std::string text = in;
