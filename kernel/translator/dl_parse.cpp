@@ -22,8 +22,10 @@ namespace {
 
 // Token delimiters: set A separates the names of an expression; set B adds
 // the byte 1 that marks the keywords and top-level commas of code statements.
-const char SET_A[] = "( .*+-/%!#$<>|[]~^'=,;\t\r\n)";
-const char SET_B[] = "( .*+-/%!#$<>|[]~^'=,;\t\r\n)\x01";
+// The braces of a literal ({1 2}) delimit too, so that its elements are read
+// as the numbers or names they are, never "{1" as a column's name.
+const char SET_A[] = "( .*+-/%!#$<>|[]~^'=,;\t\r\n){}";
+const char SET_B[] = "( .*+-/%!#$<>|[]~^'=,;\t\r\n){}\x01";
 const char WORD_DELIMS[] = " ;\t\r\n";
 const char KEYWORD_DELIMS[] = " \t\r\n";
 
