@@ -543,6 +543,19 @@ void GfxPage::cancelGraphSettingsEdit() {
     row->setText(1, m_editedPreviousText);
 }
 
+// Types the text of the key that started the running edit into its editor,
+// over the text the editor holds selected. A key with Ctrl, Alt or Meta is
+// a command, not text, and types nothing.
+void GfxPage::typeStartingKey(const QKeyEvent* event) {
+    if (!m_editedItem) return;
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return;
+    const QString text = event->text();
+    if (text.isEmpty() || !text.at(0).isPrint()) return;
+    QTreeWidget* tree = m_editedItem->treeWidget();
+    if (auto* edit = qobject_cast<QLineEdit*>(tree ? tree->itemWidget(m_editedItem, 1) : nullptr))
+        edit->insert(text);
+}
+
 bool GfxPage::eventFilter(QObject* watched, QEvent* event) {
     // A settings tree that is being destroyed sends its last events as a
     // plain widget, which the cast turns away.
@@ -564,6 +577,10 @@ bool GfxPage::eventFilter(QObject* watched, QEvent* event) {
                     startOnSelected();
             } else if (key >= 0x30 && key <= 0x7E && !m_editedItem) {
                 startOnSelected();
+                // The key that opened the editor is the first one typed into
+                // it: it replaces the text that the editor selects. The tree
+                // then only hands the focus to the editor.
+                typeStartingKey(static_cast<QKeyEvent*>(event));
             }
         }
     }

@@ -503,6 +503,70 @@ class GfxPageSettingsTest : public QObject {
         QCOMPARE(QString(window->graph()->curves[1].legText), QString());
     }
 
+    // Keys typed at a selected text row go where the keyboard focus sends
+    // them: the printable key that opens the editor is the first character
+    // of the new text (it replaces the text, which the editor selects), the
+    // rest follow it, and Return applies the whole text. A double click on
+    // the value opens the editor with the focus in it, so nothing typed
+    // after it is lost either.
+    void typedKeysReachTheEditor_data() {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<bool>("doubleClick");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("taken");
+        const int label = GfxWindow::CurveLabel;
+        QTest::newRow("label, letters") << label << 0 << false << "abc"
+                                        << "abc";
+        QTest::newRow("line width, digits") << int(GfxWindow::CurveLineWidth) << 1 << false << "12"
+                                            << "12";
+        QTest::newRow("caption, signs") << int(GfxWindow::TitleCaption) << 0 << false << "[x] 2"
+                                        << "[x] 2";
+        // "-" and space start no edit, so the text begins with the key after them.
+        QTest::newRow("label, minus first") << label << 0 << false << "-5"
+                                            << "5";
+        QTest::newRow("label, space first") << label << 1 << false << " a b"
+                                            << "a b";
+        QTest::newRow("label, double click") << label << 1 << true << "xyz"
+                                             << "xyz";
+    }
+    void typedKeysReachTheEditor() {
+        QFETCH(int, field);
+        QFETCH(int, index);
+        QFETCH(bool, doubleClick);
+        QFETCH(QString, typed);
+        QFETCH(QString, taken);
+        Curves r(XY, 2);
+        GfxWindow* window = showGraph(r.graph);
+        QVERIFY(window);
+        env.page->activatePageMode();
+        env.page->settingsDock()->show();
+        QTRY_VERIFY(graphTree()->isVisible());
+        graphTree()->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(graphTree()->window()));
+        QTreeWidgetItem* target = row(graphTree(), field, index);
+        QVERIFY(target);
+        graphTree()->scrollToItem(target);
+        const QPoint at = graphTree()->visualItemRect(target).topLeft() +
+                          QPoint(graphTree()->columnViewportPosition(1) + 8,
+                                 graphTree()->visualItemRect(target).height() / 2);
+        QTest::mouseClick(graphTree()->viewport(), Qt::LeftButton, {}, at);
+        if (doubleClick) QTest::mouseDClick(graphTree()->viewport(), Qt::LeftButton, {}, at);
+        for (const QChar c : typed) {
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            QTest::keyClicks(focus, QString(c));
+        }
+        auto* edit = qobject_cast<QLineEdit*>(graphTree()->itemWidget(target, 1));
+        QVERIFY(edit);
+        QCOMPARE(edit->text(), taken);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!graphTree()->itemWidget(target, 1));
+        QCOMPARE(target->text(1), taken);
+        QCOMPARE(GPM::readSetting(window->graph(), GPM::GraphicsProperty(field), index).toString(),
+                 taken);
+    }
+
     // Typed values that the row's kind of value refuses: "Invalid value",
     // the previous text back, nothing applied.
     void refusedTexts_data() {
