@@ -6,6 +6,10 @@
 #include <QtCore/QRegularExpression>
 #include <QtGui/QOpenGLContext>
 #include <QtTest/QSignalSpy>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QAbstractSlider>
+#include <QtWidgets/QScrollBar>
+#include <QtGui/QWheelEvent>
 #include <QtWidgets/QColorDialog>
 #include <QtWidgets/QFontDialog>
 #include <QtWidgets/QLabel>
@@ -565,6 +569,60 @@ class GfxPageSettingsTest : public QObject {
         QCOMPARE(target->text(1), taken);
         QCOMPARE(GPM::readSetting(window->graph(), GPM::GraphicsProperty(field), index).toString(),
                  taken);
+    }
+
+    // The mouse wheel over the rows scrolls the tree: a list or a slider
+    // that the pointer passes over while it scrolls keeps its value, and
+    // the graph keeps its settings. Once the user has clicked into the
+    // editor (it has the focus), the wheel changes it as usual.
+    void wheelScrollsPastEditors_data() {
+        QTest::addColumn<int>("field");
+        QTest::newRow("title interpreter list") << int(GfxWindow::TitleInterpreter);
+        QTest::newRow("legend border style list") << int(GfxWindow::LegendBorderStyle);
+        QTest::newRow("legend opacity slider") << int(GfxWindow::LegendOpacity);
+    }
+    void wheelScrollsPastEditors() {
+        QFETCH(int, field);
+        Curves r(XY, 2);
+        GfxWindow* window = showGraph(r.graph);
+        QVERIFY(window);
+        env.page->activatePageMode();
+        env.page->settingsDock()->show();
+        QTRY_VERIFY(graphTree()->isVisible());
+        QTreeWidgetItem* target = row(graphTree(), field, 0);
+        QVERIFY(target);
+        QWidget* editor = settingrows::editorOf(graphTree(), target);
+        QVERIFY(editor);
+        graphTree()->scrollToItem(target, QAbstractItemView::PositionAtCenter);
+        QTRY_VERIFY(editor->isVisible());
+        graphTree()->setFocus();
+        QVERIFY(!editor->hasFocus());
+        const QVariant before = GPM::readSetting(window->graph(), GPM::GraphicsProperty(field), 0);
+        auto value = [&] {
+            if (auto* combo = qobject_cast<QComboBox*>(editor)) return combo->currentIndex();
+            return qobject_cast<QAbstractSlider*>(editor)->value();
+        };
+        const int shown = value();
+        const int scrolled = graphTree()->verticalScrollBar()->value();
+        auto wheel = [&](int delta) {
+            const QPoint at = editor->rect().center();
+            QWheelEvent event(QPointF(at), QPointF(editor->mapToGlobal(at)), QPoint(),
+                              QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            QApplication::sendEvent(editor, &event);
+        };
+        for (int i = 0; i < 3; ++i) wheel(-120);
+        QCOMPARE(value(), shown);
+        QCOMPARE(GPM::readSetting(window->graph(), GPM::GraphicsProperty(field), 0), before);
+        QVERIFY2(graphTree()->verticalScrollBar()->value() > scrolled, "the tree did not scroll");
+        // In focus, the wheel is the editor's: the tree stays where it is,
+        // and a list shows another entry.
+        editor->setFocus();
+        QTRY_VERIFY(editor->hasFocus());
+        const int now = graphTree()->verticalScrollBar()->value();
+        wheel(shown > 0 ? 120 : -120);
+        QCOMPARE(graphTree()->verticalScrollBar()->value(), now);
+        if (qobject_cast<QComboBox*>(editor)) QVERIFY(value() != shown);
     }
 
     // Typed values that the row's kind of value refuses: "Invalid value",
