@@ -157,7 +157,6 @@ class GfxPage : public TabbedPage, public GraphicsPageAccess {
     void finishGraphSettingsEdit();
     void cancelGraphSettingsEdit();
     void typeStartingKey(const QKeyEvent* event);
-    void passWheelToTree(QWidget* editor);
     void setSettingRowEnabled(int field, bool enabled);
     // Makes the tree current, its tab the shown one, and empties it.
     void beginSettingsTree(bool sceneTree);

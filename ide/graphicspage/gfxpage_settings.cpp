@@ -3,7 +3,6 @@
 // box or canvas shown.
 #include <QtCore/QCoreApplication>
 #include <QtGui/QKeyEvent>
-#include <QtWidgets/QAbstractSlider>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QColorDialog>
 #include <QtWidgets/QComboBox>
@@ -13,9 +12,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTabWidget>
-#include <QtWidgets/QTreeWidget>
 
 #include <cmath>
 
@@ -30,6 +27,7 @@
 #include "canvas/ovgraphtextitem.h"
 #include "canvas/ovproxywidget.h"
 #include "common/doubleslider.h"
+#include "common/wheelguard.h"
 #include "graphicspage/contourcolordialog.h"
 #include "graphicspage/gfxpage.h"
 #include "graphicspage/graphsettingsdelegate.h"
@@ -148,15 +146,6 @@ QTreeWidgetItem* GfxPage::createSeparatorRow() {
     return row;
 }
 
-// A list or slider in a row takes the wheel only once the user has clicked
-// into it: while the tree scrolls under the pointer, the wheel events it
-// passes over go to the tree, which scrolls on, rather than changing the
-// graph's settings unseen.
-void GfxPage::passWheelToTree(QWidget* editor) {
-    editor->setFocusPolicy(Qt::StrongFocus);
-    editor->installEventFilter(this);
-}
-
 void GfxPage::attachColorEditor(QTreeWidgetItem* row) {
     if (!row || !row->treeWidget()) return;
     auto* button = new QPushButton;
@@ -173,7 +162,7 @@ void GfxPage::attachSliderEditor(QTreeWidgetItem* row, int minimum, int maximum,
     slider->setRange(minimum, maximum);
     slider->setDivisor(divisor);
     connect(slider, &QSlider::valueChanged, this, &GfxPage::applySliderSettingChange);
-    passWheelToTree(slider);
+    passWheelToRows(slider);
     row->setFlags(row->flags() & ~Qt::ItemIsEditable);
     m_rowKinds.insert(SliderRow, row->data(0, SettingFieldRole).toInt());
     row->treeWidget()->setItemWidget(row, 1, editorContainer(slider, 2));
@@ -207,7 +196,7 @@ void GfxPage::attachComboEditor(QTreeWidgetItem* row, const QStringList& options
     combo->setFixedHeight(23);
     connect(combo, QOverload<int>::of(&QComboBox::activated), this,
             &GfxPage::applyComboSettingChange);
-    passWheelToTree(combo);
+    passWheelToRows(combo);
     row->setFlags(row->flags() & ~Qt::ItemIsEditable);
     m_rowKinds.insert(ComboRow, row->data(0, SettingFieldRole).toInt());
     row->treeWidget()->setItemWidget(row, 1, editorContainer(combo, 0));
@@ -571,18 +560,6 @@ void GfxPage::typeStartingKey(const QKeyEvent* event) {
 }
 
 bool GfxPage::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Wheel && watched != m_graphTree && watched != m_sceneTree) {
-        auto* editor = qobject_cast<QWidget*>(watched);
-        if (editor && !editor->hasFocus() &&
-            (qobject_cast<QComboBox*>(editor) || qobject_cast<QAbstractSlider*>(editor))) {
-            for (QWidget* w = editor->parentWidget(); w; w = w->parentWidget()) {
-                if (auto* tree = qobject_cast<QTreeWidget*>(w)) {
-                    QCoreApplication::sendEvent(tree->verticalScrollBar(), event);
-                    return true;
-                }
-            }
-        }
-    }
     // A settings tree that is being destroyed sends its last events as a
     // plain widget, which the cast turns away.
     auto* tree = qobject_cast<QTreeWidget*>(watched);
