@@ -312,6 +312,11 @@ void forwardShowErrorBox(OrvikThread* worker, const QString& title, const QStrin
 }
 
 EngineOutputGuard::EngineOutputGuard(bool quiet) : m_quiet(quiet) {
+    // The output starts on the console's empty prompt line, which would
+    // otherwise stay a prompt under the first line of it.
+    if (!quiet)
+        if (OVProgramOutput* console = CommandAction::instance()->console())
+            console->releaseEmptyPrompt();
     set_output_hook(quiet ? nullptr : consoleOutputHook);
     set_error_hook(quiet ? nullptr : consoleOutputHook);
     set_fmt_error_hook(nullptr);

@@ -311,6 +311,13 @@ void OVProgramOutput::addPromptMarker(int line) {
     }
 }
 
+void OVProgramOutput::releaseEmptyPrompt() {
+    const int line = m_inputLine;
+    if (line != lines() - 1 || visibleLength(line) > 0 || !m_promptLines.contains(line)) return;
+    m_promptLines.remove(line);
+    markerDelete(line, PromptMarker);
+}
+
 bool OVProgramOutput::isInputLine(int line) const {
     return (markersAtLine(line) & (1u << PromptMarker)) || m_inputLines.contains(line);
 }

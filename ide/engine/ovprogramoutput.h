@@ -37,6 +37,10 @@ class OVProgramOutput : public AbstractQsciScintilla, public ConsoleTextMetrics 
     void scrollRegion(const QStringList& parameters);
 
     void addPromptMarker(int line);
+    // Output written while idle takes the place of an empty prompt at the
+    // end: that line is no prompt any more (its marker goes, and no redraw
+    // brings it back), and the writer puts a new prompt behind its output.
+    void releaseEmptyPrompt();
     void echoCommand(const QString& text);
     QString inputText(bool toCaret);
     void setInputStart();

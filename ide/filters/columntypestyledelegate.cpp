@@ -7,6 +7,7 @@
 #include <QtWidgets/QStyleFactory>
 
 #include "data/symbolfiltermodel.h"
+#include "common/wheelguard.h"
 
 ColumnTypeStyleDelegate::ColumnTypeStyleDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
@@ -36,6 +37,7 @@ QWidget* ColumnTypeStyleDelegate::createEditor(QWidget* parent, const QStyleOpti
         combo->addItem(it.value(), int(it.key()));
     connect(combo, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &ColumnTypeStyleDelegate::commitAndCloseEditor);
+    passWheelToRows(combo);
     return combo;
 }
 

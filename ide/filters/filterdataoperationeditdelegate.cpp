@@ -5,6 +5,7 @@
 #include "data/filterdatamodel.h"
 #include "filters/delegatesupport.h"
 #include "filters/editorstyle.h"
+#include "common/wheelguard.h"
 
 FilterDataOperationEditDelegate::FilterDataOperationEditDelegate(QObject* parent)
     : QStyledItemDelegate(parent) {}
@@ -23,6 +24,7 @@ QWidget* FilterDataOperationEditDelegate::createEditor(QWidget* parent, const QS
     setFusionStyle(combo);
     connect(combo, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &FilterDataOperationEditDelegate::commitAndCloseEditor);
+    passWheelToRows(combo);
     return combo;
 }
 

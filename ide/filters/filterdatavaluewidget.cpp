@@ -14,6 +14,7 @@
 #include "filters/filterdatacombobox.h"
 #include "filters/filterdatavalueeditmodel.h"
 #include "filters/maxsizedelegateproxystyle.h"
+#include "common/wheelguard.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ FilterDataValueWidget::FilterDataValueWidget(FilterDataModel* filterModel, QWidg
 
     combo = new FilterDataComboBox;
     combo->setModel(values);
+    passWheelToRows(combo);
     if (combo->completer())
         combo->completer()->setModelSorting(QCompleter::CaseInsensitivelySortedModel);
     if (combo->lineEdit())

@@ -8,6 +8,7 @@
 #include "filters/editorstyle.h"
 #include "filters/filterdatacombobox.h"
 #include "filters/filterdatavariableselectmodel.h"
+#include "common/wheelguard.h"
 
 FilterDataVariableSelectDelegate::FilterDataVariableSelectDelegate(QObject* parent)
     : QStyledItemDelegate(parent) {}
@@ -31,6 +32,7 @@ QWidget* FilterDataVariableSelectDelegate::createEditor(QWidget* parent,
     setFusionStyle(combo);
     connect(combo, qOverload<int>(&QComboBox::activated), this,
             &FilterDataVariableSelectDelegate::commitAndCloseEditor);
+    passWheelToRows(combo);
     return combo;
 }
 

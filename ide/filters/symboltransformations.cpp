@@ -1,5 +1,6 @@
 #include "filters/symboltransformations.h"
 
+#include <QtCore/QEvent>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
@@ -116,6 +117,9 @@ SymbolTransformations::SymbolTransformations(SymbolFilterModel* columns, QWidget
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setWidget(contents);
+    // The form's rows change with the operation (the parameter editors and
+    // their labels), and its least width with them.
+    contents->installEventFilter(this);
     keepContentsWidth();
 
     auto* layout = new QVBoxLayout;
@@ -216,6 +220,14 @@ void SymbolTransformations::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     formWidget->refreshSourceColumns();
     keepContentsWidth();
+}
+
+bool SymbolTransformations::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest) {
+        auto* scroll = findChild<QScrollArea*>(QStringLiteral("transformScroll"));
+        if (scroll && watched == scroll->widget()) keepContentsWidth();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 // The panel scrolls up and down when it is lower than its contents, never

@@ -53,6 +53,7 @@ class SymbolTransformations : public QWidget {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void moveEntry(int row, int to);

@@ -8,6 +8,7 @@
 #include "canvas/gfxwindow.h"
 #include "canvasbase/iconfactory.h"
 #include "common/colorselectdelegate.h"
+#include "framework/utils/stylehelper.h"
 
 namespace {
 QListWidgetItem* levelItem(const QColor& colour) {
@@ -42,8 +43,10 @@ void ContourColorDialog::createWidgets() {
     m_list = new QListWidget;
     m_list->setDragDropMode(QAbstractItemView::InternalMove);
     m_list->setDropIndicatorShown(true);
-    m_list->setMaximumWidth(100);
-    m_list->setFixedHeight(155);
+    // As wide and high as at 96 dpi for the text that grows with the screen's
+    // dots per inch: a colour name of nine characters stays whole.
+    m_list->setMaximumWidth(StyleHelper::textScaled(100));
+    m_list->setFixedHeight(StyleHelper::textScaled(155));
     m_list->setItemDelegate(new ColorSelectDelegate(m_list));
     m_list->setCursor(Qt::PointingHandCursor);
     m_list->setToolTip(tr("Click and drag to change color order"));

@@ -26,6 +26,7 @@ class OVProxyWidget;
 class OVTabWidget;
 class QActionGroup;
 class QGraphicsTextItem;
+class QKeyEvent;
 class QLabel;
 class QTabWidget;
 class QTreeWidget;
@@ -155,6 +156,7 @@ class GfxPage : public TabbedPage, public GraphicsPageAccess {
     void applyGraphSetting(int field, const QVariant& value, const int* index);
     void finishGraphSettingsEdit();
     void cancelGraphSettingsEdit();
+    void typeStartingKey(const QKeyEvent* event);
     void setSettingRowEnabled(int field, bool enabled);
     // Makes the tree current, its tab the shown one, and empties it.
     void beginSettingsTree(bool sceneTree);

@@ -27,6 +27,7 @@
 #include "canvas/ovgraphtextitem.h"
 #include "canvas/ovproxywidget.h"
 #include "common/doubleslider.h"
+#include "common/wheelguard.h"
 #include "graphicspage/contourcolordialog.h"
 #include "graphicspage/gfxpage.h"
 #include "graphicspage/graphsettingsdelegate.h"
@@ -161,6 +162,7 @@ void GfxPage::attachSliderEditor(QTreeWidgetItem* row, int minimum, int maximum,
     slider->setRange(minimum, maximum);
     slider->setDivisor(divisor);
     connect(slider, &QSlider::valueChanged, this, &GfxPage::applySliderSettingChange);
+    passWheelToRows(slider);
     row->setFlags(row->flags() & ~Qt::ItemIsEditable);
     m_rowKinds.insert(SliderRow, row->data(0, SettingFieldRole).toInt());
     row->treeWidget()->setItemWidget(row, 1, editorContainer(slider, 2));
@@ -194,6 +196,7 @@ void GfxPage::attachComboEditor(QTreeWidgetItem* row, const QStringList& options
     combo->setFixedHeight(23);
     connect(combo, QOverload<int>::of(&QComboBox::activated), this,
             &GfxPage::applyComboSettingChange);
+    passWheelToRows(combo);
     row->setFlags(row->flags() & ~Qt::ItemIsEditable);
     m_rowKinds.insert(ComboRow, row->data(0, SettingFieldRole).toInt());
     row->treeWidget()->setItemWidget(row, 1, editorContainer(combo, 0));
@@ -543,6 +546,19 @@ void GfxPage::cancelGraphSettingsEdit() {
     row->setText(1, m_editedPreviousText);
 }
 
+// Types the text of the key that started the running edit into its editor,
+// over the text the editor holds selected. A key with Ctrl, Alt or Meta is
+// a command, not text, and types nothing.
+void GfxPage::typeStartingKey(const QKeyEvent* event) {
+    if (!m_editedItem) return;
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return;
+    const QString text = event->text();
+    if (text.isEmpty() || !text.at(0).isPrint()) return;
+    QTreeWidget* tree = m_editedItem->treeWidget();
+    if (auto* edit = qobject_cast<QLineEdit*>(tree ? tree->itemWidget(m_editedItem, 1) : nullptr))
+        edit->insert(text);
+}
+
 bool GfxPage::eventFilter(QObject* watched, QEvent* event) {
     // A settings tree that is being destroyed sends its last events as a
     // plain widget, which the cast turns away.
@@ -564,6 +580,10 @@ bool GfxPage::eventFilter(QObject* watched, QEvent* event) {
                     startOnSelected();
             } else if (key >= 0x30 && key <= 0x7E && !m_editedItem) {
                 startOnSelected();
+                // The key that opened the editor is the first one typed into
+                // it: it replaces the text that the editor selects. The tree
+                // then only hands the focus to the editor.
+                typeStartingKey(static_cast<QKeyEvent*>(event));
             }
         }
     }

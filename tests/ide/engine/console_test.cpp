@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "engine/commandaction.h"
+#include "engine/orvikthread.h"
 #include "engine/ovprogramoutput.h"
 #include "qsci/qscilexerorvik.h"
 #include "qttest.h"
@@ -115,6 +116,56 @@ class ConsoleTest : public QObject {
         const int echoed = console->lines() - 2;
         QCOMPARE(console->text(echoed), QStringLiteral("print 7;\n"));
         QCOMPARE(styleAt(echoed, 0), int(QsciLexerORVIK::Keyword));
+    }
+
+    // What the IDE writes through its own output guard while idle (the
+    // package installer's and the library tool's messages) is output, from
+    // its first line on: the empty prompt it is written at gives way to it,
+    // no line of it carries the prompt marker or the language's colours,
+    // also once the markers are drawn again, and one prompt follows it.
+    // Twice in a row, as an installation run again from its wizard writes it.
+    void guardedOutputIsNoInput() {
+        auto console = std::make_unique<OVProgramOutput>();
+        console->resize(500, 300);
+        console->show();
+        QVERIFY(QTest::qWaitForWindowExposed(console.get()));
+        bridge->setConsole(console.get());
+        console->writeText(QStringLiteral("banner\n"));
+        console->addPromptMarker(-1);
+        const int firstPrompt = console->lines() - 1;
+        const QString messages[] = {QStringLiteral("ovpkg [error]: Could not open 'a.zip'\n"),
+                                    QStringLiteral("ovpkg [info]: Building package if...\n")};
+        for (int run = 0; run < 2; ++run) {
+            const int start = console->lines() - 1;
+            {
+                EngineOutputGuard guard(false);
+                for (const QString& m : messages) consoleOutputHook(m.toUtf8().constData());
+            }
+            // A paste of nothing at the prompt draws the markers again where
+            // the console keeps its prompts, as every Ctrl+V does.
+            QApplication::clipboard()->setText(QString());
+            console->gotoEnd();
+            QTest::keyClick(console.get(), Qt::Key_V, Qt::ControlModifier);
+            console->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
+            QCOMPARE(start, firstPrompt + 2 * run);
+            for (int i = 0; i < 2; ++i) {
+                const int line = start + i;
+                QCOMPARE(console->text(line), messages[i]);
+                QVERIFY2(!promptMarked(*console, line), qPrintable(console->text(line)));
+                QVERIFY(!console->isInputLine(line));
+                for (int k = 0; k < messages[i].size() - 1; ++k) {
+                    const long pos = console->positionFromLineIndex(line, k);
+                    QCOMPARE(int(console->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, pos)),
+                             int(QsciLexerORVIK::Default));
+                }
+            }
+            const int prompt = console->lines() - 1;
+            QCOMPARE(prompt, start + 2);
+            QVERIFY(promptMarked(*console, prompt));
+            QCOMPARE(console->inputStartLine(), prompt);
+        }
+        QVERIFY(promptMarked(*console, 0) == false);
+        bridge->setConsole(nullptr);
     }
 
     // A command of several lines is input on each of its lines: typed (a

@@ -5,6 +5,8 @@
 #include <QtCore/QDateTime>
 #include <QtTest/QAbstractItemModelTester>
 
+#include <iterator>
+
 #undef slots
 #include "import_sniff.h"
 #define slots Q_SLOTS
@@ -71,6 +73,116 @@ class DateFormatModelsTest : public QObject {
         QCOMPARE(model.index(38, 1).data().toString(), QStringLiteral("%"));
         QVERIFY(!model.index(0, 0).data(Qt::EditRole).isValid());
         QCOMPARE(model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("Description"));
+    }
+
+    // Every row of the specification list: its format, description and
+    // category bits, in their order, the same in every column's category.
+    void wholeSpecificationList() {
+        struct Row {
+            const char* format;
+            const char* description;
+            int categories;
+        };
+        const Row rows[] = {
+            {"%A", "The full weekday name.", 8},
+            {"%a", "The abbreviated weekday name.", 8},
+            {"%B", "The full month name.", 2},
+            {"%b", "The abbreviated month name.", 2},
+            {"%h", "The abbreviated month name.", 2},
+            {"%C",
+             "The century (a year divided by 100 and truncated to an integer) as a decimal number "
+             "(00-99).",
+             32},
+            {"%c", "The locale’s appropriate date and time representation.", 528},
+            {"%D", "The date format “%m/%d/%y”.", 16},
+            {"%d", "The day of month as a decimal number (01-31).", 4},
+            {"%e",
+             "The day of month as a decimal number (1-31); single digits are preceded by a blank.",
+             4},
+            {"%F", "The date format “%Y-%m-%d”.", 16},
+            {"%H", "The hour (24-hour clock) as a decimal number (00-23).", 64},
+            {"%I", "The hour (12-hour clock) as a decimal number (01-12).", 64},
+            {"%j", "The day of the year as a decimal number (001-366).", 5},
+            {"%k",
+             "The hour (24-hour clock) as a decimal number (0-23); single digits are preeded by a "
+             "blank.",
+             64},
+            {"%l",
+             "The hour (12-hour clock) as a decimal number (1-12); single digits are preeded by a "
+             "blank.",
+             64},
+            {"%M", "The minute as a decimal number (00-59).", 128},
+            {"%m", "The month as a decimal number (01-12).", 2},
+            {"%n", "A newline.", 2048},
+            {"%p", "The locale’s equivalent of either “AM” or “PM”.", 1024},
+            {"%R", "The time in the format “%H:%M”.", 512},
+            {"%r", "The locale’s representation of 12-hour clock time using AM/PM notation.", 1024},
+            {"%S",
+             "The second as a decimal number (00-60). The range of seconds is (00-60) instead of "
+             "(00-59) to allow for the periodic occurrence of leap seconds.",
+             256},
+            {"%L", "The millisecond as a decimal number (000-999).", 1280},
+            {"%s", "The number of seconds since the Epoch, UTC.", 1840},
+            {"%T", "The time in the format “%H:%M:%S”.", 512},
+            {"%t", "A tab.", 2048},
+            {"%U",
+             "The week number of the year (Sunday as the first day of the week) as a decimal "
+             "number (00-53).",
+             8},
+            {"%u", "The weekday (Monday as the first day of the week) as a decimal number (1-7).",
+             8},
+            {"%V",
+             "The week number of the year (Monday as the first day of the week) as a decimal "
+             "number (01-53). If the week containing January 1 has four or more days in the new "
+             "year, then it is week 1; otherwise it is week 53 of the previous year, and the next "
+             "week is week 1.",
+             8},
+            {"%v", "The date in the format “%e-%b-%Y”.", 16},
+            {"%W",
+             "The week number of the year (Monday as the first day of the week) as a decimal "
+             "number (00-53).",
+             8},
+            {"%w", "The weekday (Sunday as the first day of the week) as a decimal number (0-6).",
+             8},
+            {"%X", "The locale’s appropriate time representation.", 512},
+            {"%x", "The locale’s appropriate date representation.", 16},
+            {"%Y", "The year with century as a decimal number.", 1},
+            {"%y", "The year without century as a decimal number (00-99).", 1},
+            {"%Z", "The time zone name, or by the empty string if this is not determinable.", 1024},
+            {"%%", "The ‘%’ sign.", 2048},
+        };
+        DateFormatHelpModel model;
+        QCOMPARE(model.rowCount(), int(std::size(rows)));
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const Row& r = rows[row];
+            QCOMPARE(model.index(row, 0).data().toString(), QString::fromUtf8(r.format));
+            QCOMPARE(model.index(row, 2).data().toString(), QString::fromUtf8(r.description));
+            QCOMPARE(model.index(row, 2).data(Qt::ToolTipRole).toString(),
+                     QString::fromUtf8(r.description));
+            for (int column = 0; column < 3; ++column)
+                QCOMPARE(model.index(row, column).data(DateFormatCategoryRole).toInt(),
+                         r.categories);
+        }
+    }
+
+    // Narrow masks: a row shows only when the mask holds every one of its bits.
+    void narrowMasks_data() {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("none") << 0 << QStringList{};
+        QTest::newRow("second") << 256 << QStringList{"%S"};
+        QTest::newRow("second and time misc")
+            << (256 | 1024) << QStringList{"%p", "%r", "%S", "%L", "%Z"};
+        QTest::newRow("year") << 1 << QStringList{"%Y", "%y"};
+        QTest::newRow("year and day") << 5 << QStringList{"%d", "%e", "%j", "%Y", "%y"};
+        QTest::newRow("extra") << 2048 << QStringList{"%n", "%t", "%%"};
+    }
+    void narrowMasks() {
+        QFETCH(int, mask);
+        QFETCH(QStringList, shown);
+        DateFormatHelpView view;
+        view.setFilterMask(mask);
+        QCOMPARE(shownFormats(*view.model()), shown);
     }
 
     void categoryMask_data() {

@@ -6,6 +6,10 @@
 #include <QtCore/QRegularExpression>
 #include <QtGui/QOpenGLContext>
 #include <QtTest/QSignalSpy>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QAbstractSlider>
+#include <QtWidgets/QScrollBar>
+#include <QtGui/QWheelEvent>
 #include <QtWidgets/QColorDialog>
 #include <QtWidgets/QFontDialog>
 #include <QtWidgets/QLabel>
@@ -501,6 +505,124 @@ class GfxPageSettingsTest : public QObject {
         // A cleared label names the group after the curve's number.
         QCOMPARE(label->parent()->text(0), QStringLiteral("Curve 2"));
         QCOMPARE(QString(window->graph()->curves[1].legText), QString());
+    }
+
+    // Keys typed at a selected text row go where the keyboard focus sends
+    // them: the printable key that opens the editor is the first character
+    // of the new text (it replaces the text, which the editor selects), the
+    // rest follow it, and Return applies the whole text. A double click on
+    // the value opens the editor with the focus in it, so nothing typed
+    // after it is lost either.
+    void typedKeysReachTheEditor_data() {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<bool>("doubleClick");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("taken");
+        const int label = GfxWindow::CurveLabel;
+        QTest::newRow("label, letters") << label << 0 << false << "abc"
+                                        << "abc";
+        QTest::newRow("line width, digits") << int(GfxWindow::CurveLineWidth) << 1 << false << "12"
+                                            << "12";
+        QTest::newRow("caption, signs") << int(GfxWindow::TitleCaption) << 0 << false << "[x] 2"
+                                        << "[x] 2";
+        // "-" and space start no edit, so the text begins with the key after them.
+        QTest::newRow("label, minus first") << label << 0 << false << "-5"
+                                            << "5";
+        QTest::newRow("label, space first") << label << 1 << false << " a b"
+                                            << "a b";
+        QTest::newRow("label, double click") << label << 1 << true << "xyz"
+                                             << "xyz";
+    }
+    void typedKeysReachTheEditor() {
+        QFETCH(int, field);
+        QFETCH(int, index);
+        QFETCH(bool, doubleClick);
+        QFETCH(QString, typed);
+        QFETCH(QString, taken);
+        Curves r(XY, 2);
+        GfxWindow* window = showGraph(r.graph);
+        QVERIFY(window);
+        env.page->activatePageMode();
+        env.page->settingsDock()->show();
+        QTRY_VERIFY(graphTree()->isVisible());
+        graphTree()->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(graphTree()->window()));
+        QTreeWidgetItem* target = row(graphTree(), field, index);
+        QVERIFY(target);
+        graphTree()->scrollToItem(target);
+        const QPoint at = graphTree()->visualItemRect(target).topLeft() +
+                          QPoint(graphTree()->columnViewportPosition(1) + 8,
+                                 graphTree()->visualItemRect(target).height() / 2);
+        QTest::mouseClick(graphTree()->viewport(), Qt::LeftButton, {}, at);
+        if (doubleClick) QTest::mouseDClick(graphTree()->viewport(), Qt::LeftButton, {}, at);
+        for (const QChar c : typed) {
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            QTest::keyClicks(focus, QString(c));
+        }
+        auto* edit = qobject_cast<QLineEdit*>(graphTree()->itemWidget(target, 1));
+        QVERIFY(edit);
+        QCOMPARE(edit->text(), taken);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!graphTree()->itemWidget(target, 1));
+        QCOMPARE(target->text(1), taken);
+        QCOMPARE(GPM::readSetting(window->graph(), GPM::GraphicsProperty(field), index).toString(),
+                 taken);
+    }
+
+    // The mouse wheel over the rows scrolls the tree: a list or a slider
+    // that the pointer passes over while it scrolls keeps its value, and
+    // the graph keeps its settings. Once the user has clicked into the
+    // editor (it has the focus), the wheel changes it as usual.
+    void wheelScrollsPastEditors_data() {
+        QTest::addColumn<int>("field");
+        QTest::newRow("title interpreter list") << int(GfxWindow::TitleInterpreter);
+        QTest::newRow("legend border style list") << int(GfxWindow::LegendBorderStyle);
+        QTest::newRow("legend opacity slider") << int(GfxWindow::LegendOpacity);
+    }
+    void wheelScrollsPastEditors() {
+        QFETCH(int, field);
+        Curves r(XY, 2);
+        GfxWindow* window = showGraph(r.graph);
+        QVERIFY(window);
+        env.page->activatePageMode();
+        env.page->settingsDock()->show();
+        QTRY_VERIFY(graphTree()->isVisible());
+        QTreeWidgetItem* target = row(graphTree(), field, 0);
+        QVERIFY(target);
+        QWidget* editor = settingrows::editorOf(graphTree(), target);
+        QVERIFY(editor);
+        graphTree()->scrollToItem(target, QAbstractItemView::PositionAtCenter);
+        QTRY_VERIFY(editor->isVisible());
+        graphTree()->setFocus();
+        QVERIFY(!editor->hasFocus());
+        const QVariant before = GPM::readSetting(window->graph(), GPM::GraphicsProperty(field), 0);
+        auto value = [&] {
+            if (auto* combo = qobject_cast<QComboBox*>(editor)) return combo->currentIndex();
+            return qobject_cast<QAbstractSlider*>(editor)->value();
+        };
+        const int shown = value();
+        const int scrolled = graphTree()->verticalScrollBar()->value();
+        auto wheel = [&](int delta) {
+            const QPoint at = editor->rect().center();
+            QWheelEvent event(QPointF(at), QPointF(editor->mapToGlobal(at)), QPoint(),
+                              QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            QApplication::sendEvent(editor, &event);
+        };
+        for (int i = 0; i < 3; ++i) wheel(-120);
+        QCOMPARE(value(), shown);
+        QCOMPARE(GPM::readSetting(window->graph(), GPM::GraphicsProperty(field), 0), before);
+        QVERIFY2(graphTree()->verticalScrollBar()->value() > scrolled, "the tree did not scroll");
+        // In focus, the wheel is the editor's: the tree stays where it is,
+        // and a list shows another entry.
+        editor->setFocus();
+        QTRY_VERIFY(editor->hasFocus());
+        const int now = graphTree()->verticalScrollBar()->value();
+        wheel(shown > 0 ? 120 : -120);
+        QCOMPARE(graphTree()->verticalScrollBar()->value(), now);
+        if (qobject_cast<QComboBox*>(editor)) QVERIFY(value() != shown);
     }
 
     // Typed values that the row's kind of value refuses: "Invalid value",

@@ -4,6 +4,8 @@
 // preview table's row height and cell tool tips; and the category table's
 // move after each edit.
 #include <QtGui/QStandardItemModel>
+#include <QtWidgets/QScrollBar>
+#include <QtGui/QWheelEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHeaderView>
@@ -75,6 +77,62 @@ class ColumnListTest : public QObject {
     Q_OBJECT
 
   private slots:
+    // The mouse wheel over the list scrolls it past the type boxes of its
+    // rows: every box the pointer meets keeps its type, and the columns
+    // keep theirs, until the user clicks into a box.
+    void wheelScrollsPastTypeBoxes() {
+        QVector<FakeSymbolModel::Column> many;
+        for (int i = 0; i < 60; ++i)
+            many.append({QStringLiteral("c%1").arg(i), i % 3 == 0 ? StringColumn : NumberColumn});
+        FakeSymbolModel symbols(many);
+        symbols.reset(many);
+        SymbolFilterModel variables(&symbols);
+        SymbolFilter panel(&variables);
+        panel.resize(500, 300);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        panel.grab();
+        SymbolFilterView* view = panel.filterView();
+        QAbstractItemModel* model = view->model();
+        auto types = [&] {
+            QStringList t;
+            for (int row = 0; row < model->rowCount(); ++row)
+                t << model->index(row, SymbolFilterModel::TypeColumn).data().toString();
+            return t;
+        };
+        const QStringList before = types();
+        int boxes = 0;
+        // Down the list and back, a wheel turn over every box in view.
+        for (int step = 0; step < 16; ++step) {
+            const int delta = step < 8 ? -120 : 120;
+            const int scrolled = view->verticalScrollBar()->value();
+            QComboBox* box = nullptr;
+            for (int row = 0; row < model->rowCount() && !box; ++row) {
+                auto* b = qobject_cast<QComboBox*>(
+                    view->indexWidget(model->index(row, SymbolFilterModel::TypeColumn)));
+                if (b && b->isVisible() &&
+                    view->viewport()->rect().contains(b->geometry().center()))
+                    box = b;
+            }
+            QVERIFY(box);
+            ++boxes;
+            const int shown = box->currentIndex();
+            const QPoint at = box->rect().center();
+            QWheelEvent event(QPointF(at), QPointF(box->mapToGlobal(at)), QPoint(),
+                              QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            QApplication::sendEvent(box, &event);
+            QCoreApplication::processEvents();
+            QCOMPARE(box->currentIndex(), shown);
+            QVERIFY2(view->verticalScrollBar()->value() != scrolled ||
+                         view->verticalScrollBar()->value() ==
+                             (delta < 0 ? view->verticalScrollBar()->maximum() : 0),
+                     "the list did not scroll");
+        }
+        QCOMPARE(boxes, 16);
+        QCOMPARE(types(), before);
+    }
+
     void searchNarrowsTheList() {
         List l;
         QCOMPARE(l.panel.searchBox()->placeholderText(),

@@ -13,6 +13,7 @@
 #include <QtGui/QTextDocument>
 #include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QTextLayout>
+#include <QtWidgets/QAbstractSpinBox>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QDockWidget>
@@ -561,6 +562,44 @@ void transformPending(MainWindow& window) {
                                        .arg(area->widget()->width())
                                        .arg(area->viewport()->width()));
     }
+    // The operations with parameters put their editors and labels into the
+    // form ("N (periods, -=lead +=lag):" is the widest): chosen in turn, the
+    // Transform tab still fits them without a sideways scroll bar, and the
+    // whole of each parameter editor lies inside the tab.
+    screentest::click(&window,
+                      tabs->tabBar()->mapTo(&window, tabs->tabBar()->tabRect(last).center()));
+    started::waitFor([&] { return tabs->currentIndex() == last; }, 3000);
+    started::settle(300);
+    for (const int operation : {int(ops::Lag), int(ops::ReplaceText), int(ops::ReplaceMissing),
+                                int(ops::MovingAverage)}) {
+        form->sourceBox()->setCurrentIndex(form->sourceBox()->findText(QStringLiteral("age")));
+        form->operationBox()->setCurrentIndex(form->operationBox()->findData(operation));
+        started::settle(300);
+        const QString label = form->operationBox()->currentText();
+        if (!scroll) break;
+        screentest::expect(
+            !scroll->horizontalScrollBar()->isVisible() &&
+                scroll->widget()->width() <= scroll->viewport()->width(),
+            QStringLiteral("with %1 the Transform tab scrolls sideways (%2 px in %3)")
+                .arg(label)
+                .arg(scroll->widget()->width())
+                .arg(scroll->viewport()->width()));
+        for (QWidget* editor : form->findChildren<QWidget*>()) {
+            if (!editor->isVisible() ||
+                !(qobject_cast<QAbstractSpinBox*>(editor) || qobject_cast<QComboBox*>(editor) ||
+                  qobject_cast<QLineEdit*>(editor)))
+                continue;
+            const QRect shown(editor->mapTo(scroll->viewport(), QPoint(0, 0)), editor->size());
+            screentest::expect(shown.right() < scroll->viewport()->width(),
+                               QStringLiteral("with %1 an editor ends at %2 px, the tab at %3")
+                                   .arg(label)
+                                   .arg(shown.right())
+                                   .arg(scroll->viewport()->width()));
+        }
+    }
+    if (scroll) scroll->ensureWidgetVisible(form->operationBox());
+    started::settle(200);
+    screentest::shot(&window, QStringLiteral("transform_parameters") + started::dpiSuffix());
     quit(window);
 }
 
