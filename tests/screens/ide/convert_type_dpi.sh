@@ -19,7 +19,7 @@ case $dpi in
 96)
     symbol="138 153" variables="887 102" type_cell="1040 158" groups="80 86 250 44" ;;
 144)
-    symbol="186 216" variables="876 145" type_cell="1105 228" groups="100 117 255 64" ;;
+    symbol="186 216" variables="799 145" type_cell="1028 228" groups="100 117 255 64" ;;
 *) screen_fail "no places known for a screen of $dpi dpi" ;;
 esac
 scale=$(awk -v d="$dpi" 'BEGIN { print d / 96 }')
