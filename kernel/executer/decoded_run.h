@@ -2442,6 +2442,31 @@ number_matrix : {
         const ValueDescriptor* v = global ? globals.value(e->a.u) : locals + e->a.u;
         const double* x = v ? one_by_one_number(v) : nullptr;
         if (!x) break;
+        // v = v + m and v = v - m of a member m, the usual reads of a
+        // member into a sum: the three entries in one, where the store takes
+        // the sum (else each entry as below).
+        if constexpr (!Hooks::collect) {
+            if (update && sp + 2 < full && e[1].op == E_MEMBER &&
+                (e[1].operands & NUMBER_MATRIX_PUSH) && !e[1].has_line &&
+                (e[2].op == E_PLUS_ASSIGN || e[2].op == E_MINUS_ASSIGN) && !e[2].has_line &&
+                !store_interrupted(run_flag)) {
+                ValueDescriptor* st = e[1].aux ? locals + e[1].a.u : globals.value(e[1].a.u);
+                if (st && !(!e[1].aux && shared_stores::replaced(st)))
+                    if (StructMemberSlot* slot = member_slot(st, e[1].b.u))
+                        if (const double* y = member_number(slot);
+                            y && !std::isnan(*x) && !std::isnan(*y)) {
+                            sp[1].type = tw::NOT_OWNED | tw::TARGET | (global ? MAT : LMAT);
+                            sp[1].rows = int64_t(e->a.u);
+                            put_number_matrix(sp + 2,
+                                              e[2].op == E_PLUS_ASSIGN ? *x + *y : *x - *y);
+                            if (store_number_matrix(globals, stack, ctx->bounds,
+                                                    ORVIK_CALL_DEPTH(), sp + 2)) {
+                                e += 2;
+                                ORVIK_NEXT();
+                            }
+                        }
+            }
+        }
         if (update) {
             ++sp;
             sp->type = tw::NOT_OWNED | tw::TARGET | (global ? MAT : LMAT);
