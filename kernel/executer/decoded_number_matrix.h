@@ -133,8 +133,10 @@ enum NumberOp { NUMBER_PLUS, NUMBER_MINUS, NUMBER_DOTMULT, NUMBER_MULT };
 // a matrix that holds one number, as store_member_scalar stores a number
 // (the member store of a 1 x 1 matrix keeps a 1 x 1 matrix there). False,
 // with nothing changed, where the words' store must take it.
-inline bool store_number_matrix(const hot::GlobalRecords& globals, ValueDescriptor* stack,
-                                const FrameBounds* fb, int call_depth, ValueDescriptor* value) {
+[[gnu::always_inline]] inline bool store_number_matrix(const hot::GlobalRecords& globals,
+                                                       ValueDescriptor* stack,
+                                                       const FrameBounds* fb, int call_depth,
+                                                       ValueDescriptor* value) {
     const ValueDescriptor* target = value - 1;
     if (!is_number_matrix(value) || target <= stack + int64_t(fb->floor)) return false;
     if (target->type == (tw::NOT_OWNED | tw::TARGET | MAT)) {
@@ -149,8 +151,10 @@ inline bool store_number_matrix(const hot::GlobalRecords& globals, ValueDescript
     }
     if (target->type == (tw::NOT_OWNED | tw::TARGET | LMAT)) {
         ValueDescriptor* v = &stack[fb->local_base + target->rows];
+        // (A block that a thread task was given is its host's: only while
+        // tasks are outstanding may one run here.)
         if (v->type != ixi::with_frame_owner(MAT, call_depth) || !one_by_one_number(v) ||
-            task_received_block(v->data))
+            (shared_stores::active() && task_received_block(v->data)))
             return false;
         *static_cast<double*>(v->data) = value->inl.d;
         return true;
