@@ -133,10 +133,9 @@ enum NumberOp { NUMBER_PLUS, NUMBER_MINUS, NUMBER_DOTMULT, NUMBER_MULT };
 // a matrix that holds one number, as store_member_scalar stores a number
 // (the member store of a 1 x 1 matrix keeps a 1 x 1 matrix there). False,
 // with nothing changed, where the words' store must take it.
-[[gnu::always_inline]] inline bool store_number_matrix(const hot::GlobalRecords& globals,
-                                                       ValueDescriptor* stack,
-                                                       const FrameBounds* fb, int call_depth,
-                                                       ValueDescriptor* value) {
+[[gnu::noinline]] inline bool store_number_matrix(const hot::GlobalRecords& globals,
+                                                  ValueDescriptor* stack, const FrameBounds* fb,
+                                                  int call_depth, ValueDescriptor* value) {
     const ValueDescriptor* target = value - 1;
     if (!is_number_matrix(value) || target <= stack + int64_t(fb->floor)) return false;
     if (target->type == (tw::NOT_OWNED | tw::TARGET | MAT)) {

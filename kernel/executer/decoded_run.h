@@ -2449,7 +2449,7 @@ number_matrix : {
             if (update && sp + 2 < full && e[1].op == E_MEMBER &&
                 (e[1].operands & NUMBER_MATRIX_PUSH) && !e[1].has_line &&
                 (e[2].op == E_PLUS_ASSIGN || e[2].op == E_MINUS_ASSIGN) && !e[2].has_line &&
-                !store_interrupted_here(run_flag)) {
+                !store_interrupted(run_flag)) {
                 ValueDescriptor* st = e[1].aux ? locals + e[1].a.u : globals.value(e[1].a.u);
                 if (st && !(!e[1].aux && shared_stores::replaced(st)))
                     if (StructMemberSlot* slot = member_slot(st, e[1].b.u))
@@ -2514,7 +2514,7 @@ number_matrix : {
         ORVIK_NEXT();
     }
     case E_ASSIGN:
-        if (!number_live || store_interrupted_here(run_flag) ||
+        if (!number_live || store_interrupted(run_flag) ||
             !store_number_matrix(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp))
             break;
         sp -= 2;
@@ -2527,7 +2527,7 @@ number_matrix : {
         // store does not take it.
         const bool k = e->op == E_PLUS_K_ASSIGN;
         ValueDescriptor* const result = k ? sp : sp - 1;
-        if (!number_live || store_interrupted_here(run_flag) || result <= floor || (k && sp >= full))
+        if (!number_live || store_interrupted(run_flag) || result <= floor || (k && sp >= full))
             break;
         const ValueDescriptor before = *result;
         double y = e->a.d;
