@@ -34,6 +34,23 @@ local function param_updates(p, n)
   return r.x + r.y + r.n
 end
 
+local function param_read(p, n)
+  local r = { x = p.x, y = p.y, n = p.n }
+  local s = 0
+  for i = 1, n do
+    s = s + r.x
+  end
+  return s
+end
+local function local_scaled_read(n)
+  local w = { x = 0.25, y = 0, n = 0 }
+  local s = 0
+  for i = 1, n do
+    s = s - w.x * 2
+  end
+  return s
+end
+
 -- A global table, as the Orvik structure is a global.
 p = { x = 0, y = 0, n = 0 }
 local n = 1.2e7
@@ -67,3 +84,13 @@ for i = 1, n do
 end
 show("read", t0)
 check("read", s == 0.5 * n)
+
+t0 = clock()
+got = param_read(p, n)
+show("param_read", t0)
+check("param_read", got == 0.5 * n)
+
+t0 = clock()
+got = local_scaled_read(n)
+show("local_scaled_read", t0)
+check("local_scaled_read", got == -0.5 * n)

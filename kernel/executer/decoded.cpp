@@ -476,6 +476,7 @@ class Translator {
             size_t used = decode(i, &e);
             used += fold_branch(i + used, &e);
             used += fold_push(i, &e);
+            mark_number_matrix_push(i, &e);
             e.next = b_ + items_[i + used - 1].next;
             out->starts[((pending ? pending_at : it.at) - begin_) / 4] = int32_t(entries.size());
             entries.push_back(e);
@@ -1096,6 +1097,15 @@ class Translator {
     // pushed as the matrix, as the words push it, or as its number (the
     // member store of a number makes a 1 x 1 matrix again).
     bool feeds_member_store(size_t i) const {
+        const uint32_t target = plain_statement_target(i);
+        return target == (GSTRUCTELEM | OP_TARGET) || target == (LGSTRUCTELEM | OP_TARGET);
+    }
+
+    // The target word of the statement that item i stands in where that
+    // statement is plain: a target first, then pushes of variables,
+    // constants, loop variables and members and the arithmetic operators,
+    // up to the ASSIGN, none of them a landing place. 0 for any other.
+    uint32_t plain_statement_target(size_t i) const {
         constexpr size_t MOST = 32;
         const auto plain = [](uint32_t w) {
             switch (w) {
@@ -1119,23 +1129,46 @@ class Translator {
                 return false;
             }
         };
-        bool stored_into_member = false;
+        uint32_t target = 0;
         for (size_t j = i; j-- > 0 && j + MOST > i;) {
-            if (!foldable(j, 1)) return false;
+            if (!foldable(j, 1)) return 0;
             const uint32_t w = word_of(j);
-            if (w == (GSTRUCTELEM | OP_TARGET) || w == (LGSTRUCTELEM | OP_TARGET)) {
-                stored_into_member = true;
+            if (w == (GSTRUCTELEM | OP_TARGET) || w == (LGSTRUCTELEM | OP_TARGET) ||
+                w == (MAT | OP_TARGET) || w == (LMAT | OP_TARGET)) {
+                target = w;
                 break;
             }
-            if (!plain(w)) return false;
+            if (!plain(w)) return 0;
         }
-        if (!stored_into_member) return false;
+        if (!target) return 0;
         for (size_t j = i + 1; j < items_.size() && j < i + MOST; ++j) {
-            if (!foldable(j - 1, 1)) return false;
-            if (word_of(j) == ASSIGN) return true;
-            if (!plain(word_of(j))) return false;
+            if (!foldable(j - 1, 1)) return 0;
+            if (word_of(j) == ASSIGN) return target;
+            if (!plain(word_of(j))) return 0;
         }
-        return false;
+        return 0;
+    }
+
+    // A push of a variable or of a member (entry e of item i) in a plain
+    // statement (plain_statement_target) takes NUMBER_MATRIX_PUSH: there a
+    // 1 x 1 real matrix that it finds is carried as a number matrix
+    // (decoded_number_matrix.h).
+    void mark_number_matrix_push(size_t i, Entry* e) const {
+        size_t pushed;
+        switch (e->op) {
+        case E_GLOBAL:
+        case E_LOCAL:
+        case E_MEMBER:
+            pushed = i;
+            break;
+        case E_GLOBAL_UPDATE:
+        case E_LOCAL_UPDATE:
+            pushed = i + 1;
+            break;
+        default:
+            return;
+        }
+        if (plain_statement_target(pushed)) e->operands |= NUMBER_MATRIX_PUSH;
     }
 
     // The entry of item i (and of those folded into it): the number of

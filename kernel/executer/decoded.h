@@ -359,6 +359,11 @@ constexpr uint8_t RETURN_LOCAL = 1;
 // E_MEMBER's operands: its statement stores plain arithmetic of the member
 // into a member (feeds_member_store).
 constexpr uint8_t MEMBER_INTO_MEMBER = 1;
+// The mark in the operands of a push entry (E_GLOBAL, E_LOCAL,
+// E_GLOBAL_UPDATE, E_LOCAL_UPDATE, E_MEMBER) of a plain statement: a
+// variable or a member that holds a 1 x 1 real matrix is pushed as a number
+// matrix (decoded_number_matrix.h) instead of leaving for the words.
+constexpr uint8_t NUMBER_MATRIX_PUSH = 128;
 
 // The aux of an E_WORD entry that stands for strsect(t, p, 1) $== "c" (or
 // $/=, $!=) of a string variable t, a scalar variable or loop variable p and

@@ -35,6 +35,7 @@
 #include "two_arg_frame.h"
 
 #include "executer/decoded_hooks.h"
+#include "executer/decoded_number_matrix.h"
 #include "executer/decoded_run_helpers.h"
 
 namespace decoded {
@@ -452,6 +453,9 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
     // The push-then entry whose push has run: leaving at its word takes the
     // pushed value off again, so that the word is left unrun.
     const Entry* pushed = nullptr;
+    // Whether a number matrix (decoded_number_matrix.h) may stand on the
+    // stack: the way out to the words then makes each a 1 x 1 matrix.
+    bool number_live = false;
     // What the fused statements test of the stack top at a statement's start
     // (the top at the statement's floor), found once per floor: room for
     // STATEMENT_ROOM pushes above it, and the slot above it above the bounds'
@@ -2420,6 +2424,135 @@ member_target:
     sp->count = 1;
     sp->data = reinterpret_cast<void*>(uintptr_t(e->b.u));
     ORVIK_NEXT();
+number_matrix : {
+    // An entry of a plain statement whose fast form did not take its
+    // operands: a push of a variable or member that holds a 1 x 1 real
+    // matrix, an operator or a store of such a number matrix
+    // (decoded_number_matrix.h), run here; anything else leaves for the
+    // words with every number matrix made the words' 1 x 1 matrix first.
+    const bool marked = (e->operands & NUMBER_MATRIX_PUSH) != 0;
+    switch (e->op) {
+    case E_GLOBAL:
+    case E_LOCAL:
+    case E_GLOBAL_UPDATE:
+    case E_LOCAL_UPDATE: {
+        const bool global = e->op == E_GLOBAL || e->op == E_GLOBAL_UPDATE;
+        const bool update = e->op == E_GLOBAL_UPDATE || e->op == E_LOCAL_UPDATE;
+        if (!marked || sp + update >= full || (global && shared_stores::active())) break;
+        const ValueDescriptor* v = global ? globals.value(e->a.u) : locals + e->a.u;
+        const double* x = v ? one_by_one_number(v) : nullptr;
+        if (!x) break;
+        // v = v + m and v = v - m of a member m, the usual reads of a
+        // member into a sum: the three entries in one, where the store takes
+        // the sum (else each entry as below).
+        if constexpr (!Hooks::collect) {
+            if (update && sp + 2 < full && e[1].op == E_MEMBER &&
+                (e[1].operands & NUMBER_MATRIX_PUSH) && !e[1].has_line &&
+                (e[2].op == E_PLUS_ASSIGN || e[2].op == E_MINUS_ASSIGN) && !e[2].has_line &&
+                !store_interrupted(run_flag)) {
+                ValueDescriptor* st = e[1].aux ? locals + e[1].a.u : globals.value(e[1].a.u);
+                if (st && !(!e[1].aux && shared_stores::replaced(st)))
+                    if (StructMemberSlot* slot = member_slot(st, e[1].b.u))
+                        if (const double* y = member_number(slot);
+                            y && !std::isnan(*x) && !std::isnan(*y)) {
+                            sp[1].type = tw::NOT_OWNED | tw::TARGET | (global ? MAT : LMAT);
+                            sp[1].rows = int64_t(e->a.u);
+                            put_number_matrix(sp + 2,
+                                              e[2].op == E_PLUS_ASSIGN ? *x + *y : *x - *y);
+                            if (store_number_matrix(globals, stack, ctx->bounds,
+                                                    ORVIK_CALL_DEPTH(), sp + 2)) {
+                                e += 2;
+                                ORVIK_NEXT();
+                            }
+                        }
+            }
+        }
+        if (update) {
+            ++sp;
+            sp->type = tw::NOT_OWNED | tw::TARGET | (global ? MAT : LMAT);
+            sp->rows = int64_t(e->a.u);
+        }
+        put_number_matrix(++sp, *x);
+        number_live = true;
+        ORVIK_NEXT();
+    }
+    case E_MEMBER: {
+        if (!marked || sp >= full) break;
+        ValueDescriptor* st = e->aux ? locals + e->a.u : globals.value(e->a.u);
+        if (!st || (!e->aux && shared_stores::replaced(st))) break;
+        StructMemberSlot* slot = member_slot(st, e->b.u);
+        const double* x = slot && slot->type == MAT ? member_number(slot) : nullptr;
+        if (!x) break;
+        put_number_matrix(++sp, *x);
+        number_live = true;
+        ORVIK_NEXT();
+    }
+    case E_PLUS:
+    case E_MINUS:
+    case E_DOTMULT:
+    case E_MULT: {
+        double y;
+        bool matrix;
+        if (!number_live || sp - 1 <= floor || (e->op == E_MULT && sp - 1 <= unwinding) ||
+            !number_operand(sp, &y, &matrix) ||
+            !number_matrix_operate(NumberOp(e->op - E_PLUS), sp - 1, y, matrix))
+            break;
+        --sp;
+        ORVIK_NEXT();
+    }
+    case E_PLUS_K:
+    case E_MINUS_K:
+    case E_MULT_K:
+    case E_DOTMULT_K: {
+        const NumberOp op = e->op == E_PLUS_K    ? NUMBER_PLUS
+                            : e->op == E_MINUS_K ? NUMBER_MINUS
+                            : e->op == E_MULT_K  ? NUMBER_MULT
+                                                 : NUMBER_DOTMULT;
+        if (!number_live || sp >= full || sp <= floor || (op == NUMBER_MULT && sp <= unwinding) ||
+            !number_matrix_operate(op, sp, e->a.d, false))
+            break;
+        ORVIK_NEXT();
+    }
+    case E_ASSIGN:
+        if (!number_live || store_interrupted(run_flag) ||
+            !store_number_matrix(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), sp))
+            break;
+        sp -= 2;
+        number_live = sp > floor;
+        ORVIK_NEXT();
+    case E_PLUS_ASSIGN:
+    case E_MINUS_ASSIGN:
+    case E_PLUS_K_ASSIGN: {
+        // The operator's result in place, put back as it was where the
+        // store does not take it.
+        const bool k = e->op == E_PLUS_K_ASSIGN;
+        ValueDescriptor* const result = k ? sp : sp - 1;
+        if (!number_live || store_interrupted(run_flag) || result <= floor || (k && sp >= full))
+            break;
+        const ValueDescriptor before = *result;
+        double y = e->a.d;
+        bool matrix = false;
+        if (!k && !number_operand(sp, &y, &matrix)) break;
+        if (!number_matrix_operate(e->op == E_MINUS_ASSIGN ? NUMBER_MINUS : NUMBER_PLUS, result, y,
+                                   matrix))
+            break;
+        if (!store_number_matrix(globals, stack, ctx->bounds, ORVIK_CALL_DEPTH(), result)) {
+            *result = before;
+            break;
+        }
+        sp = result - 2;
+        number_live = sp > floor;
+        ORVIK_NEXT();
+    }
+    default:
+        break;
+    }
+    if (number_live) {
+        materialize_number_matrices(const_cast<ValueDescriptor*>(floor) + 1, sp);
+        number_live = false;
+    }
+    goto cold_words;
+}
 #include "executer/decoded_run_borrowed.inc"
 #undef ORVIK_LATE_THEN_KINDS
 #undef ORVIK_GLOBAL_THEN
@@ -2454,6 +2587,8 @@ member_target:
 #undef ORVIK_PROFILED_PLACE
 generic:
 cold:
+    if (number_live || (e->operands & NUMBER_MATRIX_PUSH)) goto number_matrix;
+cold_words:
     // (The entry left unrun counts no loop values: the words run them.)
     if constexpr (Hooks::collect) {
         if (way.counts) counted_end(way);

@@ -3,14 +3,16 @@
 
     member_roads.py TORVIK WORKDIR [SEED [COUNT]]
 
-Generates COUNT (default 40) programs from SEED (default 178), each a loop
+Generates 2 x COUNT (default 40) programs from SEED (default 178), each a loop
 whose body is a random sequence of statements on structure members: updates
 and stores of scalar and matrix members of a global structure, of a
 structure local to a procedure and of a structure parameter; members that
 turn from one number into a vector, an empty matrix or back; string members;
 elements of a structure array; members through a pointer; members read alone
 in sums, indexed, or given to a procedure that stores into the same member
-while it runs. Each program runs with the decoded form on and off
+while it runs; and (the second family, NUMBER_FORMS) matrix members that
+hold one number read into plain variables, which are 1 x 1 matrices there,
+with the orders of what each makes printed. Each program runs with the decoded form on and off
 (ORVIK_DECODED=0, the words alone): both must print the same, and exit alike.
 """
 
@@ -97,6 +99,97 @@ def program(rng):
             f"print inner(g, {passes});\nprint g.m;\n")
 
 
+# The second family: a matrix member that holds one number is a 1 x 1
+# matrix wherever it is read, and so is what plain arithmetic makes of it;
+# the programs mix such reads with plain variables u and v through the
+# operators, compares, calls and stores into variables, members and
+# elements, and print the orders (rows of getorders: 1 for a scalar, 2 for a
+# matrix) of what they made, as they go (o) and at the end, at the top level
+# on the global g and in a procedure on a local structure w and a
+# structure parameter r.
+NUMBER_HEAD = """\
+struct P { scalar a; matrix m; matrix n; string t; };
+struct P g;
+g.a = 1; g.m = 0.5; g.n = 2; g.t = "t";
+x = zeros(4, 1);
+proc (1) = twice(z);
+    retp(z * 2);
+endp;
+proc (1) = inner(struct P r, n);
+    local i, k, u, v, o, x;
+    struct P w;
+    w.a = 0; w.m = 1; w.n = -2; w.t = "";
+    u = 0; v = 0; o = 0; x = zeros(4, 1);
+    for i(1, n, 1);
+        k = i % 4 + 1;
+{LOCAL_BODY}
+    endfor;
+    print "inner" rows(getorders(u)) rows(getorders(v)) o;
+    print u;
+    print v;
+    print x';
+    print w.m w.n w.a;
+    print r.m r.n r.a;
+    retp(rows(getorders(u)) + 10 * rows(getorders(v)));
+endp;
+"""
+
+NUMBER_FORMS = [
+    "u = {v}.m;",
+    "v = {v}.n;",
+    "u = {v}.n * {c};",
+    "u = u + {v}.m;",
+    "v = v - {v}.m;",
+    "u = {v}.n - u;",
+    "v = u + {v}.a;",
+    "v = -{v}.m + {c};",
+    "u = u .* {v}.n ./ {c};",
+    "u = {v}.m % 3 + u;",
+    "u = {v}.m / {c} + u;",
+    "u = {c} - {v}.m * {v}.n;",
+    "u = u * v;",
+    "u = v + u;",
+    "v = v + 1;",
+    "u = {c};",
+    "v = {v}.m == u;",
+    "v = ({v}.m < {c}) + u;",
+    "u = u - v * {v}.n;",
+    "{v}.n = u + {v}.m;",
+    "{v}.m = {v}.m + u;",
+    "{v}.a = u + 1;",
+    "u = twice(u) + {v}.m;",
+    "x[k] = u + {v}.m;",
+    "u = x[k] + {v}.m;",
+    "o = o + rows(getorders(u)) * 10 + rows(getorders(v));",
+]
+# Forms that change what a member holds: a missing value, a signed zero, a
+# plain number, a complex number, an empty matrix.
+NUMBER_TURNS = [
+    "if i % {p} == 0; {v}.m = miss(0, 0); endif;",
+    "if i % {p} == 1; {v}.n = 0 * -1; endif;",
+    "if i % {p} == 2; {v}.m = {c}; endif;",
+    "if i % {p} == 3; {v}.n = complex(1, -1); endif;",
+    "if i % {p} == 4; {v}.m = {{}}; endif;",
+]
+
+
+def number_statement(rng, v):
+    form = rng.choice(NUMBER_TURNS if rng.random() < 0.1 else NUMBER_FORMS)
+    return form.format(v=v, c=rng.choice(["0.5", "2", "-1.5", "3"]), p=rng.choice([3, 5, 7]))
+
+
+def number_program(rng):
+    local_body = "\n".join("        " + number_statement(rng, rng.choice(["w", "r"]))
+                           for _ in range(rng.randint(2, 7)))
+    body = "\n".join("    " + number_statement(rng, "g") for _ in range(rng.randint(2, 7)))
+    passes = rng.choice([3, 8, 20])
+    return (NUMBER_HEAD.replace("{LOCAL_BODY}", local_body) +
+            f"u = 0; v = 0; o = 0;\nfor i(1, {passes}, 1);\n    k = i % 4 + 1;\n{body}\n"
+            "endfor;\nprint rows(getorders(u)) rows(getorders(v)) o;\nprint u;\nprint v;\n"
+            "print x';\nprint g.m g.n g.a;\n"
+            f"o = inner(g, {passes});\nprint o rows(getorders(o));\n")
+
+
 def run(torvik, path, decoded):
     env = dict(os.environ)
     env.pop("ORVIK_DECODED", None)
@@ -120,8 +213,10 @@ def main():
     rng = random.Random(seed)
     failures = 0
     clean = 0
-    for n in range(count):
-        text = program(rng)
+    for n in range(2 * count):
+        # (The first count programs of the first family, then as many of
+        # the second.)
+        text = program(rng) if n < count else number_program(rng)
         path = os.path.join(workdir, f"member_roads_{seed}_{n}.ov")
         with open(path, "w") as f:
             f.write(text)
@@ -131,10 +226,10 @@ def main():
         if on != off:
             failures += 1
             print(f"FAIL {path}: decoded {on!r}\n  words {off!r}")
-    print(f"{count} programs from seed {seed}, {clean} ran without an error, "
+    print(f"{2 * count} programs from seed {seed}, {clean} ran without an error, "
           f"{failures} failures")
     # Most programs run to their end: an error stops the rest of a program.
-    if clean < count // 2:
+    if clean < count:
         print("FAIL too few programs ran to their end")
         return 1
     return 1 if failures else 0

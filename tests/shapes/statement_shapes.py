@@ -33,12 +33,11 @@ PASSES = (40, 400)
 # that took the bracket after it, a store of a matrix into a procedure's
 # local), goes on in the borrowing runner, which runs such words in place
 # and goes on at the entry after them; so does a callee's store into a
-# parameter that borrows its caller's matrix. What still leaves: a matrix
-# member that holds one number read into anything but a store into a member
-# (`s = pt.x`, `c = pt.y - pt.n`): it is a 1 x 1 matrix there, which the
-# runner's entries do not carry, so its words push it.
-STILL_LEAVING = {("body_member_updates", "first"), ("body_member_updates", "proc"),
-                 ("body_member_read", "first"), ("body_member_read", "proc")}
+# parameter that borrows its caller's matrix. A matrix member that holds one
+# number read into a plain variable (`s = pt.x`, `c = pt.y - pt.n`) is a
+# 1 x 1 matrix there, which the runner carries through the plain arithmetic
+# of its statement and stores as the words would: none of these leaves.
+STILL_LEAVING = set()
 
 # ---------------------------------------------------------------------------
 # The table.
@@ -241,6 +240,11 @@ BODIES = [
      "pt.x = pt.x + i * 0.5; pt.y = pt.y + i % 7; pt.n = pt.n + 1; s = pt.x; c = pt.y - pt.n"),
     ("member_read", "pt.n = k; s = s + pt.n * 0.5 + pt.x; c = c - pt.n;",
      "pt.n = k; s = s + pt.n * 0.5 + pt.x; c = c - pt.n"),
+    # Members read into plain variables that the next statements read,
+    # update and store back into a member.
+    ("member_into_variables",
+     "y = pt.x * 2 + k; pt.x = pt.x + 0.5; s = s + y - pt.n; c = c + pt.y * pt.n; pt.y = y - c;",
+     "y = pt.x * 2 + k; pt.x = pt.x + 0.5; s = s + y - pt.n; c = c + pt.y * pt.n; pt.y = y - c"),
     # Values grown by their own operator: a column by "|", a row by "~", a
     # string array by "$|", a string by "$+" of a text the loop makes, each
     # read back as it grows.
