@@ -226,7 +226,6 @@ struct SharedCells {
     uint64_t front = 0, lines = 0;
     std::vector<uint64_t> part_lines, lines_before;
     uint64_t last_bytes = 0; // the last part's (its lines are not counted)
-    bool huge = false;       // the block asks for huge pages
     ~SharedCells() { std::free(block); }
 };
 

@@ -147,7 +147,6 @@ void Loader::take_window() {
             return;
         shared.block = static_cast<uint64_t*>(resize(nullptr, n, sizeof(uint64_t)));
         if (!shared.block) return;
-        shared.huge = advise_cells(shared.block, n * sizeof(uint64_t));
         shared.capacity = n;
         shared.width = width;
     });
@@ -161,7 +160,6 @@ void Loader::take_window() {
                           : width * shared.part_lines[part_index_];
     cells_.borrowed = true;
     populated_ = cells_.count;
-    huge_cells_ = shared.huge;
 }
 
 bool Loader::read_in_parts() {
