@@ -918,11 +918,14 @@ void populate(void* p, uint64_t bytes) {
 }
 
 // A fresh cell buffer of 16 MB or more, which populate_ahead makes present
-// step by step, asks for 2 MiB pages where free ones are at hand: its pages
+// step by step, asks for 2 MiB pages where the zone that faults take them
+// from holds enough free ones (with free blocks in DMA32 alone, a fault here
+// compacts the Normal zone first, a few milliseconds a page): its pages
 // then cost about a tenth of the 4 KiB pages' faults, which take a fifth of a
 // load of a few numbers and texts a line. True when it asked.
 bool advise_cells(void* p, uint64_t bytes) {
-    if (bytes < uint64_t{16} << 20 || !huge_pages_on_advice()) return false;
+    if (bytes < uint64_t{16} << 20 || !huge_pages_on_advice() || !top_zone_blocks_cover(bytes))
+        return false;
     advise_huge_pages(p, bytes);
     return true;
 }
