@@ -962,7 +962,7 @@ inline void Loader::populate_ahead() {
     }
     // A huge page the kernel has to compact memory for takes milliseconds,
     // several times its 4 KiB pages: the first step that takes longer than
-    // 4 KiB pages would leaves the rest of the buffer to them.
+    // 4 KiB pages would take gives the rest of the buffer back to them.
     const double began = seconds_now();
     madvise(reinterpret_cast<void*>(start), stop - start, MADV_POPULATE_WRITE);
     if (seconds_now() - began > 1e-3) {
