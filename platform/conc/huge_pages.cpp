@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -88,6 +89,33 @@ int64_t free_huge_blocks(const char* buddyinfo) {
         line = *end ? end + 1 : end;
     }
     return blocks;
+}
+
+int64_t free_top_zone_huge_blocks(const char* buddyinfo) {
+    // Per node, the blocks of its last line; the nodes' lines are together.
+    int64_t total = 0, last = 0;
+    long node = -1;
+    for (const char* line = buddyinfo; line && *line;) {
+        const char* end = strchr(line, '\n');
+        if (!end) end = line + strlen(line);
+        const std::string one(line, size_t(end - line));
+        if (strncmp(line, "Node", 4) == 0) {
+            const long n = strtol(line + 4, nullptr, 10);
+            if (n != node) {
+                total += last;
+                node = n;
+            }
+            last = free_huge_blocks(one.c_str());
+        }
+        line = *end ? end + 1 : end;
+    }
+    return total + last;
+}
+
+bool top_zone_blocks_cover(size_t bytes) {
+    char text[4096];
+    return free_top_zone_huge_blocks(read_text("/proc/buddyinfo", text, sizeof text)) >=
+           static_cast<int64_t>(bytes / HUGE_PAGE);
 }
 
 namespace {

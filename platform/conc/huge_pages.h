@@ -29,6 +29,15 @@ HugePageAdvice huge_page_advice(const char* enabled, const char* defrag);
 // /proc/buddyinfo counts (per zone, the free blocks of each order from 0 up).
 int64_t free_huge_blocks(const char* buddyinfo);
 
+// free_huge_blocks of the last zone listed for each node alone, the zone
+// that a fault takes its huge page from first: where it has none, the fault
+// may compact memory there although a lower zone (DMA32) holds free blocks.
+int64_t free_top_zone_huge_blocks(const char* buddyinfo);
+
+// Whether the top zones of the nodes now hold the free 2 MiB blocks of a
+// block of `bytes` bytes (/proc/buddyinfo).
+bool top_zone_blocks_cover(size_t bytes);
+
 void advise_large_block(void* p, size_t bytes);
 
 // Whether the machine gives huge pages to advised blocks (its settings, read

@@ -23,6 +23,8 @@ namespace csv {
 class Coder {
   public:
     static constexpr size_t SCAN = 8;
+    // From this many texts the sort into byte order is a radix sort.
+    static constexpr size_t RADIX_FROM = 1024;
 
     size_t size() const { return labels_.size(); }
     std::string_view label(size_t i) const {
@@ -128,7 +130,7 @@ class Coder {
             std::memcpy(&head, bytes_.data() + l.offset, std::min<size_t>(l.length, 8));
             keys[i] = {__builtin_bswap64(head), uint32_t(i)};
         }
-        std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+        const auto before = [&](const Key& a, const Key& b) {
             if (a.head != b.head) return a.head < b.head;
             const Label& x = labels_[a.index];
             const Label& y = labels_[b.index];
@@ -137,7 +139,39 @@ class Coder {
             const int c =
                 std::memcmp(bytes_.data() + x.offset + 8, bytes_.data() + y.offset + 8, common);
             return c != 0 ? c < 0 : x.length < y.length;
-        });
+        };
+        if (n < RADIX_FROM) {
+            std::sort(keys.begin(), keys.end(), before);
+        } else {
+            // Many texts: the heads in order by a radix sort of their bytes
+            // (a byte that every head shares takes no pass), then each run
+            // of equal heads, texts longer than eight bytes that begin
+            // alike, by the whole comparison. Distinct texts have one order,
+            // so that this is the order the comparison sort gives.
+            std::vector<Key> other(n);
+            std::vector<uint32_t> counts(8 * 256, 0);
+            for (const Key& k : keys)
+                for (int d = 0; d < 8; ++d)
+                    ++counts[size_t(d) * 256 + ((k.head >> (8 * d)) & 0xFF)];
+            for (int d = 0; d < 8; ++d) {
+                uint32_t* c = counts.data() + size_t(d) * 256;
+                if (c[(keys[0].head >> (8 * d)) & 0xFF] == n) continue;
+                uint32_t at = 0;
+                for (int b = 0; b < 256; ++b) {
+                    const uint32_t here = c[b];
+                    c[b] = at;
+                    at += here;
+                }
+                for (const Key& k : keys) other[c[(k.head >> (8 * d)) & 0xFF]++] = k;
+                keys.swap(other);
+            }
+            for (size_t i = 0; i < n;) {
+                size_t j = i + 1;
+                while (j < n && keys[j].head == keys[i].head) ++j;
+                if (j - i > 1) std::sort(keys.begin() + i, keys.begin() + j, before);
+                i = j;
+            }
+        }
         std::vector<Label> in_order(n);
         for (size_t i = 0; i < n; ++i) {
             rank[keys[i].index] = uint32_t(i);

@@ -120,6 +120,10 @@ int csv_record_error(void* code_cell, void* text_cell, void* count_cell, Report*
 // The whole pages of a block about to be written made present in one call.
 void populate(void* p, uint64_t bytes);
 
+// A fresh cell block of 16 MB or more advised for 2 MiB pages where free ones
+// are at hand; true when it was (see populate_ahead).
+bool advise_cells(void* p, uint64_t bytes);
+
 // The arguments, in their order.
 enum Arg {
     A_STATUS,
@@ -396,7 +400,8 @@ class Loader {
     Growth<SaEntry> string_entries_;
     TextGrowth texts_;
     Growth<uint64_t> cells_;
-    uint64_t populated_ = 0; // cells_ is present up to here (see populate_ahead)
+    uint64_t populated_ = 0;  // cells_ is present up to here (see populate_ahead)
+    bool huge_cells_ = false; // cells_ asks for huge pages (see populate_ahead)
     bool has_header_record_ = false;
     // Header names: entries into their own text buffer.
     Growth<SaEntry> header_entries_;

@@ -11,6 +11,7 @@
 #include <locale.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,6 +35,7 @@
 #include "csv/csv_loader.h"
 #include "csv/csv_lines.h"
 #include "csv/csv_numbers.h"
+#include "huge_pages.h"
 #include "plain_decimal.h"
 #include "utf16_text.h"
 
@@ -892,7 +894,10 @@ void Loader::size_ahead() {
     const double more = row_count_ > 5 ? 1.1 : 1.0;
     // Only data fields are in these buffers, and only five lines so far.
     string_entries_.enlarge_to(double(string_entries_.count) / 5 * lines * more);
+    const uint64_t had = cells_.capacity;
     cells_.enlarge_to(double(cells_.count) / 5 * lines * more);
+    if (cells_.capacity > had)
+        huge_cells_ = advise_cells(cells_.data, cells_.capacity * sizeof(uint64_t));
     texts_.enlarge_to((double(texts_.count) / 5 + 1) * lines * more);
 }
 
@@ -912,22 +917,60 @@ void populate(void* p, uint64_t bytes) {
         madvise(reinterpret_cast<void*>(start), stop - start, MADV_POPULATE_WRITE);
 }
 
+// A fresh cell buffer of 16 MB or more, which populate_ahead makes present
+// step by step, asks for 2 MiB pages where the zone that faults take them
+// from holds enough free ones (with free blocks in DMA32 alone, a fault here
+// compacts the Normal zone first, a few milliseconds a page): its pages
+// then cost about a tenth of the 4 KiB pages' faults, which take a fifth of a
+// load of a few numbers and texts a line. True when it asked.
+bool advise_cells(void* p, uint64_t bytes) {
+    if (bytes < uint64_t{16} << 20 || !huge_pages_on_advice() || !top_zone_blocks_cover(bytes))
+        return false;
+    advise_huge_pages(p, bytes);
+    return true;
+}
+
+namespace {
+double seconds_now() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+} // namespace
+
 inline void Loader::populate_ahead() {
-    constexpr uint64_t STEP = (uint64_t{4} << 20) / sizeof(uint64_t);
-    if (cells_.capacity < 4 * STEP && !cells_.borrowed) {
+    // Steps of 2 MiB while the buffer asks for huge pages (a step then takes
+    // a tenth of a millisecond), else of 4 MB.
+    const uint64_t step = (uint64_t{huge_cells_ ? 2u : 4u} << 20) / sizeof(uint64_t);
+    if (cells_.capacity < (uint64_t{16} << 20) / sizeof(uint64_t) && !cells_.borrowed) {
         // Asked again when the buffer is full or has grown.
         populated_ = std::max(cells_.capacity, cells_.count + 1);
         return;
     }
     const uint64_t from = std::max(populated_, cells_.count);
-    const uint64_t to = std::min(cells_.capacity, cells_.count + STEP);
+    const uint64_t to = std::min(cells_.capacity, cells_.count + step);
     populated_ = to + (to == cells_.capacity);
     if (to <= from) return;
     const uint64_t page = uint64_t(sysconf(_SC_PAGESIZE));
     const uint64_t start =
         (reinterpret_cast<uint64_t>(cells_.data + from) + page - 1) & ~(page - 1);
     const uint64_t stop = reinterpret_cast<uint64_t>(cells_.data + to) & ~(page - 1);
-    if (stop > start) madvise(reinterpret_cast<void*>(start), stop - start, MADV_POPULATE_WRITE);
+    if (stop <= start) return;
+    if (!huge_cells_) {
+        madvise(reinterpret_cast<void*>(start), stop - start, MADV_POPULATE_WRITE);
+        return;
+    }
+    // A huge page the kernel has to compact memory for takes milliseconds,
+    // several times its 4 KiB pages: the first step that takes longer than
+    // 4 KiB pages would take gives the rest of the buffer back to them.
+    const double began = seconds_now();
+    madvise(reinterpret_cast<void*>(start), stop - start, MADV_POPULATE_WRITE);
+    if (seconds_now() - began > 1e-3) {
+        huge_cells_ = false;
+        const uint64_t last =
+            reinterpret_cast<uint64_t>(cells_.data + cells_.capacity) & ~(page - 1);
+        if (last > stop) madvise(reinterpret_cast<void*>(stop), last - stop, MADV_NOHUGEPAGE);
+    }
 }
 
 void Loader::read_rows() {

@@ -69,6 +69,35 @@ TEST(HugePages, FreeBlocksCountOrdersFromNineUp) {
     EXPECT_EQ(free_huge_blocks(nullptr), 0);
 }
 
+TEST(HugePages, TopZoneBlocksAreTheLastZoneOfEachNode) {
+    // Free blocks in DMA and DMA32 count for nothing while Normal, the zone a
+    // fault tries first, has none; per node its last line.
+    const struct {
+        const char* buddyinfo;
+        int64_t blocks;
+    } cases[] = {
+        {"Node 0, zone      DMA      0      0      0      0      0      0      0      0      1"
+         "      1      3 \n"
+         "Node 0, zone    DMA32    760    535    519    773    664    550    507    406    277"
+         "    155    469 \n"
+         "Node 0, zone   Normal  62312  56667  25677  20430   9824   4747   1504    710    222"
+         "      0      0 \n",
+         0},
+        {"Node 0, zone DMA32 0 0 0 0 0 0 0 0 0 7 1\nNode 0, zone Normal 0 0 0 0 0 0 0 0 0 3 2\n",
+         3 + 4},
+        {"Node 0, zone DMA32 0 0 0 0 0 0 0 0 0 7 1\nNode 0, zone Normal 0 0 0 0 0 0 0 0 0 3 2\n"
+         "Node 1, zone Normal 0 0 0 0 0 0 0 0 0 1 0",
+         7 + 1},
+        {"Node 0, zone DMA32 0 0 0 0 0 0 0 0 0 5 0\n", 5},
+        {"", 0},
+        {nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.buddyinfo ? c.buddyinfo : "(none)");
+        EXPECT_EQ(free_top_zone_huge_blocks(c.buddyinfo), c.blocks);
+    }
+}
+
 namespace {
 
 // The kilobytes of huge pages in the mappings of this process that begin in
@@ -132,7 +161,8 @@ TEST(HugePages, ReusedBlocksAreCollapsed) {
     // 2 MiB pages from base on; the block begins 64 bytes after base, off
     // the grid as malloc's blocks are, and ends at base + 10 MiB, so that it
     // holds four whole 2 MiB pages.
-    char* base = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(map) + huge - 1) & ~(huge - 1));
+    char* base =
+        reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(map) + huge - 1) & ~(huge - 1));
     auto* words = reinterpret_cast<uint64_t*>(base);
     const size_t n = 5 * huge / sizeof(uint64_t);
     for (size_t i = 0; i < n; ++i) words[i] = i * 0x9e3779b97f4a7c15u;
