@@ -348,6 +348,10 @@ constexpr uint8_t CALL_LOCAL_MINUS_K = 1, CALL_LOCAL_PLUS_K = 2;
 // variable's data (only constants, targets, loop variables, operators' and
 // calls' results): the call then needs no look at its pending operands.
 constexpr uint16_t CALL_NOTHING_BORROWED = 1;
+// An E_FRAME_TEXT entry's aux where the call entry follows it (the text is
+// the call's one argument): the frame entry makes the call itself where the
+// call entry's fast call would be made.
+constexpr uint16_t FRAME_TEXT_CALL = 1;
 
 // A thread's table of the call entries' sites (the runner's EntrySite):
 // ENTRY_SITES slots of ENTRY_SITE_BYTES. A call entry's source is the byte

@@ -2313,7 +2313,6 @@ frame_text : {
     // words' to report).
     const int frame_index = ORVIK_FRAME_INDEX();
     if (sp + 1 >= full || frame_index > MAX_FRAME_INDEX) goto cold;
-    ++ctx->frame_index;
     CallFrame* f = &ctx->frames[frame_index + 1];
     f->top = f->base = int(sp - stack);
     f->record = int64_t(e->a.u);
@@ -2323,6 +2322,10 @@ frame_text : {
     sp->count = e->b.u;
     sp->data = const_cast<uint64_t*>(d->texts.data()) + e->alt;
     sp->cols = int64_t(e->source);
+    // (The text alone as the call's arguments: the call too, where it can.
+    // A profiled run's call entry hands its call to the hooks.)
+    if (!Hooks::collect && e->aux == FRAME_TEXT_CALL) goto frame_text_call;
+    ++ctx->frame_index;
     ORVIK_NEXT();
 }
 global_add_local : {
@@ -2420,6 +2423,46 @@ member_target:
     sp->count = 1;
     sp->data = reinterpret_cast<void*>(uintptr_t(e->b.u));
     ORVIK_NEXT();
+frame_text_call : {
+    // The call entry after the text's push (E_CALL, whose call has the text
+    // as its one argument), made here as that entry's fast call makes it,
+    // where its checks hold: room for another call of the run, nothing
+    // below the frame that borrows, a site current for the record with the
+    // callee's decoded form, and the text fitting the callee's parameters.
+    // The text is the block's own copy, borrowed, which the callee's frame
+    // then holds as a plain call's holds its scalars: nothing of the
+    // callee's level, so that its return needs no look at the frame (a
+    // store of a block into the frame makes it look, as in any plain call).
+    // Else the frame is counted as the frame entry counts it and the call
+    // entry runs.
+    if constexpr (!Hooks::collect) {
+        CallFrame* const f = ctx->frames + (ORVIK_FRAME_INDEX() + 1);
+        const int top = int(sp - stack);
+        CallSite* const s = &call_site(sites, e->a.u);
+        if (returns_depth < call_room && hot::keep_few_for_call(ws, floor, stack + f->base) &&
+            call_site_current(*s, ws, globals, e->a.u, generation_now()) && s->first &&
+            !s->string_pair && hot::arguments_fit(ws, stack, s->target, f->base, top)) {
+            const __m128i caller_loops = hot::loop_state(ctx);
+            const ReturnShape shape{s->results, false, false, s->callee->loop_free};
+            place_return(returns[returns_depth], d, e + 1, floor, shape, ORVIK_HANDLER_OF(e[2]),
+                         locals, running, caller_loops);
+            next_top = hot::enter_frame<true>(ws, ctx, stack, top, f, s->target, running,
+                                              caller_loops, ORVIK_CALL_DEPTH() + 1,
+                                              !shape.kept_loops);
+            ++returns_depth;
+            sp = stack + next_top;
+            running = f;
+            floor = sp;
+            locals = stack + f->base;
+            d = s->callee;
+            e = s->first;
+            base = d->entries.data();
+            goto* ORVIK_HANDLER_OF(*e);
+        }
+    }
+    ++ctx->frame_index;
+    ORVIK_NEXT();
+}
 #include "executer/decoded_run_borrowed.inc"
 #undef ORVIK_LATE_THEN_KINDS
 #undef ORVIK_GLOBAL_THEN

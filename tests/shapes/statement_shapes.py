@@ -36,9 +36,12 @@ PASSES = (40, 400)
 # parameter that borrows its caller's matrix. What still leaves: a matrix
 # member that holds one number read into anything but a store into a member
 # (`s = pt.x`, `c = pt.y - pt.n`): it is a 1 x 1 matrix there, which the
-# runner's entries do not carry, so its words push it.
+# runner's entries do not carry, so its words push it. And a procedure that
+# returns the constant text it was given (`v = echo("xyz")`): the result
+# borrows the caller's text, which the words' return copies.
 STILL_LEAVING = {("body_member_updates", "first"), ("body_member_updates", "proc"),
-                 ("body_member_read", "first"), ("body_member_read", "proc")}
+                 ("body_member_read", "first"), ("body_member_read", "proc"),
+                 ("body_text_echo_call", "first"), ("body_text_echo_call", "proc")}
 
 # ---------------------------------------------------------------------------
 # The table.
@@ -225,6 +228,12 @@ BODIES = [
     ("keyword_local_text", "kwl alpha beta gamma; c = c + kwn;",
      'kwl("alpha beta gamma"); c = c + kwn'),
     ("eight_locals", "s = s + eight(i, 3, 2);", "s = s + eight(i, 3, 2)"),
+    # A constant text as a call's one argument: measured by a procedure of
+    # one result, and handed back as the result; a keyword that calls
+    # another with a text of its own.
+    ("text_only_call", 's = s + tlen("alpha beta");', 's = s + tlen("alpha beta")'),
+    ("text_echo_call", 'v = echo("xyz"); c = c + strlen(v);', 'v = echo("xyz"); c = c + #v'),
+    ("keyword_in_keyword", "kwo alpha; c = c + kwn;", 'kwo("alpha"); c = c + kwn'),
     ("compare_through_three", 'c = c + same3(sa[k], "key5", 2);',
      'c = c + same3(sa[k], "key5", 2)'),
     # An element compared with a constant through a procedure of two
@@ -315,6 +324,16 @@ keyword kwl(t);
     local m;
     m = strlen(t);
     kwn = kwn + m;
+endp;
+proc (1) = tlen(t);
+    retp(strlen(t));
+endp;
+proc (1) = echo(t);
+    retp(t);
+endp;
+keyword kwo(t);
+    kwl beta;
+    kwn = kwn + strlen(t);
 endp;
 proc (1) = eight(a, b, c);
     local p, q, r, t, u, v, w, z;
@@ -434,6 +453,12 @@ end
 local function kwl(t)
     local m = #t
     kwn = kwn + m
+end
+local function tlen(t) return #t end
+local function echo(t) return t end
+local function kwo(t)
+    kwl("beta")
+    kwn = kwn + #t
 end
 local function eight(a, b, c)
     local p, q, r, t, u, v, w, z
