@@ -293,6 +293,16 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
         &&marked_file_ret_form_2,
         &&marked_file_ret_form_3,
         &&checked_call_args,
+        // The call statements' ops with a line marker, then with both
+        // (CALL_MARKED_OPS).
+        &&marked_frame_text,
+        &&marked_local_strlen,
+        &&marked_global_add_local,
+        &&marked_ret,
+        &&marked_file_frame_text,
+        &&marked_file_local_strlen,
+        &&marked_file_global_add_local,
+        &&marked_file_ret,
     };
     static_assert(std::size(handlers) == HANDLER_COUNT);
     static_assert(RETURN_FORMS == 4);
@@ -2284,6 +2294,11 @@ local_copy : {
     store_scalar(v, x->inl.d);
     ORVIK_NEXT();
 }
+marked_file_local_strlen:
+    set_file_line(ctx, e);
+    goto local_strlen;
+marked_local_strlen:
+    ctx->line = e->line;
 local_strlen : {
     // E_LOCAL_TARGET, the push of a string local (a copy of its descriptor),
     // string_length's strlen and E_ASSIGN with the conditions of each: the
@@ -2307,6 +2322,11 @@ local_strlen : {
     store_scalar(v, length);
     ORVIK_NEXT();
 }
+marked_file_frame_text:
+    set_file_line(ctx, e);
+    goto frame_text;
+marked_frame_text:
+    ctx->line = e->line;
 frame_text : {
     // The frame entry's reserve, then string_constant's push of the text as
     // the call's first argument (room for both first: a full stack is the
@@ -2328,6 +2348,11 @@ frame_text : {
     ++ctx->frame_index;
     ORVIK_NEXT();
 }
+marked_file_global_add_local:
+    set_file_line(ctx, e);
+    goto global_add_local;
+marked_global_add_local:
+    ctx->line = e->line;
 global_add_local : {
     // E_GLOBAL_UPDATE, the push of a scalar local, the operator and the
     // store (E_PLUS_ASSIGN, E_MINUS_ASSIGN) in one, with the conditions of
