@@ -547,7 +547,8 @@ constexpr uint32_t CHECKED_CALL_ARGS = RETURN_FORMS_AT + 3 * RETURN_FORMS;
 // CALL_MARKED_OPS[k]) and one that sets both (CALL_MARKED_AT + size + k):
 // an entry with markers dispatches there with one jump, not two through the
 // markers' stub, whose one jump on serves every op.
-inline constexpr Op CALL_MARKED_OPS[] = {E_FRAME_TEXT, E_LOCAL_STRLEN, E_GLOBAL_ADD_LOCAL, E_RETURN};
+inline constexpr Op CALL_MARKED_OPS[] = {E_FRAME_TEXT, E_LOCAL_STRLEN, E_GLOBAL_ADD_LOCAL,
+                                          E_RETURN};
 constexpr uint32_t CALL_MARKED_AT = CHECKED_CALL_ARGS + 1;
 // The number of the runner's handlers.
 constexpr uint32_t HANDLER_COUNT = CALL_MARKED_AT + 2 * uint32_t(std::size(CALL_MARKED_OPS));
