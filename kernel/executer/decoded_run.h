@@ -2448,46 +2448,6 @@ member_target:
     sp->count = 1;
     sp->data = reinterpret_cast<void*>(uintptr_t(e->b.u));
     ORVIK_NEXT();
-frame_text_call : {
-    // The call entry after the text's push (E_CALL, whose call has the text
-    // as its one argument), made here as that entry's fast call makes it,
-    // where its checks hold: room for another call of the run, nothing
-    // below the frame that borrows, a site current for the record with the
-    // callee's decoded form, and the text fitting the callee's parameters.
-    // The text is the block's own copy, borrowed, which the callee's frame
-    // then holds as a plain call's holds its scalars: nothing of the
-    // callee's level, so that its return needs no look at the frame (a
-    // store of a block into the frame makes it look, as in any plain call).
-    // Else the frame is counted as the frame entry counts it and the call
-    // entry runs.
-    if constexpr (!Hooks::collect) {
-        CallFrame* const f = ctx->frames + (ORVIK_FRAME_INDEX() + 1);
-        const int top = int(sp - stack);
-        CallSite* const s = &call_site(sites, e->a.u);
-        if (returns_depth < call_room && hot::keep_few_for_call(ws, floor, stack + f->base) &&
-            call_site_current(*s, ws, globals, e->a.u, generation_now()) && s->first &&
-            !s->string_pair && hot::arguments_fit(ws, stack, s->target, f->base, top)) {
-            const __m128i caller_loops = hot::loop_state(ctx);
-            const ReturnShape shape{s->results, false, false, s->callee->loop_free};
-            place_return(returns[returns_depth], d, e + 1, floor, shape, ORVIK_HANDLER_OF(e[2]),
-                         locals, running, caller_loops);
-            next_top = hot::enter_frame<true>(ws, ctx, stack, top, f, s->target, running,
-                                              caller_loops, ORVIK_CALL_DEPTH() + 1,
-                                              !shape.kept_loops);
-            ++returns_depth;
-            sp = stack + next_top;
-            running = f;
-            floor = sp;
-            locals = stack + f->base;
-            d = s->callee;
-            e = s->first;
-            base = d->entries.data();
-            goto* ORVIK_HANDLER_OF(*e);
-        }
-    }
-    ++ctx->frame_index;
-    ORVIK_NEXT();
-}
 #include "executer/decoded_run_borrowed.inc"
 #undef ORVIK_LATE_THEN_KINDS
 #undef ORVIK_GLOBAL_THEN
@@ -2599,6 +2559,49 @@ leave_at_pc:
     resume = {};
     std::free(spare.block);
     return pc;
+frame_text_call : {
+    // The call entry after the text's push (E_CALL, whose call has the text
+    // as its one argument), made here as that entry's fast call makes it,
+    // where its checks hold: room for another call of the run, nothing
+    // below the frame that borrows, a site current for the record with the
+    // callee's decoded form, and the text fitting the callee's parameters.
+    // The text is the block's own copy, borrowed: no mark is handed down,
+    // and the return looks at the frame as after the call entry's call of a
+    // string. Else the frame is counted as the frame entry counts it and the
+    // call entry runs. (Here, past the run's end, out of the other handlers'
+    // way: placed among them, it made a loop of nested calls of scalars 25 %
+    // slower on the clock.)
+    if constexpr (!Hooks::collect) {
+        const int unwritten = returns_depth - synced;
+        CallFrame* const f = ctx->frames + (ctx->frame_index + unwritten + 1);
+        const int top = int(sp - stack);
+        CallSite* const s = &call_site(sites, e->a.u);
+        if (returns_depth < call_room && hot::keep_few_for_call(ws, floor, stack + f->base) &&
+            call_site_current(*s, ws, globals, e->a.u, generation_now()) && s->first &&
+            !s->string_pair && hot::arguments_fit(ws, stack, s->target, f->base, top)) {
+            const __m128i caller_loops = hot::loop_state(ctx);
+            const ReturnShape shape{s->results, false, false, s->callee->loop_free};
+            const void* const after = Hooks::borrow ? handlers[e[2].dispatch] : e[2].handler;
+            place_return(returns[returns_depth], d, e + 1, floor, shape, after, locals, running,
+                         caller_loops);
+            next_top = hot::enter_frame<true>(ws, ctx, stack, top, f, s->target, running,
+                                              caller_loops, ctx->call_depth + unwritten + 1,
+                                              !shape.kept_loops);
+            ++returns_depth;
+            sp = stack + next_top;
+            running = f;
+            floor = sp;
+            locals = stack + f->base;
+            d = s->callee;
+            e = s->first;
+            base = d->entries.data();
+            goto* (Hooks::borrow ? handlers[e->dispatch] : e->handler);
+        }
+    }
+    ++ctx->frame_index;
+    ++e;
+    goto* (Hooks::borrow ? handlers[e->dispatch] : e->handler);
+}
 }
 #if ORVIK_PINNED_RUN_REGISTERS
 #undef e
