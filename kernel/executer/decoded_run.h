@@ -2342,9 +2342,10 @@ frame_text : {
     sp->count = e->b.u;
     sp->data = const_cast<uint64_t*>(d->texts.data()) + e->alt;
     sp->cols = int64_t(e->source);
-    // (The text alone as the call's arguments: the call too, where it can.
-    // A profiled run's call entry hands its call to the hooks.)
-    if (!Hooks::collect && e->aux == FRAME_TEXT_CALL) goto frame_text_call;
+    // (The text alone as the call's arguments: the call too, where it can,
+    // in the plain run. A profiled run's call entry hands its call to the
+    // hooks; the borrowing runner's keeps its code as it was.)
+    if (!Hooks::collect && !Hooks::borrow && e->aux == FRAME_TEXT_CALL) goto frame_text_call;
     ++ctx->frame_index;
     ORVIK_NEXT();
 }
@@ -2571,7 +2572,7 @@ frame_text_call : {
     // call entry runs. (Here, past the run's end, out of the other handlers'
     // way: placed among them, it made a loop of nested calls of scalars 25 %
     // slower on the clock.)
-    if constexpr (!Hooks::collect) {
+    if constexpr (!Hooks::collect && !Hooks::borrow) {
         const int unwritten = returns_depth - synced;
         CallFrame* const f = ctx->frames + (ctx->frame_index + unwritten + 1);
         const int top = int(sp - stack);
