@@ -37,6 +37,7 @@ local function five_loop(n)
   end
   return s
 end
+local function tlen(s) return #s end
 local function same3(a, b, w)
   local r
   if a == b then r = 1 else r = 0 end
@@ -124,3 +125,12 @@ for i = 1, n do
 end
 show("same_three", t0)
 assert(c == n / 2)
+
+n = 5e7
+t0 = clock()
+c = 0
+for i = 1, n do
+  c = c + tlen("alpha beta")
+end
+show("text_only", t0)
+assert(c == 10 * n)

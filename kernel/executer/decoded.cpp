@@ -1504,6 +1504,10 @@ class Translator {
                     e->alt = int32_t(text.a.u);
                     e->b.u = text.b.u;
                     e->source = text.source;
+                    // (Checked again once the entries stand: call_text_frames.)
+                    if (foldable(i, 2) && (word_of(i + 2) == CALLPROC ||
+                                           word_of(i + 2) == CALLKEY || word_of(i + 2) == CALLUDF))
+                        e->aux = FRAME_TEXT_CALL;
                     return 2;
                 }
             }
@@ -1941,6 +1945,7 @@ class Translator {
                 e.op = E_GENERIC;
         }
         mark_plain_calls(out->entries);
+        call_text_frames(out->entries);
         defer_markers(out);
         for (size_t k = 0; k < out->entries.size(); ++k)
             if (steps_loop(out->entries, k) || steps_element(out->entries, k))
@@ -2050,6 +2055,18 @@ class Translator {
     // call, every entry leaves nothing borrowed, up to the block's first
     // entry, a statement's first (a line marker or a jump's destination)
     // or the entry after one that ends a statement. Jumps are resolved.
+    // A frame with a constant text (E_FRAME_TEXT) makes its call only where
+    // the call's own entry follows it, with no markers of its own, and an
+    // entry after that, where the call's return goes on.
+    static void call_text_frames(std::vector<Entry>& entries) {
+        for (size_t k = 0; k < entries.size(); ++k) {
+            Entry& e = entries[k];
+            if (e.op != E_FRAME_TEXT || e.aux != FRAME_TEXT_CALL) continue;
+            if (k + 2 >= entries.size() || entries[k + 1].op != E_CALL || entries[k + 1].has_line)
+                e.aux = 0;
+        }
+    }
+
     static void mark_plain_calls(std::vector<Entry>& entries) {
         std::vector<bool> landing(entries.size() + 1, false);
         for (const Entry& e : entries) {

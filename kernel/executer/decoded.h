@@ -348,6 +348,10 @@ constexpr uint8_t CALL_LOCAL_MINUS_K = 1, CALL_LOCAL_PLUS_K = 2;
 // variable's data (only constants, targets, loop variables, operators' and
 // calls' results): the call then needs no look at its pending operands.
 constexpr uint16_t CALL_NOTHING_BORROWED = 1;
+// An E_FRAME_TEXT entry's aux where the call entry follows it (the text is
+// the call's one argument): the frame entry makes the call itself where the
+// call entry's fast call would be made.
+constexpr uint16_t FRAME_TEXT_CALL = 1;
 
 // A thread's table of the call entries' sites (the runner's EntrySite):
 // ENTRY_SITES slots of ENTRY_SITE_BYTES. A call entry's source is the byte
@@ -542,8 +546,17 @@ constexpr uint32_t RETURN_FORMS = 4;
 // values the expression's own and goes on as the call's own handler: the
 // usual call, which holds nothing borrowed, tests nothing of it.
 constexpr uint32_t CHECKED_CALL_ARGS = RETURN_FORMS_AT + 3 * RETURN_FORMS;
+// The handlers past that: the ops of a call made as a statement and of its
+// callee's statements (a keyword's text, its strlen and sum, the return),
+// each with a form that sets a line marker first (CALL_MARKED_AT + k for
+// CALL_MARKED_OPS[k]) and one that sets both (CALL_MARKED_AT + size + k):
+// an entry with markers dispatches there with one jump, not two through the
+// markers' stub, whose one jump on serves every op.
+inline constexpr Op CALL_MARKED_OPS[] = {E_FRAME_TEXT, E_LOCAL_STRLEN, E_GLOBAL_ADD_LOCAL,
+                                          E_RETURN};
+constexpr uint32_t CALL_MARKED_AT = CHECKED_CALL_ARGS + 1;
 // The number of the runner's handlers.
-constexpr uint32_t HANDLER_COUNT = CHECKED_CALL_ARGS + 1;
+constexpr uint32_t HANDLER_COUNT = CALL_MARKED_AT + 2 * uint32_t(std::size(CALL_MARKED_OPS));
 static_assert(MARKED_OPS[COMPARE_FORMS_AT - 1] != E_OPERANDS_COMPARE_BRANCH &&
               MARKED_OPS[COMPARE_FORMS_AT] == E_OPERANDS_COMPARE_BRANCH);
 static_assert(std::size(MARKED_OPS) == DEFERRED_MOD_AT + 2);
@@ -859,6 +872,10 @@ inline uint32_t dispatch_of(const Entry& e) {
         uint32_t(e.target) < uint32_t(FOR_LOOP_TABLE_ENTRIES))
         return MARKED_FILE + 1 + uint32_t(DEFERRED_ACC_AT + e.aux);
     if (!e.has_line) return e.op;
+    for (size_t k = 0; k < std::size(CALL_MARKED_OPS); ++k)
+        if (CALL_MARKED_OPS[k] == e.op)
+            return CALL_MARKED_AT + uint32_t(k) +
+                   ((e.has_line & MARK_FILE) ? uint32_t(std::size(CALL_MARKED_OPS)) : 0);
     if (e.has_line & MARK_FILE) {
         if (const int form = compare_form(e); form >= 0)
             return MARKED_FILE + 1 +

@@ -294,6 +294,16 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
         &&marked_file_ret_form_2,
         &&marked_file_ret_form_3,
         &&checked_call_args,
+        // The call statements' ops with a line marker, then with both
+        // (CALL_MARKED_OPS).
+        &&marked_frame_text,
+        &&marked_local_strlen,
+        &&marked_global_add_local,
+        &&marked_ret,
+        &&marked_file_frame_text,
+        &&marked_file_local_strlen,
+        &&marked_file_global_add_local,
+        &&marked_file_ret,
     };
     static_assert(std::size(handlers) == HANDLER_COUNT);
     static_assert(RETURN_FORMS == 4);
@@ -2288,6 +2298,11 @@ local_copy : {
     store_scalar(v, x->inl.d);
     ORVIK_NEXT();
 }
+marked_file_local_strlen:
+    set_file_line(ctx, e);
+    goto local_strlen;
+marked_local_strlen:
+    ctx->line = e->line;
 local_strlen : {
     // E_LOCAL_TARGET, the push of a string local (a copy of its descriptor),
     // string_length's strlen and E_ASSIGN with the conditions of each: the
@@ -2311,13 +2326,17 @@ local_strlen : {
     store_scalar(v, length);
     ORVIK_NEXT();
 }
+marked_file_frame_text:
+    set_file_line(ctx, e);
+    goto frame_text;
+marked_frame_text:
+    ctx->line = e->line;
 frame_text : {
     // The frame entry's reserve, then string_constant's push of the text as
     // the call's first argument (room for both first: a full stack is the
     // words' to report).
     const int frame_index = ORVIK_FRAME_INDEX();
     if (sp + 1 >= full || frame_index > MAX_FRAME_INDEX) goto cold;
-    ++ctx->frame_index;
     CallFrame* f = &ctx->frames[frame_index + 1];
     f->top = f->base = int(sp - stack);
     f->record = int64_t(e->a.u);
@@ -2327,8 +2346,18 @@ frame_text : {
     sp->count = e->b.u;
     sp->data = const_cast<uint64_t*>(d->texts.data()) + e->alt;
     sp->cols = int64_t(e->source);
+    // (The text alone as the call's arguments: the call too, where it can,
+    // in the plain run. A profiled run's call entry hands its call to the
+    // hooks; the borrowing runner's keeps its code as it was.)
+    if (!Hooks::collect && !Hooks::borrow && e->aux == FRAME_TEXT_CALL) goto frame_text_call;
+    ++ctx->frame_index;
     ORVIK_NEXT();
 }
+marked_file_global_add_local:
+    set_file_line(ctx, e);
+    goto global_add_local;
+marked_global_add_local:
+    ctx->line = e->line;
 global_add_local : {
     // E_GLOBAL_UPDATE, the push of a scalar local, the operator and the
     // store (E_PLUS_ASSIGN, E_MINUS_ASSIGN) in one, with the conditions of
@@ -2666,6 +2695,49 @@ leave_at_pc:
     resume = {};
     std::free(spare.block);
     return pc;
+frame_text_call : {
+    // The call entry after the text's push (E_CALL, whose call has the text
+    // as its one argument), made here as that entry's fast call makes it,
+    // where its checks hold: room for another call of the run, nothing
+    // below the frame that borrows, a site current for the record with the
+    // callee's decoded form, and the text fitting the callee's parameters.
+    // The text is the block's own copy, borrowed: no mark is handed down,
+    // and the return looks at the frame as after the call entry's call of a
+    // string. Else the frame is counted as the frame entry counts it and the
+    // call entry runs. (Here, past the run's end, out of the other handlers'
+    // way: placed among them, it made a loop of nested calls of scalars 25 %
+    // slower on the clock.)
+    if constexpr (!Hooks::collect && !Hooks::borrow) {
+        const int unwritten = returns_depth - synced;
+        CallFrame* const f = ctx->frames + (ctx->frame_index + unwritten + 1);
+        const int top = int(sp - stack);
+        CallSite* const s = &call_site(sites, e->a.u);
+        if (returns_depth < call_room && hot::keep_few_for_call(ws, floor, stack + f->base) &&
+            call_site_current(*s, ws, globals, e->a.u, generation_now()) && s->first &&
+            !s->string_pair && hot::arguments_fit(ws, stack, s->target, f->base, top)) {
+            const __m128i caller_loops = hot::loop_state(ctx);
+            const ReturnShape shape{s->results, false, false, s->callee->loop_free};
+            const void* const after = Hooks::borrow ? handlers[e[2].dispatch] : e[2].handler;
+            place_return(returns[returns_depth], d, e + 1, floor, shape, after, locals, running,
+                         caller_loops);
+            next_top = hot::enter_frame<true>(ws, ctx, stack, top, f, s->target, running,
+                                              caller_loops, ctx->call_depth + unwritten + 1,
+                                              !shape.kept_loops);
+            ++returns_depth;
+            sp = stack + next_top;
+            running = f;
+            floor = sp;
+            locals = stack + f->base;
+            d = s->callee;
+            e = s->first;
+            base = d->entries.data();
+            goto* (Hooks::borrow ? handlers[e->dispatch] : e->handler);
+        }
+    }
+    ++ctx->frame_index;
+    ++e;
+    goto* (Hooks::borrow ? handlers[e->dispatch] : e->handler);
+}
 }
 #if ORVIK_PINNED_RUN_REGISTERS
 #undef e

@@ -36,8 +36,10 @@ PASSES = (40, 400)
 # parameter that borrows its caller's matrix. A matrix member that holds one
 # number read into a plain variable (`s = pt.x`, `c = pt.y - pt.n`) is a
 # 1 x 1 matrix there, which the runner carries through the plain arithmetic
-# of its statement and stores as the words would: none of these leaves.
-STILL_LEAVING = set()
+# of its statement and stores as the words would. What still leaves: a
+# procedure that returns the constant text it was given (`v = echo("xyz")`):
+# the result borrows the caller's text, which the words' return copies.
+STILL_LEAVING = {("body_text_echo_call", "first"), ("body_text_echo_call", "proc")}
 
 # ---------------------------------------------------------------------------
 # The table.
@@ -224,6 +226,12 @@ BODIES = [
     ("keyword_local_text", "kwl alpha beta gamma; c = c + kwn;",
      'kwl("alpha beta gamma"); c = c + kwn'),
     ("eight_locals", "s = s + eight(i, 3, 2);", "s = s + eight(i, 3, 2)"),
+    # A constant text as a call's one argument: measured by a procedure of
+    # one result, and handed back as the result; a keyword that calls
+    # another with a text of its own.
+    ("text_only_call", 's = s + tlen("alpha beta");', 's = s + tlen("alpha beta")'),
+    ("text_echo_call", 'v = echo("xyz"); c = c + strlen(v);', 'v = echo("xyz"); c = c + #v'),
+    ("keyword_in_keyword", "kwo alpha; c = c + kwn;", 'kwo("alpha"); c = c + kwn'),
     ("compare_through_three", 'c = c + same3(sa[k], "key5", 2);',
      'c = c + same3(sa[k], "key5", 2)'),
     # An element compared with a constant through a procedure of two
@@ -319,6 +327,16 @@ keyword kwl(t);
     local m;
     m = strlen(t);
     kwn = kwn + m;
+endp;
+proc (1) = tlen(t);
+    retp(strlen(t));
+endp;
+proc (1) = echo(t);
+    retp(t);
+endp;
+keyword kwo(t);
+    kwl beta;
+    kwn = kwn + strlen(t);
 endp;
 proc (1) = eight(a, b, c);
     local p, q, r, t, u, v, w, z;
@@ -438,6 +456,12 @@ end
 local function kwl(t)
     local m = #t
     kwn = kwn + m
+end
+local function tlen(t) return #t end
+local function echo(t) return t end
+local function kwo(t)
+    kwl("beta")
+    kwn = kwn + #t
 end
 local function eight(a, b, c)
     local p, q, r, t, u, v, w, z
