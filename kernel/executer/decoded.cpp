@@ -1511,6 +1511,7 @@ class Translator {
         }
         if (w == FLOOR && e->op == E_WORD) e->aux = WORD_FLOOR;
         if (w == STRLENTH && e->op == E_WORD) e->aux = WORD_STRLEN;
+        if (w == STRADD && e->op == E_WORD) e->aux = WORD_TEXT_JOIN;
         return 1;
     }
 

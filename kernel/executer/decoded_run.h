@@ -36,6 +36,7 @@
 
 #include "executer/decoded_hooks.h"
 #include "executer/decoded_run_helpers.h"
+#include "executer/decoded_text_arrays.h"
 
 namespace decoded {
 
@@ -1975,6 +1976,7 @@ word:
         if (e->aux == WORD_STRING_EQUALITY) goto string_equality;
         if (e->aux == WORD_MULTIPLE_ASSIGN) goto multiple_assign;
         if (e->aux == WORD_FLOOR) goto floor_scalar;
+        if (e->aux == WORD_TEXT_JOIN) goto text_join;
         goto string_length;
     }
 word_words:
@@ -2088,6 +2090,28 @@ assign_text:
         ORVIK_NEXT();
     }
     goto cold;
+text_array_length : {
+    // strlen of a 1 x 1 string array (ntos's text of a number): its text's
+    // length in a 1 x 1 matrix, as the word makes it (in the array's own
+    // block where it owns it); a profiled run counts and times the
+    // intrinsic's call around it.
+    double* const block = single_length_block(sp, spare);
+    if (!block) goto word_words;
+    if constexpr (Hooks::collect) Hooks::template intrinsic_enter<STRLENTH>(way.record);
+    store_single_length(sp, block);
+    if constexpr (Hooks::collect) Hooks::intrinsic_leave(way.record);
+    ORVIK_NEXT();
+}
+text_join : {
+    // $+ of a 1 x 1 string array (ntos's text of a number) and another or a
+    // string, above the statement's and the unwinding floors: the joined
+    // 1 x 1 string array, as the word makes it; anything else goes to the
+    // word. (A profiled run's words take every $+.)
+    ValueDescriptor* const left = sp - 1;
+    if (left <= floor || left <= unwinding || !join_single_texts(left, sp, spare)) goto word_words;
+    sp = left;
+    ORVIK_NEXT();
+}
 floor_scalar:
     // floor of a scalar (WORD_FLOOR) above the statement's and the unwinding
     // floors, as the word makes it; a profiled run counts and times the
@@ -2102,9 +2126,11 @@ string_length : {
     // unwinding floors: its length, and its own block freed (kept as the
     // spare), as the word leaves them; a profiled run counts and times the
     // intrinsic's call around it. Any other operand goes to the word.
-    if (sp <= floor || sp <= unwinding ||
-        (sp->type & (tw::TYPE_MASK | tw::DATAFRAME | tw::TARGET)) != STRING)
+    if (sp <= floor || sp <= unwinding) goto word_words;
+    if ((sp->type & (tw::TYPE_MASK | tw::DATAFRAME | tw::TARGET)) != STRING) {
+        if (single_text_array(sp)) goto text_array_length;
         goto word_words;
+    }
     if constexpr (Hooks::collect) Hooks::template intrinsic_enter<STRLENTH>(way.record);
     const double length = sp->data && sp->cols > 0 ? double(sp->cols - 1) : 0.0;
     if (value_owns_data(sp)) free_or_keep(sp->data, sp->count, spare);

@@ -1,0 +1,101 @@
+// The decoded runner's forms for a 1 x 1 string array (what ntos of one
+// number and $+ with it make): a string array of one text, which is no
+// STRING, and whose strlen is a 1 x 1 matrix, not a number.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "executer/decoded_run_helpers.h"
+#include "value.h"
+
+namespace decoded {
+
+// Whether v is an operand's 1 x 1 string array (no dataframe, no target)
+// with its block.
+[[gnu::always_inline]] inline bool single_text_array(const ValueDescriptor* v) {
+    return (v->type & (tw::TYPE_MASK | tw::DATAFRAME | tw::TARGET)) == STRARRAY && v->rows == 1 &&
+           v->cols == 1 && v->data;
+}
+
+// The block that strlen's 1 x 1 matrix of a single_text_array v takes: v's
+// own block where v owns it (its entry and text take more than the one
+// number), else a block of one word (the spare where there is one); null
+// when none can be had, with nothing changed.
+[[gnu::always_inline]] inline double* single_length_block(const ValueDescriptor* v,
+                                                          SpareBlock& spare) {
+    if (value_owns_data(v)) return static_cast<double*>(v->data);
+    return static_cast<double*>(block_of_words(1, spare));
+}
+
+// strlen of a single_text_array v into block (single_length_block's): the
+// text's length in a 1 x 1 matrix that owns block, as the word leaves it (a
+// real matrix of the array's shape; v's own block is the matrix's now, and
+// a borrowed one is left to its owner).
+[[gnu::always_inline]] inline void store_single_length(ValueDescriptor* v, double* block) {
+    const auto* const entry = static_cast<const StringArrayEntry*>(v->data);
+    const double length = entry->size ? double(entry->size - 1) : 0.0;
+    block[0] = length;
+    v->type = MAT;
+    v->data = block;
+    v->rows = 1;
+    v->cols = 1;
+    v->count = 1;
+    v->inl.d = 0.0;
+}
+
+// The text of a $+ operand that is a STRING with its block or a
+// single_text_array: its bytes at *p, *n of them (without the terminator),
+// and whether it is the array; false for anything else.
+[[gnu::always_inline]] inline bool join_operand(const ValueDescriptor* v, const char** p,
+                                                uint64_t* n, bool* array) {
+    if ((v->type & (tw::TYPE_MASK | tw::DATAFRAME | tw::TARGET)) == STRING) {
+        if (!v->data || v->cols < 1) return false;
+        *p = static_cast<const char*>(v->data);
+        *n = uint64_t(v->cols) - 1;
+        *array = false;
+        return true;
+    }
+    if (!single_text_array(v)) return false;
+    const auto* const entry = static_cast<const StringArrayEntry*>(v->data);
+    *p = static_cast<const char*>(v->data) + sizeof(StringArrayEntry) + entry->offset;
+    *n = entry->size ? entry->size - 1 : 0;
+    *array = true;
+    return true;
+}
+
+// left $+ right where one is a single_text_array and the other such an
+// array or a STRING: the joined text in a 1 x 1 string array of its own in
+// left's slot, as the word leaves it (its entry, then the text, its
+// terminator and zeros to the block's last word), each operand's own block
+// freed (one may be kept as the spare). False, with nothing changed, for
+// any other operands (two STRINGs, numbers, matrices, larger arrays,
+// dataframes) and where no block can be had: the word's.
+[[gnu::noinline]] inline bool join_single_texts(ValueDescriptor* left, ValueDescriptor* right,
+                                                SpareBlock& spare) {
+    const char *lp, *rp;
+    uint64_t ln, rn;
+    bool la, ra;
+    if (!join_operand(left, &lp, &ln, &la) || !join_operand(right, &rp, &rn, &ra) || !(la || ra))
+        return false;
+    const uint64_t n = ln + rn;
+    const uint64_t words = (sizeof(StringArrayEntry) + n + 1 + 7) / 8;
+    auto* const block = static_cast<char*>(block_of_words(words, spare));
+    if (!block) return false;
+    reinterpret_cast<uint64_t*>(block)[words - 1] = 0;
+    auto* const entry = reinterpret_cast<StringArrayEntry*>(block);
+    *entry = {0, n + 1};
+    std::memcpy(block + sizeof(StringArrayEntry), lp, ln);
+    std::memcpy(block + sizeof(StringArrayEntry) + ln, rp, rn);
+    if (value_owns_data(right)) free_or_keep(right->data, right->count, spare);
+    if (value_owns_data(left)) free_or_keep(left->data, left->count, spare);
+    left->type = STRARRAY;
+    left->data = block;
+    left->count = words;
+    left->rows = 1;
+    left->cols = 1;
+    left->inl.d = 0.0;
+    return true;
+}
+
+} // namespace decoded
