@@ -414,6 +414,9 @@ constexpr uint16_t WORD_STRLEN = 8;
 // another or with a string in the entry (join_single_texts), any other
 // operands by the word.
 constexpr uint16_t WORD_TEXT_JOIN = 9;
+// The aux of an E_WORD entry of ntos: the text of a whole number of a few
+// digits made in the entry (single_number_text), anything else by the word.
+constexpr uint16_t WORD_NUMBER_TEXT = 10;
 // The bytes of the compare's word that ends such an entry (one without an
 // operand): a profiled run leaves for it there.
 constexpr size_t COMPARE_WORD_BYTES = 4;

@@ -1977,6 +1977,7 @@ word:
         if (e->aux == WORD_MULTIPLE_ASSIGN) goto multiple_assign;
         if (e->aux == WORD_FLOOR) goto floor_scalar;
         if (e->aux == WORD_TEXT_JOIN) goto text_join;
+        if (e->aux == WORD_NUMBER_TEXT) goto number_text;
         goto string_length;
     }
 word_words:
@@ -2110,6 +2111,17 @@ text_join : {
     ValueDescriptor* const left = sp - 1;
     if (left <= floor || left <= unwinding || !join_single_texts(left, sp, spare)) goto word_words;
     sp = left;
+    ORVIK_NEXT();
+}
+number_text : {
+    // ntos of one whole number of a few digits, its marker above the
+    // statement's and the unwinding floors: its 1 x 1 string array, as the
+    // word makes it; anything else goes to the word. (A profiled run's words
+    // take every ntos, with its hooks.)
+    ValueDescriptor* const marker = sp - 1;
+    if (marker <= floor || marker <= unwinding || !single_number_text(marker, sp, spare))
+        goto word_words;
+    sp = marker;
     ORVIK_NEXT();
 }
 floor_scalar:

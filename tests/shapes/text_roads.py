@@ -85,6 +85,8 @@ FORMS = [
     "if i % {p} == 0; t = {c}; endif;",
     "if i % {p} == 1; u = k; endif;",
     "s = s + strlen(t $+ ntos(c));",
+    "u = ntos(i * 99999) $+ ntos(-k * 250000.5) $+ ntos(miss(0, 0)) $+ ntos(-0);",
+    "t = ntos(i * {c}, 3) $+ ntos(i / 7);",
 ]
 
 
