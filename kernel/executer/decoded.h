@@ -415,7 +415,7 @@ constexpr uint16_t WORD_STRLEN = 8;
 // operands by the word.
 constexpr uint16_t WORD_TEXT_JOIN = 9;
 // The aux of an E_WORD entry of ntos: the text of a whole number of a few
-// digits made in the entry (single_number_text), anything else by the word.
+// digits made in the entry (number_text_digits), anything else by the word.
 constexpr uint16_t WORD_NUMBER_TEXT = 10;
 // The bytes of the compare's word that ends such an entry (one without an
 // operand): a profiled run leaves for it there.

@@ -1963,6 +1963,8 @@ word:
         if (e->aux == WORD_MULTIPLE_ASSIGN) goto multiple_assign;
         if (e->aux == WORD_FLOOR) goto floor_scalar;
         if (e->aux == WORD_STRLEN) goto string_length;
+        if (e->aux == WORD_TEXT_JOIN) goto text_join;
+        if (e->aux == WORD_NUMBER_TEXT) goto number_text;
         goto cold;
     }
     if (e->aux) {
@@ -2107,21 +2109,30 @@ text_join : {
     // $+ of a 1 x 1 string array (ntos's text of a number) and another or a
     // string, above the statement's and the unwinding floors: the joined
     // 1 x 1 string array, as the word makes it; anything else goes to the
-    // word. (A profiled run's words take every $+.)
+    // word. (The profiled loop gives the operator's word no hook.)
     ValueDescriptor* const left = sp - 1;
     if (left <= floor || left <= unwinding || !join_single_texts(left, sp, spare)) goto word_words;
     sp = left;
+    if constexpr (Hooks::collect) goto profiled_string_next;
     ORVIK_NEXT();
 }
 number_text : {
     // ntos of one whole number of a few digits, its marker above the
     // statement's and the unwinding floors: its 1 x 1 string array, as the
-    // word makes it; anything else goes to the word. (A profiled run's words
-    // take every ntos, with its hooks.)
+    // word makes it; anything else goes to the word. A profiled run counts
+    // and times the intrinsic's call around it, as the executer loop does
+    // around the word.
     ValueDescriptor* const marker = sp - 1;
-    if (marker <= floor || marker <= unwinding || !single_number_text(marker, sp, spare))
-        goto word_words;
+    char digits[16];
+    const int n = marker <= floor || marker <= unwinding ? -1 : number_text_digits(marker, sp, digits);
+    char* const block =
+        n < 0 ? nullptr : static_cast<char*>(block_of_words(single_text_words(uint64_t(n)), spare));
+    if (!block) goto word_words;
+    if constexpr (Hooks::collect) Hooks::template intrinsic_enter<NTOS>(way.record);
+    store_single_text_in(marker, block, digits, uint64_t(n));
+    if constexpr (Hooks::collect) Hooks::intrinsic_leave(way.record);
     sp = marker;
+    if constexpr (Hooks::collect) goto profiled_string_next;
     ORVIK_NEXT();
 }
 floor_scalar:

@@ -104,38 +104,44 @@ namespace decoded {
 // ntos of one number whose text is its digits (a whole number of fewer
 // than seven digits, which the six significant digits of its form print
 // as they stand; not -0): the marker of ntos at marker, the number at x
-// just above it; the text in a 1 x 1 string array of its own in the
-// marker's slot, as the word leaves it (store_single_text's block). False,
-// with nothing changed, for anything else (a precision, a matrix, another
-// number, a missing value) and where no block can be had: the word's.
-[[gnu::noinline]] inline bool single_number_text(ValueDescriptor* marker, const ValueDescriptor* x,
-                                                 SpareBlock& spare) {
+// just above it. The digits into digits (room for 16) and their count, or
+// -1 for anything else (a precision, a matrix, another number, a missing
+// value): the word's.
+[[gnu::always_inline]] inline int number_text_digits(const ValueDescriptor* marker,
+                                                     const ValueDescriptor* x, char* digits) {
     // (The word's count_marked_args looks for the marker just below its
     // last argument first, as here.)
     if ((marker->type & 0x707F) != 0x6010 || !is_nan_coded_bits(marker->inl.u) ||
         uint32_t(marker->inl.u) != uint32_t(NTOS) || type_code(x) != SCALAR ||
         (x->type & tw::TARGET))
-        return false;
+        return -1;
     const double v = x->inl.d;
     if (!(v > -1e6 && v < 1e6) || v != double(int64_t(v)) || (v == 0.0 && std::signbit(v)))
-        return false;
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, int64_t(v)).ptr;
-    const uint64_t n = uint64_t(end - digits);
-    const uint64_t words = (sizeof(StringArrayEntry) + n + 1 + 7) / 8;
-    auto* const block = static_cast<char*>(block_of_words(words, spare));
-    if (!block) return false;
+        return -1;
+    return int(std::to_chars(digits, digits + 16, int64_t(v)).ptr - digits);
+}
+
+// The 8-byte words of a 1 x 1 string array of a text of n bytes.
+constexpr uint64_t single_text_words(uint64_t n) {
+    return (sizeof(StringArrayEntry) + n + 1 + 7) / 8;
+}
+
+// The n bytes at text as a 1 x 1 string array in slot, in block (of
+// single_text_words(n) words), as store_single_text leaves it: its entry,
+// the text, its terminator and zeros to the block's last word.
+[[gnu::always_inline]] inline void store_single_text_in(ValueDescriptor* slot, char* block,
+                                                        const char* text, uint64_t n) {
+    const uint64_t words = single_text_words(n);
     reinterpret_cast<uint64_t*>(block)[words - 1] = 0;
     auto* const entry = reinterpret_cast<StringArrayEntry*>(block);
     *entry = {0, n + 1};
-    std::memcpy(block + sizeof(StringArrayEntry), digits, n);
-    marker->type = STRARRAY;
-    marker->data = block;
-    marker->count = words;
-    marker->rows = 1;
-    marker->cols = 1;
-    marker->inl.d = 0.0;
-    return true;
+    std::memcpy(block + sizeof(StringArrayEntry), text, n);
+    slot->type = STRARRAY;
+    slot->data = block;
+    slot->count = words;
+    slot->rows = 1;
+    slot->cols = 1;
+    slot->inl.d = 0.0;
 }
 
 } // namespace decoded

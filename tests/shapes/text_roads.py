@@ -15,9 +15,12 @@ globals and inside a procedure on its locals. Each program prints its
 values with their types and orders (`rows(getorders(x))`: 1 for a number,
 2 for a 1 x 1 matrix) and runs with the decoded form on and off
 (ORVIK_DECODED=0, the words alone): both must print the same, and exit
-alike.
+alike. Every fourth program runs under profrun too (beside torvik) on both
+roads: the same output and the same profile (each procedure's and
+intrinsic's calls, each line's count).
 """
 
+import json
 import os
 import random
 import subprocess
@@ -119,6 +122,25 @@ def run(torvik, path, decoded):
     return p.returncode, p.stdout, err
 
 
+def profiled(profrun, path, decoded):
+    env = dict(os.environ)
+    env.pop("ORVIK_DECODED", None)
+    if not decoded:
+        env["ORVIK_DECODED"] = "0"
+    profile = path + (".on" if decoded else ".off") + ".json"
+    p = subprocess.run([profrun, "-profile-json", profile, "-nb", "-b", "-nj", path], env=env,
+                       capture_output=True, text=True, timeout=60, stdin=subprocess.DEVNULL)
+    out = [line for line in p.stdout.splitlines() if "profile" not in line.lower()]
+    try:
+        with open(profile) as f:
+            d = json.load(f)
+        counts = (sorted((q["name"], q["calls"]) for q in d["procedures"]),
+                  sorted((q["line"], q["calls"]) for q in d["lines"]))
+    except (OSError, ValueError, KeyError):
+        counts = None
+    return p.returncode, out, counts
+
+
 def main():
     if len(sys.argv) < 3:
         print(__doc__, file=sys.stderr)
@@ -127,6 +149,7 @@ def main():
     seed = int(sys.argv[3]) if len(sys.argv) > 3 else 178
     count = int(sys.argv[4]) if len(sys.argv) > 4 else 40
     os.makedirs(workdir, exist_ok=True)
+    profrun = os.path.join(os.path.dirname(os.path.abspath(torvik)), "profrun")
     rng = random.Random(seed)
     failures = 0
     clean = 0
@@ -141,6 +164,12 @@ def main():
         if on != off:
             failures += 1
             print(f"FAIL {path}: decoded {on!r}\n  words {off!r}")
+        if n % 4 == 0 and os.path.exists(profrun):
+            pon = profiled(profrun, path, True)
+            poff = profiled(profrun, path, False)
+            if pon != poff or pon[2] is None:
+                failures += 1
+                print(f"FAIL {path} under profrun: decoded {pon!r}\n  words {poff!r}")
     print(f"{count} programs from seed {seed}, {clean} ran without an error, "
           f"{failures} failures")
     # Most programs run to their end: an error stops the rest of a program.
