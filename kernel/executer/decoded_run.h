@@ -2093,48 +2093,6 @@ assign_text:
         ORVIK_NEXT();
     }
     goto cold;
-text_array_length : {
-    // strlen of a 1 x 1 string array (ntos's text of a number): its text's
-    // length in a 1 x 1 matrix, as the word makes it (in the array's own
-    // block where it owns it); a profiled run counts and times the
-    // intrinsic's call around it.
-    double* const block = single_length_block(sp, spare);
-    if (!block) goto word_words;
-    if constexpr (Hooks::collect) Hooks::template intrinsic_enter<STRLENTH>(way.record);
-    store_single_length(sp, block);
-    if constexpr (Hooks::collect) Hooks::intrinsic_leave(way.record);
-    ORVIK_NEXT();
-}
-text_join : {
-    // $+ of a 1 x 1 string array (ntos's text of a number) and another or a
-    // string, above the statement's and the unwinding floors: the joined
-    // 1 x 1 string array, as the word makes it; anything else goes to the
-    // word. (The profiled loop gives the operator's word no hook.)
-    ValueDescriptor* const left = sp - 1;
-    if (left <= floor || left <= unwinding || !join_single_texts(left, sp, spare)) goto word_words;
-    sp = left;
-    if constexpr (Hooks::collect) goto profiled_string_next;
-    ORVIK_NEXT();
-}
-number_text : {
-    // ntos of one whole number of a few digits, its marker above the
-    // statement's and the unwinding floors: its 1 x 1 string array, as the
-    // word makes it; anything else goes to the word. A profiled run counts
-    // and times the intrinsic's call around it, as the executer loop does
-    // around the word.
-    ValueDescriptor* const marker = sp - 1;
-    char digits[16];
-    const int n = marker <= floor || marker <= unwinding ? -1 : number_text_digits(marker, sp, digits);
-    char* const block =
-        n < 0 ? nullptr : static_cast<char*>(block_of_words(single_text_words(uint64_t(n)), spare));
-    if (!block) goto word_words;
-    if constexpr (Hooks::collect) Hooks::template intrinsic_enter<NTOS>(way.record);
-    store_single_text_in(marker, block, digits, uint64_t(n));
-    if constexpr (Hooks::collect) Hooks::intrinsic_leave(way.record);
-    sp = marker;
-    if constexpr (Hooks::collect) goto profiled_string_next;
-    ORVIK_NEXT();
-}
 floor_scalar:
     // floor of a scalar (WORD_FLOOR) above the statement's and the unwinding
     // floors, as the word makes it; a profiled run counts and times the
@@ -2469,6 +2427,60 @@ member_target:
     sp->count = 1;
     sp->data = reinterpret_cast<void*>(uintptr_t(e->b.u));
     ORVIK_NEXT();
+text_array_length : {
+    // strlen of a 1 x 1 string array (ntos's text of a number): its text's
+    // length in a 1 x 1 matrix, as the word makes it (in the array's own
+    // block where it owns it); a profiled run counts and times the
+    // intrinsic's call around it. (These three forms stand after the
+    // others, out of line where they can, so that their code moves none of
+    // the others'.)
+    if constexpr (Hooks::collect) {
+        double* const block = single_length_block(sp, spare);
+        if (!block) goto word_words;
+        Hooks::template intrinsic_enter<STRLENTH>(way.record);
+        store_single_length(sp, block);
+        Hooks::intrinsic_leave(way.record);
+        goto profiled_string_next;
+    }
+    if (!single_text_length(sp, spare)) goto word_words;
+    ORVIK_NEXT();
+}
+text_join : {
+    // $+ of a 1 x 1 string array (ntos's text of a number) and another or a
+    // string, above the statement's and the unwinding floors: the joined
+    // 1 x 1 string array, as the word makes it; anything else goes to the
+    // word. (The profiled loop gives the operator's word no hook.)
+    ValueDescriptor* const left = sp - 1;
+    if (left <= floor || left <= unwinding || !join_single_texts(left, sp, spare)) goto word_words;
+    sp = left;
+    if constexpr (Hooks::collect) goto profiled_string_next;
+    ORVIK_NEXT();
+}
+number_text : {
+    // ntos of one whole number of a few digits, its marker above the
+    // statement's and the unwinding floors: its 1 x 1 string array, as the
+    // word makes it; anything else goes to the word. A profiled run counts
+    // and times the intrinsic's call around it, as the executer loop does
+    // around the word.
+    ValueDescriptor* const marker = sp - 1;
+    if (marker <= floor || marker <= unwinding) goto word_words;
+    if constexpr (Hooks::collect) {
+        char digits[16];
+        const int n = number_text_digits(marker, sp, digits);
+        char* const block = n < 0 ? nullptr
+                                  : static_cast<char*>(
+                                        block_of_words(single_text_words(uint64_t(n)), spare));
+        if (!block) goto word_words;
+        Hooks::template intrinsic_enter<NTOS>(way.record);
+        store_single_text_in(marker, block, digits, uint64_t(n));
+        Hooks::intrinsic_leave(way.record);
+        sp = marker;
+        goto profiled_string_next;
+    }
+    if (!single_number_text(marker, sp, spare)) goto word_words;
+    sp = marker;
+    ORVIK_NEXT();
+}
 #include "executer/decoded_run_borrowed.inc"
 #undef ORVIK_LATE_THEN_KINDS
 #undef ORVIK_GLOBAL_THEN

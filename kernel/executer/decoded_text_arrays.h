@@ -144,4 +144,24 @@ constexpr uint64_t single_text_words(uint64_t n) {
     slot->inl.d = 0.0;
 }
 
+// The plain runners' forms of store_single_length and store_single_text_in
+// with their blocks, out of line: false, with nothing changed, where the
+// operands do not fit or no block can be had.
+[[gnu::noinline]] inline bool single_text_length(ValueDescriptor* v, SpareBlock& spare) {
+    double* const block = single_length_block(v, spare);
+    if (!block) return false;
+    store_single_length(v, block);
+    return true;
+}
+[[gnu::noinline]] inline bool single_number_text(ValueDescriptor* marker, const ValueDescriptor* x,
+                                                 SpareBlock& spare) {
+    char digits[16];
+    const int n = number_text_digits(marker, x, digits);
+    if (n < 0) return false;
+    auto* const block = static_cast<char*>(block_of_words(single_text_words(uint64_t(n)), spare));
+    if (!block) return false;
+    store_single_text_in(marker, block, digits, uint64_t(n));
+    return true;
+}
+
 } // namespace decoded
