@@ -1548,6 +1548,8 @@ class Translator {
         }
         if (w == FLOOR && e->op == E_WORD) e->aux = WORD_FLOOR;
         if (w == STRLENTH && e->op == E_WORD) e->aux = WORD_STRLEN;
+        if (w == STRADD && e->op == E_WORD) e->aux = WORD_TEXT_JOIN;
+        if (w == NTOS && e->op == E_WORD) e->aux = WORD_NUMBER_TEXT;
         return 1;
     }
 

@@ -419,6 +419,13 @@ constexpr uint16_t WORD_FLOOR = 7;
 // The aux of an E_WORD entry of strlen: a string's length made in the entry
 // (its block freed where the slot owns it), any other operand by the word.
 constexpr uint16_t WORD_STRLEN = 8;
+// The aux of an E_WORD entry of $+: a 1 x 1 string array joined with
+// another or with a string in the entry (join_single_texts), any other
+// operands by the word.
+constexpr uint16_t WORD_TEXT_JOIN = 9;
+// The aux of an E_WORD entry of ntos: the text of a whole number of a few
+// digits made in the entry (number_text_digits), anything else by the word.
+constexpr uint16_t WORD_NUMBER_TEXT = 10;
 // The bytes of the compare's word that ends such an entry (one without an
 // operand): a profiled run leaves for it there.
 constexpr size_t COMPARE_WORD_BYTES = 4;

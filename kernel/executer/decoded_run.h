@@ -37,6 +37,7 @@
 #include "executer/decoded_hooks.h"
 #include "executer/decoded_number_matrix.h"
 #include "executer/decoded_run_helpers.h"
+#include "executer/decoded_text_arrays.h"
 
 namespace decoded {
 
@@ -1976,6 +1977,8 @@ word:
         if (e->aux == WORD_MULTIPLE_ASSIGN) goto multiple_assign;
         if (e->aux == WORD_FLOOR) goto floor_scalar;
         if (e->aux == WORD_STRLEN) goto string_length;
+        if (e->aux == WORD_TEXT_JOIN) goto profiled_text_join;
+        if (e->aux == WORD_NUMBER_TEXT) goto profiled_number_text;
         goto cold;
     }
     if (e->aux) {
@@ -1989,6 +1992,8 @@ word:
         if (e->aux == WORD_STRING_EQUALITY) goto string_equality;
         if (e->aux == WORD_MULTIPLE_ASSIGN) goto multiple_assign;
         if (e->aux == WORD_FLOOR) goto floor_scalar;
+        if (e->aux == WORD_TEXT_JOIN) goto text_join;
+        if (e->aux == WORD_NUMBER_TEXT) goto number_text;
         goto string_length;
     }
 word_words:
@@ -2102,6 +2107,44 @@ assign_text:
         ORVIK_NEXT();
     }
     goto cold;
+profiled_text_array_length:
+    __attribute__((unused));
+    {
+    // The profiled runners' forms of text_array_length, text_join and
+    // number_text (below): the same values, with ntos and strlen counted
+    // and timed as intrinsic calls around the entry's work, as the executer
+    // loop does around their words (which give the operator $+ no hook).
+    // Only the profiled runners come here.
+    double* const block = single_length_block(sp, spare);
+    if (!block) goto word_words;
+    if constexpr (Hooks::collect) Hooks::template intrinsic_enter<STRLENTH>(way.record);
+    store_single_length(sp, block);
+    if constexpr (Hooks::collect) Hooks::intrinsic_leave(way.record);
+    ORVIK_NEXT();
+}
+profiled_text_join:
+    __attribute__((unused));
+    {
+    ValueDescriptor* const left = sp - 1;
+    if (left <= floor || left <= unwinding || !join_single_texts(left, sp, spare)) goto word_words;
+    sp = left;
+    ORVIK_NEXT();
+}
+profiled_number_text:
+    __attribute__((unused));
+    {
+    ValueDescriptor* const marker = sp - 1;
+    char digits[16];
+    const int n = marker <= floor || marker <= unwinding ? -1 : number_text_digits(marker, sp, digits);
+    char* const block =
+        n < 0 ? nullptr : static_cast<char*>(block_of_words(single_text_words(uint64_t(n)), spare));
+    if (!block) goto word_words;
+    if constexpr (Hooks::collect) Hooks::template intrinsic_enter<NTOS>(way.record);
+    store_single_text_in(marker, block, digits, uint64_t(n));
+    if constexpr (Hooks::collect) Hooks::intrinsic_leave(way.record);
+    sp = marker;
+    ORVIK_NEXT();
+}
 floor_scalar:
     // floor of a scalar (WORD_FLOOR) above the statement's and the unwinding
     // floors, as the word makes it; a profiled run counts and times the
@@ -2116,9 +2159,14 @@ string_length : {
     // unwinding floors: its length, and its own block freed (kept as the
     // spare), as the word leaves them; a profiled run counts and times the
     // intrinsic's call around it. Any other operand goes to the word.
-    if (sp <= floor || sp <= unwinding ||
-        (sp->type & (tw::TYPE_MASK | tw::DATAFRAME | tw::TARGET)) != STRING)
+    if (sp <= floor || sp <= unwinding) goto word_words;
+    if ((sp->type & (tw::TYPE_MASK | tw::DATAFRAME | tw::TARGET)) != STRING) {
+        if (single_text_array(sp)) {
+            if constexpr (Hooks::collect) goto profiled_text_array_length;
+            goto text_array_length;
+        }
         goto word_words;
+    }
     if constexpr (Hooks::collect) Hooks::template intrinsic_enter<STRLENTH>(way.record);
     const double length = sp->data && sp->cols > 0 ? double(sp->cols - 1) : 0.0;
     if (value_owns_data(sp)) free_or_keep(sp->data, sp->count, spare);
@@ -2581,6 +2629,36 @@ number_matrix : {
         number_live = false;
     }
     goto cold_words;
+}
+text_array_length : {
+    // strlen of a 1 x 1 string array (ntos's text of a number): its text's
+    // length in a 1 x 1 matrix, as the word makes it (in the array's own
+    // block where it owns it). (The plain runners' forms of these three
+    // stand after the others, their work out of line, so that their code
+    // moves none of the others'; the profiled runners' stand among the
+    // string forms.)
+    if (!single_text_length(sp, spare)) goto word_words;
+    ORVIK_NEXT();
+}
+text_join : {
+    // $+ of a 1 x 1 string array (ntos's text of a number) and another or a
+    // string, above the statement's and the unwinding floors: the joined
+    // 1 x 1 string array, as the word makes it; anything else goes to the
+    // word.
+    ValueDescriptor* const left = sp - 1;
+    if (left <= floor || left <= unwinding || !join_single_texts(left, sp, spare)) goto word_words;
+    sp = left;
+    ORVIK_NEXT();
+}
+number_text : {
+    // ntos of one whole number of a few digits, its marker above the
+    // statement's and the unwinding floors: its 1 x 1 string array, as the
+    // word makes it; anything else goes to the word.
+    ValueDescriptor* const marker = sp - 1;
+    if (marker <= floor || marker <= unwinding || !single_number_text(marker, sp, spare))
+        goto word_words;
+    sp = marker;
+    ORVIK_NEXT();
 }
 #include "executer/decoded_run_borrowed.inc"
 #undef ORVIK_LATE_THEN_KINDS

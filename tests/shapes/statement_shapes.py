@@ -195,6 +195,12 @@ BODIES = [
      'u = string.format("%d", k) .. "x"; c = c + #u'),
     ("sprintf_text", 'u = sprintf("%d:%.2f", i, k / 4); c = c + strlen(u);',
      'u = string.format("%d:%.2f", i, k / 4); c = c + #u'),
+    # Two texts of numbers joined around a constant (1 x 1 string arrays,
+    # whose strlen is a 1 x 1 matrix), and one beside a string element.
+    ("ntos_pair_text", 'u = ntos(i) $+ "," $+ ntos(i * 2); c = c + strlen(u);',
+     'u = string.format("%d,%d", i, i * 2); c = c + #u'),
+    ("ntos_element_text", 'u = sa[k] $+ ntos(k); s = s + strlen(u) + (ntos(k) $== "3");',
+     'u = sa[k] .. string.format("%d", k); s = s + #u + (k == 3 and 1 or 0)'),
     # Several targets of a call's results.
     ("several_returns", "{ y, c } = divmod(i, 7); s = s + y * 2 + c;",
      "y, c = divmod(i, 7); s = s + y * 2 + c"),

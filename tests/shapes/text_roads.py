@@ -1,0 +1,183 @@
+#!/usr/bin/env python3
+"""Texts of numbers in loops, the decoded runner against the words.
+
+    text_roads.py TORVIK WORKDIR [SEED [COUNT]]
+
+Generates COUNT (default 40) programs from SEED (default 178), each a loop
+whose body is a random sequence of statements that make, join, cut, measure,
+compare and store texts: ntos of a number (a 1 x 1 string array, no
+string), strsect, $+ with string constants, string array elements and
+other texts, strlen of each (a 1 x 1 matrix of a string array, a number of a
+string), compares, stores into globals, locals and elements of a string
+array, several results of which some are texts, and a number stored where a
+text was and back. The same body runs as the program's first loop on
+globals and inside a procedure on its locals. Each program prints its
+values with their types and orders (`rows(getorders(x))`: 1 for a number,
+2 for a 1 x 1 matrix) and runs with the decoded form on and off
+(ORVIK_DECODED=0, the words alone): both must print the same, and exit
+alike. Every fourth program runs under profrun too (beside torvik) on both
+roads: the same output and the same profile (each procedure's and
+intrinsic's calls, each line's count).
+"""
+
+import json
+import os
+import random
+import subprocess
+import sys
+
+HEAD = """\
+longtext = chrs(ones(1000, 1) * 97);
+proc (2) = named(a);
+    retp("n" $+ ntos(a), a * 2);
+endp;
+proc (3) = three(a);
+    retp(a + 1, "k" $+ ntos(a), a * a);
+endp;
+proc (2) = piece(w);
+    retp(strsect(longtext, 1, w), w);
+endp;
+proc (2) = plain_pair(a);
+    retp(a, "p");
+endp;
+proc (0) = report(t, u, c, s, sa);
+    print t;
+    print u;
+    print c s;
+    print type(t) type(u) type(c) type(s);
+    print rows(getorders(c)) rows(getorders(s)) rows(getorders(strlen(t)));
+    print sa;
+endp;
+proc (0) = inner(n);
+    local t, u, c, s, sa, i, k;
+    t = ""; u = "x"; c = 0; s = 0;
+    sa = "a" $| "b" $| "c" $| "d";
+    for i(1, n, 1);
+        k = i % 4 + 1;
+{BODY}
+    endfor;
+    call report(t, u, c, s, sa);
+endp;
+"""
+
+# Statements; i is the loop variable, k = i % 4 + 1, t and u hold texts
+# (or, for a while, a number), c and s numbers, sa a string array of four.
+FORMS = [
+    "t = ntos(i);",
+    "t = ntos(k * {c}) $+ \",\";",
+    "u = \"x\" $+ ntos(i * 2);",
+    "t = ntos(i) $+ \",\" $+ ntos(i * 2);",
+    "c = c + strlen(t);",
+    "c = strlen(u);",
+    "s = s + strlen(ntos(i)) + 1;",
+    "c = c + strlen(t) + strlen(u);",
+    "u = strsect(t, 1, k);",
+    "c = c + strlen(strsect(u, 2, 3));",
+    "if t $== ntos(i); s = s + 1; endif;",
+    "if strsect(u, 1, 1) $== \"x\"; s = s + 2; endif;",
+    "s = s + (t $< u) + (ntos(k) $== \"3\");",
+    "sa[k] = ntos(i);",
+    "t = sa[k] $+ ntos(k);",
+    "c = c + strlen(sa[k]);",
+    "{{ t, c }} = named(i);",
+    "{{ c, u, s }} = three(k);",
+    "{{ u, c }} = piece(1000 * (k == 1) + (k == 2));",
+    "{{ s, t }} = plain_pair(i * {c});",
+    "t = ntos(i); t = t $+ u;",
+    "u = u $+ ntos(k); if strlen(u) > 30; u = \"y\"; endif;",
+    "if i % {p} == 0; t = {c}; endif;",
+    "if i % {p} == 1; u = k; endif;",
+    "s = s + strlen(t $+ ntos(c));",
+    "u = ntos(i * 99999) $+ ntos(-k * 250000.5) $+ ntos(miss(0, 0)) $+ ntos(-0);",
+    "t = ntos(i * {c}, 3) $+ ntos(i / 7);",
+]
+
+
+def statement(rng):
+    form = rng.choice(FORMS)
+    return form.format(c=rng.choice(["0.5", "2", "1", "-1.5"]), p=rng.choice([3, 4, 5, 7]))
+
+
+def program(rng):
+    lines = [statement(rng) for _ in range(rng.randint(2, 7))]
+    passes = rng.choice([3, 12, 30])
+    return (HEAD.replace("{BODY}", "\n".join("        " + s for s in lines)) +
+            't = ""; u = "x"; c = 0; s = 0;\n'
+            'sa = "a" $| "b" $| "c" $| "d";\n'
+            f"for i(1, {passes}, 1);\n    k = i % 4 + 1;\n" +
+            "\n".join("    " + s for s in lines) +
+            "\nendfor;\ncall report(t, u, c, s, sa);\n"
+            f"call inner({passes});\n")
+
+
+def run(torvik, path, decoded):
+    env = dict(os.environ)
+    env.pop("ORVIK_DECODED", None)
+    if not decoded:
+        env["ORVIK_DECODED"] = "0"
+    p = subprocess.run([torvik, "-b", path], env=env, capture_output=True, text=True,
+                       timeout=60)
+    # The error lines on the standard error without the run's header.
+    err = [line for line in p.stderr.splitlines() if "error" in line.lower()]
+    return p.returncode, p.stdout, err
+
+
+def profiled(profrun, path, decoded):
+    env = dict(os.environ)
+    env.pop("ORVIK_DECODED", None)
+    if not decoded:
+        env["ORVIK_DECODED"] = "0"
+    profile = path + (".on" if decoded else ".off") + ".json"
+    p = subprocess.run([profrun, "-profile-json", profile, "-nb", "-b", "-nj", path], env=env,
+                       capture_output=True, text=True, timeout=60, stdin=subprocess.DEVNULL)
+    out = [line for line in p.stdout.splitlines() if "profile" not in line.lower()]
+    try:
+        with open(profile) as f:
+            d = json.load(f)
+        counts = (sorted((q["name"], q["calls"]) for q in d["procedures"]),
+                  sorted((q["line"], q["calls"]) for q in d["lines"]))
+    except (OSError, ValueError, KeyError):
+        counts = None
+    return p.returncode, out, counts
+
+
+def main():
+    if len(sys.argv) < 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    torvik, workdir = sys.argv[1:3]
+    seed = int(sys.argv[3]) if len(sys.argv) > 3 else 178
+    count = int(sys.argv[4]) if len(sys.argv) > 4 else 40
+    os.makedirs(workdir, exist_ok=True)
+    profrun = os.path.join(os.path.dirname(os.path.abspath(torvik)), "profrun")
+    rng = random.Random(seed)
+    failures = 0
+    clean = 0
+    for n in range(count):
+        text = program(rng)
+        path = os.path.join(workdir, f"text_roads_{seed}_{n}.ov")
+        with open(path, "w") as f:
+            f.write(text)
+        on = run(torvik, path, True)
+        off = run(torvik, path, False)
+        clean += on[0] == 0 and not on[2]
+        if on != off:
+            failures += 1
+            print(f"FAIL {path}: decoded {on!r}\n  words {off!r}")
+        if n % 4 == 0 and os.path.exists(profrun):
+            pon = profiled(profrun, path, True)
+            poff = profiled(profrun, path, False)
+            if pon != poff or pon[2] is None:
+                failures += 1
+                print(f"FAIL {path} under profrun: decoded {pon!r}\n  words {poff!r}")
+    print(f"{count} programs from seed {seed}, {clean} ran without an error, "
+          f"{failures} failures")
+    # Most programs run to their end: an error stops the rest of a program.
+    if clean < count // 2:
+        print("FAIL too few programs ran to their end")
+        return 1
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
