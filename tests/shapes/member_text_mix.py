@@ -1,0 +1,80 @@
+#!/usr/bin/env python3
+"""Matrix members holding one number meeting texts of numbers, the decoded
+runner against the words.
+
+    member_text_mix.py TORVIK WORKDIR [SEED [COUNT]]
+
+Generates COUNT (default 40) programs from SEED (default 178), each a loop of
+random statements that mix a structure's 1 x 1 matrix members (read, updated,
+stored into) with the 1 x 1 string arrays of ntos, $+ joins, strlen, the
+several results of a call and plain variables, at the top level on globals
+and in a procedure on a structure parameter and a local structure. Each
+program prints its values with their orders (rows(getorders(x)): 1 for a
+number, 2 for a 1 x 1 matrix) and runs with the decoded form on and off
+(ORVIK_DECODED=0): both must print the same and exit alike.
+"""
+import os
+import random
+import subprocess
+import sys
+
+if len(sys.argv) < 3:
+    sys.exit("usage: member_text_mix.py TORVIK WORKDIR [SEED [COUNT]]")
+T, WORK = sys.argv[1], sys.argv[2]
+random.seed(int(sys.argv[3]) if len(sys.argv) > 3 else 178)
+COUNT = int(sys.argv[4]) if len(sys.argv) > 4 else 40
+os.makedirs(WORK, exist_ok=True)
+atoms_n=['p.x','q.x','v','i','2','strlen(ntos(i))','strlen(t)','p.n','(-p.x)','q.x * 0.5']
+atoms_s=['ntos(i)','"ab"','t','p.s','sa[1]','ntos(p.x)']
+def numexpr(d=0):
+    if d>1 or random.random()<0.4: return random.choice(atoms_n)
+    return '(%s %s %s)'%(numexpr(d+1),random.choice(['+','-','.*','*','/','%']),numexpr(d+1))
+def strexpr(d=0):
+    if d>1 or random.random()<0.4: return random.choice(atoms_s)
+    return '(%s $+ %s)'%(strexpr(d+1),strexpr(d+1))
+fails=0; ok=0
+for k in range(COUNT):
+    body=[]
+    for j in range(6):
+        r=random.random()
+        if r<0.3: body.append('v = %s;'%numexpr())
+        elif r<0.5: body.append('t = %s;'%strexpr())
+        elif r<0.65: body.append('p.x = %s;'%numexpr())
+        elif r<0.72: body.append('q.x = q.x + %s;'%numexpr())
+        elif r<0.8: body.append('w = %s $+ %s;'%(strexpr(),random.choice(atoms_n)))
+        elif r<0.9: body.append('{ a1, t } = two(%s, %s);'%(numexpr(),strexpr()))
+        else: body.append('v = v + p.x; c = c + strlen(t) + q.x;')
+    b='\n        '.join(body)
+    prog='''struct pt { matrix x; matrix n; string s; };
+struct pt p; p.x = 3; p.n = 0; p.s = "s";
+struct pt q; q.x = 0.5; q.n = 1; q.s = "r";
+sa = "k" $| "m"; v = 1; t = "z"; c = 0; w = ""; a1 = 0;
+proc (2) = two(a, b); retp(a, b); endp;
+proc (0) = showall();
+    print v; print rows(getorders(v)); print t; print c; print rows(getorders(c)); print p.x; print rows(getorders(p.x)); print q.x; print rows(getorders(q.x)); print w; print a1;
+endp;
+for i(1, 4, 1);
+        %s
+endfor;
+showall();
+proc (0) = inproc(struct pt p);
+    local v, t, c, w, i, sa, a1; struct pt q; q.x = 0.5; q.n = 1; q.s = "r";
+    sa = "k" $| "m"; v = 1; t = "z"; c = 0; w = ""; a1 = 0;
+    for i(1, 4, 1);
+        %s
+    endfor;
+    print v; print rows(getorders(v)); print t; print c; print rows(getorders(c)); print p.x; print rows(getorders(p.x)); print q.x; print rows(getorders(q.x)); print w; print a1;
+endp;
+inproc(p);
+'''%(b,b)
+    path = os.path.join(WORK, 'mix%d.ov' % k)
+    open(path, 'w').write(prog)
+    a=subprocess.run([T, '-nb', '-b', '-nj', path],capture_output=True,text=True,timeout=20)
+    e=dict(os.environ,ORVIK_DECODED='0')
+    w=subprocess.run([T, '-nb', '-b', '-nj', path],capture_output=True,text=True,timeout=20,env=e)
+    if 'error' not in a.stdout+a.stderr: ok+=1
+    if a.stdout!=w.stdout or a.returncode!=w.returncode:
+        fails += 1
+        print('differs between the roads:', path)
+print('%d programs, %d ran without an error, %d failures' % (COUNT, ok, fails))
+sys.exit(1 if fails or ok < COUNT // 2 else 0)
