@@ -18,8 +18,10 @@ with the orders of what each makes printed. Each program runs with the decoded f
 
 import os
 import random
-import subprocess
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from roads import run  # noqa: E402
 
 HEAD = """\
 struct P { scalar a; matrix m; matrix n; string t; };
@@ -188,18 +190,6 @@ def number_program(rng):
             "endfor;\nprint rows(getorders(u)) rows(getorders(v)) o;\nprint u;\nprint v;\n"
             "print x';\nprint g.m g.n g.a;\n"
             f"o = inner(g, {passes});\nprint o rows(getorders(o));\n")
-
-
-def run(torvik, path, decoded):
-    env = dict(os.environ)
-    env.pop("ORVIK_DECODED", None)
-    if not decoded:
-        env["ORVIK_DECODED"] = "0"
-    p = subprocess.run([torvik, "-b", path], env=env, capture_output=True, text=True,
-                       timeout=60)
-    # The error lines on the standard error without the run's header.
-    err = [line for line in p.stderr.splitlines() if "error" in line.lower()]
-    return p.returncode, p.stdout, err
 
 
 def main():

@@ -15,8 +15,10 @@ number, 2 for a 1 x 1 matrix) and runs with the decoded form on and off
 """
 import os
 import random
-import subprocess
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from roads import run  # noqa: E402
 
 if len(sys.argv) < 3:
     sys.exit("usage: member_text_mix.py TORVIK WORKDIR [SEED [COUNT]]")
@@ -24,27 +26,45 @@ T, WORK = sys.argv[1], sys.argv[2]
 random.seed(int(sys.argv[3]) if len(sys.argv) > 3 else 178)
 COUNT = int(sys.argv[4]) if len(sys.argv) > 4 else 40
 os.makedirs(WORK, exist_ok=True)
-atoms_n=['p.x','q.x','v','i','2','strlen(ntos(i))','strlen(t)','p.n','(-p.x)','q.x * 0.5']
-atoms_s=['ntos(i)','"ab"','t','p.s','sa[1]','ntos(p.x)']
-def numexpr(d=0):
-    if d>1 or random.random()<0.4: return random.choice(atoms_n)
-    return '(%s %s %s)'%(numexpr(d+1),random.choice(['+','-','.*','*','/','%']),numexpr(d+1))
-def strexpr(d=0):
-    if d>1 or random.random()<0.4: return random.choice(atoms_s)
-    return '(%s $+ %s)'%(strexpr(d+1),strexpr(d+1))
-fails=0; ok=0
+NUMBERS = ["p.x", "q.x", "v", "i", "2", "strlen(ntos(i))", "strlen(t)", "p.n", "(-p.x)",
+           "q.x * 0.5"]
+TEXTS = ["ntos(i)", '"ab"', "t", "p.s", "sa[1]", "ntos(p.x)"]
+
+
+def number_expression(depth=0):
+    if depth > 1 or random.random() < 0.4:
+        return random.choice(NUMBERS)
+    op = random.choice(["+", "-", ".*", "*", "/", "%"])
+    return "(%s %s %s)" % (number_expression(depth + 1), op, number_expression(depth + 1))
+
+
+def text_expression(depth=0):
+    if depth > 1 or random.random() < 0.4:
+        return random.choice(TEXTS)
+    return "(%s $+ %s)" % (text_expression(depth + 1), text_expression(depth + 1))
+
+
+def statement():
+    r = random.random()
+    if r < 0.3:
+        return "v = %s;" % number_expression()
+    if r < 0.5:
+        return "t = %s;" % text_expression()
+    if r < 0.65:
+        return "p.x = %s;" % number_expression()
+    if r < 0.72:
+        return "q.x = q.x + %s;" % number_expression()
+    if r < 0.8:
+        return "w = %s $+ %s;" % (text_expression(), random.choice(NUMBERS))
+    if r < 0.9:
+        return "{ a1, t } = two(%s, %s);" % (number_expression(), text_expression())
+    return "v = v + p.x; c = c + strlen(t) + q.x;"
+
+
+fails = 0
+ok = 0
 for k in range(COUNT):
-    body=[]
-    for j in range(6):
-        r=random.random()
-        if r<0.3: body.append('v = %s;'%numexpr())
-        elif r<0.5: body.append('t = %s;'%strexpr())
-        elif r<0.65: body.append('p.x = %s;'%numexpr())
-        elif r<0.72: body.append('q.x = q.x + %s;'%numexpr())
-        elif r<0.8: body.append('w = %s $+ %s;'%(strexpr(),random.choice(atoms_n)))
-        elif r<0.9: body.append('{ a1, t } = two(%s, %s);'%(numexpr(),strexpr()))
-        else: body.append('v = v + p.x; c = c + strlen(t) + q.x;')
-    b='\n        '.join(body)
+    b = "\n        ".join(statement() for _ in range(6))
     prog='''struct pt { matrix x; matrix n; string s; };
 struct pt p; p.x = 3; p.n = 0; p.s = "s";
 struct pt q; q.x = 0.5; q.n = 1; q.s = "r";
@@ -69,11 +89,11 @@ inproc(p);
 '''%(b,b)
     path = os.path.join(WORK, 'mix%d.ov' % k)
     open(path, 'w').write(prog)
-    a=subprocess.run([T, '-nb', '-b', '-nj', path],capture_output=True,text=True,timeout=20)
-    e=dict(os.environ,ORVIK_DECODED='0')
-    w=subprocess.run([T, '-nb', '-b', '-nj', path],capture_output=True,text=True,timeout=20,env=e)
-    if 'error' not in a.stdout+a.stderr: ok+=1
-    if a.stdout!=w.stdout or a.returncode!=w.returncode:
+    a_rc, a_out, a_err = run(T, path, True)
+    w_rc, w_out, w_err = run(T, path, False)
+    if not a_err and a_rc == 0:
+        ok += 1
+    if (a_rc, a_out, a_err) != (w_rc, w_out, w_err):
         fails += 1
         print('differs between the roads:', path)
 print('%d programs, %d ran without an error, %d failures' % (COUNT, ok, fails))

@@ -26,6 +26,9 @@ import random
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from roads import run  # noqa: E402
+
 HEAD = """\
 longtext = chrs(ones(1000, 1) * 97);
 proc (2) = named(a);
@@ -108,18 +111,6 @@ def program(rng):
             "\n".join("    " + s for s in lines) +
             "\nendfor;\ncall report(t, u, c, s, sa);\n"
             f"call inner({passes});\n")
-
-
-def run(torvik, path, decoded):
-    env = dict(os.environ)
-    env.pop("ORVIK_DECODED", None)
-    if not decoded:
-        env["ORVIK_DECODED"] = "0"
-    p = subprocess.run([torvik, "-b", path], env=env, capture_output=True, text=True,
-                       timeout=60)
-    # The error lines on the standard error without the run's header.
-    err = [line for line in p.stderr.splitlines() if "error" in line.lower()]
-    return p.returncode, p.stdout, err
 
 
 def profiled(profrun, path, decoded):
