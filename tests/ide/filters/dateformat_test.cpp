@@ -75,7 +75,7 @@ class DateFormatModelsTest : public QObject {
         QCOMPARE(model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("Description"));
     }
 
-    // Every row of the specification list: its format, description and
+    // Every row of the list of date formats: its format, description and
     // category bits, in their order, the same in every column's category.
     void wholeSpecificationList() {
         struct Row {
