@@ -21,7 +21,7 @@ import random
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from roads import run  # noqa: E402
+from roads import both_roads  # noqa: E402
 
 HEAD = """\
 struct P { scalar a; matrix m; matrix n; string t; };
@@ -208,14 +208,9 @@ def main():
         # the second.)
         text = program(rng) if n < count else number_program(rng)
         path = os.path.join(workdir, f"member_roads_{seed}_{n}.ov")
-        with open(path, "w") as f:
-            f.write(text)
-        on = run(torvik, path, True)
-        off = run(torvik, path, False)
-        clean += on[0] == 0 and not on[2]
-        if on != off:
-            failures += 1
-            print(f"FAIL {path}: decoded {on!r}\n  words {off!r}")
+        ran_clean, agree = both_roads(torvik, path, text)
+        clean += ran_clean
+        failures += not agree
     print(f"{2 * count} programs from seed {seed}, {clean} ran without an error, "
           f"{failures} failures")
     # Most programs run to their end: an error stops the rest of a program.

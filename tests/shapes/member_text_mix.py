@@ -18,7 +18,7 @@ import random
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from roads import run  # noqa: E402
+from roads import both_roads  # noqa: E402
 
 if len(sys.argv) < 3:
     sys.exit("usage: member_text_mix.py TORVIK WORKDIR [SEED [COUNT]]")
@@ -88,13 +88,8 @@ endp;
 inproc(p);
 '''%(b,b)
     path = os.path.join(WORK, 'mix%d.ov' % k)
-    open(path, 'w').write(prog)
-    a_rc, a_out, a_err = run(T, path, True)
-    w_rc, w_out, w_err = run(T, path, False)
-    if not a_err and a_rc == 0:
-        ok += 1
-    if (a_rc, a_out, a_err) != (w_rc, w_out, w_err):
-        fails += 1
-        print('differs between the roads:', path)
+    ran_clean, agree = both_roads(T, path, prog)
+    ok += ran_clean
+    fails += not agree
 print('%d programs, %d ran without an error, %d failures' % (COUNT, ok, fails))
 sys.exit(1 if fails or ok < COUNT // 2 else 0)

@@ -27,7 +27,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from roads import run  # noqa: E402
+from roads import both_roads  # noqa: E402
 
 HEAD = """\
 longtext = chrs(ones(1000, 1) * 97);
@@ -147,14 +147,9 @@ def main():
     for n in range(count):
         text = program(rng)
         path = os.path.join(workdir, f"text_roads_{seed}_{n}.ov")
-        with open(path, "w") as f:
-            f.write(text)
-        on = run(torvik, path, True)
-        off = run(torvik, path, False)
-        clean += on[0] == 0 and not on[2]
-        if on != off:
-            failures += 1
-            print(f"FAIL {path}: decoded {on!r}\n  words {off!r}")
+        ran_clean, agree = both_roads(torvik, path, text)
+        clean += ran_clean
+        failures += not agree
         if n % 4 == 0 and os.path.exists(profrun):
             pon = profiled(profrun, path, True)
             poff = profiled(profrun, path, False)
