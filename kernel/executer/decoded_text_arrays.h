@@ -79,6 +79,11 @@ namespace decoded {
     const char *lp, *rp;
     uint64_t ln, rn;
     bool la, ra;
+    // A left text that a variable holds goes to the word, which grows the
+    // variable's own block in place where the statement stores the join back
+    // into it (s = s $+ ntos(i)); a new block here at each pass would copy
+    // the whole text each time.
+    if (!value_owns_data(left)) return false;
     if (!join_operand(left, &lp, &ln, &la) || !join_operand(right, &rp, &rn, &ra) || !(la || ra))
         return false;
     const uint64_t n = ln + rn;
