@@ -4,7 +4,10 @@ with a bound: a column grown by `|` (as a program's first loop and as a
 procedure's local), a matrix of three columns grown by rows, a row grown by
 `~` and a string grown by `$+` of the texts ntos gives and of a constant,
 each N and 4N times, on the decoded runner and on the words
-(ORVIK_DECODED=0).
+(ORVIK_DECODED=0). N is large enough that a copy at each pass is plain in
+any build: 200,000 one-byte joins copied whole each time take about a
+second more than in place (8 times the N passes' time), 800,000 of them
+many seconds, while in place the 800,000 take a tenth of a second.
 Grown in place, a loop of 4N passes takes about 4 times as long as one of N;
 a copy of the whole value at each pass takes 16 times as long, so the bound
 is 8. (A string array grown by `$|` moves its texts up at each pass, as its
@@ -17,7 +20,7 @@ bound fails only where the 4N passes take a second or more beyond the one
 pass: a copy at each pass takes many seconds there, while a loop in place
 takes a fraction of one, whose ratio a sanitizer build's start-up, slower
 than the loop and varying by more than it, can blur. A run that takes more
-than 20 s fails at once. The programs are written under the build tree.
+than 10 s fails at once. The programs are written under the build tree.
 Usage: grown_growth.py TORVIK SCRATCH"""
 import os
 import subprocess
@@ -26,7 +29,7 @@ import time
 
 TORVIK = os.path.abspath(sys.argv[1])
 SCRATCH = os.path.join(os.path.abspath(sys.argv[2]), "lifetime_grown_growth")
-N = 50000
+N = 200000
 BOUND = 8.0
 # The time beyond the one pass's below which no ratio fails (seconds).
 MIN_GROWTH = 1.0
@@ -54,7 +57,7 @@ def best_time(path, env):
     for _ in range(3):
         t0 = time.monotonic()
         try:
-            p = subprocess.run([TORVIK, "-b", path], capture_output=True, text=True, timeout=20,
+            p = subprocess.run([TORVIK, "-b", path], capture_output=True, text=True, timeout=10,
                                env=env)
         except subprocess.TimeoutExpired:
             raise TooSlow(path)
@@ -90,7 +93,7 @@ def main():
                 if r <= BOUND:
                     break
         except TooSlow as e:
-            failures.append(f"{name} ({road}): a run took more than 20 s ({e})")
+            failures.append(f"{name} ({road}): a run took more than 10 s ({e})")
             continue
         line = (f"{name} ({road}): {4 * N} passes / {N} passes = {r:.2f} "
                 f"({', '.join(f'{n}: {t:.3f} s' for n, t in times.items())})")
