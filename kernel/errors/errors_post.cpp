@@ -15,6 +15,12 @@
 namespace {
 
 constexpr size_t RUNTIME_TEXT_SIZE = 2048; // 2047 characters and the NUL
+// A printed record holds its text, its name and its file whole, beside its
+// head and its line: a message of the program's own (errorlog) fills the text
+// to its last character, so a buffer of the text's size alone cut the end off
+// every such entry, its line break included.
+constexpr size_t RECORD_TEXT_SIZE = sizeof(formatted_error::file) + sizeof(formatted_error::text) +
+                                    sizeof(formatted_error::name) + 64;
 constexpr size_t COMPILE_TEXT_SIZE = 1024;
 
 void copy_field(char* dst, size_t size, const char* src) {
@@ -130,26 +136,25 @@ void start_record(formatted_error* r, int number, uint32_t kind) {
 } // namespace
 
 int str_appendf(char* buffer, size_t size, const char* format, ...) {
-    const size_t capacity = (size < RUNTIME_TEXT_SIZE ? size : RUNTIME_TEXT_SIZE) - 1;
+    if (size == 0) return 1;
+    const size_t capacity = size - 1;
     size_t len = strnlen(buffer, capacity);
     if (len + 1 >= capacity) return 1;
-    char piece[RUNTIME_TEXT_SIZE];
     va_list ap;
     va_start(ap, format);
-    int n = vsnprintf(piece, sizeof piece, format, ap);
+    // vsnprintf cuts at the room left and says how long the whole piece was.
+    int n = vsnprintf(buffer + len, capacity - len + 1, format, ap);
     va_end(ap);
-    if (n < 0) return 1;
-    size_t room = capacity - len;
-    size_t take = static_cast<size_t>(n) < room ? static_cast<size_t>(n) : room;
-    if (take > sizeof piece - 1) take = sizeof piece - 1;
-    memcpy(buffer + len, piece, take);
-    buffer[len + take] = '\0';
-    return take < static_cast<size_t>(n) ? 1 : 0;
+    if (n < 0) {
+        buffer[len] = '\0';
+        return 1;
+    }
+    return static_cast<size_t>(n) > capacity - len ? 1 : 0;
 }
 
 void print_formatted_error(WorkspaceInfo* ws, formatted_error* record) {
     terminate_fields(record);
-    char text[RUNTIME_TEXT_SIZE];
+    char text[RECORD_TEXT_SIZE];
     format_runtime_record(record, text, sizeof text);
     if (ws) append_to_file(ws->error_log_path, text);
     call_error_hook(text);

@@ -9,6 +9,18 @@
 #include "import/import_handlers.h"
 #include "scan.h"
 
+namespace {
+
+// Both results of a text without tokens: missing values.
+int no_tokens(WorkspaceInfo* ws, ValueDescriptor* stack, int top) {
+    value_release_typed(ws, &stack[top]);
+    value_set_missing(&stack[top]);
+    value_set_missing(&stack[top + 1]);
+    return top + 1;
+}
+
+} // namespace
+
 int intrinsic_tokenizeinstruction(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                                   tbbAddressHash* hash, int top) {
     if (top - int(ctx->frame->top) < 1 || (stack[top].type & tw::TARGET))
@@ -18,22 +30,23 @@ int intrinsic_tokenizeinstruction(WorkspaceInfo* ws, ExecContext* ctx, ValueDesc
     int err = 0;
     const char* text = value_text_first_checked(ws, &stack[top], &err);
     if (err) return raise_error(ws, stack, hash, top, ERR_TYPE_MISMATCH);
-    if (!text || !*text) {
-        value_release_typed(ws, &stack[top]);
-        value_set_missing(&stack[top]);
-        value_set_missing(&stack[top + 1]);
-        return top + 1;
-    }
+    if (!text || !*text) return no_tokens(ws, stack, top);
     ScanResult* scan = scan_and_parse(nullptr, ws, "<buffer>", text, int64_t(strlen(text)));
     if (!scan) return raise_error(ws, stack, hash, top, ERR_INVALID_ARGUMENT);
     const int64_t n = scan->token_count > 0 ? scan->token_count : 0;
-    auto* table = static_cast<double*>(std::malloc(size_t(n > 0 ? n : 1) * 6 * sizeof(double)));
+    // A text of blanks and line ends holds no token, like the empty text
+    // (a string array of no rows does not exist).
+    if (n == 0) {
+        free_parse_result(scan);
+        return no_tokens(ws, stack, top);
+    }
+    auto* table = static_cast<double*>(std::malloc(size_t(n) * 6 * sizeof(double)));
     if (!table) {
         free_parse_result(scan);
         return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
     }
     DynamicStringArray texts{};
-    int rc = dynamic_sa_init_n(&texts, uint64_t(n > 0 ? n : 1));
+    int rc = dynamic_sa_init_n(&texts, uint64_t(n));
     for (int64_t i = 0; i < n && !rc; ++i) {
         const TokenEntry& t = scan->tokens[i];
         rc = dynamic_sa_add(&texts, t.text ? t.text : "");

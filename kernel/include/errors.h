@@ -148,7 +148,7 @@ void error_log(WorkspaceInfo* ws, const char* format, ...) __attribute__((format
 void error_log_file(const char* path, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 void engine_logf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Appends formatted text to the NUL-terminated buffer (at most 2047 characters,
-// and never past size); 1 when something did not fit, else 0.
+// Appends formatted text to the NUL-terminated buffer, never past size (what
+// does not fit is cut); 1 when something did not fit, else 0.
 int str_appendf(char* buffer, size_t size, const char* format, ...)
     __attribute__((format(printf, 3, 4)));

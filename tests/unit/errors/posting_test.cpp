@@ -255,11 +255,67 @@ TEST_F(Posting, AppendStopsAtTheBufferCapacity) {
     EXPECT_EQ(str_appendf(small, sizeof small, "%s", "overflowing"), 1);
     EXPECT_STREQ(small, "abc12345overflo");
 
-    // A name longer than the printer's buffer is cut, never overrun.
-    formatted_error r = make_record(25, 1, 0, 0, "f", "Undefined symbol", "");
+    // A record whose fields are all at their longest prints each of them
+    // whole (each field is cut to its own size first, never overrun).
+    formatted_error r = make_record(25, 1, 0, 0, "", "", "");
+    memset(r.file, 'f', sizeof r.file);
+    memset(r.text, 't', sizeof r.text);
     memset(r.name, 'n', sizeof r.name);
     print_formatted_error(&ws, &r);
-    EXPECT_EQ(g_text.size(), 2047u);
+    EXPECT_EQ(g_text, "error G0025 : " + std::string(2047, 't') + " '" + std::string(2047, 'n') +
+                          "'\n\t" + std::string(1023, 'f') + ", line 1\n");
+}
+
+TEST_F(Posting, AMessageThatFillsTheTextKeepsItsEndAndLineBreak) {
+    // errorlog's entries: 2045 characters and a line break in the text.
+    const std::string piece = std::string(2045, 'm') + "\n";
+    formatted_error r = make_record(0, 0, ERROR_KIND_ERROR, 0, "", piece.c_str(), "");
+    print_formatted_error(&ws, &r);
+    EXPECT_EQ(g_text, "error : " + piece + "\n");
+    g_text.clear();
+    r = make_record(0, 7, ERROR_KIND_ERROR, 0, "/home/u/a.orv", piece.c_str(), "");
+    print_formatted_error(&ws, &r);
+    EXPECT_EQ(g_text, "error : " + piece + "\n\t/home/u/a.orv, line 7\n");
+}
+
+TEST_F(Posting, EveryKindPrintsItsLongestFieldsWhole) {
+    // Each kind with texts and names up to their fields' sizes, with and
+    // without a position: the text (and the name where the kind shows one)
+    // is printed whole and the entry ends its last line.
+    const uint32_t kinds[] = {ERROR_KIND_ERROR, ERROR_KIND_CALL_STACK, ERROR_KIND_WARNING,
+                              ERROR_KIND_NOTE, ERROR_KIND_COMPILE_LOG};
+    const size_t text_lengths[] = {1, 2044, 2045, 2046, 2047};
+    const size_t name_lengths[] = {0, 1, 2047};
+    for (uint32_t kind : kinds)
+        for (size_t tl : text_lengths)
+            for (size_t nl : name_lengths)
+                for (int number : {0, 25})
+                    for (uint32_t line : {0u, 9u}) {
+                        const std::string text = std::string(tl - 1, 't') + "\n";
+                        const std::string name(nl, 'n');
+                        const std::string file = line ? std::string(1023, 'f') : "";
+                        formatted_error r = make_record(number, line, kind, 0, file.c_str(),
+                                                        text.c_str(), name.c_str());
+                        g_text.clear();
+                        print_formatted_error(&ws, &r);
+                        SCOPED_TRACE(testing::Message()
+                                     << "kind " << kind << " text " << tl << " name " << nl
+                                     << " number " << number << " line " << line);
+                        EXPECT_NE(g_text.find(text), std::string::npos);
+                        const bool bare = line == 0 && nl == 0 && number == 0;
+                        if (nl && !bare && kind != ERROR_KIND_CALL_STACK) {
+                            EXPECT_NE(g_text.find("'" + name + "'"), std::string::npos);
+                        }
+                        if (line && kind != ERROR_KIND_WARNING && kind != ERROR_KIND_COMPILE_LOG) {
+                            EXPECT_NE(g_text.find(file), std::string::npos);
+                        }
+                        const bool name_ends =
+                            nl && !bare &&
+                            (kind == ERROR_KIND_WARNING || kind == ERROR_KIND_COMPILE_LOG);
+                        if (!name_ends) {
+                            EXPECT_EQ(g_text.back(), '\n');
+                        }
+                    }
 }
 
 TEST_F(Posting, InternalErrorsAndMessageBuilders) {
