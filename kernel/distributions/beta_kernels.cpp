@@ -169,7 +169,12 @@ double f_upper_tail(double x, double d1, double d2) {
         const double q = x > 1 && d1 > DBL_MAX_VALUE / x ? HUGE_VAL : x * d1;
         r = chisq_cdf(1, q, d1);
     } else {
-        r = incbeta(0, d2 / (d1 * x + d2), d2 / 2, d1 / 2);
+        // I_y(d2/2, d1/2) with y = d2 / (d1 x + d2); where y lies within
+        // 1e-4 of 1 (a large d2), the complement's ratio d1 x / (d1 x + d2),
+        // formed without a subtraction, keeps the digits that 1 - y loses.
+        const double s = d1 * x + d2;
+        const double w = d1 * x / s;
+        r = w < 1e-4 ? incbeta(1, w, d1 / 2, d2 / 2) : incbeta(0, d2 / s, d2 / 2, d1 / 2);
     }
     return clamp_probability(r);
 }

@@ -40,7 +40,10 @@ double noncentral_t_cdf(double t, double df, double delta) {
         del = delta;
         negdel = false;
     }
-    if (std::fabs(delta) > 37.6) {
+    // Past 4e5 degrees of freedom the series' terms in 1 - x and the gamma
+    // ratio of df/2 lose the digits it sums, while the normal approximation
+    // is off by less than the rounding.
+    if (std::fabs(delta) > 37.6 || df > 4e5) {
         const double s = 1 / (4 * df);
         const double z = (tt * (1 - s) - del) / std::sqrt(1 + 2 * tt * tt * s);
         return normal_cdf_tail_clamped(negdel ? 1 : 0, z);

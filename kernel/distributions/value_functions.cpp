@@ -12,7 +12,9 @@
 
 #include "distributions/cdf_entries.h"
 #include "distributions/coded_missing.h"
+#include "distributions/gamma_kernels.h"
 #include "distributions/incomplete_gamma_ratio.h"
+#include "distributions/noncentral_chisq.h"
 
 namespace {
 
@@ -115,7 +117,34 @@ double negbinomial_inv_value(double p, double s, double prob) {
     return bisect_count(p, hi, count_of(prob * s), cdf);
 }
 
+namespace {
+
+// Beyond this many denominator degrees of freedom the noncentral sum of the
+// entry loses its digits (its gamma ratios of dfd/2 cancel), while the limit
+// below is off by about dfn x / dfd.
+constexpr double NONCENTRAL_DFD_LIMIT = 1e10;
+
+bool f_takes_its_limit(double x, double dfn, double dfd, double d) {
+    if (x < 0 || dfn <= 0 || dfd <= 0) return false;
+    return std::isinf(dfn) || std::isinf(dfd) || (d != 0 && dfd >= NONCENTRAL_DFD_LIMIT);
+}
+
+// The F distribution function where a degree of freedom grows without bound:
+// dfn F tends to a chi-square of dfn degrees of freedom (noncentral with d)
+// as dfd does, and dfd / F to a chi-square of dfd degrees as dfn does (the
+// numerator's mean square tends to 1). With both unbounded F is 1 itself,
+// which has no distribution function to give.
+double f_cdf_limit(double x, double dfn, double dfd, double d) {
+    if (std::isinf(dfn) && std::isinf(dfd)) return coded_missing(99);
+    if (std::isinf(dfn)) return chisq_cdf(1, dfd / x, dfd);
+    const double q = dfn * x;
+    return d == 0 ? chisq_cdf(0, q, dfn) : noncentral_chisq_cdf(q, dfn, d);
+}
+
+} // namespace
+
 double noncentral_f_cdf_value(double x, double dfn, double dfd, double d) {
+    if (f_takes_its_limit(x, dfn, dfd, d)) return f_cdf_limit(x, dfn, dfd, d);
     int32_t mode = 1, status;
     double p = 0, q = 0, pnonc = d * d, bound;
     noncentral_f_cdf_entry(&mode, &p, &q, &x, &dfn, &dfd, &pnonc, &status, &bound);
