@@ -141,6 +141,15 @@ double f_cdf_limit(double x, double dfn, double dfd, double d) {
     return d == 0 ? chisq_cdf(0, q, dfn) : noncentral_chisq_cdf(q, dfn, d);
 }
 
+// The inverse of that limit: f with distribution function y.
+double f_inv_limit(double y, double dfn, double dfd, double nonc) {
+    if (std::isinf(dfn) && std::isinf(dfd)) return coded_missing(99);
+    const double q = std::isinf(dfn) ? noncentral_chisq_inv_value(1 - y, dfd, 0)
+                                     : noncentral_chisq_inv_value(y, dfn, nonc);
+    if (!(q >= 0)) return coded_missing(99);
+    return std::isinf(dfn) ? dfd / q : q / dfn;
+}
+
 } // namespace
 
 double noncentral_f_cdf_value(double x, double dfn, double dfd, double d) {
@@ -155,6 +164,8 @@ double noncentral_f_cdf_value(double x, double dfn, double dfd, double d) {
 }
 
 double noncentral_f_inv_value(double y, double dfn, double dfd, double nonc) {
+    if (y >= 0 && y < 1 && f_takes_its_limit(0, dfn, dfd, nonc))
+        return f_inv_limit(y, dfn, dfd, nonc);
     int32_t mode = 2, status;
     double p = y, q = 1 - y, f = 0, pnonc = nonc * nonc, bound;
     noncentral_f_cdf_entry(&mode, &p, &q, &f, &dfn, &dfd, &pnonc, &status, &bound);
