@@ -6,12 +6,12 @@
 The empty matrix ({}) has no element: x[1] = v, x[1, 1] = v and their forms
 with variable subscripts, in loops, by rows and by columns all end the
 program with error G0152 "Variable not initialized", whatever holds the
-empty matrix (a global, a local, a procedure's argument, a local copy of a
-global, a member of a structure, a threadfor task's own variable) and
-whatever is stored (a constant, a variable, a complex number, a text). The
-table of every such program runs with the decoded form on and off
-(ORVIK_DECODED=0, the words alone): both must print the same, exit alike
-and report G0152.
+empty matrix (a global, a local, a local never assigned, a procedure's
+argument, a local copy of a global, a member of a structure, a threadfor
+task's own variable) and whatever is stored (a constant, a variable, a
+complex number, a text). The table of every such program runs with the
+decoded form on and off (ORVIK_DECODED=0, the words alone): both must print
+the same, exit alike and report G0152.
 
 (x[1] = {7} with a brace literal on the right is the let statement's form
 that defines x as a 1 x 1 matrix, and is not in the table.)
@@ -36,6 +36,7 @@ HOLDERS = {
             "print r;\n",
     "local": "proc (1) = f();\n    local x, k, i, j;\n    x = {};\n    {store}\n    retp(x);\nendp;\n"
              "print f();\n",
+    "fresh": "proc (1) = f();\n    local x, k, i, j;\n    {store}\n    retp(x);\nendp;\nprint f();\n",
     "argument": "proc (1) = f(x);\n    local k, i, j;\n    {store}\n    retp(x);\nendp;\n"
                 "print f({});\n",
     "copy": "g = {};\nproc (1) = f();\n    local x, k, i, j;\n    x = g;\n    {store}\n    retp(x);\n"
