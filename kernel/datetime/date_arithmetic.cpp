@@ -227,7 +227,8 @@ int intrinsic_timedeltadt(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* 
     if (!rc) rc = read_number(&stack[top - 1], &increment);
     if (!rc) rc = read_unit(ws, &stack[top], &unit);
     if (!rc) rc = own_data(date);
-    // A missing, NaN or infinite increment names no number of units to add.
+    // A missing, NaN or infinite increment names no number of units to add
+    // (a finite one beyond the dates steps to a date beyond them).
     if (!rc && !std::isfinite(increment)) rc = ERR_ARGUMENT_OUT_OF_RANGE;
     if (rc) return raise_error(ws, stack, hash, top, rc);
     const int32_t k = round_to_int32(increment);
