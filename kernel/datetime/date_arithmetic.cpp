@@ -162,19 +162,37 @@ int time_unit_code(const char* text) {
     return -1;
 }
 
+namespace {
+
+// The difference of the whole seconds of a and b: as 64-bit integers where
+// both and their difference fit (the difference is then exact), else in
+// doubles, as the unit of seconds takes it: a missing date (or another NaN)
+// stays missing, an infinity stays infinite, and a number of seconds beyond
+// 64 bits keeps its size.
+double whole_seconds_difference(double a, double b) {
+    constexpr double LIMIT = 9223372036854775808.0; // 2^63
+    const double fa = std::floor(a), fb = std::floor(b);
+    int64_t d;
+    if (std::fabs(fa) < LIMIT && std::fabs(fb) < LIMIT &&
+        !__builtin_sub_overflow(int64_t(fa), int64_t(fb), &d))
+        return double(d);
+    return fa - fb;
+}
+
+} // namespace
+
 double posix_time_difference(int unit, double a, double b) {
-    auto whole = [](double x) { return static_cast<int64_t>(std::floor(x)); };
     switch (unit) {
     case UNIT_MILLI:
         return std::round((a - b) * 1000);
     case UNIT_SECOND:
         return a - b;
     case UNIT_MINUTE:
-        return double(whole(a) - whole(b)) / 60;
+        return whole_seconds_difference(a, b) / 60;
     case UNIT_HOUR:
-        return double(whole(a) - whole(b)) / 3600;
+        return whole_seconds_difference(a, b) / 3600;
     case UNIT_DAY:
-        return double(whole(a) - whole(b)) / 86400;
+        return whole_seconds_difference(a, b) / 86400;
     default:
         return 0;
     }
@@ -209,6 +227,9 @@ int intrinsic_timedeltadt(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* 
     if (!rc) rc = read_number(&stack[top - 1], &increment);
     if (!rc) rc = read_unit(ws, &stack[top], &unit);
     if (!rc) rc = own_data(date);
+    // A missing, NaN or infinite increment names no number of units to add
+    // (a finite one beyond the dates steps to a date beyond them).
+    if (!rc && !std::isfinite(increment)) rc = ERR_ARGUMENT_OUT_OF_RANGE;
     if (rc) return raise_error(ws, stack, hash, top, rc);
     const int32_t k = round_to_int32(increment);
     auto* x = static_cast<double*>(date->data);
@@ -295,6 +316,9 @@ int intrinsic_seqadt(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
     if (rc) return raise_error(ws, stack, hash, top, rc);
     const double c = std::round(count);
     if (!(c >= 1)) return raise_error(ws, stack, hash, top, ERR_ARGUMENT_OUT_OF_RANGE);
+    // A missing, NaN or infinite step names no number of units between dates.
+    if (c > 1 && !std::isfinite(inc))
+        return raise_error(ws, stack, hash, top, ERR_ARGUMENT_OUT_OF_RANGE);
     const double first = static_cast<const double*>(start->data)[0];
     if (!conv.posix) {
         double probe = first;

@@ -251,7 +251,10 @@ store_deferred_element_with(GlobalLookup&& global, ValueDescriptor* stack, const
     }
     // A matrix has metadata when it is a dataframe; its extent is never
     // negative, so that one unsigned compare per position tests both ends.
-    if ((var->type & (tw::TYPE_MASK | tw::COMPLEX | tw::DATAFRAME)) != MAT || !var->data)
+    // The empty matrix is 1 x 1 with a block that holds the missing value,
+    // but has no element to store into: the general store refuses it.
+    if ((var->type & (tw::TYPE_MASK | tw::COMPLEX | tw::DATAFRAME | tw::EMPTY)) != MAT ||
+        !var->data)
         return false;
     const int64_t r = index->rows, c = index->cols;
     if (uint64_t(r) - 1 >= uint64_t(var->rows) || uint64_t(c) - 1 >= uint64_t(var->cols))

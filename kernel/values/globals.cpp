@@ -15,6 +15,7 @@
 #include "df_metadata.h"
 #include "errors.h"
 #include "executer/decoded.h"
+#include "profiler.h"
 #include "console.h"
 #include "reset_services.h"
 #include "source_files.h"
@@ -333,8 +334,13 @@ int workspace_new_keep_files(WorkspaceInfo* ws) {
 
 int workspace_new(WorkspaceInfo* ws) {
     workspace_new_keep_files(ws);
-    source_file_list_free(ws->source_files);
-    ws->source_files = source_file_list_new();
+    // A profiling session names the files of its lines from the list it was
+    // given until it ends (profrun's JSON profile is written after the run):
+    // that list is kept, and renewed by a later new outside the session.
+    if (!ws->source_files || profiler_state().files != ws->source_files) {
+        source_file_list_free(ws->source_files);
+        ws->source_files = source_file_list_new();
+    }
     return -1;
 }
 
