@@ -455,6 +455,14 @@ void AbstractGfxWindowCharts::renderPlot(QPainter* painter, const QRectF& target
 
     QList<OVProxyWidget*> pinned;
     if (item) pinned = item->findItemProxyWidgets(OVProxyWidget::UsesDataPoints);
+    // The scene lists its items topmost first: painted bottom first, by
+    // rising z-value, a shape added later covers the earlier ones in the
+    // picture as it does on the canvas (equal z-values keep the order in
+    // which the canvas stacks them).
+    std::reverse(pinned.begin(), pinned.end());
+    std::stable_sort(
+        pinned.begin(), pinned.end(),
+        [](const OVProxyWidget* a, const OVProxyWidget* b) { return a->zValue() < b->zValue(); });
     for (OVProxyWidget* pin : pinned) {
         pin->smartResize();
         if (auto* shape = qobject_cast<OVGraphShape*>(pin->widget()))

@@ -2,6 +2,8 @@
 
 #include <QtCore/QDir>
 #include <QtGui/QFontDatabase>
+#include <QtWidgets/QAction>
+#include <QtWidgets/QMenu>
 
 #include <map>
 
@@ -17,6 +19,14 @@ QString standardKeyText(QKeySequence::StandardKey key, QKeySequence::SequenceFor
 
 QString keyCodeText(int keyCode, QKeySequence::SequenceFormat format) {
     return QKeySequence(keyCode).toString(format);
+}
+
+void setMenuEntriesEnabled(QMenu* menu, bool enabled) {
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator()) continue;
+        action->setEnabled(enabled);
+        if (QMenu* sub = action->menu()) setMenuEntriesEnabled(sub, enabled);
+    }
 }
 
 QFont systemGeneralFont() {

@@ -14,6 +14,7 @@
 #include <vector>
 
 struct WorkspaceHandle_struct;
+class QMenu;
 
 QString keySequenceText(const QString& sequence, QKeySequence::SequenceFormat format);
 QString standardKeyText(QKeySequence::StandardKey key, QKeySequence::SequenceFormat format);
@@ -23,6 +24,13 @@ QFont systemGeneralFont();
 
 // A fading notice at the corner of the screen.
 void showNotification(const QString& text);
+
+// Greys out every entry of a pop-up menu (and of its sub-menus), or makes
+// them usable again, while the menu itself stays enabled. Qt closes a
+// disabled pop-up at the first mouse press or release it sees, so a menu
+// opened by a right-button press and disabled as a whole would vanish when
+// the button is released; greyed entries keep it open for the user to read.
+void setMenuEntriesEnabled(QMenu* menu, bool enabled);
 
 QString nativeFilePathFromInfo(const QFileInfo& info);
 QString nativeFilePath(const QString& path);

@@ -270,7 +270,7 @@ void EditorWindow::showLibToolContextMenu(const QPoint& pos) {
     QMenu menu;
     QAction* remove = menu.addAction(QIcon(QStringLiteral(":/images/minus.png")), tr("&Remove"));
     connect(remove, &QAction::triggered, this, &EditorWindow::removeLibrarySources);
-    menu.setEnabled(libUtil->actionsEnabled);
+    setMenuEntriesEnabled(&menu, libUtil->actionsEnabled);
     menu.exec(libraryTree->viewport()->mapToGlobal(pos));
 }
 

@@ -76,8 +76,13 @@ void CSVFileImportDialog::updateCSVSettings() {
                                                        QStringLiteral("Delimiter:"),
                                                        QLineEdit::Normal, QString(), &ok);
             if (!ok) {
+                // Nothing is applied: both boxes show the dialect in effect
+                // again, also the quote when its change asked the question,
+                // so that the boxes never show a quote the import does not use.
                 const QSignalBlocker blocker(separatorCombo);
+                const QSignalBlocker quoteBlocker(quoteCombo);
                 selectId(separatorCombo, idOf(separatorCharacters, dialect.first, 0));
+                selectId(quoteCombo, idOf(quoteCharacters, dialect.second, 0));
                 return;
             }
             if (text.isEmpty() || text.size() > 1) {

@@ -108,8 +108,10 @@ void logDocument(const char* prefix, const QJsonDocument& document) {
     qInfo().nospace().noquote() << prefix << maskPasswords(text);
 }
 
-void reportFailure(int exitCode, bool timedOut, const QString& out, const QString& err,
-                   const QString& line, QWidget* parent) {
+// answerError: the run's answer reported an error (or was no answer at
+// all), which makes it a failure whatever its exit code says.
+void reportFailure(int exitCode, bool timedOut, bool answerError, const QString& out,
+                   const QString& err, const QString& line, QWidget* parent) {
     // Without a conda program nothing ran and nothing said why: the report
     // names the cause, so that it tells how to install conda rather than
     // advising on caches and connections.
@@ -117,8 +119,9 @@ void reportFailure(int exitCode, bool timedOut, const QString& out, const QStrin
     if (!timedOut && !QFileInfo(condaExecutable()).isExecutable())
         errors += QStringLiteral("\nconda not found: no program %1").arg(condaExecutable());
     const EnhancedErrorDialog::ErrorInfo info =
-        timedOut ? EnhancedErrorDialog::analyzeTimeout(exitCode, out, errors, line)
-                 : EnhancedErrorDialog::analyzeError(exitCode, out, errors, line);
+        timedOut      ? EnhancedErrorDialog::analyzeTimeout(exitCode, out, errors, line)
+        : answerError ? EnhancedErrorDialog::analyzeReportedError(exitCode, out, errors, line)
+                      : EnhancedErrorDialog::analyzeError(exitCode, out, errors, line);
     EnhancedErrorDialog::showError(info, condaExecutable(), parent);
 }
 
@@ -219,7 +222,8 @@ QJsonDocument exec(const QString& condaCommand, const QString& condarc) {
         }
     }
     if (result.exitCode != 0 || !errorText.isEmpty() || result.timedOut)
-        reportFailure(result.exitCode, result.timedOut, QString::fromUtf8(result.standardOutput),
+        reportFailure(result.exitCode, result.timedOut, !errorText.isEmpty(),
+                      QString::fromUtf8(result.standardOutput),
                       QString::fromUtf8(result.standardError), line, nullptr);
     return document;
 }
@@ -316,7 +320,7 @@ int raw_callback(const QString& condaCommand, QWidget* parent, const QString& co
     dialog->exec();
     const Outcome outcome = waitForTask(task);
     if (outcome.exitCode != 0)
-        reportFailure(outcome.exitCode, outcome.timedOut, output, errors, line, parent);
+        reportFailure(outcome.exitCode, outcome.timedOut, false, output, errors, line, parent);
     dialog.reset();
     return outcome.exitCode;
 }

@@ -434,6 +434,16 @@ EnhancedErrorDialog::ErrorInfo EnhancedErrorDialog::analyzeTimeout(int exitCode,
     return info;
 }
 
+EnhancedErrorDialog::ErrorInfo
+EnhancedErrorDialog::analyzeReportedError(int exitCode, const QString& standardOutput,
+                                          const QString& standardError, const QString& command) {
+    ErrorInfo info =
+        analyzeError(exitCode == 0 ? -1 : exitCode, standardOutput, standardError, command);
+    info.exitCode = exitCode;
+    info.technicalDetails = technicalDetailsOf(info);
+    return info;
+}
+
 // ---- Diagnostics ------------------------------------------------------------
 
 namespace {

@@ -77,6 +77,11 @@ class EnhancedErrorDialog : public QDialog {
     // it is reported as a time-out.
     static ErrorInfo analyzeTimeout(int exitCode, const QString& standardOutput,
                                     const QString& standardError, const QString& command);
+    // A run whose answer reports an error although it exited with 0: it is
+    // classified as a failed run from its outputs, and its record keeps the
+    // exit code the run had (it never reads as success).
+    static ErrorInfo analyzeReportedError(int exitCode, const QString& standardOutput,
+                                          const QString& standardError, const QString& command);
     static ErrorCategory classifyError(const QString& text);
     static QString categoryName(ErrorCategory category);
     static QString extractPackageName(const QString& command);

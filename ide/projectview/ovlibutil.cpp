@@ -417,7 +417,7 @@ void OVLibUtil::requestContextMenu(QString library, bool execCurrentPos) {
         add(DeleteLibraryAction, tr("&Delete Library"), 53);
     }
 
-    menu->setEnabled(actionsEnabled);
+    setMenuEntriesEnabled(menu, actionsEnabled);
     if (execCurrentPos) {
         menu->exec(QCursor::pos());
     } else if (!actionsEnabled) {

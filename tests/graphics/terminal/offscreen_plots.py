@@ -200,6 +200,32 @@ c = d.lineColors; print c[1];
     assert near > 150, f"{near} pixels of the curve colour {colour}"
 
 
+def case_annotation_order(torvik, folder):
+    # Annotations added one after another lie each above the ones before
+    # it, in the saved picture as on the canvas: a smaller filled shape
+    # added inside a larger one shows, and a third, smaller still, shows
+    # inside the second. Drawn in the reverse order, the later shapes would
+    # be hidden whole by the first.
+    kinds = ["rectangle", "ellipse"]
+    layers = [("#ff0000", 1, 9), ("#0000ff", 3, 7), ("#00ff00", 4.5, 5.5)]
+    for first in kinds:
+        for second in kinds:
+            lines = ["struct plotAnnotation a;", "a.lineStyle = 0;", "a.opacity = 1;",
+                     "plotXY(0|10, 0|10);"]
+            for (colour, low, high), kind in zip(layers, [first, second, "rectangle"]):
+                lines += [f'a.fillColor = "{colour}";',
+                          f'plotAddShape(a, "{kind}", {low}, {low}, {high}, {high});']
+            lines += ['plotSave("order.png", 400|400, "px", 96);', 'print "saved";']
+            rc, out, err = run(torvik, folder, "\n".join(lines) + "\n")
+            assert rc == 0 and out.strip() == "saved", (first, second, rc, out, err)
+            _, _, rows = read_png(os.path.join(folder, "order.png"))
+            pixels = [p for row in rows for p in row]
+            for colour, _, _ in layers:
+                want = tuple(int(colour[i:i + 2], 16) for i in (1, 3, 5))
+                shown = sum(1 for p in pixels if max(abs(a - b) for a, b in zip(p, want)) < 30)
+                assert shown > 50, (first, second, colour, f"{shown} pixels shown")
+
+
 def main():
     torvik, scratch, case = sys.argv[1:4]
     folder = os.path.join(scratch, f"{case}.{os.getpid()}")

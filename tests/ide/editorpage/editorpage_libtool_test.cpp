@@ -3,6 +3,7 @@
 // the error form of a source file that is gone, opening at a symbol's line,
 // finding a procedure by name, and removing sources (never the path rows).
 #include <QtCore/QFile>
+#include <QtTest/QTest>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QTreeWidget>
 
@@ -214,6 +215,42 @@ class EditorLibToolTest : public QObject {
         QCOMPARE(entries, (QStringList{"Unload Library", "&Refresh", "-", "&Add Files", "-", "-",
                                        "&Delete Library"}));
         QVERIFY(enabled);
+    }
+
+    // While a program runs the source menu's "&Remove" is greyed, and the
+    // menu stays open when the right button is released over it (a pop-up
+    // disabled as a whole is closed by Qt at that release).
+    void sourceMenuWhileAProgramRuns() {
+        env.page->populateSourceTree(true);
+        QTreeWidgetItem* item = libraryItem(libDir() + "/mine.lco");
+        QVERIFY(item);
+        QTreeWidgetItem* source = childNamed(item, srcDir() + "/a.src");
+        QVERIFY(source);
+        tree()->clearSelection();
+        source->setSelected(true);
+        OVLibUtil::instance()->actionsEnabled = false;
+        QStringList greyed;
+        bool openAfterRelease = false, seen = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            seen = true;
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator() && !action->isEnabled()) greyed << action->text();
+            QTest::mouseRelease(menu, Qt::RightButton, {}, QPoint(8, 8));
+            openAfterRelease = QApplication::activePopupWidget() == menu;
+            menu->close();
+        });
+        poll.start(20);
+        QMetaObject::invokeMethod(env.page, "showLibToolContextMenu", Qt::DirectConnection,
+                                  Q_ARG(QPoint, tree()->visualItemRect(source).center()));
+        poll.stop();
+        OVLibUtil::instance()->actionsEnabled = true;
+        QVERIFY(seen);
+        QCOMPARE(greyed, QStringList{"&Remove"});
+        QVERIFY(openAfterRelease);
+        QVERIFY(sent.isEmpty());
     }
 
     void unloadedLibraryLosesOnlyItsBold() {

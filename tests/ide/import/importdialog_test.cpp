@@ -955,6 +955,27 @@ class CSVOptionsTest : public QObject {
         QCOMPARE(pane->text(), code);
     }
 
+    // A quote chosen while "Other" is the separator asks for the separator
+    // again; cancelled, the quote box shows the quote still in effect.
+    void quoteChangeCancelled() {
+        std::unique_ptr<AbstractFileImportDialog> dialog(open(numbersFile()));
+        auto* model = static_cast<CSVFileModel*>(dialog->fileModel());
+        auto* separator = child<QComboBox>(dialog.get(), "separatorCombo");
+        auto* quote = child<QComboBox>(dialog.get(), "quoteCombo");
+        {
+            Answerer answers({"=|"});
+            separator->setCurrentIndex(4);
+            QCOMPARE(model->dialect().delimiter, '|');
+            QCOMPARE(model->dialect().quoteChar, '"');
+        }
+        Answerer answers({"cancel"});
+        quote->setCurrentIndex(1);
+        QCOMPARE(answers.prompts, 1);
+        QCOMPARE(separator->currentText(), QStringLiteral("Other"));
+        QCOMPARE(quote->currentText(), QStringLiteral("Double quote (\")"));
+        QCOMPARE(model->dialect().quoteChar, '"');
+    }
+
     // Bad custom separators are refused with their messages and asked for
     // again; the check uses the quote being chosen, so an apostrophe
     // separator cannot pass with the apostrophe newly chosen as quote.

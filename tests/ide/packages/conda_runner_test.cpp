@@ -200,6 +200,11 @@ class CondaRunnerTest : public QObject {
             {"verb", "list"}, {"stdout", QString::fromUtf8(stdout)}, {"exit", exitCode}});
         const QJsonDocument document = CondaUtils::listPackages();
         QCOMPARE(answerer.reports.size(), fails ? 1 : 0);
+        // A failed query is reported as a failure, also when conda exited
+        // with 0 and only its answer tells of the error.
+        if (fails)
+            QVERIFY2(answerer.reports.first().title != "Success",
+                     qPrintable(answerer.reports.first().report));
         QCOMPARE(document.isNull(), nullDocument);
         if (!nullDocument) QCOMPARE(document, QJsonDocument::fromJson(stdout));
     }

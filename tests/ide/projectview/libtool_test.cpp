@@ -8,6 +8,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTimer>
 #include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
@@ -62,10 +63,12 @@ void readNextMenu(QStringList* entries, bool* enabled, const QString& choose = Q
     QTimer::singleShot(20, [=] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!menu) return readNextMenu(entries, enabled, choose);
-        *enabled = menu->isEnabled();
+        // Usable when the menu and at least one of its entries are enabled.
+        *enabled = false;
         QAction* chosen = nullptr;
         for (QAction* a : menu->actions()) {
             *entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
+            if (!a->isSeparator() && a->isEnabled() && menu->isEnabled()) *enabled = true;
             if (!choose.isEmpty() && a->text() == choose) chosen = a;
         }
         if (chosen) chosen->trigger();
@@ -435,12 +438,24 @@ class LibToolTest : public QObject {
             timer->stop();
             timer->deleteLater();
             QVERIFY(!tool->actionsEnabled);
-            QStringList entries;
-            bool enabled = true;
-            readNextMenu(&entries, &enabled);
+            // The menu opened by a right-button press shows its entries
+            // greyed and stays open when the button is released over it (Qt
+            // closes a pop-up that is disabled as a whole at that release).
+            QStringList greyed;
+            bool openAfterRelease = false;
+            QTimer::singleShot(20, [&] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                if (!menu) return;
+                for (QAction* a : menu->actions())
+                    if (!a->isSeparator() && !a->isEnabled()) greyed << a->text();
+                QTest::mouseRelease(menu, Qt::RightButton, {}, QPoint(8, 8));
+                openAfterRelease = QApplication::activePopupWidget() == menu;
+                menu->close();
+            });
             tool->requestContextMenu(lib("a.lco"), true);
-            QVERIFY(!entries.isEmpty());
-            QVERIFY(!enabled);
+            QCOMPARE(greyed,
+                     (QStringList{"&Load Library", "&Refresh", "&Add Files", "&Delete Library"}));
+            QVERIFY(openAfterRelease);
 
             QToolTip::hideText();
             tool->requestContextMenu(lib("a.lco"), false);

@@ -31,6 +31,27 @@ menu="$ORVIK_SCREENS_DIR/library_tool_menu.png"
 screen_expect_region "$menu" 140 132 120 50 "#000000" 45 0.02
 screen_key "$window" Escape
 
+# While a program waits for a key, the same right-click opens the menu with
+# every entry greyed, and it stays open after the button is released: grey
+# letters on the light pop-up, no dark ones.
+screen_click "$window" 700 620
+xdotool type --delay 30 'k = keyw;'
+screen_key "$window" Return
+sleep 1
+screen_click "$window" 140 132 3
+greyed_menu() { screen_region_shown root 140 132 120 50 "#989898" 12 0.01; }
+screen_poll 5 greyed_menu || screen_fail "no greyed library menu while a program runs"
+sleep 0.5
+screen_shot root library_tool_menu_running
+menu="$ORVIK_SCREENS_DIR/library_tool_menu_running.png"
+screen_expect_region "$menu" 140 132 120 50 "#989898" 12 0.01
+dark=$(screen_region_share "$menu" 140 132 120 50 "#000000" 20)
+awk -v s="$dark" 'BEGIN { exit !(s < 0.002) }' || screen_fail "the menu's entries are not greyed ($dark dark)"
+xdotool key Escape
+# The key the program waits for, typed into the console.
+screen_click "$window" 700 620
+xdotool key z
+
 # A finished command keeps the library in the tool.
 screen_click "$window" 700 620
 xdotool type --delay 30 'x = 1;'
