@@ -27,6 +27,8 @@ class Coder {
     static constexpr size_t RADIX_FROM = 1024;
 
     size_t size() const { return labels_.size(); }
+    // Whether the codes are the texts' places in byte order.
+    bool sorted() const { return sorted_; }
     std::string_view label(size_t i) const {
         return {bytes_.data() + labels_[i].offset, labels_[i].length};
     }

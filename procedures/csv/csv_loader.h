@@ -306,6 +306,7 @@ class Loader {
     void collapse_quotes(const char** text, uint64_t* length);
     bool convert(const char* text, uint64_t length, bool collapse, double* x);
     void size_ahead();
+    void sort_settled_labels();
     [[gnu::always_inline]] inline void populate_ahead();
     void take_last_empty_field();
     void finish_results();
@@ -373,6 +374,10 @@ class Loader {
     double part_cells_[4] = {};
     void* part_args_[ARG_COUNT] = {};
     std::vector<std::unique_ptr<Coder>> coders_;
+    // The data line at which sort_settled_labels looks next, and each
+    // coder's count of texts when it looked last.
+    int64_t sort_check_ = 65536;
+    std::vector<size_t> checked_sizes_;
     std::vector<int64_t> matrix_positions_;
     uint64_t* matrix_ = nullptr;
     double* field_table_ = nullptr; // once made, its n columns

@@ -901,6 +901,39 @@ void Loader::size_ahead() {
     texts_.enlarge_to((double(texts_.count) / 5 + 1) * lines * more);
 }
 
+// A coded field whose texts have all come early (no new one over the last
+// half of the lines read, at lines 65,536, 131,072, ...) has them put in byte
+// order now and the cells read so far recoded, a pass over a part of the
+// matrix: where no new text follows, build_labels finds the codes in order
+// and makes no pass over the whole matrix, which reads and writes every row
+// of it. Taken while every record read so far is a row of the same fields,
+// all of them cells (the field's cells are a column of the rows); a file
+// read in parts leaves it to build_labels.
+void Loader::sort_settled_labels() {
+    sort_check_ = sort_check_ > INT64_MAX / 2 ? INT64_MAX : sort_check_ * 2;
+    if (shared_ || records_.count != 1) return;
+    const RecordEntry& e = records_.data[0].entry;
+    const uint64_t k = uint64_t(e.cells), rows = records_.data[0].count;
+    if (e.strings != 0 || e.total != e.cells || k == 0 || cells_.count != rows * k) return;
+    try {
+        if (checked_sizes_.size() < coders_.size()) checked_sizes_.resize(coders_.size(), 0);
+        for (size_t position = 0; position < coders_.size() && position < k; ++position) {
+            Coder* c = coders_[position].get();
+            if (!c) continue;
+            const size_t before = checked_sizes_[position];
+            checked_sizes_[position] = c->size();
+            if (c->sorted() || c->size() != before) continue;
+            const std::vector<uint32_t> rank = c->sort_labels();
+            uint64_t* cell = cells_.data + position;
+            for (uint64_t r = 0; r < rows; ++r, cell += k)
+                if (*cell != procs::MISSING_BITS)
+                    *cell = procs::bits_of(double(rank[uint32_t(procs::from_bits(*cell))]));
+        }
+    } catch (const std::bad_alloc&) {
+        // The texts stay in the order met; build_labels sorts them.
+    }
+}
+
 // The next pages of a large matrix buffer, 4 MB beyond what is written, are
 // made present in one call, instead of one page fault per page as the
 // loader first writes each of them: the faults of a matrix of tens of
@@ -1002,6 +1035,7 @@ void Loader::read_data() {
         }
         // The first lines size the buffers ahead and fix the record's shape.
         if (cells_.count >= populated_) populate_ahead();
+        if (data_lines_ == sort_check_) sort_settled_labels();
         if (data_lines_ >= 5 && fast_record()) {
             ++data_lines_;
             continue;

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -1772,3 +1773,79 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<NamesCase>& info) { return info.param.name; });
 
 } // namespace
+
+// A coded field's codes are the places of its texts in byte order whenever
+// its texts come: all of them in the first lines of a long file, a new one
+// long after them (which moves every code after it), one between, an empty
+// text now and then, and a short record among the first lines. Each file is
+// read on one thread; the first holds more than 16 MB of cells.
+TEST(CsvLoad, CodedTextsInByteOrderWheneverTheyCome) {
+    struct Case {
+        const char* name;
+        int lines;
+        int new_at;     // the line (from 0) of a text met there first, or -1
+        int empty_each; // every so many lines an empty text, or 0
+        bool short_third;
+    };
+    const Case cases[] = {{"settled", 700000, -1, 0, false},
+                          {"new_after_many", 300000, 200000, 0, false},
+                          {"new_between", 300000, 100000, 0, false},
+                          {"empty_texts", 300000, -1, 997, false},
+                          {"short_record", 300000, -1, 0, true}};
+    setenv("OMP_NUM_THREADS", "1", 1);
+    for (const Case& c : cases) {
+        std::vector<std::string> names(c.lines), places(c.lines);
+        std::string input;
+        for (int i = 0; i < c.lines; ++i) {
+            names[i] = i == c.new_at ? "A new one" : "t" + std::to_string(i * 7919 % 300);
+            if (c.empty_each && i % c.empty_each == 5) names[i].clear();
+            places[i] = "p" + std::to_string(i * 31 % 40);
+            input += std::to_string(i) + "," + names[i];
+            if (!(c.short_third && i == 2)) input += "," + places[i];
+            input += "\n";
+        }
+        if (c.short_third) places[2].clear();
+        auto codes = [](const std::vector<std::string>& texts) {
+            std::map<std::string, int> order;
+            for (const std::string& t : texts)
+                if (!t.empty()) order[t] = 0;
+            int k = 0;
+            for (auto& [t, code] : order) code = k++;
+            return order;
+        };
+        const auto name_codes = codes(names), place_codes = codes(places);
+        Args a;
+        a.coded = true;
+        a.lists[0] = {2, 3};
+        a.lists[1] = {1};
+        const Result r = run(a, input);
+        // The short record is reported (a record of fewer fields), and read.
+        ASSERT_EQ(r.status, c.short_third ? 2 : 0) << c.name;
+        ASSERT_EQ(r.matrix_rows, uint64_t(c.lines)) << c.name;
+        ASSERT_EQ(r.matrix_cols, 3u) << c.name;
+        ASSERT_EQ(r.string_cols, 2u) << c.name;
+        size_t k = 0;
+        for (const auto& [t, code] : name_codes) {
+            EXPECT_EQ(r.strings[2 * k++], t) << c.name;
+        }
+        k = 0;
+        for (const auto& [t, code] : place_codes) {
+            EXPECT_EQ(r.strings[2 * k++ + 1], t) << c.name;
+        }
+        for (int i = 0; i < c.lines; ++i) {
+            const uint64_t want[3] = {
+                bits(double(i)), names[i].empty() ? MISSING : bits(double(name_codes.at(names[i]))),
+                places[i].empty() ? MISSING : bits(double(place_codes.at(places[i])))};
+            const uint64_t* got = r.matrix.data() + 3 * size_t(i);
+            if (got[1] != want[1] || got[2] != want[2]) {
+                ADD_FAILURE() << c.name << ": line " << i + 1;
+                break;
+            }
+            EXPECT_EQ(got[0], want[0]);
+        }
+        if (c.lines == 700000) {
+            EXPECT_GE(r.matrix.size() * 8, size_t{16} << 20);
+        }
+    }
+    unsetenv("OMP_NUM_THREADS");
+}
