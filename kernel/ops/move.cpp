@@ -54,10 +54,13 @@ int intrinsic_move(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     case LSTR:
     case LSTRARRAY:
     case LARRAY: {
+        // Words before the move that name no slot of the frame pushed no
+        // local: a text constant that the decoded runner lends without a
+        // copy stands there, and is returned as it is.
         const int64_t slot = static_cast<int64_t>(ctx->frame->base) + static_cast<int64_t>(operand);
         if (operand == 0 || operand > uint64_t(ctx->frame->top) ||
             slot > static_cast<int64_t>(ctx->frame->top))
-            return raise_error(ws, stack, holder, top, ERR_INTERNAL);
+            return top;
         var = &stack[slot];
         // Only the variable whose block the argument shares gives it up.
         if (var->data != arg->data || !can_give_up(var->type, ctx->call_depth)) return top;
@@ -79,8 +82,9 @@ int intrinsic_move(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     case STRARRAY:
     case ARRAY: {
         GlobalSymbolTable* g = ws->globals;
+        // Likewise words that name no global record pushed no global.
         if (!g || operand == 0 || (operand & 63) || operand / 64 >= uint64_t(g->count))
-            return raise_error(ws, stack, holder, top, ERR_INTERNAL);
+            return top;
         GlobalSymbolRecord* rec = &g->records[operand / 64];
         var = &rec->value;
         // A global that owns its block carries the owner bits 0x8000 alone.
