@@ -893,6 +893,79 @@ class Translator {
         return 5;
     }
 
+    // The member that item j pushes, one member deep, of a global (its whole
+    // record's offset) or a local structure: its place, its number and
+    // whether the structure is a local; false for any other item.
+    bool member_push(size_t j, uint64_t* where, uint32_t* member, bool* local) const {
+        const uint32_t w = word_of(j);
+        if (w != GSTRUCTELEM && w != LGSTRUCTELEM) return false;
+        const size_t slot = operand_slot(j);
+        if (items_[j].next != slot + 16 || u32_at(b_, slot + 8) != 1) return false;
+        *where = u64_at(b_, slot);
+        *member = u32_at(b_, slot + 12);
+        *local = w == LGSTRUCTELEM;
+        return (*local || !(*where & 63)) && *member <= INT32_MAX;
+    }
+
+    // v = v op m, v = v op (m op k), v = (v op m) op k and v = m op k of a
+    // local v (target item i), a member m one member deep, a constant k and
+    // op each one of + - .* *: the E_MEMBER_OP form (its words' count, or
+    // 0).
+    size_t decode_member_op(size_t i, Entry* e) const {
+        const auto operator_of = [](uint32_t w) -> int {
+            return w == PLUS      ? MEMBER_OP_PLUS
+                   : w == MINUS   ? MEMBER_OP_MINUS
+                   : w == DOTMULT ? MEMBER_OP_DOTMULT
+                   : w == MULT    ? MEMBER_OP_MULT
+                                  : -1;
+        };
+        const uint64_t v = u64_at(b_, operand_slot(i));
+        if (v > INT32_MAX) return 0;
+        size_t n = 1;
+        while (n < 8 && foldable(i, n) && word_of(i + n) != ASSIGN) ++n;
+        if (n == 8 || !foldable(i, n)) return 0;
+        // The words between the target and the store, and the form's shape.
+        const bool reads_v = word_of(i + 1) == LMAT && u64_at(b_, operand_slot(i + 1)) == v;
+        const size_t m_at = reads_v ? i + 2 : i + 1;
+        uint64_t where;
+        uint32_t member;
+        bool local;
+        if (!member_push(m_at, &where, &member, &local)) return 0;
+        MemberOpForm form;
+        int first, second = 0;
+        size_t k_at = 0;
+        if (reads_v && n == 4) {
+            form = MEMBER_OP_UPDATE;
+            first = operator_of(word_of(i + 3));
+        } else if (reads_v && n == 6 && is_constant(word_of(i + 3))) {
+            form = MEMBER_OP_UPDATE_K;
+            k_at = i + 3;
+            second = operator_of(word_of(i + 4));
+            first = operator_of(word_of(i + 5));
+        } else if (reads_v && n == 6 && is_constant(word_of(i + 4))) {
+            form = MEMBER_OP_UPDATE_THEN;
+            first = operator_of(word_of(i + 3));
+            k_at = i + 4;
+            second = operator_of(word_of(i + 5));
+        } else if (!reads_v && n == 4 && is_constant(word_of(i + 2))) {
+            form = MEMBER_OP_SET_K;
+            k_at = i + 2;
+            first = operator_of(word_of(i + 3));
+        } else {
+            return 0;
+        }
+        if (first < 0 || second < 0) return 0;
+        e->op = E_MEMBER_OP;
+        e->source = uint32_t(v);
+        e->a.u = where;
+        e->alt = int32_t(member);
+        e->b.d = k_at ? constant_of(k_at) : 0.0;
+        e->aux = uint16_t((local ? MEMBER_OP_LOCAL : 0) | form << MEMBER_OP_FORM_SHIFT |
+                          unsigned(first) << MEMBER_OP_FIRST_SHIFT |
+                          unsigned(second) << MEMBER_OP_SECOND_SHIFT);
+        return n + 1;
+    }
+
     size_t decode_string_append(size_t i, bool global, Entry* e) const {
         const uint64_t to = u64_at(b_, operand_slot(i));
         // (A global's entry holds a whole record's offset.)
@@ -1306,6 +1379,8 @@ class Translator {
                 e->aux = word_of(i + 3) == MINUS;
                 return 5;
             }
+            if (!global)
+                if (size_t used = decode_member_op(i, e)) return used;
             if (!global)
                 if (size_t used = decode_local_op(i, e)) return used;
             // r = strlen(t) of two locals.
@@ -2033,6 +2108,7 @@ class Translator {
         case E_LOCAL_COPY:
         case E_LOCAL_STRLEN:
         case E_GLOBAL_ADD_LOCAL:
+        case E_MEMBER_OP:
         case E_PLUS_ASSIGN:
         case E_MINUS_ASSIGN:
         case E_PLUS_K_ASSIGN:

@@ -36,6 +36,7 @@
 
 #include "executer/decoded_hooks.h"
 #include "executer/decoded_number_matrix.h"
+#include "executer/decoded_member_op.h"
 #include "executer/decoded_run_helpers.h"
 #include "executer/decoded_text_arrays.h"
 
@@ -200,6 +201,7 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
         &&local_strlen,
         &&global_add_local,
         &&frame_text,
+        &&member_op,
         &&local_op_plus,
         &&local_op_plus_k,
         &&local_op_minus,
@@ -301,10 +303,12 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
         &&marked_local_strlen,
         &&marked_global_add_local,
         &&marked_ret,
+        &&marked_member_op,
         &&marked_file_frame_text,
         &&marked_file_local_strlen,
         &&marked_file_global_add_local,
         &&marked_file_ret,
+        &&marked_file_member_op,
     };
     static_assert(std::size(handlers) == HANDLER_COUNT);
     static_assert(RETURN_FORMS == 4);
@@ -2469,6 +2473,28 @@ global_add_local : {
 #undef ORVIK_PLAIN_PAIR
 #undef ORVIK_PLAIN_ONE
 #undef ORVIK_LOCAL_OP
+marked_file_member_op:
+    ctx->file_id = e->file;
+marked_member_op:
+    ctx->line = e->line;
+member_op : {
+    // Plain arithmetic of a member into a local (E_MEMBER_OP): the
+    // conditions of the target, the pushes (room for four) and the
+    // operators (the left operands above the unwinding floor), the
+    // operands read where the pushes read them (a global structure that
+    // thread tasks replace is read by the words) and the result stored
+    // where the store writes (run_member_op).
+    const FrameBounds* fb = ctx->bounds;
+    ValueDescriptor* st = (e->aux & MEMBER_OP_LOCAL) ? locals + e->a.u : globals.value(e->a.u);
+    if (st && !(e->aux & MEMBER_OP_LOCAL) && shared_stores::replaced(st)) st = nullptr;
+    if (store_interrupted(run_flag) ||
+        (!ORVIK_STATEMENT_START() &&
+         (sp + 4 >= full || sp + 1 <= stack + int64_t(fb->floor) || sp + 2 <= floor ||
+          sp + 2 <= unwinding)) ||
+        !run_member_op(e, &stack[fb->local_base + e->source], st, ORVIK_CALL_DEPTH()))
+        goto cold;
+    ORVIK_NEXT();
+}
 member : {
     // A member of a 1 x 1 structure that holds one real number, pushed as a
     // scalar: a scalar member, or a member of a 1 x 1 real matrix where its
