@@ -97,4 +97,64 @@ namespace decoded {
     return true;
 }
 
+// The statement of entry e (an E_MEMBER_UPDATE) on the structure st (null
+// where the words must store), for a frame at call depth call_depth, with
+// the loop table loops (null without one) and the stack up to the
+// statement's floor sp: m = m op x as the member's target and push, the
+// loop variable's and the constant's pushes, the operators of scalars and
+// store_member_scalar make it. True where it is done, false with nothing
+// changed.
+[[gnu::always_inline]] inline bool run_member_update(const Entry* e, ValueDescriptor* st,
+                                                     const ForLoopEntry* loops,
+                                                     const ValueDescriptor* stack,
+                                                     const ValueDescriptor* sp) {
+    StructMemberSlot* slot = st ? member_slot(st, uint32_t(e->alt)) : nullptr;
+    double* m = slot ? member_number(slot) : nullptr;
+    if (!m) return false;
+    const unsigned form = (e->aux >> MEMBER_UPDATE_FORM_SHIFT) & 3;
+    double x = e->b.d;
+    if (form != MEMBER_UPDATE_K) {
+        if (!loops) return false;
+        const double i = loops[e->operands].counter;
+        if (form == MEMBER_UPDATE_LOOP) {
+            x = i;
+        } else {
+            switch ((e->aux >> MEMBER_UPDATE_OP2_SHIFT) & 7) {
+            case MEMBER_OP_PLUS:
+                x = i + e->b.d;
+                break;
+            case MEMBER_OP_MINUS:
+                x = i - e->b.d;
+                break;
+            case MEMBER_OP_MOD:
+                x = remainder_of(i, e->b.d, (e->aux & MEMBER_UPDATE_WHOLE) != 0, e->a.u);
+                break;
+            default:
+                x = i * e->b.d;
+                break;
+            }
+        }
+    }
+    double r;
+    switch ((e->aux >> MEMBER_UPDATE_OP_SHIFT) & 3) {
+    case MEMBER_OP_PLUS:
+        r = sum_left(*m, x);
+        break;
+    case MEMBER_OP_MINUS:
+        r = *m - x;
+        break;
+    default:
+        r = product_left(*m, x);
+        break;
+    }
+    // (The words' store gives a matrix member a new block and frees the old
+    // one; a slot of the stack that borrows it keeps it: the words then.)
+    if (slot->type != SCALAR) {
+        if (block_borrowed(stack, sp, m)) return false;
+        slot->value.inl = ValueInline{};
+    }
+    *m = r;
+    return true;
+}
+
 } // namespace decoded

@@ -202,6 +202,7 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
         &&global_add_local,
         &&frame_text,
         &&member_op,
+        &&member_update,
         &&local_op_plus,
         &&local_op_plus_k,
         &&local_op_minus,
@@ -304,11 +305,13 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
         &&marked_global_add_local,
         &&marked_ret,
         &&marked_member_op,
+        &&marked_member_update,
         &&marked_file_frame_text,
         &&marked_file_local_strlen,
         &&marked_file_global_add_local,
         &&marked_file_ret,
         &&marked_file_member_op,
+        &&marked_file_member_update,
     };
     static_assert(std::size(handlers) == HANDLER_COUNT);
     static_assert(RETURN_FORMS == 4);
@@ -2492,6 +2495,32 @@ member_op : {
          (sp + 4 >= full || sp + 1 <= stack + int64_t(fb->floor) || sp + 2 <= floor ||
           sp + 2 <= unwinding)) ||
         !run_member_op(e, &stack[fb->local_base + e->source], st, ORVIK_CALL_DEPTH()))
+        goto cold;
+    ORVIK_NEXT();
+}
+marked_file_member_update:
+    ctx->file_id = e->file;
+marked_member_update:
+    ctx->line = e->line;
+member_update : {
+    // m = m op x of a member (E_MEMBER_UPDATE): the conditions of the
+    // target, the pushes (room for four), the operators (the left operands
+    // above the unwinding floor) and the store of a scalar into the member
+    // (store_member_scalar's: a global's while no thread task runs, a
+    // local's where it is its frame's own), then run_member_update.
+    const FrameBounds* fb = ctx->bounds;
+    ValueDescriptor* st;
+    if (e->aux & MEMBER_OP_LOCAL) {
+        st = &stack[fb->local_base + e->source];
+        if (st->type != ixi::with_frame_owner(st->type, ORVIK_CALL_DEPTH())) st = nullptr;
+    } else {
+        st = shared_stores::active() ? nullptr : globals.value(e->source);
+    }
+    if (store_interrupted(run_flag) ||
+        (!ORVIK_STATEMENT_START() &&
+         (sp + 4 >= full || sp + 1 <= stack + int64_t(fb->floor) || sp + 2 <= floor ||
+          sp + 2 <= unwinding)) ||
+        !run_member_update(e, st, ctx->for_table, stack, sp))
         goto cold;
     ORVIK_NEXT();
 }

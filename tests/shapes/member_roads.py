@@ -73,6 +73,14 @@ FORMS = [
     "if i % {p} == 0; {v}.t = \"\"; endif;",
     "s = s + {v}.m[1];",
     "{v}.m[1] = {v}.m[1] + 2;",
+    "{v}.n = {v}.n + i % {p};",
+    "{v}.m = {v}.m .* i;",
+    "{v}.a = {v}.a - i;",
+    "{v}.m = {v}.m * (i - {c});",
+    "{v}.n = {v}.n * {c};",
+    "{v}.a = {v}.a + (i % {p});",
+    "if i % {p} == 1; {v}.n = miss(0, 0); endif;",
+    "if i % {p} == 4; {v}.m = complex(1, 1); endif;",
 ]
 GLOBAL_ONLY = [
     "arr[2].m = arr[2].m + i;",
