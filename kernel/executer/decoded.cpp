@@ -908,10 +908,10 @@ class Translator {
     }
 
     // v = v op m, v = v op (m op k), v = (v op m) op k and v = m op k of a
-    // local v (target item i), a member m one member deep, a constant k and
+    // global or a local v (target item i), a member m one member deep, a constant k and
     // op each one of + - .* *: the E_MEMBER_OP form (its words' count, or
     // 0).
-    size_t decode_member_op(size_t i, Entry* e) const {
+    size_t decode_member_op(size_t i, bool global, Entry* e) const {
         const auto operator_of = [](uint32_t w) -> int {
             return w == PLUS      ? MEMBER_OP_PLUS
                    : w == MINUS   ? MEMBER_OP_MINUS
@@ -920,12 +920,14 @@ class Translator {
                                   : -1;
         };
         const uint64_t v = u64_at(b_, operand_slot(i));
-        if (v > INT32_MAX) return 0;
+        // (A global's entry holds a whole record's offset.)
+        if (v > INT32_MAX || (global && (v & 63))) return 0;
         size_t n = 1;
         while (n < 8 && foldable(i, n) && word_of(i + n) != ASSIGN) ++n;
         if (n == 8 || !foldable(i, n)) return 0;
         // The words between the target and the store, and the form's shape.
-        const bool reads_v = word_of(i + 1) == LMAT && u64_at(b_, operand_slot(i + 1)) == v;
+        const bool reads_v =
+            word_of(i + 1) == (global ? MAT : LMAT) && u64_at(b_, operand_slot(i + 1)) == v;
         const size_t m_at = reads_v ? i + 2 : i + 1;
         uint64_t where;
         uint32_t member;
@@ -960,7 +962,8 @@ class Translator {
         e->a.u = where;
         e->alt = int32_t(member);
         e->b.d = k_at ? constant_of(k_at) : 0.0;
-        e->aux = uint16_t((local ? MEMBER_OP_LOCAL : 0) | form << MEMBER_OP_FORM_SHIFT |
+        e->aux = uint16_t((local ? MEMBER_OP_LOCAL : 0) | (global ? MEMBER_OP_GLOBAL : 0) |
+                          form << MEMBER_OP_FORM_SHIFT |
                           unsigned(first) << MEMBER_OP_FIRST_SHIFT |
                           unsigned(second) << MEMBER_OP_SECOND_SHIFT);
         return n + 1;
@@ -1450,8 +1453,7 @@ class Translator {
                 e->aux = word_of(i + 3) == MINUS;
                 return 5;
             }
-            if (!global)
-                if (size_t used = decode_member_op(i, e)) return used;
+            if (size_t used = decode_member_op(i, global, e)) return used;
             if (!global)
                 if (size_t used = decode_local_op(i, e)) return used;
             // r = strlen(t) of two locals.

@@ -190,16 +190,17 @@ enum Op : uint8_t {
     // block's texts word alt on, its byte count with the NUL in source, its
     // word count in b), in one: `kw alpha beta;`.
     E_FRAME_TEXT,
-    // A local v given plain arithmetic of a member m (one member deep) of a
-    // global or local structure, in one (decoded_member_op.h): v = v op m,
+    // A variable v given plain arithmetic of a member m (one member deep) of
+    // a global or local structure, in one (decoded_member_op.h): v = v op m,
     // v = v op (m op k), v = (v op m) op k and v = m op k, op each one of
     // + - .* * and k a constant. v's slot in source, the structure's place
     // (a global's record offset or a local's slot) in a, the member's
     // number in alt, k in b; the form, the operators and the structure's
-    // kind in aux (MEMBER_OP_*). A 1 x 1 real matrix that v or m holds is
+    // and v's kinds in aux (MEMBER_OP_*). A 1 x 1 real matrix that v or m holds is
     // worked as its number and the result stored as the words store it:
     // into v's own 1 x 1 block where it is a matrix, into its slot where
-    // it is a scalar; anything else leaves at the target's word.
+    // it is a scalar; anything else leaves at the target's word. v's slot
+    // or a global's whole record offset in source.
     E_MEMBER_OP,
     // m = m op x of a member m (one member deep) of a global or local
     // structure, x a constant k, the loop variable i or i op2 k, op one of
@@ -265,6 +266,9 @@ inline int then_index(Op kind) {
 // other one's) in the two bits each from MEMBER_OP_FIRST_SHIFT and
 // MEMBER_OP_SECOND_SHIFT, by MemberOpOperator.
 constexpr uint16_t MEMBER_OP_LOCAL = 1;
+// The flag in E_MEMBER_OP's aux of a global v (its whole record's offset in
+// source).
+constexpr uint16_t MEMBER_OP_GLOBAL = 128;
 constexpr unsigned MEMBER_OP_FORM_SHIFT = 1, MEMBER_OP_FIRST_SHIFT = 3, MEMBER_OP_SECOND_SHIFT = 5;
 enum MemberOpForm : uint16_t {
     MEMBER_OP_UPDATE,      // v = v op1 m

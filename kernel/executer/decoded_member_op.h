@@ -45,11 +45,15 @@ namespace decoded {
     return true;
 }
 
-// The statement of entry e (an E_MEMBER_OP) on the local v and the
-// structure st (null where the words must read it), for a frame at call
-// depth call_depth: true where it is done, false with nothing changed.
+// The statement of entry e (an E_MEMBER_OP) on the variable v (a local, or
+// the value of the global record rec) and the structure st (null where the
+// words must read it), for a frame at call depth call_depth whose statement
+// stands on the stack up to sp: true where it is done, false with nothing
+// changed.
 [[gnu::always_inline]] inline bool run_member_op(const Entry* e, ValueDescriptor* v,
-                                                 ValueDescriptor* st, int call_depth) {
+                                                 GlobalSymbolRecord* rec, ValueDescriptor* st,
+                                                 int call_depth, const ValueDescriptor* stack,
+                                                 const ValueDescriptor* sp) {
     StructMemberSlot* slot = st ? member_slot(st, uint32_t(e->alt)) : nullptr;
     const double* m = slot ? member_number(slot) : nullptr;
     if (!m) return false;
@@ -60,7 +64,19 @@ namespace decoded {
     // v's own 1 x 1 block, where it holds one (a block that a thread task
     // was given is its host's: the words store then).
     double* own = nullptr;
-    if (v->type == ixi::with_frame_owner(MAT, call_depth)) {
+    if (rec) {
+        // A global's own 1 x 1 block, as store_number_matrix writes it: not
+        // lent to a running procedure's argument, and borrowed by no slot of
+        // the stack (a procedure's argument that the words pushed).
+        if (v->type == (tw::BORROWED | MAT)) {
+            own = const_cast<double*>(one_by_one_number(v));
+            if (!own || rec->kind != MAT || global_lent(rec) ||
+                (call_depth > 0 && block_borrowed(stack, sp, own)))
+                return false;
+        } else if (type_code(v) != SCALAR) {
+            return false;
+        }
+    } else if (v->type == ixi::with_frame_owner(MAT, call_depth)) {
         own = const_cast<double*>(one_by_one_number(v));
         if (!own || (shared_stores::active() && task_received_block(own))) return false;
     } else if (type_code(v) != SCALAR && !(form == MEMBER_OP_SET_K && hot::fresh_local(v))) {
@@ -90,10 +106,12 @@ namespace decoded {
     // (A scalar v given a matrix, or a matrix given a scalar: the words'
     // store makes v the other kind.)
     if (r_matrix != (own != nullptr)) return false;
-    if (own)
+    if (own) {
         *own = r;
-    else
+    } else {
         store_scalar(v, r);
+        if (rec) rec->kind = SCALAR;
+    }
     return true;
 }
 

@@ -2481,20 +2481,30 @@ marked_file_member_op:
 marked_member_op:
     ctx->line = e->line;
 member_op : {
-    // Plain arithmetic of a member into a local (E_MEMBER_OP): the
+    // Plain arithmetic of a member into a variable (E_MEMBER_OP): the
     // conditions of the target, the pushes (room for four) and the
     // operators (the left operands above the unwinding floor), the
     // operands read where the pushes read them (a global structure that
     // thread tasks replace is read by the words) and the result stored
     // where the store writes (run_member_op).
+    // (A global variable only while no thread task runs: the words' stores
+    // keep their rules for the values that the tasks share.)
     const FrameBounds* fb = ctx->bounds;
     ValueDescriptor* st = (e->aux & MEMBER_OP_LOCAL) ? locals + e->a.u : globals.value(e->a.u);
     if (st && !(e->aux & MEMBER_OP_LOCAL) && shared_stores::replaced(st)) st = nullptr;
+    GlobalSymbolRecord* rec = nullptr;
+    ValueDescriptor* v;
+    if (e->aux & MEMBER_OP_GLOBAL) {
+        rec = shared_stores::active() ? nullptr : globals.at(e->source);
+        v = rec ? &rec->value : nullptr;
+    } else {
+        v = &stack[fb->local_base + e->source];
+    }
     if (store_interrupted(run_flag) ||
         (!ORVIK_STATEMENT_START() &&
          (sp + 4 >= full || sp + 1 <= stack + int64_t(fb->floor) || sp + 2 <= floor ||
           sp + 2 <= unwinding)) ||
-        !run_member_op(e, &stack[fb->local_base + e->source], st, ORVIK_CALL_DEPTH()))
+        !v || !run_member_op(e, v, rec, st, ORVIK_CALL_DEPTH(), stack, sp))
         goto cold;
     ORVIK_NEXT();
 }

@@ -219,6 +219,17 @@ struct P arr;
 arr = reshape(arr, 3, 1);
 g.a = 1.5; g.m = 0.5; g.n = -2; g.t = "t"; g.q.x = 3; g.q.b = 4;
 arr[2].m = 0.25;
+gv = 0;
+// A procedure that updates the global gv while its argument a may hold
+// gv's own block (the words' store then hands the block to a).
+proc (1) = bump_gv(a, n);
+    local j;
+    for j(1, n, 1);
+        gv = gv + g.m;
+        gv = gv - g.n * 2;
+    endfor;
+    retp(a + gv);
+endp;
 proc (1) = ops(struct P r, n);
     local i, k, u, v, o;
     struct P w;
@@ -229,7 +240,7 @@ proc (1) = ops(struct P r, n);
 {LOCAL_BODY}
         o = o + rows(getorders(u)) * 10 + rows(getorders(v));
     endfor;
-    print "ops" type(u) type(v) rows(getorders(u)) rows(getorders(v)) o;
+    print "ops" type(u) type(v) rows(getorders(u)) rows(getorders(v)) o rows(getorders(gv));
     print u;
     print v;
     print w.m w.n w.a;
@@ -266,6 +277,7 @@ OP_TURNS = [
     "if i % {p} == 3; {t} = miss(0, 0); endif;",
     "if i % {p} == 4; {t} = {s}.t; endif;",
     "{t} = {t} + {s}.t;",
+    "{t} = {t} + bump_gv(gv, 2);",
 ]
 
 
@@ -281,7 +293,7 @@ def op_statement(rng, structures, targets):
 
 
 def op_program(rng):
-    local_body = "\n".join("        " + op_statement(rng, ["w", "w", "r", "g"], ["u", "v"])
+    local_body = "\n".join("        " + op_statement(rng, ["w", "w", "r", "g"], ["u", "v", "gv"])
                            for _ in range(rng.randint(2, 6)))
     body = "\n".join("    " + op_statement(rng, ["g", "g", "arr[2]"], ["u", "v"])
                      for _ in range(rng.randint(1, 4)))
@@ -289,7 +301,7 @@ def op_program(rng):
     return (OP_HEAD.replace("{LOCAL_BODY}", local_body) +
             f"u = 0; v = 0;\nfor i(1, {passes}, 1);\n    k = i % 4 + 1;\n{body}\nendfor;\n"
             "print type(u) type(v) rows(getorders(u)) rows(getorders(v));\nprint u;\nprint v;\n"
-            f"print ops(g, {passes});\nprint g.m g.n g.a;\n")
+            f"print ops(g, {passes});\nprint g.m g.n g.a;\nprint gv;\n")
 
 
 def main():
