@@ -41,6 +41,17 @@ proc (1) = lent(v, k);
     endfor;
     retp(sumc(v) + k);
 endp;
+// The global g updated by its members while a structure parameter holds g.
+proc (1) = peek(struct P r, n);
+    local j, t;
+    t = 0;
+    for j(1, n, 1);
+        g.m = g.m + j * 0.5;
+        g.a = g.a - 1;
+        t = t + r.a + sumc(r.m);
+    endfor;
+    retp(t);
+endp;
 proc (1) = inner(struct P r, n);
     local i, s, k;
     struct P w;
@@ -90,6 +101,7 @@ GLOBAL_ONLY = [
     "s = s + lent(g.m, 2);",
     "g.m = g.m + lent(g.n, 1);",
     "s = s + inner(g, 3);",
+    "s = s + peek(g, 2);",
 ]
 
 
