@@ -893,6 +893,152 @@ class Translator {
         return 5;
     }
 
+    // The member that item j pushes, one member deep, of a global (its whole
+    // record's offset) or a local structure: its place, its number and
+    // whether the structure is a local; false for any other item.
+    bool member_push(size_t j, uint64_t* where, uint32_t* member, bool* local) const {
+        const uint32_t w = word_of(j);
+        if (w != GSTRUCTELEM && w != LGSTRUCTELEM) return false;
+        const size_t slot = operand_slot(j);
+        if (items_[j].next != slot + 16 || u32_at(b_, slot + 8) != 1) return false;
+        *where = u64_at(b_, slot);
+        *member = u32_at(b_, slot + 12);
+        *local = w == LGSTRUCTELEM;
+        return (*local || !(*where & 63)) && *member <= INT32_MAX;
+    }
+
+    // v = v op m, v = v op (m op k), v = (v op m) op k and v = m op k of a
+    // global or a local v (target item i), a member m one member deep, a constant k and
+    // op each one of + - .* *: the E_MEMBER_OP form (its words' count, or
+    // 0).
+    size_t decode_member_op(size_t i, bool global, Entry* e) const {
+        const auto operator_of = [](uint32_t w) -> int {
+            return w == PLUS      ? MEMBER_OP_PLUS
+                   : w == MINUS   ? MEMBER_OP_MINUS
+                   : w == DOTMULT ? MEMBER_OP_DOTMULT
+                   : w == MULT    ? MEMBER_OP_MULT
+                                  : -1;
+        };
+        const uint64_t v = u64_at(b_, operand_slot(i));
+        // (A global's entry holds a whole record's offset.)
+        if (v > INT32_MAX || (global && (v & 63))) return 0;
+        size_t n = 1;
+        while (n < 8 && foldable(i, n) && word_of(i + n) != ASSIGN) ++n;
+        if (n == 8 || !foldable(i, n)) return 0;
+        // The words between the target and the store, and the form's shape.
+        const bool reads_v =
+            word_of(i + 1) == (global ? MAT : LMAT) && u64_at(b_, operand_slot(i + 1)) == v;
+        const size_t m_at = reads_v ? i + 2 : i + 1;
+        uint64_t where;
+        uint32_t member;
+        bool local;
+        if (!member_push(m_at, &where, &member, &local)) return 0;
+        MemberOpForm form;
+        int first, second = 0;
+        size_t k_at = 0;
+        if (reads_v && n == 4) {
+            form = MEMBER_OP_UPDATE;
+            first = operator_of(word_of(i + 3));
+        } else if (reads_v && n == 6 && is_constant(word_of(i + 3))) {
+            form = MEMBER_OP_UPDATE_K;
+            k_at = i + 3;
+            second = operator_of(word_of(i + 4));
+            first = operator_of(word_of(i + 5));
+        } else if (reads_v && n == 6 && is_constant(word_of(i + 4))) {
+            form = MEMBER_OP_UPDATE_THEN;
+            first = operator_of(word_of(i + 3));
+            k_at = i + 4;
+            second = operator_of(word_of(i + 5));
+        } else if (!reads_v && n == 4 && is_constant(word_of(i + 2))) {
+            form = MEMBER_OP_SET_K;
+            k_at = i + 2;
+            first = operator_of(word_of(i + 3));
+        } else {
+            return 0;
+        }
+        if (first < 0 || second < 0) return 0;
+        e->op = E_MEMBER_OP;
+        e->source = uint32_t(v);
+        e->a.u = where;
+        e->alt = int32_t(member);
+        e->b.d = k_at ? constant_of(k_at) : 0.0;
+        e->aux = uint16_t((local ? MEMBER_OP_LOCAL : 0) | (global ? MEMBER_OP_GLOBAL : 0) |
+                          form << MEMBER_OP_FORM_SHIFT |
+                          unsigned(first) << MEMBER_OP_FIRST_SHIFT |
+                          unsigned(second) << MEMBER_OP_SECOND_SHIFT);
+        return n + 1;
+    }
+
+    // m = m op x of a member m one member deep (target item i, then the
+    // same member's push), x a constant k, the loop variable i or i op2 k,
+    // op one of + - .* * and op2 one of + - .* * %: the E_MEMBER_UPDATE form
+    // (its words' count, or 0).
+    size_t decode_member_update(size_t i, Entry* e) const {
+        const uint32_t w = word_of(i);
+        if (w != (GSTRUCTELEM | OP_TARGET) && w != (LGSTRUCTELEM | OP_TARGET)) return 0;
+        const size_t slot = operand_slot(i);
+        if (items_[i].next != slot + 16 || u32_at(b_, slot + 8) != 1 || !foldable(i, 1)) return 0;
+        const uint64_t where = u64_at(b_, slot);
+        const uint32_t member = u32_at(b_, slot + 12);
+        uint64_t pushed_where;
+        uint32_t pushed;
+        bool local;
+        if (!member_push(i + 1, &pushed_where, &pushed, &local) || pushed_where != where ||
+            pushed != member || local != (w == (LGSTRUCTELEM | OP_TARGET)) || where > UINT32_MAX)
+            return 0;
+        const auto operator_of = [](uint32_t op) -> int {
+            return op == PLUS      ? MEMBER_OP_PLUS
+                   : op == MINUS   ? MEMBER_OP_MINUS
+                   : op == DOTMULT ? MEMBER_OP_DOTMULT
+                   : op == MULT    ? MEMBER_OP_MULT
+                   : op == MODOP   ? MEMBER_OP_MOD
+                                   : -1;
+        };
+        size_t n = 2;
+        while (n < 7 && foldable(i, n) && word_of(i + n) != ASSIGN) ++n;
+        if (n == 7 || !foldable(i, n)) return 0;
+        MemberUpdateForm form;
+        int second = 0;
+        uint32_t level = 0;
+        double k = 0;
+        if (n == 4 && is_constant(word_of(i + 2))) {
+            form = MEMBER_UPDATE_K;
+            k = constant_of(i + 2);
+        } else if (n == 4 && word_of(i + 2) == ITERVAL) {
+            form = MEMBER_UPDATE_LOOP;
+            level = u32_at(b_, items_[i + 2].at + 4);
+        } else if (n == 6 && word_of(i + 2) == ITERVAL && is_constant(word_of(i + 3))) {
+            form = MEMBER_UPDATE_LOOP_K;
+            level = u32_at(b_, items_[i + 2].at + 4);
+            k = constant_of(i + 3);
+            second = operator_of(word_of(i + 4));
+        } else {
+            return 0;
+        }
+        const int first = operator_of(word_of(i + n - 1));
+        if (first < 0 || first == MEMBER_OP_MOD || second < 0 ||
+            level >= uint32_t(FOR_LOOP_TABLE_ENTRIES))
+            return 0;
+        e->op = E_MEMBER_UPDATE;
+        e->source = uint32_t(where);
+        e->alt = int32_t(member);
+        e->operands = uint8_t(level);
+        e->b.d = k;
+        e->a.u = 0;
+        uint16_t aux = uint16_t((local ? MEMBER_OP_LOCAL : 0) | form << MEMBER_UPDATE_FORM_SHIFT |
+                                unsigned(first) << MEMBER_UPDATE_OP_SHIFT |
+                                unsigned(second) << MEMBER_UPDATE_OP2_SHIFT);
+        // (As E_MOD_K's: a whole divisor below 2^52, and the factor of one
+        // of 2 to 2^31 - 1.)
+        if (second == MEMBER_OP_MOD && k > -REMAINDER_LIMIT && k < REMAINDER_LIMIT && k != 0 &&
+            double(int64_t(k)) == k) {
+            aux |= MEMBER_UPDATE_WHOLE;
+            if (k >= 2 && k <= INT32_MAX) e->a.u = remainder_factor(uint32_t(k));
+        }
+        e->aux = aux;
+        return n + 1;
+    }
+
     size_t decode_string_append(size_t i, bool global, Entry* e) const {
         const uint64_t to = u64_at(b_, operand_slot(i));
         // (A global's entry holds a whole record's offset.)
@@ -1182,6 +1328,7 @@ class Translator {
         if (size_t used = decode_char_compare(i, e)) return used;
         if (size_t used = decode_string_pair_equality(i, e)) return used;
         if (size_t used = decode_operand_branch(i, e)) return used;
+        if (size_t used = decode_member_update(i, e)) return used;
         if (size_t used = decode_member(i, e)) return used;
         switch (w) {
         case SCAL:
@@ -1306,6 +1453,7 @@ class Translator {
                 e->aux = word_of(i + 3) == MINUS;
                 return 5;
             }
+            if (size_t used = decode_member_op(i, global, e)) return used;
             if (!global)
                 if (size_t used = decode_local_op(i, e)) return used;
             // r = strlen(t) of two locals.
@@ -2033,6 +2181,8 @@ class Translator {
         case E_LOCAL_COPY:
         case E_LOCAL_STRLEN:
         case E_GLOBAL_ADD_LOCAL:
+        case E_MEMBER_OP:
+        case E_MEMBER_UPDATE:
         case E_PLUS_ASSIGN:
         case E_MINUS_ASSIGN:
         case E_PLUS_K_ASSIGN:

@@ -190,6 +190,28 @@ enum Op : uint8_t {
     // block's texts word alt on, its byte count with the NUL in source, its
     // word count in b), in one: `kw alpha beta;`.
     E_FRAME_TEXT,
+    // A variable v given plain arithmetic of a member m (one member deep) of
+    // a global or local structure, in one (decoded_member_op.h): v = v op m,
+    // v = v op (m op k), v = (v op m) op k and v = m op k, op each one of
+    // + - .* * and k a constant. v's slot in source, the structure's place
+    // (a global's record offset or a local's slot) in a, the member's
+    // number in alt, k in b; the form, the operators and the structure's
+    // and v's kinds in aux (MEMBER_OP_*). A 1 x 1 real matrix that v or m holds is
+    // worked as its number and the result stored as the words store it:
+    // into v's own 1 x 1 block where it is a matrix, into its slot where
+    // it is a scalar; anything else leaves at the target's word. v's slot
+    // or a global's whole record offset in source.
+    E_MEMBER_OP,
+    // m = m op x of a member m (one member deep) of a global or local
+    // structure, x a constant k, the loop variable i or i op2 k, op one of
+    // + - .* * and op2 one of + - .* * % (decoded_member_op.h): the target,
+    // the pushes, the operators and the store in one, as E_MEMBER_TARGET,
+    // E_MEMBER and the store of a scalar into such a member make them. The
+    // structure's place (a global's record offset or a local's slot) in
+    // source, the member's number in alt, the loop level in operands, k in
+    // b, the remainder's factor (remainder_factor) in a; x's form, the
+    // operators and the structure's kind in aux (MEMBER_UPDATE_*).
+    E_MEMBER_UPDATE,
     // r = x op y of locals r and x and a local or a constant y in one
     // (E_LOCAL_TARGET of r, the pushes of x and y, the operator and
     // E_ASSIGN), with the conditions of each: x and y scalars as the
@@ -237,6 +259,42 @@ inline int then_index(Op kind) {
         if (THEN_KINDS[k] == kind) return int(k);
     return -1;
 }
+
+// E_MEMBER_OP's aux: the structure is a local (MEMBER_OP_LOCAL), the form
+// in the two bits from MEMBER_OP_FORM_SHIFT, the first operator (v's with
+// what follows it, or m's with k in MEMBER_OP_SET_K) and the second (the
+// other one's) in the two bits each from MEMBER_OP_FIRST_SHIFT and
+// MEMBER_OP_SECOND_SHIFT, by MemberOpOperator.
+constexpr uint16_t MEMBER_OP_LOCAL = 1;
+// The flag in E_MEMBER_OP's aux of a global v (its whole record's offset in
+// source).
+constexpr uint16_t MEMBER_OP_GLOBAL = 128;
+constexpr unsigned MEMBER_OP_FORM_SHIFT = 1, MEMBER_OP_FIRST_SHIFT = 3, MEMBER_OP_SECOND_SHIFT = 5;
+enum MemberOpForm : uint16_t {
+    MEMBER_OP_UPDATE,      // v = v op1 m
+    MEMBER_OP_UPDATE_K,    // v = v op1 (m op2 k)
+    MEMBER_OP_UPDATE_THEN, // v = (v op1 m) op2 k
+    MEMBER_OP_SET_K        // v = m op1 k
+};
+enum MemberOpOperator : uint16_t {
+    MEMBER_OP_PLUS,
+    MEMBER_OP_MINUS,
+    MEMBER_OP_DOTMULT,
+    MEMBER_OP_MULT,
+    MEMBER_OP_MOD // (E_MEMBER_UPDATE's op2 only)
+};
+// E_MEMBER_UPDATE's aux: the structure is a local (MEMBER_OP_LOCAL, bit 0),
+// x's form in the two bits from MEMBER_UPDATE_FORM_SHIFT, op in the two from
+// MEMBER_UPDATE_OP_SHIFT, op2 in the three from MEMBER_UPDATE_OP2_SHIFT, and
+// MEMBER_UPDATE_WHOLE where op2 is % and k a whole number below 2^52.
+constexpr unsigned MEMBER_UPDATE_FORM_SHIFT = 1, MEMBER_UPDATE_OP_SHIFT = 3,
+                   MEMBER_UPDATE_OP2_SHIFT = 5;
+constexpr uint16_t MEMBER_UPDATE_WHOLE = 256;
+enum MemberUpdateForm : uint16_t {
+    MEMBER_UPDATE_K,      // m = m op k
+    MEMBER_UPDATE_LOOP,   // m = m op i
+    MEMBER_UPDATE_LOOP_K, // m = m op (i op2 k)
+};
 
 // The operators of the E_LOCAL_OP forms, in their order.
 inline constexpr uint32_t LOCAL_OP_WORDS[] = {PLUS, MINUS, DOTMULT, MULT, DIV, MODOP};
@@ -554,13 +612,14 @@ constexpr uint32_t RETURN_FORMS = 4;
 // usual call, which holds nothing borrowed, tests nothing of it.
 constexpr uint32_t CHECKED_CALL_ARGS = RETURN_FORMS_AT + 3 * RETURN_FORMS;
 // The handlers past that: the ops of a call made as a statement and of its
-// callee's statements (a keyword's text, its strlen and sum, the return),
-// each with a form that sets a line marker first (CALL_MARKED_AT + k for
+// callee's statements (a keyword's text, its strlen and sum, the return)
+// and the arithmetic of a member into a local or the member itself
+// (E_MEMBER_OP, E_MEMBER_UPDATE), each with a form that sets a line marker first (CALL_MARKED_AT + k for
 // CALL_MARKED_OPS[k]) and one that sets both (CALL_MARKED_AT + size + k):
 // an entry with markers dispatches there with one jump, not two through the
 // markers' stub, whose one jump on serves every op.
 inline constexpr Op CALL_MARKED_OPS[] = {E_FRAME_TEXT, E_LOCAL_STRLEN, E_GLOBAL_ADD_LOCAL,
-                                          E_RETURN};
+                                          E_RETURN, E_MEMBER_OP, E_MEMBER_UPDATE};
 constexpr uint32_t CALL_MARKED_AT = CHECKED_CALL_ARGS + 1;
 // The number of the runner's handlers.
 constexpr uint32_t HANDLER_COUNT = CALL_MARKED_AT + 2 * uint32_t(std::size(CALL_MARKED_OPS));

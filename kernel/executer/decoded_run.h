@@ -36,6 +36,7 @@
 
 #include "executer/decoded_hooks.h"
 #include "executer/decoded_number_matrix.h"
+#include "executer/decoded_member_op.h"
 #include "executer/decoded_run_helpers.h"
 #include "executer/decoded_text_arrays.h"
 
@@ -200,6 +201,8 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
         &&local_strlen,
         &&global_add_local,
         &&frame_text,
+        &&member_op,
+        &&member_update,
         &&local_op_plus,
         &&local_op_plus_k,
         &&local_op_minus,
@@ -301,10 +304,14 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
         &&marked_local_strlen,
         &&marked_global_add_local,
         &&marked_ret,
+        &&marked_member_op,
+        &&marked_member_update,
         &&marked_file_frame_text,
         &&marked_file_local_strlen,
         &&marked_file_global_add_local,
         &&marked_file_ret,
+        &&marked_file_member_op,
+        &&marked_file_member_update,
     };
     static_assert(std::size(handlers) == HANDLER_COUNT);
     static_assert(RETURN_FORMS == 4);
@@ -2658,6 +2665,66 @@ number_text : {
     if (marker <= floor || marker <= unwinding || !single_number_text(marker, sp, spare))
         goto word_words;
     sp = marker;
+    ORVIK_NEXT();
+}
+    // (The member entries stand past the others too, so that their code
+    // moves none of the others'.)
+marked_file_member_op:
+    ctx->file_id = e->file;
+marked_member_op:
+    ctx->line = e->line;
+member_op : {
+    // Plain arithmetic of a member into a variable (E_MEMBER_OP): the
+    // conditions of the target, the pushes (room for four) and the
+    // operators (the left operands above the unwinding floor), the
+    // operands read where the pushes read them (a global structure that
+    // thread tasks replace is read by the words) and the result stored
+    // where the store writes (run_member_op).
+    // (A global variable only while no thread task runs: the words' stores
+    // keep their rules for the values that the tasks share.)
+    const FrameBounds* fb = ctx->bounds;
+    ValueDescriptor* st = (e->aux & MEMBER_OP_LOCAL) ? locals + e->a.u : globals.value(e->a.u);
+    if (st && !(e->aux & MEMBER_OP_LOCAL) && shared_stores::replaced(st)) st = nullptr;
+    GlobalSymbolRecord* rec = nullptr;
+    ValueDescriptor* v;
+    if (e->aux & MEMBER_OP_GLOBAL) {
+        rec = shared_stores::active() ? nullptr : globals.at(e->source);
+        v = rec ? &rec->value : nullptr;
+    } else {
+        v = &stack[fb->local_base + e->source];
+    }
+    if (store_interrupted(run_flag) ||
+        (!ORVIK_STATEMENT_START() &&
+         (sp + 4 >= full || sp + 1 <= stack + int64_t(fb->floor) || sp + 2 <= floor ||
+          sp + 2 <= unwinding)) ||
+        !v || !run_member_op(e, v, rec, st, ORVIK_CALL_DEPTH(), stack, sp))
+        goto cold;
+    ORVIK_NEXT();
+}
+marked_file_member_update:
+    ctx->file_id = e->file;
+marked_member_update:
+    ctx->line = e->line;
+member_update : {
+    // m = m op x of a member (E_MEMBER_UPDATE): the conditions of the
+    // target, the pushes (room for four), the operators (the left operands
+    // above the unwinding floor) and the store of a scalar into the member
+    // (store_member_scalar's: a global's while no thread task runs, a
+    // local's where it is its frame's own), then run_member_update.
+    const FrameBounds* fb = ctx->bounds;
+    ValueDescriptor* st;
+    if (e->aux & MEMBER_OP_LOCAL) {
+        st = &stack[fb->local_base + e->source];
+        if (st->type != ixi::with_frame_owner(st->type, ORVIK_CALL_DEPTH())) st = nullptr;
+    } else {
+        st = shared_stores::active() ? nullptr : globals.value(e->source);
+    }
+    if (store_interrupted(run_flag) ||
+        (!ORVIK_STATEMENT_START() &&
+         (sp + 4 >= full || sp + 1 <= stack + int64_t(fb->floor) || sp + 2 <= floor ||
+          sp + 2 <= unwinding)) ||
+        !run_member_update(e, st, ctx->for_table, stack, sp))
+        goto cold;
     ORVIK_NEXT();
 }
 #include "executer/decoded_run_borrowed.inc"

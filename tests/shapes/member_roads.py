@@ -3,7 +3,7 @@
 
     member_roads.py TORVIK WORKDIR [SEED [COUNT]]
 
-Generates 2 x COUNT (default 40) programs from SEED (default 178), each a loop
+Generates 3 x COUNT (default 40) programs from SEED (default 178), each a loop
 whose body is a random sequence of statements on structure members: updates
 and stores of scalar and matrix members of a global structure, of a
 structure local to a procedure and of a structure parameter; members that
@@ -12,7 +12,9 @@ elements of a structure array; members through a pointer; members read alone
 in sums, indexed, or given to a procedure that stores into the same member
 while it runs; and (the second family, NUMBER_FORMS) matrix members that
 hold one number read into plain variables, which are 1 x 1 matrices there,
-with the orders of what each makes printed. Each program runs with the decoded form on and off
+with the orders of what each makes printed; and (the third, OP_FORMS) plain
+arithmetic of one member into a plain variable, the shapes that the decoded
+runner works in one entry, on members of every kind. Each program runs with the decoded form on and off
 (ORVIK_DECODED=0, the words alone): both must print the same, and exit alike.
 """
 
@@ -38,6 +40,17 @@ proc (1) = lent(v, k);
         g.m = g.m + 1;
     endfor;
     retp(sumc(v) + k);
+endp;
+// The global g updated by its members while a structure parameter holds g.
+proc (1) = peek(struct P r, n);
+    local j, t;
+    t = 0;
+    for j(1, n, 1);
+        g.m = g.m + j * 0.5;
+        g.a = g.a - 1;
+        t = t + r.a + sumc(r.m);
+    endfor;
+    retp(t);
 endp;
 proc (1) = inner(struct P r, n);
     local i, s, k;
@@ -71,6 +84,14 @@ FORMS = [
     "if i % {p} == 0; {v}.t = \"\"; endif;",
     "s = s + {v}.m[1];",
     "{v}.m[1] = {v}.m[1] + 2;",
+    "{v}.n = {v}.n + i % {p};",
+    "{v}.m = {v}.m .* i;",
+    "{v}.a = {v}.a - i;",
+    "{v}.m = {v}.m * (i - {c});",
+    "{v}.n = {v}.n * {c};",
+    "{v}.a = {v}.a + (i % {p});",
+    "if i % {p} == 1; {v}.n = miss(0, 0); endif;",
+    "if i % {p} == 4; {v}.m = complex(1, 1); endif;",
 ]
 GLOBAL_ONLY = [
     "arr[2].m = arr[2].m + i;",
@@ -80,6 +101,7 @@ GLOBAL_ONLY = [
     "s = s + lent(g.m, 2);",
     "g.m = g.m + lent(g.n, 1);",
     "s = s + inner(g, 3);",
+    "s = s + peek(g, 2);",
 ]
 
 
@@ -192,6 +214,108 @@ def number_program(rng):
             f"o = inner(g, {passes});\nprint o rows(getorders(o));\n")
 
 
+# The third family: plain arithmetic of one member into a plain variable
+# (`u = u + w.m`, `u = u - w.m * 2`, `u = (u + w.m) * 2`, `v = w.n * 2`) with
+# every operator, on a procedure's local structure w, a structure parameter
+# r and the global g, inside a procedure (u and v locals) and at the top
+# level (globals), where the member is a 1 x 1 matrix, a scalar, a member of
+# a nested structure, of a structure array's element, a string, an empty
+# matrix, a 2 x 1 matrix, a missing value or a complex number, and where the
+# variable turns from a scalar into a matrix of one or two numbers and back;
+# type() and the orders of what each makes are printed as the loop goes.
+OP_HEAD = """\
+struct Q { matrix x; scalar b; };
+struct P { scalar a; matrix m; matrix n; string t; struct Q q; };
+struct P g;
+struct P arr;
+arr = reshape(arr, 3, 1);
+g.a = 1.5; g.m = 0.5; g.n = -2; g.t = "t"; g.q.x = 3; g.q.b = 4;
+arr[2].m = 0.25;
+gv = 0;
+// A procedure that updates the global gv while its argument a may hold
+// gv's own block (the words' store then hands the block to a).
+proc (1) = bump_gv(a, n);
+    local j;
+    for j(1, n, 1);
+        gv = gv + g.m;
+        gv = gv - g.n * 2;
+    endfor;
+    retp(a + gv);
+endp;
+proc (1) = ops(struct P r, n);
+    local i, k, u, v, o;
+    struct P w;
+    w.a = 0.5; w.m = 1; w.n = -0.5; w.t = "w"; w.q.x = 2; w.q.b = 1;
+    u = 0; v = 0; o = 0;
+    for i(1, n, 1);
+        k = i % 4 + 1;
+{LOCAL_BODY}
+        o = o + rows(getorders(u)) * 10 + rows(getorders(v));
+    endfor;
+    print "ops" type(u) type(v) rows(getorders(u)) rows(getorders(v)) o rows(getorders(gv));
+    print u;
+    print v;
+    print w.m w.n w.a;
+    print r.m r.n r.a;
+    retp(o);
+endp;
+"""
+OP_MEMBERS = ["m", "m", "n", "n", "a", "q.x", "q.b"]
+OP_OPERATORS = ["+", "-", ".*", "*"]
+OP_FORMS = [
+    "{t} = {t} {o} {s}.{m};",
+    "{t} = {t} {o} {s}.{m};",
+    "{t} = {t} {o} {s}.{m} {o2} {c};",
+    "{t} = {t} {o} {s}.{m} {o2} {c};",
+    "{t} = ({t} {o} {s}.{m}) {o2} {c};",
+    "{t} = {s}.{m} {o} {c};",
+    "{t} = {s}.{m} {o} {c};",
+    "{t} = {t} {o} {c} {o2} {s}.{m};",
+    "{t} = {t} {o} {s}.{m} {o2} k;",
+    "{t} = {t} {o} {s}.{m} / {c};",
+    "{t} = {t} {o} {s}.{m} % 3;",
+]
+# Turns of what a member or a variable holds.
+OP_TURNS = [
+    "if i % {p} == 0; {s}.m = miss(0, 0); endif;",
+    "if i % {p} == 1; {s}.n = complex(1, -1); endif;",
+    "if i % {p} == 2; {s}.m = {{}}; endif;",
+    "if i % {p} == 3; {s}.n = seqa(1, 1, 2); endif;",
+    "if i % {p} == 1; {s}.m = {c}; endif;",
+    "if i % {p} == 2; {s}.n = 0 * -1; endif;",
+    "if i % {p} == 0; {t} = 0; endif;",
+    "if i % {p} == 1; {t} = {s}.m; endif;",
+    "if i % {p} == 2; {t} = zeros(2, 1); endif;",
+    "if i % {p} == 3; {t} = miss(0, 0); endif;",
+    "if i % {p} == 4; {t} = {s}.t; endif;",
+    "{t} = {t} + {s}.t;",
+    "{t} = {t} + bump_gv(gv, 2);",
+]
+
+
+def op_statement(rng, structures, targets):
+    turn = rng.random() < 0.12
+    form = rng.choice(OP_TURNS if turn else OP_FORMS)
+    if turn and form.endswith("+ {s}.t;") and rng.random() < 0.7:
+        form = rng.choice(OP_FORMS)
+    return form.format(t=rng.choice(targets), s=rng.choice(structures),
+                       m=rng.choice(OP_MEMBERS), o=rng.choice(OP_OPERATORS),
+                       o2=rng.choice(OP_OPERATORS), c=rng.choice(["0.5", "2", "-1.5", "0", "3"]),
+                       p=rng.choice([3, 5, 7]))
+
+
+def op_program(rng):
+    local_body = "\n".join("        " + op_statement(rng, ["w", "w", "r", "g"], ["u", "v", "gv"])
+                           for _ in range(rng.randint(2, 6)))
+    body = "\n".join("    " + op_statement(rng, ["g", "g", "arr[2]"], ["u", "v"])
+                     for _ in range(rng.randint(1, 4)))
+    passes = rng.choice([3, 8, 20])
+    return (OP_HEAD.replace("{LOCAL_BODY}", local_body) +
+            f"u = 0; v = 0;\nfor i(1, {passes}, 1);\n    k = i % 4 + 1;\n{body}\nendfor;\n"
+            "print type(u) type(v) rows(getorders(u)) rows(getorders(v));\nprint u;\nprint v;\n"
+            f"print ops(g, {passes});\nprint g.m g.n g.a;\nprint gv;\n")
+
+
 def main():
     if len(sys.argv) < 3:
         print(__doc__, file=sys.stderr)
@@ -203,18 +327,19 @@ def main():
     rng = random.Random(seed)
     failures = 0
     clean = 0
-    for n in range(2 * count):
+    for n in range(3 * count):
         # (The first count programs of the first family, then as many of
-        # the second.)
-        text = program(rng) if n < count else number_program(rng)
+        # the second and of the third.)
+        text = (program(rng) if n < count else
+                number_program(rng) if n < 2 * count else op_program(rng))
         path = os.path.join(workdir, f"member_roads_{seed}_{n}.ov")
         ran_clean, agree = both_roads(torvik, path, text)
         clean += ran_clean
         failures += not agree
-    print(f"{2 * count} programs from seed {seed}, {clean} ran without an error, "
+    print(f"{3 * count} programs from seed {seed}, {clean} ran without an error, "
           f"{failures} failures")
     # Most programs run to their end: an error stops the rest of a program.
-    if clean < count:
+    if clean < 3 * count // 2:
         print("FAIL too few programs ran to their end")
         return 1
     return 1 if failures else 0

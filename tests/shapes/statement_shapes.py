@@ -259,6 +259,13 @@ BODIES = [
     ("member_into_variables",
      "y = pt.x * 2 + k; pt.x = pt.x + 0.5; s = s + y - pt.n; c = c + pt.y * pt.n; pt.y = y - c;",
      "y = pt.x * 2 + k; pt.x = pt.x + 0.5; s = s + y - pt.n; c = c + pt.y * pt.n; pt.y = y - c"),
+    # Plain arithmetic of one member into a plain variable: added,
+    # scaled before the sum, the sum scaled, and scaled alone.
+    ("member_arithmetic",
+     "pt.n = k * 0.5; s = s + pt.n; s = s - pt.n * 2; c = (c + pt.n) * 0.5; y = pt.n * 3; "
+     "c = c + y;",
+     "pt.n = k * 0.5; s = s + pt.n; s = s - pt.n * 2; c = (c + pt.n) * 0.5; y = pt.n * 3; "
+     "c = c + y"),
     # Values grown by their own operator: a column by "|", a row by "~", a
     # string array by "$|", a string by "$+" of a text the loop makes, each
     # read back as it grows.

@@ -382,6 +382,41 @@ class Profrun(unittest.TestCase):
             self.assertLessEqual(sum(times.values()),
                                  p["session"]["duration_ms"] + 0.001 * len(times))
 
+    # Plain arithmetic of structure members into variables and members
+    # updated by themselves (one decoded entry each), in a procedure on a
+    # structure parameter and at the top level on a global structure.
+    MEMBERS_PROGRAM = (
+        "struct P { matrix x; matrix n; };\n"  # 1
+        "proc (1) = f(struct P r, n);\n"       # 2
+        "    local i, s;\n"                    # 3
+        "    s = 0;\n"                         # 4
+        "    for i (1, n, 1);\n"               # 5
+        "        s = s + r.x;\n"               # 6
+        "        s = s - r.n * 2;\n"           # 7
+        "        r.x = r.x + i * 0.5;\n"       # 8
+        "    endfor;\n"                        # 9
+        "    retp(s);\n"                       # 10
+        "endp;\n"                              # 11
+        "struct P p;\n"                        # 12
+        "p.x = 1; p.n = 0.25;\n"               # 13
+        "t = 0;\n"                             # 14
+        "for k (1, 7, 1);\n"                   # 15
+        "    t = t + p.x;\n"                   # 16
+        "    p.n = p.n + k % 3;\n"             # 17
+        "endfor;\n"                            # 18
+        "print f(p, 6) t p.n;\n")              # 19
+
+    def test_member_arithmetic_counts_are_the_words(self):
+        # t = 7 p.x; p.n = 0.25 + (1 + 2 + 0 + 1 + 2 + 0 + 1); f sums r.x
+        # (1, 1.5, 2.5, 4, 6, 8.5) less six times 2 * 7.25.
+        profiles, counts, hits = self.agreeing_counts(
+            self.MEMBERS_PROGRAM, r"-63\.50+ +7\.0+ +7\.250+")
+        want = {5: 7, 6: 6, 7: 6, 8: 6, 9: 6, 15: 8, 16: 7, 17: 7, 18: 7, 19: 1}
+        self.assertEqual({line: hits.get(line) for line in want}, want)
+        procs = dict(counts[1])
+        # The loop variables read: i 6 times (line 8), k 7 times (line 17).
+        self.assertEqual((procs.get("f"), procs.get("vfor")), (1, 13))
+
     def test_counted_loops_that_leave_and_return_keep_their_hits_and_times(self):
         # A JSON-only run counts the hits of a block without calls by its
         # entries and adds them up when it leaves the block: here on every

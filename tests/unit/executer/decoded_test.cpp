@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -102,6 +103,17 @@ void expect_well_formed(const Block& b, const char* block, size_t size) {
                 << "entry " << k;
         } else if (!e.has_line) {
             EXPECT_EQ(e.dispatch, uint32_t(e.op)) << "entry " << k;
+        } else if (std::find(std::begin(decoded::CALL_MARKED_OPS),
+                             std::end(decoded::CALL_MARKED_OPS),
+                             e.op) != std::end(decoded::CALL_MARKED_OPS)) {
+            // (The call statements' ops and the member entries: a form of
+            // their own with each kind of marker.)
+            const size_t n = std::size(decoded::CALL_MARKED_OPS);
+            ASSERT_GE(e.dispatch, decoded::CALL_MARKED_AT) << "entry " << k;
+            ASSERT_LT(e.dispatch, decoded::HANDLER_COUNT) << "entry " << k;
+            const size_t at = e.dispatch - decoded::CALL_MARKED_AT;
+            EXPECT_EQ(decoded::CALL_MARKED_OPS[at % n], e.op) << "entry " << k;
+            EXPECT_EQ(at >= n, (e.has_line & decoded::MARK_FILE) != 0) << "entry " << k;
         } else if ((e.has_line & decoded::MARK_FILE) &&
                    std::find(file_ops, file_ops + file_forms, e.op) != file_ops + file_forms) {
             const size_t first = decoded::MARKED_FILE + 1 + std::size(decoded::MARKED_OPS);
@@ -1895,5 +1907,197 @@ TEST(DecodedForm, GuardedWaysThroughALocal) {
         EXPECT_EQ(g.out_at[k], ret);
         EXPECT_EQ(g.out_at[v], ret);
         EXPECT_EQ(g.params, 3);
+    }
+}
+
+// Plain arithmetic of one member into a variable, and a member updated by
+// itself, are one entry each with their operands and operators in the
+// entry's fields; other shapes keep their words apart.
+TEST(DecodedForm, MemberArithmeticAsOneEntry) {
+    using decoded::MEMBER_OP_DOTMULT;
+    using decoded::MEMBER_OP_MINUS;
+    using decoded::MEMBER_OP_MOD;
+    using decoded::MEMBER_OP_MULT;
+    using decoded::MEMBER_OP_PLUS;
+    // The push of member m of a structure at place, one member deep (or
+    // `depth` members), and its target form.
+    auto member = [](Code& c, uint32_t word, uint64_t place, uint32_t m, uint32_t depth = 1) {
+        c.u32(word).u64(place).u32(depth).u32(m);
+        for (uint32_t k = 1; k < depth; ++k) c.u32(0).u32(0);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Code&)> words;
+        decoded::Op op; // E_GENERIC: no fused entry first
+        uint16_t aux;
+        uint32_t source;
+        int32_t alt;
+        double k;
+    };
+    const uint16_t local = decoded::MEMBER_OP_LOCAL, global_v = decoded::MEMBER_OP_GLOBAL;
+    auto op_aux = [](uint16_t kinds, int form, int first, int second) {
+        return uint16_t(kinds | form << decoded::MEMBER_OP_FORM_SHIFT |
+                        first << decoded::MEMBER_OP_FIRST_SHIFT |
+                        second << decoded::MEMBER_OP_SECOND_SHIFT);
+    };
+    auto update_aux = [](uint16_t kinds, int form, int op, int op2) {
+        return uint16_t(kinds | form << decoded::MEMBER_UPDATE_FORM_SHIFT |
+                        op << decoded::MEMBER_UPDATE_OP_SHIFT |
+                        op2 << decoded::MEMBER_UPDATE_OP2_SHIFT);
+    };
+    const std::vector<Case> cases = {
+        {"s = s + w.x (locals)",
+         [&](Code& c) {
+             c.operand(LMAT + OP_TARGET, 3).operand(LMAT, 3);
+             member(c, LGSTRUCTELEM, 5, 2);
+             c.u32(PLUS).u32(ASSIGN);
+         },
+         decoded::E_MEMBER_OP, op_aux(local, decoded::MEMBER_OP_UPDATE, MEMBER_OP_PLUS, 0), 3, 2,
+         0},
+        {"s = s - w.x * 2",
+         [&](Code& c) {
+             c.operand(LMAT + OP_TARGET, 3).operand(LMAT, 3);
+             member(c, LGSTRUCTELEM, 5, 0);
+             c.real(2).u32(MULT).u32(MINUS).u32(ASSIGN);
+         },
+         decoded::E_MEMBER_OP,
+         op_aux(local, decoded::MEMBER_OP_UPDATE_K, MEMBER_OP_MINUS, MEMBER_OP_MULT), 3, 0, 2},
+        {"s = (s .* g.x) + 1.5 of a global structure",
+         [&](Code& c) {
+             c.operand(LMAT + OP_TARGET, 1).operand(LMAT, 1);
+             member(c, GSTRUCTELEM, 128, 4);
+             c.u32(DOTMULT).real(1.5).u32(PLUS).u32(ASSIGN);
+         },
+         decoded::E_MEMBER_OP,
+         op_aux(0, decoded::MEMBER_OP_UPDATE_THEN, MEMBER_OP_DOTMULT, MEMBER_OP_PLUS), 1, 4, 1.5},
+        {"v = w.x * 3",
+         [&](Code& c) {
+             c.operand(LMAT + OP_TARGET, 2);
+             member(c, LGSTRUCTELEM, 0, 1);
+             c.integer(3).u32(MULT).u32(ASSIGN);
+         },
+         decoded::E_MEMBER_OP, op_aux(local, decoded::MEMBER_OP_SET_K, MEMBER_OP_MULT, 0), 2, 1, 3},
+        {"s = s + p.x of globals",
+         [&](Code& c) {
+             c.operand(MAT + OP_TARGET, 192).operand(MAT, 192);
+             member(c, GSTRUCTELEM, 64, 0);
+             c.u32(PLUS).u32(ASSIGN);
+         },
+         decoded::E_MEMBER_OP, op_aux(global_v, decoded::MEMBER_OP_UPDATE, MEMBER_OP_PLUS, 0), 192,
+         0, 0},
+        {"w.x = w.x + i * 0.5",
+         [&](Code& c) {
+             member(c, LGSTRUCTELEM + OP_TARGET, 4, 1);
+             member(c, LGSTRUCTELEM, 4, 1);
+             c.u32(ITERVAL).u32(2).real(0.5).u32(MULT).u32(PLUS).u32(ASSIGN);
+         },
+         decoded::E_MEMBER_UPDATE,
+         update_aux(local, decoded::MEMBER_UPDATE_LOOP_K, MEMBER_OP_PLUS, MEMBER_OP_MULT), 4, 1,
+         0.5},
+        {"p.y = p.y - i % 7",
+         [&](Code& c) {
+             member(c, GSTRUCTELEM + OP_TARGET, 64, 2);
+             member(c, GSTRUCTELEM, 64, 2);
+             c.u32(ITERVAL).u32(0).integer(7).u32(MODOP).u32(MINUS).u32(ASSIGN);
+         },
+         decoded::E_MEMBER_UPDATE,
+         uint16_t(update_aux(0, decoded::MEMBER_UPDATE_LOOP_K, MEMBER_OP_MINUS, MEMBER_OP_MOD) |
+                  decoded::MEMBER_UPDATE_WHOLE),
+         64, 2, 7},
+        {"w.n = w.n * i",
+         [&](Code& c) {
+             member(c, LGSTRUCTELEM + OP_TARGET, 4, 0);
+             member(c, LGSTRUCTELEM, 4, 0);
+             c.u32(ITERVAL).u32(1).u32(MULT).u32(ASSIGN);
+         },
+         decoded::E_MEMBER_UPDATE,
+         update_aux(local, decoded::MEMBER_UPDATE_LOOP, MEMBER_OP_MULT, 0), 4, 0, 0},
+        {"w.n = w.n + 1",
+         [&](Code& c) {
+             member(c, LGSTRUCTELEM + OP_TARGET, 4, 0);
+             member(c, LGSTRUCTELEM, 4, 0);
+             c.integer(1).u32(PLUS).u32(ASSIGN);
+         },
+         decoded::E_MEMBER_UPDATE, update_aux(local, decoded::MEMBER_UPDATE_K, MEMBER_OP_PLUS, 0),
+         4, 0, 1},
+        // Shapes that keep their words apart.
+        {"s = s / w.x",
+         [&](Code& c) {
+             c.operand(LMAT + OP_TARGET, 3).operand(LMAT, 3);
+             member(c, LGSTRUCTELEM, 5, 2);
+             c.u32(DIV).u32(ASSIGN);
+         },
+         decoded::E_GENERIC, 0, 0, 0, 0},
+        {"s = t + w.x (another variable)",
+         [&](Code& c) {
+             c.operand(LMAT + OP_TARGET, 3).operand(LMAT, 4);
+             member(c, LGSTRUCTELEM, 5, 2);
+             c.u32(PLUS).u32(ASSIGN);
+         },
+         decoded::E_GENERIC, 0, 0, 0, 0},
+        {"s = s + w.q.x (two members deep)",
+         [&](Code& c) {
+             c.operand(LMAT + OP_TARGET, 3).operand(LMAT, 3);
+             member(c, LGSTRUCTELEM, 5, 2, 2);
+             c.u32(PLUS).u32(ASSIGN);
+         },
+         decoded::E_GENERIC, 0, 0, 0, 0},
+        {"s = s + g.x of a global not at a record's start",
+         [&](Code& c) {
+             c.operand(LMAT + OP_TARGET, 3).operand(LMAT, 3);
+             member(c, GSTRUCTELEM, 72, 2);
+             c.u32(PLUS).u32(ASSIGN);
+         },
+         decoded::E_GENERIC, 0, 0, 0, 0},
+        {"w.x = w.y + 1 (another member)",
+         [&](Code& c) {
+             member(c, LGSTRUCTELEM + OP_TARGET, 4, 0);
+             member(c, LGSTRUCTELEM, 4, 1);
+             c.integer(1).u32(PLUS).u32(ASSIGN);
+         },
+         decoded::E_GENERIC, 0, 0, 0, 0},
+        {"w.x = w.x % 2",
+         [&](Code& c) {
+             member(c, LGSTRUCTELEM + OP_TARGET, 4, 0);
+             member(c, LGSTRUCTELEM, 4, 0);
+             c.integer(2).u32(MODOP).u32(ASSIGN);
+         },
+         decoded::E_GENERIC, 0, 0, 0, 0},
+        {"w.x = w.x + i of a loop level past the table",
+         [&](Code& c) {
+             member(c, LGSTRUCTELEM + OP_TARGET, 4, 0);
+             member(c, LGSTRUCTELEM, 4, 0);
+             c.u32(ITERVAL).u32(uint32_t(FOR_LOOP_TABLE_ENTRIES)).u32(PLUS).u32(ASSIGN);
+         },
+         decoded::E_GENERIC, 0, 0, 0, 0},
+    };
+    for (const Case& t : cases) {
+        Code code;
+        code.line(3);
+        t.words(code);
+        code.line(4).u32(AUTOSTOP);
+        auto b = translate(code);
+        ASSERT_TRUE(b) << t.what;
+        expect_well_formed(*b, code.data(), code.size());
+        const decoded::Entry& e = b->entries[0];
+        if (t.op == decoded::E_GENERIC) {
+            EXPECT_NE(e.op, decoded::E_MEMBER_OP) << t.what;
+            EXPECT_NE(e.op, decoded::E_MEMBER_UPDATE) << t.what;
+            continue;
+        }
+        ASSERT_EQ(e.op, t.op) << t.what;
+        EXPECT_EQ(e.aux, t.aux) << t.what;
+        EXPECT_EQ(e.source, t.source) << t.what;
+        EXPECT_EQ(e.alt, t.alt) << t.what;
+        EXPECT_EQ(e.b.d, t.k) << t.what;
+        // The whole statement, up to the next line's marker.
+        EXPECT_EQ(b->entries[1].op, decoded::E_GENERIC) << t.what;
+        EXPECT_TRUE(e.has_line & decoded::MARK_LINE) << t.what;
+        EXPECT_EQ(e.dispatch, decoded::dispatch_of(e)) << t.what;
+        const bool remainder = t.op == decoded::E_MEMBER_UPDATE &&
+                               ((t.aux >> decoded::MEMBER_UPDATE_OP2_SHIFT) & 7) == MEMBER_OP_MOD;
+        if (remainder) {
+            EXPECT_EQ(e.a.u, decoded::remainder_factor(7)) << t.what;
+        }
     }
 }
