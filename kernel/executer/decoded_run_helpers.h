@@ -863,9 +863,11 @@ inline const ValueDescriptor* element_variable(const hot::GlobalRecords& globals
     return reinterpret_cast<GlobalSymbolRecord*>(globals.records + offset);
 }
 
-// Whether var is a real matrix that is no dataframe and holds its elements.
+// Whether var is a real matrix that is no dataframe and holds its elements
+// (the empty matrix's one-word block holds none: its stores are the words').
 [[gnu::always_inline]] inline bool plain_real_matrix(const ValueDescriptor* var) {
-    return (var->type & (tw::TYPE_MASK | tw::COMPLEX | tw::DATAFRAME)) == MAT && var->data;
+    return (var->type & (tw::TYPE_MASK | tw::COMPLEX | tw::DATAFRAME | tw::EMPTY)) == MAT &&
+           var->data;
 }
 
 // The element of a loop store entry e (E_STORE_ELEMENT_LOOPS and its value

@@ -56,15 +56,9 @@ STORES = {
 
 VALUES = {"constant": "5", "variable": "w", "complex": "2+3i", "text": '"a"'}
 
-# The cases that the decoded runner still takes wrongly: its stores of one
-# position and its element stores in loops test a matrix with
-# plain_real_matrix (kernel/executer/decoded_run_helpers.h), which lets the
-# empty matrix's one-word block through, so that the store goes into it and
-# the program goes on. They are reported, not counted, until that test
-# refuses the empty matrix.
-KNOWN = {(h, s, v) for h in ("local", "argument", "copy")
-         for s in ("one", "var_one", "loop_one") for v in ("constant", "variable")}
-KNOWN |= {(h, "loop_two", "constant") for h in ("local", "argument", "copy")}
+# Cases the decoded runner is known to take wrongly, reported and not
+# counted until mended (none now).
+KNOWN = set()
 
 
 def program(holder, store, value):
