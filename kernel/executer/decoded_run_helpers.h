@@ -1831,19 +1831,20 @@ inline bool string_tail_result(const CallSite& c, const ValueDescriptor* args, d
                                                 ValueDescriptor* ref, const char* text,
                                                 uint64_t size) {
     const Entry* const k = e + 1;
-    const Entry* const call = e[2].op == E_CALL ? e + 2 : e + 3;
+    const bool third = e[2].op != E_CALL;
+    const Entry* const call = third ? e + 3 : e + 2;
     if (k->has_line || call->has_line || k->op != E_WORD || k->aux != WORD_STRING_CONSTANT ||
         call->op != E_CALL || frame_index > MAX_FRAME_INDEX)
         return nullptr;
     CallFrame* const f = ctx->frames + frame_index;
     ValueDescriptor* const args = stack + f->base;
-    const int n = int(call - e);
+    const int n = third ? 3 : 2;
     // (The element is the call's first argument, the constant its second.)
     if (ref != args + 1 || args + n >= full) return nullptr;
     // A third argument: a plain scalar's push, made in its slot as its
     // entry makes it (the slot lies above the stack's top: nothing reads
     // it unless the call is answered).
-    if (n == 3) {
+    if (third) {
         const Entry* const x = e + 2;
         ValueDescriptor* const slot = args + 3;
         const ValueDescriptor* value = nullptr;
@@ -1864,7 +1865,7 @@ inline bool string_tail_result(const CallSite& c, const ValueDescriptor* args, d
         }
     }
     CallSite& c = call_site(sites, uint64_t(f->record));
-    if (!(n == 2 ? c.string_pair || c.string_tail : c.string_tail) ||
+    if (!(third ? c.string_tail : c.string_pair || c.string_tail) ||
         !hot::keep_few_for_call(ws, floor, args) ||
         !call_site_current(c, ws, globals, uint64_t(f->record), generation_now()) || !c.first ||
         !hot::arguments_fit(ws, stack, c.target, f->base, f->base + n))
@@ -1877,7 +1878,7 @@ inline bool string_tail_result(const CallSite& c, const ValueDescriptor* args, d
     const uint64_t constant_size = uint64_t(k->source);
     const Entry* const w = c.string_tail ? c.callee->string_tail.compare : c.first;
     // (The compared parameters are the element and the constant.)
-    if (w->source > 2 || w->a.u > 2) return nullptr;
+    if (c.string_tail && (w->source > 2 || w->a.u > 2)) return nullptr;
     if (size == 0 || constant_size == 0 || k->b.u < words_for_bytes(constant_size)) return nullptr;
     bool same = size == constant_size;
     if (w->source == w->a.u) {
