@@ -1778,9 +1778,12 @@ inline bool string_tail_result(const CallSite& c, const ValueDescriptor* args, d
 // args[1] and the markers left as the call and return would leave them
 // (leaf_call_left), true; else false with nothing changed, and the call goes
 // on. (Out of the runner, as guarded_call.)
-[[gnu::noinline]] inline bool string_pair_call(ExecContext* ctx, const Entry* e, const CallSite& c,
-                                               ValueDescriptor* args, SpareBlock& spare) {
-    const Entry* const w = c.string_tail ? c.callee->string_tail.compare : c.first;
+// (Tail: site c's StringTail, its step made on the truth.)
+template <bool Tail>
+[[gnu::always_inline]] inline bool string_pair_call_of(ExecContext* ctx, const Entry* e,
+                                                       const CallSite& c, ValueDescriptor* args,
+                                                       SpareBlock& spare) {
+    const Entry* const w = Tail ? c.callee->string_tail.compare : c.first;
     const ValueDescriptor* const left = args + w->source;
     const ValueDescriptor* const right = args + w->a.u;
     if (type_code(left) != STRING || type_code(right) != STRING || left->rows == 0 ||
@@ -1788,7 +1791,8 @@ inline bool string_tail_result(const CallSite& c, const ValueDescriptor* args, d
         return false;
     const bool same = same_texts(left, right);
     double x = same != ((w->b.u & CHAR_COMPARE_NE) != 0) ? 1.0 : 0.0;
-    if (c.string_tail && !string_tail_result(c, args, x, x)) return false;
+    if constexpr (Tail)
+        if (!string_tail_result(c, args, x, x)) return false;
     for (ValueDescriptor *a = args + 1, *end = args + c.target.args; a <= end; ++a)
         if (a->data && value_owns_data(a)) {
             free_or_keep(a->data, a->count, spare);
@@ -1799,6 +1803,11 @@ inline bool string_tail_result(const CallSite& c, const ValueDescriptor* args, d
     args[1].data = nullptr;
     pair_call_left(ctx, e, c, w);
     return true;
+}
+[[gnu::noinline]] inline bool string_pair_call(ExecContext* ctx, const Entry* e, const CallSite& c,
+                                               ValueDescriptor* args, SpareBlock& spare) {
+    return c.string_tail ? string_pair_call_of<true>(ctx, e, c, args, spare)
+                         : string_pair_call_of<false>(ctx, e, c, args, spare);
 }
 
 // The read of a string array's element at entry e as the first argument of
