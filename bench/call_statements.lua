@@ -43,6 +43,14 @@ local function same3(a, b, w)
   if a == b then r = 1 else r = 0 end
   return r * w
 end
+local function same3_loop(texts, n)
+  local c = 0
+  for i = 1, n do
+    local k = i % 4 + 1
+    c = c + same3(texts[k], "k3", 2)
+  end
+  return c
+end
 
 local n, t0, s, c
 
@@ -124,6 +132,33 @@ for i = 1, n do
   c = c + same3(sa[k], "k3", 2)
 end
 show("same_three", t0)
+assert(c == n / 2)
+
+n = 1.5e7
+w = 2
+t0 = clock()
+c = 0
+for i = 1, n do
+  local k = i % 4 + 1
+  c = c + same3(sa[k], "k3", w)
+end
+show("same_three_weight", t0)
+assert(c == n / 2)
+
+n = 1.5e7
+t0 = clock()
+c = same3_loop(sa, n)
+show("same_three_in_proc", t0)
+assert(c == n / 2)
+
+n = 1.5e7
+t0 = clock()
+c = 0
+for i = 1, n do
+  local k = i % 4 + 1
+  c = c + same3(sb[k], "key_number_3", 2)
+end
+show("same_three_long", t0)
 assert(c == n / 2)
 
 n = 5e7

@@ -208,6 +208,138 @@ void plan_guarded_leaf(Block* out) {
         out->guarded = GuardedLeaf{};
 }
 
+// The step of entry s on the value before it as a StringTail's (+ - .* *
+// with a parameter, by a push-then entry, or with a constant, by a
+// constant's operator entry): false for any other entry.
+bool string_tail_entry_step(const Entry* s, StringTail& t) {
+    if (s->op >= E_LOCAL_THEN && s->op < E_LOCAL_THEN + 4) {
+        if (s->then != THEN_KINDS[s->op - E_LOCAL_THEN] || s->source < 1) return false;
+        t.param = s->source;
+        t.op = s->then == E_PLUS    ? StringTail::ADD
+               : s->then == E_MINUS ? StringTail::SUBTRACT
+                                    : StringTail::MULTIPLY;
+        return true;
+    }
+    if (s->op != E_PLUS_K && s->op != E_MINUS_K && s->op != E_MULT_K && s->op != E_DOTMULT_K)
+        return false;
+    t.param = 0;
+    t.k = s->a.d;
+    t.op = s->op == E_PLUS_K    ? StringTail::ADD
+           : s->op == E_MINUS_K ? StringTail::SUBTRACT
+                                : StringTail::MULTIPLY;
+    return true;
+}
+
+// The operator of a return of two operands (RET_ARGS_...) or of the two on
+// the stack (RET_...) as a StringTail's step, or false.
+bool string_tail_return_op(uint16_t form, StringTail& t) {
+    if (form == RET_ARGS_PLUS || form == RET_PLUS)
+        t.op = StringTail::ADD;
+    else if (form == RET_ARGS_MINUS || form == RET_MINUS)
+        t.op = StringTail::SUBTRACT;
+    else if (form == RET_ARGS_DOTMULT || form == RET_DOTMULT)
+        t.op = StringTail::MULTIPLY;
+    else
+        return false;
+    return true;
+}
+
+// The block's StringTail, where its body compares two of its string
+// parameters (WORD_STRING_PAIR_EQUALITY of two locals, as a procedure's
+// parameters are) and makes one step on the truth before its return:
+// `retp((a $== b) * w)`, `retp((a $/= b) + w)`, or through a local,
+// `r = a $== b; retp(r * w)`, `retp(r - 3)`. The step is an operator of
+// + - .* * with a parameter or a constant, in any of the forms that the
+// entries give it (a push-then or a constant's operator before the return,
+// the return of the local by an operator with a constant, of the local and
+// an operand, or of the two on the stack). Each entry of the body as the
+// block made it, no marker deferred. Whether its slots are parameters and a
+// local is the call's to check (string_tail_fits), which knows their count.
+void plan_string_tail(Block* out) {
+    out->string_tail = StringTail{};
+    const std::vector<Entry>& es = out->entries;
+    if (es.size() < 4) return;
+    StringTail t{};
+    const Entry* const first = es.data();
+    const Entry* const end = es.data() + es.size();
+    const bool local = first->op == E_LOCAL_TARGET;
+    const Entry* const w = local ? first + 1 : first;
+    if (w + 3 >= end || w->op != E_WORD || w->aux != WORD_STRING_PAIR_EQUALITY ||
+        (w->operands & 3) != OPERAND_LOCAL || ((w->operands >> 2) & 3) != OPERAND_LOCAL ||
+        w->source < 1 || w->a.u < 1 || w->a.u > UINT32_MAX)
+        return;
+    t.compare = w;
+    const Entry* last = nullptr; // the body's last entry: the return, or the step
+    const Entry* x = w + 1;
+    if (local) {
+        t.local = first->a.u;
+        if (t.local < 1 || x->op != E_ASSIGN || x->has_line) return;
+        ++x;
+        if (x->op == E_LOCAL && x->a.u == t.local) {
+            // The local's push, then the step and a plain return.
+            if (x + 2 >= end || !string_tail_entry_step(x + 1, t) || x[1].has_line ||
+                x[2].op != E_RETURN || x[2].has_line)
+                return;
+            last = x + 1;
+        } else if (x->op == E_RETURN_WITH && !(x->aux == RET_ARG && x->operands == RETURN_LOCAL) &&
+                   x->b.u + (x->aux == RET_ARG ? 1 : 2) <= out->args.size()) {
+            // The local's return by an operator with a constant, or of the
+            // local and a parameter or a constant by one.
+            const ArgPush& q = out->args[size_t(x->b.u)];
+            if (q.kind != ARG_LOCAL || q.source != t.local) return;
+            if (x->aux == RET_ARG) {
+                if (q.op == ARG_PLUS)
+                    t.op = StringTail::ADD;
+                else if (q.op == ARG_MINUS)
+                    t.op = StringTail::SUBTRACT;
+                else if (q.op == ARG_DOTMULT || q.op == ARG_MULT)
+                    t.op = StringTail::MULTIPLY;
+                else
+                    return;
+                t.k = q.k;
+            } else {
+                const ArgPush& y = out->args[size_t(x->b.u) + 1];
+                if (q.op != ARG_AS_IS || !string_tail_return_op(x->aux, t) ||
+                    x->aux > RET_ARGS_DOTMULT)
+                    return;
+                if (y.kind == ARG_CONSTANT)
+                    t.k = y.k;
+                else if (y.kind == ARG_LOCAL && y.op == ARG_AS_IS && y.source >= 1)
+                    t.param = y.source;
+                else
+                    return;
+            }
+            last = x;
+        } else {
+            return;
+        }
+    } else if (string_tail_entry_step(x, t)) {
+        if (x->has_line || x[1].op != E_RETURN || x[1].has_line) return;
+        last = x;
+    } else if (x->op == E_LOCAL && x->a.u >= 1 && x->a.u <= UINT32_MAX && !x->has_line &&
+               x[1].op == E_RETURN_WITH && x[1].aux >= RET_PLUS &&
+               string_tail_return_op(x[1].aux, t)) {
+        // The parameter's push, then the return of the two by an operator.
+        t.param = uint32_t(x->a.u);
+        last = x + 1;
+    } else {
+        return;
+    }
+    for (const Entry* m = first; m <= last; ++m) {
+        if (m->dispatch != dispatch_of(*m) || (m->has_line & MARK_DEFERRED)) return;
+        if (m->has_line) {
+            t.marks |= MARK_LINE;
+            t.line = m->line;
+            if (m->has_line & MARK_FILE) {
+                t.marks |= MARK_FILE;
+                t.file = m->file;
+            }
+        }
+    }
+    t.params = std::max({w->source, uint32_t(w->a.u), t.param});
+    out->string_tail = t;
+}
+
 uint32_t u32_at(const char* block, size_t at) {
     uint32_t v;
     std::memcpy(&v, block + at, 4);
@@ -330,6 +462,7 @@ class Translator {
         plan_guarded_leaf(out);
         plan_element_leaf(out);
         plan_param_element_leaf(out);
+        plan_string_tail(out);
         return out;
     }
 

@@ -775,6 +775,25 @@ struct LeafPass {
     uint8_t count = 0;
     uint16_t entry[LEAF_PASSES + 1];
 };
+// A procedure whose body compares two of its string parameters and makes
+// one step on the truth before its return (plan_string_tail): the compare's
+// entry, the step (the truth op the parameter's value or the constant), the
+// local that holds the truth (0 for none), the highest parameter that the
+// body reads, and the markers that its entries leave current. compare is
+// null for any other block.
+struct StringTail {
+    enum StepOp : uint8_t { ADD, SUBTRACT, MULTIPLY };
+    const Entry* compare = nullptr;
+    double k = 0;
+    uint32_t param = 0; // the step's parameter (1 on), or 0 for the constant k
+    uint32_t params = 0;
+    uint64_t local = 0;
+    uint32_t line = 0;
+    uint32_t file = 0;
+    StepOp op = ADD;
+    uint8_t marks = 0; // MARK_LINE: line set by the body, MARK_FILE: file too
+};
+
 struct GuardedLeaf {
     uint8_t tests = 0;  // 0: the body begins otherwise
     uint8_t params = 0; // the highest parameter that a test or outcome reads
@@ -893,6 +912,9 @@ struct Block {
     // The return of a global's or a parameter's element that the block's
     // body is, if it is one (ElementLeaf).
     ElementLeaf element;
+    // The compare of two string parameters with a step on its truth that
+    // the block's body is, if it is one.
+    StringTail string_tail;
 
     const Entry* entry_at(const char* pc) const {
         const size_t at = size_t(pc - block);

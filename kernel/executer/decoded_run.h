@@ -1326,14 +1326,16 @@ subscript_text:
         if constexpr (!Hooks::collect) {
             // (A compare with a constant through a call, on the text where it
             // lies: element_pair_call.)
-            if (e + 2 < base + d->entries.size() && e[2].op == E_CALL &&
-                returns_depth < call_room &&
-                element_pair_call(ws, ctx, globals, sites, d, e, stack, floor, full,
-                                  ORVIK_FRAME_INDEX(), ref, area + entries[p - 1].offset,
-                                  size)) {
-                sp = ref;
-                e += 2;
-                ORVIK_NEXT();
+            if (e + 2 < base + d->entries.size() &&
+                (e[2].op == E_CALL || (e + 3 < base + d->entries.size() && e[3].op == E_CALL)) &&
+                returns_depth < call_room) {
+                if (const Entry* const call = element_pair_call(
+                        ws, ctx, globals, sites, d, e, stack, locals, floor, full,
+                        ORVIK_FRAME_INDEX(), ref, area + entries[p - 1].offset, size)) {
+                    sp = ref;
+                    e = call;
+                    ORVIK_NEXT();
+                }
             }
         }
         // (The last word zeroed before the copy, as the words' block ends.)
@@ -2859,7 +2861,8 @@ frame_text_call : {
         CallSite* const s = &call_site(sites, e->a.u);
         if (returns_depth < call_room && hot::keep_few_for_call(ws, floor, stack + f->base) &&
             call_site_current(*s, ws, globals, e->a.u, generation_now()) && s->first &&
-            !s->string_pair && hot::arguments_fit(ws, stack, s->target, f->base, top)) {
+            !(s->string_pair | s->string_tail) &&
+            hot::arguments_fit(ws, stack, s->target, f->base, top)) {
             const __m128i caller_loops = hot::loop_state(ctx);
             const ReturnShape shape{s->results, false, false, s->callee->loop_free};
             const void* const after = Hooks::borrow ? handlers[e[2].dispatch] : e[2].handler;

@@ -1191,6 +1191,9 @@ struct CallSite {
     // $==, $/= or $!= returned at once (string_pair_fits), for the calls of a
     // call word.
     bool string_pair = false;
+    // Whether the callee is such a compare with one scalar step after it,
+    // which its block's StringTail says (string_tail_fits).
+    bool string_tail = false;
     const Block* callee = nullptr;
     const Entry* first = nullptr;
 };
@@ -1210,6 +1213,7 @@ inline CallSite& call_site(CallSite* sites, uint64_t offset) {
     c.results = int((c.target.word >> proctw::RETURNS_SHIFT) & proctw::COUNT_MASK);
     c.guarded = false;
     c.string_pair = false;
+    c.string_tail = false;
     c.callee = nullptr;
     c.first = nullptr;
     c.generation = now;
@@ -1722,6 +1726,53 @@ inline bool string_pair_fits(const CallSite& c) {
            w[1].dispatch == dispatch_of(w[1]);
 }
 
+// Whether site c's procedure is the StringTail that its block plans
+// (plan_string_tail in decoded.cpp) for the call's arguments and locals:
+// one result, no extra arguments, the parameters that it reads among them
+// and its local past them.
+inline bool string_tail_fits(const CallSite& c) {
+    const StringTail& t = c.callee->string_tail;
+    const uint32_t n = uint32_t(c.target.args);
+    return t.compare && c.first == c.callee->entries.data() && c.results == 1 &&
+           !c.target.extra_ok && t.params <= n &&
+           (!t.local || (t.local > n && t.local <= uint64_t(n) + uint64_t(c.target.locals)));
+}
+
+// The result of site c's StringTail procedure (string_tail_fits) for the
+// compare's truth t with the arguments in slots args[1] on, in x, as its
+// entries compute it: false where the step's parameter holds no plain
+// scalar (the frame's run then gives what the words give).
+inline bool string_tail_result(const CallSite& c, const ValueDescriptor* args, double t,
+                               double& x) {
+    const StringTail& tail = c.callee->string_tail;
+    double v = tail.k;
+    if (tail.param) {
+        const ValueDescriptor* const y = args + tail.param;
+        if (!plain_scalar_type(y->type)) return false;
+        v = y->inl.d;
+    }
+    x = tail.op == StringTail::ADD        ? sum_left(t, v)
+        : tail.op == StringTail::SUBTRACT ? t - v
+                                          : product_left(t, v);
+    return true;
+}
+
+// The markers that a call entry e of site c's string_pair or StringTail
+// procedure leaves, as leaf_call_left leaves them: for a StringTail those
+// of every entry of its body (its plan's line and file).
+[[gnu::always_inline]] inline void pair_call_left(ExecContext* ctx, const Entry* e,
+                                                  const CallSite& c, const Entry* w) {
+    if (!c.string_tail) {
+        leaf_call_left(ctx, e, w);
+        return;
+    }
+    const StringTail& t = c.callee->string_tail;
+    if (t.marks && (e[1].has_line & (MARK_LINE | MARK_FILE)) != (MARK_LINE | MARK_FILE)) {
+        ctx->line = t.line;
+        if (t.marks & MARK_FILE) ctx->file_id = t.file;
+    }
+}
+
 // The call of site c's string_pair procedure with the arguments in slots
 // args[1] on, its compare made where they stand: where both compared
 // parameters hold strings, the arguments' own blocks freed (as the callee's
@@ -1729,25 +1780,36 @@ inline bool string_pair_fits(const CallSite& c) {
 // args[1] and the markers left as the call and return would leave them
 // (leaf_call_left), true; else false with nothing changed, and the call goes
 // on. (Out of the runner, as guarded_call.)
-[[gnu::noinline]] inline bool string_pair_call(ExecContext* ctx, const Entry* e, const CallSite& c,
-                                               ValueDescriptor* args, SpareBlock& spare) {
-    const Entry* const w = c.first;
+// (Tail: site c's StringTail, its step made on the truth.)
+template <bool Tail>
+[[gnu::always_inline]] inline bool string_pair_call_of(ExecContext* ctx, const Entry* e,
+                                                       const CallSite& c, ValueDescriptor* args,
+                                                       SpareBlock& spare) {
+    const Entry* const w = Tail ? c.callee->string_tail.compare : c.first;
     const ValueDescriptor* const left = args + w->source;
     const ValueDescriptor* const right = args + w->a.u;
     if (type_code(left) != STRING || type_code(right) != STRING || left->rows == 0 ||
         right->rows == 0)
         return false;
     const bool same = same_texts(left, right);
+    double x = same != ((w->b.u & CHAR_COMPARE_NE) != 0) ? 1.0 : 0.0;
+    if constexpr (Tail)
+        if (!string_tail_result(c, args, x, x)) return false;
     for (ValueDescriptor *a = args + 1, *end = args + c.target.args; a <= end; ++a)
         if (a->data && value_owns_data(a)) {
             free_or_keep(a->data, a->count, spare);
             a->data = nullptr;
         }
     args[1].type = tw::SCALAR_WORD;
-    args[1].inl.d = same != ((w->b.u & CHAR_COMPARE_NE) != 0) ? 1.0 : 0.0;
+    args[1].inl.d = x;
     args[1].data = nullptr;
-    leaf_call_left(ctx, e, w);
+    pair_call_left(ctx, e, c, w);
     return true;
+}
+[[gnu::noinline]] inline bool string_pair_call(ExecContext* ctx, const Entry* e, const CallSite& c,
+                                               ValueDescriptor* args, SpareBlock& spare) {
+    return c.string_tail ? string_pair_call_of<true>(ctx, e, c, args, spare)
+                         : string_pair_call_of<false>(ctx, e, c, args, spare);
 }
 
 // The read of a string array's element at entry e as the first argument of
@@ -1759,42 +1821,76 @@ inline bool string_pair_fits(const CallSite& c) {
 // element's text where it lies in the array's block (size bytes at text,
 // its NUL among them) and the constant's, the truth in args[1] as the
 // call's result, the frame that the frame entry reserved given back and
-// the markers left as the call would leave them: true. The element is lent
-// to no code that could change the array: the callee's body never runs,
-// and nothing else runs between the read and the compare. False with
-// nothing changed (but for copies of borrowed operands below the frame,
-// which the call entry makes as well) for anything else: the element is
-// then copied and the entries run one by one.
-[[gnu::noinline]] inline bool element_pair_call(WorkspaceInfo* ws, ExecContext* ctx,
+// the markers left as the call would leave them: the call entry, returned.
+// The element is lent to no code that could change the array: the callee's
+// body never runs, and nothing else runs between the read and the compare.
+// Null with nothing changed (but for copies of borrowed operands below the
+// frame, which the call entry makes as well) for anything else: the element
+// is then copied and the entries run one by one.
+// A StringTail procedure (string_tail_fits) is answered so too, its
+// arguments after the constant plain scalar pushes (constants, scalar
+// locals and globals: entries e[2] on up to the call), made into their
+// slots as their entries make them, and its step made on the truth
+// (string_tail_result).
+[[gnu::noinline]] inline const Entry* element_pair_call(WorkspaceInfo* ws, ExecContext* ctx,
                                                 const hot::GlobalRecords& globals, CallSite* sites,
                                                 const Block* d, const Entry* e,
                                                 ValueDescriptor* stack,
+                                                const ValueDescriptor* locals,
                                                 const ValueDescriptor* floor,
                                                 const ValueDescriptor* full, int frame_index,
                                                 ValueDescriptor* ref, const char* text,
                                                 uint64_t size) {
     const Entry* const k = e + 1;
-    const Entry* const call = e + 2;
+    const bool third = e[2].op != E_CALL;
+    const Entry* const call = third ? e + 3 : e + 2;
     if (k->has_line || call->has_line || k->op != E_WORD || k->aux != WORD_STRING_CONSTANT ||
         call->op != E_CALL || frame_index > MAX_FRAME_INDEX)
-        return false;
+        return nullptr;
     CallFrame* const f = ctx->frames + frame_index;
     ValueDescriptor* const args = stack + f->base;
+    const int n = third ? 3 : 2;
     // (The element is the call's first argument, the constant its second.)
-    if (ref != args + 1 || args + 2 >= full) return false;
+    if (ref != args + 1 || args + n >= full) return nullptr;
+    // A third argument: a plain scalar's push, made in its slot as its
+    // entry makes it (the slot lies above the stack's top: nothing reads
+    // it unless the call is answered).
+    if (third) {
+        const Entry* const x = e + 2;
+        ValueDescriptor* const slot = args + 3;
+        const ValueDescriptor* value = nullptr;
+        if (x->has_line) return nullptr;
+        if (x->op == E_REAL || x->op == E_INTEGER) {
+            slot->type = tw::SCALAR_WORD;
+            slot->inl.d = x->a.d;
+        } else if (x->op == E_LOCAL) {
+            value = locals + x->a.u;
+        } else if (x->op == E_GLOBAL) {
+            value = globals.value(x->a.u);
+        } else {
+            return nullptr;
+        }
+        if (x->op == E_LOCAL || x->op == E_GLOBAL) {
+            if (!value || type_code(value) != SCALAR) return nullptr;
+            hot::put_scalar(slot, value);
+        }
+    }
     CallSite& c = call_site(sites, uint64_t(f->record));
-    if (!c.string_pair || !hot::keep_few_for_call(ws, floor, args) ||
+    if (!(third ? c.string_tail : c.string_pair || c.string_tail) ||
+        !hot::keep_few_for_call(ws, floor, args) ||
         !call_site_current(c, ws, globals, uint64_t(f->record), generation_now()) || !c.first ||
-        !hot::arguments_fit(ws, stack, c.target, f->base, f->base + 2))
-        return false;
+        !hot::arguments_fit(ws, stack, c.target, f->base, f->base + n))
+        return nullptr;
     // The texts compared as same_texts compares them (the lengths with the
     // NUL, then the bytes): the constant's is zero-padded to whole words in
     // the block, the element's copied into a zeroed buffer where it is
     // short (no byte after it read), so that both compare as whole words.
     const char* const constant = reinterpret_cast<const char*>(d->texts.data() + k->a.u);
     const uint64_t constant_size = uint64_t(k->source);
-    const Entry* const w = c.first;
-    if (size == 0 || constant_size == 0 || k->b.u < words_for_bytes(constant_size)) return false;
+    const Entry* const w = c.string_tail ? c.callee->string_tail.compare : c.first;
+    // (The compared parameters are the element and the constant.)
+    if (c.string_tail && (w->source > 2 || w->a.u > 2)) return nullptr;
+    if (size == 0 || constant_size == 0 || k->b.u < words_for_bytes(constant_size)) return nullptr;
     bool same = size == constant_size;
     if (w->source == w->a.u) {
         same = true;
@@ -1806,13 +1902,19 @@ inline bool string_pair_fits(const CallSite& c) {
     } else if (same) {
         same = std::memcmp(text, constant, size) == 0;
     }
+    double result = same != ((w->b.u & CHAR_COMPARE_NE) != 0) ? 1.0 : 0.0;
+    // (Only the third argument's slot holds its value yet: a step of the
+    // element or the constant, which the words refuse, takes the frame.)
+    if (c.string_tail && (c.callee->string_tail.param == 1 || c.callee->string_tail.param == 2 ||
+                          !string_tail_result(c, args, result, result)))
+        return nullptr;
     ValueDescriptor* const r = args + 1;
     r->type = tw::SCALAR_WORD;
-    r->inl.d = same != ((w->b.u & CHAR_COMPARE_NE) != 0) ? 1.0 : 0.0;
+    r->inl.d = result;
     r->data = nullptr;
-    leaf_call_left(ctx, call, w);
+    pair_call_left(ctx, call, c, w);
     --ctx->frame_index;
-    return true;
+    return call;
 }
 
 // The outcome (its index in g.out) that g's compares give the arguments in

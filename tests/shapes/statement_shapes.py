@@ -240,6 +240,12 @@ BODIES = [
     ("keyword_in_keyword", "kwo alpha; c = c + kwn;", 'kwo("alpha"); c = c + kwn'),
     ("compare_through_three", 'c = c + same3(sa[k], "key5", 2);',
      'c = c + same3(sa[k], "key5", 2)'),
+    # The same with the loop's counter for the third argument, and a sum on
+    # the truth of a compare returned at once.
+    ("compare_through_three_var", 'c = c + same3(sa[k], "key5", k);',
+     'c = c + same3(sa[k], "key5", k)'),
+    ("compare_step_sum", 'c = c + differs3(sa[k], "key5", 2);',
+     'c = c + differs3(sa[k], "key5", 2)'),
     # An element compared with a constant through a procedure of two
     # arguments that compares them, the element first and last, and with a
     # text of two words.
@@ -361,6 +367,9 @@ proc (1) = same3(a, b, f);
     local r;
     r = a $== b;
     retp(r * f);
+endp;
+proc (1) = differs3(a, b, f);
+    retp((a $/= b) + f);
 endp;
 struct PT { matrix x; matrix y; matrix n; };
 struct PT pt;
@@ -491,6 +500,7 @@ local function same3(a, b, f)
     local r = b2n(a == b)
     return r * f
 end
+local function differs3(a, b, f) return b2n(a ~= b) + f end
 local function add3(a, b, c) return a + b + c end
 local function lin3(a, b, c) return a - b * 0.25 + c end
 local function clamp3(v, lo, hi)
