@@ -1550,6 +1550,7 @@ class Translator {
         if (w == STRLENTH && e->op == E_WORD) e->aux = WORD_STRLEN;
         if (w == STRADD && e->op == E_WORD) e->aux = WORD_TEXT_JOIN;
         if (w == NTOS && e->op == E_WORD) e->aux = WORD_NUMBER_TEXT;
+        if (w == STRSECT && e->op == E_WORD) e->aux = WORD_TEXT_SECTION;
         return 1;
     }
 

@@ -1979,6 +1979,7 @@ word:
         if (e->aux == WORD_STRLEN) goto string_length;
         if (e->aux == WORD_TEXT_JOIN) goto profiled_text_join;
         if (e->aux == WORD_NUMBER_TEXT) goto profiled_number_text;
+        if (e->aux == WORD_TEXT_SECTION) goto profiled_text_section;
         goto cold;
     }
     if (e->aux) {
@@ -1994,6 +1995,7 @@ word:
         if (e->aux == WORD_FLOOR) goto floor_scalar;
         if (e->aux == WORD_TEXT_JOIN) goto text_join;
         if (e->aux == WORD_NUMBER_TEXT) goto number_text;
+        if (e->aux == WORD_TEXT_SECTION) goto text_section;
         goto string_length;
     }
 word_words:
@@ -2141,6 +2143,23 @@ profiled_number_text:
     if (!block) goto word_words;
     if constexpr (Hooks::collect) Hooks::template intrinsic_enter<NTOS>(way.record);
     store_single_text_in(marker, block, digits, uint64_t(n));
+    if constexpr (Hooks::collect) Hooks::intrinsic_leave(way.record);
+    sp = marker;
+    ORVIK_NEXT();
+}
+profiled_text_section:
+    __attribute__((unused));
+    {
+    // The profiled runners' text_section (below), with strsect's call
+    // counted and timed around the piece's store.
+    ValueDescriptor* marker;
+    strs::Text piece;
+    if (!text_section_fits(sp, floor > unwinding ? floor : unwinding, &marker, &piece))
+        goto word_words;
+    auto* const block = static_cast<char*>(block_of_words(words_for_bytes(piece.n + 1), spare));
+    if (!block) goto word_words;
+    if constexpr (Hooks::collect) Hooks::template intrinsic_enter<STRSECT>(way.record);
+    store_text_section(marker, piece, block, spare);
     if constexpr (Hooks::collect) Hooks::intrinsic_leave(way.record);
     sp = marker;
     ORVIK_NEXT();
@@ -2657,6 +2676,16 @@ number_text : {
     ValueDescriptor* const marker = sp - 1;
     if (marker <= floor || marker <= unwinding || !single_number_text(marker, sp, spare))
         goto word_words;
+    sp = marker;
+    ORVIK_NEXT();
+}
+text_section : {
+    // strsect of a string and a plain position and length, its marker above
+    // the statement's and the unwinding floors: the piece as a string of its
+    // own, as the word makes it; anything else goes to the word.
+    ValueDescriptor* const marker =
+        text_section_in(sp, floor > unwinding ? floor : unwinding, spare);
+    if (!marker) goto word_words;
     sp = marker;
     ORVIK_NEXT();
 }

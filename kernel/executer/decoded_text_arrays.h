@@ -10,6 +10,7 @@
 
 #include "executer/decoded_run_helpers.h"
 #include "opcodes.h"
+#include "strings/text_values.h"
 #include "value.h"
 
 namespace decoded {
@@ -104,6 +105,75 @@ namespace decoded {
     left->cols = 1;
     left->inl.d = 0.0;
     return true;
+}
+
+// Whether v is the marker of the intrinsic of code, as the words'
+// count_marked_args finds it.
+[[gnu::always_inline]] inline bool marker_of(const ValueDescriptor* v, uint32_t code) {
+    return (v->type & 0x707F) == 0x6010 && is_nan_coded_bits(v->inl.u) &&
+           uint32_t(v->inl.u) == code;
+}
+
+// strsect of a STRING and one or two plain scalars (its position and its
+// length), the last at top: the piece it cuts and the marker's slot, where
+// the marker stands above lowest where the word finds it (two slots below
+// top first, then three). False for any other operands (a string array, a
+// number or a matrix as the text, a dataframe, a target, a matrix as a
+// position or length): the word's.
+[[gnu::always_inline]] inline bool text_section_fits(ValueDescriptor* top,
+                                                     const ValueDescriptor* lowest,
+                                                     ValueDescriptor** marker, strs::Text* piece) {
+    ValueDescriptor* m = top - 2;
+    bool has_length = false;
+    if (m <= lowest) return false;
+    if (!marker_of(m, STRSECT)) {
+        --m;
+        has_length = true;
+        if (m <= lowest || !marker_of(m, STRSECT)) return false;
+    }
+    const ValueDescriptor* const text = m + 1;
+    if ((text->type & (tw::TYPE_MASK | tw::DATAFRAME | tw::TARGET)) != STRING || !text->data ||
+        text->cols < 1)
+        return false;
+    for (const ValueDescriptor* x = m + 2; x <= top; ++x)
+        if (type_code(x) != SCALAR || (x->type & tw::TARGET)) return false;
+    *piece = strs::text_section({static_cast<const char*>(text->data), uint64_t(text->cols) - 1},
+                                m[2].inl.d, has_length ? top->inl.d : 0.0, has_length);
+    *marker = m;
+    return true;
+}
+
+// The piece of text_section_fits as a STRING of its own in the marker's
+// slot, in block (of words_for_bytes(piece.n + 1) words), as the word leaves
+// it: the bytes, their terminator and zeros to the block's last word; the
+// text operand's own block freed after (one may be kept as the spare).
+[[gnu::always_inline]] inline void store_text_section(ValueDescriptor* marker, strs::Text piece,
+                                                      char* block, SpareBlock& spare) {
+    const uint64_t words = words_for_bytes(piece.n + 1);
+    reinterpret_cast<uint64_t*>(block)[words - 1] = 0;
+    if (piece.n) std::memcpy(block, piece.p, piece.n);
+    ValueDescriptor* const text = marker + 1;
+    if (value_owns_data(text)) free_or_keep(text->data, text->count, spare);
+    marker->type = STRING;
+    marker->data = block;
+    marker->rows = 1;
+    marker->cols = int64_t(piece.n) + 1;
+    marker->count = words;
+    marker->inl.d = 0.0;
+}
+
+// The plain runners' strsect of a STRING (text_section_fits, then
+// store_text_section in a block of its own): the marker's slot, now the
+// result's, or null with nothing changed.
+[[gnu::noinline]] inline ValueDescriptor*
+text_section_in(ValueDescriptor* top, const ValueDescriptor* lowest, SpareBlock& spare) {
+    ValueDescriptor* marker;
+    strs::Text piece;
+    if (!text_section_fits(top, lowest, &marker, &piece)) return nullptr;
+    auto* const block = static_cast<char*>(block_of_words(words_for_bytes(piece.n + 1), spare));
+    if (!block) return nullptr;
+    store_text_section(marker, piece, block, spare);
+    return marker;
 }
 
 // ntos of one number whose text is its digits (a whole number of fewer
