@@ -1551,6 +1551,10 @@ class Translator {
         if (w == STRADD && e->op == E_WORD) e->aux = WORD_TEXT_JOIN;
         if (w == NTOS && e->op == E_WORD) e->aux = WORD_NUMBER_TEXT;
         if (w == STRSECT && e->op == E_WORD) e->aux = WORD_TEXT_SECTION;
+        if (w == MARKER && e->op == E_WORD) {
+            e->aux = WORD_MARKER;
+            e->b.u = u64_at(b_, operand_slot(i));
+        }
         return 1;
     }
 

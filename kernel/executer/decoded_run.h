@@ -1980,6 +1980,7 @@ word:
         if (e->aux == WORD_TEXT_JOIN) goto profiled_text_join;
         if (e->aux == WORD_NUMBER_TEXT) goto profiled_number_text;
         if (e->aux == WORD_TEXT_SECTION) goto profiled_text_section;
+        if (e->aux == WORD_MARKER) goto marker_push;
         goto cold;
     }
     if (e->aux) {
@@ -1996,6 +1997,7 @@ word:
         if (e->aux == WORD_TEXT_JOIN) goto text_join;
         if (e->aux == WORD_NUMBER_TEXT) goto number_text;
         if (e->aux == WORD_TEXT_SECTION) goto text_section;
+        if (e->aux == WORD_MARKER) goto marker_push;
         goto string_length;
     }
 word_words:
@@ -2220,6 +2222,15 @@ char_compare : {
     if constexpr (Hooks::collect) goto profiled_string_next;
     ORVIK_NEXT();
 }
+marker_push:
+    // An intrinsic's argument marker (WORD_MARKER), as the word pushes it (a
+    // full stack is the word's to report); no hook of a profiled run takes
+    // the word.
+    if (sp >= full) goto word_words;
+    ++sp;
+    sp->type = tw::MARKER_WORD;
+    sp->inl.u = e->b.u;
+    ORVIK_NEXT();
 string_constant:
     // A string constant's push (WORD_STRING_CONSTANT): a borrowed view of
     // the block's copy of its text, where the word makes a block of its own

@@ -44,10 +44,18 @@ Text substring(Text t, int64_t s, int64_t n) {
 
 // strsect's 0-based start and byte count from its 1-based position and
 // length arguments.
+// (A whole number within the limit is its own rounding: the common
+// position and length take no call of the library's round.)
 int64_t section_start(double start) {
+    if (start > -TEXT_POSITION_LIMIT && start < TEXT_POSITION_LIMIT &&
+        start == double(int64_t(start)))
+        return int64_t(start) - 1;
     return strs::round_to_int64(text_position(start, -TEXT_POSITION_LIMIT)) - 1;
 }
 int64_t section_length(double length) {
+    if (length > -TEXT_POSITION_LIMIT && length < TEXT_POSITION_LIMIT &&
+        length == double(int64_t(length)))
+        return int64_t(length);
     return strs::round_to_int64(text_position(length, -1));
 }
 
