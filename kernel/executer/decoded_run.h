@@ -2833,6 +2833,12 @@ frame_text_call : {
         if (returns_depth < call_room && hot::keep_few_for_call(ws, floor, stack + f->base) &&
             call_site_current(*s, ws, globals, e->a.u, generation_now()) && s->first &&
             !s->string_pair && hot::arguments_fit(ws, stack, s->target, f->base, top)) {
+            // A callee that returns the text's length: the length in the
+            // text's slot, no frame (the reserved one left uncounted).
+            if (s->text_length && text_length_call(ctx, e + 1, *s, stack + f->base, spare)) {
+                e += 2;
+                goto* (Hooks::borrow ? handlers[e->dispatch] : e->handler);
+            }
             const __m128i caller_loops = hot::loop_state(ctx);
             const ReturnShape shape{s->results, false, false, s->callee->loop_free};
             const void* const after = Hooks::borrow ? handlers[e[2].dispatch] : e[2].handler;

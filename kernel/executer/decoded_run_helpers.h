@@ -1189,6 +1189,9 @@ struct CallSite {
     // $==, $/= or $!= returned at once (string_pair_fits), for the calls of a
     // call word.
     bool string_pair = false;
+    // Whether the callee returns the length of its one string parameter at
+    // once (text_length_fits), for the calls of a call word.
+    bool text_length = false;
     const Block* callee = nullptr;
     const Entry* first = nullptr;
 };
@@ -1208,6 +1211,7 @@ inline CallSite& call_site(CallSite* sites, uint64_t offset) {
     c.results = int((c.target.word >> proctw::RETURNS_SHIFT) & proctw::COUNT_MASK);
     c.guarded = false;
     c.string_pair = false;
+    c.text_length = false;
     c.callee = nullptr;
     c.first = nullptr;
     c.generation = now;
