@@ -789,10 +789,10 @@ local:
     hot::put_scalar(++sp, value);
     ORVIK_NEXT();
 push_string:
-    // A string variable's push, as the word makes it: a copy of its
-    // descriptor, which borrows its text (anything else, and a variable
-    // never assigned, goes to the word).
-    if (type_code(value) != STRING || value->rows == 0) goto cold;
+    // A string variable's push (or a 1 x 1 string array's), as the word
+    // makes it: a copy of its descriptor, which borrows its text (anything
+    // else, and a variable never assigned, goes to the word).
+    if ((type_code(value) != STRING && !single_text_array(value)) || value->rows == 0) goto cold;
     *++sp = *value;
     ORVIK_NEXT();
 marked_global_tgt:
@@ -2130,7 +2130,8 @@ profiled_text_join:
     __attribute__((unused));
     {
     ValueDescriptor* const left = sp - 1;
-    if (left <= floor || left <= unwinding || !join_single_texts(left, sp, spare)) goto word_words;
+    if (left <= floor || left <= unwinding || !join_single_texts(left, sp, spare, d->texts))
+        goto word_words;
     sp = left;
     ORVIK_NEXT();
 }
@@ -2186,6 +2187,9 @@ string_length : {
             if constexpr (Hooks::collect) goto profiled_text_array_length;
             goto text_array_length;
         }
+        // (A number matrix of the statement is the words' once made a
+        // matrix: cold.)
+        if (number_live) goto cold;
         goto word_words;
     }
     if constexpr (Hooks::collect) Hooks::template intrinsic_enter<STRLENTH>(way.record);
@@ -2667,6 +2671,13 @@ text_array_length : {
     // stand after the others, their work out of line, so that their code
     // moves none of the others'; the profiled runners' stand among the
     // string forms.)
+    // In a plain statement (NUMBER_MATRIX_PUSH) the 1 x 1 matrix is carried
+    // as a number matrix, for the statement's sums and store.
+    if (e->operands & NUMBER_MATRIX_PUSH) {
+        single_text_number_matrix(sp, spare);
+        number_live = true;
+        ORVIK_NEXT();
+    }
     if (!single_text_length(sp, spare)) goto word_words;
     ORVIK_NEXT();
 }
@@ -2676,7 +2687,8 @@ text_join : {
     // 1 x 1 string array, as the word makes it; anything else goes to the
     // word.
     ValueDescriptor* const left = sp - 1;
-    if (left <= floor || left <= unwinding || !join_single_texts(left, sp, spare)) goto word_words;
+    if (left <= floor || left <= unwinding || !join_single_texts(left, sp, spare, d->texts))
+        goto word_words;
     sp = left;
     ORVIK_NEXT();
 }

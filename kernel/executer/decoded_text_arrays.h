@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
+#include "executer/decoded_number_matrix.h"
 #include "executer/decoded_run_helpers.h"
 #include "opcodes.h"
 #include "strings/text_values.h"
@@ -74,9 +76,12 @@ namespace decoded {
 // terminator and zeros to the block's last word), each operand's own block
 // freed (one may be kept as the spare). False, with nothing changed, for
 // any other operands (two STRINGs, numbers, matrices, larger arrays,
-// dataframes) and where no block can be had: the word's.
+// dataframes) and where no block can be had: the word's. texts: the
+// running block's constant texts (a left operand borrowed from them is a
+// constant's push, no variable's).
 [[gnu::noinline]] inline bool join_single_texts(ValueDescriptor* left, ValueDescriptor* right,
-                                                SpareBlock& spare) {
+                                                SpareBlock& spare,
+                                                const std::vector<uint64_t>& texts) {
     const char *lp, *rp;
     uint64_t ln, rn;
     bool la, ra;
@@ -84,7 +89,11 @@ namespace decoded {
     // variable's own block in place where the statement stores the join back
     // into it (s = s $+ ntos(i)); a new block here at each pass would copy
     // the whole text each time.
-    if (!value_owns_data(left)) return false;
+    // A constant's text (the block's own copy, which no store grows) is
+    // joined here.
+    if (!value_owns_data(left) &&
+        uintptr_t(left->data) - uintptr_t(texts.data()) >= texts.size() * sizeof(uint64_t))
+        return false;
     if (!join_operand(left, &lp, &ln, &la) || !join_operand(right, &rp, &rn, &ra) || !(la || ra))
         return false;
     const uint64_t n = ln + rn;
@@ -250,6 +259,16 @@ constexpr uint64_t single_text_words(uint64_t n) {
     slot->rows = 1;
     slot->cols = 1;
     slot->inl.d = 0.0;
+}
+
+// strlen of a single_text_array v as a number matrix (a 1 x 1 matrix
+// carried as its number: decoded_number_matrix.h) in v's slot, v's own
+// block freed (it may be kept as the spare).
+[[gnu::noinline]] inline void single_text_number_matrix(ValueDescriptor* v, SpareBlock& spare) {
+    const auto* const entry = static_cast<const StringArrayEntry*>(v->data);
+    const double length = entry->size ? double(entry->size - 1) : 0.0;
+    if (value_owns_data(v)) free_or_keep(v->data, v->count, spare);
+    put_number_matrix(v, length);
 }
 
 // The plain runners' forms of store_single_length and store_single_text_in

@@ -112,6 +112,10 @@ FORMS = [
     "{{ u, c }} = cut_of(t, {pos}, {len});",
     "{{ t, s }} = cut_of(longtext, {pos}, {len});",
     "c = c + tlen(t) + tlen(\"const\") + tlen(u $+ \"x\");",
+    "c = c + strlen(t) + s * {c};",
+    "c = c - strlen(u) * {c} + strlen(t);",
+    "s = strlen(c) + 1;",
+    "s = s + strlen(ntos(k)) - strlen(sa[k]);",
 ]
 # strsect's positions and lengths: the ends of the text, before and past
 # them, negative ones, halves that round away from zero, a position that a
