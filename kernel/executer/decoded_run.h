@@ -2847,7 +2847,7 @@ frame_text_call : {
             !s->string_pair && hot::arguments_fit(ws, stack, s->target, f->base, top)) {
             // A callee that returns the text's length: the length in the
             // text's slot, no frame (the reserved one left uncounted).
-            if (s->text_length && text_length_call(ctx, e + 1, *s, stack + f->base, spare)) {
+            if (s->text_length && text_length_call(ctx, e + 1, s->first, stack + f->base, spare)) {
                 e += 2;
                 goto* (Hooks::borrow ? handlers[e->dispatch] : e->handler);
             }

@@ -185,36 +185,26 @@ text_section_in(ValueDescriptor* top, const ValueDescriptor* lowest, SpareBlock&
     return marker;
 }
 
-// Whether site c's procedure (its callee and first known) returns strlen of
-// its one parameter and nothing else (the parameter's push, strlen's entry
-// and the return, as its block made them): one result, no locals and no
-// extra arguments.
+// The same of call site c's procedure (its callee and first known).
 inline bool text_length_fits(const CallSite& c) {
-    const Entry* const w = c.first;
-    if (w != c.callee->entries.data() || c.callee->entries.size() < 3 || c.results != 1 ||
-        c.target.locals || c.target.extra_ok || c.target.args != 1)
-        return false;
-    return w->op == E_LOCAL && (w->then == E_GENERIC || w->then == E_WORD) && w->a.u == 1 &&
-           w->dispatch == dispatch_of(*w) && w[1].op == E_WORD && w[1].aux == WORD_STRLEN &&
-           !w[1].has_line && w[1].dispatch == dispatch_of(w[1]) && w[2].op == E_RETURN &&
-           !w[2].has_line && w[2].dispatch == dispatch_of(w[2]);
+    return text_length_body(c.callee, c.first, c.results, c.target);
 }
 
-// The call of site c's text_length procedure by call entry e with its
-// argument in args[1]: where it is a STRING, its length in args[1] as the
-// call's result (a number, as strlen and the return leave it), the
-// argument's own block freed (as the callee's return frees it; it may be
-// kept as the run's spare) and the markers left as the call and its return
-// would leave them, true; else false with nothing changed, and the call
-// goes on (strlen of a string array is a matrix of the array's shape).
-[[gnu::noinline]] inline bool text_length_call(ExecContext* ctx, const Entry* e, const CallSite& c,
+// The call by call entry e of a text_length_body procedure (its first entry
+// first) with its argument in args[1]: where it is a STRING, its length in
+// args[1] as the call's result (a number, as strlen and the return leave
+// it), the argument's own block freed (as the callee's return frees it; it
+// may be kept as the run's spare) and the markers left as the call and its
+// return would leave them, true; else false with nothing changed, and the
+// call goes on (strlen of a string array is a matrix of the array's shape).
+[[gnu::noinline]] inline bool text_length_call(ExecContext* ctx, const Entry* e, const Entry* first,
                                                ValueDescriptor* args, SpareBlock& spare) {
     ValueDescriptor* const a = args + 1;
     if ((a->type & (tw::TYPE_MASK | tw::DATAFRAME | tw::TARGET)) != STRING) return false;
     const double length = a->data && a->cols > 0 ? double(a->cols - 1) : 0.0;
     if (a->data && value_owns_data(a)) free_or_keep(a->data, a->count, spare);
     store_scalar(a, length);
-    leaf_call_left(ctx, e, c.first);
+    leaf_call_left(ctx, e, first);
     return true;
 }
 
