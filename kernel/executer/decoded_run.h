@@ -2119,13 +2119,6 @@ profiled_text_array_length:
     // and timed as intrinsic calls around the entry's work, as the executer
     // loop does around their words (which give the operator $+ no hook).
     // Only the profiled runners come here.
-    if (e->operands & NUMBER_MATRIX_PUSH) {
-        if constexpr (Hooks::collect) Hooks::template intrinsic_enter<STRLENTH>(way.record);
-        single_text_number_matrix(sp, spare);
-        if constexpr (Hooks::collect) Hooks::intrinsic_leave(way.record);
-        number_live = true;
-        ORVIK_NEXT();
-    }
     double* const block = single_length_block(sp, spare);
     if (!block) goto word_words;
     if constexpr (Hooks::collect) Hooks::template intrinsic_enter<STRLENTH>(way.record);
