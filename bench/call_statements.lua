@@ -169,3 +169,14 @@ for i = 1, n do
 end
 show("text_only", t0)
 assert(c == 10 * n)
+
+n = 3e7
+g = "the text of forty characters, a global!"
+g = g .. "."
+t0 = clock()
+c = 0
+for i = 1, n do
+  c = c + tlen(g)
+end
+show("text_only_global", t0)
+assert(c == 40 * n)

@@ -88,3 +88,19 @@ for i = 1, n do
 end
 show("text_lengths", t0)
 assert(c == 2 * (1000 * math.floor(n / 3) + math.floor((n + 2) / 3)))
+
+local function cut(s, p, w) return string.sub(s, p, p + w - 1), p end
+local function pieces_in_proc(n)
+  local c, w, t = 0, 0, ""
+  local s = ""
+  for k = 65, 128 do s = s .. string.char(k) end
+  for i = 1, n do
+    t, w = cut(s, i % 50 + 1, 8)
+    c = c + #t + w
+  end
+  return c
+end
+t0 = clock()
+c = pieces_in_proc(n)
+show("text_pieces_in_proc", t0)
+assert(c == 8 * n + 50 * 51 / 2 * (n / 50))

@@ -1402,6 +1402,7 @@ class Translator {
             case MODOP:
             case DIV:
             case NEGATE:
+            case STRLENTH:
             case T_LINE:
                 return true;
             default:
@@ -1828,9 +1829,19 @@ class Translator {
             e->b.u = u32_at(b_, it.at + 4);
         }
         if (w == FLOOR && e->op == E_WORD) e->aux = WORD_FLOOR;
-        if (w == STRLENTH && e->op == E_WORD) e->aux = WORD_STRLEN;
+        if (w == STRLENTH && e->op == E_WORD) {
+            e->aux = WORD_STRLEN;
+            // (In a plain statement its 1 x 1 matrix of a 1 x 1 string array
+            // is carried as a number matrix.)
+            if (plain_statement_target(i)) e->operands |= NUMBER_MATRIX_PUSH;
+        }
         if (w == STRADD && e->op == E_WORD) e->aux = WORD_TEXT_JOIN;
         if (w == NTOS && e->op == E_WORD) e->aux = WORD_NUMBER_TEXT;
+        if (w == STRSECT && e->op == E_WORD) e->aux = WORD_TEXT_SECTION;
+        if (w == MARKER && e->op == E_WORD) {
+            e->aux = WORD_MARKER;
+            e->b.u = u64_at(b_, operand_slot(i));
+        }
         return 1;
     }
 

@@ -484,6 +484,14 @@ constexpr uint16_t WORD_TEXT_JOIN = 9;
 // The aux of an E_WORD entry of ntos: the text of a whole number of a few
 // digits made in the entry (number_text_digits), anything else by the word.
 constexpr uint16_t WORD_NUMBER_TEXT = 10;
+// The aux of an E_WORD entry of strsect: the piece of a string cut by a
+// plain position and length made in the entry (text_section_fits), anything
+// else by the word.
+constexpr uint16_t WORD_TEXT_SECTION = 11;
+// The aux of an E_WORD entry of an intrinsic's argument marker (the
+// marker's word, its operand in b): pushed in the entry where the stack has
+// room, else by the word.
+constexpr uint16_t WORD_MARKER = 12;
 // The bytes of the compare's word that ends such an entry (one without an
 // operand): a profiled run leaves for it there.
 constexpr size_t COMPARE_WORD_BYTES = 4;

@@ -796,10 +796,10 @@ local:
     hot::put_scalar(++sp, value);
     ORVIK_NEXT();
 push_string:
-    // A string variable's push, as the word makes it: a copy of its
-    // descriptor, which borrows its text (anything else, and a variable
-    // never assigned, goes to the word).
-    if (type_code(value) != STRING || value->rows == 0) goto cold;
+    // A string variable's push (or a 1 x 1 string array's), as the word
+    // makes it: a copy of its descriptor, which borrows its text (anything
+    // else, and a variable never assigned, goes to the word).
+    if ((type_code(value) != STRING && !single_text_array(value)) || value->rows == 0) goto cold;
     *++sp = *value;
     ORVIK_NEXT();
 marked_global_tgt:
@@ -1988,6 +1988,8 @@ word:
         if (e->aux == WORD_STRLEN) goto string_length;
         if (e->aux == WORD_TEXT_JOIN) goto profiled_text_join;
         if (e->aux == WORD_NUMBER_TEXT) goto profiled_number_text;
+        if (e->aux == WORD_TEXT_SECTION) goto profiled_text_section;
+        if (e->aux == WORD_MARKER) goto marker_push;
         goto cold;
     }
     if (e->aux) {
@@ -2003,6 +2005,8 @@ word:
         if (e->aux == WORD_FLOOR) goto floor_scalar;
         if (e->aux == WORD_TEXT_JOIN) goto text_join;
         if (e->aux == WORD_NUMBER_TEXT) goto number_text;
+        if (e->aux == WORD_TEXT_SECTION) goto text_section;
+        if (e->aux == WORD_MARKER) goto marker_push;
         goto string_length;
     }
 word_words:
@@ -2135,7 +2139,8 @@ profiled_text_join:
     __attribute__((unused));
     {
     ValueDescriptor* const left = sp - 1;
-    if (left <= floor || left <= unwinding || !join_single_texts(left, sp, spare)) goto word_words;
+    if (left <= floor || left <= unwinding || !join_single_texts(left, sp, spare, d->texts))
+        goto word_words;
     sp = left;
     ORVIK_NEXT();
 }
@@ -2150,6 +2155,23 @@ profiled_number_text:
     if (!block) goto word_words;
     if constexpr (Hooks::collect) Hooks::template intrinsic_enter<NTOS>(way.record);
     store_single_text_in(marker, block, digits, uint64_t(n));
+    if constexpr (Hooks::collect) Hooks::intrinsic_leave(way.record);
+    sp = marker;
+    ORVIK_NEXT();
+}
+profiled_text_section:
+    __attribute__((unused));
+    {
+    // The profiled runners' text_section (below), with strsect's call
+    // counted and timed around the piece's store.
+    ValueDescriptor* marker;
+    strs::Text piece;
+    if (!text_section_fits(sp, floor > unwinding ? floor : unwinding, &marker, &piece))
+        goto word_words;
+    auto* const block = static_cast<char*>(block_of_words(words_for_bytes(piece.n + 1), spare));
+    if (!block) goto word_words;
+    if constexpr (Hooks::collect) Hooks::template intrinsic_enter<STRSECT>(way.record);
+    store_text_section(marker, piece, block, spare);
     if constexpr (Hooks::collect) Hooks::intrinsic_leave(way.record);
     sp = marker;
     ORVIK_NEXT();
@@ -2174,6 +2196,9 @@ string_length : {
             if constexpr (Hooks::collect) goto profiled_text_array_length;
             goto text_array_length;
         }
+        // (A number matrix of the statement is the words' once made a
+        // matrix: cold.)
+        if (number_live) goto cold;
         goto word_words;
     }
     if constexpr (Hooks::collect) Hooks::template intrinsic_enter<STRLENTH>(way.record);
@@ -2210,6 +2235,15 @@ char_compare : {
     if constexpr (Hooks::collect) goto profiled_string_next;
     ORVIK_NEXT();
 }
+marker_push:
+    // An intrinsic's argument marker (WORD_MARKER), as the word pushes it (a
+    // full stack is the word's to report); no hook of a profiled run takes
+    // the word.
+    if (sp >= full) goto word_words;
+    ++sp;
+    sp->type = tw::MARKER_WORD;
+    sp->inl.u = e->b.u;
+    ORVIK_NEXT();
 string_constant:
     // A string constant's push (WORD_STRING_CONSTANT): a borrowed view of
     // the block's copy of its text, where the word makes a block of its own
@@ -2646,6 +2680,13 @@ text_array_length : {
     // stand after the others, their work out of line, so that their code
     // moves none of the others'; the profiled runners' stand among the
     // string forms.)
+    // In a plain statement (NUMBER_MATRIX_PUSH) the 1 x 1 matrix is carried
+    // as a number matrix, for the statement's sums and store.
+    if (e->operands & NUMBER_MATRIX_PUSH) {
+        single_text_number_matrix(sp, spare);
+        number_live = true;
+        ORVIK_NEXT();
+    }
     if (!single_text_length(sp, spare)) goto word_words;
     ORVIK_NEXT();
 }
@@ -2655,7 +2696,8 @@ text_join : {
     // 1 x 1 string array, as the word makes it; anything else goes to the
     // word.
     ValueDescriptor* const left = sp - 1;
-    if (left <= floor || left <= unwinding || !join_single_texts(left, sp, spare)) goto word_words;
+    if (left <= floor || left <= unwinding || !join_single_texts(left, sp, spare, d->texts))
+        goto word_words;
     sp = left;
     ORVIK_NEXT();
 }
@@ -2666,6 +2708,16 @@ number_text : {
     ValueDescriptor* const marker = sp - 1;
     if (marker <= floor || marker <= unwinding || !single_number_text(marker, sp, spare))
         goto word_words;
+    sp = marker;
+    ORVIK_NEXT();
+}
+text_section : {
+    // strsect of a string and a plain position and length, its marker above
+    // the statement's and the unwinding floors: the piece as a string of its
+    // own, as the word makes it; anything else goes to the word.
+    ValueDescriptor* const marker =
+        text_section_in(sp, floor > unwinding ? floor : unwinding, spare);
+    if (!marker) goto word_words;
     sp = marker;
     ORVIK_NEXT();
 }
@@ -2863,6 +2915,12 @@ frame_text_call : {
             call_site_current(*s, ws, globals, e->a.u, generation_now()) && s->first &&
             !(s->string_pair | s->string_tail) &&
             hot::arguments_fit(ws, stack, s->target, f->base, top)) {
+            // A callee that returns the text's length: the length in the
+            // text's slot, no frame (the reserved one left uncounted).
+            if (s->text_length && text_length_call(ctx, e + 1, s->first, stack + f->base, spare)) {
+                e += 2;
+                goto* (Hooks::borrow ? handlers[e->dispatch] : e->handler);
+            }
             const __m128i caller_loops = hot::loop_state(ctx);
             const ReturnShape shape{s->results, false, false, s->callee->loop_free};
             const void* const after = Hooks::borrow ? handlers[e[2].dispatch] : e[2].handler;

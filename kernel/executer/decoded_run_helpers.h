@@ -1194,6 +1194,9 @@ struct CallSite {
     // Whether the callee is such a compare with one scalar step after it,
     // which its block's StringTail says (string_tail_fits).
     bool string_tail = false;
+    // Whether the callee returns the length of its one string parameter at
+    // once (text_length_fits), for the calls of a call word.
+    bool text_length = false;
     const Block* callee = nullptr;
     const Entry* first = nullptr;
 };
@@ -1214,6 +1217,7 @@ inline CallSite& call_site(CallSite* sites, uint64_t offset) {
     c.guarded = false;
     c.string_pair = false;
     c.string_tail = false;
+    c.text_length = false;
     c.callee = nullptr;
     c.first = nullptr;
     c.generation = now;
@@ -2024,6 +2028,23 @@ template <bool each>
     c.guard_types = types;
 }
 
+// Whether a procedure (its block callee, the entry first at which its call
+// goes on, its result count and its call target) returns strlen of its one
+// parameter and nothing else (the parameter's push, strlen's entry and the
+// return, as its block made them): one result, no locals and no extra
+// arguments.
+inline bool text_length_body(const Block* callee, const Entry* first, int results,
+                             const hot::CallTarget& target) {
+    const Entry* const w = first;
+    if (!w || w != callee->entries.data() || callee->entries.size() < 3 || results != 1 ||
+        target.locals || target.extra_ok || target.args != 1)
+        return false;
+    return w->op == E_LOCAL && (w->then == E_GENERIC || w->then == E_WORD) && w->a.u == 1 &&
+           w->dispatch == dispatch_of(*w) && w[1].op == E_WORD && w[1].aux == WORD_STRLEN &&
+           !w[1].has_line && w[1].dispatch == dispatch_of(w[1]) && w[2].op == E_RETURN &&
+           !w[2].has_line && w[2].dispatch == dispatch_of(w[2]);
+}
+
 // Site c's first_way (and arg_k) for its call entry e, and whether its
 // calls keep their caller's loop state, once its first is known.
 inline void set_first_way(EntrySite& c, const Entry* e) {
@@ -2045,6 +2066,7 @@ inline void set_first_way(EntrySite& c, const Entry* e) {
         c.first_way = EntrySite::FIRST_GUARDED;
     else if (c.target.locals && guarded_fits(c, e->aux))
         c.first_way = EntrySite::FIRST_GUARDED_LOCALS;
+    c.text_length = e->aux == 1 && text_length_body(c.callee, c.first, c.shape.results, c.target);
 }
 
 // The renewal of call entry e's site for the record at offset, as a

@@ -7,9 +7,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
+#include "executer/decoded_number_matrix.h"
 #include "executer/decoded_run_helpers.h"
 #include "opcodes.h"
+#include "strings/text_values.h"
 #include "value.h"
 
 namespace decoded {
@@ -73,9 +76,12 @@ namespace decoded {
 // terminator and zeros to the block's last word), each operand's own block
 // freed (one may be kept as the spare). False, with nothing changed, for
 // any other operands (two STRINGs, numbers, matrices, larger arrays,
-// dataframes) and where no block can be had: the word's.
+// dataframes) and where no block can be had: the word's. texts: the
+// running block's constant texts (a left operand borrowed from them is a
+// constant's push, no variable's).
 [[gnu::noinline]] inline bool join_single_texts(ValueDescriptor* left, ValueDescriptor* right,
-                                                SpareBlock& spare) {
+                                                SpareBlock& spare,
+                                                const std::vector<uint64_t>& texts) {
     const char *lp, *rp;
     uint64_t ln, rn;
     bool la, ra;
@@ -83,7 +89,11 @@ namespace decoded {
     // variable's own block in place where the statement stores the join back
     // into it (s = s $+ ntos(i)); a new block here at each pass would copy
     // the whole text each time.
-    if (!value_owns_data(left)) return false;
+    // A constant's text (the block's own copy, which no store grows) is
+    // joined here.
+    if (!value_owns_data(left) &&
+        uintptr_t(left->data) - uintptr_t(texts.data()) >= texts.size() * sizeof(uint64_t))
+        return false;
     if (!join_operand(left, &lp, &ln, &la) || !join_operand(right, &rp, &rn, &ra) || !(la || ra))
         return false;
     const uint64_t n = ln + rn;
@@ -103,6 +113,98 @@ namespace decoded {
     left->rows = 1;
     left->cols = 1;
     left->inl.d = 0.0;
+    return true;
+}
+
+// Whether v is the marker of the intrinsic of code, as the words'
+// count_marked_args finds it.
+[[gnu::always_inline]] inline bool marker_of(const ValueDescriptor* v, uint32_t code) {
+    return (v->type & 0x707F) == 0x6010 && is_nan_coded_bits(v->inl.u) &&
+           uint32_t(v->inl.u) == code;
+}
+
+// strsect of a STRING and one or two plain scalars (its position and its
+// length), the last at top: the piece it cuts and the marker's slot, where
+// the marker stands above lowest where the word finds it (two slots below
+// top first, then three). False for any other operands (a string array, a
+// number or a matrix as the text, a dataframe, a target, a matrix as a
+// position or length): the word's.
+[[gnu::always_inline]] inline bool text_section_fits(ValueDescriptor* top,
+                                                     const ValueDescriptor* lowest,
+                                                     ValueDescriptor** marker, strs::Text* piece) {
+    ValueDescriptor* m = top - 2;
+    bool has_length = false;
+    if (m <= lowest) return false;
+    if (!marker_of(m, STRSECT)) {
+        --m;
+        has_length = true;
+        if (m <= lowest || !marker_of(m, STRSECT)) return false;
+    }
+    const ValueDescriptor* const text = m + 1;
+    if ((text->type & (tw::TYPE_MASK | tw::DATAFRAME | tw::TARGET)) != STRING || !text->data ||
+        text->cols < 1)
+        return false;
+    for (const ValueDescriptor* x = m + 2; x <= top; ++x)
+        if (type_code(x) != SCALAR || (x->type & tw::TARGET)) return false;
+    *piece = strs::text_section({static_cast<const char*>(text->data), uint64_t(text->cols) - 1},
+                                m[2].inl.d, has_length ? top->inl.d : 0.0, has_length);
+    *marker = m;
+    return true;
+}
+
+// The piece of text_section_fits as a STRING of its own in the marker's
+// slot, in block (of words_for_bytes(piece.n + 1) words), as the word leaves
+// it: the bytes, their terminator and zeros to the block's last word; the
+// text operand's own block freed after (one may be kept as the spare).
+[[gnu::always_inline]] inline void store_text_section(ValueDescriptor* marker, strs::Text piece,
+                                                      char* block, SpareBlock& spare) {
+    const uint64_t words = words_for_bytes(piece.n + 1);
+    reinterpret_cast<uint64_t*>(block)[words - 1] = 0;
+    if (piece.n) std::memcpy(block, piece.p, piece.n);
+    ValueDescriptor* const text = marker + 1;
+    if (value_owns_data(text)) free_or_keep(text->data, text->count, spare);
+    marker->type = STRING;
+    marker->data = block;
+    marker->rows = 1;
+    marker->cols = int64_t(piece.n) + 1;
+    marker->count = words;
+    marker->inl.d = 0.0;
+}
+
+// The plain runners' strsect of a STRING (text_section_fits, then
+// store_text_section in a block of its own): the marker's slot, now the
+// result's, or null with nothing changed.
+[[gnu::noinline]] inline ValueDescriptor*
+text_section_in(ValueDescriptor* top, const ValueDescriptor* lowest, SpareBlock& spare) {
+    ValueDescriptor* marker;
+    strs::Text piece;
+    if (!text_section_fits(top, lowest, &marker, &piece)) return nullptr;
+    auto* const block = static_cast<char*>(block_of_words(words_for_bytes(piece.n + 1), spare));
+    if (!block) return nullptr;
+    store_text_section(marker, piece, block, spare);
+    return marker;
+}
+
+// The same of call site c's procedure (its callee and first known).
+inline bool text_length_fits(const CallSite& c) {
+    return text_length_body(c.callee, c.first, c.results, c.target);
+}
+
+// The call by call entry e of a text_length_body procedure (its first entry
+// first) with its argument in args[1]: where it is a STRING, its length in
+// args[1] as the call's result (a number, as strlen and the return leave
+// it), the argument's own block freed (as the callee's return frees it; it
+// may be kept as the run's spare) and the markers left as the call and its
+// return would leave them, true; else false with nothing changed, and the
+// call goes on (strlen of a string array is a matrix of the array's shape).
+[[gnu::noinline]] inline bool text_length_call(ExecContext* ctx, const Entry* e, const Entry* first,
+                                               ValueDescriptor* args, SpareBlock& spare) {
+    ValueDescriptor* const a = args + 1;
+    if ((a->type & (tw::TYPE_MASK | tw::DATAFRAME | tw::TARGET)) != STRING) return false;
+    const double length = a->data && a->cols > 0 ? double(a->cols - 1) : 0.0;
+    if (a->data && value_owns_data(a)) free_or_keep(a->data, a->count, spare);
+    store_scalar(a, length);
+    leaf_call_left(ctx, e, first);
     return true;
 }
 
@@ -147,6 +249,16 @@ constexpr uint64_t single_text_words(uint64_t n) {
     slot->rows = 1;
     slot->cols = 1;
     slot->inl.d = 0.0;
+}
+
+// strlen of a single_text_array v as a number matrix (a 1 x 1 matrix
+// carried as its number: decoded_number_matrix.h) in v's slot, v's own
+// block freed (it may be kept as the spare).
+[[gnu::noinline]] inline void single_text_number_matrix(ValueDescriptor* v, SpareBlock& spare) {
+    const auto* const entry = static_cast<const StringArrayEntry*>(v->data);
+    const double length = entry->size ? double(entry->size - 1) : 0.0;
+    if (value_owns_data(v)) free_or_keep(v->data, v->count, spare);
+    put_number_matrix(v, length);
 }
 
 // The plain runners' forms of store_single_length and store_single_text_in

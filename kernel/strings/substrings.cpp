@@ -42,6 +42,23 @@ Text substring(Text t, int64_t s, int64_t n) {
     return Text{t.p + s, uint64_t(n)};
 }
 
+// strsect's 0-based start and byte count from its 1-based position and
+// length arguments.
+// (A whole number within the limit is its own rounding: the common
+// position and length take no call of the library's round.)
+int64_t section_start(double start) {
+    if (start > -TEXT_POSITION_LIMIT && start < TEXT_POSITION_LIMIT &&
+        start == double(int64_t(start)))
+        return int64_t(start) - 1;
+    return strs::round_to_int64(text_position(start, -TEXT_POSITION_LIMIT)) - 1;
+}
+int64_t section_length(double length) {
+    if (length > -TEXT_POSITION_LIMIT && length < TEXT_POSITION_LIMIT &&
+        length == double(int64_t(length)))
+        return int64_t(length);
+    return strs::round_to_int64(text_position(length, -1));
+}
+
 // A new heap copy of n bytes of p; null when out of memory.
 char* label_copy(const char* p, size_t n, size_t pad_to) {
     const size_t total = std::max(n, pad_to);
@@ -203,8 +220,8 @@ int intrinsic_strsect(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stac
     if (!strs::single_number(&stack[marker + 2], &start) ||
         (nargs == 3 && !strs::single_number(&stack[marker + 3], &len)))
         return raise_error(ws, stack, hash, top, ERR_TYPE_MISMATCH);
-    const int64_t s = strs::round_to_int64(text_position(start, -TEXT_POSITION_LIMIT)) - 1;
-    const int64_t n = nargs == 3 ? strs::round_to_int64(text_position(len, -1)) : -1;
+    const int64_t s = section_start(start);
+    const int64_t n = nargs == 3 ? section_length(len) : -1;
     if (type_code(str) == SCALAR)
         if (int rc = value_scalar_to_matrix(str)) return raise_error(ws, stack, hash, top, rc);
     if (value_is_dataframe(str)) {
@@ -304,3 +321,11 @@ int intrinsic_strlen(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
     }
     return top;
 }
+
+namespace strs {
+
+Text text_section(Text t, double start, double length, bool has_length) {
+    return substring(t, section_start(start), has_length ? section_length(length) : -1);
+}
+
+} // namespace strs

@@ -74,6 +74,11 @@ int store_numbers(WorkspaceInfo* ws, ValueDescriptor* slot, int64_t rows, int64_
 
 // The number of a SCALAR or one-element MAT; false for any other value.
 bool single_number(const ValueDescriptor* v, double* out);
+// The piece of t that strsect cuts from the 1-based position start (a
+// negative one counts from the end), length bytes of it (a negative length,
+// or none when has_length is false: the rest of the text); a NaN start or
+// length stands for the text's start or its rest. It lies within t.
+Text text_section(Text t, double start, double length, bool has_length);
 // Rounding halves away from zero into int64 (NaN and out-of-range values give
 // INT64_MIN, as the processor's conversion does).
 int64_t round_to_int64(double x);

@@ -237,6 +237,14 @@ BODIES = [
     # another with a text of its own.
     ("text_only_call", 's = s + tlen("alpha beta");', 's = s + tlen("alpha beta")'),
     ("text_echo_call", 'v = echo("xyz"); c = c + strlen(v);', 'v = echo("xyz"); c = c + #v'),
+    # A piece that strsect cuts returned beside a number, a text's length
+    # through a call given a variable, and ntos's 1 x 1 string array whose
+    # strlen (a 1 x 1 matrix) is summed.
+    ("text_cut_results", "{ v, y } = cutp(t, k, 3); c = c + strlen(v) + y;",
+     "v, y = cutp(t, k, 3); c = c + #v + y"),
+    ("text_length_var", "s = s + tlen(t);", "s = s + tlen(t)"),
+    ("number_text_sum", "v = ntos(i); c = c + strlen(v) + k;",
+     "v = tostring(i); c = c + #v + k"),
     ("keyword_in_keyword", "kwo alpha; c = c + kwn;", 'kwo("alpha"); c = c + kwn'),
     ("compare_through_three", 'c = c + same3(sa[k], "key5", 2);',
      'c = c + same3(sa[k], "key5", 2)'),
@@ -352,6 +360,9 @@ proc (1) = tlen(t);
 endp;
 proc (1) = echo(t);
     retp(t);
+endp;
+proc (2) = cutp(x, p, m);
+    retp(strsect(x, p, m), p);
 endp;
 keyword kwo(t);
     kwl beta;
@@ -481,6 +492,7 @@ local function kwl(t)
 end
 local function tlen(t) return #t end
 local function echo(t) return t end
+local function cutp(x, p, m) return string.sub(x, p, p + m - 1), p end
 local function kwo(t)
     kwl("beta")
     kwn = kwn + #t

@@ -8,8 +8,9 @@ Each defines a callee of one parameter (a keyword, a procedure of no result
 or of one) with a body drawn from a table (the text measured into a local,
 changed, joined to another, returned, returned early, failing at a given
 pass), and calls it with a constant text of a drawn length (none, and
-lengths about the eight-byte words of a text's block) in a counted loop of
-the program or of a procedure, possibly redefining it by a nested run at a
+lengths about the eight-byte words of a text's block) (a procedure of one
+result also with a variable, a join, a 1 x 1 string array, an element or a
+number) in a counted loop of the program or of a procedure, possibly redefining it by a nested run at a
 drawn pass. Every program runs with the decoded form on and off
 (ORVIK_DECODED=0, the code words alone); its standard output, its error
 output (the job's banner lines cut) and its exit code must be the same.
@@ -45,7 +46,12 @@ ONE_RESULT = {
 REDEFINED = {
     "keyword": "keyword k(s);\n    cnt = cnt + 2 * strlen(s) + 1;\nendp;\n",
     "two": "proc (0) = k(a, b);\n    cnt = cnt + 1;\nendp;\n",
+    "twice": "proc (1) = k(s);\n    retp(2 * strlen(s) + 1);\nendp;\n",
 }
+# The argument of a procedure of one result beside the constant text: a
+# global that holds the text, a join, the 1 x 1 string array of ntos (whose
+# strlen is a 1 x 1 matrix), an element of a string array, a number.
+ARGUMENTS = ["g", "g $+ \"z\"", "ntos(i)", "sa[i % 2 + 1]", "i"]
 
 
 def text_of(rng, n):
@@ -67,7 +73,9 @@ def program(rng, workdir, index):
         body = rng.choice(sorted(ONE_RESULT))
         lines += ["proc (1) = k(s);", ONE_RESULT[body].format(fail=fail).rstrip("\n"), "endp;"]
         use = "strlen(x)" if body == "echo" else "x"
-        call = f'x = k("{text}"); cnt = cnt + {use};'
+        arg = f'"{text}"' if rng.random() < 0.5 else rng.choice(ARGUMENTS)
+        lines = [f'g = "{text}";', 'sa = "ab" $| "";'] + lines
+        call = f"x = k({arg}); cnt = cnt + {use};"
     else:
         body = rng.choice(sorted(BODIES))
         head = "keyword k(s);" if kind == "keyword" else "proc (0) = k(s);"
@@ -77,8 +85,8 @@ def program(rng, workdir, index):
         else:
             call = rng.choice([f'call k("{text}");', f'k("{text}");'])
     redefine = None
-    if kind == "keyword" and rng.random() < 0.3:
-        redefine = rng.choice(sorted(REDEFINED))
+    if kind in ("keyword", "proc1") and rng.random() < 0.3:
+        redefine = "twice" if kind == "proc1" else rng.choice(["keyword", "two"])
         orv = os.path.join(workdir, f"redefine_{index}.orv")
         with open(orv, "w") as f:
             f.write(REDEFINED[redefine])

@@ -8,7 +8,10 @@ whose body is a random sequence of statements that make, join, cut, measure,
 compare and store texts: ntos of a number (a 1 x 1 string array, no
 string), strsect, $+ with string constants, string array elements and
 other texts, strlen of each (a 1 x 1 matrix of a string array, a number of a
-string), compares, stores into globals, locals and elements of a string
+string), compares, strsect with every edge of its position and length (of
+strings, of string arrays and their elements, of a number, of a text shared
+with another variable, and returned among several results), calls of a
+procedure that returns its text's length, stores into globals, locals and elements of a string
 array, several results of which some are texts, and a number stored where a
 text was and back. The same body runs as the program's first loop on
 globals and inside a procedure on its locals. Each program prints its
@@ -39,6 +42,12 @@ proc (3) = three(a);
 endp;
 proc (2) = piece(w);
     retp(strsect(longtext, 1, w), w);
+endp;
+proc (2) = cut_of(x, p, n);
+    retp(strsect(x, p, n), strlen(x));
+endp;
+proc (1) = tlen(x);
+    retp(strlen(x));
 endp;
 proc (2) = plain_pair(a);
     retp(a, "p");
@@ -93,12 +102,32 @@ FORMS = [
     "s = s + strlen(t $+ ntos(c));",
     "u = ntos(i * 99999) $+ ntos(-k * 250000.5) $+ ntos(miss(0, 0)) $+ ntos(-0);",
     "t = ntos(i * {c}, 3) $+ ntos(i / 7);",
+    "u = strsect(t, {pos}, {len});",
+    "u = strsect(t, {pos});",
+    "t = strsect(u $+ t, {pos}, {len}) $+ ntos(k);",
+    "u = t; t = strsect(t, {pos}, {len});",
+    "c = c + strlen(strsect(sa, {pos}, {len}));",
+    "u = strsect(sa[k], {pos}, {len});",
+    "u = strsect(k * 7, 1, {len});",
+    "{{ u, c }} = cut_of(t, {pos}, {len});",
+    "{{ t, s }} = cut_of(longtext, {pos}, {len});",
+    "c = c + tlen(t) + tlen(\"const\") + tlen(u $+ \"x\");",
+    "c = c + strlen(t) + s * {c};",
+    "c = c - strlen(u) * {c} + strlen(t);",
+    "s = strlen(c) + 1;",
+    "s = s + strlen(ntos(k)) - strlen(sa[k]);",
 ]
+# strsect's positions and lengths: the ends of the text, before and past
+# them, negative ones, halves that round away from zero, a position that a
+# variable gives, and a missing value.
+POSITIONS = ["1", "2", "0", "-1", "-3", "-1000", "1000", "2.5", "-2.5", "k", "i", "miss(0, 0)"]
+LENGTHS = ["0", "1", "3", "-1", "1000", "2.5", "0.5", "k", "miss(0, 0)"]
 
 
 def statement(rng):
     form = rng.choice(FORMS)
-    return form.format(c=rng.choice(["0.5", "2", "1", "-1.5"]), p=rng.choice([3, 4, 5, 7]))
+    return form.format(c=rng.choice(["0.5", "2", "1", "-1.5"]), p=rng.choice([3, 4, 5, 7]),
+                       pos=rng.choice(POSITIONS), len=rng.choice(LENGTHS))
 
 
 def program(rng):
