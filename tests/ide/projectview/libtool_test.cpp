@@ -437,24 +437,38 @@ class LibToolTest : public QObject {
             if (bridge->state() != CommandAction::ModeWaitKey) return;
             timer->stop();
             timer->deleteLater();
+            // A check that fails returns early: the program's key is given
+            // all the same, so that the run ends and the test fails alone.
+            struct KeyAtTheEnd {
+                decltype(bridge) b;
+                ~KeyAtTheEnd() { b->setInputReply(QStringLiteral("z")); }
+            } key{bridge};
             QVERIFY(!tool->actionsEnabled);
             // The menu opened by a right-button press shows its entries
             // greyed and stays open when the button is released over it (Qt
             // closes a pop-up that is disabled as a whole at that release).
-            QStringList greyed;
+            // (Looked for again until the menu is up: a loaded machine may
+            // open it later than the first look.)
+            // (Its entries follow the library's state: loaded by an earlier
+            // test, it offers "Unload Library".)
+            QStringList entries, greyed;
             bool openAfterRelease = false;
-            QTimer::singleShot(20, [&] {
+            std::function<void()> look = [&] {
                 auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-                if (!menu) return;
-                for (QAction* a : menu->actions())
-                    if (!a->isSeparator() && !a->isEnabled()) greyed << a->text();
+                if (!menu) return QTimer::singleShot(20, look);
+                for (QAction* a : menu->actions()) {
+                    if (a->isSeparator()) continue;
+                    entries << a->text();
+                    if (!a->isEnabled()) greyed << a->text();
+                }
                 QTest::mouseRelease(menu, Qt::RightButton, {}, QPoint(8, 8));
                 openAfterRelease = QApplication::activePopupWidget() == menu;
                 menu->close();
-            });
+            };
+            QTimer::singleShot(20, look);
             tool->requestContextMenu(lib("a.lco"), true);
-            QCOMPARE(greyed,
-                     (QStringList{"&Load Library", "&Refresh", "&Add Files", "&Delete Library"}));
+            QCOMPARE(entries.size(), 4);
+            QCOMPARE(greyed, entries);
             QVERIFY(openAfterRelease);
 
             QToolTip::hideText();
@@ -473,7 +487,6 @@ class LibToolTest : public QObject {
             QCOMPARE(sent, QStringList());
             QCOMPARE(readFile(lib("a.lco")), before);
             checked = true;
-            bridge->setInputReply(QStringLiteral("z"));
         });
         timer->start(10);
         bridge->executeCommand(QStringLiteral("k = keyw;"), false, false);
