@@ -28,7 +28,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from roads import both_roads  # noqa: E402
+from roads import both_roads, sweep_arguments  # noqa: E402
 
 HEAD = """\
 proc (1) = t_mul(a, b, w);
@@ -175,13 +175,10 @@ def output(program, path, decoded):
 
 
 def main():
-    if len(sys.argv) < 3:
-        print(__doc__, file=sys.stderr)
+    arguments = sweep_arguments(__doc__)
+    if arguments is None:
         return 2
-    torvik, workdir = sys.argv[1:3]
-    seed = int(sys.argv[3]) if len(sys.argv) > 3 else 178
-    count = int(sys.argv[4]) if len(sys.argv) > 4 else 40
-    os.makedirs(workdir, exist_ok=True)
+    torvik, workdir, seed, count = arguments
     profrun = os.path.join(os.path.dirname(os.path.abspath(torvik)), "profrun")
     rng = random.Random(seed)
     failures = 0

@@ -23,7 +23,7 @@ import random
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from roads import both_roads  # noqa: E402
+from roads import both_roads, sweep_arguments  # noqa: E402
 
 HEAD = """\
 struct P { scalar a; matrix m; matrix n; string t; };
@@ -317,13 +317,10 @@ def op_program(rng):
 
 
 def main():
-    if len(sys.argv) < 3:
-        print(__doc__, file=sys.stderr)
+    arguments = sweep_arguments(__doc__)
+    if arguments is None:
         return 2
-    torvik, workdir = sys.argv[1:3]
-    seed = int(sys.argv[3]) if len(sys.argv) > 3 else 178
-    count = int(sys.argv[4]) if len(sys.argv) > 4 else 40
-    os.makedirs(workdir, exist_ok=True)
+    torvik, workdir, seed, count = arguments
     rng = random.Random(seed)
     failures = 0
     clean = 0
