@@ -1797,7 +1797,7 @@ TEST(CsvLoad, CodedTextsInByteOrderWheneverTheyCome) {
         std::vector<std::string> names(c.lines), places(c.lines);
         std::string input;
         for (int i = 0; i < c.lines; ++i) {
-            names[i] = i == c.new_at ? "A new one" : "t" + std::to_string(i * 7919 % 300);
+            names[i] = i == c.new_at ? "A new one" : "t" + std::to_string(int64_t(i) * 7919 % 300);
             if (c.empty_each && i % c.empty_each == 5) names[i].clear();
             places[i] = "p" + std::to_string(i * 31 % 40);
             input += std::to_string(i) + "," + names[i];
