@@ -18,6 +18,7 @@
 #include "df_metadata.h"
 #include "errors.h"
 #include "format_check.h"
+#include "negligible_imag.h"
 #include "opcodes.h"
 #include "print.h"
 #include "strings/double_fields.h"
@@ -30,13 +31,12 @@ namespace {
 using strs::print_text;
 using strs::Text;
 
-bool imaginary_all_zero(const ValueDescriptor* v) {
-    if (!value_is_complex(v) || !v->data) return true;
-    const int64_t n = v->rows * v->cols;
-    const auto* d = static_cast<const double*>(v->data);
-    for (int64_t k = 0; k < n; ++k)
-        if (d[n + k] != 0.0) return false;
-    return true;
+// A complex MAT whose imaginary parts are all within the run's tolerance made
+// real (a scalar or any other value is left as it is): false when it stays
+// complex.
+bool drop_negligible_imag_of_value(ExecContext* ctx, ValueDescriptor* v) {
+    if (type_code(v) != MAT || !value_is_complex(v)) return true;
+    return drop_negligible_imag(ctx, v) != 0;
 }
 
 double element(const ValueDescriptor* v, int64_t k) {
@@ -239,8 +239,9 @@ int intrinsic_ntos(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     ValueDescriptor* x = &stack[marker + 1];
     int precision = 6;
     if (nargs == 2) {
-        const ValueDescriptor* p = &stack[top];
-        if (!imaginary_all_zero(p)) return raise_error(ws, stack, hash, top, ERR_COMPLEX);
+        ValueDescriptor* p = &stack[top];
+        if (!drop_negligible_imag_of_value(ctx, p))
+            return raise_error(ws, stack, hash, top, ERR_COMPLEX);
         int err = 0;
         const double v = value_get_scalar(p, &err);
         if (err) return raise_error(ws, stack, hash, top, ERR_TYPE_MISMATCH);
@@ -250,7 +251,8 @@ int intrinsic_ntos(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     }
     if (type_code(x) != MAT && type_code(x) != SCALAR)
         return raise_error(ws, stack, hash, top, ERR_TYPE_MISMATCH);
-    if (!imaginary_all_zero(x)) return raise_error(ws, stack, hash, top, ERR_COMPLEX);
+    if (!drop_negligible_imag_of_value(ctx, x))
+        return raise_error(ws, stack, hash, top, ERR_COMPLEX);
     // One plain number (the usual call): its text straight into the result.
     const bool single = type_code(x) == SCALAR || (x->rows * x->cols == 1 && x->data);
     if (single && !value_is_dataframe(x) && !value_is_complex(x)) {
@@ -421,7 +423,7 @@ int intrinsic_ftocv(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
             x->inl.u = pack(x->inl.d);
         } else if (type_code(x) == MAT && x->data) {
             if (x->type & tw::TARGET) return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
-            if (!imaginary_all_zero(x)) return raise_error(ws, stack, hash, top, ERR_COMPLEX);
+            if (!drop_negligible_imag(ctx, x)) return raise_error(ws, stack, hash, top, ERR_COMPLEX);
             const int64_t n = x->rows * x->cols;
             auto* out = static_cast<uint64_t*>(malloc(size_t(n ? n : 1) * 8));
             if (!out) return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
