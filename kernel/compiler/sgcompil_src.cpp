@@ -218,7 +218,10 @@ FILE* open_text_file(const char* path, std::string* special) {
 }
 
 // Opens name as given, else by its base name in each directory of the
-// source path (relative names only); name becomes the path opened.
+// source path (relative names only); name becomes the path opened. What the
+// search finds in those directories must be a regular file even for the
+// user's own program, whose name as given may be any file that can be read
+// (a FIFO there is passed over, as a folder is, and the search goes on).
 FILE* open_on_source_path(const cpd* cp, std::string* name, std::string* special) {
     FILE* f = nullptr;
     if (!name->empty() && (*name)[0] != '/' && cp->source_dir && cp->source_dir[0]) {
@@ -245,7 +248,8 @@ FILE* open_on_source_path(const cpd* cp, std::string* name, std::string* special
         start = end + 1;
         if (dir.empty()) continue;
         std::string candidate = dir + (dir.back() == '/' ? "" : "/") + base;
-        f = open_text_file(candidate.c_str(), special);
+        std::string passed_over;
+        f = open_text_file(candidate.c_str(), special ? special : &passed_over);
         if (f) *name = candidate;
     }
     return f;

@@ -141,6 +141,38 @@ class SpecialFiles(unittest.TestCase):
             self.assertIn(path, out)
         self.each_kind(case)
 
+    def test_source_path_search(self):
+        # A name searched along src_path passes over what stands there under
+        # that name and is no regular file, and takes the file of a later
+        # directory: the program named on the command line, a run statement
+        # and an #include line alike.
+        def case(kind):
+            first, second = os.path.join(self.dir, "first"), os.path.join(self.dir, "second")
+            os.makedirs(first)
+            os.makedirs(second)
+            self.config(f"src_path = {first};{second}\n")
+            plant(os.path.join(first, "found.ov"), kind)
+            with open(os.path.join(second, "found.ov"), "w") as f:
+                f.write('print "the regular file";\n')
+            roads = {
+                "command line": [TORVIK, "-nb", "-b", "found.ov"],
+                "run": [TORVIK, "-nb", "-b", "prog.ov"],
+                "#include": [TORVIK, "-nb", "-b", "inc.ov"],
+            }
+            with open(os.path.join(self.dir, "prog.ov"), "w") as f:
+                f.write("run found.ov;\n")
+            with open(os.path.join(self.dir, "inc.ov"), "w") as f:
+                f.write("#include found.ov\n")
+            for road, command in roads.items():
+                try:
+                    run = subprocess.run(command, cwd=self.dir, capture_output=True,
+                                         stdin=subprocess.DEVNULL,
+                                         env=clean_env(ORVIK26_CFG=self.dir), timeout=LIMIT)
+                except subprocess.TimeoutExpired:
+                    self.fail(f"{road}: the run did not end")
+                self.assertIn("the regular file", run.stdout.decode(errors="replace"), road)
+        self.each_kind(case)
+
     def h5_fixture(self, kind):
         target = "/dev/zero" if kind == "zero" else self.special(kind, "ext.h5")
         script = ("import h5py\n"
@@ -234,4 +266,4 @@ class SpecialFiles(unittest.TestCase):
 if __name__ == "__main__":
     TORVIK, OVPKG, LIBORVIK = sys.argv[1:4]
     SCRATCH = os.path.abspath(sys.argv[4])
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    unittest.main(argv=sys.argv[:1] + sys.argv[5:], verbosity=2)
