@@ -808,6 +808,15 @@ json column_array(WorkspaceInfo* ws, const ValueDescriptor* v, const columnMetad
 }
 
 int dump_document(WorkspaceInfo* ws, const ValueDescriptor* v, json& doc) {
+    // A scalar is the column of its one number; its slot's size words carry
+    // nothing (a number pushed from a variable may hold the variable's).
+    ValueDescriptor one;
+    if (type_code(v) == SCALAR) {
+        one = *v;
+        one.rows = 1;
+        one.cols = 1;
+        v = &one;
+    }
     const double* data = type_code(v) == SCALAR ? &v->inl.d : static_cast<const double*>(v->data);
     if (!value_has_metadata(v)) {
         doc = column_array(ws, v, nullptr, 0, data);
