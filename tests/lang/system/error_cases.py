@@ -36,6 +36,15 @@ CASES = [
      ["error G0059 : EXEC command string too long"], ""),
     ("getf_long_name", f's = getf("{DEEP_FILE}", 0); print strlen(s);',
      [f"error G0553 : Path too long '{DEEP_FILE}'"], ""),
+    # The other file intrinsics refuse the name as the system would (36 is
+    # ENAMETOOLONG) or find nothing under it; none touches the file.
+    ("long_name_others",
+     f'n = "{DEEP_FILE}"; print deletefile(n); print renamefile(n, "g/f2.txt");'
+     f' print deletefile(n $| "g/none"); print files(n, 0); print strlen(changedir("{DEEP}"));'
+     f' s = getf(n, 0);',
+     [f"error G0553 : Path too long '{DEEP_FILE}'"],
+     "       36.000000 \n       36.000000 \n\n       36.000000 \n       2.0000000 \n"
+     "       0.0000000 \n       0.0000000 \n"),
     ("getf_long_name_binary", f's = "{DEEP_FILE}"; s = getf(s, 1); print strlen(s);',
      [f"error G0553 : Path too long '{DEEP_FILE}'"], ""),
 ]
