@@ -180,15 +180,21 @@ int intrinsic_getf(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
         return raise_error(ws, stack, hash, top, ERR_TYPE_OR_ARGS);
     const double m = std::trunc(first_number(mode_arg));
     if (m != 0 && m != 1) return raise_error(ws, stack, hash, top, ERR_INVALID_GETF_MODE);
+    // A name past the limit is refused, never read as no text: the file it
+    // names may exist.
     std::string name;
-    if (argument_text(file, &name)) {
-        if (int rc = set_text(ws, file, "")) return raise_error(ws, stack, hash, top, rc);
-        value_release_typed(ws, &stack[top]);
-        return top - 1;
+    const int named = argument_text(file, &name);
+    if (named == ENAMETOOLONG) {
+        const std::string shown(static_cast<const char*>(file->data),
+                                bounded_strlen(static_cast<const char*>(file->data), 4096));
+        post_runtime_error(ctx, nullptr, ERR_PATH_TOO_LONG, shown.c_str(), ctx->file_id, ctx->line,
+                           ctx->src_file, ctx->src_line, &ctx->error_counter);
+        raise_error(ws, stack, hash, top, 0);
+        return ERROR_ALREADY_POSTED;
     }
     // The file is read through the workspace's handle table, whole: its size
     // from a seek to the end, then one read from the start.
-    const int h = file_handle_open(ws, ctx, name.c_str(), 0);
+    const int h = named ? -1 : file_handle_open(ws, ctx, name.c_str(), 0);
     if (h < 0) {
         post_runtime_error(ctx, nullptr, ERR_FILE_NOT_FOUND, name.c_str(), ctx->file_id, ctx->line,
                            ctx->src_file, ctx->src_line, &ctx->error_counter);

@@ -1,7 +1,14 @@
 """The refusals of exec and execbg, one small Orvik program per case (run by
 tests/lang/error_cases.py): argument texts that do not split into words, an
 empty program name, wrong operand types and over-long texts. Each stops the
-run after its message; nothing is started and nothing after it is printed."""
+run after its message; nothing is started and nothing after it is printed.
+And getf of a name past 1023 characters (a file that exists under it): error
+G0553, never an empty text."""
+import os
+
+# A file whose relative name is 1213 characters long.
+DEEP = "g/" + "/".join(["d" * 200] * 6)
+DEEP_FILE = DEEP + "/f.txt"
 
 LONG = 'a = "aaaaaaaaaa"; s = ""; i = 0; do while i < 102; s = s $+ a; i = i + 1; endo;\n'
 
@@ -27,8 +34,23 @@ CASES = [
      ["error G0059 : EXEC command string too long"], ""),
     ("program_1021", LONG + 'r = exec(s $+ "a", "");',
      ["error G0059 : EXEC command string too long"], ""),
+    ("getf_long_name", f's = getf("{DEEP_FILE}", 0); print strlen(s);',
+     [f"error G0553 : Path too long '{DEEP_FILE}'"], ""),
+    # The other file intrinsics refuse the name as the system would (36 is
+    # ENAMETOOLONG) or find nothing under it; none touches the file.
+    ("long_name_others",
+     f'n = "{DEEP_FILE}"; print deletefile(n); print renamefile(n, "g/f2.txt");'
+     f' print deletefile(n $| "g/none"); print files(n, 0); print strlen(changedir("{DEEP}"));'
+     f' s = getf(n, 0);',
+     [f"error G0553 : Path too long '{DEEP_FILE}'"],
+     "       36.000000 \n       36.000000 \n\n       36.000000 \n       2.0000000 \n"
+     "       0.0000000 \n       0.0000000 \n"),
+    ("getf_long_name_binary", f's = "{DEEP_FILE}"; s = getf(s, 1); print strlen(s);',
+     [f"error G0553 : Path too long '{DEEP_FILE}'"], ""),
 ]
 
 
 def make_fixtures(source_dir):
-    pass
+    os.makedirs(DEEP)
+    with open(DEEP_FILE, "w") as f:
+        f.write("some text\n")
