@@ -307,7 +307,10 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
             current = d.type;
         }
     }
-    bool value_empty = !rec || rec->value.rows == 0 || rec->value.cols == 0;
+    // The empty matrix `{}` is a 1 x 1 block flagged empty: it holds no value
+    // either, so a string declaration may retype it.
+    bool value_empty =
+        !rec || rec->value.rows == 0 || rec->value.cols == 0 || (rec->value.type & tw::EMPTY) != 0;
     bool mat_and_string =
         (current == MAT && is_stringish(d.type)) || (is_stringish(current) && d.type == MAT);
     // A global that never held a value takes any declared type.
