@@ -32,6 +32,7 @@
 #include "name_tables.h"
 #include "source_files.h"
 #include "strucsup.h"
+#include "text_util.h"
 
 namespace {
 
@@ -917,14 +918,51 @@ int append_library_entry(cpd* cp, const char* path, uint32_t flags, const char* 
 
 int compile_keyword_call(cpd* cp, char** cursor, char** pos, int64_t record, uint32_t file_id,
                          uint32_t line) {
-    // The rest of the statement, trimmed, is the keyword's one string argument.
+    // The rest of the statement is the keyword's one string argument: a
+    // quoted text (its quotes taken off, its escapes decoded), the string
+    // variable named after "^", or else the whole text, trimmed.
     char* p = skip_blanks(*cursor);
-    std::string text(p);
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    if (emit_code_word(cp, pos, PROC) || emit_aligned_word(cp, pos, uint64_t(record)) ||
-        !emit_string_operand(cp, pos, STRCON_ORVIK, 0, text.c_str(), file_id, line) ||
-        emit_code_word(cp, pos, CALLKEY))
-        return -1;
+    if (emit_code_word(cp, pos, PROC) || emit_aligned_word(cp, pos, uint64_t(record))) return -1;
+    char* rest = nullptr;
+    if (*p == '^') {
+        // Only the name is compiled, so that text after it is reported as such.
+        char* e = p + 1;
+        char* end = e;
+        while (std::isalnum(static_cast<unsigned char>(*end)) || *end == '_') ++end;
+        if (end == e) return post(cp, ERR_SYNTAX, p, file_id, line);
+        const char kept = *end;
+        *end = 0;
+        int r = compile_expression(cp, &e, pos, EXPR_PLAIN, cp->proc_open, file_id, line);
+        *end = kept;
+        if (r != 1) return r;
+        rest = end;
+    } else {
+        std::string text;
+        if (*p == '"') {
+            const char* q = p + 1;
+            while (*q && *q != '"') {
+                if (*q == '\\')
+                    text += char(decode_escape_sequence(&q));
+                else
+                    text += *q++;
+            }
+            if (*q != '"') return post(cp, ERR_STRING_NOT_CLOSED, p, file_id, line);
+            rest = const_cast<char*>(q) + 1;
+        } else {
+            for (const char* q = p; *q; ++q)
+                if (*q != '\r') text += *q == '\n' ? ' ' : *q;
+            while (!text.empty() && text.back() == ' ') text.pop_back();
+        }
+        if (!emit_string_operand(cp, pos, STRCON_ORVIK, 0, text.c_str(), file_id, line)) return -1;
+    }
+    if (rest) {
+        rest = skip_blanks(rest);
+        if (*rest) {
+            *cursor = rest;
+            return post(cp, ERR_SYNTAX, rest, file_id, line);
+        }
+    }
+    if (emit_code_word(cp, pos, CALLKEY)) return -1;
     if (cp->line_markers && emit_file_marker(cp, file_id, line, pos)) return -1;
     *cursor = p + std::strlen(p);
     return 1;

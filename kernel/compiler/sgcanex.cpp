@@ -385,8 +385,22 @@ int name_operand(Expr& e, const char* name, char* after) {
     if (off < 0) {
         if (cp->status) return emit_failed(e);
         if (create) return 0; // the lookup posted and counted its error
-        if (target) return post(e, ERR_UNDEFINED_SYMBOL, name);
-        if (int r = undefined_name(e, name, after, &off); r != GO_ON) return r;
+        if (target) {
+            // Inside a procedure only a global that an active library lists
+            // may be assigned before it exists: it is created with the
+            // listed kind and its file compiled later.
+            const bool listed =
+                cp->ws && cp->ws->autoload && library_symbol_file(cp, name, nullptr, nullptr) > 0;
+            if (!listed) return post(e, ERR_UNDEFINED_SYMBOL, name);
+            off = compile_global_symbol(&gs, name, GLOBAL_FIND_OR_CREATE, global_xref(cp),
+                                        e.file_id, e.line);
+            GlobalSymbolRecord* created = off >= 0 ? global_symbol_record(cp->ws, off) : nullptr;
+            if (!created) return cp->status ? emit_failed(e) : post(e, ERR_UNDEFINED_SYMBOL, name);
+            if (library_fallback_symbol(cp, created, name, e.file_id, e.line) < 0)
+                return cp->status ? emit_failed(e) : 0;
+        } else if (int r = undefined_name(e, name, after, &off); r != GO_ON) {
+            return r;
+        }
     }
     GlobalSymbolRecord* rec = global_symbol_record(cp->ws, off);
     if (!rec) return post(e, ERR_UNDEFINED_SYMBOL, name);

@@ -758,6 +758,15 @@ int compile_statement(void* context, cpd* cp, char* statement, uint32_t file_id,
         if (rec && rec->kind == KEYWORD) {
             return compile_keyword_call(cp, &cur, pos, off, file_id, line);
         }
+    } else if (!is_local && cp->ws && cp->ws->autoload && *skip_blanks(cur) != '=' &&
+               library_symbol_file(cp, name, nullptr, nullptr) == KEYWORD) {
+        // A keyword that an active library lists: the call is compiled now
+        // and the library file that defines it later.
+        off = compile_global_symbol(&gs, name, GLOBAL_FIND_OR_CREATE, 0, file_id, line);
+        GlobalSymbolRecord* rec = off >= 0 ? global_symbol_record(cp->ws, off) : nullptr;
+        if (!rec) return 0;
+        if (library_fallback_symbol(cp, rec, name, file_id, line) <= 0) return 0;
+        return compile_keyword_call(cp, &cur, pos, off, file_id, line);
     }
     // A keyword that an active library lists and nothing defines yet: a
     // global keyword whose file the library compiles later, called now.

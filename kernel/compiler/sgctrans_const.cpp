@@ -12,10 +12,12 @@
 #include "compiler/sgcompil.h"
 #include "compiler/sgctran2.h"
 #include "compiler/sgctrans_const.h"
+#include "compiler/sgcompil_auto.h"
 #include "compiler/sgctrans_external.h"
 #include "compiler/literals.h"
 #include "errors.h"
 #include "globals.h"
+#include "library.h"
 #include "name_tables.h"
 #include "strucsup.h"
 
@@ -288,6 +290,20 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
         GlobalCompileState gs = compile_global_state(cp);
         const int mode = cp->proc_open ? GLOBAL_FIND_ONLY : GLOBAL_FIND_OR_CREATE;
         off = compile_global_symbol(&gs, name, mode, 0, file_id, line);
+        // Inside a procedure a global that an active library lists with the
+        // declared kind (a string for a string array) is created here and its
+        // file compiled later.
+        if (off < 0 && cp->proc_open && !cp->status && cp->ws && cp->ws->autoload) {
+            const int listed = library_symbol_file(cp, name, nullptr, nullptr);
+            if (listed > 0 && (uint32_t(listed) == d.type ||
+                               (d.type == STRARRAY && uint32_t(listed) == STRING))) {
+                off = compile_global_symbol(&gs, name, GLOBAL_FIND_OR_CREATE, 0, file_id, line);
+                GlobalSymbolRecord* created =
+                    off >= 0 ? global_symbol_record(cp->ws, off) : nullptr;
+                if (created && library_fallback_symbol(cp, created, name, file_id, line) < 0)
+                    return cp->status ? -1 : 0;
+            }
+        }
         if (off < 0 && cp->proc_open && !cp->status)
             return post(cp, ERR_UNDEFINED_SYMBOL, name, file_id, line);
         if (off < 0) return cp->status ? -1 : 0;
@@ -307,7 +323,10 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
             current = d.type;
         }
     }
-    bool value_empty = !rec || rec->value.rows == 0 || rec->value.cols == 0;
+    // The empty matrix `{}` is a 1 x 1 block flagged empty: it holds no value
+    // either, so a string declaration may retype it.
+    bool value_empty =
+        !rec || rec->value.rows == 0 || rec->value.cols == 0 || (rec->value.type & tw::EMPTY) != 0;
     bool mat_and_string =
         (current == MAT && is_stringish(d.type)) || (is_stringish(current) && d.type == MAT);
     // A global that never held a value takes any declared type.

@@ -126,7 +126,19 @@ bool settle_type(cpd* cp, GlobalSymbolRecord* rec, const char* name, uint32_t de
     }
     if (current == declared || (is_stringish(current) && is_stringish(declared))) return true;
     const bool mixed = is_data_kind(current) && (current == MAT || declared == MAT);
-    if (mixed && (rec->value.rows == 0 || rec->value.cols == 0)) {
+    // The empty matrix `{}` (1 x 1, flagged empty) holds no value either.
+    const bool empty =
+        rec->value.rows == 0 || rec->value.cols == 0 || (rec->value.type & tw::EMPTY) != 0;
+    if (mixed && empty) {
+        // An empty value holds nothing to keep: the retyped global has no
+        // value, so no block of the old type stays under the new one.
+        if (rec->value.type & tw::EMPTY) {
+            value_free_data(cp->ws, &rec->value, 1);
+            rec->value.data = nullptr;
+            rec->value.rows = rec->value.cols = 0;
+            rec->value.count = 0;
+            rec->value.type &= ~(tw::EMPTY | tw::COMPLEX);
+        }
         rec->kind = uint16_t(declared);
         rec->value.type = (rec->value.type & ~tw::TYPE_MASK) | declared;
         return true;

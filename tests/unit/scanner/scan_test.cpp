@@ -53,6 +53,16 @@ const StreamCase STATEMENTS[] = {
     {"struct point p;", "struct@2|point@39|p@5|;@22"},
     {"callexe;", "callexe@2!438|;@22"},
     {"plot;", "plot@2!710|;@22"},
+    // A transpose or a postfix "!" ends an operand, so a blank after it
+    // separates print items or index parts; a "!" after an opening bracket
+    // or an operator is a prefix and wants its operand.
+    {"print x' y;", "print@2| @27|x@5|'@3| @27|y@5|;@22"},
+    {"print x! y;", "print@2| @27|x@5|!@3| @27|y@5|;@22"},
+    {"print (a)! b;", "print@2| @27|(@22|a@5|)@22|!@3| @27|b@5|;@22"},
+    {"print x!! y;", "print@2| @27|x@5|!@3|!@3| @27|y@5|;@22"},
+    {"x[y! 1];", "P@26| @27|x@5|[@22|@43|y@5|!@3|@43|1@6|@43|]@22|;@22"},
+    {"x[! 1];", "P@26| @27|x@5|[@22|@43|!@3|1@6|@43|]@22|;@22"},
+    {"x[2+! 1];", "P@26| @27|x@5|[@22|@43|2@6|+@3|!@3|1@6|@43|]@22|;@22"},
 };
 INSTANTIATE_TEST_SUITE_P(Statements, TokenStream, testing::ValuesIn(STATEMENTS));
 
@@ -91,6 +101,7 @@ const StreamCase COMMANDS[] = {
     {"dos ls -l /* x */ tmp;", "dos@2|ls -l  tmp@14|;@22"},
     {"use \"my file.ocg\";", "use@2|\"my file.ocg\"@7|;@22"},
     {"load x = data/x.csv;", "load@2|x@5|=@3|data/x.csv@31|;@22"},
+    {"load x = \"my data.csv\";", "load@2|x@5|=@3|\"my data.csv\"@7|;@22"},
     {"show -m x;", "show@2|-m@14|x@5|;@22"},
     {"delete -f a*, b;", "delete@2|-f@14|a*@14|,@22|b@14|;@22"},
     {"format /rd 8,2;", "format@2|/rd@14|8@6|,@22|2@6|;@22"},
