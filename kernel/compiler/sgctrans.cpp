@@ -768,21 +768,6 @@ int compile_statement(void* context, cpd* cp, char* statement, uint32_t file_id,
         if (library_fallback_symbol(cp, rec, name, file_id, line) <= 0) return 0;
         return compile_keyword_call(cp, &cur, pos, off, file_id, line);
     }
-    // A keyword that an active library lists and nothing defines yet: a
-    // global keyword whose file the library compiles later, called now.
-    if (off < 0 && !is_local && cp->ws && cp->ws->autoload && *skip_blanks(cur) != '=') {
-        char file[1024] = "";
-        if (library_symbol_file(cp, name, file, nullptr) == KEYWORD) {
-            const int64_t made =
-                compile_global_symbol(&gs, name, GLOBAL_CREATE_ONLY, 0, file_id, line);
-            GlobalSymbolRecord* rec = made >= 0 ? global_symbol_record(cp->ws, made) : nullptr;
-            if (!rec) return 0;
-            rec->kind = KEYWORD;
-            rec->value.type = (rec->value.type & tw::KEEP_BIT7) | KEYWORD;
-            if (add_undefined_reference(cp, name, file, file_id, line)) return 0;
-            return compile_keyword_call(cp, &cur, pos, made, file_id, line);
-        }
-    }
     char* eq = find_assignment_operator(s);
     if (!eq) return print_whole(cp, s, pos, file_id, line);
     if (*skip_blanks(eq + 1) == '{') {
