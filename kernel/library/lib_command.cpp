@@ -744,7 +744,8 @@ void library_update_finish(LibRun& run, const Update& u, bool blank_line,
 
 // Statement words that define a symbol: procedure headers, declarations
 // and structure definitions.
-const char* const DECLARATION_WORDS[] = {"let", "declare", "external", "sparse", nullptr};
+const char* const DECLARATION_WORDS[] = {"let",    "declare", "external", "sparse",
+                                         "string", "matrix",  nullptr};
 const char* const STRUCT_WORDS[] = {"struct", nullptr};
 
 bool is_word_char(char c) {

@@ -167,6 +167,20 @@ TEST_F(LibCommandTest, AddingToANewLibraryCreatesIt) {
     EXPECT_EQ(run("library mylib; print twice(4) sq(3);"), "       8.0000000        9.0000000 \n");
 }
 
+// Each form of declaration defines its global: declare, let, string and
+// matrix alike, each listed with its kind and the line that declares it; a
+// plain assignment defines nothing.
+TEST_F(LibCommandTest, EveryDeclarationFormIsListed) {
+    source("decls.src", "declare matrix dd = 1;\nlet lv = 3;\nstring sb = \"s\";\n"
+                        "matrix mm = 1 2;\nplain = 4;\n");
+    run("lib mylib decls.src;");
+    EXPECT_EQ(read(lib_path()), "decls.src\n"
+                                "    dd                               : matrix : 1\n"
+                                "    lv                               : matrix : 2\n"
+                                "    mm                               : matrix : 4\n"
+                                "    sb                               : string : 3\n\n");
+}
+
 TEST_F(LibCommandTest, UpdateReplacesAnEntryInPlace) {
     write_library("/* my tools */\nother.src\n    stale_other\n\ntools.src\n    old_symbol\n"
                   "last.g\n    last_one\n");
