@@ -124,7 +124,14 @@ int archive_update_variable(WorkspaceInfo* ws, ArchiveFile& a, const ValueDescri
         const std::vector<size_t> order = data_order(a);
         const size_t at = size_t(std::find(order.begin(), order.end(), size_t(k)) - order.begin());
         const bool shrinks = int64_t(old_bytes) > needed;
-        uint64_t target = shrinks ? old_offset + uint64_t(needed) : old_offset;
+        // The moves start behind every byte in use in front of it: a variable
+        // stored empty may hold an offset at or inside another's data.
+        uint64_t from = old_offset;
+        for (size_t i = 0; i < at; ++i) {
+            const archiveVarEntry& m = a.dir[order[i]];
+            from = std::max(from, m.dataOffset + m.dataBytes);
+        }
+        uint64_t target = shrinks ? from + uint64_t(needed) : from;
         for (size_t i = at + 1; i < order.size(); ++i) {
             archiveVarEntry& m = dir[order[i]];
             if (m.dataOffset != target) {
@@ -152,17 +159,20 @@ int archive_pack(ArchiveFile& a) {
     const std::vector<size_t> order = data_order(a);
     size_t start = order.size();
     uint64_t target = 0;
-    if (a.dir[order[0]].dataOffset > 0) {
-        start = 0;
-    } else {
-        for (size_t i = 1; i < order.size(); ++i) {
-            const archiveVarEntry& prev = a.dir[order[i - 1]];
-            if (a.dir[order[i]].dataOffset > prev.dataOffset + prev.dataBytes) {
-                start = i;
-                target = prev.dataOffset + prev.dataBytes;
-                break;
-            }
+    // A gap lies before an entry that starts behind every byte in use before
+    // it. The reach is the furthest end met so far, not the end of the entry
+    // just before: an empty variable keeps an offset that may lie at or
+    // inside another variable's data, and its end would open a gap that is
+    // not there.
+    uint64_t reach = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        const archiveVarEntry& e = a.dir[order[i]];
+        if (e.dataOffset > reach) {
+            start = i;
+            target = reach;
+            break;
         }
+        reach = std::max(reach, e.dataOffset + e.dataBytes);
     }
     if (start == order.size()) return 0;
     std::vector<archiveVarEntry> stored, dir;

@@ -416,6 +416,71 @@ TEST_F(Host, ProceduresTakeArgumentListsAndGiveTheirReturns) {
     ORVIK_FreeProgram(carrier);
 }
 
+TEST_F(Host, ProcedureArgumentsOfEveryKindStayTheHosts) {
+    // The procedure writes into each argument; what the host lent or kept
+    // stays as it was, and the returns carry the kinds and layouts back.
+    ASSERT_EQ(run("proc (5) = g(m, z, a, e, s);"
+                  "m[1, 1] = 99; z = z * 2; a = a + 1; s[1, 1] = \"zz\";"
+                  "retp(m, z, a, isempty(e) + 2 * rows(e), s); endp;"),
+              0);
+    ProgramHandle_struct* carrier = ORVIK_CompileEmpty(wh_, 0);
+    ASSERT_NE(carrier, nullptr);
+    ArgList_s* args = ORVIK_CreateArgList();
+    double lent[] = {1, 2, 3, 4};
+    ASSERT_EQ(ORVIK_PutMatrixArg(args, ORVIK_WrapMatrix(2, 2, lent), 0), 0);
+    const double re[] = {1, 2}, im[] = {3, 4};
+    ASSERT_EQ(ORVIK_PutMatrixArg(args, ORVIK_MakeComplexMatrix(2, 1, re, im), 0), 0);
+    const double sizes[] = {2, 1, 2};
+    const double vals[] = {1, 2, 3, 4};
+    ASSERT_EQ(ORVIK_PutArrayArg(args, ORVIK_MakeArray(3, sizes, vals), 0), 0);
+    ASSERT_EQ(ORVIK_PutMatrixArg(args, ORVIK_WrapMatrix(0, 0, nullptr), 0), 0);
+    const char* texts[] = {"a", "b"};
+    ASSERT_EQ(ORVIK_PutStringArrayArg(args, ORVIK_MakeStringArray(1, 2, texts), 0), 0);
+    ArgList_s* out = ORVIK_CallProc(carrier, "g", args);
+    ASSERT_NE(out, nullptr) << get_thread_error() << t_err;
+    ASSERT_EQ(out->count, 5);
+    EXPECT_EQ(block(lent, 4), (std::vector<double>{1, 2, 3, 4}));
+    ArgMatrix_s* m = ORVIK_GetMatrixArg(out, 1);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(block(m->data, 4), (std::vector<double>{99, 2, 3, 4}));
+    ORVIK_FreeMatrix(m);
+    ArgMatrix_s* z = ORVIK_GetMatrixArg(out, 2);
+    ASSERT_NE(z, nullptr);
+    EXPECT_EQ(z->complex, 1u);
+    EXPECT_EQ(block(z->data, 4), (std::vector<double>{2, 4, 6, 8}));
+    ORVIK_FreeMatrix(z);
+    ArgArray_s* a = ORVIK_GetArrayArg(out, 3);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->dims, 3u);
+    EXPECT_EQ(a->elements, 4u);
+    EXPECT_EQ(block(a->data, 7), (std::vector<double>{2, 1, 2, 2, 3, 4, 5}));
+    ORVIK_FreeArray(a);
+    EXPECT_EQ(*static_cast<double*>(out->entries[3].data), 1);
+    ArgStringArray_s* sa = ORVIK_GetStringArrayArg(out, 5);
+    ASSERT_NE(sa, nullptr);
+    const auto* e = static_cast<const StringArrayEntry*>(sa->data);
+    EXPECT_STREQ(reinterpret_cast<const char*>(e + 2) + e[0].offset, "zz");
+    EXPECT_STREQ(reinterpret_cast<const char*>(e + 2) + e[1].offset, "b");
+    ORVIK_FreeStringArray(sa);
+    ORVIK_FreeArgList(out);
+    // The host's own list is as it was.
+    ArgMatrix_s* zin = ORVIK_GetMatrixArg(args, 2);
+    ASSERT_NE(zin, nullptr);
+    EXPECT_EQ(block(zin->data, 4), (std::vector<double>{1, 2, 3, 4}));
+    ORVIK_FreeMatrix(zin);
+    ArgArray_s* ain = ORVIK_GetArrayArg(args, 3);
+    ASSERT_NE(ain, nullptr);
+    EXPECT_EQ(block(ain->data, 7), (std::vector<double>{2, 1, 2, 1, 2, 3, 4}));
+    ORVIK_FreeArray(ain);
+    ArgStringArray_s* sin = ORVIK_GetStringArrayArg(args, 5);
+    ASSERT_NE(sin, nullptr);
+    const auto* ei = static_cast<const StringArrayEntry*>(sin->data);
+    EXPECT_STREQ(reinterpret_cast<const char*>(ei + 2) + ei[0].offset, "a");
+    ORVIK_FreeStringArray(sin);
+    ORVIK_FreeArgList(args);
+    ORVIK_FreeProgram(carrier);
+}
+
 TEST_F(Host, ReturnsOfOtherKindsAndEndingRuns) {
     ASSERT_EQ(run("struct pt { scalar x; };"
                   "proc (3) = odd(); struct pt p; p.x = 1;"
