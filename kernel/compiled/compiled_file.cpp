@@ -372,7 +372,7 @@ int read_sparse(const Span& f, uint64_t off, uint64_t block, ValueDescriptor& v)
             : complex
                 ? sp_insert_entries_index_complex(A, n, values.data(), rows.data(), cols.data(), 0)
                 : sp_insert_entries_index_real(A, n, values.data(), rows.data(), cols.data(), 0);
-    if (s == 0) s = sp_end_construction(A);
+    if (s == 0) s = sparse_end_result(A);
     if (s != 0) {
         sp_destroy(A);
         return ERR_FILE_CORRUPTED;

@@ -4,6 +4,7 @@
 #include "datafns/datafns_intrinsics.h"
 #include "error_numbers.h"
 #include "sparse_api.h"
+#include "sparse_value.h"
 #include "sparse_matrix.h"
 
 ORVIK_ARCHIVE_HANDLER(intrinsic_odareadsparse) {
@@ -27,7 +28,7 @@ ORVIK_ARCHIVE_HANDLER(intrinsic_odareadsparse) {
     ValueDescriptor code{};
     archive_set_error_code(&code, st);
     int lib = sp_insert_entry_real(A, 0, 0, code.inl.d);
-    if (lib == 0) lib = sp_end_construction(A);
+    if (lib == 0) lib = sparse_end_result(A);
     if (lib != 0) {
         sp_destroy(A);
         return raise_error(ws, stack, hash, top, sparse_status_to_error(lib));

@@ -33,3 +33,15 @@ void value_release_data(ValueDescriptor* v);
 int64_t sparse_value_size(const ValueDescriptor* v);
 // Sparse-library status to engine error number (declared with the library).
 int sparse_status_to_error(int status);
+// Ends the construction of a matrix the engine made: a complex matrix that
+// received no entry (a read of unstored positions, a difference of equals,
+// the transpose of an empty matrix) is still new, which the library's
+// complex end refuses, so it is opened first; a real one may end new. A
+// library status.
+int sparse_end_result(sparseMatrix* A);
+// The stored entries of A (sp_get_nonzeros_complex when complex, else
+// sp_get_nonzeros_real) into the caller's lists of n entries; a matrix that
+// stores none gives 0 at once, as its lists may be empty vectors, whose
+// arrays can be null, which the library refuses.
+int sparse_entries(const sparseMatrix* A, bool complex, int base, uint64_t n, double* values,
+                   double* rows, double* cols);

@@ -35,7 +35,7 @@ int set_sparse_submatrix_result(ValueDescriptor* r, sparseMatrix* A, bool cx, co
     if (!B) return ERR_NO_MEMORY;
     int status = cx ? sp_submat_complex(A, 222, rows, nrows, cols, ncols, B)
                     : sp_submat_real(A, 222, rows, nrows, cols, ncols, B);
-    if (!status) status = sp_end_construction(B);
+    if (!status) status = sparse_end_result(B);
     if (status) {
         sp_destroy(B);
         return sparse_status_to_error(status);

@@ -118,7 +118,7 @@ int replace_from_sparse(ValueDescriptor* T, ValueDescriptor* S) {
     if (!st)
         st = tc ? sp_insert_entries_complex(N, e, buf, rows, cols, ONE_BASED)
                 : sp_insert_entries_real(N, e, buf, rows, cols, ONE_BASED);
-    if (!st) st = sp_end_construction(N);
+    if (!st) st = sparse_end_result(N);
     free(buf);
     if (st) {
         sp_destroy(N);
@@ -142,7 +142,7 @@ int replace_from_dense(ValueDescriptor* T, const Source& d) {
                                               d.imag_at(k))
                     : sp_insert_entry_real(N, uint64_t(i), uint64_t(j), d.real_at(k));
         }
-    if (!st) st = sp_end_construction(N);
+    if (!st) st = sparse_end_result(N);
     if (st) {
         sp_destroy(N);
         return sparse_status_to_error(st);

@@ -139,14 +139,14 @@ int sparse_conjugate_transpose(const sparseMatrix* a, sparseMatrix** out) {
     const uint64_t rows = sparse_get_property(a, 251), cols = sparse_get_property(a, 252);
     const uint64_t n = sparse_get_property(a, 253);
     std::vector<double> values(2 * n), ri(n), ci(n);
-    int st = sp_get_nonzeros_complex(a, SPARSE_ONE_BASED, n, values.data(), ri.data(), ci.data());
+    int st = sparse_entries(a, true, SPARSE_ONE_BASED, n, values.data(), ri.data(), ci.data());
     if (st) return sparse_status_to_error(st);
     for (uint64_t e = 0; e < n; ++e) values[n + e] = -values[n + e];
     sparseMatrix* t = sparse_begin_complex(cols, rows);
     if (!t) return ERR_NO_MEMORY;
     st = n ? sp_insert_entries_complex(t, n, values.data(), ci.data(), ri.data(), SPARSE_ONE_BASED)
            : 0;
-    if (!st) st = sp_end_construction(t);
+    if (!st) st = sparse_end_result(t);
     if (st) {
         sparse_destroy(t);
         return sparse_status_to_error(st);
@@ -175,7 +175,7 @@ int sparse_transpose(ValueDescriptor* slot) {
                 st = sp_copy_op_real(SPARSE_TRANSPOSE, a, t);
             }
             if (st && !t) return sparse_status_to_error(st);
-            if (!st) st = sp_end_construction(t);
+            if (!st) st = sparse_end_result(t);
             if (st) {
                 sparse_destroy(t);
                 return sparse_status_to_error(st);

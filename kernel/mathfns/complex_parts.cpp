@@ -80,7 +80,7 @@ int sparse_abs(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder
     }
     st = sp_insert_entries_real(B, nnz, values, rows, cols, SPARSE_ONE_BASED);
     free(work);
-    if (!st) st = sp_end_construction(B);
+    if (!st) st = sparse_end_result(B);
     if (st) {
         sp_destroy(B);
         return raise_error(ws, stack, holder, top, sparse_status_to_error(st));

@@ -336,16 +336,16 @@ int gather_entries(const ValueDescriptor* v, bool vertical, double offset,
     int st;
     if (value_is_complex(v)) {
         std::vector<double> both(2 * n);
-        st = sp_get_nonzeros_complex(h, SPARSE_ONE_BASED, n, both.data(), rows->data() + base,
-                                     cols->data() + base);
+        st = sparse_entries(h, true, SPARSE_ONE_BASED, n, both.data(), rows->data() + base,
+                            cols->data() + base);
         if (!st)
             for (uint64_t e = 0; e < n; ++e) {
                 (*values)[base + e] = both[e];
                 (*imag)[base + e] = both[n + e];
             }
     } else {
-        st = sp_get_nonzeros_real(h, SPARSE_ONE_BASED, values->data() + base, rows->data() + base,
-                                  cols->data() + base);
+        st = sparse_entries(h, false, SPARSE_ONE_BASED, 0, values->data() + base,
+                            rows->data() + base, cols->data() + base);
     }
     if (st) return sparse_status_to_error(st);
     std::vector<double>& moved = vertical ? *rows : *cols;
@@ -393,7 +393,7 @@ int sparse_result(ValueDescriptor* ops, int n, bool vertical, const CatPlan& p) 
         st = sp_insert_entries_real(t, entries, values.data(), ri.data(), ci.data(),
                                     SPARSE_ONE_BASED);
     }
-    if (!st) st = sp_end_construction(t);
+    if (!st) st = sparse_end_result(t);
     if (st) {
         sparse_destroy(t);
         return sparse_status_to_error(st);

@@ -197,10 +197,8 @@ int fetch_entries(sparseMatrix* h, bool complex, Entries* e) {
     } catch (const std::bad_alloc&) {
         return ERR_NO_MEMORY;
     }
-    const int st = complex ? sp_get_nonzeros_complex(h, SPARSE_ONE_BASED, n, e->values.data(),
-                                                     e->rows.data(), e->cols.data())
-                           : sp_get_nonzeros_real(h, SPARSE_ONE_BASED, e->values.data(),
-                                                  e->rows.data(), e->cols.data());
+    const int st = sparse_entries(h, complex, SPARSE_ONE_BASED, n, e->values.data(),
+                                  e->rows.data(), e->cols.data());
     return st ? sparse_status_to_error(st) : 0;
 }
 

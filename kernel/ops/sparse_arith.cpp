@@ -123,7 +123,7 @@ int sparse_form(const SparseOperation& f, WorkspaceInfo* ws, ValueDescriptor* le
             if (!T) return ERR_NO_MEMORY;
             st = run_sparse(f, l, r, complex, T);
         }
-        if (!st) st = sp_end_construction(T);
+        if (!st) st = sparse_end_result(T);
         if (st) {
             sp_destroy(T);
             return sparse_status_to_error(st);

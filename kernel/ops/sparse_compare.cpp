@@ -115,7 +115,7 @@ int relate(const SparseRelation& f, Form form, ValueDescriptor* left, ValueDescr
         sparseMatrix* T = sp_begin_real(rows, cols);
         if (!T) return ERR_NO_MEMORY;
         int st = run_sparse(f, l, r, cx, T);
-        if (!st) st = sp_end_construction(T);
+        if (!st) st = sparse_end_result(T);
         if (st) {
             sp_destroy(T);
             return sparse_status_to_error(st);

@@ -30,13 +30,13 @@ int join(ValueDescriptor* left, ValueDescriptor* right, bool vertical) {
         // The vertical join leaves the result finished as its left operand is.
         st = vertical ? sparse_join_vertical_real(l.matrix(), r.matrix(), R)
                       : sparse_join_horizontal_real(l.matrix(), r.matrix(), R);
-        if (!st && !vertical) st = sp_end_construction(R);
+        if (!st && !vertical) st = sparse_end_result(R);
     } else {
         st = vertical ? sparse_join_vertical_complex(NO_TRANSPOSE, l.matrix(), NO_TRANSPOSE,
                                                      r.matrix(), R, 1.0, 0.0, 1.0, 0.0)
                       : sparse_join_horizontal_complex(NO_TRANSPOSE, l.matrix(), NO_TRANSPOSE,
                                                        r.matrix(), R, 1.0, 0.0, 1.0, 0.0);
-        if (!st) st = sp_end_construction(R);
+        if (!st) st = sparse_end_result(R);
     }
     if (st) {
         sp_destroy(R);

@@ -64,7 +64,7 @@ int sparse_complex_copy(sparseMatrix* A, uint64_t rows, uint64_t cols, sparseMat
         return ERR_NO_MEMORY;
     }
     int st = sp_insert_entries_complex(C, e, values, rows_of, cols_of, 222);
-    if (!st) st = sp_end_construction(C);
+    if (!st) st = sparse_end_result(C);
     free(work);
     if (st) {
         sp_destroy(C);

@@ -63,7 +63,7 @@ int times_sparse(ValueDescriptor* left, ValueDescriptor* right) {
     // A product without a nonzero leaves R new, which the complex end refuses:
     // it is still a finished matrix, of zeros.
     if (!st && sparse_get_state(R) == SPARSE_STATE_NEW) sparse_set_state(R, SPARSE_STATE_OPEN);
-    if (!st) st = sp_end_construction(R);
+    if (!st) st = sparse_end_result(R);
     if (st) {
         sp_destroy(R);
         return sparse_status_to_error(st);

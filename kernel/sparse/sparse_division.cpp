@@ -93,13 +93,13 @@ int normal_equations(ExecContext* ctx, ValueDescriptor* b, ValueDescriptor* a, s
     if (!T) return ERR_NO_MEMORY;
     // The copy is made in A's shape and transposed in place.
     int st = sp_copy_op_real(SPARSE_CONJ_TRANSPOSE, A, T);
-    if (st == SPARSE_OK) st = sp_end_construction(T);
+    if (st == SPARSE_OK) st = sparse_end_result(T);
     sparseMatrix* G = st == SPARSE_OK ? sp_begin_real(uint64_t(n), uint64_t(n)) : nullptr;
     if (st == SPARSE_OK && !G) st = SPARSE_ERR_MEMORY;
     if (st == SPARSE_OK) st = sp_multiply_real(T, A, G);
     if (st == SPARSE_OK) {
         if (sparse_get_state(G) == SPARSE_STATE_NEW) sparse_set_state(G, SPARSE_STATE_OPEN);
-        st = sp_end_construction(G);
+        st = sparse_end_result(G);
     }
     sp_destroy(T);
     const size_t nq = size_t(n) * size_t(q);

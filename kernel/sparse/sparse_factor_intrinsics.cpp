@@ -104,7 +104,7 @@ int sparse_raise_or_trap_error(WorkspaceInfo* ws, ExecContext* ctx, ValueDescrip
     sparseMatrix* T = sp_begin_real(1, 1);
     if (!T) return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
     int st = sp_insert_entry_real(T, 0, 0, std::bit_cast<double>(missing_with_code(code)));
-    if (st == SPARSE_OK) st = sp_end_construction(T);
+    if (st == SPARSE_OK) st = sparse_end_result(T);
     if (st != SPARSE_OK) {
         sp_destroy(T);
         return raise_error(ws, stack, holder, top, sparse_status_to_error(st));

@@ -103,7 +103,7 @@ void consume_sparse(ValueDescriptor* v) {
 // complex end refuses, so it is set open first.
 int finish(sparseMatrix* A) {
     if (sparse_get_state(A) == SPARSE_STATE_NEW) sparse_set_state(A, SPARSE_STATE_OPEN);
-    return sparse_status_to_error(sp_end_construction(A));
+    return sparse_status_to_error(sparse_end_result(A));
 }
 
 // Raises err after destroying the matrix under construction.

@@ -149,9 +149,7 @@ int rebuilt_scaled(sparseMatrix* s, double scal, const Selection& rows, const Se
         return ERR_NO_MEMORY;
     }
     int st =
-        complex
-            ? sp_get_nonzeros_complex(s, SPARSE_ONE_BASED, nnz, values.data(), ri.data(), ci.data())
-            : sp_get_nonzeros_real(s, SPARSE_ONE_BASED, values.data(), ri.data(), ci.data());
+        sparse_entries(s, complex, SPARSE_ONE_BASED, nnz, values.data(), ri.data(), ci.data());
     if (st) return sparse_status_to_error(st);
     for (uint64_t k = 0; k < nnz; ++k)
         if (rows.has(ri[k]) && cols.has(ci[k])) {
@@ -166,7 +164,7 @@ int rebuilt_scaled(sparseMatrix* s, double scal, const Selection& rows, const Se
                  : sp_insert_entries_real(B, nnz, values.data(), ri.data(), ci.data(),
                                           SPARSE_ONE_BASED);
     if (!st && sparse_get_state(B) == SPARSE_STATE_NEW) sparse_set_state(B, SPARSE_STATE_OPEN);
-    if (!st) st = sp_end_construction(B);
+    if (!st) st = sparse_end_result(B);
     if (st) {
         sp_destroy(B);
         return sparse_status_to_error(st);

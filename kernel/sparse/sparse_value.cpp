@@ -62,3 +62,16 @@ int64_t sparse_value_size(const ValueDescriptor* v) {
     return RECORD + int64_t(A->table->rows) * (complex ? 48 : 40) +
            int64_t(A->table->count) * (complex ? 24 : 16);
 }
+
+int sparse_end_result(sparseMatrix* A) {
+    if (A && sparse_get_property(A, SPARSE_PROP_COMPLEX) && sparse_get_state(A) == SPARSE_STATE_NEW)
+        sparse_set_state(A, SPARSE_STATE_OPEN);
+    return sp_end_construction(A);
+}
+
+int sparse_entries(const sparseMatrix* A, bool complex, int base, uint64_t n, double* values,
+                   double* rows, double* cols) {
+    if (A && sparse_get_property(A, SPARSE_PROP_NONZEROS) == 0) return 0;
+    return complex ? sp_get_nonzeros_complex(A, base, n, values, rows, cols)
+                   : sp_get_nonzeros_real(A, base, values, rows, cols);
+}
