@@ -4,7 +4,8 @@
 # text's size in tenths between 0.5 and 2.0 (the tenth step up and the sixth
 # step down change nothing more; the ninth up and the fifth down still do),
 # Ctrl+Shift+= does nothing, and Ctrl+0 brings the page back as it first
-# came up, the screen's own zoom kept (1.5 at 144 dpi).
+# came up, the screen's own zoom kept (1.5 at 144 dpi). Notches of the
+# mouse wheel with Ctrl held step as the keys do.
 source "${ORVIK_SCREEN_LIB:?the screen tests run through ctest}"
 source "$(dirname "$0")/fresh_start.sh"
 
@@ -45,6 +46,27 @@ same down4 down5 && screen_fail "the fifth Ctrl+- changed nothing"
 same down5 down6 || screen_fail "Ctrl+- went below 0.5"
 shot reset2 ctrl+0
 same start reset2 || screen_fail "Ctrl+0 after Ctrl+- does not show the page as it came up"
+
+# The mouse wheel with Ctrl held takes the same steps as the keys, one a
+# notch; Ctrl+0 undoes them too.
+wheel() {
+    local n=$1 button=$2
+    xdotool mousemove --window "$window" 900 500 keydown ctrl
+    while ((n-- > 0)); do xdotool click "$button"; done
+    xdotool keyup ctrl
+}
+shot keys_up3 ctrl+0 ctrl+equal ctrl+equal ctrl+equal
+screen_key "$window" ctrl+0
+wheel 3 4
+shot wheel_up3
+same keys_up3 wheel_up3 || screen_fail "three notches up with Ctrl differ from three Ctrl+="
+shot keys_down2 ctrl+0 ctrl+minus ctrl+minus
+screen_key "$window" ctrl+0
+wheel 2 5
+shot wheel_down2
+same keys_down2 wheel_down2 || screen_fail "two notches down with Ctrl differ from two Ctrl+-"
+shot reset3 ctrl+0
+same start reset3 || screen_fail "Ctrl+0 after the wheel does not show the page as it came up"
 
 screen_key "$window" ctrl+q
 screen_wait_exit "$ide" 30
