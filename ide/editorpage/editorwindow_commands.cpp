@@ -18,11 +18,14 @@
 #include "editor/sourcedocument.h"
 #include "editor/sourcewindow.h"
 #include "editorpage/editorwindow.h"
+#include "engine/commandpage.h"
+#include "engine/ovprogramoutput.h"
 #include "framework/utils/widgets.h"
 #include "pages/editorpagehost.h"
 #include "pages/helppageaccess.h"
 #include "pages/opmainwindow.h"
 #include "pages/ovdockwidget.h"
+#include "pages/ovpgmdockwidget.h"
 #include "pages/ovtabwidget.h"
 #include "projectview/projectview.h"
 #include "projectview/projectviewfilter.h"
@@ -267,4 +270,10 @@ void EditorWindow::setDebugMode(bool on) {
         host->updateToolBars(pageId());
     }
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // The docks of the other presentation took or gave back height: the
+    // console in this page's dock shows the end of its text again, where
+    // the change of mode put it.
+    if (auto* commandPage = findRegisteredObject<CommandPage>())
+        if (pgmDock()->widget() == commandPage->consoleWidget())
+            if (OVProgramOutput* console = commandPage->console()) console->gotoEnd();
 }

@@ -71,7 +71,11 @@ void InfoBarDisplay::update() {
         hbox->setContentsMargins(2, 2, 2, 2);
         vbox->addLayout(hbox);
 
+        // The label carries the panel's colours itself: under a style sheet
+        // of an ancestor (the editor's tab widget has one) a child label
+        // draws in the application's text colour rather than its parent's.
         auto* infoWidgetLabel = new QLabel(info.m_infoText);
+        infoWidgetLabel->setPalette(pal);
         infoWidgetLabel->setWordWrap(true);
         hbox->addSpacing(10);
         hbox->addWidget(infoWidgetLabel);

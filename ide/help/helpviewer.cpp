@@ -57,6 +57,19 @@ HelpViewer::HelpViewer(QHelpEngine* engine, QWidget* parent) : QWebView(parent),
 
     const QScreen* screen = QGuiApplication::primaryScreen();
     setZoomFactor(zoomFactorForDpi(screen ? screen->logicalDotsPerInch() : 96));
+    // From here on the zoom keys and the wheel change the text's size only:
+    // the page keeps the screen's factor set above, which the web view's own
+    // text-size call would put back to 1 (on a screen of 144 dots per inch
+    // the reset key would then show the page smaller than it came up).
+    web->setAttribute(QWebSettings::ZoomTextOnly, true);
+}
+
+double HelpViewer::textZoom() const {
+    return zoomFactor();
+}
+
+void HelpViewer::setTextZoom(double multiplier) {
+    setZoomFactor(multiplier);
 }
 
 double HelpViewer::zoomFactorForDpi(double dpi) {
@@ -99,17 +112,15 @@ void HelpViewer::actionChanged() {
 // The multiplier moves in tenths; rounding keeps nine steps up from 1.0 at
 // exactly 1.9 rather than a sum of binary fractions.
 void HelpViewer::zoomIn(int steps) {
-    setTextSizeMultiplier(
-        std::min(2.0, std::round((textSizeMultiplier() + steps / 10.0) * 10) / 10));
+    setTextZoom(std::min(2.0, std::round((textZoom() + steps / 10.0) * 10) / 10));
 }
 
 void HelpViewer::zoomOut(int steps) {
-    setTextSizeMultiplier(
-        std::max(0.5, std::round((textSizeMultiplier() - steps / 10.0) * 10) / 10));
+    setTextZoom(std::max(0.5, std::round((textZoom() - steps / 10.0) * 10) / 10));
 }
 
 void HelpViewer::resetZoom() {
-    setTextSizeMultiplier(1.0);
+    setTextZoom(1.0);
 }
 
 void HelpViewer::keyPressEvent(QKeyEvent* event) {

@@ -43,5 +43,10 @@ class HelpViewer : public QWebView {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    // The text-size multiplier the zoom keys move, apart from the page's
+    // zoom for the screen's resolution.
+    double textZoom() const;
+    void setTextZoom(double multiplier);
+
     QHelpEngine* m_engine;
 };

@@ -1,6 +1,7 @@
 // What a person sees of the IDE's look, on a real X server: the mode
 // selector with six modes (a click and Ctrl+digit switch them), a panel tool
-// bar and status bar, an info bar with three buttons, a text tooltip with
+// bar and status bar, an info bar with three buttons (its text in its own
+// colour under the IDE's style sheets), a text tooltip with
 // the F1 image, and a line edit with its side buttons. One picture a scene.
 #include <QtTest/QTest>
 #include <QtWidgets/QAction>
@@ -29,6 +30,7 @@
 #include "framework/utils/theme/theme.h"
 #include "framework/utils/theme/themeentry.h"
 #include "framework/utils/tooltip/tooltip.h"
+#include "pages/ovtabwidget.h"
 #include "screentest.h"
 #include "shell/mainwindow.h"
 
@@ -199,6 +201,79 @@ void infoBar() {
                        "the close button did not remove the notice");
 }
 
+// The share of the rectangle's pixels within tolerance of the colour.
+double colourShare(const QImage& image, const QRect& area, const QColor& colour, int tolerance) {
+    int hits = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (qAbs(c.red() - colour.red()) <= tolerance &&
+                qAbs(c.green() - colour.green()) <= tolerance &&
+                qAbs(c.blue() - colour.blue()) <= tolerance)
+                ++hits;
+        }
+    return area.isEmpty() ? 0.0 : double(hits) / (area.width() * area.height());
+}
+
+// The notice's text keeps its dark blue inside the containers of the IDE
+// that carry style sheets (a style sheet on an ancestor hands its children
+// the application's text colour): on its own, in the editor's tab widget,
+// and below the sheets the IDE sets on its widgets.
+void infoBarUnderStyleSheets() {
+    struct Case {
+        const char* name;
+        QString sheet;
+        bool tabWidget;
+    };
+    const QList<Case> cases = {
+        {"plain", QString(), false},
+        {"editor_tabs", QString(), true},
+        {"tool_buttons",
+         QStringLiteral("QToolButton { background: #efefef; border: 1px solid grey; "
+                        "border-radius: 2px; }"),
+         false},
+        {"menus", QStringLiteral("* { menu-scrollable: 1 }"), false},
+    };
+    for (const Case& c : cases) {
+        QWidget window;
+        window.resize(560, 160);
+        auto* outer = new QVBoxLayout(&window);
+        QWidget* page = new QWidget;
+        if (c.tabWidget) {
+            auto* tabs = new OVTabWidget;
+            tabs->addTab(page, QStringLiteral("a.ov"));
+            outer->addWidget(tabs);
+        } else {
+            outer->addWidget(page);
+        }
+        if (!c.sheet.isEmpty()) window.setStyleSheet(c.sheet);
+        auto* layout = new QVBoxLayout(page);
+        layout->addStretch();
+        Core::InfoBar bar;
+        Core::InfoBarDisplay display;
+        display.setTarget(layout, 0);
+        display.setInfoBar(&bar);
+        bar.addInfo(Core::InfoBarEntry(Id("Screens.Sheet"),
+                                       QStringLiteral("<b>Error:</b> Could not decode the file.")));
+        if (!screentest::showAndWait(&window)) return;
+        QTest::qWait(50);
+        const QImage image =
+            screentest::shot(&window, QStringLiteral("ide_look_info_bar_%1").arg(c.name));
+        auto* label = layout->itemAt(0)->widget()->findChild<QLabel*>();
+        screentest::expect(label, QStringLiteral("%1: the notice has no label").arg(c.name));
+        if (!label) continue;
+        const QRect area(label->mapTo(&window, QPoint(0, 0)), label->size());
+        const double blue = colourShare(image, area, QColor(0x00, 0x40, 0x85), 20);
+        const double black = colourShare(image, area, QColor(0, 0, 0), 30);
+        screentest::expect(
+            blue >= 0.01,
+            QStringLiteral("%1: only %2 of the notice's text is dark blue").arg(c.name).arg(blue));
+        screentest::expect(
+            black < 0.002,
+            QStringLiteral("%1: %2 of the notice's text is black").arg(c.name).arg(black));
+    }
+}
+
 void toolTip() {
     QWidget window;
     window.resize(300, 200);
@@ -260,6 +335,7 @@ int main(int argc, char** argv) {
     modeSelector();
     panelBars();
     infoBar();
+    infoBarUnderStyleSheets();
     toolTip();
     lineEdit();
     return screentest::finish();
