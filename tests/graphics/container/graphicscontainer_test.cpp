@@ -706,7 +706,7 @@ class GraphicsContainerTest : public QObject {
     }
 
     // A line or an arrow is hit where the screen shows it also after the
-    // canvas was exported or printed: lines placed at canvas fractions and
+    // canvas was exported, copied or printed: lines placed at canvas fractions and
     // arrows pinned to data points of the graph, in the four directions
     // (each pair of mirror flags) and with heads at none, one or both ends,
     // each away from the canvas' origin, at the centre of its box, which
@@ -794,6 +794,13 @@ class GraphicsContainerTest : public QObject {
                                   int(c.view()->dpi())),
                      QString());
             QVERIFY2(hit(), qPrintable(k.name));
+            c.copyToClipboard();
+            QVERIFY2(hit(), qPrintable(k.name + " after a copy"));
+            QPrinter printer(QPrinter::ScreenResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(dir.filePath("lines_printed.pdf"));
+            QVERIFY(QMetaObject::invokeMethod(&c, "doPrint", Q_ARG(QPrinter*, &printer)));
+            QVERIFY2(hit(), qPrintable(k.name + " after a print"));
             QCoreApplication::processEvents();
             QVERIFY2(hit(), qPrintable(k.name));
         }
