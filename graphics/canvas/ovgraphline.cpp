@@ -56,12 +56,20 @@ void OVGraphLine::renderShape(QPainter* painter, bool sceneCoordinates) {
         p = in.bottomLeft(), q = in.topRight(), sizeP = endSize, sizeQ = startSize;
     }
     QLineF l(p, q);
-    if (sizeP > 0) startHead = arrowHead(l, sizeP);
+    QPolygonF headP = startHead, headQ = endHead;
+    if (sizeP > 0) headP = arrowHead(l, sizeP);
     if (sizeQ > 0) {
         l = QLineF(q, p);
-        endHead = arrowHead(l, sizeQ);
+        headQ = arrowHead(l, sizeQ);
     }
-    segment = l;
+    // The hit test reads the segment and heads in the widget's coordinates:
+    // a picture painted at the item's place in the scene (an export or a
+    // print) leaves those of the screen.
+    if (!sceneCoordinates) {
+        startHead = headP;
+        endHead = headQ;
+        segment = l;
+    }
     painter->drawLine(l);
     if (sizeP > 0 || sizeQ > 0) {
         painter->save();
@@ -69,8 +77,8 @@ void OVGraphLine::renderShape(QPainter* painter, bool sceneCoordinates) {
         pen.setStyle(Qt::SolidLine);
         painter->setPen(pen);
         painter->setBrush(QBrush(penColor()));
-        if (sizeP > 0) painter->drawPolygon(startHead, Qt::OddEvenFill);
-        if (sizeQ > 0) painter->drawPolygon(endHead, Qt::OddEvenFill);
+        if (sizeP > 0) painter->drawPolygon(headP, Qt::OddEvenFill);
+        if (sizeQ > 0) painter->drawPolygon(headQ, Qt::OddEvenFill);
         painter->restore();
     }
 }

@@ -17,7 +17,7 @@ class OVGraphLine : public OVGraphShape {
     double arrowStartSize() const { return startSize; }
     void setArrowEndSize(double s) { endSize = s; }
     double arrowEndSize() const { return endSize; }
-    // The segment and arrow heads of the last painting.
+    // The segment and arrow heads of the last painting on the screen.
     QLineF line() const { return segment; }
     QPolygonF startArrowHead() const { return startHead; }
     QPolygonF endArrowHead() const { return endHead; }

@@ -705,6 +705,107 @@ class GraphicsContainerTest : public QObject {
         QCOMPARE(window->grab().toImage(), before);
     }
 
+    // A line or an arrow is hit where the screen shows it also after the
+    // canvas was exported, copied or printed: lines placed at canvas fractions and
+    // arrows pinned to data points of the graph, in the four directions
+    // (each pair of mirror flags) and with heads at none, one or both ends,
+    // each away from the canvas' origin, at the centre of its box, which
+    // its segment crosses.
+    void linesHitAfterExports() {
+        GraphicsContainer c;
+        c.setAttribute(Qt::WA_DontShowOnScreen);
+        c.resize(600, 400);
+        c.show();
+        c.create2DView();
+        Record curve(GRAPH_XY);
+        double xs[] = {0, 10}, ys[] = {0, 10};
+        curve.curve.xLength = curve.curve.yLength = 2;
+        curve.curve.xData = xs;
+        curve.curve.yData = ys;
+        QVERIFY(c.addGraph(curve.get()));
+        OVGraphicsScene* scene = c.view()->graphicsScene();
+        struct Case {
+            QString name;
+            int sceneCoordinates;
+            plotPoint start, end;
+            double startSize, endSize;
+        };
+        QList<Case> cases;
+        const plotPoint fractions[][2] = {{{0.3, 0.3}, {0.4, 0.4}},
+                                          {{0.3, 0.4}, {0.4, 0.3}},
+                                          {{0.4, 0.3}, {0.3, 0.4}},
+                                          {{0.4, 0.4}, {0.3, 0.3}}};
+        const plotPoint points[][2] = {
+            {{3, 3}, {8, 8}}, {{3, 8}, {8, 3}}, {{8, 3}, {3, 8}}, {{8, 8}, {3, 3}}};
+        const double sizes[][2] = {{0, 0}, {0, 15}, {30, 40}};
+        for (int d = 0; d < 4; ++d)
+            for (const auto& size : sizes) {
+                const QString heads = QString(", heads %1 and %2").arg(size[0]).arg(size[1]);
+                cases << Case{QString("fractions, direction %1").arg(d) + heads,
+                              1,
+                              fractions[d][0],
+                              fractions[d][1],
+                              size[0],
+                              size[1]};
+                cases << Case{QString("data points, direction %1").arg(d) + heads,
+                              0,
+                              points[d][0],
+                              points[d][1],
+                              size[0],
+                              size[1]};
+            }
+        for (const Case& k : cases) {
+            plotPoint start = k.start, end = k.end;
+            plotAnnotation a{};
+            a.kind = 2;
+            a.count = 1;
+            a.startPoints = &start;
+            a.endPoints = &end;
+            a.sceneCoordinates = k.sceneCoordinates;
+            a.lineStyle = 1;
+            a.lineWidth = 2;
+            a.arrowStartSize = k.startSize;
+            a.arrowEndSize = k.endSize;
+            const QList<OVProxyWidget*> made = scene->addGraphAnnotation(&a);
+            QCOMPARE(made.size(), 1);
+            OVProxyWidget* line = made[0];
+            line->setZValue(scene->maxZOrderValue());
+            c.view()->updateGraphics();
+            QCoreApplication::processEvents();
+            line->widget()->repaint();
+            const QPointF centre = line->sceneBoundingRect().center();
+            QVERIFY2(
+                centre.x() > 100 && centre.y() > 100,
+                qPrintable(QString("%1 at %2, %3").arg(k.name).arg(centre.x()).arg(centre.y())));
+            const auto hit = [&] {
+                OVProxyWidget* proxy = nullptr;
+                QGraphicsItem* item = nullptr;
+                scene->getItemAt(centre, proxy, item);
+                return proxy == line;
+            };
+            QVERIFY2(hit(), qPrintable(k.name));
+            for (const char* name : {"lines.png", "lines.svg", "lines.pdf"}) {
+                QCOMPARE(
+                    c.saveToFile(dir.filePath(name), 1200, 800, GraphicsContainer::Pixels, 192),
+                    QString());
+                QVERIFY2(hit(), qPrintable(k.name + " after " + name));
+            }
+            QCOMPARE(c.saveToFile(dir.filePath("lines.png"), 600, 400, GraphicsContainer::Pixels,
+                                  int(c.view()->dpi())),
+                     QString());
+            QVERIFY2(hit(), qPrintable(k.name));
+            c.copyToClipboard();
+            QVERIFY2(hit(), qPrintable(k.name + " after a copy"));
+            QPrinter printer(QPrinter::ScreenResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(dir.filePath("lines_printed.pdf"));
+            QVERIFY(QMetaObject::invokeMethod(&c, "doPrint", Q_ARG(QPrinter*, &printer)));
+            QVERIFY2(hit(), qPrintable(k.name + " after a print"));
+            QCoreApplication::processEvents();
+            QVERIFY2(hit(), qPrintable(k.name));
+        }
+    }
+
     // A picture that cannot be written whole is a failure, not a saved file.
     void pngOnAFullDisk() {
         // Only a real full device refuses the write: where /dev/full is
