@@ -145,10 +145,13 @@ TEST_F(Files, OverlongNamesAreRefused) {
                        "print renamefile(n, \"b\") deletefile(n);\n"
                        "print \"[\" $+ envget(chrs(ones(1500, 1) * 110)) $+ \"]\";\n"
                        "print \"[\" $+ changedir(n) $+ \"]\";\n"
-                       "print \"[\" $+ getf(n, 0) $+ \"]\";\n"
-                       "print files(n, 0);\n"),
+                       "print files(n, 0);\n"
+                       "print \"[\" $+ getf(n, 0) $+ \"]\";\n"),
               "  " + std::to_string(ENAMETOOLONG) + "   " + std::to_string(ENAMETOOLONG) +
-                  " \n[]\n[]\n[]\n   0 \n");
+                  " \n[]\n[]\n   0 \n");
+    // getf refuses the name, which a file may hold, rather than read it as
+    // no text: the run ends there.
+    EXPECT_EQ(error_numbers().back(), ERR_PATH_TOO_LONG);
     unsetenv(longname.substr(0, 1500).c_str());
 }
 
