@@ -4,6 +4,7 @@
 #pragma once
 
 #include "executer/decoded_run_helpers.h"
+#include "executer/decoded_text_arrays.h"
 
 namespace decoded {
 
@@ -621,7 +622,11 @@ template <class Hooks>
 // goes on as from e. A run that counts its block's entries (a block counted
 // through its leaf calls) counts on through a call that takes its site's
 // kept records; any other ends the counting, which starts again after it.
-template <class Hooks>
+// Intrinsic: the opcode of the one intrinsic that the callee's body calls
+// in place after its markers (strlen of a text_length_body), 0 for none:
+// the hooks are handed its call too, before the return, and the site keeps
+// its records with the callee's (profiler_leaf_site_keep).
+template <class Hooks, uint32_t Intrinsic = 0>
 [[gnu::noinline]] ORVIK_PROFILED_TEXT void
 profiled_leaf(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way, const CallSite& c,
               int64_t record, const Block* d, const Entry* e) {
@@ -701,16 +706,28 @@ profiled_leaf(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way, const CallS
                 if (!l || l->file_id != file || l->line != m.line) break;
                 kept[n] = l;
             }
+            if constexpr (Intrinsic != 0) {
+                Hooks::template intrinsic_enter<Intrinsic>(way.record);
+                Hooks::intrinsic_leave(way.record);
+            }
             Hooks::leave(ws, ctx, record);
             if (n == first.jump_count)
                 profiler_leaf_site_keep(way.record, e, generation_now(), Hooks::name(ws, record),
-                                        start_file, file, kept, n);
+                                        start_file, file, kept, n, Intrinsic);
             goto returned;
+        }
+        if constexpr (Intrinsic != 0) {
+            Hooks::template intrinsic_enter<Intrinsic>(way.record);
+            Hooks::intrinsic_leave(way.record);
         }
     } else {
         ProfileLineRecord** const lines = profiled_lines(callee);
         profiled_start<Hooks>(ctx, callee, c.first, nullptr, lines,
                               lines ? t_profiler_fast_record : nullptr);
+        if constexpr (Intrinsic != 0) {
+            Hooks::template intrinsic_enter<Intrinsic>(lines ? t_profiler_fast_record : nullptr);
+            Hooks::intrinsic_leave(lines ? t_profiler_fast_record : nullptr);
+        }
     }
     if (const unsigned n = first.loop_values) Hooks::loop_values(n, way.record);
     Hooks::leave(ws, ctx, record);
@@ -978,7 +995,8 @@ profiled_guarded_call(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way, con
 // them (profiled_leaf, or its inline way), the markers then left as the
 // return leaves them, and the way into the entry after the call made as the
 // runner's dispatch makes it: its handler.
-template <class Hooks>
+// (Intrinsic as profiled_leaf's.)
+template <class Hooks, uint32_t Intrinsic = 0>
 [[gnu::always_inline]] inline const void*
 profiled_leaf_made(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way, const CallSite& c,
                    int64_t record, const Block* d, const Entry* e, uint32_t file, uint32_t line,
@@ -986,7 +1004,7 @@ profiled_leaf_made(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way, const 
     ctx->file_id = file;
     ctx->line = line;
     if (!profiled_leaf_deferred(ctx, way, d, e)) [[unlikely]]
-        profiled_leaf<Hooks>(ws, ctx, way, c, record, d, e);
+        profiled_leaf<Hooks, Intrinsic>(ws, ctx, way, c, record, d, e);
     leaf_call_left(ctx, e, c.first);
     const Entry* const next = e + 1;
     if (way.to_counts) {
@@ -1037,6 +1055,25 @@ profiled_string_pair(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way, cons
     const uint32_t line = ctx->line;
     if (!string_pair_call(ctx, e, c, args, spare)) return nullptr;
     return profiled_leaf_made<Hooks>(ws, ctx, way, c, record, d, e, file, line, handlers);
+}
+
+// A profiled run's call of site c's procedure returning its one text's
+// length (text_length_body) by the call word's entry e of block d, the
+// call's record and its argument in the frame at args: where it is a
+// STRING, its length made in args[1] (text_length_call) and the hooks
+// handed the call, the callee's markers, its strlen and the return
+// (profiled_leaf_made), the handler of the entry after the call returned;
+// null, with nothing changed, for any other argument, which the frame's
+// run takes.
+template <class Hooks>
+[[gnu::noinline]] ORVIK_PROFILED_TEXT const void*
+profiled_text_length(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way, const Block* d,
+                     const CallSite& c, const Entry* e, int64_t record, ValueDescriptor* args,
+                     SpareBlock& spare, const void* const* handlers) {
+    const uint32_t file = ctx->file_id;
+    const uint32_t line = ctx->line;
+    if (!text_length_call(ctx, e, c.first, args, spare)) return nullptr;
+    return profiled_leaf_made<Hooks, STRLENTH>(ws, ctx, way, c, record, d, e, file, line, handlers);
 }
 
 // The profiled borrowing runner's way at entry e of block d that it left

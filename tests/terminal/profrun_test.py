@@ -1227,6 +1227,72 @@ class Profrun(unittest.TestCase):
             r"\b1\.0+ +0\.0+\b", {"is_hit": 10}, {2: 10}),
     }
 
+    # A procedure returning its one text's length, answered without a frame
+    # where its argument is a string: a constant text, a text that the call's
+    # argument makes, and at one site a variable holding a string on two
+    # passes of three and ntos's 1 x 1 string array (which takes the frame)
+    # on the third. WAIT: hundredths of a second waited first, so that a
+    # long session's calls take the session clock's deferred counts.
+    @staticmethod
+    def text_length_program(passes, wait):
+        return (
+            "proc (1) = tlen(s);\n"                                        # 1
+            "    retp(strlen(s));\n"                                       # 2
+            "endp;\n"                                                      # 3
+            "g = \"global text\";\n"                                       # 4
+            "c = 0;\n"                                                     # 5
+            "d = 0;\n"                                                     # 6
+            "t0 = hsec; do until hsec >= t0 + WAIT; endo;\n"               # 7
+            "for i (1, PASSES, 1);\n"                                      # 8
+            "    c = c + tlen(\"alpha beta\") + tlen(g $+ \"?\");\n"       # 9
+            "    u = g $+ \"!\";\n"                                        # 10
+            "    if i % 3 == 0;\n"                                         # 11
+            "        u = ntos(i);\n"                                       # 12
+            "    endif;\n"                                                 # 13
+            "    d = d + tlen(u);\n"                                       # 14
+            "endfor;\n"                                                    # 15
+            "print sprintf(\"%.0f\", c) $+ \" \" $+ sprintf(\"%.0f\", d);\n"
+        ).replace("PASSES", str(passes)).replace("WAIT", str(wait))
+
+    def test_text_length_calls_profile_as_the_words_do(self):
+        # c gains 10 + 12 a pass. d gains 12 on a pass that i % 3 == 0 does
+        # not hold on, else the count of i's digits: over 30 passes
+        # 20 * 12 + 3 * 1 + 7 * 2 = 257; over 20000 passes 13334 * 12 plus
+        # the digits of the 6666 multiples of 3 (3 of one digit, 30 of two,
+        # 300 of three, 3000 of four, 3333 of five) = 160008 + 29628.
+        for passes, wait, output in ((30, 0, "660 257"), (20000, 12, "440000 189636")):
+            with self.subTest(passes=passes):
+                profiles, outputs = self.four_profiles(self.text_length_program(passes, wait))
+                counts = []
+                for out, p in zip(outputs, profiles):
+                    self.assertIn(output + "\n", out)
+                    lines, procs, edges = self.profile_counts(p)
+                    # (The wait's line and its clock reads differ by run.)
+                    counts.append(([l for l in lines if l[1] != 7],
+                                   [q for q in procs if q[0] != "hsec"],
+                                   [e for e in edges if e[1] != "hsec"]))
+                for c in counts[1:]:
+                    self.assertEqual(c, counts[0])
+                hits = {line: calls for _, line, calls in counts[0][0]}
+                self.assertEqual({line: hits.get(line) for line in (2, 9, 10, 12, 14)},
+                                 {2: 3 * passes, 9: passes, 10: passes, 12: passes // 3,
+                                  14: passes})
+                procs = dict(counts[0][1])
+                self.assertEqual({name: procs.get(name) for name in ("tlen", "strlen", "ntos")},
+                                 {"tlen": 3 * passes, "strlen": 3 * passes,
+                                  "ntos": passes // 3})
+                edges = {(caller, callee): calls for caller, callee, calls in counts[0][2]}
+                self.assertEqual(edges.get(("None", "tlen")), 3 * passes)
+                self.assertEqual(edges.get(("tlen", "strlen")), 3 * passes)
+                for p in profiles:
+                    q = {r["name"]: r for r in p["procedures"]}
+                    self.assertEqual(q["tlen"]["max_depth"], 1)
+                    self.assertLessEqual(q["tlen"]["self_ms"], q["tlen"]["cumulative_ms"])
+                if not wait:
+                    # (The collector file's records of the short run, in
+                    # the words' order.)
+                    self.agreeing_records()
+
     def test_string_leaves_that_take_the_frame_profile_as_the_words_do(self):
         for name, (source, output, calls, body) in self.STRING_LEAF_FRAMES.items():
             with self.subTest(name):
