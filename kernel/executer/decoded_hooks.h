@@ -4,6 +4,7 @@
 #pragma once
 
 #include "executer/decoded_run_helpers.h"
+#include "executer/decoded_text_arrays.h"
 
 namespace decoded {
 
@@ -608,6 +609,16 @@ template <class Hooks>
     way.last = call;
 }
 
+// The last entry of a StringTail procedure's body (block callee, its
+// first entry first): its return, the entries before it run one after the
+// other (plan_string_tail).
+[[gnu::always_inline]] inline const Entry* tail_entries(const Block* callee, const Entry* first) {
+    const Entry* const end = callee->entries.data() + callee->entries.size();
+    const Entry* x = first;
+    while (x + 1 < end && x->op != E_RETURN && x->op != E_RETURN_WITH) ++x;
+    return x;
+}
+
 // A leaf call (no frame) of the procedure of record in a profiled run, at
 // site c (a call entry's, or a call word's): what its frame's call and return would hand the hooks,
 // in their order: the call, the markers of the callee's first entry as a
@@ -621,7 +632,17 @@ template <class Hooks>
 // goes on as from e. A run that counts its block's entries (a block counted
 // through its leaf calls) counts on through a call that takes its site's
 // kept records; any other ends the counting, which starts again after it.
-template <class Hooks>
+// Intrinsic: the opcode of the one intrinsic that the callee's body calls
+// in place after its markers (strlen of a text_length_body), 0 for none:
+// the hooks are handed its call too, before the return, and the site keeps
+// its records with the callee's (profiler_leaf_site_keep).
+// Tail: the callee is a StringTail procedure, whose body runs on from its
+// first entry through each entry after it up to its return (tail_entries):
+// the hooks are handed the markers of each, the first as one jumped to, the
+// others as ones flowed to, as the frame's run passes them. (Only in a
+// session that counts alone, where the caller's block has its line records:
+// profiled_string_pair takes the frame otherwise.)
+template <class Hooks, uint32_t Intrinsic = 0, bool Tail = false>
 [[gnu::noinline]] ORVIK_PROFILED_TEXT void
 profiled_leaf(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way, const CallSite& c,
               int64_t record, const Block* d, const Entry* e) {
@@ -630,13 +651,23 @@ profiled_leaf(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way, const CallS
         reinterpret_cast<const char*>(c.target.block) + COMPILED_PROCEDURE_CODE;
     const Block* const callee = c.callee;
     const ProfiledEntry& first = callee->profiled[size_t(c.first - callee->entries.data())];
+    // The markers that the call passes and the loop values it counts.
+    unsigned markers = first.jump_count, loops = first.loop_values;
+    const Entry* tail_end = c.first;
+    if constexpr (Tail) {
+        tail_end = tail_entries(callee, c.first);
+        for (const Entry* x = c.first + 1; x <= tail_end; ++x) {
+            const ProfiledEntry& pe = callee->profiled[size_t(x - callee->entries.data())];
+            markers += pe.flow_count;
+            loops += pe.loop_values;
+        }
+    }
     // A callee whose first entry passes a few markers and counts no loop
     // value, in a session that counts alone (the caller's block has its line
     // records): the site's kept records where it has them (the common call),
     // else the general hooks, after which the site keeps them.
     const uint32_t start_file = ctx->file_id;
-    const bool keepable = way.lines && first.jump_count >= 1 &&
-                          first.jump_count <= PROFILER_LEAF_LINES && !first.loop_values &&
+    const bool keepable = way.lines && markers >= 1 && markers <= PROFILER_LEAF_LINES && !loops &&
                           !collector_keeps_records(ctx->profile_stream);
     if (keepable) {
         // A counting run counts on through the call: the line that runs is
@@ -685,6 +716,38 @@ profiled_leaf(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way, const CallS
     if (way.lines && !callee->markers.empty() && callee->markers.size() <= UINT32_MAX) {
         ProfileLineRecord** const lines = profiler_block_lines(way.record, callee, generation_now(),
                                                                uint32_t(callee->markers.size()));
+        if constexpr (Tail) {
+            // Each entry's markers as the frame's run passes them, and the
+            // records that the runs found, where they found them all: of
+            // each marker's line in the file current there.
+            const ProfiledWay own{nullptr, nullptr, 0, lines ? way.record : nullptr, lines, 0};
+            ProfileLineRecord* kept[PROFILER_LEAF_LINES];
+            uint32_t file = start_file, n = 0;
+            bool all = lines != nullptr;
+            for (const Entry* x = c.first; x <= tail_end; ++x) {
+                const ProfiledEntry& pe = callee->profiled[size_t(x - callee->entries.data())];
+                const bool flow = x != c.first;
+                const uint32_t at = flow ? pe.flow : pe.jump;
+                const unsigned count = flow ? pe.flow_count : pe.jump_count;
+                if (!count) continue;
+                profiled_marker_run<Hooks>(ctx, callee, at, count, nullptr, own);
+                for (unsigned k = 0; k < count && all; ++k) {
+                    const Marker& m = callee->markers[at + k];
+                    if (m.has_file) file = m.file;
+                    ProfileLineRecord* const l = lines[at + k];
+                    if (!l || l->file_id != file || l->line != m.line || n == PROFILER_LEAF_LINES)
+                        all = false;
+                    else
+                        kept[n++] = l;
+                }
+            }
+            if (loops) Hooks::loop_values(loops, way.record);
+            Hooks::leave(ws, ctx, record);
+            if (keepable && all && n == markers)
+                profiler_leaf_site_keep(way.record, e, generation_now(), Hooks::name(ws, record),
+                                        start_file, file, kept, n);
+            goto returned;
+        }
         if (first.jump_count) {
             const ProfiledWay own{nullptr, nullptr, 0, lines ? way.record : nullptr, lines, 0};
             profiled_marker_run<Hooks>(ctx, callee, first.jump, first.jump_count, nullptr, own);
@@ -701,16 +764,28 @@ profiled_leaf(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way, const CallS
                 if (!l || l->file_id != file || l->line != m.line) break;
                 kept[n] = l;
             }
+            if constexpr (Intrinsic != 0) {
+                Hooks::template intrinsic_enter<Intrinsic>(way.record);
+                Hooks::intrinsic_leave(way.record);
+            }
             Hooks::leave(ws, ctx, record);
             if (n == first.jump_count)
                 profiler_leaf_site_keep(way.record, e, generation_now(), Hooks::name(ws, record),
-                                        start_file, file, kept, n);
+                                        start_file, file, kept, n, Intrinsic);
             goto returned;
+        }
+        if constexpr (Intrinsic != 0) {
+            Hooks::template intrinsic_enter<Intrinsic>(way.record);
+            Hooks::intrinsic_leave(way.record);
         }
     } else {
         ProfileLineRecord** const lines = profiled_lines(callee);
         profiled_start<Hooks>(ctx, callee, c.first, nullptr, lines,
                               lines ? t_profiler_fast_record : nullptr);
+        if constexpr (Intrinsic != 0) {
+            Hooks::template intrinsic_enter<Intrinsic>(lines ? t_profiler_fast_record : nullptr);
+            Hooks::intrinsic_leave(lines ? t_profiler_fast_record : nullptr);
+        }
     }
     if (const unsigned n = first.loop_values) Hooks::loop_values(n, way.record);
     Hooks::leave(ws, ctx, record);
@@ -978,7 +1053,9 @@ profiled_guarded_call(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way, con
 // them (profiled_leaf, or its inline way), the markers then left as the
 // return leaves them, and the way into the entry after the call made as the
 // runner's dispatch makes it: its handler.
-template <class Hooks>
+// (Intrinsic and Tail as profiled_leaf's: a StringTail's markers are left
+// as its body's entries leave them, pair_call_left.)
+template <class Hooks, uint32_t Intrinsic = 0, bool Tail = false>
 [[gnu::always_inline]] inline const void*
 profiled_leaf_made(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way, const CallSite& c,
                    int64_t record, const Block* d, const Entry* e, uint32_t file, uint32_t line,
@@ -986,8 +1063,11 @@ profiled_leaf_made(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way, const 
     ctx->file_id = file;
     ctx->line = line;
     if (!profiled_leaf_deferred(ctx, way, d, e)) [[unlikely]]
-        profiled_leaf<Hooks>(ws, ctx, way, c, record, d, e);
-    leaf_call_left(ctx, e, c.first);
+        profiled_leaf<Hooks, Intrinsic, Tail>(ws, ctx, way, c, record, d, e);
+    if constexpr (Tail)
+        pair_call_left(ctx, e, c, c.callee->string_tail.compare);
+    else
+        leaf_call_left(ctx, e, c.first);
     const Entry* const next = e + 1;
     if (way.to_counts) {
         if constexpr (Hooks::borrow) {
@@ -1035,8 +1115,34 @@ profiled_string_pair(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way, cons
                      SpareBlock& spare, const void* const* handlers) {
     const uint32_t file = ctx->file_id;
     const uint32_t line = ctx->line;
+    if (c.string_tail) {
+        // (A StringTail's call, where the caller's block has its line
+        // records: profiled_leaf's Tail.)
+        if (!way.lines || !string_pair_call(ctx, e, c, args, spare)) return nullptr;
+        return profiled_leaf_made<Hooks, 0, true>(ws, ctx, way, c, record, d, e, file, line,
+                                                  handlers);
+    }
     if (!string_pair_call(ctx, e, c, args, spare)) return nullptr;
     return profiled_leaf_made<Hooks>(ws, ctx, way, c, record, d, e, file, line, handlers);
+}
+
+// A profiled run's call of site c's procedure returning its one text's
+// length (text_length_body) by the call word's entry e of block d, the
+// call's record and its argument in the frame at args: where it is a
+// STRING, its length made in args[1] (text_length_call) and the hooks
+// handed the call, the callee's markers, its strlen and the return
+// (profiled_leaf_made), the handler of the entry after the call returned;
+// null, with nothing changed, for any other argument, which the frame's
+// run takes.
+template <class Hooks>
+[[gnu::noinline]] ORVIK_PROFILED_TEXT const void*
+profiled_text_length(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way, const Block* d,
+                     const CallSite& c, const Entry* e, int64_t record, ValueDescriptor* args,
+                     SpareBlock& spare, const void* const* handlers) {
+    const uint32_t file = ctx->file_id;
+    const uint32_t line = ctx->line;
+    if (!text_length_call(ctx, e, c.first, args, spare)) return nullptr;
+    return profiled_leaf_made<Hooks, STRLENTH>(ws, ctx, way, c, record, d, e, file, line, handlers);
 }
 
 // The profiled borrowing runner's way at entry e of block d that it left

@@ -995,7 +995,7 @@ uint64_t profiler_proc_leave() {
 
 void profiler_leaf_site_keep(ProfilerThreadRecord* r, const void* site, uint64_t generation,
                              const char* name, uint32_t file_id, uint32_t end_file,
-                             ProfileLineRecord* const* lines, uint32_t count) {
+                             ProfileLineRecord* const* lines, uint32_t count, uint32_t intrinsic) {
     if (!r || count < 1 || count > uint32_t(PROFILER_LEAF_LINES) ||
         !(g_state.mode & PROFILE_PROCEDURES) || r->overflow > 0)
         return;
@@ -1005,10 +1005,19 @@ void profiler_leaf_site_keep(ProfilerThreadRecord* r, const void* site, uint64_t
     current_caller(r, &caller_hash, &caller);
     if (!c.proc || !c.edge || c.caller_hash != caller_hash || !same_name(c.proc->name, name))
         return;
-    ProfilerLeafSite s{site,  generation, caller_hash, file_id, end_file,
-                       count, c.proc,     c.edge,      {},      0};
+    ProfilerLeafSite s{site,   generation, caller_hash, file_id, end_file, count,
+                       c.proc, c.edge,     {},          0,       nullptr,  nullptr};
     for (uint32_t k = 0; k < count; ++k)
         if (!(s.lines[k] = lines[k])) return;
+    if (intrinsic && (g_state.mode & PROFILE_INTRINSICS)) {
+        // (The callee's call of it, which has left the callee's frame:
+        // the kept records are of the intrinsic called from the callee.)
+        if (r->timed_opcode != intrinsic || r->timed_caller != c.callee_hash || !r->timed_proc ||
+            !r->timed_edge || r->timed_open)
+            return;
+        s.intrinsic = r->timed_proc;
+        s.intrinsic_edge = r->timed_edge;
+    }
     // (The set's first way takes the site; the site it held moves to the
     // second, whose own is put out, its deferred calls added first.)
     ProfilerLeafSite* const set = r->leaf_sites + profiler_site_set(site);
@@ -1029,6 +1038,10 @@ void profiler_leaf_site_fold(ProfilerLeafSite& s) {
     if (s.proc->deepest_nesting < 1) s.proc->deepest_nesting = 1;
     s.edge->calls += n;
     for (uint32_t k = 0; k < s.count; ++k) s.lines[k]->hits += n;
+    if (s.intrinsic) {
+        s.intrinsic->calls += n;
+        s.intrinsic_edge->calls += n;
+    }
 }
 
 void profiler_call_site_keep(const void* site, uint64_t generation, uint64_t record,

@@ -179,6 +179,15 @@ struct ProfilerLeafSite {
     // Calls taken by profiler_leaf_call_deferred whose counts are not yet
     // in the records (profiler_leaf_site_fold adds them).
     uint64_t deferred;
+    // The one intrinsic call that the callee makes in place between its
+    // markers and its return (strlen of a procedure returning its text's
+    // length), null for none: its procedure and callee-to-intrinsic edge
+    // records, counted at each call. Its time is none: the call's one
+    // reading before the markers and one after the return take it into
+    // the callee's self time, as the session clock, which times such short
+    // calls, most often gives it.
+    ProfileProcRecord* intrinsic;
+    ProfileEdgeRecord* intrinsic_edge;
 };
 constexpr int PROFILER_LEAF_SITES = 64;
 // The pair of a thread record's leaf sites, and of its call sites, where
@@ -811,6 +820,10 @@ profiler_leaf_call_fast(ProfilerThreadRecord* r, const void* site, uint64_t gene
     if (n > 2) ++(last = s.lines[2])->hits;
     if (n > 3) [[unlikely]]
         for (uint32_t k = 3; k < n; ++k) ++(last = s.lines[k])->hits;
+    if (ProfileProcRecord* const b = s.intrinsic) [[unlikely]] {
+        ++b->calls;
+        ++s.intrinsic_edge->calls;
+    }
     profiler_line_run_end(r, last, n);
     const uint64_t elapsed = profiler_call_end_now(ticked) - t0;
     ++r->hooks;
@@ -860,9 +873,15 @@ void profiler_leaf_site_fold(ProfilerLeafSite& s);
 // r: the procedure and edge records that the thread's last procedure entry
 // found, where they are name's from the running caller. Nothing where they
 // are not, or a line record is null.
+// intrinsic: the opcode of the one intrinsic that the callee called in
+// place (through the inline intrinsic hooks, profiler_builtin_enter_held,
+// which keep its records), 0 for none; where the session counts
+// intrinsics and the thread's kept intrinsic records are not that
+// opcode's from the callee, nothing is kept.
 void profiler_leaf_site_keep(ProfilerThreadRecord* r, const void* site, uint64_t generation,
                              const char* name, uint32_t file_id, uint32_t end_file,
-                             ProfileLineRecord* const* lines, uint32_t count);
+                             ProfileLineRecord* const* lines, uint32_t count,
+                             uint32_t intrinsic = 0);
 
 // profiler_proc_enter_word inline, for a call at call site `site` (of the
 // executer's cache generation generation) of the procedure of global record

@@ -17,9 +17,13 @@ parameter is a constant, a global or local number, the loop variable, a
 missing value, and now and then a matrix or a text (which the words refuse
 with an error). Each program runs with the decoded form on and off
 (ORVIK_DECODED=0, the words alone), and every fourth under profrun on both
-roads: the same output, errors and exit code on every road, and profrun's
-output the same as torvik's.
+roads: the same output, errors and exit code on every road, profrun's
+output the same as torvik's, and the JSON profiles of the two roads the
+same counts (each procedure's and intrinsic's calls, each line's hits, each
+edge's calls).
 """
+
+import json
 
 import os
 import random
@@ -152,20 +156,36 @@ def program(rng):
 
 
 # The lines that profrun adds about its own files.
-PROFILER = re.compile(r"^(Collector data file: |Writing profile data to: |  Procedures: \d+, )")
+PROFILER = re.compile(
+    r"^(Collector data file: |Writing profile data to: |  Procedures: \d+, |Profile output: )")
 
 
-def output(program, path, decoded):
+def counts(profile):
+    """The line hits, procedure calls and edge calls of the JSON profile at
+    path profile (None where there is none)."""
+    try:
+        with open(profile) as f:
+            d = json.load(f)
+        return (sorted((q["file_idx"], q["line"], q["calls"]) for q in d["lines"]),
+                sorted((q["name"], q["calls"]) for q in d["procedures"]),
+                sorted((str(q["caller"]), q["callee"], q["calls"]) for q in d["edges"]))
+    except (OSError, ValueError, KeyError):
+        return None
+
+
+def output(program, path, decoded, profile=None):
     """The exit code, the output lines (but profrun's own and blank ones) and
-    the error lines of `program -nb -b path` (torvik or profrun)."""
+    the error lines of `program -nb -b path` (torvik or profrun; profile:
+    the path of profrun's JSON profile, or None for its collector file)."""
     env = dict(os.environ)
     env.pop("ORVIK_DECODED", None)
     if not decoded:
         env["ORVIK_DECODED"] = "0"
     folder = os.path.dirname(path)
     # profrun writes its collector files into the folder it runs in.
-    p = subprocess.run([program, "-nb", "-b", path], env=env, capture_output=True, text=True,
-                       timeout=60, stdin=subprocess.DEVNULL, cwd=folder)
+    args = ["-profile-json", profile] if profile else []
+    p = subprocess.run([program, *args, "-nb", "-b", path], env=env, capture_output=True,
+                       text=True, timeout=60, stdin=subprocess.DEVNULL, cwd=folder)
     for name in os.listdir(folder):
         if name.startswith("orvikprof_"):
             os.remove(os.path.join(folder, name))
@@ -191,12 +211,19 @@ def main():
         failures += not agree
         if n % 4 == 0 and os.path.exists(profrun):
             plain = output(torvik, path, True)
+            profiles = []
             for decoded in (True, False):
-                got = output(profrun, path, decoded)
+                profile = path + (".on" if decoded else ".off") + ".json"
+                got = output(profrun, path, decoded, profile)
+                profiles.append(counts(profile))
                 if got != plain:
                     failures += 1
                     print(f"FAIL {path} under profrun (decoded {decoded}): {got!r}\n"
                           f"  torvik {plain!r}")
+            if profiles[0] != profiles[1] or profiles[0] is None:
+                failures += 1
+                print(f"FAIL {path}: profiles' counts: decoded {profiles[0]!r}\n"
+                      f"  words {profiles[1]!r}")
     print(f"{count} programs from seed {seed}, {clean} ran without an error, "
           f"{failures} failures")
     # Most programs run to their end: an error stops the rest of a program.

@@ -1227,6 +1227,143 @@ class Profrun(unittest.TestCase):
             r"\b1\.0+ +0\.0+\b", {"is_hit": 10}, {2: 10}),
     }
 
+    # Procedures answered without a frame in the profiled runner, the hooks
+    # handed what the frame's run hands them. WAIT: hundredths of a second
+    # waited at line 7 first, so that a long session's calls take the
+    # session clock's deferred counts.
+    # tlen returns its one text's length: a constant text, a text that the
+    # call's argument makes, and at one site a variable holding a string on
+    # two passes of three and ntos's 1 x 1 string array (which takes the
+    # frame) on the third; its strlen counts as an intrinsic's call.
+    @staticmethod
+    def text_length_program(passes, wait):
+        return (
+            "proc (1) = tlen(s);\n"                                        # 1
+            "    retp(strlen(s));\n"                                       # 2
+            "endp;\n"                                                      # 3
+            "g = \"global text\";\n"                                       # 4
+            "c = 0;\n"                                                     # 5
+            "d = 0;\n"                                                     # 6
+            "t0 = hsec; do until hsec >= t0 + WAIT; endo;\n"               # 7
+            "for i (1, PASSES, 1);\n"                                      # 8
+            "    c = c + tlen(\"alpha beta\") + tlen(g $+ \"?\");\n"       # 9
+            "    u = g $+ \"!\";\n"                                        # 10
+            "    if i % 3 == 0;\n"                                         # 11
+            "        u = ntos(i);\n"                                       # 12
+            "    endif;\n"                                                 # 13
+            "    d = d + tlen(u);\n"                                       # 14
+            "endfor;\n"                                                    # 15
+            "print sprintf(\"%.0f\", c) $+ \" \" $+ sprintf(\"%.0f\", d);\n"
+        ).replace("PASSES", str(passes)).replace("WAIT", str(wait))
+
+    # same3 and diff3 compare two texts and step on the truth through a
+    # local, over two lines; inl at once. Their texts: an element of sa, a
+    # constant, a variable holding an element, and on every fifth pass a
+    # number (which takes the frame: the words compare its text).
+    @staticmethod
+    def string_tail_program(passes, wait):
+        return (
+            "proc (1) = same3(a, b, w);\n"                                 # 1
+            "    local r;\n"                                               # 2
+            "    r = a $== b;\n"                                           # 3
+            "    retp(r * w);\n"                                           # 4
+            "endp;\n"                                                      # 5
+            "sa = \"k1\" $| \"k2\" $| \"k3\" $| \"k4\";\n"                  # 6
+            "t0 = hsec; do until hsec >= t0 + WAIT; endo;\n"               # 7
+            "proc (1) = diff3(a, b);\n"                                    # 8
+            "    local r;\n"                                               # 9
+            "    r = a $/= b;\n"                                           # 10
+            "    retp(r - 3);\n"                                           # 11
+            "endp;\n"                                                      # 12
+            "proc (1) = inl(a, b, w);\n"                                   # 13
+            "    retp((a $== b) + w);\n"                                   # 14
+            "endp;\n"                                                      # 15
+            "c = 0; d = 0; e = 0; w = 2;\n"                                # 16
+            "for i (1, PASSES, 1);\n"                                      # 17
+            "    k = i % 4 + 1;\n"                                         # 18
+            "    c = c + same3(sa[k], \"k3\", 2) + same3(sa[k], \"k3\", w);\n"  # 19
+            "    t = sa[k];\n"                                             # 20
+            "    if i % 5 == 0; t = 7; endif;\n"                           # 21
+            "    d = d + diff3(t, \"k1\");\n"                              # 22
+            "    e = e + inl(t, sa[5 - k], w);\n"                          # 23
+            "endfor;\n"                                                    # 24
+            "print sprintf(\"%.0f\", c) $+ \" \" $+ sprintf(\"%.0f\", d) $+ \" \" $+\n"
+            "    sprintf(\"%.0f\", e);\n"
+        ).replace("PASSES", str(passes)).replace("WAIT", str(wait))
+
+    def counts_after_a_wait(self, source, output):
+        """The counts of source's four profiles (four_profiles), their
+        outputs holding the line output, the same in all four but for the
+        wait's line 7 and its clock reads: the profiles, the counts and the
+        line hits."""
+        profiles, outputs = self.four_profiles(source)
+        counts = []
+        for out, p in zip(outputs, profiles):
+            self.assertIn(output + "\n", out)
+            lines, procs, edges = self.profile_counts(p)
+            counts.append(([l for l in lines if l[1] != 7], [q for q in procs if q[0] != "hsec"],
+                           [e for e in edges if e[1] != "hsec"]))
+        for c in counts[1:]:
+            self.assertEqual(c, counts[0])
+        return profiles, counts[0], {line: calls for _, line, calls in counts[0][0]}
+
+    def test_text_length_calls_profile_as_the_words_do(self):
+        # c gains 10 + 12 a pass. d gains 12 on a pass that i % 3 == 0 does
+        # not hold on, else the count of i's digits: over 30 passes
+        # 20 * 12 + 3 * 1 + 7 * 2 = 257; over 20000 passes 13334 * 12 plus
+        # the digits of the 6666 multiples of 3 (3 of one digit, 30 of two,
+        # 300 of three, 3000 of four, 3333 of five) = 160008 + 29628.
+        for passes, wait, output in ((30, 0, "660 257"), (20000, 12, "440000 189636")):
+            with self.subTest(passes=passes):
+                profiles, counts, hits = self.counts_after_a_wait(
+                    self.text_length_program(passes, wait), output)
+                self.assertEqual({line: hits.get(line) for line in (2, 9, 10, 12, 14)},
+                                 {2: 3 * passes, 9: passes, 10: passes, 12: passes // 3,
+                                  14: passes})
+                procs = dict(counts[1])
+                self.assertEqual({name: procs.get(name) for name in ("tlen", "strlen", "ntos")},
+                                 {"tlen": 3 * passes, "strlen": 3 * passes,
+                                  "ntos": passes // 3})
+                edges = {(caller, callee): calls for caller, callee, calls in counts[2]}
+                self.assertEqual(edges.get(("None", "tlen")), 3 * passes)
+                self.assertEqual(edges.get(("tlen", "strlen")), 3 * passes)
+                for p in profiles:
+                    q = {r["name"]: r for r in p["procedures"]}
+                    self.assertEqual(q["tlen"]["max_depth"], 1)
+                    self.assertLessEqual(q["tlen"]["self_ms"], q["tlen"]["cumulative_ms"])
+                if not wait:
+                    # (The collector file's records of the short run, in
+                    # the words' order.)
+                    self.agreeing_records()
+
+    def test_text_compares_with_a_step_profile_as_the_words_do(self):
+        # sa[k] is "k3" on one pass of four: c gains 2 + 2 there. t is "k1"
+        # where k == 1 (i % 4 == 0) but on every fifth pass (7): d gains
+        # 0 - 3 there, else 1 - 3; sa[k] and sa[5 - k] never match, and 7
+        # matches no text: e gains 2 a pass. Over 40 passes, 10 of them with
+        # "k3", i % 4 == 0 on 10, 2 of which (20, 40) are fifth passes:
+        # d = 8 * -3 + 32 * -2 = -88. Over 20000: 5000 passes with "k3",
+        # 5000 with i % 4 == 0, 1000 of them fifth passes: d = 4000 * -3 +
+        # 16000 * -2.
+        for passes, wait, output in ((40, 0, "40 -88 80"),
+                                     (20000, 12, "20000 -44000 40000")):
+            with self.subTest(passes=passes):
+                profiles, counts, hits = self.counts_after_a_wait(
+                    self.string_tail_program(passes, wait), output)
+                # The declarations' lines once a call (and once at their
+                # definition), each body line once a call.
+                self.assertEqual({line: hits.get(line) for line in (1, 3, 4, 8, 10, 11, 14)},
+                                 {1: 2 * passes + 1, 3: 2 * passes, 4: 2 * passes,
+                                  8: passes + 1, 10: passes, 11: passes, 14: passes})
+                procs = dict(counts[1])
+                self.assertEqual({name: procs.get(name) for name in ("same3", "diff3", "inl")},
+                                 {"same3": 2 * passes, "diff3": passes, "inl": passes})
+                for p in profiles:
+                    q = {r["name"]: r for r in p["procedures"]}
+                    self.assertEqual(q["same3"]["max_depth"], 1)
+                if not wait:
+                    self.agreeing_records()
+
     def test_string_leaves_that_take_the_frame_profile_as_the_words_do(self):
         for name, (source, output, calls, body) in self.STRING_LEAF_FRAMES.items():
             with self.subTest(name):
