@@ -55,15 +55,8 @@ int string_argument(cpd* cp, char** cursor, char** pos, bool run_target, uint32_
         return 1;
     }
     if (*p == '"') {
-        const char* q = p + 1;
-        while (*q && *q != '"') {
-            if (*q == '\\')
-                text += char(decode_escape_sequence(&q));
-            else
-                text += *q++;
-        }
-        if (*q != '"')
-            return compiler_post_error(cp, ERR_STRING_NOT_CLOSED, *cursor, file_id, line);
+        const char* q = decode_quoted_text(p, &text);
+        if (!q) return compiler_post_error(cp, ERR_STRING_NOT_CLOSED, *cursor, file_id, line);
         p = const_cast<char*>(q) + 1;
     } else {
         while (*p && *p != ',' && *p != '=' && (run_target || *p != ' ')) text += *p++;

@@ -163,14 +163,8 @@ int compile_string_constant(cpd* cp, char** cursor, char** pos, bool in_proc, ui
         return r ? 1 : 0;
     }
     if (*p == '"') {
-        const char* q = p + 1;
-        while (*q && *q != '"') {
-            if (*q == '\\')
-                text += char(decode_escape_sequence(&q));
-            else
-                text += *q++;
-        }
-        if (*q != '"') return post(cp, ERR_STRING_NOT_CLOSED, *cursor, file_id, line);
+        const char* q = decode_quoted_text(p, &text);
+        if (!q) return post(cp, ERR_STRING_NOT_CLOSED, *cursor, file_id, line);
         p = const_cast<char*>(q) + 1;
     } else {
         while (*p && *p != ' ' && *p != ',' && *p != '=') text += *p++;

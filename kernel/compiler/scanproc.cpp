@@ -939,14 +939,8 @@ int compile_keyword_call(cpd* cp, char** cursor, char** pos, int64_t record, uin
     } else {
         std::string text;
         if (*p == '"') {
-            const char* q = p + 1;
-            while (*q && *q != '"') {
-                if (*q == '\\')
-                    text += char(decode_escape_sequence(&q));
-                else
-                    text += *q++;
-            }
-            if (*q != '"') return post(cp, ERR_STRING_NOT_CLOSED, p, file_id, line);
+            const char* q = decode_quoted_text(p, &text);
+            if (!q) return post(cp, ERR_STRING_NOT_CLOSED, p, file_id, line);
             rest = const_cast<char*>(q) + 1;
         } else {
             for (const char* q = p; *q; ++q)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 char* str_toupper(char* text); // in place, returns text
 char* str_reverse(char* text); // in place, returns text
@@ -24,6 +25,10 @@ void string_index_free(StringIndexList* list);
 // backslash at the end of the text stands for itself.
 int decode_escape_sequence(const char** cursor);
 int decode_escape_sequence(char** cursor);
+// The text of the double-quoted literal whose opening quote is at open, its
+// escape sequences decoded, appended to *text: the position of the closing
+// quote, or null when the literal is not closed.
+const char* decode_quoted_text(const char* open, std::string* text);
 
 // 1 when x is a whole number with |x| <= 2147483647, else 0.
 int is_int32_value(double x);

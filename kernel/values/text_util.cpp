@@ -109,6 +109,17 @@ int decode_escape_sequence(char** cursor) {
     return code;
 }
 
+const char* decode_quoted_text(const char* open, std::string* text) {
+    const char* q = open + 1;
+    while (*q && *q != '"') {
+        if (*q == '\\')
+            *text += char(decode_escape_sequence(&q));
+        else
+            *text += *q++;
+    }
+    return *q == '"' ? q : nullptr;
+}
+
 int is_int32_value(double x) {
     return std::trunc(x) == x && std::fabs(x) <= 2147483647.0 ? 1 : 0;
 }
