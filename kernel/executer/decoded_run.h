@@ -2782,6 +2782,7 @@ member_update : {
     ORVIK_NEXT();
 }
 #include "executer/decoded_run_borrowed.inc"
+#include "executer/decoded_run_text_length.inc"
 #undef ORVIK_LATE_THEN_KINDS
 #undef ORVIK_GLOBAL_THEN
 #undef ORVIK_LOCAL_THEN
