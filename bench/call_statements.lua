@@ -43,6 +43,15 @@ local function same3(a, b, w)
   if a == b then r = 1 else r = 0 end
   return r * w
 end
+local function tlen_loop(n)
+  local s = "the text of forty characters, a local!!"
+  s = s .. "."
+  local c = 0
+  for i = 1, n do
+    c = c + tlen(s)
+  end
+  return c
+end
 local function same3_loop(texts, n)
   local c = 0
   for i = 1, n do
@@ -180,3 +189,20 @@ for i = 1, n do
 end
 show("text_only_global", t0)
 assert(c == 40 * n)
+
+n = 3e7
+t0 = clock()
+c = tlen_loop(n)
+show("text_only_in_proc", t0)
+assert(c == 40 * n)
+
+n = 3e7
+h = "abc"
+h = h .. "d"
+t0 = clock()
+c = 0
+for i = 1, n do
+  c = c + tlen(h)
+end
+show("text_only_short", t0)
+assert(c == 4 * n)

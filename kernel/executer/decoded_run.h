@@ -2781,6 +2781,7 @@ member_update : {
         goto cold;
     ORVIK_NEXT();
 }
+#include "executer/decoded_run_text_length.inc"
 #include "executer/decoded_run_borrowed.inc"
 #undef ORVIK_LATE_THEN_KINDS
 #undef ORVIK_GLOBAL_THEN

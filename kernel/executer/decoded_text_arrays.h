@@ -208,6 +208,26 @@ inline bool text_length_fits(const CallSite& c) {
     return true;
 }
 
+// The same call where its one argument p is the push of a global or a local
+// as it stands, made at the call entry before any push: where the variable
+// holds a string that the push would lend to the callee (borrowable), its
+// length in slot (the argument's, now the result's) and the markers left as
+// the call and its return would leave them, true; else false with nothing
+// changed, and the call entry makes the argument. The variable's block is
+// only read: nothing runs between the read and the result.
+[[gnu::noinline]] inline bool variable_text_length_call(const hot::GlobalRecords& globals,
+                                                        ExecContext* ctx, const Entry* e,
+                                                        const Entry* first,
+                                                        const ValueDescriptor* locals,
+                                                        const ArgPush& p, ValueDescriptor* slot) {
+    const ValueDescriptor* const v = borrowable(globals, locals, p);
+    if (!v || (v->type & (tw::TYPE_MASK | tw::REFERENCE | tw::TARGET | tw::DATAFRAME)) != STRING)
+        return false;
+    store_scalar(slot, v->data && v->cols > 0 ? double(v->cols - 1) : 0.0);
+    leaf_call_left(ctx, e, first);
+    return true;
+}
+
 // ntos of one number whose text is its digits (a whole number of fewer
 // than seven digits, which the six significant digits of its form print
 // as they stand; not -0): the marker of ntos at marker, the number at x

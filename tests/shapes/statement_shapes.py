@@ -243,6 +243,14 @@ BODIES = [
     ("text_cut_results", "{ v, y } = cutp(t, k, 3); c = c + strlen(v) + y;",
      "v, y = cutp(t, k, 3); c = c + #v + y"),
     ("text_length_var", "s = s + tlen(t);", "s = s + tlen(t)"),
+    # The same given a variable of the loop's own (a local inside the
+    # procedure): a join of the text, a text of four characters, the empty
+    # text.
+    ("text_length_own", 'if i == 1; v = t $+ "xy"; endif; s = s + tlen(v);',
+     'if i == 1 then v = t .. "xy" end; s = s + tlen(v)'),
+    ("text_length_short", 'if i == 1; v = "abcd"; endif; s = s + tlen(v) * k;',
+     'if i == 1 then v = "abcd" end; s = s + tlen(v) * k'),
+    ("text_length_empty", "s = s + tlen(u) + 1;", "s = s + tlen(u) + 1"),
     ("number_text_sum", "v = ntos(i); c = c + strlen(v) + k;",
      "v = tostring(i); c = c + #v + k"),
     ("keyword_in_keyword", "kwo alpha; c = c + kwn;", 'kwo("alpha"); c = c + kwn'),

@@ -3,15 +3,16 @@
 
     text_call_sweep.py TORVIK WORKDIR [SEED] [COUNT]
 
-Writes COUNT programs (default 48) from a seeded generator (default seed 1).
+Writes COUNT programs (default 80) from a seeded generator (default seed 1).
 Each defines a callee of one parameter (a keyword, a procedure of no result
 or of one) with a body drawn from a table (the text measured into a local,
 changed, joined to another, returned, returned early, failing at a given
 pass), and calls it with a constant text of a drawn length (none, and
 lengths about the eight-byte words of a text's block) (a procedure of one
 result also with a variable, a join, a 1 x 1 string array, an element or a
-number) in a counted loop of the program or of a procedure, possibly redefining it by a nested run at a
-drawn pass. Every program runs with the decoded form on and off
+number, and with variables of the empty text, a missing value, a local's text
+or a value that changes kind by the pass) in a counted loop of the program or
+of a procedure, possibly redefining it by a nested run at a drawn pass. Every program runs with the decoded form on and off
 (ORVIK_DECODED=0, the code words alone); its standard output, its error
 output (the job's banner lines cut) and its exit code must be the same.
 """
@@ -47,11 +48,23 @@ REDEFINED = {
     "keyword": "keyword k(s);\n    cnt = cnt + 2 * strlen(s) + 1;\nendp;\n",
     "two": "proc (0) = k(a, b);\n    cnt = cnt + 1;\nendp;\n",
     "twice": "proc (1) = k(s);\n    retp(2 * strlen(s) + 1);\nendp;\n",
+    "length": "proc (1) = k(s);\n    retp(strlen(s));\nendp;\n",
 }
 # The argument of a procedure of one result beside the constant text: a
 # global that holds the text, a join, the 1 x 1 string array of ntos (whose
 # strlen is a 1 x 1 matrix), an element of a string array, a number.
 ARGUMENTS = ["g", "g $+ \"z\"", "ntos(i)", "sa[i % 2 + 1]", "i"]
+# Variables read as they stand where the callee returns their length: the
+# empty text, a missing value, a variable of the loop (a local inside a
+# procedure) that holds a text of its own, the global's text, a number or a
+# 1 x 1 string array by the pass, and one given the global's text once.
+VARIABLES = {
+    "e": "",
+    "mv": "",
+    "vv": "if i % 4 == 0; vv = i; elseif i % 4 == 1; vv = g; elseif i % 4 == 2; "
+          "vv = g $+ \"w\"; else; vv = ntos(i); endif; ",
+    "lx": "if i == 1; lx = g; endif; ",
+}
 
 
 def text_of(rng, n):
@@ -73,9 +86,12 @@ def program(rng, workdir, index):
         body = rng.choice(sorted(ONE_RESULT))
         lines += ["proc (1) = k(s);", ONE_RESULT[body].format(fail=fail).rstrip("\n"), "endp;"]
         use = "strlen(x)" if body == "echo" else "x"
-        arg = f'"{text}"' if rng.random() < 0.5 else rng.choice(ARGUMENTS)
-        lines = [f'g = "{text}";', 'sa = "ab" $| "";'] + lines
-        call = f"x = k({arg}); cnt = cnt + {use};"
+        draw = rng.random()
+        arg = (f'"{text}"' if draw < 0.4 else rng.choice(ARGUMENTS) if draw < 0.7 else
+               rng.choice(sorted(VARIABLES)))
+        lines = [f'g = "{text}";', 'sa = "ab" $| "";', 'e = "";', "mv = miss(0, 0);",
+                 "vv = 0;", "lx = 0;"] + lines
+        call = f"{VARIABLES.get(arg, '')}x = k({arg}); cnt = cnt + {use};"
     else:
         body = rng.choice(sorted(BODIES))
         head = "keyword k(s);" if kind == "keyword" else "proc (0) = k(s);"
@@ -86,7 +102,8 @@ def program(rng, workdir, index):
             call = rng.choice([f'call k("{text}");', f'k("{text}");'])
     redefine = None
     if kind in ("keyword", "proc1") and rng.random() < 0.3:
-        redefine = "twice" if kind == "proc1" else rng.choice(["keyword", "two"])
+        redefine = (rng.choice(["twice", "length"]) if kind == "proc1" else
+                    rng.choice(["keyword", "two"]))
         orv = os.path.join(workdir, f"redefine_{index}.orv")
         with open(orv, "w") as f:
             f.write(REDEFINED[redefine])
@@ -94,7 +111,7 @@ def program(rng, workdir, index):
         call += f" if i == {at}; run -r {orv}; endif;"
     loop = [f"for i (1, {passes}, 1);", f"    {call}", "endfor;"]
     if rng.random() < 0.5:
-        lines += ["proc (0) = outer(m);", "    local i, x;"] + ["    " + l for l in loop]
+        lines += ["proc (0) = outer(m);", "    local i, x, vv, lx;"] + ["    " + l for l in loop]
         lines += ["endp;", "outer(0);"]
     else:
         lines += loop
@@ -121,7 +138,7 @@ def main():
         return 2
     torvik, workdir = sys.argv[1], os.path.abspath(sys.argv[2])
     seed = int(sys.argv[3]) if len(sys.argv) > 3 else 1
-    count = int(sys.argv[4]) if len(sys.argv) > 4 else 48
+    count = int(sys.argv[4]) if len(sys.argv) > 4 else 80
     os.makedirs(workdir, exist_ok=True)
     rng = random.Random(seed)
     failures = []
