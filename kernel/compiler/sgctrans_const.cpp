@@ -12,6 +12,7 @@
 #include "compiler/sgcompil.h"
 #include "compiler/sgctran2.h"
 #include "compiler/sgctrans_const.h"
+#include "compiler/sgctrans_declare.h"
 #include "compiler/sgcompil_auto.h"
 #include "compiler/sgctrans_external.h"
 #include "compiler/literals.h"
@@ -521,6 +522,7 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
     *pos += data.size() * 8;
     if (emit_code_word(cp, pos, ASSIGN)) return -1;
     if (rec && !member && current != d.type) {
+        if (mat_and_string) drop_empty_value(cp, rec);
         rec->kind = uint16_t(h.type == STRING ? STRING : d.type);
     }
     q = skip_blanks(const_cast<char*>(q));

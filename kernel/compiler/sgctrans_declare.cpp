@@ -132,13 +132,7 @@ bool settle_type(cpd* cp, GlobalSymbolRecord* rec, const char* name, uint32_t de
     if (mixed && empty) {
         // An empty value holds nothing to keep: the retyped global has no
         // value, so no block of the old type stays under the new one.
-        if (rec->value.type & tw::EMPTY) {
-            value_free_data(cp->ws, &rec->value, 1);
-            rec->value.data = nullptr;
-            rec->value.rows = rec->value.cols = 0;
-            rec->value.count = 0;
-            rec->value.type &= ~(tw::EMPTY | tw::COMPLEX);
-        }
+        drop_empty_value(cp, rec);
         rec->kind = uint16_t(declared);
         rec->value.type = (rec->value.type & ~tw::TYPE_MASK) | declared;
         return true;
@@ -424,4 +418,16 @@ int compile_declare(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32
     }
     *cursor = p;
     return 1;
+}
+
+// An empty value (`{}`, 1 x 1 and flagged empty) holds nothing to keep: a
+// global retyped by a declaration is left without a value, so that no block
+// of the old type stays under the new type, where nothing would free it.
+void drop_empty_value(cpd* cp, GlobalSymbolRecord* rec) {
+    if (!(rec->value.type & tw::EMPTY)) return;
+    value_free_data(cp->ws, &rec->value, 1);
+    rec->value.data = nullptr;
+    rec->value.rows = rec->value.cols = 0;
+    rec->value.count = 0;
+    rec->value.type &= ~(tw::EMPTY | tw::COMPLEX);
 }
