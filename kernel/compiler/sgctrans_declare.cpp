@@ -425,7 +425,13 @@ int compile_declare(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32
 // of the old type stays under the new type, where nothing would free it.
 void drop_empty_value(cpd* cp, GlobalSymbolRecord* rec) {
     if (!(rec->value.type & tw::EMPTY)) return;
-    value_free_data(cp->ws, &rec->value, 1);
+    // A global's own block carries the owner mark 0x8000 (tw::BORROWED),
+    // which value_free_data reads as a holder's other than the slot's.
+    if ((rec->value.type & tw::NOT_OWNED) == tw::BORROWED) {
+        free(rec->value.data);
+    } else {
+        value_free_data(cp->ws, &rec->value, 1);
+    }
     rec->value.data = nullptr;
     rec->value.rows = rec->value.cols = 0;
     rec->value.count = 0;
