@@ -50,7 +50,9 @@ convert "$drawn" -crop "$region" +repage "$ORVIK_SCREEN_WORK/drawn.png"
 frame=$(compare -metric AE -fuzz 5% "$ORVIK_SCREEN_WORK/selected.png" "$ORVIK_SCREEN_WORK/drawn.png" null: 2>&1 || true)
 ((${frame%.*} > 100)) || screen_fail "a click on the arrow's line drew no frame ($frame pixels changed)"
 
-# A click on the graph below the arrow, then File > Export Graph as a PNG.
+# A click on the graph below the arrow, then File > Export Graph as a PNG
+# (into a name no earlier run left, which the dialog would ask to replace).
+rm -f "$ORVIK_SCREEN_WORK/exported.png"
 screen_click "$window" "$((bx + bw / 2))" "$((by + bh + 60))"
 sleep 1
 # In the File menu "e" marks Close All and Export Graph: the second press

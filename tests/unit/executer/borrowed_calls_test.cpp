@@ -24,8 +24,10 @@ TEST_F(BorrowedCalls, ACallThatStartsItsLineIsMadeByTheBorrowingRunner) {
     const std::string procs = "proc (1) = el(x, i);\n"
                               "    retp(x[i]);\n"
                               "endp;\n"
+                              // Not the bare retp(strlen(t)), which the call entry
+                              // answers from the variable without borrowing it.
                               "proc (1) = textlen(t);\n"
-                              "    retp(strlen(t));\n"
+                              "    retp(strlen(t) + 0);\n"
                               "endp;\n"
                               "proc (1) = local_tests(n);\n"
                               "    local v, s, i;\n"
