@@ -219,6 +219,13 @@ int compile_external_statement(cpd* cp, char** cursor, char** pos, uint32_t file
             rec->value.type = (rec->value.type & ~tw::TYPE_MASK) | declared;
             if (declared == GSTRUCT || declared == PGSTRUCT)
                 rec->value.inl.u = uint32_t(definition);
+            // A declared data symbol is one the compilation references: the
+            // pass over undefined globals after the main file then finds it
+            // and, with declare_warn on, says that the library's definition
+            // may be the one used.
+            if (cp->ws->autoload && declared != PROC && declared != FUN && declared != KEYWORD &&
+                declared != GSTRUCT && declared != PGSTRUCT)
+                rec->value.type |= tw::REFERENCED;
         } else {
             GlobalSymbolRecord* rec = global_symbol_record(cp->ws, off);
             if (!rec) return compiler_post_error(cp, ERR_UNDEFINED_SYMBOL, name, file_id, line);
