@@ -58,6 +58,45 @@ std::string trimmed(const char* begin, const char* end) {
     return std::string(begin, size_t(end - begin));
 }
 
+// A stored default is written in the literal forms that the default checker
+// reads, two of which an expression does not: the missing value as a lone
+// "." (an expression writes it {.}) and a quote doubled inside a string (an
+// expression writes \"). The call's text gets the expression's forms.
+std::string default_as_expression(const std::string& t) {
+    auto digit = [&](size_t i) {
+        return i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]));
+    };
+    std::string out;
+    int braces = 0;
+    for (size_t i = 0; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c == '"') {
+            out += c;
+            for (++i; i < t.size(); ++i) {
+                if (t[i] == '\\' && i + 1 < t.size()) {
+                    out += t[i];
+                    out += t[++i];
+                } else if (t[i] == '"' && i + 1 < t.size() && t[i + 1] == '"') {
+                    out += "\\\"";
+                    ++i;
+                } else {
+                    out += t[i];
+                    if (t[i] == '"') break;
+                }
+            }
+            continue;
+        }
+        if (c == '{') ++braces;
+        if (c == '}') --braces;
+        if (c == '.' && braces == 0 && !digit(i + 1) && !(i > 0 && digit(i - 1))) {
+            out += "{.}";
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
 int post(cpd* cp, int number, const char* near, uint32_t file_id, uint32_t line) {
     compiler_post_error(cp, number, near, file_id, line);
     return 0;
@@ -83,7 +122,7 @@ int bind_keyword_arguments(cpd* cp, uint32_t file_id, uint32_t line, const char*
         uint32_t len;
         std::memcpy(&len, r + 36, 4);
         records[i].name.assign(r, strnlen(r, 32));
-        records[i].text.assign(r + 40, std::min<uint32_t>(len, 255));
+        records[i].text = default_as_expression(std::string(r + 40, std::min<uint32_t>(len, 255)));
     }
     const int positional_only = n - int(p_count);
 
