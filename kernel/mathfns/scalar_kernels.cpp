@@ -18,7 +18,13 @@ double boxcox_scalar(double x, double lambda) {
     if (lambda == 0.0) return L;
     // (x^lambda - 1) / lambda = L (1 + u/2! + u^2/3! + ...) with u = lambda L,
     // summed instead of subtracted so that small lambdas keep their digits.
+    // The series only serves while |u| is at most 1: beyond, its terms grow
+    // to e^|u| before they fall (a negative u cancels them down to garbage,
+    // and a hundred terms do not reach e^u for a large positive one), while
+    // x^lambda is then at least e or at most 1/e away from 1, so the direct
+    // quotient loses nothing.
     const double u = lambda * L;
+    if (std::fabs(u) > 1.0) return (std::pow(x, lambda) - 1.0) / lambda;
     double t = L * u / 2;
     if (std::fabs(t) < 1e-18) return L;
     t = t * u / 3;

@@ -72,7 +72,7 @@ int adopt_block(ValueDescriptor* stack, tbbAddressHash* holder, WorkspaceInfo* w
         __builtin_mul_overflow(static_cast<uint64_t>(r), static_cast<uint64_t>(c), &n))
         return raise_error(ws, stack, holder, top, ERR_INCOMPATIBLE);
     uint64_t count = n;
-    if (strings ? !holds_string_array(block, bytes / 8, n, &count) : n > bytes / 8)
+    if (strings ? !holds_string_array(block, bytes / 8, n, &count) : n == 0 || n > bytes / 8)
         return raise_error(ws, stack, holder, top, ERR_INCOMPATIBLE);
     // Another thread may have taken the block between the two questions.
     if (handed_out_block(block, 1) == 0)
@@ -111,7 +111,10 @@ int commandeer(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder
     if (strings) {
         if (!holds_string_array(src->data, src->count, n, &count))
             return raise_error(ws, stack, holder, top, ERR_INCOMPATIBLE);
-    } else if (n > src->count) {
+    } else if (n == 0 || n > src->count) {
+        // No matrix of the engine has a zero dimension (the empty matrix is
+        // a 1 x 1 of its own): a shape without elements is refused as the
+        // string-array form refuses it, not left as a value nothing reads.
         return raise_error(ws, stack, holder, top, ERR_INCOMPATIBLE);
     }
     // A borrowed buffer stays with its owner; the result takes a copy.

@@ -21,6 +21,13 @@ CASES = [
      ["error G0036 : Matrix dimensions are incompatible"], ""),
     ("commandeerm_huge_rows", 'x = commandeerm(1e300, 1, {1 2});',
      ["error G0036 : Matrix dimensions are incompatible"], ""),
+    # A shape without elements: 36 as for commandeersa, never a matrix with
+    # a zero dimension that reads back as "not initialized".
+    ("commandeerm_zero_rows", 'x = commandeerm(0, 3, {1 2 3}); print rows(x);',
+     ["error G0036 : Matrix dimensions are incompatible"], ""),
+    ("commandeerm_zero_cols", 'proc p(m); local x; x = commandeerm(2, 0, m); retp(x); endp;'
+     ' y = p({1, 2});', ["error G0036 : Matrix dimensions are incompatible",
+                         "Currently active call: p", "Traceback:"], ""),
 ]
 
 

@@ -5,6 +5,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <random>
 #include <string>
 
 #include "math_kernels.h"
@@ -141,6 +142,23 @@ TEST(BoxCox, DirectSeriesAndMissingBranches) {
         const double L = std::log(x);
         EXPECT_DOUBLE_EQ(boxcox_scalar(x, 1e-12), L + L * L * 1e-12 / 2);
         EXPECT_NEAR(boxcox_scalar(x, 0.3), (std::pow(x, 0.3) - 1) / 0.3, 1e-14);
+    }
+}
+
+// Over the whole range of positive doubles and powers between -1 and 1 the
+// transform keeps its digits against the quotient formed in long double
+// with expm1: a series in l ln x alone is wrong where |l ln x| is large.
+TEST(BoxCox, AgreesWithLongDoubleAcrossTheRange) {
+    std::mt19937_64 gen(20270104);
+    std::uniform_real_distribution<double> exponent(-300.0, 300.0), power(-1.0, 1.0);
+    for (int i = 0; i < 20000; ++i) {
+        const double x = std::pow(10.0, exponent(gen));
+        const double l = power(gen);
+        const long double u = static_cast<long double>(l) * std::log(static_cast<long double>(x));
+        const long double want = std::expm1(u) / l;
+        if (!std::isfinite(static_cast<double>(want))) continue;
+        const double got = boxcox_scalar(x, l);
+        ASSERT_NEAR(got / static_cast<double>(want), 1.0, 1e-13) << "x " << x << " lambda " << l;
     }
 }
 
