@@ -17,6 +17,7 @@
 #include "compiler/sgcompil.h"
 #include "paths.h"
 #include "compiler/sgctrans_const.h"
+#include "compiler/sgctrans_external.h"
 #include "compiler/sgctrans_names.h"
 #include "console.h"
 #include "error_numbers.h"
@@ -275,18 +276,6 @@ GlobalSymbolRecord* global_record(cpd* cp, const char* name, uint32_t file_id, u
     return off >= 0 ? global_symbol_record(cp->ws, off) : nullptr;
 }
 
-const char* kind_name(uint32_t kind) {
-    if (const char* word = symbol_type_word(kind)) return word;
-    switch (kind) {
-    case SCALAR:
-        return "scalar";
-    case PGSTRUCT:
-        return "struct pointer";
-    default:
-        return "struct";
-    }
-}
-
 // A local of the procedure being compiled, of kind GSTRUCT or PGSTRUCT.
 int declare_local(cpd* cp, const char* name, uint32_t kind, int definition, const char* near,
                   uint32_t file_id, uint32_t line) {
@@ -346,12 +335,8 @@ int compile_struct_variable_decl(cpd* cp, char** cursor, const char* type_name,
     if (!rec) return cp->status ? -1 : 0;
     if (!created) {
         const bool unused = rec->kind == MAT && !rec->value.data && rec->value.rows == 0;
-        if (rec->kind != GSTRUCT && !unused) {
-            char text[200];
-            std::snprintf(text, sizeof text, "redefinition of %s '%s' being declared as struct",
-                          kind_name(rec->kind), name);
-            return post(cp, ERR_REDEFINITION, text, file_id, line);
-        }
+        if (rec->kind != GSTRUCT && !unused)
+            return report_redefinition(cp, name, rec->kind, GSTRUCT, file_id, line);
         if (rec->kind == GSTRUCT) {
             if (rec->value.inl.st.def_id != uint32_t(definition))
                 return post(cp, ERR_STRUCT_REDEFINITION, name, file_id, line);
