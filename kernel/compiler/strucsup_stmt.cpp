@@ -293,6 +293,11 @@ int declare_local(cpd* cp, const char* name, uint32_t kind, int definition, cons
     return 1;
 }
 
+// A global that only a reference has made: a matrix that holds no value.
+bool unset_matrix(const GlobalSymbolRecord* rec) {
+    return rec->kind == MAT && !rec->value.data && rec->value.rows == 0;
+}
+
 int declare_pointer(cpd* cp, char** cursor, int definition, uint32_t file_id, uint32_t line) {
     char name[33];
     char* p = *cursor;
@@ -306,7 +311,10 @@ int declare_pointer(cpd* cp, char** cursor, int definition, uint32_t file_id, ui
     if (!created && rec->kind == PGSTRUCT && rec->value.inl.st.def_id != uint32_t(definition))
         return post(cp, ERR_STRUCT_REDEFINITION, name, file_id, line);
     if (!created && rec->kind == PGSTRUCT) return 1;
-    if (!created && rec->value.data) return post(cp, ERR_STRUCT_REDEFINITION, name, file_id, line);
+    // A global the program declared of another kind, or gave a value, is
+    // not made a pointer.
+    if (!created && !unset_matrix(rec))
+        return post(cp, ERR_STRUCT_REDEFINITION, name, file_id, line);
     rec->kind = PGSTRUCT;
     rec->value.type = tw::BORROWED | PGSTRUCT;
     rec->value.rows = 0;
@@ -334,8 +342,7 @@ int compile_struct_variable_decl(cpd* cp, char** cursor, const char* type_name,
     GlobalSymbolRecord* rec = global_record(cp, name, file_id, line, &created);
     if (!rec) return cp->status ? -1 : 0;
     if (!created) {
-        const bool unused = rec->kind == MAT && !rec->value.data && rec->value.rows == 0;
-        if (rec->kind != GSTRUCT && !unused)
+        if (rec->kind != GSTRUCT && !unset_matrix(rec))
             return report_redefinition(cp, name, rec->kind, GSTRUCT, file_id, line);
         if (rec->kind == GSTRUCT) {
             if (rec->value.inl.st.def_id != uint32_t(definition))
