@@ -245,6 +245,9 @@ int load_from_library(const DefinitionSource& src, pLibd* libd, StructDefList* t
         if (errno == ENXIO || errno == EISDIR) post(src, ERR_INVALID_FILE_TYPE, path.c_str());
         return -1;
     }
+    // A definition in the first statement of a file that begins with a
+    // byte-order mark is found.
+    skip_byte_order_mark(f);
     // Error positions need the file in the source list; a quiet parse (the
     // IDE's, beside the engine thread) leaves the list alone.
     const int id = src.report ? source_file_id(src.cp->ws->source_files, path.c_str()) : 0;
