@@ -82,10 +82,7 @@ struct Reader {
     int block = 0, in_at = 0, in_string = 0;
     explicit Reader(const char* path) {
         file = fopen_regular(path, "rb");
-        if (!file) return;
-        unsigned char bom[3];
-        if (std::fread(bom, 1, 3, file) != 3 || bom[0] != 0xEF || bom[1] != 0xBB || bom[2] != 0xBF)
-            std::rewind(file);
+        if (file) skip_byte_order_mark(file);
     }
     ~Reader() {
         if (file) std::fclose(file);
@@ -305,9 +302,7 @@ bool at_comment_line(const char* line, bool* in_at) {
 bool open_file(FILE** f, const char* path) {
     *f = fopen_regular(path, "rb");
     if (!*f) return false;
-    unsigned char bom[3];
-    if (std::fread(bom, 1, 3, *f) != 3 || bom[0] != 0xEF || bom[1] != 0xBB || bom[2] != 0xBF)
-        std::rewind(*f);
+    skip_byte_order_mark(*f);
     return true;
 }
 

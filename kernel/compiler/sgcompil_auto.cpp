@@ -273,9 +273,7 @@ void prescan_procedures(const char* path, ProcDeclarationList* list) {
     if (n >= 4 && strcasecmp(path + n - 4, ".ocg") == 0) return;
     FILE* f = fopen_regular(path, "rb");
     if (!f) return;
-    unsigned char bom[3];
-    if (std::fread(bom, 1, 3, f) != 3 || bom[0] != 0xEF || bom[1] != 0xBB || bom[2] != 0xBF)
-        std::rewind(f);
+    skip_byte_order_mark(f);
     char buf[PRESCAN_LINE];
     int block = 0, at = 0, str = 0;
     while (read_line(f, buf)) {

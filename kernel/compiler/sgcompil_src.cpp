@@ -323,6 +323,9 @@ int open_source_file(cpd* cp, const char* request, SourceFile* out, bool by_user
     // The statements are cut from a C text: NUL bytes are skipped, so that
     // one in the file does not end the program there.
     text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+    // A UTF-8 byte-order mark that an editor put at the start is no text of
+    // the program, as the scans of procedure headers take it.
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
     out->text = std::move(text);
     out->path = name;
     char path[KPATH_BUFFER];

@@ -51,15 +51,20 @@ int post(const RefRequest& r, int number, const char* near) {
 }
 
 // A member separator ('.' or, for pointers, "->") with no name after it.
+// The text from the separator is read as an operator. For a local, an
+// operator there is a syntax error naming the reference text and anything
+// else an invalid member; for a global it is the other way round, the
+// operator reader reporting its own syntax error first.
 int missing_member(const RefRequest& r, char* at, const StructDefinition* def) {
     char tok[40];
     uint32_t word = 0;
     char* q = at;
     char text[120];
     std::snprintf(text, sizeof text, "%s (struct %s)", "", def->name);
-    if (compiler_read_operator(r.cp, &q, tok, &word, r.local ? 0 : 1, r.file_id, r.line) == 0)
-        return post(r, ERR_INVALID_MEMBER, text);
-    return post(r, ERR_SYNTAX, r.local ? at : nullptr);
+    const bool an_operator =
+        compiler_read_operator(r.cp, &q, tok, &word, r.local ? 0 : 1, r.file_id, r.line) == 0;
+    if (r.local) return an_operator ? post(r, ERR_SYNTAX, at) : post(r, ERR_INVALID_MEMBER, text);
+    return an_operator ? post(r, ERR_INVALID_MEMBER, text) : post(r, ERR_SYNTAX, nullptr);
 }
 
 struct Path {

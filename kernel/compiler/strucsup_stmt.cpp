@@ -17,6 +17,7 @@
 #include "compiler/sgcompil.h"
 #include "paths.h"
 #include "compiler/sgctrans_const.h"
+#include "compiler/sgctrans_external.h"
 #include "compiler/sgctrans_names.h"
 #include "console.h"
 #include "error_numbers.h"
@@ -244,6 +245,9 @@ int load_from_library(const DefinitionSource& src, pLibd* libd, StructDefList* t
         if (errno == ENXIO || errno == EISDIR) post(src, ERR_INVALID_FILE_TYPE, path.c_str());
         return -1;
     }
+    // A definition in the first statement of a file that begins with a
+    // byte-order mark is found.
+    skip_byte_order_mark(f);
     // Error positions need the file in the source list; a quiet parse (the
     // IDE's, beside the engine thread) leaves the list alone.
     const int id = src.report ? source_file_id(src.cp->ws->source_files, path.c_str()) : 0;
@@ -275,18 +279,6 @@ GlobalSymbolRecord* global_record(cpd* cp, const char* name, uint32_t file_id, u
     return off >= 0 ? global_symbol_record(cp->ws, off) : nullptr;
 }
 
-const char* kind_name(uint32_t kind) {
-    if (const char* word = symbol_type_word(kind)) return word;
-    switch (kind) {
-    case SCALAR:
-        return "scalar";
-    case PGSTRUCT:
-        return "struct pointer";
-    default:
-        return "struct";
-    }
-}
-
 // A local of the procedure being compiled, of kind GSTRUCT or PGSTRUCT.
 int declare_local(cpd* cp, const char* name, uint32_t kind, int definition, const char* near,
                   uint32_t file_id, uint32_t line) {
@@ -304,6 +296,11 @@ int declare_local(cpd* cp, const char* name, uint32_t kind, int definition, cons
     return 1;
 }
 
+// A global that only a reference has made: a matrix that holds no value.
+bool unset_matrix(const GlobalSymbolRecord* rec) {
+    return rec->kind == MAT && !rec->value.data && rec->value.rows == 0;
+}
+
 int declare_pointer(cpd* cp, char** cursor, int definition, uint32_t file_id, uint32_t line) {
     char name[33];
     char* p = *cursor;
@@ -317,7 +314,10 @@ int declare_pointer(cpd* cp, char** cursor, int definition, uint32_t file_id, ui
     if (!created && rec->kind == PGSTRUCT && rec->value.inl.st.def_id != uint32_t(definition))
         return post(cp, ERR_STRUCT_REDEFINITION, name, file_id, line);
     if (!created && rec->kind == PGSTRUCT) return 1;
-    if (!created && rec->value.data) return post(cp, ERR_STRUCT_REDEFINITION, name, file_id, line);
+    // A global the program declared of another kind, or gave a value, is
+    // not made a pointer.
+    if (!created && !unset_matrix(rec))
+        return post(cp, ERR_STRUCT_REDEFINITION, name, file_id, line);
     rec->kind = PGSTRUCT;
     rec->value.type = tw::BORROWED | PGSTRUCT;
     rec->value.rows = 0;
@@ -345,13 +345,8 @@ int compile_struct_variable_decl(cpd* cp, char** cursor, const char* type_name,
     GlobalSymbolRecord* rec = global_record(cp, name, file_id, line, &created);
     if (!rec) return cp->status ? -1 : 0;
     if (!created) {
-        const bool unused = rec->kind == MAT && !rec->value.data && rec->value.rows == 0;
-        if (rec->kind != GSTRUCT && !unused) {
-            char text[200];
-            std::snprintf(text, sizeof text, "redefinition of %s '%s' being declared as struct",
-                          kind_name(rec->kind), name);
-            return post(cp, ERR_REDEFINITION, text, file_id, line);
-        }
+        if (rec->kind != GSTRUCT && !unset_matrix(rec))
+            return report_redefinition(cp, name, rec->kind, GSTRUCT, file_id, line);
         if (rec->kind == GSTRUCT) {
             if (rec->value.inl.st.def_id != uint32_t(definition))
                 return post(cp, ERR_STRUCT_REDEFINITION, name, file_id, line);

@@ -63,6 +63,10 @@ FILE* open_log_append(const char* path, bool own_name);
 int open_regular_file(const char* path, int flags = 0);
 // The same as a stdio stream; mode is "r" or "rb".
 FILE* fopen_regular(const char* path, const char* mode = "r");
+// Moves a stream just opened past the UTF-8 byte-order mark (EF BB BF) that
+// an editor may have put at the start of a text, or back to the start when
+// there is none.
+void skip_byte_order_mark(FILE* f);
 // Whether path names a regular file that can be opened for reading.
 bool regular_file_readable(const char* path);
 

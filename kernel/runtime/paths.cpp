@@ -244,6 +244,12 @@ FILE* fopen_regular(const char* path, const char* mode) {
     return f;
 }
 
+void skip_byte_order_mark(FILE* f) {
+    unsigned char mark[3];
+    if (std::fread(mark, 1, 3, f) != 3 || mark[0] != 0xEF || mark[1] != 0xBB || mark[2] != 0xBF)
+        std::rewind(f);
+}
+
 bool regular_file_readable(const char* path) {
     const int fd = open_regular_file(path);
     if (fd < 0) return false;

@@ -230,10 +230,11 @@ int dataloop_translate(TranslatorState* st, const char* input_path, const char* 
         unlink(temp_name);
         return st->error_count;
     }
-    std::rewind(st->input);
+    // The text starts after a UTF-8 byte-order mark, which is no statement.
+    skip_byte_order_mark(st->input);
     if (st->srcline) write_format(st, st->output, "#srcfile(%s)\n", input_path);
 
-    long before_statement = 0, loop_start = 0;
+    long before_statement = std::ftell(st->input), loop_start = 0;
     uint32_t loop_line = 0;
     bool directive_written = false;
     CommentCarry carry;
