@@ -29,15 +29,6 @@ const char* skip_blanks(const char* p) {
     return p;
 }
 
-// Starts reading after a UTF-8 byte-order mark, or at the start when the
-// file has none.
-void skip_utf8_bom(FILE* f) {
-    unsigned char mark[3];
-    if (std::fread(mark, 1, 3, f) == 3 && mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF)
-        return;
-    std::fseek(f, 0, SEEK_SET);
-}
-
 // Follows the comment state over a line and cuts the line where a "//"
 // outside quotes starts; true when the line ends inside an @ ... @ comment.
 bool scan_comments(char* line, bool* in_comment) {
@@ -179,7 +170,7 @@ void argument_texts(const pLibd* desc, char** texts) {
                                                        : nullptr;
         const FileCloser closer{f};
         if (f) {
-            skip_utf8_bom(f);
+            skip_byte_order_mark(f);
             bool in_comment = false;
             std::vector<int32_t> missed;
             std::string text;
@@ -191,7 +182,7 @@ void argument_texts(const pLibd* desc, char** texts) {
             }
             for (int32_t i : missed) {
                 std::rewind(f);
-                skip_utf8_bom(f);
+                skip_byte_order_mark(f);
                 in_comment = false;
                 if (proc_header_args_scan(f, desc->symbols[i].name, &text, &in_comment))
                     texts[i] = strdup(text.c_str());
