@@ -46,6 +46,10 @@ double from_bits(uint64_t bits) {
     return d;
 }
 
+bool starts_with_byte_order_mark(const char* p, const char* end) {
+    return end - p >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0;
+}
+
 // The block buffer: the unread rest moves to the front before each refill, so
 // that a token already begun is never split.
 class BlockReader {
@@ -173,6 +177,8 @@ int fast_read(WorkspaceInfo* ws, const char* path, Column* values, bool commas, 
         return !comma;
     };
     int result = r.refill() ? 0 : 1;
+    // A UTF-8 byte-order mark that an editor put at the start is no token.
+    if (result == 0 && starts_with_byte_order_mark(r.pos, r.end())) r.pos += 3;
     while (result == 0) {
         for (;;) {
             if (is_white(*r.pos)) {
@@ -358,7 +364,8 @@ int read_text_numbers(WorkspaceInfo* ws, const char* path, ValueDescriptor* out)
         try {
             Column re(GENERAL_STEP), im(GENERAL_STEP);
             bool complex_flag = false;
-            if (!general_read(ws, text, text + f.size, &re, &im, &complex_flag))
+            const char* start = text + (starts_with_byte_order_mark(text, text + f.size) ? 3 : 0);
+            if (!general_read(ws, start, text + f.size, &re, &im, &complex_flag))
                 e = ERR_NO_MEMORY;
             else if (re.size() == 0)
                 e = value_set_empty(out);

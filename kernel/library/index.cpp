@@ -500,6 +500,9 @@ static int read_index_lines(FILE* f, int record_times, const char* source_path, 
     fill_file_lookup(libd, &files);
     SortedAppender symbols(&libd->symbols, &libd->symbol_count, &libd->symbol_capacity);
     SortedAppender defs(&libd->defs, &libd->def_count, &libd->def_capacity);
+    // An index file that an editor saved with a UTF-8 byte-order mark names
+    // its first file from the text after the mark.
+    skip_byte_order_mark(f);
     while (std::fgets(line, sizeof line, f)) {
         ++r.line_number;
         size_t n = std::strlen(line);

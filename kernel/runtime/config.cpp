@@ -634,6 +634,9 @@ int get_orvikdir(std::string& value, FILE* file) {
     value.clear();
     std::string line;
     int result = 0;
+    // A UTF-8 byte-order mark that an editor put at the start is no text of
+    // the first line, in this pass and in the one after it.
+    skip_byte_order_mark(file);
     while (config_read_line(line, file)) {
         if (!is_orvikdir_line(line)) continue;
         if ((result = expand_config_references(line, nullptr, nullptr)) != 0) break;
@@ -647,6 +650,7 @@ int get_orvikdir(std::string& value, FILE* file) {
         break;
     }
     rewind(file);
+    skip_byte_order_mark(file);
     return result;
 }
 
