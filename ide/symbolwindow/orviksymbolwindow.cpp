@@ -351,8 +351,11 @@ void OrvikSymbolWindow::loadStructTree() {
         SymbolTreeWidget::setItemKind(top, int(view->type));
         m_structTree->addStructChildren(m_symbolName, top);
         top->setExpanded(true);
+        // The member shown before is selected again, floating or docked: a
+        // tab on a member path keeps its member through the reloads that
+        // follow every command, as long as the structure still holds it.
         bool reselected = false;
-        if (isFloating() && !remembered.isEmpty()) reselected = selectTreeItem(remembered);
+        if (!remembered.isEmpty()) reselected = selectTreeItem(remembered);
         if (!reselected)
             if (QTreeWidgetItem* first = m_structTree->firstSymbolItem(top)) openSymbol(first);
         m_structTree->resizeColumnToContents(0);

@@ -305,6 +305,28 @@ class WindowTest : public QObject {
         QVERIFY(window->navigateDock()->isHidden());
     }
 
+    // A docked window (a tab of the data page) on a member path keeps that
+    // member through the reloads that follow every command; a member that
+    // is gone gives the first plain member.
+    void dockedMemberThroughReloads() {
+        auto window = open("nn");
+        QVERIFY(!window->isFloating());
+        window->openSymbolByName("nn[1,2].in.w");
+        QCOMPARE(window->model()->symbolName(), QStringLiteral("nn[1,2].in.w"));
+        for (int i = 0; i < 3; ++i) {
+            window->reload();
+            QCOMPARE(window->model()->symbolName(), QStringLiteral("nn[1,2].in.w"));
+            QCOMPARE(window->model()->columnCount(), 2);
+            QCOMPARE(window->model()->index(0, 1).data(Qt::EditRole).toDouble(), 2.0);
+        }
+        QVERIFY(window->navigateDock()->isHidden());
+        // The structure loses its second column: the member's row is gone.
+        QVERIFY(symwin::run(QStringLiteral("nn = n1 | n1;")));
+        window->reload();
+        QCOMPARE(window->model()->symbolName(), QStringLiteral("nn[1,1].x"));
+        QVERIFY(symwin::run(QStringLiteral("nn = (n1 ~ n1) | (n1 ~ n1);")));
+    }
+
     void missingSymbol() {
         auto window = open("m");
         BoxWatch boxes;
