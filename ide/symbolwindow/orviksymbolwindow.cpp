@@ -358,8 +358,9 @@ void OrvikSymbolWindow::loadStructTree() {
         if (!remembered.isEmpty()) reselected = selectTreeItem(remembered);
         if (!reselected)
             if (QTreeWidgetItem* first = m_structTree->firstSymbolItem(top)) openSymbol(first);
-        m_structTree->resizeColumnToContents(0);
+        // Sized once the rows are open again, so that their names fit too.
         m_structTree->restoreExpandedItems();
+        m_structTree->resizeColumnToContents(0);
         m_structTree->verticalScrollBar()->setValue(scroll);
         return;
     }

@@ -327,6 +327,24 @@ class WindowTest : public QObject {
         QVERIFY(symwin::run(QStringLiteral("nn = (n1 ~ n1) | (n1 ~ n1);")));
     }
 
+    // Reloaded, the navigator's name column fits the rows it opens again.
+    void navigatorColumnFitsReopenedRows() {
+        auto window = open("nn");
+        SymbolTreeWidget* tree = window->structTree();
+        tree->findItemByName("nn[1,2]")->setExpanded(true);
+        tree->findItemByName("nn[1,2].in")->setExpanded(true);
+        tree->setColumnWidth(0, 10);
+        window->reload();
+        QTreeWidgetItem* leaf = tree->findItemByName("nn[1,2].in.w");
+        QVERIFY(leaf && leaf->parent()->isExpanded());
+        const int textEnd = tree->visualItemRect(leaf).left() +
+                            tree->fontMetrics().horizontalAdvance(leaf->text(0));
+        QVERIFY2(textEnd <= tree->columnWidth(0),
+                 qPrintable(QStringLiteral("the name ends at %1, the column is %2 wide")
+                                .arg(textEnd)
+                                .arg(tree->columnWidth(0))));
+    }
+
     void missingSymbol() {
         auto window = open("m");
         BoxWatch boxes;
