@@ -267,9 +267,11 @@ QStringList SymbolTreeWidget::populateSymbolTree(SymbolTreeFilter* filter) {
     for (auto it = newRows.cbegin(); it != newRows.cend(); ++it)
         groups.value(it.key())->addChildren(it.value());
     completions << SymbolUtil::structDefinitionCompletions(structures, nullptr);
-    resizeColumnToContents(0);
     restoreExpandedItems(nullptr);
     if (filter && !filter->text().isEmpty()) filter->applyFilter(filter->text());
+    // Sized once the rows are open again: the column fits only the rows it
+    // can see, and a name cut short would stay so until the next refill.
+    resizeColumnToContents(0);
     return completions;
 }
 

@@ -1448,10 +1448,14 @@ void MainWindow::printSelectionOrAll(QsciScintilla* view, QsciPrinter* printer, 
         int toIndex = 0;
         view->getSelection(&from, &fromIndex, &to, &toIndex);
     }
-    const int lastLine = view->lines() - 1;
-    const int lastIndex = lastLine >= 0 ? view->text(lastLine).length() : 0;
-    for (int indicator = 0; indicator <= QsciScintillaBase::INDIC_MAX; ++indicator)
-        view->clearIndicatorRange(0, 0, std::max(lastLine, 0), lastIndex, indicator);
+    // Every indicator number over the whole text, by the component's own
+    // messages: QsciScintilla::clearIndicatorRange leaves alone the numbers
+    // it did not hand out itself, such as the editors' find and word marks.
+    const long length = view->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    for (int indicator = 0; indicator <= QsciScintillaBase::INDIC_MAX; ++indicator) {
+        view->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, indicator);
+        view->SendScintilla(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0UL, length);
+    }
     printer->printRange(view, from, to);
 }
 

@@ -351,12 +351,16 @@ void OrvikSymbolWindow::loadStructTree() {
         SymbolTreeWidget::setItemKind(top, int(view->type));
         m_structTree->addStructChildren(m_symbolName, top);
         top->setExpanded(true);
+        // The member shown before is selected again, floating or docked: a
+        // tab on a member path keeps its member through the reloads that
+        // follow every command, as long as the structure still holds it.
         bool reselected = false;
-        if (isFloating() && !remembered.isEmpty()) reselected = selectTreeItem(remembered);
+        if (!remembered.isEmpty()) reselected = selectTreeItem(remembered);
         if (!reselected)
             if (QTreeWidgetItem* first = m_structTree->firstSymbolItem(top)) openSymbol(first);
-        m_structTree->resizeColumnToContents(0);
+        // Sized once the rows are open again, so that their names fit too.
         m_structTree->restoreExpandedItems();
+        m_structTree->resizeColumnToContents(0);
         m_structTree->verticalScrollBar()->setValue(scroll);
         return;
     }

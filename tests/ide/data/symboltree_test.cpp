@@ -332,6 +332,32 @@ class SymbolTreeTest : public QObject {
         QVERIFY(item("x"));
     }
 
+    // The name column fits the rows that a refill opens again, down to the
+    // deepest member, not only the rows that were open before: after the
+    // refill no name of a reopened row is cut short.
+    void nameColumnFitsReopenedRows() {
+        QVERIFY(fixture::run("struct deepest { scalar amemberwithaverylongnameindeed; };"
+                             "struct deeper { struct deepest down; };"
+                             "struct deeper dz; dz.down.amemberwithaverylongnameindeed = 1;"));
+        tree->populateSymbolTree(filter);
+        QVERIFY(item("dz"));
+        item("dz")->parent()->setExpanded(true);
+        item("dz")->setExpanded(true);
+        item("dz.down")->setExpanded(true);
+        tree->setColumnWidth(0, 10);
+        tree->populateSymbolTree(filter);
+        const QTreeWidgetItem* leaf = item("dz.down.amemberwithaverylongnameindeed");
+        QVERIFY(leaf && leaf->parent()->isExpanded());
+        const int textEnd = tree->visualItemRect(leaf).left() +
+                            tree->fontMetrics().horizontalAdvance(leaf->text(0));
+        QVERIFY2(textEnd <= tree->columnWidth(0),
+                 qPrintable(QStringLiteral("the name ends at %1, the column is %2 wide")
+                                .arg(textEnd)
+                                .arg(tree->columnWidth(0))));
+        item("dz")->setExpanded(false);
+        item("dz.down")->setExpanded(false);
+    }
+
     void expansionNamesIgnoreUnnamedRows() {
         tree->topLevelItem(3)->setExpanded(true);
         tree->populateSymbolTree(filter);

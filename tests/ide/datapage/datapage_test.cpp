@@ -226,6 +226,16 @@ class DataPageTest : public QObject {
         QVERIFY(!element->isStruct());
         QCOMPARE(element->model()->rowCount(), 2);
         QCOMPARE(element->model()->columnCount(), 2);
+
+        // The tab on s.w (not the structure's first member, s.v) still shows
+        // s.w, with its title, after two commands and a deletion.
+        QVERIFY(symwin::run(QStringLiteral("x = x;")));
+        QVERIFY(symwin::run(QStringLiteral("gone2 = 1;")));
+        page->symbolTree()->setCurrentItem(treeItem(*page, QStringLiteral("gone2")));
+        QVERIFY(QMetaObject::invokeMethod(page, "deleteSymbol"));
+        QCOMPARE(win->model()->symbolView()->name, QStringLiteral("s.w"));
+        QCOMPARE(win->model()->columnCount(), 2);
+        QCOMPARE(tabTitles(), QStringList{"s.w"});
     }
 
     void namesWithoutValue() {

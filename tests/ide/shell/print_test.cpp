@@ -1,11 +1,15 @@
 // Print from a page: a focused text view goes to the main window's print
 // dialog ("Print Document", the selection offered when there is one);
 // without a text view in focus nothing is printed.
+#include <algorithm>
+#include <iterator>
+
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtGui/QImage>
 #include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QApplication>
@@ -113,6 +117,69 @@ class PrintTest : public QObject {
         QCOMPARE(
             editor->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, indicator, position),
             0L);
+    }
+
+    // The editor's own marks (the word under the caret, the find drawer's
+    // matches and its search range, set by number rather than allocated
+    // through the component) are taken off the whole text before it prints:
+    // the page prints as the same text without marks does, and the marks
+    // stay off afterwards.
+    void searchMarksDoNotPrint() {
+        QVERIFY(environmentReady);
+        editor_test::installTheme();
+        MainWindow window(QStringList{"orvik"});
+        PrintingPage page(&window);
+        auto* editor = new AbstractQsciScintilla(&page);
+        editor->setText(QStringLiteral("a = 1;\nb = 2;\nc = something(3);\n"));
+        page.innerWindow()->setCentralWidget(editor);
+        page.show();
+        QTemporaryDir dir;
+        using B = QsciScintillaBase;
+        const int marks[] = {AbstractQsciScintilla::WordHighlightIndicator,
+                             AbstractQsciScintilla::FindMatchIndicator,
+                             AbstractQsciScintilla::FindRangeIndicator};
+        const auto print = [&](const QString& name) {
+            QApplication::setActiveWindow(&page);
+            editor->setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(editor));
+            editor->setSelection(0, 0, 3, 0);
+            const QString pdf = dir.filePath(name + QStringLiteral(".pdf"));
+            printNextDialogToFile(pdf);
+            QVERIFY(page.genericPrint());
+            QTRY_VERIFY(QFile::exists(pdf));
+            QCOMPARE(QProcess::execute(QStringLiteral("pdftoppm"),
+                                       {QStringLiteral("-png"), QStringLiteral("-r"),
+                                        QStringLiteral("60"), QStringLiteral("-singlefile"), pdf,
+                                        dir.filePath(name)}),
+                     0);
+        };
+        print(QStringLiteral("plain"));
+        for (const int mark : marks) {
+            editor->SendScintilla(B::SCI_INDICSETSTYLE, static_cast<unsigned long>(mark),
+                                  static_cast<long>(B::INDIC_STRAIGHTBOX));
+            editor->SendScintilla(B::SCI_SETINDICATORCURRENT, mark);
+            // From the text's start to its end, and a part of it.
+            editor->SendScintilla(B::SCI_INDICATORFILLRANGE, 0UL, editor->length());
+        }
+        // Every other number too, over a part of the text.
+        for (int number = 0; number <= B::INDIC_MAX; ++number) {
+            if (std::find(std::begin(marks), std::end(marks), number) != std::end(marks)) continue;
+            editor->SendScintilla(B::SCI_SETINDICATORCURRENT, number);
+            editor->SendScintilla(B::SCI_INDICATORFILLRANGE, 2UL, 3L);
+        }
+        editor->SendScintilla(B::SCI_SETINDICATORCURRENT, marks[1]);
+        editor->SendScintilla(B::SCI_INDICATORCLEARRANGE, 0UL, editor->length());
+        editor->SendScintilla(B::SCI_INDICATORFILLRANGE, 4UL, 6L);
+        print(QStringLiteral("marked"));
+        for (int number = 0; number <= B::INDIC_MAX; ++number)
+            for (const long at : {0L, 2L, 5L, long(editor->length()) - 1})
+                QVERIFY2(editor->SendScintilla(B::SCI_INDICATORVALUEAT,
+                                               static_cast<unsigned long>(number), at) == 0,
+                         qPrintable(QStringLiteral("indicator %1 at %2").arg(number).arg(at)));
+        const QImage plain(dir.filePath(QStringLiteral("plain.png")));
+        const QImage marked(dir.filePath(QStringLiteral("marked.png")));
+        QVERIFY(!plain.isNull());
+        QVERIFY(marked == plain);
     }
 
     void aFocusedTextViewIsPrinted() {

@@ -305,6 +305,46 @@ class WindowTest : public QObject {
         QVERIFY(window->navigateDock()->isHidden());
     }
 
+    // A docked window (a tab of the data page) on a member path keeps that
+    // member through the reloads that follow every command; a member that
+    // is gone gives the first plain member.
+    void dockedMemberThroughReloads() {
+        auto window = open("nn");
+        QVERIFY(!window->isFloating());
+        window->openSymbolByName("nn[1,2].in.w");
+        QCOMPARE(window->model()->symbolName(), QStringLiteral("nn[1,2].in.w"));
+        for (int i = 0; i < 3; ++i) {
+            window->reload();
+            QCOMPARE(window->model()->symbolName(), QStringLiteral("nn[1,2].in.w"));
+            QCOMPARE(window->model()->columnCount(), 2);
+            QCOMPARE(window->model()->index(0, 1).data(Qt::EditRole).toDouble(), 2.0);
+        }
+        QVERIFY(window->navigateDock()->isHidden());
+        // The structure loses its second column: the member's row is gone.
+        QVERIFY(symwin::run(QStringLiteral("nn = n1 | n1;")));
+        window->reload();
+        QCOMPARE(window->model()->symbolName(), QStringLiteral("nn[1,1].x"));
+        QVERIFY(symwin::run(QStringLiteral("nn = (n1 ~ n1) | (n1 ~ n1);")));
+    }
+
+    // Reloaded, the navigator's name column fits the rows it opens again.
+    void navigatorColumnFitsReopenedRows() {
+        auto window = open("nn");
+        SymbolTreeWidget* tree = window->structTree();
+        tree->findItemByName("nn[1,2]")->setExpanded(true);
+        tree->findItemByName("nn[1,2].in")->setExpanded(true);
+        tree->setColumnWidth(0, 10);
+        window->reload();
+        QTreeWidgetItem* leaf = tree->findItemByName("nn[1,2].in.w");
+        QVERIFY(leaf && leaf->parent()->isExpanded());
+        const int textEnd = tree->visualItemRect(leaf).left() +
+                            tree->fontMetrics().horizontalAdvance(leaf->text(0));
+        QVERIFY2(textEnd <= tree->columnWidth(0),
+                 qPrintable(QStringLiteral("the name ends at %1, the column is %2 wide")
+                                .arg(textEnd)
+                                .arg(tree->columnWidth(0))));
+    }
+
     void missingSymbol() {
         auto window = open("m");
         BoxWatch boxes;
