@@ -49,6 +49,11 @@ int balance_matrix(const Call& c) {
     std::free(scale);
     *c.above() = *x;
     eigen::place_matrix(c.above(), z, n, n, false);
+    // Z of the empty matrix is the empty matrix too, as B is.
+    if (x->type & tw::EMPTY) {
+        c.above()->type |= tw::EMPTY;
+        std::memcpy(z, &MISSING_DEFAULT_BITS, sizeof(double));
+    }
     return c.top + 1;
 }
 

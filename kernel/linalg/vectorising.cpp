@@ -69,6 +69,9 @@ int intrinsic_vech(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     ValueDescriptor* x = c.x();
     if (type_code(x) == SCALAR) return top;
     if (type_code(x) != MAT) return c.fail(ERR_TYPE_OR_ARGS);
+    // The empty matrix (one missing word under the empty flag) has no
+    // triangle: it stays the empty matrix, never a missing value.
+    if (x->type & tw::EMPTY) return top;
     if (x->rows != x->cols) return c.fail(ERR_NOT_SQUARE);
     const int64_t n = x->rows, m = n * (n + 1) / 2;
     const bool complex = value_is_complex(x);
@@ -92,6 +95,7 @@ int intrinsic_xpnd(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     ValueDescriptor* x = c.x();
     if (type_code(x) == SCALAR) return top;
     if (type_code(x) != MAT) return c.fail(ERR_TYPE_OR_ARGS);
+    if (x->type & tw::EMPTY) return top;
     if (x->cols != 1) return c.fail(ERR_NOT_COLUMN);
     const int64_t m = x->rows;
     const auto n = int64_t((std::sqrt(8.0 * double(m) + 1.0) - 1.0) * 0.5);
