@@ -121,6 +121,12 @@ inline bool value_is_complex(const ValueDescriptor* v) {
 inline bool value_is_dataframe(const ValueDescriptor* v) {
     return (v->type & tw::DATAFRAME) != 0;
 }
+// The empty flag stands for the one missing element of the empty matrix: a
+// result of more elements that an operator made from the empty matrix is a
+// matrix of its own, which the rest of the engine reads and indexes as such.
+inline void value_drop_empty_past_one(ValueDescriptor* v) {
+    if (v->rows * v->cols > 1) v->type &= ~tw::EMPTY;
+}
 
 // Truncations toward zero as the processor's conversion does them: NaN and
 // values outside the range give INT64_MIN (INT32_MIN) instead of undefined

@@ -51,6 +51,7 @@ void install(WorkspaceInfo* ws, ValueDescriptor* left, ValueDescriptor* right, d
     left->count = words;
     left->rows = rows;
     left->cols = cols;
+    value_drop_empty_past_one(left);
 }
 
 double* result_block(uint64_t words) {

@@ -223,6 +223,7 @@ int elementwise_driver(const ElementwiseFamily& f, WorkspaceInfo* ws, ValueDescr
     left->count = words;
     left->rows = rows;
     left->cols = cols;
+    value_drop_empty_past_one(left);
     if (type_code(right) != SCALAR && value_owns_data(right) && right->data != out)
         free(right->data);
     return 0;

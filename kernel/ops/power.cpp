@@ -108,8 +108,7 @@ int dotpower_kernel(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
         base->inl.d = std::pow(base->inl.d, ex->inl.d);
         return top - 1;
     }
-    if (base->type & tw::TARGET)
-        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+    if (base->type & tw::TARGET) return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
 
     PowerOperand b, x;
     if (int rc = power_operand(base, &b)) return raise_error(ws, stack, holder, top, rc);
@@ -172,5 +171,6 @@ int dotpower_kernel(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     base->count = words;
     base->rows = rows;
     base->cols = cols;
+    value_drop_empty_past_one(base);
     return top - 1;
 }

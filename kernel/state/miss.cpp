@@ -268,7 +268,9 @@ template <bool Miss> int pair(WorkspaceInfo* ws, ValueDescriptor* x, ValueDescri
     if (tv == STRING &&
         !(tx == MAT && value_is_dataframe(x) && dataframe_string_to_keys(ws, v, x) == 0))
         if (int e = value_string_to_char_matrix(v)) return e;
-    return dense_path<Miss>(ws, x, v);
+    const int e = dense_path<Miss>(ws, x, v);
+    if (e == 0) value_drop_empty_past_one(x);
+    return e;
 }
 
 } // namespace

@@ -350,8 +350,17 @@ TEST(ElementwiseDrivers, EmptyMatrixIsAOneElementMissingOperand) {
         ASSERT_EQ(value_set_empty(&e), 0);
         ValueDescriptor m = matrix(2, 3, {1, 2, 3, 4, 5, 6});
         ASSERT_EQ(f.driver(nullptr, &e, &m), 0);
-        EXPECT_TRUE(e.type & tw::EMPTY) << "an empty left keeps its flag";
+        // Six missing elements are an ordinary matrix: the empty flag stands
+        // for the one element of the empty matrix.
+        EXPECT_FALSE(e.type & tw::EMPTY) << "a result of six elements is not the empty matrix";
         expect_words(e, std::vector<double>(6, from_bits(MISSING_DEFAULT_BITS)));
+        release(&e);
+
+        // A result of one element: an empty left keeps its flag.
+        ASSERT_EQ(value_set_empty(&e), 0);
+        m = matrix(1, 1, {4});
+        ASSERT_EQ(f.driver(nullptr, &e, &m), 0);
+        EXPECT_TRUE(e.type & tw::EMPTY) << "an empty left keeps its flag on one element";
         release(&e);
 
         ASSERT_EQ(value_set_empty(&e), 0);
