@@ -2127,12 +2127,15 @@ profiled_text_array_length:
     // number_text (below): the same values, with ntos and strlen counted
     // and timed as intrinsic calls around the entry's work, as the executer
     // loop does around their words (which give the operator $+ no hook).
-    // Only the profiled runners come here.
-    double* const block = single_length_block(sp, spare);
-    if (!block) goto word_words;
-    if constexpr (Hooks::collect) Hooks::template intrinsic_enter<STRLENTH>(way.record);
-    store_single_length(sp, block);
-    if constexpr (Hooks::collect) Hooks::intrinsic_leave(way.record);
+    // Only the profiled runners come here. (strlen's work is out of line:
+    // in a plain statement it carries a number matrix, as the plain
+    // runners' text_array_length does.)
+    if constexpr (Hooks::collect) {
+        const int made = profiled_single_text_length<Hooks>(sp, spare, way.record,
+                                                            (e->operands & NUMBER_MATRIX_PUSH) != 0);
+        if (made < 0) goto word_words;
+        if (made) number_live = true;
+    }
     ORVIK_NEXT();
 }
 profiled_text_join:
