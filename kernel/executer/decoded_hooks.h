@@ -1145,31 +1145,18 @@ profiled_text_length(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way, cons
     return profiled_leaf_made<Hooks, STRLENTH>(ws, ctx, way, c, record, d, e, file, line, handlers);
 }
 
-// strlen of a single_text_array v (ntos's 1 x 1 string array) in the
-// profiled runners, counted and timed as the intrinsic's call around the
-// work, as the executer loop does around its word: carried as a number
-// matrix where number (a plain statement's entry, NUMBER_MATRIX_PUSH),
-// whose sums and store the entries then run as in the plain runners
-// (single_text_number_matrix); else the 1 x 1 matrix the word makes. 1 where
-// a number matrix stands in v's slot, 0 where the matrix does, -1 (nothing
-// changed) where no block can be had. (Out of the runners' code: the same
-// form inline moved the profiled borrowing runner's code.)
+// strlen of a single_text_array v (ntos's 1 x 1 string array) in a plain
+// statement of the profiled runners (NUMBER_MATRIX_PUSH): its length
+// carried as a number matrix in v's slot (single_text_number_matrix), whose
+// sums and store the entries then run as in the plain runners, counted and
+// timed as the intrinsic's call around the work, as the executer loop does
+// around its word.
 template <class Hooks>
-[[gnu::noinline]] ORVIK_PROFILED_TEXT int
-profiled_single_text_length(ValueDescriptor* v, SpareBlock& spare, ProfilerThreadRecord* held,
-                            bool number) {
-    if (number) {
-        Hooks::template intrinsic_enter<STRLENTH>(held);
-        single_text_number_matrix(v, spare);
-        Hooks::intrinsic_leave(held);
-        return 1;
-    }
-    double* const block = single_length_block(v, spare);
-    if (!block) return -1;
+[[gnu::noinline]] ORVIK_PROFILED_TEXT void
+profiled_number_text_length(ValueDescriptor* v, SpareBlock& spare, ProfilerThreadRecord* held) {
     Hooks::template intrinsic_enter<STRLENTH>(held);
-    store_single_length(v, block);
+    single_text_number_matrix(v, spare);
     Hooks::intrinsic_leave(held);
-    return 0;
 }
 
 // The profiled borrowing runner's way at entry e of block d that it left
