@@ -247,6 +247,7 @@ struct CollectorDecodedHooks {
     }
     [[gnu::noinline]] ORVIK_PROFILED_TEXT static void
     intrinsic_enter_general(uint32_t opcode, ProfilerThreadRecord* held) {
+        if (held && profiler_builtin_enter_other(held, opcode)) return;
         if (!profiler_records(PROFILE_INTRINSICS)) return;
         const char* const name = opcode_intrinsic_name(opcode);
         if (!name) return;

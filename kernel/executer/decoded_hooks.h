@@ -1145,6 +1145,20 @@ profiled_text_length(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way, cons
     return profiled_leaf_made<Hooks, STRLENTH>(ws, ctx, way, c, record, d, e, file, line, handlers);
 }
 
+// strlen of a single_text_array v (ntos's 1 x 1 string array) in a plain
+// statement of the profiled runners (NUMBER_MATRIX_PUSH): its length
+// carried as a number matrix in v's slot (single_text_number_matrix), whose
+// sums and store the entries then run as in the plain runners, counted and
+// timed as the intrinsic's call around the work, as the executer loop does
+// around its word.
+template <class Hooks>
+[[gnu::noinline]] ORVIK_PROFILED_TEXT void
+profiled_number_text_length(ValueDescriptor* v, SpareBlock& spare, ProfilerThreadRecord* held) {
+    Hooks::template intrinsic_enter<STRLENTH>(held);
+    single_text_number_matrix(v, spare);
+    Hooks::intrinsic_leave(held);
+}
+
 // The profiled borrowing runner's way at entry e of block d that it left
 // unrun at its first word (the call states written, the entry's markers
 // current, its way ended as at a leave, the stack top at top): its words run

@@ -2127,7 +2127,9 @@ profiled_text_array_length:
     // number_text (below): the same values, with ntos and strlen counted
     // and timed as intrinsic calls around the entry's work, as the executer
     // loop does around their words (which give the operator $+ no hook).
-    // Only the profiled runners come here.
+    // Only the profiled runners come here. (In a plain statement:
+    // profiled_number_length, out of the handlers' way.)
+    if (e->operands & NUMBER_MATRIX_PUSH) goto profiled_number_length;
     double* const block = single_length_block(sp, spare);
     if (!block) goto word_words;
     if constexpr (Hooks::collect) Hooks::template intrinsic_enter<STRLENTH>(way.record);
@@ -2783,6 +2785,19 @@ member_update : {
 }
 #include "executer/decoded_run_text_length.inc"
 #include "executer/decoded_run_borrowed.inc"
+profiled_number_length:
+    __attribute__((unused));
+    // The profiled runners' strlen of a 1 x 1 string array in a plain
+    // statement: its length carried as a number matrix, as the plain
+    // runners' text_array_length carries it, strlen's call counted and timed
+    // around it (profiled_number_text_length). (Here, after the other
+    // handlers: among them, its code moved the profiled runners' and cost
+    // other loops first-level instruction misses.)
+    if constexpr (Hooks::collect) {
+        profiled_number_text_length<Hooks>(sp, spare, way.record);
+        number_live = true;
+        ORVIK_NEXT();
+    }
 #undef ORVIK_LATE_THEN_KINDS
 #undef ORVIK_GLOBAL_THEN
 #undef ORVIK_LOCAL_THEN

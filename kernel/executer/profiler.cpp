@@ -1093,11 +1093,31 @@ ORVIK_PROFILED_TEXT void profiler_builtin_enter_keeping(ProfilerThreadRecord* he
     ProfilerThreadRecord* const r = t_session == g_state.session ? t_record : nullptr;
     if (!held || r != held || !t_profiler_builtin_open || !t_intrinsic.proc || !t_intrinsic.edge)
         return;
+    // (The call kept until now stays as the other one.)
+    if (r->timed_proc) {
+        r->timed_other_opcode = r->timed_opcode;
+        r->timed_other_caller = r->timed_caller;
+        r->timed_other_proc = r->timed_proc;
+        r->timed_other_edge = r->timed_edge;
+    }
     const char* caller;
     current_caller(r, &r->timed_caller, &caller);
     r->timed_opcode = opcode;
     r->timed_proc = t_intrinsic.proc;
     r->timed_edge = t_intrinsic.edge;
+}
+
+ORVIK_PROFILED_TEXT bool profiler_builtin_enter_other(ProfilerThreadRecord* r, uint32_t opcode) {
+    const int32_t depth = r->depth;
+    const uint32_t caller = depth > 0 ? r->stack[depth - 1].callee_hash : 0;
+    if (r->timed_open || r->timed_other_opcode != opcode || r->timed_other_caller != caller ||
+        !r->timed_other_proc || !r->timed_other_edge)
+        return false;
+    std::swap(r->timed_opcode, r->timed_other_opcode);
+    std::swap(r->timed_caller, r->timed_other_caller);
+    std::swap(r->timed_proc, r->timed_other_proc);
+    std::swap(r->timed_edge, r->timed_other_edge);
+    return profiler_builtin_enter_held(r, opcode);
 }
 
 void profiler_builtin_count(const char* name) {

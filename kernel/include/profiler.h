@@ -276,6 +276,13 @@ struct ProfilerThreadRecord {
     uint64_t timed_start;
     ProfileProcRecord* timed_proc;
     ProfileEdgeRecord* timed_edge;
+    // The call kept before that one (another opcode or caller: a loop that
+    // calls ntos in a procedure and strlen in its caller), which
+    // profiler_builtin_enter_other takes back into the fields above.
+    uint32_t timed_other_opcode;
+    uint32_t timed_other_caller;
+    ProfileProcRecord* timed_other_proc;
+    ProfileEdgeRecord* timed_other_edge;
     ProfilerEntryCache last_procedure;
     ProfilerBlockLines block_lines[PROFILER_BLOCK_LINES];
     ProfilerLeafSite leaf_sites[PROFILER_LEAF_SITES];
@@ -553,6 +560,12 @@ void profiler_line_hits(uint32_t file_id, uint32_t line, const char* word, uint6
 // session on the inline path), its opcode, caller and records kept in r for
 // profiler_builtin_enter_held.
 void profiler_builtin_enter_keeping(ProfilerThreadRecord* r, uint32_t opcode, const char* name);
+// Where profiler_builtin_enter_held refused r's call of opcode: whether the
+// call that r kept before the last one (timed_other_*) is of this opcode and
+// caller; if so the two kept calls change places and the call is entered as
+// profiler_builtin_enter_held enters it (true); false otherwise, nothing
+// done. (Out of line, so that the runners' inline hook stays as it is.)
+bool profiler_builtin_enter_other(ProfilerThreadRecord* r, uint32_t opcode);
 
 // Whether the hooks of a mode bit run: a session is active and has the bit.
 inline bool profiler_records(uint32_t bit) {

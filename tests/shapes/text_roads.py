@@ -20,7 +20,7 @@ values with their types and orders (`rows(getorders(x))`: 1 for a number,
 (ORVIK_DECODED=0, the words alone): both must print the same, and exit
 alike. Every fourth program runs under profrun too (beside torvik) on both
 roads: the same output and the same profile (each procedure's and
-intrinsic's calls, each line's count).
+intrinsic's calls, each line's count, each caller's calls of each callee).
 """
 
 import json
@@ -155,7 +155,8 @@ def profiled(profrun, path, decoded):
         with open(profile) as f:
             d = json.load(f)
         counts = (sorted((q["name"], q["calls"]) for q in d["procedures"]),
-                  sorted((q["line"], q["calls"]) for q in d["lines"]))
+                  sorted((q["line"], q["calls"]) for q in d["lines"]),
+                  sorted((str(q["caller"]), q["callee"], q["calls"]) for q in d["edges"]))
     except (OSError, ValueError, KeyError):
         counts = None
     return p.returncode, out, counts

@@ -931,6 +931,48 @@ class Profrun(unittest.TestCase):
             self.assertLessEqual(procs["fib"]["self_ms"], procs["fib"]["cumulative_ms"])
             self.assertLessEqual(procs["add2"]["cumulative_ms"], p["session"]["duration_ms"])
 
+    # Two intrinsics called in turn, one in a procedure and one in its
+    # caller (ntos in named, strlen beside it; strsect in piece, strlen
+    # beside it), late in a long session, strlen's 1 x 1 matrix summed: the
+    # first loop's c sums the lengths of "n1" ... "n20000" (9 * 2 + 90 * 3 +
+    # 900 * 4 + 9000 * 5 + 10001 * 6 = 108894) and twice 1 ... 20000; the
+    # second's d twice the widths 1 ... 8, 2500 times each.
+    INTRINSICS_IN_TURN_PROGRAM = (
+        "proc (2) = named(a);\n"                              # 1
+        "    retp(\"n\" $+ ntos(a), a * 2);\n"                # 2
+        "endp;\n"                                             # 3
+        "proc (2) = piece(s, w);\n"                           # 4
+        "    retp(strsect(s, 1, w), w);\n"                    # 5
+        "endp;\n"                                             # 6
+        "c = 0; t = \"\"; x = 0; w = 0;\n"                     # 7
+        "s = \"abcdefgh\";\n"                                 # 8
+        "d = 0;\n"                                            # 9
+        "t0 = hsec; do until hsec >= t0 + 12; endo;\n"        # 10
+        "for i (1, 20000, 1);\n"                              # 11
+        "    { t, x } = named(i);\n"                          # 12
+        "    c = c + strlen(t) + x;\n"                        # 13
+        "endfor;\n"                                           # 14
+        "for i (1, 20000, 1);\n"                              # 15
+        "    { t, w } = piece(s, i % 8 + 1);\n"               # 16
+        "    d = d + strlen(t) + w;\n"                        # 17
+        "endfor;\n"                                           # 18
+        "print c d;\n")                                       # 19
+
+    def test_intrinsics_called_in_turn_late_in_a_long_session_are_each_counted(self):
+        _, counts = self.long_session_counts(self.INTRINSICS_IN_TURN_PROGRAM,
+                                             r"\b4\.0012889e\+08 +180000\.0+")
+        hits = {line: calls for _, line, calls in counts[0][0]}
+        self.assertEqual({line: hits.get(line) for line in (2, 5, 11, 12, 13, 14, 15, 16, 17, 18)},
+                         {2: 20000, 5: 20000, 11: 20001, 12: 20000, 13: 20000, 14: 20000,
+                          15: 20001, 16: 20000, 17: 20000, 18: 20000})
+        self.assertEqual({name: calls for name, calls in counts[0][1]},
+                         {"named": 20000, "ntos": 20000, "piece": 20000, "strsect": 20000,
+                          "strlen": 40000, "vfor": 40000})
+        edges = {(caller, callee): calls for caller, callee, calls in counts[0][2]}
+        self.assertEqual(edges, {("None", "named"): 20000, ("named", "ntos"): 20000,
+                                 ("None", "piece"): 20000, ("piece", "strsect"): 20000,
+                                 ("None", "strlen"): 40000, ("None", "vfor"): 40000})
+
     def test_a_long_session_that_fails_keeps_its_deferred_calls(self):
         # The leaf calls of the loop's passes before the error at pass 15000
         # (a product of two row vectors, made after both of them) are counted in their site when the
