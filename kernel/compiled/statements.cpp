@@ -308,6 +308,11 @@ int op_compile(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescripto
     const uint32_t no_write = code_read_u32(*pc);
     const uint32_t readonly_compile = code_read_u32(*pc);
     const uint32_t readonly_exec = code_read_u32(*pc);
+    // A compilation changes the workspace's tables, which the thread that
+    // started the task holds while it waits for the join and which the other
+    // tasks read as they run: a thread's compile is refused (it would wait
+    // for that hold for ever).
+    if (running_thread_task()) return fail(ws, ctx, stack, hash, top, ERR_THREADING, "compile");
     const int nargs = top - ctx->frame->top;
     if (nargs < 1 || nargs > 2) {
         raise_error(ws, stack, hash, top, 0);
