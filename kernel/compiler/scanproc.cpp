@@ -821,6 +821,9 @@ int compile_fn_statement(cpd* cp, char** cursor, uint32_t file_id, uint32_t line
         header->table_offset = offset;
         if (length > 65535) {
             r = post(cp, ERR_FN_TOO_LARGE, name, file_id, line);
+        } else if (record >= 0 && procedure_running_under_run(uint64_t(record))) {
+            // A function that a waiting run is in goes on in its code.
+            r = post(cp, ERR_REDEFINITION, name, file_id, line);
         } else {
             std::memcpy(code, table.data(), params.size() * sizeof(ProcTableEntry));
             if (store_block(cp, record, cp->base, length, type_word)) r = -1;
