@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "codeword.h"
 #include "compiled_file.h"
@@ -224,6 +226,38 @@ int compile_saveall_statement(cpd* cp, char** cursor, char** pos, uint32_t file_
     return emit_code_word(cp, pos, SAVEALL) ? -1 : 1;
 }
 
+namespace {
+
+// The runs of this thread that a run statement has left to compile or run
+// another program, innermost last.
+thread_local std::vector<const ExecContext_struct*> t_waiting_runs;
+
+// Keeps ctx among the waiting runs for as long as it lives.
+struct WaitingRun {
+    explicit WaitingRun(const ExecContext_struct* ctx) { t_waiting_runs.push_back(ctx); }
+    ~WaitingRun() { t_waiting_runs.pop_back(); }
+    WaitingRun(const WaitingRun&) = delete;
+    WaitingRun& operator=(const WaitingRun&) = delete;
+};
+
+// The innermost procedure call of ctx, or else of the runs that wait for it:
+// none at the main level of them all.
+const CallFrame* innermost_waiting_call(const ExecContext_struct* ctx) {
+    if (ctx->frame_index > 0) return &ctx->frames[ctx->frame_index];
+    for (auto it = t_waiting_runs.rbegin(); it != t_waiting_runs.rend(); ++it)
+        if ((*it)->frame_index > 0) return &(*it)->frames[(*it)->frame_index];
+    return nullptr;
+}
+
+} // namespace
+
+bool procedure_running_under_run(uint64_t record) {
+    for (const ExecContext_struct* ctx : t_waiting_runs)
+        for (int32_t i = 1; i <= ctx->frame_index; ++i)
+            if (ctx->frames[i].record == record) return true;
+    return false;
+}
+
 int op_run(WorkspaceInfo_struct* ws, cpd* program, ExecContext_struct* ctx, ValueDescriptor* stack,
            tbbAddressHash* hash, int top, const char** pc) {
     // A thread's run has no program record to run another program from.
@@ -255,9 +289,21 @@ int op_run(WorkspaceInfo_struct* ws, cpd* program, ExecContext_struct* ctx, Valu
     WorkspaceHandle_struct* wh = workspace_of(ctx);
     auto* self = static_cast<ProgramHandle_struct*>(ctx->program);
     if (!wh || !self || !program) return raise_error(ws, stack, hash, top, 0);
+    // A nested run goes on in the procedures that it was called in once the
+    // other program has compiled and run: a definition of one of them there
+    // is refused.
+    std::optional<WaitingRun> waiting;
+    if (nested) waiting.emplace(ctx);
 
     if (ends_with_nocase(path, ".ocg")) {
         if (nested) {
+            // Loading replaces every global, so the code of the procedures
+            // that the run statement stands in would be gone when they go on.
+            if (const CallFrame* f = innermost_waiting_call(ctx)) {
+                char name[40];
+                global_name_by_record(ws, f->record, name);
+                return fail(ws, ctx, stack, hash, top, ERR_REDEFINITION, name);
+            }
             ProgramHandle_struct* other = ORVIK_LoadCompiledFile(wh, path);
             if (!other) return raise_error(ws, stack, hash, top, get_thread_error());
             return nested_run(ws, ctx, stack, hash, top, other);
@@ -308,6 +354,11 @@ int op_compile(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescripto
     const uint32_t no_write = code_read_u32(*pc);
     const uint32_t readonly_compile = code_read_u32(*pc);
     const uint32_t readonly_exec = code_read_u32(*pc);
+    // A compilation changes the workspace's tables, which the thread that
+    // started the task holds while it waits for the join and which the other
+    // tasks read as they run: a thread's compile is refused (it would wait
+    // for that hold for ever).
+    if (running_thread_task()) return fail(ws, ctx, stack, hash, top, ERR_THREADING, "compile");
     const int nargs = top - ctx->frame->top;
     if (nargs < 1 || nargs > 2) {
         raise_error(ws, stack, hash, top, 0);

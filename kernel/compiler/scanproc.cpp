@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "compiled_file.h"
 #include "compiler.h"
 #include "compiler/kwdefault.h"
 #include "executer/decoded.h"
@@ -610,6 +611,10 @@ int compile_endp(cpd* cp, char** pos, uint32_t file_id, uint32_t line) {
             cp->global_xref_path, cp->local_xref_path};
         proc_listing_print(cp, listing);
     }
+    // A procedure that a waiting run is in goes on in its code after the run
+    // statement: its definition is refused, as an error of the statement.
+    if (!st->abandoned && st->record >= 0 && procedure_running_under_run(uint64_t(st->record)))
+        post(cp, ERR_REDEFINITION, cp->proc_name, file_id, line);
     if (st->abandoned || cp->errors + cp->errors2 != st->error_baseline) {
         // Errors in the body: the procedure is not stored; its old body stays.
         cp->mstp = st->saved_depth;
@@ -816,6 +821,9 @@ int compile_fn_statement(cpd* cp, char** cursor, uint32_t file_id, uint32_t line
         header->table_offset = offset;
         if (length > 65535) {
             r = post(cp, ERR_FN_TOO_LARGE, name, file_id, line);
+        } else if (record >= 0 && procedure_running_under_run(uint64_t(record))) {
+            // A function that a waiting run is in goes on in its code.
+            r = post(cp, ERR_REDEFINITION, name, file_id, line);
         } else {
             std::memcpy(code, table.data(), params.size() * sizeof(ProcTableEntry));
             if (store_block(cp, record, cp->base, length, type_word)) r = -1;

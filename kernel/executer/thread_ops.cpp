@@ -233,6 +233,10 @@ thread_local const ThreadTask* t_running_task = nullptr;
 
 } // namespace
 
+bool running_thread_task() {
+    return t_running_task != nullptr;
+}
+
 bool task_received_block(const void* block) {
     const ThreadTask* task = t_running_task;
     if (!task || !block) return false;

@@ -100,3 +100,8 @@ int op_compile(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescripto
                tbbAddressHash* hash, int top, const char** pc);
 int op_saveall(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescriptor* stack,
                tbbAddressHash* hash, int top);
+// Whether the procedure of the global record at offset record is running in
+// a program of this thread whose run statement is compiling or running
+// another program now (a definition must not free the code of a call that
+// will go on in it).
+bool procedure_running_under_run(uint64_t record);

@@ -324,6 +324,7 @@ enum ErrorNumber : int {
         565,                  // Initializer too large, increase maxdeclet in config (.cfg) file
     ERR_PROFILER_FILE = 566,  // Can't create profiler data file
     ERR_UNABLE_TO_LOAD = 575, // Unable to load variable
+    ERR_THREADING = 576,      // Threading error
     ERR_THREAD_STATEMENT_EXPECTED = 577, // Expected THREADSTAT, THREADBEGIN, or THREADJOIN
     ERR_THREAD_JOIN_FAILED = 578,        // A thread join failed
     ERR_RUN_IN_THREAD = 579,             // Cannot call RUN from inside thread

@@ -135,6 +135,9 @@ bool own_pending_operands(WorkspaceInfo* ws, ValueDescriptor* first, ValueDescri
 // tasks hold it too): a store through the task's copy of the slot must not
 // free it or write into it as its own. False outside a task.
 bool task_received_block(const void* block);
+// Whether this thread runs the body of a thread block or a threadfor task
+// (the thread that joins may run one itself).
+bool running_thread_task();
 bool hand_block_to_borrower(WorkspaceInfo* ws, const ExecContext* ctx, ValueDescriptor* stack,
                             int top, const ValueDescriptor* v);
 

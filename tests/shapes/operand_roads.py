@@ -184,6 +184,21 @@ EXPRESSIONS = [
     ("seqa", "seqa(A, B, 3)", 2),
     ("getorders", "getorders(A)", 1),
     ("atranspose", "atranspose(A, 2|1)", 1),
+    ("eq_word", "A eq B", 2),
+    ("ne_each_word", "A .ne B", 2),
+    ("ne_each_bang", "A .!= B", 2),
+    ("gt_each", "A .> B", 2),
+    ("gt_each_word", "A .gt B", 2),
+    ("ge_each_word", "A .ge B", 2),
+    ("sgt", "A $> B", 2),
+    ("sge", "A $>= B", 2),
+    ("sle", "A $<= B", 2),
+    ("sne_bang", "A $!= B", 2),
+    ("ismember", "ismember(A, B)", 2),
+    ("rowcontains", "rowcontains(A, B)", 2),
+    ("svds", "svds(A)", 1),
+    ("crout", "crout(A)", 1),
+    ("croutp", "croutp(A)", 1),
 ]
 
 PRINT = "print r;"

@@ -6,16 +6,16 @@ import subprocess
 import sys
 
 
-def run(torvik, path, decoded):
+def run(torvik, path, decoded, timeout=60):
     """(exit code, standard output, the error lines of standard error) of
     `torvik -b path`, with the decoded form on or off (ORVIK_DECODED=0 runs
-    the words alone)."""
+    the words alone); subprocess.TimeoutExpired after timeout seconds."""
     env = dict(os.environ)
     env.pop("ORVIK_DECODED", None)
     if not decoded:
         env["ORVIK_DECODED"] = "0"
     p = subprocess.run([torvik, "-b", path], env=env, capture_output=True, text=True,
-                       timeout=60)
+                       timeout=timeout)
     # The error lines on the standard error without the run's header.
     err = [line for line in p.stderr.splitlines() if "error" in line.lower()]
     return p.returncode, p.stdout, err
