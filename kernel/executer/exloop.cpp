@@ -44,7 +44,9 @@
 
 namespace {
 
-void log_termination(ExecContext* ctx, WorkspaceInfo* ws, int top, int result, uint32_t word) {
+// Out of line and cold: the loop that calls it at its end stays as it is.
+[[gnu::noinline, gnu::cold]] void log_termination(ExecContext* ctx, WorkspaceInfo* ws, int top,
+                                                  int result, uint32_t word) {
     char file[1024] = "";
     source_file_name(ws ? ws->source_files : nullptr, int(ctx->file_id), file);
     // The last word's description, when it has one (its operands are not
