@@ -29,6 +29,12 @@
 
 namespace {
 
+// The words that open a line: the line and file markers, and the source
+// markers of translated code, which name the line of the file it came from.
+bool is_line_marker(uint32_t word) {
+    return word == T_LINE || word == T_FILE || word == T_SRCLINE || word == T_SRCFILE;
+}
+
 struct LineBreakpoint {
     uint32_t file_id;
     int32_t line; // 0: every line of the file
@@ -198,7 +204,7 @@ int step_loop(DebugSession& s, Target& t) {
         }
         if (word != T_LINE && word != T_FILE) continue;
         // The markers of one line run together before the line counts.
-        while (code_peek_u32(s.pc) == T_LINE || code_peek_u32(s.pc) == T_FILE)
+        while (is_line_marker(code_peek_u32(s.pc)))
             if (int r = run_word(s, &word)) return r;
         ++g_run.lines;
         // Back on the calling line behind a call: its breakpoints counted it

@@ -247,21 +247,31 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
 
     // A member of a structure variable, or of the structure a pointer points
     // to, as the target: its path is compiled first, as the target operand.
+    // The paths are those of expressions: ".", "[" (an element, of the
+    // structure or of the one a pointer points to) and, after a pointer, "->".
     bool member = false;
     const bool arrow = p[0] == '-' && p[1] == '>';
     const bool path_follows = *p == '.' || *p == '[' || arrow;
+    const auto errors_before = cp->errors;
+    auto path_of = [&](uint32_t kind) { return kind == PGSTRUCT || (kind == GSTRUCT && !arrow); };
     if (path_follows && cp->proc_open && cp->locals) {
         uint32_t kind = 0;
         int32_t sidx = -1;
         uint64_t slot =
             local_symbol_lookup(cp, cp->locals, name, LOCAL_ASSIGN, &kind, &sidx, file_id, line);
-        if (slot != LOCAL_NOT_FOUND && (arrow ? kind == PGSTRUCT : kind == GSTRUCT)) {
+        if (slot != LOCAL_NOT_FOUND && path_of(kind)) {
             uint32_t leaf = 0;
-            int r = arrow ? compile_local_struct_ptr_ref(cp, &p, pos, slot, sidx, &leaf, name, 1,
-                                                         cp->proc_open, line, file_id)
-                          : compile_local_struct_ref(cp, &p, pos, slot, sidx, &leaf, name, 1,
-                                                     cp->proc_open, line, file_id);
-            if (r == 1) return post(cp, ERR_UNDEFINED_SYMBOL, name, file_id, line);
+            int r = kind == PGSTRUCT
+                        ? compile_local_struct_ptr_ref(cp, &p, pos, slot, sidx, &leaf, name, 1,
+                                                       cp->proc_open, line, file_id)
+                        : compile_local_struct_ref(cp, &p, pos, slot, sidx, &leaf, name, 1,
+                                                   cp->proc_open, line, file_id);
+            // 1: the path's own error is posted (a member of another type);
+            // with none posted the name has no structure definition.
+            if (r == 1)
+                return cp->errors != errors_before
+                           ? 0
+                           : post(cp, ERR_UNDEFINED_SYMBOL, name, file_id, line);
             if (r == 2) return -1;
             member = true;
         }
@@ -311,14 +321,20 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
         rec = global_symbol_record(cp->ws, off);
         if (!rec) return post(cp, ERR_UNDEFINED_SYMBOL, name, file_id, line);
         current = rec->kind;
-        if (path_follows && (arrow ? current == PGSTRUCT : current == GSTRUCT)) {
+        if (path_follows && path_of(current)) {
             if (cp->no_global_assign) return post(cp, ERR_GLOBAL_ASSIGNMENT, name, file_id, line);
             uint32_t leaf = 0;
-            int r = arrow ? compile_global_struct_ptr_ref(cp, &p, pos, uint64_t(off), &leaf, name,
-                                                          1, cp->proc_open, line, file_id)
-                          : compile_global_struct_ref(cp, &p, pos, uint64_t(off), &leaf, name, 1,
-                                                      cp->proc_open, line, file_id);
-            if (r == 1) return post(cp, ERR_UNDEFINED_SYMBOL, name, file_id, line);
+            int r = current == PGSTRUCT
+                        ? compile_global_struct_ptr_ref(cp, &p, pos, uint64_t(off), &leaf, name, 1,
+                                                        cp->proc_open, line, file_id)
+                        : compile_global_struct_ref(cp, &p, pos, uint64_t(off), &leaf, name, 1,
+                                                    cp->proc_open, line, file_id);
+            // 1: the path's own error is posted (a member of another type);
+            // with none posted the name has no structure definition.
+            if (r == 1)
+                return cp->errors != errors_before
+                           ? 0
+                           : post(cp, ERR_UNDEFINED_SYMBOL, name, file_id, line);
             if (r == 2) return -1;
             member = true;
             current = d.type;

@@ -34,6 +34,7 @@
 #include "executer/thread_ops.h"
 #include "foreign/foreign.h"
 #include "globals.h"
+#include "indexing.h"
 #include "interrupt.h"
 #include "name_tables.h"
 #include "opcodes.h"
@@ -43,13 +44,25 @@
 
 namespace {
 
-void log_termination(ExecContext* ctx, WorkspaceInfo* ws, int top, int result, uint32_t word) {
+// Out of line and cold: the loop that calls it at its end stays as it is.
+[[gnu::noinline, gnu::cold]] void log_termination(ExecContext* ctx, WorkspaceInfo* ws, int top,
+                                                  int result, uint32_t word) {
     char file[1024] = "";
     source_file_name(ws ? ws->source_files : nullptr, int(ctx->file_id), file);
-    char text[1400];
-    std::snprintf(text, sizeof text,
-                  "Executer terminated with s = %d, r = %d, c = %d, line = %d, file = '%s'\n", top,
-                  result, int(word), int(ctx->line), file);
+    // The last word's description, when it has one (its operands are not
+    // at hand here: a line or file marker shows no number or name).
+    char what[256];
+    opcode_text(ws, word, what, sizeof what, nullptr);
+    char text[1700];
+    if (what[0])
+        std::snprintf(text, sizeof text,
+                      "Executer terminated from '%s' with s = %d, r = %d, c = %d, line = %d, "
+                      "file = '%s'\n",
+                      what, top, result, int(word), int(ctx->line), file);
+    else
+        std::snprintf(text, sizeof text,
+                      "Executer terminated with s = %d, r = %d, c = %d, line = %d, file = '%s'\n",
+                      top, result, int(word), int(ctx->line), file);
     engine_log(0, text);
 }
 

@@ -29,6 +29,8 @@ int fast_scalar_subscript(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressH
     }
     if (code == MAT) {
         const int64_t m = var->rows, n = var->cols;
+        // A local that was declared but never given a value has no rows.
+        if (m == 0) return raise_error(ws, stack, holder, top, ERR_NOT_INITIALIZED);
         if (m != 1 && n != 1) return raise_error(ws, stack, holder, top, ERR_MATRIX_AS_VECTOR);
         const int64_t length = m == 1 ? n : m;
         if (i == 0) {

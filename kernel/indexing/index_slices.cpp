@@ -66,6 +66,8 @@ int direct_colon_slice(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash
     }
     if (code != MAT) return DIRECT_NOT_TAKEN;
     const int64_t m = var->rows, n = var->cols;
+    // A local that was declared but never given a value has no rows.
+    if (m == 0) return raise_error(ws, stack, holder, top, ERR_NOT_INITIALIZED);
     const bool row = m == 1;
     if (!row && n != 1) return raise_error(ws, stack, holder, top, ERR_MATRIX_AS_VECTOR);
     const int64_t length = row ? n : m;
@@ -147,6 +149,7 @@ int direct_comma_element(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHa
     }
     if (code != MAT) return DIRECT_NOT_TAKEN;
     const int64_t m = var->rows, n = var->cols;
+    if (m == 0) return raise_error(ws, stack, holder, top, ERR_NOT_INITIALIZED);
     if (r < 0 || c < 0 || r > m || c > n)
         return raise_error(ws, stack, holder, top, ERR_INDEX_RANGE);
     const bool cx = value_is_complex(var);

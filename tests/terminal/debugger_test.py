@@ -24,13 +24,13 @@ SOURCE = None
 class Session:
     """torvik -nb on a pseudo-terminal in a scratch directory."""
 
-    def __init__(self, directory, env=None):
+    def __init__(self, directory, env=None, options=()):
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             os.chdir(directory)
             os.environ["HOME"] = directory
             os.environ.update(env or {})
-            os.execv(TORVIK, [TORVIK, "-nb"])
+            os.execv(TORVIK, [TORVIK, "-nb"] + list(options))
         self.seen = ""
         self.mark = 0
         self.expect("(orvik) ")
@@ -372,6 +372,27 @@ class Debugger(unittest.TestCase):
         # The interrupt lands inside the loop: on its for, its body or its endfor.
         self.assertRegex(out, r"<Break in line [234]>, ")
         self.assertRegex(out, r"User interrupt during line of execution \d+\n")
+
+    def test_translated_programs_stop_at_their_own_lines(self):
+        # With the data-loop translator on, the file compiled is the
+        # translation, whose source markers name the program's lines.
+        self.session.close()
+        s = self.session = Session(self.dir, options=["-T"])
+        out = s.command("debug debug_prog.ov\r", prompt(1))
+        self.assertIn("<mps>(6)::%s\n" % self.prog, out)
+        self.assertIn("->    6. a = 1;\n", out)
+        self.assertNotIn("#srcfile", out)
+        # A breakpoint and a run to a line of the program itself.
+        s.command("b 10\r", prompt(1))
+        out, count, line = step(s, "g\r")
+        self.assertEqual((count, line), (11, 10))
+        out, count, line = step(s, "j 12\r")
+        self.assertEqual(line, 12)
+        out, count, line = step(s, "s\r")
+        self.assertEqual(line, 13)
+        out = s.command("g\r", "(orvik) ")
+        # 4 after the two calls, then 1 + 2 + 3.
+        self.assertIn("\n       10.000000 \nProgram done after", out)
 
     def test_compile_errors_end_the_debugger(self):
         out = self.session.command("debug missing.ov\r", "(orvik) ")

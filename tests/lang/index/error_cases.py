@@ -60,5 +60,28 @@ CASES = [
 ]
 
 
+# Reads of a procedure's local that was declared and never given a value:
+# every subscript form, the ones read on the quick roads (one number, a
+# range, a row and a column) included, ends with error 152.
+CASES += [
+    ("unassigned_local_" + name,
+     "proc 0 = f;\n    local q;\n    print " + read + ";\nendp;\nf;\nprint \"not reached\";",
+     [NOT_INITIALIZED, "Currently active call:",
+      "\tunassigned_local_%s.ov, Line 3 in f" % name, "Traceback:",
+      "\tunassigned_local_%s.ov, Line 5 in  <main>" % name], "")
+    for name, read in [
+        ("all", "q[0]"),
+        ("element", "q[2]"),
+        ("list", "q[1 2]"),
+        ("range", "q[1:2]"),
+        ("descending_range", "q[2:1]"),
+        ("stepped_range", "q[1:2:3]"),
+        ("row_column", "q[1,1]"),
+        ("all_rows", "q[.,1]"),
+        ("all_columns", "q[1,.]"),
+        ("range_column", "q[1:2,1]"),
+    ]
+]
+
 def make_fixtures(source_dir):
     pass

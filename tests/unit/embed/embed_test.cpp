@@ -666,3 +666,78 @@ TEST(Transposes, RowsBecomeColumns) {
 }
 
 } // namespace
+
+// Procedures that reach their values by other roads: recursion, a threadfor
+// body, an argument grown in place, and names that are no procedure.
+TEST_F(Host, CalledProceduresRecurseRunThreadsAndGrowTheirArguments) {
+    ASSERT_EQ(run("proc (1) = fact(n); if n <= 1; retp(1); endif; retp(n * fact(n - 1)); endp;"
+                  "proc (1) = squares(n); local r; r = zeros(n, 1);"
+                  "threadfor i (1, n, 1); r[i] = i * i; threadendfor; retp(r); endp;"
+                  "proc (2) = grow(a, s); a = a | 9; s = s $+ \"!\"; retp(a, s); endp;"
+                  "fn twice(x) = 2 * x;"
+                  "keyword kw(s); print s; endp;"),
+              0)
+        << t_err;
+    ProgramHandle_struct* carrier = ORVIK_CompileEmpty(wh_, 0);
+    ASSERT_NE(carrier, nullptr);
+
+    ArgList_s* args = ORVIK_CreateArgList();
+    const double five[] = {5};
+    ASSERT_EQ(ORVIK_PutMatrixArg(args, ORVIK_MakeMatrix(1, 1, five), 0), 0);
+    ArgList_s* out = ORVIK_CallProc(carrier, "fact", args);
+    ASSERT_NE(out, nullptr) << get_thread_error() << t_err;
+    ASSERT_EQ(out->count, 1);
+    EXPECT_EQ(*static_cast<double*>(out->entries[0].data), 120);
+    ORVIK_FreeArgList(out);
+
+    out = ORVIK_CallProc(carrier, "squares", args);
+    ASSERT_NE(out, nullptr) << get_thread_error() << t_err;
+    ASSERT_EQ(out->count, 1);
+    EXPECT_EQ(out->entries[0].rows, 5u);
+    EXPECT_EQ(block(static_cast<const double*>(out->entries[0].data), 5),
+              (std::vector<double>{1, 4, 9, 16, 25}));
+    ORVIK_FreeArgList(out);
+    ORVIK_FreeArgList(args);
+
+    // The procedure's grown copies come back; the host's values stay as lent.
+    ArgList_s* lent = ORVIK_CreateArgList();
+    const double v[] = {1, 2};
+    ASSERT_EQ(ORVIK_PutMatrixArg(lent, ORVIK_MakeMatrix(2, 1, v), 0), 0);
+    ASSERT_EQ(ORVIK_PutStringArg(lent, ORVIK_MakeString("hi"), 0), 0);
+    for (int round = 0; round < 2; ++round) {
+        out = ORVIK_CallProc(carrier, "grow", lent);
+        ASSERT_NE(out, nullptr) << get_thread_error() << t_err;
+        ASSERT_EQ(out->count, 2);
+        EXPECT_EQ(out->entries[0].rows, 3u);
+        EXPECT_EQ(block(static_cast<const double*>(out->entries[0].data), 3),
+                  (std::vector<double>{1, 2, 9}));
+        ArgString_s* s = ORVIK_TakeStringArg(out, 2);
+        ASSERT_NE(s, nullptr);
+        EXPECT_STREQ(s->data, "hi!");
+        ORVIK_FreeString(s);
+        ORVIK_FreeArgList(out);
+        EXPECT_EQ(lent->entries[0].rows, 2u);
+        EXPECT_EQ(block(static_cast<const double*>(lent->entries[0].data), 2),
+                  (std::vector<double>{1, 2}));
+        EXPECT_STREQ(static_cast<const char*>(lent->entries[1].data), "hi");
+    }
+    ORVIK_FreeArgList(lent);
+
+    // A function and a keyword are no procedures to call: the run of the
+    // call fails.
+    EXPECT_EQ(ORVIK_CallProc(carrier, "twice", nullptr), nullptr);
+    EXPECT_EQ(get_thread_error(), 493);
+    EXPECT_EQ(ORVIK_CallProc(carrier, "kw", nullptr), nullptr);
+    EXPECT_EQ(get_thread_error(), 493);
+    // So does a call without the argument the procedure takes; the carrier
+    // still calls a procedure afterwards.
+    EXPECT_EQ(ORVIK_CallProc(carrier, "squares", nullptr), nullptr);
+    ArgList_s* one = ORVIK_CreateArgList();
+    ASSERT_EQ(ORVIK_PutMatrixArg(one, ORVIK_MakeMatrix(1, 1, five), 0), 0);
+    out = ORVIK_CallProc(carrier, "fact", one);
+    ASSERT_NE(out, nullptr) << get_thread_error() << t_err;
+    EXPECT_EQ(*static_cast<double*>(out->entries[0].data), 120);
+    ORVIK_FreeArgList(out);
+    ORVIK_FreeArgList(one);
+    ORVIK_FreeProgram(carrier);
+}

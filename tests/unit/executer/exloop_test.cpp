@@ -167,7 +167,20 @@ TEST_F(Loop, TerminationIsLoggedWhenExitlogIsOn) {
     c.line(12).u32(1165);
     run(c);
     process_settings().exitlog = 0;
-    EXPECT_NE(error_text().find("Executer terminated with s = -1, r = 1, c = 1165, line = 12"),
+    // The statement word has the description of its keyword.
+    EXPECT_NE(
+        error_text().find("Executer terminated from 'do' with s = -1, r = 1, c = 1165, line = 12"),
+        std::string::npos)
+        << error_text();
+    top_ = 0;
+    error_text().clear();
+    // A word without a description is logged without it.
+    Code unknown;
+    unknown.line(13).u32(3000);
+    process_settings().exitlog = 1;
+    run(unknown);
+    process_settings().exitlog = 0;
+    EXPECT_NE(error_text().find("Executer terminated with s = -1, r = 1, c = 3000, line = 13"),
               std::string::npos)
         << error_text();
     top_ = 0;

@@ -1101,3 +1101,118 @@ TEST_F(IdeLibraries, SnapshotsStayWholeWhileAnotherThreadCompiles) {
 }
 
 } // namespace
+
+// Values reached by other roads than plain assignments: texts and string
+// arrays grown in place, complex values, structure arrays and their
+// elements, and a complex array's dimension text.
+TEST_F(IdeSession, GrownComplexAndStructureValues) {
+    ASSERT_EQ(run("struct pq { matrix a; string t; };"
+                  "struct pq sp; sp = reshape(sp, 2, 2); sp[2,1].a = 7; sp[1,2].t = \"x\";"
+                  "sg = \"ab\"; for i(1, 3, 1); sg = sg $| ftos(i, \"%*.*lf\", 1, 0); endfor;"
+                  "tx = \"a\"; for i(1, 4, 1); tx = tx $+ \"bc\"; endfor;"
+                  "cz = complex({1 2, 3 4}, {5 6, 7 8});"
+                  "ca = arrayinit(2|2, 0); ca = complex(ca, ca + 1);"),
+              0)
+        << errors();
+    int32_t local = -1, member = -1;
+    // sp[2,1].a is the element of row 2, column 1.
+    const ValueDescriptor* a = ide_session_find_value(s_, "sp[2,1].a", &local, &member, 0);
+    ASSERT_NE(a, nullptr);
+    // A matrix member that holds one number.
+    EXPECT_EQ(type_code(a), uint32_t(MAT)) << type_code(a);
+    EXPECT_EQ(member, 0);
+    ASSERT_NE(a->data, nullptr);
+    EXPECT_EQ(*static_cast<const double*>(a->data), 7.0);
+    const ValueDescriptor* t = ide_session_find_value(s_, "sp[1,2].t", &local, &member, 0);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(type_code(t), uint32_t(STRING));
+    EXPECT_EQ(value_data_size(t), 2u);
+    std::vector<std::string> sp = display("sp");
+    ASSERT_EQ(sp.size(), 2u);
+    EXPECT_EQ(sp[0], "sp[2,2]");
+    EXPECT_EQ(sp[1], "global struct pq");
+
+    // Four texts of 3 bytes each with their zero bytes, after 4 entries.
+    EXPECT_EQ(value_data_size(ide_session_find_value(s_, "sg", &local, &member, 0)),
+              4u * 16 + 3 + 2 * 3);
+    std::vector<std::string> sg = display("sg");
+    ASSERT_EQ(sg.size(), 6u);
+    EXPECT_EQ(sg[0], "sg[4,1]");
+    EXPECT_EQ(sg[1], "global[4,1] string array");
+    // The widest shown text has 2 characters: cells of 5 and one blank.
+    EXPECT_EQ(sg[5], "\"3\"" + std::string(2, ' ') + " ");
+    EXPECT_EQ(value_data_size(ide_session_find_value(s_, "tx", &local, &member, 0)), 10u);
+    std::vector<std::string> tx = display("tx");
+    ASSERT_EQ(tx.size(), 3u);
+    EXPECT_EQ(tx[0], "tx[9]");
+    EXPECT_EQ(tx[2], "\"abcbcbcbc\"");
+
+    uint64_t rows = 0, cols = 0;
+    std::vector<std::string> cz = display("cz", &rows, &cols);
+    ASSERT_EQ(cz.size(), 4u);
+    EXPECT_EQ(cz[1], "global matrix, complex");
+    char expect[256];
+    std::snprintf(expect, sizeof expect, "(%14.6g,%14.6g)  (%14.6g,%14.6g)  ", 3.0, 7.0, 4.0, 8.0);
+    EXPECT_EQ(cz[3], expect);
+    EXPECT_EQ(value_data_size(ide_session_find_value(s_, "cz", &local, &member, 0)), 4u * 16);
+
+    char name[40], dims[64];
+    uint32_t kind = 0;
+    uint64_t nonzeros = 0;
+    int32_t complex_flag = 0, empty_flag = 0;
+    bool seen = false;
+    for (int i = 0; i < ide_session_global_count(s_); ++i) {
+        ASSERT_EQ(ide_session_global_info(s_, uint32_t(i), name, &kind, &rows, &cols, &nonzeros,
+                                          &complex_flag, &empty_flag),
+                  0);
+        if (std::string(name) != "ca") continue;
+        seen = true;
+        EXPECT_EQ(ide_session_array_dims_text(s_, uint32_t(i), dims, sizeof dims - 1), 0);
+        EXPECT_STREQ(dims, "ca[2x2] (complex)");
+    }
+    EXPECT_TRUE(seen);
+}
+
+// A paused procedure's local structure, its members and a local string
+// array grown in place are found and shown as locals.
+TEST_F(IdeSession, LocalStructuresAndStringArraysOfAPausedRun) {
+    ASSERT_EQ(start("locals.ov", "struct lq { scalar x; matrix m; };\n" // 1
+                                 "proc (1) = body(n);\n"                // 2
+                                 "    local names;\n"                   // 3
+                                 "    struct lq q;\n"                   // 4
+                                 "    q.x = n; q.m = {1 2 3};\n"        // 5
+                                 "    names = \"first\";\n"             // 6
+                                 "    names = names $| \"second\";\n"   // 7
+                                 "    retp(q.x);\n"                     // 8
+                                 "endp;\n"                              // 9
+                                 "names = 5;\n"                         // 10
+                                 "r = body(3);\n"),                     // 11
+              0)
+        << errors();
+    ASSERT_EQ(ide_session_step_into(s_, 1), 0);
+    ASSERT_EQ(ide_session_step_into(s_, 4), 0);
+    ASSERT_EQ(ide_session_current_line(s_), 8) << procedure();
+    int32_t local = -1, member = -1;
+    EXPECT_EQ(value("q.x", &local), 3);
+    EXPECT_EQ(local, 1);
+    const ValueDescriptor* m = ide_session_find_value(s_, "q.m", &local, &member, 0);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(type_code(m), uint32_t(MAT));
+    EXPECT_EQ(m->cols, 3u);
+    std::vector<std::string> q = display("q");
+    ASSERT_EQ(q.size(), 2u);
+    EXPECT_EQ(q[0], "q");
+    EXPECT_EQ(q[1], "local struct lq");
+    std::vector<std::string> names = display("names");
+    ASSERT_EQ(names.size(), 4u);
+    EXPECT_EQ(names[0], "names[2,1]");
+    EXPECT_EQ(names[1], "local[2,1] string array");
+    // "second" is the widest: cells of 9 characters and one blank.
+    EXPECT_EQ(names[2], "\"first\"" + std::string(2, ' ') + " ");
+    EXPECT_EQ(names[3], "\"second\"" + std::string(1, ' ') + " ");
+    EXPECT_EQ(value_data_size(ide_session_find_value(s_, "names", &local, &member, 0)),
+              2u * 16 + 6 + 7);
+    // The global of the same name, asked for alone.
+    EXPECT_EQ(value("names", &local, 1), 5);
+    EXPECT_EQ(local, 0);
+}
