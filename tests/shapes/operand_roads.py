@@ -13,9 +13,10 @@ programs, each on the decoded runner and on the words (ORVIK_DECODED=0):
 - the value: the expression at the program's top level, in a loop, inside a
   procedure on its arguments and on its locals, on values grown in place just
   before (`a = a | x`, `s = s $+ x` ...), in a thread block and a threadfor
-  body, as one of several results, under profrun, and with runs of + and -
-  chained by the setting of orvik.cfg; all must print the same value or fail
-  with the same engine error;
+  body, as one of several results, as a single-line function's body (on its
+  parameters, on grown globals, called from a procedure), under profrun, and
+  with runs of + and - chained by the setting of orvik.cfg; all must print
+  the same value or fail with the same engine error;
 - the result stored over an operand's own variable (a global, an argument, a
   local, a grown value, in a loop, from a procedure), with copies taken
   before that must keep the old values; held to the same store into a
@@ -251,6 +252,13 @@ def programs(expr, kinds):
                               f"{grown_a} {grown_b}\nr = f(a, b);\n{PRINT}\n")
     out["results"] = (f"proc (2) = f(a, b);\n  retp({body}, 7);\nendp;\n"
                       f"{set_a} {set_b}\n{{ r, q }} = f(a, b);\n{PRINT}\n")
+    # A single-line function's body is compiled by a compiler of its own: on
+    # its parameters and on the globals it reads. (Not on the first line: an
+    # error there is reported without positions, which the roads do not share.)
+    out["fn"] = f"r = 0;\nfn g(a, b) = {body};\nr = g({val_a}, {val_b});\n{PRINT}\n"
+    out["fn_globals"] = f"{grown_a} {grown_b}\nfn g(x) = {body};\nr = g(0);\n{PRINT}\n"
+    out["fn_in_proc"] = (f"r = 0;\nfn g(a, b) = {body};\nproc (1) = f();\n  local a, b;\n"
+                         f"  {set_a} {set_b}\n  retp(g(a, b));\nendp;\nr = f();\n{PRINT}\n")
     out["profiled"] = out["top"]
     # Runs of + and - folded into one executer step (a setting of orvik.cfg).
     # (A string first operand meets the folded numbers in another order: the
