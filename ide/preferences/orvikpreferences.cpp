@@ -32,6 +32,7 @@
 #include "canvasbase/graphicsutil.h"
 #include "canvasbase/iconfactory.h"
 #include "common/colorselectdelegate.h"
+#include "common/doubleslider.h"
 #include "framework/icons/icon.h"
 #include "framework/version.h"
 #include "preferences/gfxnewprofiledialog.h"
@@ -1097,13 +1098,25 @@ void OrvikPreferences::buildGraphSection(int id, GraphicsUtil::Category category
                  {tr("Label Example:"), example}}));
         break;
     }
-    case 8:
-        addGraphSection(tr("Surface Only"), id,
-                        createFormWidget({{tr("Show Wireframe:"), editor(GP::SurfaceWireframeShow)},
-                                          {tr("Lighting:"), editor(GP::SurfaceLighting)},
-                                          {tr("Camera Angle:"), editor(GP::SurfaceCameraAngle)},
-                                          {tr("Zoom Level:"), editor(GP::SurfaceZoomLevel)}}));
+    case 8: {
+        // Lighting runs from 1 to 10 (the graph's own scale), not over the
+        // 0 to 100 of the other sliders; both show their value as a tooltip.
+        auto surfaceSlider = [this](GP::GraphicsProperty property, int minimum, int maximum) {
+            auto* slider = new DoubleSlider(Qt::Horizontal);
+            slider->setFixedWidth(100);
+            slider->setTracking(false);
+            slider->setRange(minimum, maximum);
+            m_properties.registerComponent(property, 0, slider);
+            return slider;
+        };
+        addGraphSection(
+            tr("Surface Only"), id,
+            createFormWidget({{tr("Show Wireframe:"), editor(GP::SurfaceWireframeShow)},
+                              {tr("Lighting:"), surfaceSlider(GP::SurfaceLighting, 1, 10)},
+                              {tr("Camera Angle:"), editor(GP::SurfaceCameraAngle)},
+                              {tr("Zoom Level:"), surfaceSlider(GP::SurfaceZoomLevel, 0, 100)}}));
         break;
+    }
     case 9:
     case 10:
     case 11:

@@ -20,6 +20,7 @@
 #include <functional>
 
 #include "canvasbase/graphicsutil.h"
+#include "common/doubleslider.h"
 #include "canvasbase/iconfactory.h"
 #include "preferences/graphpreferencesdata.h"
 #include "preferences/orvikpreferences.h"
@@ -194,6 +195,40 @@ class PreferencesSectionsTest : public QObject {
         QCOMPARE(example->text(),
                  QString("<html><head/><body>1.2345677999999999e-07<br/>1.2345678987654300e+00<br/>"
                          "-1.2345678900000000e-04<br/>-1.2345677777770001e+00</body></html>"));
+    }
+
+    // The surface section's two sliders: lighting on the graph's own scale
+    // of 1 to 10 and zoom on 0 to 100, each showing its value as a tooltip,
+    // the defaults (lighting 5, zoom 70) shown and a moved position saved.
+    void surfaceSliders() {
+        P::instance().setValue(P::GfxActiveTheme, "surface");
+        OrvikPreferences dialog;
+        selectSection(dialog, 8);
+        QCOMPARE(dialog.sectionTitle()->text(), QString("Surface Only"));
+        struct Case {
+            GP::GraphicsProperty property;
+            int minimum, maximum, shown, moved;
+            const char* tip;
+        };
+        for (const Case& c : {Case{GP::SurfaceLighting, 1, 10, 5, 8, "8"},
+                              Case{GP::SurfaceZoomLevel, 0, 100, 70, 35, "35"}}) {
+            auto* slider =
+                qobject_cast<DoubleSlider*>(dialog.propertyManager().component(c.property, 0));
+            QVERIFY2(slider, qPrintable(QString::number(int(c.property))));
+            QCOMPARE(slider->orientation(), Qt::Horizontal);
+            QCOMPARE(slider->minimum(), c.minimum);
+            QCOMPARE(slider->maximum(), c.maximum);
+            QCOMPARE(slider->minimumWidth(), 100);
+            QCOMPARE(slider->maximumWidth(), 100);
+            QVERIFY(!slider->hasTracking());
+            QCOMPARE(slider->value(), c.shown);
+            slider->setValue(c.moved);
+            QCOMPARE(slider->toolTip(), QString(c.tip));
+        }
+        dialog.saveProfileEditors("surface");
+        const auto& graph = dialog.workingProfiles()["surface"].graph;
+        QCOMPARE(GP::readSetting(graph, GP::SurfaceLighting, 0).toInt(), 8);
+        QCOMPARE(GP::readSetting(graph, GP::SurfaceZoomLevel, 0).toInt(), 35);
     }
 
     // A shown profile lists its levels with alpha; Restore Defaults refills
