@@ -41,8 +41,16 @@ Picture draw(int type, bool enable, const QString& name) {
     g->layoutWidth = 1;
     g->layoutHeight = 1;
     GraphPreferencesData::instance()->applyGraphPreferences(g, QString(), 0);
+    // A bar's key is filled as its bars are, at the curve's fill opacity
+    // over the white canvas.
+    const auto overWhite = [](const QColor& c, double opacity) {
+        const auto mix = [&](int v) { return qRound(v * opacity + 255 * (1 - opacity)); };
+        return QColor(mix(c.red()), mix(c.green()), mix(c.blue()));
+    };
     for (int i = 0; i < 2; ++i)
-        out.keys[i] = QColor(type == GRAPH_BAR ? g->curves[i].fillColor : g->curves[i].lineColor);
+        out.keys[i] = type == GRAPH_BAR ? overWhite(QColor(g->curves[i].fillColor),
+                                                    g->curves[i].fillOpacity / 100.0)
+                                        : QColor(g->curves[i].lineColor);
     GraphicsContainer c;
     c.resize(480, 360);
     c.create2DView();
@@ -96,14 +104,22 @@ class LegendEnabledTest : public QObject {
             for (int x = 0; x < on.image.width(); ++x)
                 if (on.image.pixel(x, y) != off.image.pixel(x, y)) legend |= QRect(x, y, 1, 1);
         QVERIFY2(!legend.isEmpty(), "switching the legend on changed nothing");
+        // The legend stands in the plot's upper right: the y axis' numbers
+        // at the left, drawn again with the graph, are the same as before.
+        QVERIFY2(legend.left() > on.image.width() / 4,
+                 qPrintable(QStringLiteral("the picture changed at %1,%2, left of the legend")
+                                .arg(legend.left())
+                                .arg(legend.bottom())));
         for (int i = 0; i < 2; ++i)
-            QVERIFY2(near(on.image, legend, on.keys[i]) >= 12,
-                     qPrintable(QStringLiteral("no key of curve %1 in the legend at %2,%3 %4x%5")
-                                    .arg(i + 1)
-                                    .arg(legend.x())
-                                    .arg(legend.y())
-                                    .arg(legend.width())
-                                    .arg(legend.height())));
+            QVERIFY2(
+                near(on.image, legend, on.keys[i]) >= 12,
+                qPrintable(QStringLiteral("no key of curve %1 (%6) in the legend at %2,%3 %4x%5")
+                               .arg(i + 1)
+                               .arg(legend.x())
+                               .arg(legend.y())
+                               .arg(legend.width())
+                               .arg(legend.height())
+                               .arg(on.keys[i].name(QColor::HexArgb))));
         QCOMPARE(on.names[0], QStringLiteral("Curve 1"));
         QCOMPARE(on.names[1], QStringLiteral("Curve 2"));
         // Curves that were drawn without a legend keep it so.
