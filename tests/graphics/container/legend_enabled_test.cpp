@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "canvas/gfxwindow.h"
+#include "canvas/ovproxywidget.h"
 #include "canvasbase/graphicsutil.h"
 #include "container/graphicscontainer.h"
 #include "chartfixture.h"
@@ -21,13 +22,14 @@ namespace {
 
 struct Picture {
     QImage image;
+    QRectF legendPlace, graphPlace;
     QColor keys[2];
     QString names[2];
 };
 
 // Two curves styled by the default profile, as a plot command without a
 // plotControl makes them; the legend switched on when `enable`.
-Picture draw(int type, bool enable, const QString& name) {
+Picture draw(int type, bool enable, const QString& name, bool named = false) {
     Picture out;
     GraphRecord r(2);
     r.xy(0, type, {1, 2, 3}, {3, 5, 2});
@@ -41,6 +43,10 @@ Picture draw(int type, bool enable, const QString& name) {
     g->layoutWidth = 1;
     g->layoutHeight = 1;
     GraphPreferencesData::instance()->applyGraphPreferences(g, QString(), 0);
+    if (named) {
+        r.legend(0, "Curve 1");
+        r.legend(1, "Curve 2");
+    }
     // A bar's key is filled as its bars are, at the curve's fill opacity
     // over the white canvas.
     const auto overWhite = [](const QColor& c, double opacity) {
@@ -60,6 +66,11 @@ Picture draw(int type, bool enable, const QString& name) {
     if (enable) window->applySetting(Field::LegendEnabled, true, 0);
     for (int i = 0; i < 2; ++i)
         out.names[i] = QString::fromUtf8(window->graph()->curves[i].legText);
+    QCoreApplication::processEvents();
+    if (OVProxyWidget* legend = window->proxyItem()->legendProxyWidget())
+        out.legendPlace = QRectF(legend->manualPosition(), legend->manualSize());
+    out.graphPlace =
+        QRectF(window->proxyItem()->manualPosition(), window->proxyItem()->manualSize());
     QDir().mkpath(ORVIK_SCREENS_DIR);
     const QString path = QStringLiteral(ORVIK_SCREENS_DIR "/%1.png").arg(name);
     if (c.saveToFile(path, 480, 360, GraphicsContainer::Pixels, 96).isEmpty())
@@ -122,6 +133,17 @@ class LegendEnabledTest : public QObject {
                                .arg(on.keys[i].name(QColor::HexArgb))));
         QCOMPARE(on.names[0], QStringLiteral("Curve 1"));
         QCOMPARE(on.names[1], QStringLiteral("Curve 2"));
+        // On the canvas the legend's item is as large as the legend of
+        // curves named so from the start, and lies on the graph: not the
+        // place and size of the hidden legend before.
+        const Picture named = draw(type, false, "legend_enabled_" + kind + "_named", true);
+        QCOMPARE(on.legendPlace.size(), named.legendPlace.size());
+        QVERIFY2(on.graphPlace.contains(on.legendPlace),
+                 qPrintable(QStringLiteral("the legend at %1,%2 %3x%4 reaches past the graph")
+                                .arg(on.legendPlace.x())
+                                .arg(on.legendPlace.y())
+                                .arg(on.legendPlace.width())
+                                .arg(on.legendPlace.height())));
         // Curves that were drawn without a legend keep it so.
         QCOMPARE(off.names[0], QString());
     }
