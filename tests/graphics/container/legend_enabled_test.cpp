@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "canvas/gfxwindow.h"
+#include "canvas/gfxwindow2d.h"
 #include "canvas/ovproxywidget.h"
 #include "canvasbase/graphicsutil.h"
 #include "container/graphicscontainer.h"
@@ -146,6 +147,42 @@ class LegendEnabledTest : public QObject {
                                 .arg(on.legendPlace.height())));
         // Curves that were drawn without a legend keep it so.
         QCOMPARE(off.names[0], QString());
+    }
+
+    // A shown legend the user moved keeps its place when the graph is
+    // drawn again.
+    void movedLegendKeepsItsPlace() {
+        GraphRecord r(2);
+        r.xy(0, GRAPH_XY, {1, 2, 3}, {3, 5, 2});
+        r.xy(1, GRAPH_XY, {1, 2, 3}, {2, 1, 4}).groupId = 1;
+        qwtGraph* g = r.graph();
+        struct ZInfo {
+            qwtGraph* graph;
+            ~ZInfo() { GraphicsUtil::clearZInfo(graph); }
+        } const profileCopies{g};
+        g->layoutMode = 1;
+        g->layoutWidth = 1;
+        g->layoutHeight = 1;
+        GraphPreferencesData::instance()->applyGraphPreferences(g, QString(), 0);
+        r.legend(0, "first");
+        r.legend(1, "second");
+        GraphicsContainer c;
+        c.resize(480, 360);
+        c.create2DView();
+        c.show();
+        auto* window = qobject_cast<GfxWindow2D*>(c.addGraph(g));
+        QVERIFY(window);
+        QCoreApplication::processEvents();
+        OVProxyWidget* legend = window->proxyItem()->legendProxyWidget();
+        QVERIFY(legend);
+        const QSizeF size = legend->manualSize();
+        legend->setManualPosition(QPointF(0.125, 0.5));
+        emit window->needRefresh(window->proxyItem());
+        QCoreApplication::processEvents();
+        legend = window->proxyItem()->legendProxyWidget();
+        QVERIFY(legend);
+        QCOMPARE(legend->manualPosition(), QPointF(0.125, 0.5));
+        QCOMPARE(legend->manualSize(), size);
     }
 };
 
