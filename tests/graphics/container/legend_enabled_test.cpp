@@ -134,11 +134,11 @@ class LegendEnabledTest : public QObject {
                                .arg(on.keys[i].name(QColor::HexArgb))));
         QCOMPARE(on.names[0], QStringLiteral("Curve 1"));
         QCOMPARE(on.names[1], QStringLiteral("Curve 2"));
-        // On the canvas the legend's item is as large as the legend of
-        // curves named so from the start, and lies on the graph: not the
-        // place and size of the hidden legend before.
+        // On the canvas the legend's item stands where the legend of
+        // curves named so from the start does, as large, on the graph: not
+        // at the place and size of the hidden legend before.
         const Picture named = draw(type, false, "legend_enabled_" + kind + "_named", true);
-        QCOMPARE(on.legendPlace.size(), named.legendPlace.size());
+        QCOMPARE(on.legendPlace, named.legendPlace);
         QVERIFY2(on.graphPlace.contains(on.legendPlace),
                  qPrintable(QStringLiteral("the legend at %1,%2 %3x%4 reaches past the graph")
                                 .arg(on.legendPlace.x())
