@@ -250,7 +250,11 @@ void GfxWindow::loadGraph() {
     OVProxyWidget* item = proxyItem();
     auto* scene = item ? qobject_cast<OVGraphicsScene*>(item->scene()) : nullptr;
     if (!scene) return;
-    if (!scene->isLoadingFile()) {
+    if (scene->isReloading()) {
+        // Drawn again where it stands: its cell was made smaller once, at
+        // the first load, and the legend is placed from where it is.
+        item->setManualRect(QRectF(item->manualPosition(), item->manualSize()));
+    } else if (!scene->isLoadingFile()) {
         const QPointF pos = item->manualPosition();
         const QSizeF size = item->manualSize();
         const double factor = pos == QPointF(0, 0) && size == QSizeF(1, 1) ? 0.95 : 0.9;

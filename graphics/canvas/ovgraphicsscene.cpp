@@ -31,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include "canvas/legendgraphicsview.h"
 #include "canvas/gfxwindow2d.h"
 #include "canvasbase/iconfactory.h"
 #include "canvas/sceneactions.h"
@@ -642,8 +643,14 @@ void OVGraphicsScene::refreshGraph(OVProxyWidget* graphItem) {
     QPointF legendPosition(0, 0);
     QSizeF legendSize(-1, -1);
     if (OVProxyWidget* legend = graphItem->legendProxyWidget()) {
-        legendPosition = legend->manualPosition();
-        legendSize = legend->manualSize();
+        // A legend that was hidden (switched off, or with no names to show)
+        // has no place of the user's to keep: switched on, it is placed
+        // afresh at its own size.
+        const auto* view = qobject_cast<const LegendGraphicsView*>(legend->widget());
+        if (!view || !view->legend() || view->legend()->isVisible()) {
+            legendPosition = legend->manualPosition();
+            legendSize = legend->manualSize();
+        }
         removeItem(legend);
     }
     reloading = true;

@@ -1,6 +1,10 @@
 #include "charts/chartsaxismanager.h"
 
 #include <QtCharts/QChart>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
+#include <QtWidgets/QGraphicsObject>
+#include <QtWidgets/QGraphicsScene>
 
 #include "canvasbase/graphicsutil.h"
 #include "charts/chartsaxisx.h"
@@ -12,6 +16,22 @@
 using namespace QtCharts;
 
 namespace {
+
+// Qt Charts hides the drawing of an axis taken off the chart and deletes it
+// later, from the event loop; its numbers, grid lines and title, which
+// stand beside it, stay shown until then. A graph loaded again and
+// exported at once (its settings changed, then saved) would show the old
+// axes' numbers under the new ones where the two differ. The drawings of
+// the removed axes go now: only they wait to be deleted.
+void dropRemovedAxisDrawings(QChart* chart) {
+    if (!chart || !chart->scene()) return;
+    QList<QPointer<QObject>> elements;
+    for (QGraphicsItem* item : chart->scene()->items())
+        if (QGraphicsObject* o = item->toGraphicsObject())
+            if (o->inherits("QtCharts::ChartAxisElement")) elements << o;
+    for (const QPointer<QObject>& o : qAsConst(elements))
+        if (o) QCoreApplication::sendPostedEvents(o, QEvent::DeferredDelete);
+}
 
 Qt::Alignment opposite(Qt::Alignment a) {
     switch (int(a)) {
@@ -94,6 +114,7 @@ void ChartsAxisManager::updateSide(const qwtGraph* graph, const qwtCurve* curve,
         if (QAbstractAxis* held = m_manager->chartAxis(a)) {
             m_manager->chart()->removeAxis(held);
             delete held;
+            dropRemovedAxisDrawings(m_manager->chart());
         }
         AbstractChartsAxis* wrapper;
         if (horizontal)
@@ -154,5 +175,6 @@ void ChartsAxisManager::clear() {
         delete wrapper;
         it = m_axes.erase(it);
     }
+    dropRemovedAxisDrawings(m_manager->chart());
     m_initialized = false;
 }

@@ -62,7 +62,12 @@ qreal markerReach(QChart* chart) {
 void CornerLabels::attach(QChart* chart) {
     if (!chart) return;
     auto* labels = chart->findChild<CornerLabels*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!labels) labels = new CornerLabels(chart);
+    if (!labels)
+        labels = new CornerLabels(chart);
+    else
+        // New axes (the graph loaded again) place their numbers afresh,
+        // also where the plot area stays as it was.
+        QMetaObject::invokeMethod(labels, &CornerLabels::separate, Qt::QueuedConnection);
     // The markers' room is made before the chart's first layout (and
     // again for curves added later), so that the plot is laid out once.
     labels->makeRoom();

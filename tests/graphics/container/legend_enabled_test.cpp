@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "canvas/gfxwindow.h"
+#include "canvas/gfxwindow2d.h"
+#include "canvas/ovproxywidget.h"
 #include "canvasbase/graphicsutil.h"
 #include "container/graphicscontainer.h"
 #include "chartfixture.h"
@@ -21,13 +23,14 @@ namespace {
 
 struct Picture {
     QImage image;
+    QRectF legendPlace, graphPlace;
     QColor keys[2];
     QString names[2];
 };
 
 // Two curves styled by the default profile, as a plot command without a
 // plotControl makes them; the legend switched on when `enable`.
-Picture draw(int type, bool enable, const QString& name) {
+Picture draw(int type, bool enable, const QString& name, bool named = false) {
     Picture out;
     GraphRecord r(2);
     r.xy(0, type, {1, 2, 3}, {3, 5, 2});
@@ -41,8 +44,20 @@ Picture draw(int type, bool enable, const QString& name) {
     g->layoutWidth = 1;
     g->layoutHeight = 1;
     GraphPreferencesData::instance()->applyGraphPreferences(g, QString(), 0);
+    if (named) {
+        r.legend(0, "Curve 1");
+        r.legend(1, "Curve 2");
+    }
+    // A bar's key is filled as its bars are, at the curve's fill opacity
+    // over the white canvas.
+    const auto overWhite = [](const QColor& c, double opacity) {
+        const auto mix = [&](int v) { return qRound(v * opacity + 255 * (1 - opacity)); };
+        return QColor(mix(c.red()), mix(c.green()), mix(c.blue()));
+    };
     for (int i = 0; i < 2; ++i)
-        out.keys[i] = QColor(type == GRAPH_BAR ? g->curves[i].fillColor : g->curves[i].lineColor);
+        out.keys[i] = type == GRAPH_BAR ? overWhite(QColor(g->curves[i].fillColor),
+                                                    g->curves[i].fillOpacity / 100.0)
+                                        : QColor(g->curves[i].lineColor);
     GraphicsContainer c;
     c.resize(480, 360);
     c.create2DView();
@@ -52,6 +67,11 @@ Picture draw(int type, bool enable, const QString& name) {
     if (enable) window->applySetting(Field::LegendEnabled, true, 0);
     for (int i = 0; i < 2; ++i)
         out.names[i] = QString::fromUtf8(window->graph()->curves[i].legText);
+    QCoreApplication::processEvents();
+    if (OVProxyWidget* legend = window->proxyItem()->legendProxyWidget())
+        out.legendPlace = QRectF(legend->manualPosition(), legend->manualSize());
+    out.graphPlace =
+        QRectF(window->proxyItem()->manualPosition(), window->proxyItem()->manualSize());
     QDir().mkpath(ORVIK_SCREENS_DIR);
     const QString path = QStringLiteral(ORVIK_SCREENS_DIR "/%1.png").arg(name);
     if (c.saveToFile(path, 480, 360, GraphicsContainer::Pixels, 96).isEmpty())
@@ -96,18 +116,73 @@ class LegendEnabledTest : public QObject {
             for (int x = 0; x < on.image.width(); ++x)
                 if (on.image.pixel(x, y) != off.image.pixel(x, y)) legend |= QRect(x, y, 1, 1);
         QVERIFY2(!legend.isEmpty(), "switching the legend on changed nothing");
+        // The legend stands in the plot's upper right: the y axis' numbers
+        // at the left, drawn again with the graph, are the same as before.
+        QVERIFY2(legend.left() > on.image.width() / 4,
+                 qPrintable(QStringLiteral("the picture changed at %1,%2, left of the legend")
+                                .arg(legend.left())
+                                .arg(legend.bottom())));
         for (int i = 0; i < 2; ++i)
-            QVERIFY2(near(on.image, legend, on.keys[i]) >= 12,
-                     qPrintable(QStringLiteral("no key of curve %1 in the legend at %2,%3 %4x%5")
-                                    .arg(i + 1)
-                                    .arg(legend.x())
-                                    .arg(legend.y())
-                                    .arg(legend.width())
-                                    .arg(legend.height())));
+            QVERIFY2(
+                near(on.image, legend, on.keys[i]) >= 12,
+                qPrintable(QStringLiteral("no key of curve %1 (%6) in the legend at %2,%3 %4x%5")
+                               .arg(i + 1)
+                               .arg(legend.x())
+                               .arg(legend.y())
+                               .arg(legend.width())
+                               .arg(legend.height())
+                               .arg(on.keys[i].name(QColor::HexArgb))));
         QCOMPARE(on.names[0], QStringLiteral("Curve 1"));
         QCOMPARE(on.names[1], QStringLiteral("Curve 2"));
+        // On the canvas the legend's item stands where the legend of
+        // curves named so from the start does, as large, on the graph: not
+        // at the place and size of the hidden legend before.
+        const Picture named = draw(type, false, "legend_enabled_" + kind + "_named", true);
+        QCOMPARE(on.legendPlace, named.legendPlace);
+        QVERIFY2(on.graphPlace.contains(on.legendPlace),
+                 qPrintable(QStringLiteral("the legend at %1,%2 %3x%4 reaches past the graph")
+                                .arg(on.legendPlace.x())
+                                .arg(on.legendPlace.y())
+                                .arg(on.legendPlace.width())
+                                .arg(on.legendPlace.height())));
         // Curves that were drawn without a legend keep it so.
         QCOMPARE(off.names[0], QString());
+    }
+
+    // A shown legend the user moved keeps its place when the graph is
+    // drawn again.
+    void movedLegendKeepsItsPlace() {
+        GraphRecord r(2);
+        r.xy(0, GRAPH_XY, {1, 2, 3}, {3, 5, 2});
+        r.xy(1, GRAPH_XY, {1, 2, 3}, {2, 1, 4}).groupId = 1;
+        qwtGraph* g = r.graph();
+        struct ZInfo {
+            qwtGraph* graph;
+            ~ZInfo() { GraphicsUtil::clearZInfo(graph); }
+        } const profileCopies{g};
+        g->layoutMode = 1;
+        g->layoutWidth = 1;
+        g->layoutHeight = 1;
+        GraphPreferencesData::instance()->applyGraphPreferences(g, QString(), 0);
+        r.legend(0, "first");
+        r.legend(1, "second");
+        GraphicsContainer c;
+        c.resize(480, 360);
+        c.create2DView();
+        c.show();
+        auto* window = qobject_cast<GfxWindow2D*>(c.addGraph(g));
+        QVERIFY(window);
+        QCoreApplication::processEvents();
+        OVProxyWidget* legend = window->proxyItem()->legendProxyWidget();
+        QVERIFY(legend);
+        const QSizeF size = legend->manualSize();
+        legend->setManualPosition(QPointF(0.125, 0.5));
+        emit window->needRefresh(window->proxyItem());
+        QCoreApplication::processEvents();
+        legend = window->proxyItem()->legendProxyWidget();
+        QVERIFY(legend);
+        QCOMPARE(legend->manualPosition(), QPointF(0.125, 0.5));
+        QCOMPARE(legend->manualSize(), size);
     }
 };
 
