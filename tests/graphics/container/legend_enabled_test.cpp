@@ -28,22 +28,32 @@ struct Picture {
     QString names[2];
 };
 
-// Two curves styled by the default profile, as a plot command without a
-// plotControl makes them; the legend switched on when `enable`.
+// Two curves of the type in one cell, styled by the default profile as a
+// plot command without a plotControl styles them; the profile's copies are
+// cleared with it.
+struct ProfiledGraph {
+    GraphRecord r{2};
+    qwtGraph* g = nullptr;
+    explicit ProfiledGraph(int type) {
+        r.xy(0, type, {1, 2, 3}, {3, 5, 2});
+        r.xy(1, type, {1, 2, 3}, {2, 1, 4}).groupId = 1;
+        g = r.graph();
+        g->layoutMode = 1;
+        g->layoutWidth = 1;
+        g->layoutHeight = 1;
+        GraphPreferencesData::instance()->applyGraphPreferences(g, QString(), 0);
+    }
+    ~ProfiledGraph() { GraphicsUtil::clearZInfo(g); }
+    ProfiledGraph(const ProfiledGraph&) = delete;
+    ProfiledGraph& operator=(const ProfiledGraph&) = delete;
+};
+
+// The two curves; the legend switched on when `enable`.
 Picture draw(int type, bool enable, const QString& name, bool named = false) {
     Picture out;
-    GraphRecord r(2);
-    r.xy(0, type, {1, 2, 3}, {3, 5, 2});
-    r.xy(1, type, {1, 2, 3}, {2, 1, 4}).groupId = 1;
-    qwtGraph* g = r.graph();
-    struct ZInfo {
-        qwtGraph* graph;
-        ~ZInfo() { GraphicsUtil::clearZInfo(graph); }
-    } const profileCopies{g};
-    g->layoutMode = 1;
-    g->layoutWidth = 1;
-    g->layoutHeight = 1;
-    GraphPreferencesData::instance()->applyGraphPreferences(g, QString(), 0);
+    ProfiledGraph profiled(type);
+    GraphRecord& r = profiled.r;
+    qwtGraph* g = profiled.g;
     if (named) {
         r.legend(0, "Curve 1");
         r.legend(1, "Curve 2");
@@ -152,18 +162,9 @@ class LegendEnabledTest : public QObject {
     // A shown legend the user moved keeps its place when the graph is
     // drawn again.
     void movedLegendKeepsItsPlace() {
-        GraphRecord r(2);
-        r.xy(0, GRAPH_XY, {1, 2, 3}, {3, 5, 2});
-        r.xy(1, GRAPH_XY, {1, 2, 3}, {2, 1, 4}).groupId = 1;
-        qwtGraph* g = r.graph();
-        struct ZInfo {
-            qwtGraph* graph;
-            ~ZInfo() { GraphicsUtil::clearZInfo(graph); }
-        } const profileCopies{g};
-        g->layoutMode = 1;
-        g->layoutWidth = 1;
-        g->layoutHeight = 1;
-        GraphPreferencesData::instance()->applyGraphPreferences(g, QString(), 0);
+        ProfiledGraph profiled(GRAPH_XY);
+        GraphRecord& r = profiled.r;
+        qwtGraph* g = profiled.g;
         r.legend(0, "first");
         r.legend(1, "second");
         GraphicsContainer c;
