@@ -95,14 +95,19 @@ SEED_COSTS = mkdir -p $(1)/Testing/Temporary && { test -s $(1)/Testing/Temporary
 # rerun: LeakSanitizer's check at a process's end can itself fail ("LeakSanitizer
 # has encountered a fatal error") when it cannot stop the threads of a Qt test
 # (seen once in a dozen loaded runs, the test's 33 cases passed); a leak or
-# an error it finds fails both runs.
+# an error it finds fails both runs. A plain test that fails gets one rerun
+# too: the screen tests bound each wait on a window or a process (20 to 60 s),
+# and on a machine loaded far past its cores one such bound can pass (orvik
+# not ended 20 s after Ctrl+Q at a load of 67 on 15 cores, seen once; the test
+# passed four times in a row at the same load when run alone); a fault that
+# repeats fails both runs, and the first run's output stays in the log.
 test: deps $(BUILD)/build.ninja $(ASAN)/build.ninja $(FUZZ)/build.ninja
 	@scripts/stage "build" cmake --build $(BUILD) -j$(JOBS)
 	@scripts/stage "build (AddressSanitizer)" cmake --build $(ASAN) -j$(JOBS)
 	@scripts/stage "build (libFuzzer, clang)" cmake --build $(FUZZ) -j$(JOBS) --target fuzz_targets
 	@$(call SEED_COSTS,$(BUILD))
 	@$(call SEED_COSTS,$(ASAN))
-	@scripts/stage "tests" ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+	@scripts/stage "tests" ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) --repeat until-pass:2
 	@scripts/stage "tests (AddressSanitizer)" $(NO_SCREEN) ctest --test-dir $(ASAN) --output-on-failure -j$(JOBS) \
 	  --repeat until-pass:2
 	@$(MAKE) --no-print-directory test-tsan
