@@ -18,9 +18,13 @@
 // The record that copies of one DBQ share.
 struct DBQData {
     QHash<qint64, QString> connections; // connection id -> Qt SQL connection name
-    QHash<qint64, QSqlQuery*> queries;  // query id -> the query object (owned)
-    QMultiHash<qint64, qint64> links;   // connection id -> its query ids
-    QHash<QString, int> names;          // lower-cased name -> code
+    // connection id -> a handle to it, taken on the thread that added it: Qt
+    // SQL hands a connection out by name only to that thread, while every
+    // export, on whatever thread it is called, runs under the library lock.
+    QHash<qint64, QSqlDatabase> handles;
+    QHash<qint64, QSqlQuery*> queries; // query id -> the query object (owned)
+    QMultiHash<qint64, qint64> links;  // connection id -> its query ids
+    QHash<QString, int> names;         // lower-cased name -> code
     QSqlError last_query_error;
     QHash<qint64, QSqlError> open_errors; // connection id -> why libdbq refused to open it
     std::mutex connections_lock, queries_lock, links_lock;

@@ -91,6 +91,7 @@ qint64 DBQ::addDatabase(const QString& name) {
         std::lock_guard<std::mutex> lock(d->connections_lock);
         id = ++g_connection_counter;
         d->connections.insert(id, name);
+        d->handles.insert(id, QSqlDatabase::database(name, false));
     }
     removeQueries(id);
     return id;
@@ -102,13 +103,9 @@ bool DBQ::isDatabaseExists(qint64 id) const {
 }
 
 QSqlDatabase DBQ::getDatabase(qint64 id) const {
-    QString name;
-    {
-        std::lock_guard<std::mutex> lock(d->connections_lock);
-        if (id <= 0 || !d->connections.contains(id)) return QSqlDatabase();
-        name = d->connections.value(id);
-    }
-    return QSqlDatabase::database(name, false);
+    std::lock_guard<std::mutex> lock(d->connections_lock);
+    if (id <= 0) return QSqlDatabase();
+    return d->handles.value(id);
 }
 
 void DBQ::closeDatabase(qint64 id) {
@@ -129,6 +126,7 @@ void DBQ::removeDatabase(qint64 id) {
     closeDatabase(id);
     std::lock_guard<std::mutex> lock(d->connections_lock);
     d->connections.remove(id);
+    d->handles.remove(id);
     d->open_errors.remove(id);
     // Qt SQL removes a connection only once no handle to it is left.
     QSqlDatabase::removeDatabase(name);

@@ -377,11 +377,14 @@ void sniff_csv_text(CSVDialect* out, const char* text) {
     if (!text) return;
     try {
         // The quote patterns find a delimiter only next to a quoted field; a
-        // sample without quotes (a;b;c) takes the delimiter its lines' counts
-        // show, as a file's sample does.
+        // sample without quoted fields (a;b;c) takes the delimiter its lines'
+        // counts show, as a file's sample does. A sample the patterns did
+        // read (a line that is one quoted field) keeps their answer, no
+        // delimiter: the blanks inside its quotes are no separators.
         const CSVSniffer sniffer;
         *out = sniffer.sniff(text, {});
-        if (out->delimiter == 0) {
+        const bool quoted_field_seen = out->skipInitialSpace != -1;
+        if (out->delimiter == 0 && !quoted_field_seen) {
             const CSVDialect f = sniffer.guessDelimiter(text, kPreferredDelimiters);
             if (f.delimiter != 0) {
                 out->delimiter = f.delimiter;
