@@ -19,6 +19,12 @@ double poisson_weight(double j, double h) {
     return std::exp(j * std::log(h) - lgamma_kernel(j + 1) - h);
 }
 
+// Both sums gather their terms' rounding: a probability near 1 can come out
+// a few units above it, which no probability is.
+double at_most_one(double p) {
+    return p > 1 ? 1.0 : p;
+}
+
 } // namespace
 
 double noncentral_chisq_mixture(double x, double df, double d) {
@@ -38,7 +44,7 @@ double noncentral_chisq_mixture(double x, double df, double d) {
         sum += term;
         if (term <= 1e-15 * sum) break;
     }
-    return sum;
+    return at_most_one(sum);
 }
 
 double noncentral_chisq_cdf(double x, double df, double d) {
@@ -71,5 +77,5 @@ double noncentral_chisq_cdf(double x, double df, double d) {
         advance();
         bound = t * x / (df + 2 * n - x);
     }
-    return bound <= 1e-15 * sum ? sum : coded_missing(99);
+    return bound <= 1e-15 * sum ? at_most_one(sum) : coded_missing(99);
 }
