@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "distributions/coded_missing.h"
+#include "distributions/discrete_kernels.h"
 #include "distributions/gamma_kernels.h"
 
 namespace {
@@ -17,6 +18,27 @@ double lower_gamma(double a, double y) {
 
 double poisson_weight(double j, double h) {
     return std::exp(j * std::log(h) - lgamma_kernel(j + 1) - h);
+}
+
+// e^-m m^k / Gamma(k + 1) for k, m > 0 in Loader's saddle-point form. The
+// plain form exp(k ln m - m - ln Gamma(k + 1)) cancels terms of some
+// hundreds into a small exponent and keeps only some 13 digits; every term
+// of the series below is a multiple of this one, so the sum would carry
+// that error beside 1 far into the upper tail.
+double poisson_density(double k, double m) {
+    constexpr double LN_SQRT_TWO_PI = 0.9189385332046728, TWO_PI = 6.283185307179586;
+    // The Stirling-series error: its series from 16 on, directly below,
+    // where the terms are small (and k need not be whole).
+    const double delta = k >= 16
+                             ? stirling_error(k)
+                             : lgamma_kernel(k + 1) - (k + 0.5) * std::log(k) + k - LN_SQRT_TWO_PI;
+    return std::exp(-delta - binomial_deviance(k, m)) / std::sqrt(TWO_PI * k);
+}
+
+// Both sums gather their terms' rounding: a probability near 1 can come out
+// a few units above it, which no probability is.
+double at_most_one(double p) {
+    return p > 1 ? 1.0 : p;
 }
 
 } // namespace
@@ -38,7 +60,7 @@ double noncentral_chisq_mixture(double x, double df, double d) {
         sum += term;
         if (term <= 1e-15 * sum) break;
     }
-    return sum;
+    return at_most_one(sum);
 }
 
 double noncentral_chisq_cdf(double x, double df, double d) {
@@ -49,7 +71,7 @@ double noncentral_chisq_cdf(double x, double df, double d) {
     if (x > 1400 || d > 35) return noncentral_chisq_mixture(x, df, d);
     const double lam = d * d / 2;
     double u = std::exp(-lam), v = u;
-    double t = std::exp((df / 2) * std::log(x / 2) - x / 2 - lgamma_kernel(1 + df / 2));
+    double t = poisson_density(df / 2, x / 2);
     double sum = v * t;
     double n = 1;
     double g = df + 2 - x;
@@ -71,5 +93,5 @@ double noncentral_chisq_cdf(double x, double df, double d) {
         advance();
         bound = t * x / (df + 2 * n - x);
     }
-    return bound <= 1e-15 * sum ? sum : coded_missing(99);
+    return bound <= 1e-15 * sum ? at_most_one(sum) : coded_missing(99);
 }

@@ -159,6 +159,9 @@ double noncentral_f_cdf_value(double x, double dfn, double dfd, double d) {
     noncentral_f_cdf_entry(&mode, &p, &q, &x, &dfn, &dfd, &pnonc, &status, &bound);
     // A sum that did not settle leaves no number.
     if (status == 0 && std::isnan(p)) return coded_missing(99);
+    // Far in the lower tail the sum's last cancellation can leave a tiny
+    // negative number, which no probability is.
+    if (status == 0 && p < 0) p = 0;
     static const StatusCode TABLE[] = {{-2, 1}, {-4, 1}, {-5, 2}, {-6, 3}};
     return status_result(status, p, TABLE);
 }

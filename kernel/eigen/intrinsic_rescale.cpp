@@ -240,9 +240,18 @@ int intrinsic_rescale(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stac
     ValueDescriptor* out = &stack[base];
     value_free_data(ws, x, 0);
     const uint32_t dataframe = x->type & tw::DATAFRAME;
+    // The empty matrix gives the empty matrix back, and so do its location
+    // and scale: each is one missing element under the empty flag.
+    const bool empty = (x->type & tw::EMPTY) != 0;
+    if (empty) {
+        std::memcpy(result, &MISSING_DEFAULT_BITS, sizeof(double));
+        std::memcpy(loc, &MISSING_DEFAULT_BITS, sizeof(double));
+        std::memcpy(scale, &MISSING_DEFAULT_BITS, sizeof(double));
+    }
+    const uint32_t empty_bit = empty ? tw::EMPTY : 0;
     *out = *x;
     value_set_matrix(out, result, n, cols);
-    out->type |= dataframe;
+    out->type |= dataframe | empty_bit;
     out->inl = x->inl;
     out->extra = x->extra;
     x->type &= ~tw::DATAFRAME;
@@ -250,6 +259,8 @@ int intrinsic_rescale(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stac
         value_release(ws, &stack[base + 2]);
         value_set_matrix(x, loc, 1, cols);
         value_set_matrix(&stack[base + 2], scale, 1, cols);
+        x->type |= empty_bit;
+        stack[base + 2].type |= empty_bit;
         return base + 2;
     }
     if (count == 3) {

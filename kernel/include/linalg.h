@@ -126,8 +126,9 @@ int intrinsic_transpose(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHas
 int intrinsic_dtranspose(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
                          const uint32_t* frame_base, int top);
 // Replaces the sparse matrix of a non-empty SPARSEMAT slot by its transpose
-// (conjugated when complex); 0, or an engine error number with the slot as it was.
-int sparse_transpose(ValueDescriptor* slot);
+// (conjugated when complex and conjugate is set, as for "'"; ".'" clears it);
+// 0, or an engine error number with the slot as it was.
+int sparse_transpose(ValueDescriptor* slot, bool conjugate = true);
 
 // ---- The "/" operator and its solve kernels ----
 

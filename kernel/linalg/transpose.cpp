@@ -133,15 +133,17 @@ void negate_nonzero(double* data, uint64_t n) {
 
 namespace {
 
-// A complex sparse matrix transposed and conjugated through its stored
-// entries: each (i, j, z) becomes (j, i, conj z) of a new cols x rows matrix.
-int sparse_conjugate_transpose(const sparseMatrix* a, sparseMatrix** out) {
+// A complex sparse matrix transposed through its stored entries: each
+// (i, j, z) becomes (j, i, conj z) of a new cols x rows matrix, or (j, i, z)
+// when conjugate is clear.
+int sparse_complex_transpose(const sparseMatrix* a, bool conjugate, sparseMatrix** out) {
     const uint64_t rows = sparse_get_property(a, 251), cols = sparse_get_property(a, 252);
     const uint64_t n = sparse_get_property(a, 253);
     std::vector<double> values(2 * n), ri(n), ci(n);
     int st = sparse_entries(a, true, SPARSE_ONE_BASED, n, values.data(), ri.data(), ci.data());
     if (st) return sparse_status_to_error(st);
-    for (uint64_t e = 0; e < n; ++e) values[n + e] = -values[n + e];
+    if (conjugate)
+        for (uint64_t e = 0; e < n; ++e) values[n + e] = -values[n + e];
     sparseMatrix* t = sparse_begin_complex(cols, rows);
     if (!t) return ERR_NO_MEMORY;
     st = n ? sp_insert_entries_complex(t, n, values.data(), ci.data(), ri.data(), SPARSE_ONE_BASED)
@@ -157,12 +159,12 @@ int sparse_conjugate_transpose(const sparseMatrix* a, sparseMatrix** out) {
 
 } // namespace
 
-int sparse_transpose(ValueDescriptor* slot) {
+int sparse_transpose(ValueDescriptor* slot, bool conjugate) {
     try {
         const sparseMatrix* a = static_cast<const sparseMatrix*>(slot->data);
         sparseMatrix* t = nullptr;
         if (value_is_complex(slot)) {
-            int err = sparse_conjugate_transpose(a, &t);
+            int err = sparse_complex_transpose(a, conjugate, &t);
             if (err) return err;
         } else {
             // A general matrix is transposed straight from its rows; any
@@ -209,7 +211,7 @@ int transpose_handler(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash*
         return top;
     case SPARSEMAT: {
         if (v->type & tw::EMPTY) return raise_error(ws, stack, holder, top, ERR_NOT_INITIALIZED);
-        int err = sparse_transpose(v);
+        int err = sparse_transpose(v, conjugate);
         return err ? raise_error(ws, stack, holder, top, err) : top;
     }
     case MAT:

@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 """Element-wise operators with sparse operands, generated: every operator x
 pair of broadcasting shapes x operand order x real or complex x contents
-that hold zeros, infinities and NaNs.
+that hold zeros, infinities and NaNs. Beside them, the operations that
+rearrange or scale one sparse matrix or join two: both transposes (' and
+.'), joins by ~ and | of operands that fit, and products with a real or a
+complex scalar on either side, each against the same operation on the
+dense forms.
 
 Each case makes two dense matrices a and b, their sparse forms sa and sb
 (through spCreate, which keeps a NaN that denseToSp would drop), and checks
@@ -64,8 +68,8 @@ sparse matrix sb;
 """
 
 
-def matrix(rnd, r, c, cplx):
-    values = FINITE if cplx else FINITE + SPECIAL
+def matrix(rnd, r, c, cplx, finite=False):
+    values = FINITE if cplx or finite else FINITE + SPECIAL
     rows = []
     for _ in range(r):
         row = []
@@ -82,7 +86,38 @@ def conform(p, q):
     return all(x == y or x == 1 or y == 1 for x, y in zip(p, q))
 
 
+# Transposes, joins and scalings: one sparse operand (or two that fit for
+# a join) against the same operation on the dense forms.
+REARRANGED = ["x'", "x.'", "x ~ y", "x | y", "x * k", "k * x", "x .* k", "k .* x"]
+SCALARS = ["2", "-0.5", "(1+1i)", "(0-2i)"]
+
+
+def rearranged(rnd, n, local):
+    op = rnd.choice(REARRANGED)
+    cplx = rnd.random() < 0.6
+    p = rnd.choice(SHAPES)
+    q = p
+    if op == "x ~ y":
+        q = (p[0], rnd.choice([1, 2, 4]))
+    elif op == "x | y":
+        q = (rnd.choice([1, 2, 3]), p[1])
+    # A complex scale stays on finite values (an infinity times a zero
+    # imaginary part is a NaN on one side only).
+    k = rnd.choice(SCALARS)
+    fin = cplx or "i" in k
+    a = matrix(rnd, p[0], p[1], cplx, fin)
+    b = matrix(rnd, q[0], q[1], cplx and rnd.random() < 0.7, fin)
+    x, y = ("la", "lb") if local else ("sa", "sb")
+    s = "la = sp(a); lb = sp(b);" if local else "sa = sp(a); sb = sp(b);"
+    sparse = op.replace("x", x).replace("y", y).replace("k", k)
+    dense = op.replace("x", "a").replace("y", "b").replace("k", k)
+    return ["a = %s;" % a, "b = %s;" % b, s,
+            'chk("%d %s", %s, %s);' % (n, op.replace("'", "t"), sparse, dense)]
+
+
 def case(rnd, n, local):
+    if rnd.random() < 0.25:
+        return rearranged(rnd, n, local)
     while True:
         p, q = rnd.choice(SHAPES), rnd.choice(SHAPES)
         if conform(p, q):

@@ -232,7 +232,7 @@ TEST(Transpose, SparseMatrices) {
         EXPECT_EQ(dense, (std::vector<double>{0, 7, 0, 0, 5, 0}));
         sparse_value_free(&s[1]);
 
-        // Both operators conjugate a complex sparse matrix.
+        // "'" conjugates a complex sparse matrix, ".'" does not.
         v.type = SPARSEMAT | tw::COMPLEX | tw::BORROWED;
         v.rows = v.cols = 2;
         v.data = cplx;
@@ -242,7 +242,8 @@ TEST(Transpose, SparseMatrices) {
         ASSERT_EQ(sp_dense_submat_complex(static_cast<sparseMatrix*>(s[1].data), SPARSE_ONE_BASED,
                                           nullptr, 2, nullptr, 2, parts.data()),
                   0);
-        EXPECT_EQ(parts, (std::vector<double>{0, 0, 1, 0, 0, 0, -2, 0}));
+        const double im = op == intrinsic_transpose ? -2 : 2;
+        EXPECT_EQ(parts, (std::vector<double>{0, 0, 1, 0, 0, 0, im, 0}));
         sparse_value_free(&s[1]);
         s.top = 0;
     }
