@@ -236,6 +236,10 @@ int read_members(TreeReader& r, ValueDescriptor* target, const StructDefinition&
             if (val.isEmpty && bytes != 0 && rec.memberType == MAT) pe.rows = pe.cols = 1;
             if (int st = archive_read_value(r.ws, r.a, pe, &m, 1)) return fail(st);
             if (val.isEmpty) m.type |= tw::EMPTY;
+            // The members' data follow the record block in the records'
+            // order: a structure member's own block begins where the data
+            // before it end.
+            r.pos = std::max(r.pos, r.origin + val.memberOffset + bytes);
             break;
         }
         case SCALAR:
@@ -283,6 +287,9 @@ int read_members(TreeReader& r, ValueDescriptor* target, const StructDefinition&
             const int st = archive_read_sparse_record(r.a.fd, &A, cplx, r.e.intWidth, r.a.swapped,
                                                       r.e.dataBytes - val.memberOffset, false);
             if (st) return fail(st < 0 ? ERR_NO_MEMORY : st);
+            // The record was read to its end: the next data begin there.
+            const int64_t after = fd_seek(r.a.fd, 0, SEEK_CUR);
+            if (after > 0) r.pos = std::max(r.pos, uint64_t(after));
             m.type = SPARSEMAT | (cplx ? tw::COMPLEX : 0) | tw::BORROWED;
             m.data = A;
             m.count = sizeof(sparseMatrix) / 8;
