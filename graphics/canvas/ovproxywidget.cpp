@@ -636,7 +636,14 @@ void OVProxyWidget::readJson(const QJsonObject& o) {
             setDataPoints(qobject_cast<GfxWindow2D*>(g->widget()), qMakePair(start, end), a, k);
         if (type == TextItem && scene()) {
             const QSizeF sz = scene()->sceneRect().size();
-            resize(fractionSize.width() * sz.width(), fractionSize.height() * sz.height());
+            QSizeF size(fractionSize.width() * sz.width(), fractionSize.height() * sz.height());
+            // A box at a data point was made the size of its text, which it
+            // keeps in pixels while its canvas changes size: on a canvas
+            // smaller than the one it was saved from, its share of the canvas
+            // would cut the text, so it comes back at least that size.
+            if (auto* text = qobject_cast<OVGraphTextItem*>(widget()))
+                size = size.expandedTo(text->boxSizeForText(text->borderWidth()));
+            resize(size);
         }
     }
     smartResize();

@@ -1089,6 +1089,58 @@ class GraphicsContainerTest : public QObject {
         }
     }
 
+    // A text box at a data point keeps its size in pixels while its canvas
+    // changes size: a graph file saved from a large canvas (a terminal
+    // program's) and opened on a smaller one brings the box back whole, at
+    // the size it was drawn, not at its share of the smaller canvas.
+    void textBoxAtADataPointOnASmallerCanvas_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("lineWidth");
+        QTest::newRow("html") << "<b>bold</b> text" << 2.0;
+        QTest::newRow("long") << "a text box with a longer line of text" << 0.0;
+    }
+    void textBoxAtADataPointOnASmallerCanvas() {
+        QFETCH(QString, text);
+        QFETCH(double, lineWidth);
+        GraphicsContainer big;
+        big.resize(1600, 1000);
+        Record xy(GRAPH_XY);
+        QVERIFY(big.addGraph(xy.get()));
+        QByteArray bytes = text.toLocal8Bit();
+        char* texts[] = {bytes.data()};
+        plotPoint start{0.5, 0.5};
+        plotAnnotation a{};
+        a.kind = 3;
+        a.count = 1;
+        a.texts = texts;
+        a.startPoints = &start;
+        a.endPoints = &start;
+        a.opacity = 25;
+        a.lineStyle = 1;
+        a.lineWidth = lineWidth;
+        a.xType = a.yType = 1;
+        a.textStyle.interpreter = 3;
+        a.originHorizontalPosition = a.originVerticalPosition = 3;
+        a.alignmentKey = -1;
+        const QList<OVProxyWidget*> made = big.view()->graphicsScene()->addGraphAnnotation(&a);
+        QCOMPARE(made.size(), 1);
+        big.renderNow();
+        const QSizeF drawn = made[0]->size();
+        QJsonObject document;
+        big.writeJson(document);
+
+        for (const QSize canvas : {QSize(800, 500), QSize(1600, 1000)}) {
+            GraphicsContainer reopened;
+            reopened.resize(canvas);
+            reopened.readJson(document);
+            QVERIFY(reopened.view());
+            const QList<OVProxyWidget*> boxes =
+                reopened.view()->proxyItems(OVProxyWidget::TextItem);
+            QCOMPARE(boxes.size(), 1);
+            QCOMPARE(boxes[0]->size(), drawn);
+        }
+    }
+
     // A picture graph's bytes come back whole from its graph file, whatever
     // doubles its 8-byte words would read as (NaN with a payload, infinity,
     // negative zero, the missing value), and a file of the old form, with
