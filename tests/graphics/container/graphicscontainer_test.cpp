@@ -1097,7 +1097,7 @@ class GraphicsContainerTest : public QObject {
         QTest::addColumn<QString>("text");
         QTest::addColumn<double>("lineWidth");
         QTest::newRow("html") << "<b>bold</b> text" << 2.0;
-        QTest::newRow("long") << "a text box with a longer line of text" << 0.0;
+        QTest::newRow("long") << "a text box with a longer line of text" << -1.0;
     }
     void textBoxAtADataPointOnASmallerCanvas() {
         QFETCH(QString, text);
@@ -1138,6 +1138,81 @@ class GraphicsContainerTest : public QObject {
                 reopened.view()->proxyItems(OVProxyWidget::TextItem);
             QCOMPARE(boxes.size(), 1);
             QCOMPARE(boxes[0]->size(), drawn);
+        }
+    }
+
+    // A text box anchored at its lower right corner on a data point ("top
+    // left" of the point) stays there when its canvas changes size, and when
+    // its graph file is opened on a canvas of another size: the box keeps
+    // its size in pixels, and its anchor goes by that size.
+    void textBoxStaysAtItsAnchor() {
+        GraphicsContainer c;
+        c.setAttribute(Qt::WA_DontShowOnScreen);
+        c.resize(800, 500);
+        c.show();
+        Record xy(GRAPH_XY);
+        double ends[2] = {0, 1};
+        xy.curve.xData = ends;
+        xy.curve.xLength = 2;
+        xy.curve.yData = ends;
+        xy.curve.yLength = 2;
+        GfxWindow* window = c.addGraph(xy.get());
+        QVERIFY(window);
+        char text[] = "anchored text";
+        char* texts[] = {text};
+        plotPoint start{0.5, 0.5};
+        plotAnnotation a{};
+        a.kind = 3;
+        a.count = 1;
+        a.texts = texts;
+        a.startPoints = &start;
+        a.endPoints = &start;
+        a.lineStyle = -1;
+        a.lineWidth = -1;
+        a.xType = a.yType = 1;
+        a.textStyle.interpreter = 3;
+        a.alignmentKey = -1;
+        OVGraphicsScene* scene = c.view()->graphicsScene();
+        const QList<OVProxyWidget*> made = scene->addGraphAnnotation(&a);
+        QCOMPARE(made.size(), 1);
+        c.renderNow();
+        const QSizeF size = made[0]->sceneBoundingRect().size();
+        auto expectAtPoint = [&](GraphicsContainer& container, OVProxyWidget* box) {
+            OVGraphicsScene* s = container.view()->graphicsScene();
+            auto* w = qobject_cast<GfxWindow2D*>(container.lastWindow());
+            QVERIFY(w);
+            const QPointF point =
+                s->graphDataPointPos(w, QPointF(0.5, 0.5), qMakePair(0, 0), qMakePair(1, 1));
+            const QRectF r = box->sceneBoundingRect();
+            QCOMPARE(r.size(), size);
+            QVERIFY2(std::abs(r.right() - point.x()) < 1.5 &&
+                         std::abs(r.bottom() - point.y()) < 1.5,
+                     qPrintable(QString("box (%1, %2)-(%3, %4), point (%5, %6)")
+                                    .arg(r.left())
+                                    .arg(r.top())
+                                    .arg(r.right())
+                                    .arg(r.bottom())
+                                    .arg(point.x())
+                                    .arg(point.y())));
+        };
+        expectAtPoint(c, made[0]);
+        c.resize(1600, 1000);
+        QCoreApplication::processEvents();
+        c.renderNow();
+        expectAtPoint(c, made[0]);
+        QJsonObject document;
+        c.writeJson(document);
+        for (const QSize canvas : {QSize(800, 500), QSize(1600, 1000), QSize(1000, 700)}) {
+            GraphicsContainer reopened;
+            reopened.setAttribute(Qt::WA_DontShowOnScreen);
+            reopened.resize(canvas);
+            reopened.show();
+            reopened.readJson(document);
+            reopened.renderNow();
+            const QList<OVProxyWidget*> boxes =
+                reopened.view()->proxyItems(OVProxyWidget::TextItem);
+            QCOMPARE(boxes.size(), 1);
+            expectAtPoint(reopened, boxes[0]);
         }
     }
 
