@@ -1141,14 +1141,34 @@ class GraphicsContainerTest : public QObject {
         }
     }
 
-    // A text box anchored at its lower right corner on a data point ("top
-    // left" of the point) stays there when its canvas changes size, and when
-    // its graph file is opened on a canvas of another size: the box keeps
-    // its size in pixels, and its anchor goes by that size.
+    // A text box at a data point stays on it by the corner, edge or centre
+    // that its origin positions name, for each of the nine, when its canvas
+    // grows or shrinks, and when its graph file is opened on a canvas of
+    // another size: the box keeps its size in pixels, and its place goes by
+    // that size.
+    void textBoxStaysAtItsAnchor_data() {
+        QTest::addColumn<int>("horizontal");
+        QTest::addColumn<int>("vertical");
+        QTest::addColumn<QSize>("first");
+        QTest::addColumn<QSize>("second");
+        const char* names[] = {"left", "centre", "right"};
+        for (int h = 0; h < 3; ++h)
+            for (int v = 0; v < 3; ++v)
+                for (bool grow : {true, false})
+                    QTest::newRow(qPrintable(QString("%1 %2 %3")
+                                                 .arg(names[h], names[v])
+                                                 .arg(grow ? "growing" : "shrinking")))
+                        << h << v << (grow ? QSize(800, 500) : QSize(1600, 1000))
+                        << (grow ? QSize(1600, 1000) : QSize(800, 500));
+    }
     void textBoxStaysAtItsAnchor() {
+        QFETCH(int, horizontal);
+        QFETCH(int, vertical);
+        QFETCH(QSize, first);
+        QFETCH(QSize, second);
         GraphicsContainer c;
         c.setAttribute(Qt::WA_DontShowOnScreen);
-        c.resize(800, 500);
+        c.resize(first);
         c.show();
         Record xy(GRAPH_XY);
         double ends[2] = {0, 1};
@@ -1172,21 +1192,32 @@ class GraphicsContainerTest : public QObject {
         a.xType = a.yType = 1;
         a.textStyle.interpreter = 3;
         a.alignmentKey = -1;
+        a.originHorizontalPosition = horizontal;
+        a.originVerticalPosition = vertical;
         OVGraphicsScene* scene = c.view()->graphicsScene();
         const QList<OVProxyWidget*> made = scene->addGraphAnnotation(&a);
         QCOMPARE(made.size(), 1);
         c.renderNow();
         const QSizeF size = made[0]->sceneBoundingRect().size();
-        auto expectAtPoint = [&](GraphicsContainer& container, OVProxyWidget* box) {
+        // On the canvas it was drawn on the box keeps its size; from its graph
+        // file it comes back at its share of the canvas, but never smaller.
+        auto expectAtPoint = [&](GraphicsContainer& container, OVProxyWidget* box, bool sameSize) {
             OVGraphicsScene* s = container.view()->graphicsScene();
             auto* w = qobject_cast<GfxWindow2D*>(container.lastWindow());
             QVERIFY(w);
             const QPointF point =
                 s->graphDataPointPos(w, QPointF(0.5, 0.5), qMakePair(0, 0), qMakePair(1, 1));
             const QRectF r = box->sceneBoundingRect();
-            QCOMPARE(r.size(), size);
-            QVERIFY2(std::abs(r.right() - point.x()) < 1.5 &&
-                         std::abs(r.bottom() - point.y()) < 1.5,
+            if (sameSize)
+                QCOMPARE(r.size(), size);
+            else
+                QVERIFY(r.width() >= size.width() && r.height() >= size.height());
+            // Left of the point, centred on it, right of it; above, centred,
+            // below.
+            const double x[] = {r.right(), r.center().x(), r.left()};
+            const double y[] = {r.bottom(), r.center().y(), r.top()};
+            QVERIFY2(std::abs(x[horizontal] - point.x()) < 1.5 &&
+                         std::abs(y[vertical] - point.y()) < 1.5,
                      qPrintable(QString("box (%1, %2)-(%3, %4), point (%5, %6)")
                                     .arg(r.left())
                                     .arg(r.top())
@@ -1195,11 +1226,11 @@ class GraphicsContainerTest : public QObject {
                                     .arg(point.x())
                                     .arg(point.y())));
         };
-        expectAtPoint(c, made[0]);
-        c.resize(1600, 1000);
+        expectAtPoint(c, made[0], true);
+        c.resize(second);
         QCoreApplication::processEvents();
         c.renderNow();
-        expectAtPoint(c, made[0]);
+        expectAtPoint(c, made[0], true);
         QJsonObject document;
         c.writeJson(document);
         for (const QSize canvas : {QSize(800, 500), QSize(1600, 1000), QSize(1000, 700)}) {
@@ -1212,7 +1243,7 @@ class GraphicsContainerTest : public QObject {
             const QList<OVProxyWidget*> boxes =
                 reopened.view()->proxyItems(OVProxyWidget::TextItem);
             QCOMPARE(boxes.size(), 1);
-            expectAtPoint(reopened, boxes[0]);
+            expectAtPoint(reopened, boxes[0], false);
         }
     }
 
