@@ -373,9 +373,7 @@ QList<OVProxyWidget*> OVGraphicsScene::addGraphTextBox(plotAnnotation* a) {
         if (a->textStyle.interpreter < 3) box->setInterpreter(a->textStyle.interpreter);
         if (a->alignmentKey >= 0) box->setAlignmentKey(a->alignmentKey);
         box->setHtml(text);
-        const QSize hint = box->sizeHint();
-        const double border = 2 * a->lineWidth;
-        const QSizeF pixels(hint.width() + 5 + border, hint.height() + 5 + border);
+        const QSizeF pixels = box->boxSizeForText(a->lineWidth);
         const QPointF start = point(a->startPoints[i]);
         const QPointF position = a->sceneCoordinates
                                      ? start

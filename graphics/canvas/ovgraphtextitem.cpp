@@ -232,6 +232,12 @@ QSize OVGraphTextItem::sizeHint() const {
     return QSize(int(std::round(r.width())), int(std::round(r.height())));
 }
 
+QSizeF OVGraphTextItem::boxSizeForText(double lineWidth) const {
+    const QSize hint = sizeHint();
+    const double extra = 5 + 2 * lineWidth;
+    return QSizeF(hint.width() + extra, hint.height() + extra);
+}
+
 void OVGraphTextItem::paintEvent(QPaintEvent* event) {
     if (interp != LatexText) {
         QTextEdit::paintEvent(event);

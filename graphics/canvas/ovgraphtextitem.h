@@ -27,6 +27,10 @@ class OVGraphTextItem : public QTextEdit {
     // For TeX text its typeset size plus the margins; else the widget's size.
     virtual QSize size() const;
     QSize sizeHint() const override;
+    // The size of a box made for its text: the text's size with the padding
+    // and a border of `lineWidth` pixels around it (a negative width, the
+    // default, takes off as much).
+    QSizeF boxSizeForText(double lineWidth) const;
 
     void setInterpreter(int interpreter);
     int interpreter() const { return interp; }

@@ -113,8 +113,13 @@ void OVProxyWidget::calculatePosition() {
 
 void OVProxyWidget::smartResize() {
     prepareGeometryChange();
-    if (testItemAttribute(UsesDataPoints)) calculateDataPointPosition();
     const QSizeF s = scene() ? scene()->sceneRect().size() : QSizeF(0, 0);
+    // A text box keeps its size in pixels whatever the canvas's size, so its
+    // share of the canvas follows the canvas: the offset from its data point
+    // to its corner goes by the size it is drawn at.
+    if (type == TextItem && widget() && s.width() > 0 && s.height() > 0)
+        fractionSize = QSizeF(widget()->width() / s.width(), widget()->height() / s.height());
+    if (testItemAttribute(UsesDataPoints)) calculateDataPointPosition();
     const QPointF p(fractionPos.x() * s.width(), fractionPos.y() * s.height());
     if (type != LegendItem && type != TextItem)
         resize(fractionSize.width() * s.width(), fractionSize.height() * s.height());
@@ -636,7 +641,18 @@ void OVProxyWidget::readJson(const QJsonObject& o) {
             setDataPoints(qobject_cast<GfxWindow2D*>(g->widget()), qMakePair(start, end), a, k);
         if (type == TextItem && scene()) {
             const QSizeF sz = scene()->sceneRect().size();
-            resize(fractionSize.width() * sz.width(), fractionSize.height() * sz.height());
+            QSizeF size(fractionSize.width() * sz.width(), fractionSize.height() * sz.height());
+            // A box at a data point was made the size of its text, which it
+            // keeps in pixels while its canvas changes size: on a canvas
+            // smaller than the one it was saved from, its share of the canvas
+            // would cut the text, so it comes back at least at the least size
+            // made for it (a box without a border may have been made with the
+            // default line width).
+            if (auto* text = qobject_cast<OVGraphTextItem*>(widget())) {
+                const int border = text->borderWidth();
+                size = size.expandedTo(text->boxSizeForText(border > 0 ? border : -1));
+            }
+            resize(size);
         }
     }
     smartResize();

@@ -16,7 +16,11 @@ SceneSizeRow makeSceneSizeRow(QWidget* parent, const QStringList& units) {
     const auto sizeEdit = [&](const QString& label) {
         r.row->addWidget(new QLabel(label, parent), 0, Qt::AlignRight);
         auto* edit = new QLineEdit(parent);
-        edit->setMaximumWidth(60);
+        // 60 pixels at 96 dots per inch and as much more as the font grows
+        // on a screen of more, and never squeezed by a row too long for its
+        // dialog: at 144 dots per inch the row of larger texts squeezed the
+        // edits until they showed only the end of a width such as "800.00".
+        edit->setFixedWidth(qRound(60 * qMax(1.0, edit->logicalDpiX() / 96.0)));
         r.row->addWidget(edit, 0, Qt::AlignLeft);
         return edit;
     };

@@ -335,7 +335,7 @@ void make_pointers(int code, ValueDescriptor* first, int nargs, Pointers& out) {
     const std::vector<Role> roles = roles_of(code, nargs);
     out.p.assign(size_t(nargs), nullptr);
     out.bytes.assign(size_t(nargs), 0);
-    out.copies.reserve(size_t(nargs));
+    out.copies.reserve(size_t(nargs) + 2); // no copy moves while pointers are taken
     for (int k = 0; k < nargs; ++k) {
         ValueDescriptor* v = &first[k];
         if (type_code(v) == STRING && v->cols > 0) out.bytes[size_t(k)] = size_t(v->cols);
@@ -346,6 +346,20 @@ void make_pointers(int code, ValueDescriptor* first, int nargs, Pointers& out) {
         } else {
             out.p[size_t(k)] = type_code(v) == SCALAR ? static_cast<void*>(&v->inl.d) : v->data;
         }
+    }
+    // A picture empties the tick texts it was handed once its axes are
+    // drawn: it gets copies of them, so that the caller's strings keep
+    // their text.
+    if (code < 1 || code > 9) return;
+    int positions[53];
+    hrx_settings_map(code, positions);
+    for (const int setting : {34, 35}) {
+        const int k = positions[setting] - 1;
+        if (k < 0 || k >= nargs || type_code(&first[k]) != STRING || !first[k].data) continue;
+        const ValueDescriptor* v = &first[k];
+        out.copies.emplace_back(static_cast<const char*>(v->data), size_t(v->cols));
+        out.copies.back().push_back('\0');
+        out.p[size_t(k)] = out.copies.back().data();
     }
 }
 

@@ -419,6 +419,7 @@ class CanvasSceneTest : public QObject {
         text->setOriginVerticalPosition(1);
         OVProxyWidget* label =
             c.scene->addGraphicItem(text, OVProxyWidget::TextItem, QPointF(0, 0), QSizeF(0.1, 0.2));
+        label->resize(40, 60); // drawn at its share of the canvas
         label->setDataPoints(window, qMakePair(QPointF(2, 3), QPointF(0, 0)), qMakePair(0, 0),
                              qMakePair(1, 1));
         graph->smartResize(); // re-places the group's pinned items

@@ -1089,6 +1089,164 @@ class GraphicsContainerTest : public QObject {
         }
     }
 
+    // A text box at a data point keeps its size in pixels while its canvas
+    // changes size: a graph file saved from a large canvas (a terminal
+    // program's) and opened on a smaller one brings the box back whole, at
+    // the size it was drawn, not at its share of the smaller canvas.
+    void textBoxAtADataPointOnASmallerCanvas_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("lineWidth");
+        QTest::newRow("html") << "<b>bold</b> text" << 2.0;
+        QTest::newRow("long") << "a text box with a longer line of text" << -1.0;
+    }
+    void textBoxAtADataPointOnASmallerCanvas() {
+        QFETCH(QString, text);
+        QFETCH(double, lineWidth);
+        GraphicsContainer big;
+        big.resize(1600, 1000);
+        Record xy(GRAPH_XY);
+        QVERIFY(big.addGraph(xy.get()));
+        QByteArray bytes = text.toLocal8Bit();
+        char* texts[] = {bytes.data()};
+        plotPoint start{0.5, 0.5};
+        plotAnnotation a{};
+        a.kind = 3;
+        a.count = 1;
+        a.texts = texts;
+        a.startPoints = &start;
+        a.endPoints = &start;
+        a.opacity = 25;
+        a.lineStyle = 1;
+        a.lineWidth = lineWidth;
+        a.xType = a.yType = 1;
+        a.textStyle.interpreter = 3;
+        a.originHorizontalPosition = a.originVerticalPosition = 3;
+        a.alignmentKey = -1;
+        const QList<OVProxyWidget*> made = big.view()->graphicsScene()->addGraphAnnotation(&a);
+        QCOMPARE(made.size(), 1);
+        big.renderNow();
+        const QSizeF drawn = made[0]->size();
+        QJsonObject document;
+        big.writeJson(document);
+
+        for (const QSize canvas : {QSize(800, 500), QSize(1600, 1000)}) {
+            GraphicsContainer reopened;
+            reopened.resize(canvas);
+            reopened.readJson(document);
+            QVERIFY(reopened.view());
+            const QList<OVProxyWidget*> boxes =
+                reopened.view()->proxyItems(OVProxyWidget::TextItem);
+            QCOMPARE(boxes.size(), 1);
+            QCOMPARE(boxes[0]->size(), drawn);
+        }
+    }
+
+    // A text box at a data point stays on it by the corner, edge or centre
+    // that its origin positions name, for each of the nine, when its canvas
+    // grows or shrinks, and when its graph file is opened on a canvas of
+    // another size: the box keeps its size in pixels, and its place goes by
+    // that size.
+    void textBoxStaysAtItsAnchor_data() {
+        QTest::addColumn<int>("horizontal");
+        QTest::addColumn<int>("vertical");
+        QTest::addColumn<QSize>("first");
+        QTest::addColumn<QSize>("second");
+        const char* names[] = {"left", "centre", "right"};
+        for (int h = 0; h < 3; ++h)
+            for (int v = 0; v < 3; ++v)
+                for (bool grow : {true, false})
+                    QTest::newRow(qPrintable(QString("%1 %2 %3")
+                                                 .arg(names[h], names[v])
+                                                 .arg(grow ? "growing" : "shrinking")))
+                        << h << v << (grow ? QSize(800, 500) : QSize(1600, 1000))
+                        << (grow ? QSize(1600, 1000) : QSize(800, 500));
+    }
+    void textBoxStaysAtItsAnchor() {
+        QFETCH(int, horizontal);
+        QFETCH(int, vertical);
+        QFETCH(QSize, first);
+        QFETCH(QSize, second);
+        GraphicsContainer c;
+        c.setAttribute(Qt::WA_DontShowOnScreen);
+        c.resize(first);
+        c.show();
+        Record xy(GRAPH_XY);
+        double ends[2] = {0, 1};
+        xy.curve.xData = ends;
+        xy.curve.xLength = 2;
+        xy.curve.yData = ends;
+        xy.curve.yLength = 2;
+        GfxWindow* window = c.addGraph(xy.get());
+        QVERIFY(window);
+        char text[] = "anchored text";
+        char* texts[] = {text};
+        plotPoint start{0.5, 0.5};
+        plotAnnotation a{};
+        a.kind = 3;
+        a.count = 1;
+        a.texts = texts;
+        a.startPoints = &start;
+        a.endPoints = &start;
+        a.lineStyle = -1;
+        a.lineWidth = -1;
+        a.xType = a.yType = 1;
+        a.textStyle.interpreter = 3;
+        a.alignmentKey = -1;
+        a.originHorizontalPosition = horizontal;
+        a.originVerticalPosition = vertical;
+        OVGraphicsScene* scene = c.view()->graphicsScene();
+        const QList<OVProxyWidget*> made = scene->addGraphAnnotation(&a);
+        QCOMPARE(made.size(), 1);
+        c.renderNow();
+        const QSizeF size = made[0]->sceneBoundingRect().size();
+        // On the canvas it was drawn on the box keeps its size; from its graph
+        // file it comes back at its share of the canvas, but never smaller.
+        auto expectAtPoint = [&](GraphicsContainer& container, OVProxyWidget* box, bool sameSize) {
+            OVGraphicsScene* s = container.view()->graphicsScene();
+            auto* w = qobject_cast<GfxWindow2D*>(container.lastWindow());
+            QVERIFY(w);
+            const QPointF point =
+                s->graphDataPointPos(w, QPointF(0.5, 0.5), qMakePair(0, 0), qMakePair(1, 1));
+            const QRectF r = box->sceneBoundingRect();
+            if (sameSize)
+                QCOMPARE(r.size(), size);
+            else
+                QVERIFY(r.width() >= size.width() && r.height() >= size.height());
+            // Left of the point, centred on it, right of it; above, centred,
+            // below.
+            const double x[] = {r.right(), r.center().x(), r.left()};
+            const double y[] = {r.bottom(), r.center().y(), r.top()};
+            QVERIFY2(std::abs(x[horizontal] - point.x()) < 1.5 &&
+                         std::abs(y[vertical] - point.y()) < 1.5,
+                     qPrintable(QString("box (%1, %2)-(%3, %4), point (%5, %6)")
+                                    .arg(r.left())
+                                    .arg(r.top())
+                                    .arg(r.right())
+                                    .arg(r.bottom())
+                                    .arg(point.x())
+                                    .arg(point.y())));
+        };
+        expectAtPoint(c, made[0], true);
+        c.resize(second);
+        QCoreApplication::processEvents();
+        c.renderNow();
+        expectAtPoint(c, made[0], true);
+        QJsonObject document;
+        c.writeJson(document);
+        for (const QSize canvas : {QSize(800, 500), QSize(1600, 1000), QSize(1000, 700)}) {
+            GraphicsContainer reopened;
+            reopened.setAttribute(Qt::WA_DontShowOnScreen);
+            reopened.resize(canvas);
+            reopened.show();
+            reopened.readJson(document);
+            reopened.renderNow();
+            const QList<OVProxyWidget*> boxes =
+                reopened.view()->proxyItems(OVProxyWidget::TextItem);
+            QCOMPARE(boxes.size(), 1);
+            expectAtPoint(reopened, boxes[0], false);
+        }
+    }
+
     // A picture graph's bytes come back whole from its graph file, whatever
     // doubles its 8-byte words would read as (NaN with a payload, infinity,
     // negative zero, the missing value), and a file of the old form, with

@@ -9,6 +9,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyle>
 
 #include "container/graphexportdialog.h"
 #include "container/graphicscontainer.h"
@@ -28,6 +29,12 @@ QPoint inWindow(QWidget* widget, QPoint at) {
            (window->geometry().topLeft() - window->frameGeometry().topLeft());
 }
 
+// The picture's name, with the screen's dots per inch when the run sets them.
+QString shotName(const QString& name) {
+    const QByteArray dpi = qgetenv("ORVIK_SCREEN_DPI");
+    return dpi.isEmpty() ? name : name + "_dpi" + QString::fromLatin1(dpi);
+}
+
 QLineEdit* edit(GraphExportDialog* d, int index) {
     return d->findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly).value(index);
 }
@@ -42,7 +49,20 @@ void firstOpening(GraphExportDialog* d) {
     for (const char* text : {"Export Settings", "Width: ", "Height: ", "DPI: ", "Keep Aspect Ratio",
                              "&Cancel", "&Export"})
         screentest::expectText(d, text);
-    QImage image = screentest::shot(d, "container_export_dialog");
+    // Each size edit shows its whole text, on a screen of 144 dots per inch
+    // as of 96.
+    for (int i = 0; i < 3; ++i) {
+        QLineEdit* e = edit(d, i);
+        if (!e) continue;
+        const int frame = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e);
+        const int room = e->width() - 2 * (frame + 2);
+        const int needed = e->fontMetrics().horizontalAdvance(e->text());
+        screentest::expect(needed <= room, "the edit " + QString::number(i) + " shows " +
+                                               QString::number(room) + " of the " +
+                                               QString::number(needed) + " pixels of \"" +
+                                               e->text() + "\"");
+    }
+    QImage image = screentest::shot(d, shotName("container_export_dialog"));
     // The preview shows the canvas from its top left corner: the blue
     // picture at 90 % of the left half, the orange rectangle over the middle.
     OVUnitGraphicsView* preview = d->previewView();
@@ -59,7 +79,7 @@ void firstOpening(GraphExportDialog* d) {
     screentest::expect(height->text() == "250.00", "the height after typing is " + height->text());
     screentest::expect(preview->scene()->sceneRect().size() == QSizeF(400, 250),
                        "the preview canvas did not follow the width");
-    image = screentest::shot(d, "container_export_dialog_typed");
+    image = screentest::shot(d, shotName("container_export_dialog_typed"));
     // The smaller canvas in the preview: the picture at half the size.
     screentest::expectRegion(image, QRect(origin + QPoint(30, 150), QSize(50, 30)),
                              QColor(0, 0, 255), 0, 0.9);
