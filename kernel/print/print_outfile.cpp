@@ -197,6 +197,15 @@ void output_write_failed(ExecContext* ctx) {
     print_post_error(ctx, ERR_WRITE_FAILED);
 }
 
+void output_file_flush_pending(ExecContext* ctx) {
+    if (!ctx || !ctx->output_handle) return;
+    const int32_t n = ctx->output_pending;
+    ctx->output_pending = 0;
+    if (n <= 0 || n > OUTPUT_LINE_MAX) return;
+    if (file_handle_write(ctx->ws, int(ctx->output_handle), ctx->output_line, n) != n)
+        output_write_failed(ctx);
+}
+
 void output_state_load(ExecContext* ctx) {
     EngineLock lock(&g_output_state_mutex);
     OutputState& s = g_output_state;
