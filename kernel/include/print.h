@@ -182,6 +182,10 @@ void output_file_flush_pending(ExecContext* ctx);
 // name "output.out" at first, with the width of the `outwidth` key.
 void output_state_load(ExecContext* ctx);
 void output_state_store(const ExecContext* ctx);
+// After a program run from this one has ended (it started from ctx's output
+// state and stored its own): the output file it left open, with its name,
+// when it closed ctx's; and its pending line.
+void output_state_take_line(ExecContext* ctx);
 
 // ---- The output file in the file-handle table (files.h) ----
 

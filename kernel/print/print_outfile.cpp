@@ -232,6 +232,22 @@ void output_state_store(const ExecContext* ctx) {
     memcpy(s.name, ctx->output_name, sizeof s.name);
 }
 
+void output_state_take_line(ExecContext* ctx) {
+    EngineLock lock(&g_output_state_mutex);
+    const OutputState& s = g_output_state;
+    ctx->output_pending = 0;
+    if (!s.initialised) return;
+    // The other program closed this output file (and may have opened
+    // another): its handle is not this run's any longer.
+    if (s.handle != ctx->output_handle) {
+        ctx->output_handle = s.handle;
+        memcpy(ctx->output_name, s.name, sizeof s.name);
+    }
+    if (!ctx->output_handle || s.pending <= 0 || s.pending > OUTPUT_LINE_MAX) return;
+    ctx->output_pending = s.pending;
+    memcpy(ctx->output_line, s.line, sizeof s.line);
+}
+
 int file_handle_in_use(WorkspaceInfo* ws, ValueDescriptor* stack, const CallFrame* frame,
                        int64_t place, int is_local) {
     const ValueDescriptor* v = nullptr;
