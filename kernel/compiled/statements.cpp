@@ -22,6 +22,7 @@
 #include "profiler.h"
 #include "executer.h"
 #include "paths.h"
+#include "print.h"
 #include "text_util.h"
 #include "library.h"
 #include "opcodes.h"
@@ -120,10 +121,11 @@ void release_arguments(WorkspaceInfo_struct* ws, ValueDescriptor* stack, int top
 // a raised error.
 int nested_run(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescriptor* stack,
                tbbAddressHash* hash, int top, ProgramHandle_struct* other) {
+    // The other program starts from the output state as this one has it now
+    // (a run takes over the stored state), the waiting line included.
+    output_state_store(ctx);
     const uint32_t handle = ctx->output_handle;
-    const int32_t pending = ctx->output_pending;
     const int32_t width = ctx->output_width;
-    std::string line(ctx->output_line, sizeof ctx->output_line);
     std::string name(ctx->output_name, sizeof ctx->output_name);
     // The print formats belong to the caller's run as well: what the nested
     // program sets with format lasts only until it ends.
@@ -145,10 +147,11 @@ int nested_run(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescripto
 
     thread_run_state() = keys;
     ctx->output_handle = handle;
-    ctx->output_pending = pending;
     ctx->output_width = width;
-    std::memcpy(ctx->output_line, line.data(), sizeof ctx->output_line);
     std::memcpy(ctx->output_name, name.data(), sizeof ctx->output_name);
+    // What the other program left waiting on the same file's line goes on
+    // here, as from one run to the next.
+    output_state_take_line(ctx);
     ws->matrix_format = matrix_format;
     ws->string_format = string_format;
     ws->string_array_format = string_array_format;

@@ -13,6 +13,7 @@
 
 #include "df_metadata.h"
 #include "engine_global.h"
+#include "executer.h"
 #include "hooks.h"
 #include "name_tables.h"
 #include "sparse_value.h"
@@ -153,6 +154,11 @@ void StackWhack(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holde
             if (code == SCALAR || (slot->type & (tw::TARGET | tw::BORROWED)) || !slot->data)
                 continue;
             void* p = slot->data;
+            // A thread task's copy of a variable of the code that started it
+            // (a local or an argument of the enclosing procedure) holds that
+            // code's block: the parent frees it, and the join merges back
+            // only what the task changed.
+            if (task_received_block(p)) continue;
             if (code == GSTRUCT) {
                 struct_value_free_tracked(ws, holder, table, slot);
             } else if (code == SPARSEMAT) {

@@ -25,6 +25,7 @@
 #include "hooks.h"
 #include "mkl.h"
 #include "opcodes.h"
+#include "print.h"
 
 namespace {
 
@@ -319,6 +320,8 @@ ThreadTask* worker_thread_entry(ThreadTask* task) {
     const int r = exloop_run(task->workspace, task->info, task->context, nullptr, task->code_base,
                              task->code_length, task->code_position, task->stack, task->hash, &top);
     task->result = r;
+    // The task's text without a line end, as its screen output below.
+    if (task->context) output_file_flush_pending(task->context);
     t_running_task = outer_task;
     mkl::mkl_blas_room_leave();
     mkl::mkl_set_num_threads_local(blas_before);
@@ -402,6 +405,9 @@ ThreadTask* add_task(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info
                      const ValueDescriptor* stack, tbbAddressHash* hash, int top, ThreadRun* run,
                      bool here) {
     if (ctx->frame->top != top) return nullptr;
+    // What waits of the output file's line goes to the file before the
+    // task's copy of the context is made, so that neither writes it again.
+    output_file_flush_pending(ctx);
     ThreadTask* task = run->spares
                            ? reuse_task(run, workspace, info, ctx, code_base, code_length,
                                         code_position, stack, hash, top)

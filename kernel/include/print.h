@@ -172,11 +172,20 @@ int file_handle_in_use(WorkspaceInfo* ws, ValueDescriptor* stack, const CallFram
                        int64_t place, int is_local);
 // After a failed output-file write: closes the output file and posts error 132.
 void output_write_failed(ExecContext* ctx);
+// Writes the output file's pending line as it stands, without a line end, and
+// empties it (a failed write as output_write_failed). Thread tasks run on
+// copies of the context: the code that starts one and the task when it ends
+// hand their waiting text to the file this way, so that it is written once.
+void output_file_flush_pending(ExecContext* ctx);
 
 // The process-wide output-file state that runs carry over: closed, width 256,
 // name "output.out" at first, with the width of the `outwidth` key.
 void output_state_load(ExecContext* ctx);
 void output_state_store(const ExecContext* ctx);
+// After a program run from this one has ended (it started from ctx's output
+// state and stored its own): the output file it left open, with its name,
+// when it closed ctx's; and its pending line.
+void output_state_take_line(ExecContext* ctx);
 
 // ---- The output file in the file-handle table (files.h) ----
 

@@ -197,6 +197,15 @@ void output_write_failed(ExecContext* ctx) {
     print_post_error(ctx, ERR_WRITE_FAILED);
 }
 
+void output_file_flush_pending(ExecContext* ctx) {
+    if (!ctx || !ctx->output_handle) return;
+    const int32_t n = ctx->output_pending;
+    ctx->output_pending = 0;
+    if (n <= 0 || n > OUTPUT_LINE_MAX) return;
+    if (file_handle_write(ctx->ws, int(ctx->output_handle), ctx->output_line, n) != n)
+        output_write_failed(ctx);
+}
+
 void output_state_load(ExecContext* ctx) {
     EngineLock lock(&g_output_state_mutex);
     OutputState& s = g_output_state;
@@ -221,6 +230,22 @@ void output_state_store(const ExecContext* ctx) {
     s.width = ctx->output_width;
     memcpy(s.line, ctx->output_line, sizeof s.line);
     memcpy(s.name, ctx->output_name, sizeof s.name);
+}
+
+void output_state_take_line(ExecContext* ctx) {
+    EngineLock lock(&g_output_state_mutex);
+    const OutputState& s = g_output_state;
+    ctx->output_pending = 0;
+    if (!s.initialised) return;
+    // The other program closed this output file (and may have opened
+    // another): its handle is not this run's any longer.
+    if (s.handle != ctx->output_handle) {
+        ctx->output_handle = s.handle;
+        memcpy(ctx->output_name, s.name, sizeof s.name);
+    }
+    if (!ctx->output_handle || s.pending <= 0 || s.pending > OUTPUT_LINE_MAX) return;
+    ctx->output_pending = s.pending;
+    memcpy(ctx->output_line, s.line, sizeof s.line);
 }
 
 int file_handle_in_use(WorkspaceInfo* ws, ValueDescriptor* stack, const CallFrame* frame,

@@ -196,7 +196,9 @@ void write_wrapped_line(TranslatorState* st, FILE* stream, char* line) {
                 seg[len] = '\0';
                 depth = d;
                 if (!on_open) {
+                    // The characters after the cut still lie in the buffer.
                     seg[len++] = '\n';
+                    seg[len] = '\0';
                     write_text(st, stream, seg);
                     continue;
                 }

@@ -2,6 +2,7 @@
 // wrapper on their own.
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,72 @@ TEST(LineWrapper, KeepsEqualSignsIndexesTabsAndStringsTogether) {
     EXPECT_EQ(wrap(tabs + "x = 1 + 2 + 3;"), deep_lines);
     // " ," loses its blank.
     EXPECT_EQ(wrap("f(a , b);"), "f(a, b);\n");
+}
+
+// The text of a wrapped line without its continuation breaks (a line end,
+// the tabs and the eight blanks of the indent): what the compiler reads.
+std::string joined(const std::string& wrapped, int tabs) {
+    const std::string cont = "\n" + std::string(size_t(tabs), '\t') + "        ";
+    std::string text = wrapped;
+    for (size_t at; (at = text.find(cont)) != std::string::npos;) text.erase(at, cont.size());
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
+TEST(LineWrapper, APieceCutInsideAnIndexLeavesNothingBehind) {
+    // An index holding a parenthesis is cut where the walk back out of it
+    // stops, before the parenthesis; the cut piece carries nothing of the
+    // rest of the segment.
+    const std::vector<std::string> forms = {
+        "x = {pad} + m[24 26 8 7, (1):26, 3 4 5 6 7 8 9] + 1;",
+        "y = f(g(h[1, (2)], k[(3), 4 (5) 6 7 8 9 10 11]), 6) + {pad};",
+        "\t\tz = {pad} * w[(i + 1):(j - 1), 2 3 4 5 6 7 8 9 10 11 12 13 14];",
+    };
+    for (const std::string& form : forms) {
+        for (int k = 1; k < 80; ++k) {
+            std::string line = form;
+            line.replace(line.find("{pad}"), 5, std::string(size_t(k), 'a'));
+            const int tabs = line[0] == '\t' ? 2 : 0;
+            const std::string wrapped = wrap(line);
+            EXPECT_EQ(joined(wrapped, tabs), line) << wrapped;
+        }
+    }
+}
+
+TEST(LineWrapper, GeneratedLinesJoinBackWhole) {
+    // Seeded lines of names, numbers, operators and nested brackets and
+    // parentheses (no strings, no " ,"): whatever the wrapper cuts, the
+    // pieces read back as the line.
+    std::mt19937 rng(178);
+    const char* atoms[] = {"a", "bb", "12", "x_1", "+", "-", "*", "==", "~", "|", ",", " ", ":"};
+    for (int n = 0; n < 3000; ++n) {
+        std::string body;
+        std::vector<char> open;
+        const int length = 20 + int(rng() % 200);
+        while (int(body.size()) < length) {
+            const unsigned r = rng() % 10;
+            if (r == 0 && open.size() < 6) {
+                const char b = rng() % 2 ? '[' : '(';
+                body += b == '[' ? "m[" : "(";
+                open.push_back(b);
+            } else if (r == 1 && !open.empty()) {
+                body += open.back() == '[' ? ']' : ')';
+                open.pop_back();
+            } else {
+                const std::string atom = atoms[rng() % (sizeof atoms / sizeof *atoms)];
+                if (atom == "," && (body.empty() || body.back() == ' ')) continue;
+                body += atom;
+            }
+        }
+        while (!open.empty()) {
+            body += open.back() == '[' ? ']' : ')';
+            open.pop_back();
+        }
+        const int tabs = int(rng() % 3);
+        const std::string line = std::string(size_t(tabs), '\t') + "y = " + body + ";";
+        const std::string wrapped = wrap(line);
+        ASSERT_EQ(joined(wrapped, tabs), line) << wrapped;
+    }
 }
 
 } // namespace
