@@ -115,6 +115,19 @@ void metainfo_cache_free(WorkspaceInfo* ws);
 bool metainfo_cache_get(WorkspaceInfo* ws, uint64_t selection, uint32_t* key);
 int metainfo_cache_put(WorkspaceInfo* ws, uint64_t selection, uint32_t key);
 void metainfo_cache_discard(metadataTables* t);
+// Holds the cache's lock from a get through the build of a missing record to
+// its put, so that the threads of a thread block that read one selection at
+// once share one record instead of replacing each other's.
+class MetainfoCacheHold {
+  public:
+    explicit MetainfoCacheHold(WorkspaceInfo* ws);
+    ~MetainfoCacheHold();
+    MetainfoCacheHold(const MetainfoCacheHold&) = delete;
+    MetainfoCacheHold& operator=(const MetainfoCacheHold&) = delete;
+
+  private:
+    void* lock_;
+};
 
 // Lookups: null for 0, an unknown key or a workspace without tables.
 metainfoRecord* metainfo_lookup(WorkspaceInfo* ws, uint32_t key);

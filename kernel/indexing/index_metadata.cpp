@@ -64,6 +64,7 @@ int derive_selection_metainfo(WorkspaceInfo* ws, const ValueDescriptor* value, c
     *derived = false;
     const uint32_t source = value_metainfo_key(value);
     const uint64_t selection = selection_key(source, R2, value->cols);
+    const MetainfoCacheHold held(ws);
     if (cached(ws, selection, key)) {
         *derived = true;
         return 0;
@@ -126,6 +127,7 @@ int scalar_with_column_metadata(WorkspaceInfo* ws, ValueDescriptor* result,
     // The pair (source, column j) shares its key with the selection of that
     // one column by a column subscript: both derive the same record.
     const uint64_t selection = selection_step(source_key, j);
+    const MetainfoCacheHold held(ws);
     if (source->rows * source->cols == 1) {
         key = source_key;
     } else if (!cached(ws, selection, &key)) {

@@ -5,9 +5,11 @@
 // with the workspace's tables at a fixed capacity; a full cache in a steady
 // loop allocates nothing, as an eviction reuses the evicted entry's list node
 // and hash node for the new entry. The capacity is the tables' current one;
-// the hash table is sized when the first entry arrives.
+// the hash table is sized when the first entry arrives. The threads of a
+// thread block share their workspace's cache, so a lock guards it.
 #include <cstdio>
 #include <list>
+#include <mutex>
 #include <new>
 #include <unordered_map>
 #include <utility>
@@ -21,6 +23,7 @@ struct SelectionCache {
     // Most recent first: (selection key, metainfo key).
     std::list<std::pair<uint64_t, uint32_t>> order;
     std::unordered_map<uint64_t, std::list<std::pair<uint64_t, uint32_t>>::iterator> where;
+    std::recursive_mutex lock;
 };
 
 SelectionCache* cache_of(WorkspaceInfo* ws) {
@@ -46,6 +49,7 @@ void metainfo_cache_free(WorkspaceInfo* ws) {
 bool metainfo_cache_get(WorkspaceInfo* ws, uint64_t selection, uint32_t* key) {
     SelectionCache* c = cache_of(ws);
     if (!c) return false;
+    const std::lock_guard<std::recursive_mutex> held(c->lock);
     auto it = c->where.find(selection);
     if (it == c->where.end()) return false;
     c->order.splice(c->order.begin(), c->order, it->second);
@@ -58,6 +62,7 @@ int metainfo_cache_put(WorkspaceInfo* ws, uint64_t selection, uint32_t key) {
     const uint64_t capacity = ws->metadata->cache_capacity;
     // Without a cache (or with no room at all) the record stays with the value.
     if (!c || capacity == 0) return 0;
+    const std::lock_guard<std::recursive_mutex> held(c->lock);
     try {
         // The buckets are made at the first entry, not with the workspace:
         // most workspaces (a compilation's, a library update's) read no
@@ -100,6 +105,16 @@ int metainfo_cache_put(WorkspaceInfo* ws, uint64_t selection, uint32_t key) {
     } catch (const std::bad_alloc&) {
         return ERR_NO_MEMORY;
     }
+}
+
+MetainfoCacheHold::MetainfoCacheHold(WorkspaceInfo* ws) {
+    SelectionCache* c = cache_of(ws);
+    lock_ = c ? &c->lock : nullptr;
+    if (lock_) static_cast<std::recursive_mutex*>(lock_)->lock();
+}
+
+MetainfoCacheHold::~MetainfoCacheHold() {
+    if (lock_) static_cast<std::recursive_mutex*>(lock_)->unlock();
 }
 
 void metainfo_cache_discard(metadataTables* t) {
