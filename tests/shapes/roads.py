@@ -2,11 +2,13 @@
 compare the decoded runner with the words."""
 
 import os
+import random
 import subprocess
 import sys
+import time
 
 
-def run(torvik, path, decoded, timeout=60):
+def run(torvik, path, decoded, timeout=60, cwd=None):
     """(exit code, standard output, the error lines of standard error) of
     `torvik -b path`, with the decoded form on or off (ORVIK_DECODED=0 runs
     the words alone); subprocess.TimeoutExpired after timeout seconds."""
@@ -15,7 +17,7 @@ def run(torvik, path, decoded, timeout=60):
     if not decoded:
         env["ORVIK_DECODED"] = "0"
     p = subprocess.run([torvik, "-b", path], env=env, capture_output=True, text=True,
-                       timeout=timeout)
+                       timeout=timeout, cwd=cwd, stdin=subprocess.DEVNULL)
     # The error lines on the standard error without the run's header.
     err = [line for line in p.stderr.splitlines() if "error" in line.lower()]
     return p.returncode, p.stdout, err
@@ -47,3 +49,44 @@ def sweep_arguments(doc):
     count = int(sys.argv[4]) if len(sys.argv) > 4 else 40
     os.makedirs(workdir, exist_ok=True)
     return torvik, workdir, seed, count
+
+
+def program_lines(stdout):
+    """The non-blank lines a program printed, after the banner that ends
+    with the job's line and the time it started."""
+    lines = stdout.splitlines()
+    for i, line in enumerate(lines):
+        if "pid=" in line:
+            lines = lines[i + 1:]
+            break
+    return [line for line in lines if line.strip()]
+
+
+def timed_done_sweep(torvik, scratch, prefix, default_seed, program):
+    """Runs seeded programs that print "done" once their checks held: each
+    made by program(random.Random(seed)) and run on both roads, for
+    ORVIK_SWEEP_SECONDS seconds (3 unless set; at least one program) from
+    seed ORVIK_SWEEP_SEED (default_seed unless set). A program that printed
+    anything else is kept in scratch and shown; the others are removed.
+    Returns (programs run, programs failed)."""
+    os.makedirs(scratch, exist_ok=True)
+    seed = int(os.environ.get("ORVIK_SWEEP_SEED", str(default_seed)))
+    seconds = float(os.environ.get("ORVIK_SWEEP_SECONDS", "3"))
+    start, rounds, failed = time.time(), 0, 0
+    while rounds < 1 or time.time() - start < seconds:
+        path = os.path.join(scratch, "%s_%d.ov" % (prefix, seed + rounds))
+        with open(path, "w") as f:
+            f.write(program(random.Random(seed + rounds)))
+        ok = True
+        for decoded in (True, False):
+            _, out, err = run(torvik, path, decoded, timeout=120, cwd=os.path.dirname(path))
+            out = program_lines(out)
+            if out != ["done"]:
+                ok = False
+                failed += 1
+                print("%s (%s):" % (path, "decoded" if decoded else "words"))
+                print("\n".join(out[:20]), "\n".join(err)[:400])
+        if ok:
+            os.remove(path)
+        rounds += 1
+    return rounds, failed

@@ -18,8 +18,10 @@ the words).
 """
 import os
 import random
-import subprocess
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shapes"))
+from roads import run  # noqa: E402
 
 DATA_KINDS = {
     # kind: (declaration, list of value expressions, print expression of a path)
@@ -127,7 +129,7 @@ def main():
     if len(sys.argv) < 3:
         print(__doc__, file=sys.stderr)
         return 2
-    torvik, work = sys.argv[1], sys.argv[2]
+    torvik, work = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     count = int(sys.argv[3]) if len(sys.argv) > 3 else 40
     os.makedirs(work, exist_ok=True)
     rng = random.Random(20270104)
@@ -139,16 +141,10 @@ def main():
             fh.write(text)
         results = []
         for decoded in (True, False):
-            env = dict(os.environ)
-            env.pop("ORVIK_DECODED", None)
-            if not decoded:
-                env["ORVIK_DECODED"] = "0"
-            p = subprocess.run([torvik, "-nb", "-b", path], stdout=subprocess.PIPE,
-                               stderr=subprocess.STDOUT, text=True, errors="replace", cwd=work,
-                               env=env, timeout=60, stdin=subprocess.DEVNULL)
-            got = sections(p.stdout)
+            rc, out, err = run(torvik, path, decoded, cwd=work)
+            got = sections(out)
             why = None
-            if p.returncode != 0 or "error G" in p.stdout:
+            if rc != 0 or err or "error G" in out:
                 why = "the run failed"
             elif got.get("status") != ["0.0000000"] * 4:
                 why = "statuses %s" % got.get("status")
@@ -157,7 +153,7 @@ def main():
             if why:
                 failures += 1
                 print("%s (%s road): %s\n%s" % (path, "decoded" if decoded else "words", why,
-                                               p.stdout[-3000:]))
+                                               out[-3000:]))
             results.append(got)
         if results[0] != results[1]:
             failures += 1

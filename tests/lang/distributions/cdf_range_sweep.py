@@ -11,10 +11,10 @@ print only "done" on both. Rounds run until ORVIK_SWEEP_SECONDS (default
 
 Usage: cdf_range_sweep.py TORVIK SCRATCH"""
 import os
-import random
-import subprocess
 import sys
-import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "shapes"))
+from roads import timed_done_sweep  # noqa: E402
 
 
 def u(rnd, a, b):
@@ -83,36 +83,10 @@ def program(rnd, count):
     return "\n".join(lines) + "\n"
 
 
-def run(torvik, path, words):
-    env = dict(os.environ)
-    env.pop("ORVIK_DECODED", None)
-    if words:
-        env["ORVIK_DECODED"] = "0"
-    p = subprocess.run([torvik, "-nb", "-b", path], capture_output=True, text=True, env=env,
-                       cwd=os.path.dirname(path), stdin=subprocess.DEVNULL, timeout=120)
-    return [l for l in p.stdout.splitlines() if l.strip()], p.stderr
-
 
 def main():
     torvik, scratch = sys.argv[1], sys.argv[2]
-    os.makedirs(scratch, exist_ok=True)
-    seed = int(os.environ.get("ORVIK_SWEEP_SEED", "275"))
-    seconds = float(os.environ.get("ORVIK_SWEEP_SECONDS", "3"))
-    start, rounds, failed = time.time(), 0, 0
-    while rounds < 1 or time.time() - start < seconds:
-        rnd = random.Random(seed + rounds)
-        path = os.path.join(scratch, "cdf_%d.ov" % (seed + rounds))
-        with open(path, "w") as f:
-            f.write(program(rnd, 300))
-        for words in (False, True):
-            out, err = run(torvik, path, words)
-            if out != ["done"]:
-                failed += 1
-                print("%s (%s):" % (path, "words" if words else "decoded"))
-                print("\n".join(out[:20]), err[:400])
-        if not failed:
-            os.remove(path)
-        rounds += 1
+    rounds, failed = timed_done_sweep(torvik, scratch, "cdf", 275, lambda rnd: program(rnd, 300))
     print("%d programs of %d cases, %d failed" % (rounds, 300 * len(FUNCTIONS), failed))
     return 1 if failed else 0
 

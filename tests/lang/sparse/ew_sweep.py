@@ -27,10 +27,10 @@ run until ORVIK_SWEEP_SECONDS (default 3) have passed, at least one.
 
 Usage: ew_sweep.py TORVIK SCRATCH"""
 import os
-import random
-import subprocess
 import sys
-import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "shapes"))
+from roads import timed_done_sweep  # noqa: E402
 
 OPS = ["+", "-", ".*", "./", ".==", "./=", ".<", ".>", ".<=", ".>=", ".speq", ".spne",
        ".splt", ".spgt", ".sple", ".spge", "==", "/=", "<", ">", "<=", ">="]
@@ -146,41 +146,10 @@ def program(rnd, count):
     return text
 
 
-def run(torvik, path, words):
-    env = dict(os.environ)
-    if words:
-        env["ORVIK_DECODED"] = "0"
-    p = subprocess.run([torvik, "-b", path], capture_output=True, text=True, env=env,
-                       cwd=os.path.dirname(path), timeout=120)
-    # The banner ends with the job's line and the time it started.
-    lines = p.stdout.splitlines()
-    for i, line in enumerate(lines):
-        if "pid=" in line:
-            lines = lines[i + 1:]
-            break
-    return [l for l in lines if l.strip()], p.stderr
-
 
 def main():
     torvik, scratch = sys.argv[1], sys.argv[2]
-    os.makedirs(scratch, exist_ok=True)
-    seed = int(os.environ.get("ORVIK_SWEEP_SEED", "178"))
-    seconds = float(os.environ.get("ORVIK_SWEEP_SECONDS", "3"))
-    start, rounds, failed = time.time(), 0, 0
-    while rounds < 1 or time.time() - start < seconds:
-        rnd = random.Random(seed + rounds)
-        path = os.path.join(scratch, "ew_%d.ov" % (seed + rounds))
-        with open(path, "w") as f:
-            f.write(program(rnd, 150))
-        for words in (False, True):
-            out, err = run(torvik, path, words)
-            if out != ["done"]:
-                failed += 1
-                print("%s (%s):" % (path, "words" if words else "decoded"))
-                print("\n".join(out[:20]), err[:400])
-        if not failed:
-            os.remove(path)
-        rounds += 1
+    rounds, failed = timed_done_sweep(torvik, scratch, "ew", 178, lambda rnd: program(rnd, 150))
     print("%d programs of 150 cases, %d failed" % (rounds, failed))
     return 1 if failed else 0
 
