@@ -11,6 +11,7 @@
 
 #include "canvasbase/iconfactory.h"
 #include "common/idehelpers.h"
+#include "common/qtooltipper.h"
 #include "data/orviktableheaderview.h"
 #include "data/orviktablemodel.h"
 #include "data/symboleditdelegate.h"
@@ -40,6 +41,8 @@ OrvikTableView::OrvikTableView(OrvikTableModel* sourceModel, QAbstractItemModel*
     setSortingEnabled(false);
     setModel(viewModel);
     setItemDelegate(new SymbolEditDelegate(this));
+    // A cell shows its text as a tool tip only when it does not fit.
+    viewport()->installEventFilter(new QToolTipper(this));
     if (sourceModel) {
         connect(sourceModel, &OrvikTableModel::focusModelIndex, this,
                 [this](const QModelIndex& index) { setCurrentIndex(index); });

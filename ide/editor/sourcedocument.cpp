@@ -406,13 +406,18 @@ bool SourceDocument::saveFile(QString* errorString, const QString& fileName) {
     return ok;
 }
 
-// Writes only a modified document. When its file changed on disk since it
-// was read, the user decides whether the editor's text replaces it: writing
-// unasked would lose the other program's changes.
+// Writes nothing only when the editor's text is what the file holds: not
+// modified, and the file is still there with the time it had when it was
+// read or saved. A file that vanished is written again, and so is one whose
+// time was forgotten (a save in another encoding). When its file changed on
+// disk since it was read, the user decides whether the editor's text
+// replaces it: writing unasked would lose the other program's changes.
 bool SourceDocument::save() {
     if (d->untitled || d->fileName.isEmpty()) return saveAs();
-    if (!isModified()) return false;
     const QFileInfo info(d->fileName);
+    if (!isModified() && info.exists() && d->lastModified.isValid() &&
+        info.lastModified() == d->lastModified)
+        return false;
     if (info.exists() && d->lastModified.isValid() && info.lastModified() != d->lastModified &&
         !askYesNo(tr("The file ") + d->fileName +
                   tr(" has been changed outside of ORVIK. Would you like to overwrite it with "

@@ -141,6 +141,11 @@ void OVProgramOutput::writeText(const QString& output) {
     const bool atEnd = line == lastLine && index >= visibleLength(lastLine);
     if (!m_overwriteMode || atEnd) {
         insertAt(output, line, index);
+        // Text with line breaks put in above the end (where cursor
+        // addressing led) pushes the later lines down: the prompts and
+        // command lines, kept by number, go down with them.
+        if (const int breaks = int(output.count('\n')); breaks > 0 && line < lastLine)
+            shiftLineMarks(index == 0 ? line : line + 1, breaks);
         const int pos = positionFromLineIndex(line, index) + output.toUtf8().size();
         int l = 0, i = 0;
         lineIndexFromPosition(pos, &l, &i);
@@ -165,6 +170,17 @@ void OVProgramOutput::writeText(const QString& output) {
     setSelection(line, index, endLine, endColumn);
     replaceSelectedText(output);
     setCursorPosition(endLine, endColumn);
+}
+
+void OVProgramOutput::shiftLineMarks(int from, int count) {
+    const auto shifted = [from, count](const QSet<int>& lines) {
+        QSet<int> moved;
+        for (int line : lines) moved.insert(line >= from ? line + count : line);
+        return moved;
+    };
+    m_promptLines = shifted(m_promptLines);
+    m_inputLines = shifted(m_inputLines);
+    if (m_inputLine >= from) m_inputLine += count;
 }
 
 void OVProgramOutput::locate(int row, int column) {

@@ -125,6 +125,8 @@ class OVProgramOutput : public AbstractQsciScintilla, public ConsoleTextMetrics 
   private:
     int visibleLength(int line) const;
     void padLine(int line, int length);
+    // Lines from `from` on moved down by `count`: the line marks follow them.
+    void shiftLineMarks(int from, int count);
     void appendLines(int count);
     bool restyleAfterSequence(const QString& sequence);
     void restyleEnd();

@@ -11,6 +11,7 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QToolTip>
 
 #include <cmath>
 #include <memory>
@@ -426,6 +427,29 @@ class TableViewTest : public QObject {
         QVERIFY(!t.model.data(t.model.index(0, 1), Qt::BackgroundRole).isValid());
         t.grid->clearSelection();
         QVERIFY(!t.model.data(t.model.index(0, 2), Qt::BackgroundRole).isValid());
+    }
+
+    // A cell shows its text as a tool tip only where the text does not fit:
+    // a short cell shows none, an elided one its whole text.
+    void toolTipsOnlyForElidedCells() {
+        const QString longText = QStringLiteral("a text far too long for a narrow column");
+        QVERIFY(fixture::run("tmtip = \"a\" $| \"a text far too long for a narrow column\";"));
+        Table t("tmtip");
+        t.grid->setColumnWidth(0, 60);
+        QVERIFY(QTest::qWaitForWindowExposed(t.grid.get()));
+        QCOMPARE(t.text(1, 0), longText);
+        const auto hover = [&](int row) {
+            const QRect cell = t.grid->visualRect(t.proxy.index(row, 0));
+            QHelpEvent help(QEvent::ToolTip, cell.center(),
+                            t.grid->viewport()->mapToGlobal(cell.center()));
+            QCoreApplication::sendEvent(t.grid->viewport(), &help);
+        };
+        hover(1);
+        QTRY_COMPARE(QToolTip::text(), longText);
+        hover(0);
+        QTest::qWait(100);
+        QVERIFY(QToolTip::text() != QStringLiteral("a"));
+        QToolTip::hideText();
     }
 
     void contextMenu() {

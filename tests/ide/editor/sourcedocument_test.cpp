@@ -288,8 +288,8 @@ class SourceDocumentTest : public QObject {
         QCOMPARE(closing.count(), 1);
     }
 
-    // Save writes only modified documents, and asks before it replaces a
-    // file that another program changed since it was read.
+    // Save asks before it replaces a file that another program changed
+    // since it was read, whether or not the document was edited.
     void saveNeverOverwritesAnotherProgramsChangesUnasked() {
         const QString file = path("other.oss");
         writeAll(file, "x = 1;\n");
@@ -297,14 +297,16 @@ class SourceDocumentTest : public QObject {
         QVERIFY(doc.loadFile(file));
         writeAll(file, "x = 99;\n");
         touch(file, 5);
-        QVERIFY(!doc.save());
-        QCOMPARE(readAll(file), QByteArray("x = 99;\n"));
-
-        doc.append("y = 2;\n");
         BoxAnswer seen;
         answerNextBox(QMessageBox::No, &seen);
         QVERIFY(!doc.save());
         QCOMPARE(seen.boxes, 1);
+        QCOMPARE(readAll(file), QByteArray("x = 99;\n"));
+
+        doc.append("y = 2;\n");
+        answerNextBox(QMessageBox::No, &seen);
+        QVERIFY(!doc.save());
+        QCOMPARE(seen.boxes, 2);
         QVERIFY(seen.text.startsWith("The file " + doc.fileName() +
                                      " has been changed outside of ORVIK."));
         QCOMPARE(readAll(file), QByteArray("x = 99;\n"));
@@ -315,7 +317,60 @@ class SourceDocumentTest : public QObject {
         // Saved: the next change on disk is measured from now.
         doc.append("z = 3;\n");
         QVERIFY(doc.save());
-        QCOMPARE(seen.boxes, 2);
+        QCOMPARE(seen.boxes, 3);
+    }
+
+    // Save writes nothing only when the file holds the editor's text: a
+    // file removed behind the document's back comes back, edited or not,
+    // and a forgotten time (the encoding selector's save) writes too.
+    void saveWritesWhatTheDiskLacks_data() {
+        QTest::addColumn<bool>("edit");
+        QTest::addColumn<QString>("disk");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("unchanged") << false << "" << false << QByteArray("x = 1;\n");
+        QTest::newRow("unchanged, edited") << true << "" << true << QByteArray("x = 1;\ny = 2;\n");
+        QTest::newRow("vanished") << false << "remove" << true << QByteArray("x = 1;\n");
+        QTest::newRow("vanished, edited")
+            << true << "remove" << true << QByteArray("x = 1;\ny = 2;\n");
+        QTest::newRow("time forgotten") << false << "forget" << true << QByteArray("x = 1;\n");
+        QTest::newRow("time forgotten, edited")
+            << true << "forget" << true << QByteArray("x = 1;\ny = 2;\n");
+    }
+
+    void saveWritesWhatTheDiskLacks() {
+        QFETCH(bool, edit);
+        QFETCH(QString, disk);
+        QFETCH(bool, saved);
+        QFETCH(QByteArray, bytes);
+        const QString file = path("lacks.oss");
+        writeAll(file, "x = 1;\n");
+        // An hour old, so that a write shows in the file's time.
+        touch(file, -3600);
+        const QDateTime before = QFileInfo(file).lastModified();
+        SourceDocument doc;
+        QVERIFY(doc.loadFile(file));
+        if (edit) doc.append("y = 2;\n");
+        if (disk == "remove") QVERIFY(QFile::remove(file));
+        if (disk == "forget") doc.resetLastModified();
+        // No question is asked: one would be answered No and counted.
+        int boxes = 0;
+        QTimer answerer;
+        QObject::connect(&answerer, &QTimer::timeout, [&boxes] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                ++boxes;
+                box->button(QMessageBox::No)->click();
+            }
+        });
+        answerer.start(10);
+        QCOMPARE(doc.save(), saved);
+        QCOMPARE(boxes, 0);
+        QCOMPARE(readAll(file), bytes);
+        QCOMPARE(QFileInfo(file).lastModified() != before, saved);
+        QVERIFY(!doc.isModified());
+        // Written once, the next save has nothing to write.
+        QVERIFY(!doc.save());
+        QFile::remove(file);
     }
 
     // A write the system refuses (here: past the file-size limit) leaves the

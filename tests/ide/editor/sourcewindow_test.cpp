@@ -4,9 +4,11 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTextCodec>
+#include <QtCore/QTimer>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSplitter>
@@ -245,6 +247,49 @@ class SourceWindowTest : public QObject {
         CodecSelector modified(&window, doc);
         QVERIFY(!modified.reloadButton()->isEnabled());
         QVERIFY(modified.saveButton()->isEnabled());
+    }
+
+    // Save with Encoding writes the file in the chosen encoding, whether or
+    // not the text was edited, and reading it back gives the same text.
+    void savingWithAnotherEncodingWritesTheFile_data() {
+        QTest::addColumn<bool>("edit");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("unedited") << false << QByteArray("s = \"caf\xe9\";\n");
+        QTest::newRow("edited") << true << QByteArray("s = \"caf\xe9\";\nt = 2;\n");
+    }
+
+    void savingWithAnotherEncodingWritesTheFile() {
+        QFETCH(bool, edit);
+        QFETCH(QByteArray, bytes);
+        const QString file = m_dir.filePath("toLatin1.oss");
+        writeAll(file, "s = \"caf\xc3\xa9\";\n");
+        SourceWindow window;
+        SourceDocument* doc = window.primaryDocument();
+        QVERIFY(doc->loadFile(file));
+        if (edit) doc->append("t = 2;\n");
+        bool answered = false;
+        QTimer chooser;
+        QObject::connect(&chooser, &QTimer::timeout, [&answered] {
+            auto* selector = qobject_cast<CodecSelector*>(QApplication::activeModalWidget());
+            if (!selector || answered) return;
+            QListWidget* list = selector->list();
+            for (int i = 0; i < list->count(); ++i)
+                if (list->item(i)->text().startsWith("[4] ")) list->setCurrentRow(i);
+            answered = true;
+            selector->saveButton()->click();
+        });
+        chooser.start(10);
+        window.selectEncoding();
+        QVERIFY(answered);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), bytes);
+        QCOMPARE(doc->codec(), QTextCodec::codecForMib(4));
+        QVERIFY(!doc->isModified());
+        SourceDocument again;
+        again.setCodec(QTextCodec::codecForMib(4));
+        QVERIFY(again.loadFile(file));
+        QCOMPARE(again.text(), doc->text());
     }
 
     void listEntriesGiveTheirCodecNames() {

@@ -401,6 +401,81 @@ class ConsoleTest : public QObject {
         QCOMPARE(caretOf(console), (Caret{0, 0}));
     }
 
+    // Output that cursor addressing puts above earlier commands, with line
+    // breaks, pushes them down: their prompt markers go with them, also
+    // once the markers are drawn again, and no output line takes one.
+    void outputAddressedAboveKeepsThePromptsOnTheirCommands() {
+        OVProgramOutput console;
+        console.resize(500, 300);
+        console.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&console));
+        console.writeText(QStringLiteral("banner 0\nbanner 1\n"));
+        console.addPromptMarker(-1);
+        console.echoCommand(QStringLiteral("print 1;"));
+        console.writeText(QStringLiteral("1.0\n"));
+        console.addPromptMarker(-1);
+        console.echoCommand(QStringLiteral("print 2;\nprint 3;"));
+        // Row 2, column 3: after "ba" of the second line.
+        console.handleEscapeSequence(QStringLiteral("2;3H"));
+        console.writeText(QStringLiteral("Q\nR\n"));
+        console.gotoEnd();
+        console.addPromptMarker(-1);
+        console.redrawMarkers();
+        const QStringList expected = {"banner 0", "baQ",      "R",        "nner 1", "print 1;",
+                                      "1.0",      "print 2;", "print 3;", ""};
+        QCOMPARE(console.text().split('\n'), expected);
+        QCOMPARE(console.promptLines(), (QSet<int>{4, 6, 8}));
+        for (int line = 0; line < console.lines(); ++line)
+            QVERIFY2(promptMarked(console, line) == (line == 4 || line == 6 || line == 8),
+                     qPrintable(QString::number(line)));
+        // The command's second line is still input, the output is not.
+        QVERIFY(console.isInputLine(7));
+        QVERIFY(!console.isInputLine(5));
+        QVERIFY(!console.isInputLine(3));
+    }
+
+    // Every place a program can address, on every line of the text and at
+    // a line's start, middle and end, with none to three line breaks in
+    // what it writes there: after the markers are drawn again, exactly the
+    // lines that begin with a command carry a prompt marker, and the first
+    // lines of the commands stay input.
+    void addressedOutputAnywhereKeepsThePrompts() {
+        OVProgramOutput console;
+        console.resize(500, 400);
+        console.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&console));
+        for (int row = 1; row <= 7; ++row)
+            for (int column : {1, 3, 9})
+                for (int breaks = 0; breaks <= 3; ++breaks) {
+                    console.clear();
+                    console.writeText(QStringLiteral("banner\n"));
+                    console.addPromptMarker(-1);
+                    console.echoCommand(QStringLiteral("cmd 1;"));
+                    console.writeText(QStringLiteral("out 1\n"));
+                    console.addPromptMarker(-1);
+                    console.echoCommand(QStringLiteral("cmd 2;"));
+                    console.setFirstVisibleLine(0);
+                    console.handleEscapeSequence(QStringLiteral("%1;%2H").arg(row).arg(column));
+                    console.writeText(QStringLiteral("x") + QString(breaks, '\n'));
+                    console.gotoEnd();
+                    console.addPromptMarker(-1);
+                    console.redrawMarkers();
+                    const QString where = QStringLiteral("row %1, column %2, %3 breaks")
+                                              .arg(row)
+                                              .arg(column)
+                                              .arg(breaks);
+                    const QStringList text = console.text().split('\n');
+                    for (int line = 0; line < console.lines(); ++line) {
+                        // A command's line keeps its start "cm" wherever it is split.
+                        const bool command = text.value(line).contains(QLatin1String("cm"));
+                        const bool prompt = line == console.lines() - 1;
+                        QVERIFY2(promptMarked(console, line) == (command || prompt),
+                                 qPrintable(where + QStringLiteral(", line %1: ").arg(line) +
+                                            text.value(line)));
+                    }
+                }
+    }
+
     // locate counts its row from the first visible line, row 1 being that
     // line: a row of 0 or less addresses the lines above it, and a column of
     // 0 or less the line's start; a line short of the column is padded with
