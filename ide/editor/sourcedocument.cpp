@@ -406,18 +406,17 @@ bool SourceDocument::saveFile(QString* errorString, const QString& fileName) {
     return ok;
 }
 
-// Writes nothing only when the editor's text is what the file holds: not
-// modified, and the file is still there with the time it had when it was
-// read or saved. A file that vanished is written again, and so is one whose
-// time was forgotten (a save in another encoding). When its file changed on
-// disk since it was read, the user decides whether the editor's text
-// replaces it: writing unasked would lose the other program's changes.
+// An unedited document writes only what the disk lacks: a file that
+// vanished, or one whose time was forgotten (a save in another encoding);
+// a file still there holds the text or another program's newer one, which
+// an unedited document never replaces and asks nothing about. When the file
+// of an edited document changed on disk since it was read, the user decides
+// whether the editor's text replaces it: writing unasked would lose the
+// other program's changes.
 bool SourceDocument::save() {
     if (d->untitled || d->fileName.isEmpty()) return saveAs();
     const QFileInfo info(d->fileName);
-    if (!isModified() && info.exists() && d->lastModified.isValid() &&
-        info.lastModified() == d->lastModified)
-        return false;
+    if (!isModified() && info.exists() && d->lastModified.isValid()) return false;
     if (info.exists() && d->lastModified.isValid() && info.lastModified() != d->lastModified &&
         !askYesNo(tr("The file ") + d->fileName +
                   tr(" has been changed outside of ORVIK. Would you like to overwrite it with "

@@ -288,8 +288,8 @@ class SourceDocumentTest : public QObject {
         QCOMPARE(closing.count(), 1);
     }
 
-    // Save asks before it replaces a file that another program changed
-    // since it was read, whether or not the document was edited.
+    // Save never replaces a file that another program changed since it was
+    // read with an unedited document's text, and asks before an edited one's.
     void saveNeverOverwritesAnotherProgramsChangesUnasked() {
         const QString file = path("other.oss");
         writeAll(file, "x = 1;\n");
@@ -297,16 +297,17 @@ class SourceDocumentTest : public QObject {
         QVERIFY(doc.loadFile(file));
         writeAll(file, "x = 99;\n");
         touch(file, 5);
+        // Unedited: the other program's text stays, and nothing is asked (a
+        // question would wait here for ever).
         BoxAnswer seen;
-        answerNextBox(QMessageBox::No, &seen);
         QVERIFY(!doc.save());
-        QCOMPARE(seen.boxes, 1);
+        QCOMPARE(seen.boxes, 0);
         QCOMPARE(readAll(file), QByteArray("x = 99;\n"));
 
         doc.append("y = 2;\n");
         answerNextBox(QMessageBox::No, &seen);
         QVERIFY(!doc.save());
-        QCOMPARE(seen.boxes, 2);
+        QCOMPARE(seen.boxes, 1);
         QVERIFY(seen.text.startsWith("The file " + doc.fileName() +
                                      " has been changed outside of ORVIK."));
         QCOMPARE(readAll(file), QByteArray("x = 99;\n"));
@@ -317,7 +318,7 @@ class SourceDocumentTest : public QObject {
         // Saved: the next change on disk is measured from now.
         doc.append("z = 3;\n");
         QVERIFY(doc.save());
-        QCOMPARE(seen.boxes, 3);
+        QCOMPARE(seen.boxes, 2);
     }
 
     // Save writes nothing only when the file holds the editor's text: a
