@@ -1,5 +1,7 @@
 #include "search/sourcebrowser.h"
 
+#include <algorithm>
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -165,6 +167,9 @@ void SourceBrowser::initialize() {
     // The worker posts to this thread while it searches: it must have ended
     // before the application object goes.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &SourceBrowser::shutDownWorker);
+    // The IDE ends without destroying its windows, so the history is also
+    // written when the application quits, while the boxes still exist.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &SourceBrowser::writeSettings);
     qAddPostRoutine([] { instance().shutDownWorker(); });
 
     buildUi();
@@ -195,9 +200,12 @@ void SourceBrowser::buildUi() {
     m_searchBox = new QComboBox;
     m_patternBox = new QComboBox;
     m_directoryBox = new QComboBox;
+    // 200 pixels up to 100 dots per inch, wider as a denser screen's text
+    // is, so that "Current Working Directory" fits its box at any scale.
+    const int boxWidth = qRound(200 * std::max(1.0, m_searchBox->logicalDpiX() / 100.0));
     for (QComboBox* box : {m_searchBox, m_patternBox, m_directoryBox}) {
         box->setEditable(true);
-        box->setFixedWidth(200);
+        box->setFixedWidth(boxWidth);
         box->setMaxCount(maxBoxEntries);
         box->setInsertPolicy(QComboBox::NoInsert);
     }
@@ -727,7 +735,9 @@ void SourceBrowser::readSettings() {
 }
 
 void SourceBrowser::writeSettings() {
-    if (!m_searchBox) return;
+    // Once the window is being destroyed its boxes are gone already (the
+    // window's pointer is cleared before its destroyed() signal).
+    if (!m_window || !m_searchBox) return;
     QSettings settings;
     QStringList terms, patterns, directories;
     for (int i = 0; i < m_searchBox->count(); ++i) terms << m_searchBox->itemText(i);
