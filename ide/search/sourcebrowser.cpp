@@ -95,6 +95,12 @@ double nowSeconds() {
     return QDateTime::currentMSecsSinceEpoch() / 1000.0;
 }
 
+// A width in pixels of a screen of up to 100 dots per inch, grown as a
+// denser screen's text is, so that what the widget shows still fits it.
+int scaledWidth(const QWidget* widget, int pixels) {
+    return qRound(pixels * std::max(1.0, widget->logicalDpiX() / 100.0));
+}
+
 QFormLayout* rightAlignedForm(QWidget* parent) {
     auto* form = new QFormLayout(parent);
     form->setLabelAlignment(Qt::AlignRight);
@@ -200,9 +206,8 @@ void SourceBrowser::buildUi() {
     m_searchBox = new QComboBox;
     m_patternBox = new QComboBox;
     m_directoryBox = new QComboBox;
-    // 200 pixels up to 100 dots per inch, wider as a denser screen's text
-    // is, so that "Current Working Directory" fits its box at any scale.
-    const int boxWidth = qRound(200 * std::max(1.0, m_searchBox->logicalDpiX() / 100.0));
+    // "Current Working Directory" fits its box at any scale.
+    const int boxWidth = scaledWidth(m_searchBox, 200);
     for (QComboBox* box : {m_searchBox, m_patternBox, m_directoryBox}) {
         box->setEditable(true);
         box->setFixedWidth(boxWidth);
@@ -245,7 +250,8 @@ void SourceBrowser::buildUi() {
     m_useRegex = new QCheckBox;
     m_sizeField = new QLineEdit(QStringLiteral("1"));
     m_sizeField->setMaxLength(4);
-    m_sizeField->setMaximumWidth(35);
+    // Its four digits fit at any scale.
+    m_sizeField->setMaximumWidth(scaledWidth(m_sizeField, 35));
     m_searchSubdirs = new QCheckBox;
     m_searchSubdirs->setChecked(true);
     m_ignoreBinaries = new QCheckBox;

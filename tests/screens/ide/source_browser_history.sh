@@ -4,7 +4,9 @@
 # per inch (100 and 144 each run this): two searches (the second with a
 # pattern of its own) and Ctrl+Q store the search terms, the pattern and
 # their current entries in the settings; the next start shows the Search
-# tab as it was left, the last term and the pattern in their boxes.
+# tab as it was left, the last term and the pattern in their boxes. At
+# either scale "Current Working Directory" fits the directory box and four
+# digits the size field.
 source "${ORVIK_SCREEN_LIB:?the screen tests run through ctest}"
 
 dpi=${ORVIK_SCREEN_DPI:-100}
@@ -12,11 +14,13 @@ screen_fresh_home
 conf="$XDG_CONFIG_HOME/Tavmor Systems, Inc./ORVIK.conf"
 printf 'x = alpha + 1;\nbeta = alpha;\n' >"$HOME/orvik26/prog.src"
 
-# The Search tab's three boxes and buttons in the docked browser, and the
-# directory box, as x y width height in the main window.
+# The Search tab's three boxes and buttons in the docked browser, the
+# directory box, and the Advanced tab's size field (its text rows, from its
+# left edge to well past its right one), as x y width height in the main
+# window; a point inside the size field.
 case $dpi in
-100) boxes="648 565 330 125" directory="734 635 240 20" ;;
-144) boxes="410 465 470 175" directory="545 562 330 26" ;;
+100) boxes="648 565 330 125" directory="734 635 240 20" size_field="786 643 60 16" size_click="800 651" ;;
+144) boxes="410 465 470 175" directory="545 562 330 26" size_field="606 580 80 20" size_click="628 589" ;;
 *) screen_fail "no places known for a screen of $dpi dpi" ;;
 esac
 
@@ -117,5 +121,33 @@ tab_picture "source_browser_dpi${dpi}_restored"
 # The same boxes; only the caret in the term may be at another blink.
 [[ $(differing "source_browser_dpi${dpi}_left" "source_browser_dpi${dpi}_restored") -le 40 ]] ||
     screen_fail "source_browser_dpi${dpi}_restored.png: the Search tab does not show the last term and pattern"
+
+# The Advanced tab's size field takes four digits and shows them whole:
+# "1000" reaches further right than "100" by about a digit.
+screen_key "$window" alt+a
+sleep 0.5
+size_span() {
+    # shellcheck disable=SC2086
+    screen_click "$window" $size_click
+    screen_key "$window" ctrl+a
+    xdotool type --delay 20 "$1"
+    xdotool key Home
+    sleep 0.5
+    screen_shot "$window" "source_browser_dpi${dpi}_size$1"
+    # shellcheck disable=SC2086
+    /usr/bin/python3 - "$ORVIK_SCREENS_DIR/source_browser_dpi${dpi}_size$1.png" $size_field <<'CHECK'
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1]).convert("L")
+x0, y0, w, h = map(int, sys.argv[2:6])
+cols = [x for x in range(x0, x0 + w) if any(im.getpixel((x, y)) < 60 for y in range(y0, y0 + h))]
+print(cols[-1] - cols[0] if cols else 0)
+CHECK
+}
+short=$(size_span 100)
+long=$(size_span 1000)
+digit=$(awk -v d="$dpi" 'BEGIN { printf "%d", 4 * d / 100 }')
+((long - short >= digit)) ||
+    screen_fail "source_browser_dpi${dpi}_size1000.png: the size field cuts \"1000\" (its text $long px wide, \"100\" $short px)"
 quit_ide
 exit 0
