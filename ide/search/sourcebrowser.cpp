@@ -1,7 +1,5 @@
 #include "search/sourcebrowser.h"
 
-#include <algorithm>
-
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -93,12 +91,6 @@ QString settingsKey(const char* name) {
 
 double nowSeconds() {
     return QDateTime::currentMSecsSinceEpoch() / 1000.0;
-}
-
-// A width in pixels of a screen of up to 100 dots per inch, grown as a
-// denser screen's text is, so that what the widget shows still fits it.
-int scaledWidth(const QWidget* widget, int pixels) {
-    return qRound(pixels * std::max(1.0, widget->logicalDpiX() / 100.0));
 }
 
 QFormLayout* rightAlignedForm(QWidget* parent) {
@@ -207,7 +199,7 @@ void SourceBrowser::buildUi() {
     m_patternBox = new QComboBox;
     m_directoryBox = new QComboBox;
     // "Current Working Directory" fits its box at any scale.
-    const int boxWidth = scaledWidth(m_searchBox, 200);
+    const int boxWidth = dpiScaledPixels(m_searchBox, 200);
     for (QComboBox* box : {m_searchBox, m_patternBox, m_directoryBox}) {
         box->setEditable(true);
         box->setFixedWidth(boxWidth);
@@ -251,7 +243,7 @@ void SourceBrowser::buildUi() {
     m_sizeField = new QLineEdit(QStringLiteral("1"));
     m_sizeField->setMaxLength(4);
     // Its four digits fit at any scale.
-    m_sizeField->setMaximumWidth(scaledWidth(m_sizeField, 35));
+    m_sizeField->setMaximumWidth(dpiScaledPixels(m_sizeField, 35));
     m_searchSubdirs = new QCheckBox;
     m_searchSubdirs->setChecked(true);
     m_ignoreBinaries = new QCheckBox;
