@@ -733,9 +733,7 @@ void SourceBrowser::readSettings() {
 }
 
 void SourceBrowser::writeSettings() {
-    // Once the window is being destroyed its boxes are gone already (the
-    // window's pointer is cleared before its destroyed() signal).
-    if (!m_window || !m_searchBox) return;
+    if (!m_searchBox) return;
     QSettings settings;
     QStringList terms, patterns, directories;
     for (int i = 0; i < m_searchBox->count(); ++i) terms << m_searchBox->itemText(i);
