@@ -4,7 +4,9 @@
 #include <QtGui/QFontDatabase>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QWidget>
 
+#include <algorithm>
 #include <map>
 
 #include "common/notificationwindow.h"
@@ -19,6 +21,10 @@ QString standardKeyText(QKeySequence::StandardKey key, QKeySequence::SequenceFor
 
 QString keyCodeText(int keyCode, QKeySequence::SequenceFormat format) {
     return QKeySequence(keyCode).toString(format);
+}
+
+int dpiScaledPixels(const QWidget* widget, int pixels) {
+    return qRound(pixels * std::max(1.0, widget->logicalDpiX() / 100.0));
 }
 
 void setMenuEntriesEnabled(QMenu* menu, bool enabled) {

@@ -15,6 +15,7 @@
 
 struct WorkspaceHandle_struct;
 class QMenu;
+class QWidget;
 
 QString keySequenceText(const QString& sequence, QKeySequence::SequenceFormat format);
 QString standardKeyText(QKeySequence::StandardKey key, QKeySequence::SequenceFormat format);
@@ -31,6 +32,11 @@ void showNotification(const QString& text);
 // opened by a right-button press and disabled as a whole would vanish when
 // the button is released; greyed entries keep it open for the user to read.
 void setMenuEntriesEnabled(QMenu* menu, bool enabled);
+
+// A width in pixels meant for a screen of up to 100 dots per inch, grown as
+// the widget's text grows on a denser screen, so that what the widget shows
+// still fits it there.
+int dpiScaledPixels(const QWidget* widget, int pixels);
 
 QString nativeFilePathFromInfo(const QFileInfo& info);
 QString nativeFilePath(const QString& path);

@@ -22,6 +22,7 @@
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QTabWidget>
 
+#include "common/idehelpers.h"
 #include "common/screenfit.h"
 #include "data/filterdatamodel.h"
 #include "data/symbolfiltermodel.h"
@@ -122,21 +123,22 @@ void AbstractFileImportDialog::setupUi() {
     symbolNameEdit->setObjectName(QStringLiteral("symbolNameEdit"));
     headerRowEdit = new QLineEdit(QStringLiteral("1"), this);
     headerRowEdit->setObjectName(QStringLiteral("headerRowEdit"));
-    headerRowEdit->setMaximumWidth(50);
+    // Room for five digits at any scale.
+    headerRowEdit->setMaximumWidth(dpiScaledPixels(headerRowEdit, 50));
     auto* headerValidator = new QIntValidator;
     headerValidator->setBottom(0);
     headerRowEdit->setValidator(headerValidator);
     deleteWithDialog(headerValidator);
     rowStartEdit = new QLineEdit(QStringLiteral("1"), this);
     rowStartEdit->setObjectName(QStringLiteral("rowStartEdit"));
-    rowStartEdit->setMaximumWidth(50);
+    rowStartEdit->setMaximumWidth(dpiScaledPixels(rowStartEdit, 50));
     auto* startValidator = new QIntValidator;
     startValidator->setBottom(1);
     rowStartEdit->setValidator(startValidator);
     deleteWithDialog(startValidator);
     rowEndEdit = new QLineEdit(QStringLiteral("-1"), this);
     rowEndEdit->setObjectName(QStringLiteral("rowEndEdit"));
-    rowEndEdit->setMaximumWidth(50);
+    rowEndEdit->setMaximumWidth(dpiScaledPixels(rowEndEdit, 50));
     auto* endValidator = new QIntValidator;
     endValidator->setBottom(-1);
     rowEndEdit->setValidator(endValidator);

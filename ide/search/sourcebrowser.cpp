@@ -165,6 +165,9 @@ void SourceBrowser::initialize() {
     // The worker posts to this thread while it searches: it must have ended
     // before the application object goes.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &SourceBrowser::shutDownWorker);
+    // The IDE ends without destroying its windows, so the history is also
+    // written when the application quits, while the boxes still exist.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &SourceBrowser::writeSettings);
     qAddPostRoutine([] { instance().shutDownWorker(); });
 
     buildUi();
@@ -195,9 +198,11 @@ void SourceBrowser::buildUi() {
     m_searchBox = new QComboBox;
     m_patternBox = new QComboBox;
     m_directoryBox = new QComboBox;
+    // "Current Working Directory" fits its box at any scale.
+    const int boxWidth = dpiScaledPixels(m_searchBox, 200);
     for (QComboBox* box : {m_searchBox, m_patternBox, m_directoryBox}) {
         box->setEditable(true);
-        box->setFixedWidth(200);
+        box->setFixedWidth(boxWidth);
         box->setMaxCount(maxBoxEntries);
         box->setInsertPolicy(QComboBox::NoInsert);
     }
@@ -237,7 +242,8 @@ void SourceBrowser::buildUi() {
     m_useRegex = new QCheckBox;
     m_sizeField = new QLineEdit(QStringLiteral("1"));
     m_sizeField->setMaxLength(4);
-    m_sizeField->setMaximumWidth(35);
+    // Its four digits fit at any scale.
+    m_sizeField->setMaximumWidth(dpiScaledPixels(m_sizeField, 35));
     m_searchSubdirs = new QCheckBox;
     m_searchSubdirs->setChecked(true);
     m_ignoreBinaries = new QCheckBox;
