@@ -187,7 +187,13 @@ void SourceBrowser::initialize() {
 
 void SourceBrowser::buildUi() {
     m_window = new QMainWindow;
-    connect(m_window, &QObject::destroyed, this, &SourceBrowser::writeSettings);
+    // The boxes still exist while the window's destroyed() is emitted, and
+    // not after it: the history is written then, and a later quit writes
+    // nothing.
+    connect(m_window, &QObject::destroyed, this, [this] {
+        writeSettings();
+        m_searchBox = m_patternBox = m_directoryBox = nullptr;
+    });
 
     m_tabs = new QTabWidget;
 
@@ -761,7 +767,7 @@ void SourceBrowser::updateLibraryDirectoryPaths() {
 
 void SourceBrowser::setDirectoryChoicePaths(DirectoryChoice key, const QString& paths) {
     const QString label = choiceLabel(key);
-    if (label.isEmpty() || paths.isEmpty()) return;
+    if (label.isEmpty() || paths.isEmpty() || !m_directoryBox) return;
     const int index = m_directoryBox->findText(label, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index < 0 || m_directoryBox->itemData(index).toString() == paths) return;
     m_directoryBox->setItemData(index, paths);
