@@ -3,7 +3,9 @@
 // the engine follows one British calendar with its September 1752 rules. Only
 // what is local lives here: the years 1970 to 2037 and the seconds 0 to
 // 2147483647 go through mktime and localtime_r; other dates are the day count
-// moved by the offset that mktime gives for 1970-01-01 00:00:00 local time.
+// moved by the local zone's offset at that instant, as localtime_r gives it
+// (its daylight saving, its history); only an instant the system cannot
+// convert takes the offset that mktime gives for 1970-01-01 00:00:00.
 #include "calendar.h"
 
 #include <cmath>
@@ -48,6 +50,18 @@ double epoch_local_offset() {
     return static_cast<double>(mktime(&t));
 }
 
+// Seconds east of UTC of the local zone at the instant t (whole seconds
+// since 1970), as the system's zone rules give it; false where the system
+// cannot convert t.
+bool local_offset_at(double t, double* east) {
+    if (!(t > -9.0e18 && t < 9.0e18)) return false;
+    const time_t s = static_cast<time_t>(std::floor(t));
+    struct tm lt {};
+    if (!localtime_r(&s, &lt)) return false;
+    *east = static_cast<double>(lt.tm_gmtoff);
+    return true;
+}
+
 } // namespace
 
 int32_t days_before_month(int32_t day, int32_t month, int32_t year) {
@@ -86,7 +100,15 @@ double datetime_to_seconds(CalendarFields* c) {
         t.tm_isdst = -1;
         return static_cast<double>(mktime(&t));
     }
-    return tm_to_posix(&f, 0.0) + epoch_local_offset();
+    // The record's seconds read as UTC, less the offset of the instant they
+    // name: taken at the first guess and once more at the instant it gives,
+    // so that a date on the other side of a change of offset finds its own.
+    const double local = tm_to_posix(&f, 0.0);
+    double east = 0;
+    if (!local_offset_at(local, &east)) return local + epoch_local_offset();
+    double again = east;
+    if (local_offset_at(local - east, &again)) east = again;
+    return local - east;
 }
 
 void seconds_to_datetime(CalendarFields* c, double t) {
@@ -108,5 +130,8 @@ void seconds_to_datetime(CalendarFields* c, double t) {
     // The fraction of a second is dropped; seconds beyond the calendar's
     // range leave the record cleared.
     DateTimeFields f{};
-    if (posix_to_fields(&f, std::floor(t - epoch_local_offset()), 0.0) == 0) from_fields(f, c);
+    double east = 0;
+    const double local = local_offset_at(t, &east) ? std::floor(t) + east
+                                                   : std::floor(t - epoch_local_offset());
+    if (posix_to_fields(&f, local, 0.0) == 0) from_fields(f, c);
 }
