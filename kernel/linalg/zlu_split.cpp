@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "eigen/svd_support.h"
+#include "math_kernels.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ void complex_divide_unscaled(double* out_re, double* out_im, double a_re, double
                              double b_im) {
     // The plain formula needs the divisor's squared modulus and the products
     // of the parts in the range of a double. Outside it a finite, non-zero
-    // divisor is taken by its larger part first (Smith's method), so that
+    // divisor is scaled by the sum of its parts' magnitudes first, so that
     // 1 / (1e200 + 0i) is 1e-200 and not 0, and a well-conditioned matrix of
     // huge or tiny elements is not taken for a singular one.
     const double ma = std::fmax(std::fabs(a_re), std::fabs(a_im));
@@ -88,17 +89,7 @@ void complex_divide_unscaled(double* out_re, double* out_im, double a_re, double
         !(mb > 0.0 && mb <= DBL_MAX && ma <= DBL_MAX) ||
         (mb >= lo && mb <= hi && (ma == 0.0 || (ma * mb >= lo * lo && ma * mb <= hi * hi)));
     if (!plain) {
-        if (std::fabs(b_re) >= std::fabs(b_im)) {
-            const double r = b_im / b_re;
-            const double den = b_re + b_im * r;
-            *out_re = (a_re + a_im * r) / den;
-            *out_im = (a_im - a_re * r) / den;
-        } else {
-            const double r = b_re / b_im;
-            const double den = b_im + b_re * r;
-            *out_re = (a_re * r + a_im) / den;
-            *out_im = (a_im * r - a_re) / den;
-        }
+        complex_divide(out_re, out_im, a_re, a_im, b_re, b_im);
         return;
     }
     const double d = b_re * b_re + b_im * b_im;
