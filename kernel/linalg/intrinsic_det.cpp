@@ -39,9 +39,7 @@ void det_complex(double* a, int64_t n, double* work, double* re, double* im) {
     double rcond = 0.0;
     zgeco_split(a, n, piv, &rcond, z);
     zgedi_split(a, n, piv, det, z, 10);
-    const double scale = std::pow(10.0, det[1]);
-    *re = det[0] * scale;
-    *im = det[2] * scale;
+    det_record_value(det, re, im);
 }
 
 double* alloc_complex_work(int64_t n) {

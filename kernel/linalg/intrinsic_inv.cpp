@@ -31,10 +31,8 @@ void set_real_det(ExecContext* ctx, double d) {
 }
 
 void set_complex_det(ExecContext* ctx, const double* det) {
-    const double scale = std::pow(10.0, det[1]);
     ctx->last_determinant.is_complex = 1;
-    ctx->last_determinant.real = det[0] * scale;
-    ctx->last_determinant.imag = det[2] * scale;
+    det_record_value(det, &ctx->last_determinant.real, &ctx->last_determinant.imag);
 }
 
 void mark_missing(double* element) {

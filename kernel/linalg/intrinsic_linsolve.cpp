@@ -98,10 +98,8 @@ bool invert(const Call& c, int* ret) {
         return false;
     }
     zgedi_split(d, n, piv, det, z, 11);
-    const double scale = std::pow(10.0, det[1]);
     c.ctx->last_determinant.is_complex = 1;
-    c.ctx->last_determinant.real = det[0] * scale;
-    c.ctx->last_determinant.imag = det[2] * scale;
+    det_record_value(det, &c.ctx->last_determinant.real, &c.ctx->last_determinant.imag);
     std::free(work);
     return true;
 }

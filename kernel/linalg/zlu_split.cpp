@@ -4,9 +4,11 @@
 
 #include "zlu_split.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "eigen/svd_support.h"
+#include "math_kernels.h"
 
 namespace {
 
@@ -75,6 +77,21 @@ double normalise(const SplitVector& z) {
 
 void complex_divide_unscaled(double* out_re, double* out_im, double a_re, double a_im, double b_re,
                              double b_im) {
+    // The plain formula needs the divisor's squared modulus and the products
+    // of the parts in the range of a double. Outside it a finite, non-zero
+    // divisor is scaled by the sum of its parts' magnitudes first, so that
+    // 1 / (1e200 + 0i) is 1e-200 and not 0, and a well-conditioned matrix of
+    // huge or tiny elements is not taken for a singular one.
+    const double ma = std::fmax(std::fabs(a_re), std::fabs(a_im));
+    const double mb = std::fmax(std::fabs(b_re), std::fabs(b_im));
+    constexpr double lo = 0x1p-480, hi = 0x1p480;
+    const bool plain =
+        !(mb > 0.0 && mb <= DBL_MAX && ma <= DBL_MAX) ||
+        (mb >= lo && mb <= hi && (ma == 0.0 || (ma * mb >= lo * lo && ma * mb <= hi * hi)));
+    if (!plain) {
+        complex_divide(out_re, out_im, a_re, a_im, b_re, b_im);
+        return;
+    }
     const double d = b_re * b_re + b_im * b_im;
     const double re = (a_re * b_re + a_im * b_im) / d;
     const double im = (b_re * a_im - a_re * b_im) / d;
@@ -350,4 +367,10 @@ void zgedi_split(double* a, int64_t n, const int64_t* ipvt, double* det, double*
         const int64_t l = ipvt[k];
         if (l != k) zswap_split(n, m.col(0, k), n, m.nn, m.col(0, l), n, m.nn);
     }
+}
+
+void det_record_value(const double* det, double* re, double* im) {
+    const double scale = std::pow(10.0, det[1]);
+    *re = det[0] == 0.0 ? det[0] : det[0] * scale;
+    *im = det[2] == 0.0 ? det[2] : det[2] * scale;
 }

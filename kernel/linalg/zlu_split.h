@@ -9,7 +9,9 @@
 
 #include <cstdint>
 
-// (a_re + i a_im) / (b_re + i b_im) without scaling.
+// (a_re + i a_im) / (b_re + i b_im) without scaling while the divisor's
+// squared modulus is a normal double; a finite non-zero divisor outside that
+// range is divided with scaling instead of overflowing or underflowing.
 void complex_divide_unscaled(double* out_re, double* out_im, double a_re, double a_im, double b_re,
                              double b_im);
 // y := y + a x; nothing when |a| is 0.
@@ -39,3 +41,7 @@ void zgeco_split(double* a, int64_t n, int64_t* ipvt, double* rcond, double* z);
 // (mantissa real part, exponent, mantissa imaginary part, 0: the value is
 // mantissa * 10^exponent); job % 10 non-zero replaces a by the inverse.
 void zgedi_split(double* a, int64_t n, const int64_t* ipvt, double* det, double* z, int job);
+// The value of the determinant record det as its real and imaginary parts.
+// A part whose mantissa is zero stays zero whatever the exponent, so a real
+// determinant beyond the range of a double keeps its zero imaginary part.
+void det_record_value(const double* det, double* re, double* im);

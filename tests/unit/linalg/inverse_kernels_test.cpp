@@ -271,4 +271,77 @@ TEST(SplitLu, InverseResidual) {
     }
 }
 
+// Divisors whose squared modulus leaves the range of a double: the quotient
+// is that of long-double arithmetic (whose range holds every square), where
+// the true quotient is a normal double. A seeded draw of dividends and
+// divisors over the whole exponent range, parts of either sign, one part
+// sometimes zero; zero, infinite and NaN divisors keep the IEEE results of
+// the plain formula.
+TEST(SplitLevelOne, DivisionOverTheExponentRange) {
+    uint64_t state = 20270104;
+    auto next = [&state] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return state >> 11;
+    };
+    auto part = [&](int lo, int hi) {
+        const uint64_t r = next();
+        if (r % 7 == 0) return 0.0;
+        const double mant = 1.0 + double(r % 1000003) / 1000003.0;
+        const int e = lo + int((r >> 20) % uint64_t(hi - lo + 1));
+        return ((r >> 40) & 1 ? -1.0 : 1.0) * std::ldexp(mant, e);
+    };
+    int checked = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const double ar = part(-1000, 1000), ai = part(-1000, 1000);
+        const double br = part(-1060, 1020), bi = part(-1060, 1020);
+        if (br == 0.0 && bi == 0.0) continue;
+        const long double lr = br, li = bi;
+        const long double d = lr * lr + li * li;
+        const long double qr = (ar * lr + ai * li) / d, qi = (ai * lr - ar * li) / d;
+        double re, im;
+        complex_divide_unscaled(&re, &im, ar, ai, br, bi);
+        const long double mag = std::fabs(qr) + std::fabs(qi);
+        if (!(mag > 1e-290L && mag < 1e300L)) continue;
+        // Parts far below the larger one may lose all their digits.
+        const long double tol = 8 * std::numeric_limits<double>::epsilon() * mag;
+        ASSERT_LE(std::fabs(re - qr), tol) << ar << " " << ai << " / " << br << " " << bi;
+        ASSERT_LE(std::fabs(im - qi), tol) << ar << " " << ai << " / " << br << " " << bi;
+        ++checked;
+    }
+    EXPECT_GT(checked, 5000);
+    double re, im;
+    complex_divide_unscaled(&re, &im, 1, 0, 1e200, 0);
+    EXPECT_EQ(re, 1e-200);
+    EXPECT_EQ(im, 0.0);
+    complex_divide_unscaled(&re, &im, 1, 2, 0, 1e-200);
+    EXPECT_EQ(re, 2e200);
+    EXPECT_EQ(im, -1e200);
+    complex_divide_unscaled(&re, &im, 1, 0, 0, 0);
+    EXPECT_TRUE(std::isnan(re) && std::isnan(im));
+    complex_divide_unscaled(&re, &im, 1, 1, INFINITY, 0);
+    EXPECT_TRUE(std::isnan(re) && std::isnan(im));
+    complex_divide_unscaled(&re, &im, 1, 1, NAN, 1e200);
+    EXPECT_TRUE(std::isnan(re) && std::isnan(im));
+}
+
+// A determinant record beyond the range of a double: a zero mantissa part
+// stays zero (with its sign), a non-zero one becomes an infinity or zero.
+TEST(SplitLu, DeterminantRecordValue) {
+    struct Case {
+        double det[4], re, im;
+    };
+    const Case cases[] = {
+        {{1, 400, 0, 0}, INFINITY, 0.0},   {{-2, 400, 3, 0}, -INFINITY, INFINITY},
+        {{0, 400, -5, 0}, 0.0, -INFINITY}, {{2.5, -400, 0, 0}, 0.0, 0.0},
+        {{2.5, 2, -1, 0}, 250.0, -100.0},  {{-0.0, 400, 1, 0}, -0.0, INFINITY},
+    };
+    for (const Case& c : cases) {
+        double re, im;
+        det_record_value(c.det, &re, &im);
+        EXPECT_EQ(re, c.re) << c.det[0] << "e" << c.det[1];
+        EXPECT_EQ(im, c.im) << c.det[2] << "e" << c.det[1];
+        EXPECT_EQ(std::signbit(re), std::signbit(c.re)) << c.det[0];
+    }
+}
+
 } // namespace
