@@ -131,7 +131,7 @@ void seconds_to_datetime(CalendarFields* c, double t) {
     // range leave the record cleared.
     DateTimeFields f{};
     double east = 0;
-    const double local = local_offset_at(t, &east) ? std::floor(t) + east
-                                                   : std::floor(t - epoch_local_offset());
+    const double local =
+        local_offset_at(t, &east) ? std::floor(t) + east : std::floor(t - epoch_local_offset());
     if (posix_to_fields(&f, local, 0.0) == 0) from_fields(f, c);
 }
