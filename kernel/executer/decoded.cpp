@@ -2586,6 +2586,19 @@ void forget_all() {
     cache_generation.fetch_add(1, std::memory_order_acq_rel);
 }
 
+void forget_block(const char* block) {
+    std::lock_guard<std::mutex> lock(cache_mutex);
+    auto& map = published();
+    auto found = map.find(block);
+    if (found == map.end()) return;
+    Block* d = found->second;
+    map.erase(found);
+    // Every thread's table may hold the form by the block's address; none
+    // runs it any more (only the thread that ran the block's code could).
+    cache_generation.fetch_add(1, std::memory_order_acq_rel);
+    delete d;
+}
+
 void run_begins(bool outermost) {
     active_runs.fetch_add(1, std::memory_order_acq_rel);
     if (outermost)

@@ -1289,6 +1289,10 @@ inline uint64_t generation_now() {
 // themselves are freed when no run can still be using them.
 void forget_all();
 
+// Drops and frees the decoded form of a block whose code is about to be
+// freed, once the one thread that ran it has left it.
+void forget_block(const char* block);
+
 // Bracket every run of the executer loop: the last run to end frees the
 // dropped blocks; the outermost run of a thread starts with an empty
 // per-thread cache.

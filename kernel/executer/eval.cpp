@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "codeword.h"
 #include "compiler.h"
@@ -17,6 +18,7 @@
 #include "error_text.h"
 #include "errors.h"
 #include "executer.h"
+#include "executer/decoded.h"
 #include "executer/hot_words.h"
 #include "globals.h"
 #include "interrupt.h"
@@ -107,6 +109,7 @@ int store(int number) {
 // on, ends with a full stack once the nesting passes this depth, well before
 // the thread's stack would overflow.
 constexpr int MAX_NESTED_TEXT_RUNS = 64;
+std::mutex g_text_compile;
 thread_local int t_nested_text_runs = 0;
 
 struct NestedTextRun {
@@ -142,7 +145,16 @@ int run_text(const char* text, WorkspaceHandle_struct* wh, ProgramInfo_struct* p
     }
     const uint32_t locals_before = cp->other_locals;
     int interrupted = 0;
-    const int failed = compile_program(cp, 1, text, nullptr, 0, 0, &interrupted);
+    int failed;
+    {
+        // Texts that tasks evaluate at once compile one at a time: a
+        // compilation enters new names in the workspace's tables and loads
+        // the library procedures the text calls, and a second compilation
+        // meeting a name half entered would call a procedure that has no
+        // definition yet.
+        const std::lock_guard<std::mutex> one_at_a_time(g_text_compile);
+        failed = compile_program(cp, 1, text, nullptr, 0, 0, &interrupted);
+    }
     const bool grew = cp->proc_open && cp->other_locals != locals_before;
     free(cp->locals);
     cp->locals = nullptr;
@@ -181,6 +193,9 @@ int run_text(const char* text, WorkspaceHandle_struct* wh, ProgramInfo_struct* p
     ctx->file_id = saved_file;
     ctx->block = saved_block;
     free_address_hash(&holder);
+    // The text's code goes now, and a later text may be compiled into the
+    // same memory: its decoded form must not be taken for the new code's.
+    decoded::forget_block(cp->base);
     cpd_free(cp);
     switch (result) {
     case EXLOOP_FINISHED:
