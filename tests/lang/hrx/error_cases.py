@@ -107,6 +107,16 @@ CASES = [
      ""),
     ("graphgpg_code", "graphgpg(1, 2, 3, 4, 5, 6, 1004);", [err(185, "Invalid function number")],
      ""),
+    # An argument left out of an assigned call: the assignment target below
+    # the arguments is not taken for the missing one.
+    ("graphgpg_assigned_short", "x = graphgpg(1, 2, 1001);",
+     [err(105, "Bad expression or missing arguments")], ""),
+    ("doswinopen_assigned_short", "x = doswinopen(\"a\");",
+     [err(105, "Bad expression or missing arguments")], ""),
+    ("winopenhrx_assigned_short", "x = winopenhrx(ones(13, 1), \"a\");",
+     [err(105, "Bad expression or missing arguments")], ""),
+    ("winopenhrx_complex", "x = winopenhrx(complex(ones(13, 1), 1), \"a\", \"b\");",
+     [err(44, "Matrix must be real")], ""),
     ("doswinopen_title", "x = doswinopen(5, 5);", [err(165, "Type mismatch or missing arguments")],
      ""),
     ("showhrx_texts", "showhrx(\"a.wqm\", 5);", [err(165, "Type mismatch or missing arguments")],
