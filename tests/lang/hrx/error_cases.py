@@ -107,14 +107,6 @@ CASES = [
      ""),
     ("graphgpg_code", "graphgpg(1, 2, 3, 4, 5, 6, 1004);", [err(185, "Invalid function number")],
      ""),
-    # An argument left out of an assigned call: the assignment target below
-    # the arguments is not taken for the missing one.
-    ("graphgpg_assigned_short", "x = graphgpg(1, 2, 1001);",
-     [err(105, "Bad expression or missing arguments")], ""),
-    ("doswinopen_assigned_short", "x = doswinopen(\"a\");",
-     [err(105, "Bad expression or missing arguments")], ""),
-    ("winopenhrx_assigned_short", "x = winopenhrx(ones(13, 1), \"a\");",
-     [err(105, "Bad expression or missing arguments")], ""),
     ("winopenhrx_complex", "x = winopenhrx(complex(ones(13, 1), 1), \"a\", \"b\");",
      [err(44, "Matrix must be real")], ""),
     ("doswinopen_title", "x = doswinopen(5, 5);", [err(165, "Type mismatch or missing arguments")],
@@ -135,6 +127,25 @@ CASES = [
     ("plotsym_negative", "plotsym -1;", [err(94, "Argument out of range")], ""),
     ("plotsym_matrix", "plotsym 1|2;", [err(41, "Argument must be scalar")], ""),
 ]
+
+# One argument left out of a window intrinsic, each in turn, with the call
+# assigned, printed or on its own: the assignment target or what an
+# enclosing statement holds is never taken for the missing argument.
+FULL_CALLS = [
+    ("graphgpg", ["1", "2", "3", "1001"]),
+    ("graphgpg", ["1", "2", "3", "4", "1002"]),
+    ("graphgpg", ["1", "2", "3", "4", "5", "6", "1003"]),
+    ("doswinopen", ['"title"', "5"]),
+    ("showhrx", ['"a.wqm"', '"viewer"']),
+    ("winopenhrx", ["ones(13, 1)", '"window"', '"icon"']),
+]
+for fn, args in FULL_CALLS:
+    for left_out in range(len(args) - 1 if fn == "graphgpg" else len(args)):
+        call = f"{fn}({', '.join(args[:left_out] + args[left_out + 1:])})"
+        for form, program in (("assigned", f"x = {call};"), ("printed", f"print {call};"),
+                              ("alone", f"{call};")):
+            CASES.append((f"{fn}{len(args)}_without_{left_out + 1}_{form}", program,
+                          [err(105, "Bad expression or missing arguments")], ""))
 
 
 def make_fixtures(source_dir):
