@@ -147,6 +147,22 @@ for fn, args in FULL_CALLS:
             CASES.append((f"{fn}{len(args)}_without_{left_out + 1}_{form}", program,
                           [err(105, "Bad expression or missing arguments")], ""))
 
+# A surface picture kept in memory that fails while it is drawn is refused
+# like a failed graph, and nothing is handed over to be shown.
+SURFACE_PICTURE = (
+    "_plotsurface2d(1~2|3~4, 2, 2, 0|1|1|0|1|0|1|1|0|1|0|1|4, 1|1|0.5, 3|0.5|1|10, sTitle, "
+    "sXLabel, sYLabel, sZLabel, \"notek\", sFonts, sFontCount, sFontMem, sBorder, s3dBox, "
+    "sAxes, sXFormat, sYFormat, sZFormat, sMsgTexts, sMsgTable, sMsgCount, sLabelSize, "
+    "sNumberSize, sTitleSize, sPage, sPageOffset, sAxisLengths, sOrigin, sPortrait, sHidden, "
+    "sTickDir, sColours, sSymTable, sSymCount, sSym3, sSym3Count, sLines, sLineCount, sLines3, "
+    "sLines3Count, sArrows, sArrowCount, sArrows3, sArrows3Count, sDate, sNumbers, sLegend, "
+    "sLegendTexts, sHeightColours, sHeightCount, sProgress, sAppend, sMargins, sBlank, "
+    "sBlankCount, sClip, sFontDir);\nprint \"not reached\";")
+for case, settings in (("no_symbol_file", "sFontDir = \"nowhere/\";"),
+                       ("colour_too_large", "sHeightColours = 0~16777216;")):
+    CASES.append((f"plotsurface2d_{case}", INC + settings + "\n" + SURFACE_PICTURE,
+                  [err(463, "Failure generating graph")], ""))
+
 
 def make_fixtures(source_dir):
     shutil.copy(os.path.join(source_dir, "hrx_settings.inc"), ".")
