@@ -467,8 +467,15 @@ int intrinsic_plotsurface2d(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor
     make_pointers(7, &stack[first], SURFACE_ARGS, p);
     pthread_mutex_lock(graphics_mutex());
     hrx_set_argument_bytes(p.bytes.data());
-    hrx_plot_surface_picture(p.p.data());
+    const int drawn = hrx_plot_surface_picture(p.p.data());
     hrx_set_argument_bytes(nullptr);
+    // A picture that failed (its message is in the error log) is no empty
+    // picture for the host to show: the call fails as graphsev3's do.
+    if (drawn != 0) {
+        pthread_mutex_unlock(graphics_mutex());
+        for (int i = first; i <= top; ++i) release_slot(ws, &stack[i]);
+        return raise_error(ws, stack, holder, first - 1, ERR_GRAPH_FAILURE);
+    }
     qwtGraph graph;
     graph_record_init(&graph, ws);
     qwtCurve curve;

@@ -19,8 +19,14 @@ namespace {
 
 constexpr size_t TITLE_MAX = 1023;
 
-int operand_count(const ExecContext* ctx, int top) {
-    return ctx && ctx->frame ? top - ctx->frame->top : top;
+// The operands above the frame's floor; an assignment target below the
+// arguments (x = winopenhrx(a, b) with an argument left out) is not one.
+int operand_count(const ExecContext* ctx, const ValueDescriptor* stack, int top) {
+    const int floor = ctx && ctx->frame ? ctx->frame->top : 0;
+    int n = 0;
+    for (int i = top; i > floor; --i, ++n)
+        if (type_code(&stack[i]) != SCALAR && (stack[i].type & tw::TARGET)) break;
+    return n;
 }
 
 tbbAddressHash* holder_of(ExecContext* ctx, tbbAddressHash* hash) {
@@ -82,7 +88,7 @@ void post_graph_failure_text(ExecContext* ctx, const char* text) {
 int intrinsic_graphgpg(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                        tbbAddressHash* hash, int top) {
     tbbAddressHash* holder = holder_of(ctx, hash);
-    const int n = operand_count(ctx, top);
+    const int n = operand_count(ctx, stack, top);
     if (n < 1) return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     const ValueDescriptor* c = &stack[top];
     double x = NAN;
@@ -109,7 +115,8 @@ int intrinsic_graphgpg(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
 int intrinsic_doswinopen(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                          tbbAddressHash* hash, int top) {
     tbbAddressHash* holder = holder_of(ctx, hash);
-    if (operand_count(ctx, top) < 2) return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+    if (operand_count(ctx, stack, top) < 2)
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* title = &stack[top - 1];
     ValueDescriptor* value = &stack[top];
     if (type_code(value) == SCALAR)
@@ -133,7 +140,8 @@ int intrinsic_doswincloseall(WorkspaceInfo*, ExecContext*, ValueDescriptor*, tbb
 int intrinsic_showhrx(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                       tbbAddressHash* hash, int top) {
     tbbAddressHash* holder = holder_of(ctx, hash);
-    if (operand_count(ctx, top) < 2) return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+    if (operand_count(ctx, stack, top) < 2)
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* file = &stack[top - 1];
     ValueDescriptor* viewer = &stack[top];
     if (type_code(file) != STRING || type_code(viewer) != STRING || !file->data || !viewer->data)
@@ -156,7 +164,8 @@ int intrinsic_wingetactive(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor*
 int intrinsic_winsetactive(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                            tbbAddressHash* hash, int top) {
     tbbAddressHash* holder = holder_of(ctx, hash);
-    if (operand_count(ctx, top) < 1) return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+    if (operand_count(ctx, stack, top) < 1)
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     int handle = 0;
     if (int e = handle_operand(&stack[top], &handle)) return raise_error(ws, stack, holder, top, e);
     win_handle_check(handle);
@@ -168,7 +177,8 @@ int intrinsic_winsetactive(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor*
 int intrinsic_winrefresh(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                          tbbAddressHash* hash, int top) {
     tbbAddressHash* holder = holder_of(ctx, hash);
-    if (operand_count(ctx, top) < 1) return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+    if (operand_count(ctx, stack, top) < 1)
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     int handle = 0;
     if (int e = handle_operand(&stack[top], &handle)) return raise_error(ws, stack, holder, top, e);
     win_handle_check(handle);
@@ -180,7 +190,8 @@ int intrinsic_winrefresh(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* s
 int intrinsic_winopenhrx(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                          tbbAddressHash* hash, int top) {
     tbbAddressHash* holder = holder_of(ctx, hash);
-    if (operand_count(ctx, top) < 3) return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+    if (operand_count(ctx, stack, top) < 3)
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* attributes = &stack[top - 2];
     ValueDescriptor* title = &stack[top - 1];
     ValueDescriptor* icon = &stack[top];
@@ -206,7 +217,7 @@ int intrinsic_winopenhrx(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* s
 
 int statement_plotsym(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, int top) {
     tbbAddressHash* holder = holder_of(ctx, nullptr);
-    if (operand_count(ctx, top) != 1)
+    if (operand_count(ctx, stack, top) != 1)
         return raise_error(ws, stack, holder, top, ERR_WRONG_PARAMETER_COUNT);
     double x;
     if (!single_value(&stack[top], &x)) return raise_error(ws, stack, holder, top, ERR_NOT_SCALAR);

@@ -3,6 +3,7 @@
 // replacement of covered graphs.
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QUndoCommand>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <memory>
 
 #include "canvas/gfxwindowhrx.h"
+#include "canvas/hrxwidget.h"
 #include "canvasbase/graphicsutil.h"
 #include "canvas/ovgraphicsscene.h"
 #include "canvas/ovgraphicsview.h"
@@ -657,6 +659,28 @@ class CanvasSceneTest : public QObject {
         QVERIFY(item->isSelected());
         QVERIFY(!c.scene->isReloading());
         QCOMPARE(window->graph()->xAxis[0].rangeMax, 9.0);
+    }
+
+    // In the Zoom/Pan mode a left drag over a picture graph reaches its
+    // picture: a drag of 20 pixels or more zooms, a shorter one does not.
+    void zoomPanDragReachesPicture() {
+        Canvas c(800, 400);
+        OVProxyWidget* item = addGraph(c.scene, QRectF(0, 0, 1, 1), 0);
+        auto* window = qobject_cast<GfxWindowHrx*>(item->widget());
+        auto* picture = qobject_cast<HrxWidget*>(window->centralWidget());
+        QVERIFY(picture);
+        c.scene->setMode(OVGraphicsScene::ZoomPanMode);
+        QWidget* viewport = c.view.viewport();
+        auto drag = [&](QPoint from, QPoint to) {
+            QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+            QMouseEvent move(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, {});
+            QApplication::sendEvent(viewport, &move);
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+        };
+        drag(QPoint(200, 100), QPoint(210, 200));
+        QCOMPARE(picture->zoomMode(), int(HrxWidget::Idle));
+        drag(QPoint(200, 100), QPoint(500, 300));
+        QCOMPARE(picture->zoomMode(), int(HrxWidget::Zoomed));
     }
 
     void modeReachesTextBoxes() {

@@ -107,6 +107,8 @@ CASES = [
      ""),
     ("graphgpg_code", "graphgpg(1, 2, 3, 4, 5, 6, 1004);", [err(185, "Invalid function number")],
      ""),
+    ("winopenhrx_complex", "x = winopenhrx(complex(ones(13, 1), 1), \"a\", \"b\");",
+     [err(44, "Matrix must be real")], ""),
     ("doswinopen_title", "x = doswinopen(5, 5);", [err(165, "Type mismatch or missing arguments")],
      ""),
     ("showhrx_texts", "showhrx(\"a.wqm\", 5);", [err(165, "Type mismatch or missing arguments")],
@@ -125,6 +127,41 @@ CASES = [
     ("plotsym_negative", "plotsym -1;", [err(94, "Argument out of range")], ""),
     ("plotsym_matrix", "plotsym 1|2;", [err(41, "Argument must be scalar")], ""),
 ]
+
+# One argument left out of a window intrinsic, each in turn, with the call
+# assigned, printed or on its own: the assignment target or what an
+# enclosing statement holds is never taken for the missing argument.
+FULL_CALLS = [
+    ("graphgpg", ["1", "2", "3", "1001"]),
+    ("graphgpg", ["1", "2", "3", "4", "1002"]),
+    ("graphgpg", ["1", "2", "3", "4", "5", "6", "1003"]),
+    ("doswinopen", ['"title"', "5"]),
+    ("showhrx", ['"a.wqm"', '"viewer"']),
+    ("winopenhrx", ["ones(13, 1)", '"window"', '"icon"']),
+]
+for fn, args in FULL_CALLS:
+    for left_out in range(len(args) - 1 if fn == "graphgpg" else len(args)):
+        call = f"{fn}({', '.join(args[:left_out] + args[left_out + 1:])})"
+        for form, program in (("assigned", f"x = {call};"), ("printed", f"print {call};"),
+                              ("alone", f"{call};")):
+            CASES.append((f"{fn}{len(args)}_without_{left_out + 1}_{form}", program,
+                          [err(105, "Bad expression or missing arguments")], ""))
+
+# A surface picture kept in memory that fails while it is drawn is refused
+# like a failed graph, and nothing is handed over to be shown.
+SURFACE_PICTURE = (
+    "_plotsurface2d(1~2|3~4, 2, 2, 0|1|1|0|1|0|1|1|0|1|0|1|4, 1|1|0.5, 3|0.5|1|10, sTitle, "
+    "sXLabel, sYLabel, sZLabel, \"notek\", sFonts, sFontCount, sFontMem, sBorder, s3dBox, "
+    "sAxes, sXFormat, sYFormat, sZFormat, sMsgTexts, sMsgTable, sMsgCount, sLabelSize, "
+    "sNumberSize, sTitleSize, sPage, sPageOffset, sAxisLengths, sOrigin, sPortrait, sHidden, "
+    "sTickDir, sColours, sSymTable, sSymCount, sSym3, sSym3Count, sLines, sLineCount, sLines3, "
+    "sLines3Count, sArrows, sArrowCount, sArrows3, sArrows3Count, sDate, sNumbers, sLegend, "
+    "sLegendTexts, sHeightColours, sHeightCount, sProgress, sAppend, sMargins, sBlank, "
+    "sBlankCount, sClip, sFontDir);\nprint \"not reached\";")
+for case, settings in (("no_symbol_file", "sFontDir = \"nowhere/\";"),
+                       ("colour_too_large", "sHeightColours = 0~16777216;")):
+    CASES.append((f"plotsurface2d_{case}", INC + settings + "\n" + SURFACE_PICTURE,
+                  [err(463, "Failure generating graph")], ""))
 
 
 def make_fixtures(source_dir):

@@ -146,6 +146,17 @@ first=$(grep -v '^$\|^Job:\|^[A-Z][a-z][a-z] [A-Z][a-z][a-z] ' err.txt | head -1
     screen_fail "the refused suffix said first: $first"
 [[ ! -e graph.xyz ]] || screen_fail "an unknown suffix wrote graph.xyz"
 
+# A surface picture that fails while it is drawn (no symbol file in its font
+# folder; a height colour beyond 0xFFFFFF) stops the program and leaves no
+# empty picture to save.
+sed -e 's|^sFile = "notek";|sFontDir = "nowhere/"; sFile = "notek";|' -e '/^plotSave(/d' \
+    -e 's|^print "saved";|print "went on";|' picture.ov >no_symbols.ov
+run_refused no_symbols "error G0463 : Failure generating graph"
+sed -e 's|sHeightColours = 0~16777215;|sHeightColours = 0~16777216;|' -e '/^plotSave(/d' \
+    -e 's|^print "saved";|print "went on";|' picture.ov >bad_colour.ov
+grep -q 16777216 bad_colour.ov || screen_fail "bad_colour.ov has no colour beyond 0xFFFFFF"
+run_refused bad_colour "error G0463 : Failure generating graph"
+
 # Without a display the graph commands warn and the program goes on.
 rm -f surface.png surface.plot
 env -u DISPLAY -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY "$ORVIK_BIN_DIR/torvik" -b surface.ov \

@@ -170,6 +170,20 @@ TEST_F(OldGraphs, SurfacePictureWrittenToAFileHandsAnEmptyOne) {
     EXPECT_TRUE(written.good());
 }
 
+// A picture that fails while it is drawn (a symbol file missing in its font
+// folder, a height colour beyond 0xFFFFFF) is a graph failure, and the host
+// is handed nothing.
+TEST_F(OldGraphs, FailedSurfacePictureReachesNoHost) {
+    for (const char* setting : {"sFontDir = \"nowhere/\";\n", "sHeightColours = 0~16777216;\n"}) {
+        g_handed.clear();
+        const std::string program = surface_picture("notek");
+        const size_t call = program.find("_plotsurface2d");
+        EXPECT_EQ(run(program.substr(0, call) + setting + program.substr(call)), ERR_GRAPH_FAILURE)
+            << setting;
+        EXPECT_TRUE(g_handed.empty()) << setting;
+    }
+}
+
 TEST_F(OldGraphs, HostRefusalIsAGraphFailure) {
     g_status = -721;
     EXPECT_EQ(run(surface_picture("notek")), ERR_GRAPH_FAILURE);
