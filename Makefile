@@ -53,7 +53,10 @@ QT_THREAD_TESTS = ide\.(engine\.(Bridge|Evaluator|InputAnswers|ScreenCallbacks|S
 # Left out: the tests whose hand-over Qt makes where the detector cannot be
 # told of it: the end of a QThread that runs a function (the bridge's two
 # and the sleeping thread's).
-QT_THREAD_TESTS_LEFT_OUT = ^ide\.engine\.(BridgeTest\.(lineAnswersFitTheBuffer|interruptedWaitGivesUp)$$|SleepThreadTest\.)
+# And the tasks that evaluate texts calling library procedures: a text's
+# compilation enters the procedures it loads in the workspace's table of
+# globals while the other tasks read it (doc/limits.md).
+QT_THREAD_TESTS_LEFT_OUT = ^ide\.engine\.(BridgeTest\.(lineAnswersFitTheBuffer|interruptedWaitGivesUp)$$|SleepThreadTest\.)|^lang\.threads\.eval_library_load$$
 THREAD_TESTS = ^($(QT_THREAD_TESTS)|lang\.threads\.|lang\.procedures\.threadfor_|lang\.graphics\.threads_|SettingsThreads\.|ThreadTasks\.|ThreadPool\.|ThreadforChunks\.|LoopInterrupt\.|LoopTable\.|ThreadBlocks\.|RWLockContention\.|ArgLists\.|Host\.|Transposes\.|IdeSession\.|IdeLibraries\.|OldGraphs\.ThreadBlocks)
 test-tsan: deps $(TSAN)/build.ninja
 	@scripts/stage "build (ThreadSanitizer)" \

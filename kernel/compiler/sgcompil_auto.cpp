@@ -511,12 +511,13 @@ int scan_undefined_globals(cpd* cp, int mode) {
         const bool code = is_code_kind(rec->kind);
         const uint32_t type = rec->value.type;
         if (mode == 4) {
-            if (code) {
-                rec->value.type &= ~tw::KEEP_BIT7;
-                if (!rec->value.data) rec->value.type &= ~tw::PROC_HAS_GLOBALS;
-            } else {
-                rec->value.type &= ~uint32_t(0x780);
-            }
+            // The compiler's own marks are cleared with one atomic step each,
+            // and only where they are set: a text evaluated by a thread task
+            // compiles while other tasks store into these globals, and a
+            // plain read-modify-write could undo a store's new type.
+            uint32_t marks = code ? uint32_t(tw::KEEP_BIT7) : uint32_t(0x780);
+            if (code && !rec->value.data) marks |= uint32_t(tw::PROC_HAS_GLOBALS);
+            if (type & marks) __atomic_fetch_and(&rec->value.type, ~marks, __ATOMIC_RELAXED);
             continue;
         }
         if (mode == 16 && code && (type & 0x180) == 0x180) return 1;
