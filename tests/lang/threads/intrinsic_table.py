@@ -328,11 +328,12 @@ def main():
     roads = (True,) if os.environ.get("ORVIK_SWEEP_ROADS") == "decoded" else (True, False)
     rng = random.Random(seed)
     calls = TABLE + (OPEN if os.environ.get("ORVIK_SWEEP_OPEN") == "1" else [])
-    # ORVIK_SWEEP_SKIP names families left out (the sanitizer stage leaves
-    # out eval, whose texts' compilation races with the other tasks).
+    # ORVIK_SWEEP_SKIP names families ("eval") or calls ("files csv") left
+    # out, comma-separated: the sanitizer stage leaves out those whose races
+    # doc/limits.md names.
     skip = set(filter(None, os.environ.get("ORVIK_SWEEP_SKIP", "").split(",")))
     table = [e for e in calls if (not pattern or pattern.search(f"{e[0]} {e[1]}"))
-             and e[0] not in skip]
+             and e[0] not in skip and f"{e[0]} {e[1]}" not in skip]
     start = time.monotonic()
     failures = {}
     runs = 0
