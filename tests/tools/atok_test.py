@@ -267,14 +267,17 @@ class Statements(Case):
                               "ATOK - Can't write variable names to header (2)"))
             return best
 
-        # Sizes whose runs take a tenth of a second and more, so that the
-        # processor time's ticks are small beside them. The larger is the
-        # 99-byte command file of a million inputs and 99,999 outputs.
-        # A scan per name takes 16 times as long for four times the names;
-        # the linear lookup about 4 to 8 (the larger tables leave the
-        # processor's caches), so 11 parts them with room on both sides.
-        small, large = seconds(250000, 25000), seconds(1000000, 99999)
-        self.assertLess(large / small, 11.0, (small, large))
+        # The larger is the 99-byte command file of a million inputs and
+        # 99,999 outputs, the smaller an eighth of it, whose run takes some
+        # hundredths of a second, many ticks of the processor time. A scan
+        # per name takes 64 times as long for eight times the names; the
+        # linear lookup about 13 on an idle machine and up to 20 on a loaded
+        # one (the larger tables leave the processor's caches, which a loaded
+        # machine shares), so 35 parts them with room on both sides (four
+        # times the names, with 11 between the 4 to 8 and the 16, failed on
+        # a loaded machine at 11.4).
+        small, large = seconds(125000, 12500), seconds(1000000, 99999)
+        self.assertLess(large / small, 35.0, (small, large))
         self.assertLess(large, 20.0)
 
     def test_outtyp_and_v96(self):
