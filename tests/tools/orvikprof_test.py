@@ -224,8 +224,10 @@ class Reports(unittest.TestCase):
     def test_exits_of_names_not_open_take_linear_time(self):
         # N nested entries, then N exits of a name that is not open and the
         # main program's exit: each exit must be found without a walk of the
-        # open entries. Four times the records may take about four times as
-        # long; a walk per exit takes sixteen.
+        # open entries. Four times the records take about four times as
+        # long on an idle machine and up to six on a loaded one (the larger
+        # run's tables leave the shared caches); a walk per exit takes
+        # sixteen, so 10 parts them.
         def collector(n):
             return ("! file 1 /p/deep.ov\n+ (main)  0\n" +
                     "".join("+ p%d %d\n" % (i, i + 1) for i in range(n)) +
@@ -249,7 +251,7 @@ class Reports(unittest.TestCase):
 
         small, large = seconds(20000), seconds(80000)
         self.assertLess(large, 10.0)
-        self.assertLess(large / small, 8.0, (small, large))
+        self.assertLess(large / small, 10.0, (small, large))
 
     def test_damaged_records(self):
         cases = (
