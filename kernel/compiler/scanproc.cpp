@@ -209,6 +209,12 @@ void restore_program(cpd* cp, ProcedureState* st) {
     cp->label_count = st->saved_label_count;
     cp->label_refs = st->saved_refs;
     cp->label_ref_count = st->saved_ref_count;
+    // The body's line markers went into the procedure's own code: the
+    // program's next statement marks its line again, even when it stands on
+    // the line of the endp, so that its errors and the calls it makes name
+    // that line and not the header's.
+    cp->last_tline = 0;
+    cp->last_tline_position = nullptr;
     std::free(cp->locals);
     cp->locals = nullptr;
     drop_reference_file(cp->global_xref_path);

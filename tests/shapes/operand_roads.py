@@ -199,6 +199,18 @@ EXPRESSIONS = [
     ("rowcontains", "rowcontains(A, B)", 2),
     ("svds", "svds(A)", 1),
     ("crout", "crout(A)", 1),
+    ("dot", "dot(A, B)", 2),
+    ("cdfbeta3", "cdfbeta(0.3, A, B)", 2),
+    ("cdflaplace3", "cdflaplace(A, B, 2)", 2),
+    ("cdffnc4", "cdffnc(A, 2, B, 1)", 2),
+    ("cdffc", "cdffc(A, B, 3)", 2),
+    ("pdfhypergeo4", "pdfhypergeo(A, 10, 4, B)", 2),
+    ("sortindmc", "sortindmc(A, 1)", 1),
+    ("uniqindmc", "uniqindmc(A, B)", 2),
+    ("mattoarray", "getorders(mattoarray(A))", 1),
+    ("arraytomat", "arraytomat(A)", 1),
+    ("getdims", "getdims(A)", 1),
+    ("arrayinit", "arrayinit(A, B)", 2),
     ("croutp", "croutp(A)", 1),
 ]
 
