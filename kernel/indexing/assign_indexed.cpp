@@ -150,10 +150,14 @@ int assign_indexed(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     // a mark, and their stores are the words' alone).
     // A store that rebuilds or changes a global that thread tasks share
     // holds their store lock from here on (a numeric element store, in
-    // place, needs none).
+    // place, needs none; a text stored into a dataframe's label column may
+    // give the global new labels in a record of its own, which two stores
+    // at once must not both make from the same old one).
+    const uint32_t sc = type_code(source);
+    const bool labels = vc == MAT && value_is_dataframe(V) && (sc == STRING || sc == STRARRAY);
     std::optional<shared_stores::StoreLock> store_lock;
-    if (grec && V == &grec->value && (vc == SPARSEMAT || vc == STRING || vc == STRARRAY) &&
-        shared_stores::active())
+    if (grec && V == &grec->value &&
+        (vc == SPARSEMAT || vc == STRING || vc == STRARRAY || labels) && shared_stores::active())
         store_lock.emplace();
     if (grec && V == &grec->value &&
         (vc == ARRAY || vc == SPARSEMAT || (vc == MAT && global_lent(grec))) &&
@@ -167,7 +171,20 @@ int assign_indexed(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                                   holder, top, depth);
         break;
     case MAT:
-        r = assign_indexed_matrix(ws, V, index, source, stack, holder, top);
+        // New labels replace the metadata record that tasks reading the
+        // global may hold: in a global that thread tasks share, the store
+        // changes a copy of its own, and the old value (with its record)
+        // stays for them.
+        if (labels && grec && V == &grec->value && shared_stores::active())
+            r = shared_stores::change(
+                ws, grec,
+                [&](GlobalSymbolRecord* working) {
+                    return assign_indexed_matrix(ws, &working->value, index, source, stack, holder,
+                                                 top);
+                },
+                [&] { return fail(ERR_NO_MEMORY); });
+        else
+            r = assign_indexed_matrix(ws, V, index, source, stack, holder, top);
         break;
     case ARRAY:
         r = assign_indexed_array(ws, V, index, source, stack, holder, top);

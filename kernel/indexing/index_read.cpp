@@ -89,6 +89,8 @@ bool is_indexable_temporary(uint32_t kind) {
 int read_from(WorkspaceInfo* ws, ValueDescriptor* ref, ValueDescriptor* index,
               ValueDescriptor& value, ValueDescriptor* stack, tbbAddressHash* holder,
               const FrameBounds* fb, int top);
+int shared_scalar_subscript(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                            int top, const GlobalSymbolRecord* rec, int64_t i);
 int read_shared_global(WorkspaceInfo* ws, ValueDescriptor* ref, ValueDescriptor* index,
                        const GlobalSymbolRecord* rec, ValueDescriptor* stack,
                        tbbAddressHash* holder, const FrameBounds* fb, int top);
@@ -110,11 +112,14 @@ int op_rbrk(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
     if (type_code(index) == SCALAR && !target && !temporary &&
         (kind == LMAT || kind == MAT || kind == SPARSEMAT || kind == GSTRUCTELEM)) {
         ValueDescriptor* var = locate_variable(ws, stack, fb, ref);
-        if (var && !(kind != LMAT && shared_stores::replaced(var))) {
-            int r =
-                fast_scalar_subscript(ws, stack, holder, top, var, index_truncate(index->inl.d));
-            if (r != FAST_NOT_TAKEN) return r;
-        }
+        const int64_t i = var ? index_truncate(index->inl.d) : 0;
+        int r = FAST_NOT_TAKEN;
+        if (var && !(kind != LMAT && shared_stores::replaced(var)))
+            r = fast_scalar_subscript(ws, stack, holder, top, var, i);
+        else if (var)
+            if (const GlobalSymbolRecord* grec = shared_stores::record_of(ws, var))
+                r = shared_scalar_subscript(ws, stack, holder, top, grec, i);
+        if (r != FAST_NOT_TAKEN) return r;
     }
 
     if (type_code(index) != IND) {
@@ -170,6 +175,23 @@ int read_from(WorkspaceInfo* ws, ValueDescriptor* ref, ValueDescriptor* index,
     default:
         return raise_error(ws, stack, holder, top, ERR_PROC_INDEXED);
     }
+}
+
+// One scalar subscript into a global while a task stores into it (or into
+// any global) at that moment: the quick read of its value read in one
+// piece, so that the element is what the quick read gives at any other
+// time (an element of a dataframe keeps its column). A copy of its own that
+// the result did not take whole is freed after the read.
+int shared_scalar_subscript(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
+                            int top, const GlobalSymbolRecord* rec, int64_t i) {
+    ValueDescriptor value;
+    if (!shared_stores::read_for_push(ws, rec, &value))
+        return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
+    const int r = fast_scalar_subscript(ws, stack, holder, top, &value, i);
+    const bool owned = value_owns_data(&value) && type_code(&value) != SCALAR && value.data;
+    if (owned && !(r >= 0 && r <= top && stack[r].data == value.data))
+        value_release_typed(ws, &value);
+    return r;
 }
 
 // The read of a global while thread tasks are outstanding: from its value

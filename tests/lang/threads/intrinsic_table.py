@@ -96,6 +96,16 @@ TABLE = [
     ("dataframes", "sortdf", "{t} = sortc(gdf, 1 + {i} % 2);"),
     ("dataframes", "selif", "{t} = selif(gdf, gdf[., 1] .> 0.5 * ({i} % 2));"),
     ("dataframes", "dfcopy", "{t} = getcolnames(copymetadata(g[1:6, 1:2] * {i}, gdf));"),
+    # Cells of category columns read by one scalar subscript, which the
+    # tasks' stores into rt must not turn into plain codes; then operators
+    # that turn texts into a shared column's keys, and a task's own copy of
+    # a shared column given a new label.
+    ("dataframes", "catcol", "{t} = gcat[1 + {i} % 4] $+ \"\";"),
+    ("dataframes", "catrow", "{t} = grow[1 + {i} % 3] $+ \"|\" $+ grow[1, 1 + {i} % 3];"),
+    ("dataframes", "catcompare", "{t}c = gcat[1 + {i} % 4]; {t} = ({t}c $== \"k1\") ~ ({t}c .$== \"m1\") ~ ({t}c $< \"m1\") ~ (gcat .$== \"n1\")';"),
+    ("dataframes", "catstore", "{t} = relabel(gcat, 1 + {i} % 4, \"z\" $+ ftos({i} % 5, \"%*.*lf\", 1, 0)) $+ relabel(gcat, 1 + {i} % 4, \"k1\");"),
+    ("dataframes", "catupper", "{t} = upper(gcat) $+ \"\";"),
+    ("dataframes", "catmember", "{t} = ismember(gcat, \"m1\" $| \"n1\")' ~ indcv(\"n1\", gcat);"),
     # sparse matrices
     ("sparse", "dense", "{t} = sptodense(gsp * (1 + {i} % 3));"),
     ("sparse", "sub", "{t} = vecr(sptodense(spsubmat(gsp, 1 | 2, 2 | 3)))' ~ spnumnze(gsp);"),
@@ -149,9 +159,6 @@ TABLE = [
 # Calls that still fail now and then (a few runs in a hundred), left out of
 # the table until they are mended; ORVIK_SWEEP_OPEN=1 runs them too.
 OPEN = [
-    # A category cell read by many tasks at once: one task now and then gets
-    # the cell's code without its label.
-    ("dataframes", "catcol", "{t} = gcat[1 + {i} % 3] $+ \"\";"),
 ]
 
 SETUP = """rndseed 20270104;
@@ -162,6 +169,11 @@ gs = "alpha1,beta22;gamma333 delta";
 gsa = "banana" $| "apple" $| "cherry" $| "date";
 gdf = asdf(g[1:6, 1:2], "a" $| "b");
 gcat = asdf("k1" $| "m1" $| "k1" $| "n1", "c1");
+grow = asdf("p" $~ "q" $~ "r", "x" $~ "y" $~ "z");
+proc (1) = relabel(x, k, s);
+    x[k] = s;
+    retp(x);
+endp;
 sparse matrix gsp;
 gsp = densetosp(eye(4) + (seqa(1, 1, 4) .== seqa(2, 1, 4)') * 3, 0);
 ga = areshape(seqa(1, 1, 24), 2|3|4);
