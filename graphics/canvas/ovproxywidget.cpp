@@ -377,7 +377,11 @@ void OVProxyWidget::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* e) {
         return;
     }
     if (owner) emit owner->requestMode(OVGraphicsScene::ZoomPanMode);
-    QGraphicsItem::mouseDoubleClickEvent(e);
+    // The item's own press handling, as the base's double click would run
+    // it, but not through this class's press: the mode is Zoom/Pan by now,
+    // and that press would hand the click to the embedded widget, where a
+    // picture would take it for the start of a zoom rectangle.
+    QGraphicsItem::mousePressEvent(e);
     setSelected(true);
 }
 
