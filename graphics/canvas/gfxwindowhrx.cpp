@@ -32,7 +32,7 @@ void GfxWindowHrx::renderPlot(QPainter* painter, const QRectF& target, double, d
 
 void GfxWindowHrx::refresh() {
     hrx->setZoomMode(HrxWidget::Idle);
-    hrx->update();
+    hrx->updateIt();
 }
 
 void GfxWindowHrx::resetZoom() {

@@ -3,6 +3,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtPrintSupport/QPrinter>
+#include <QtWidgets/QGraphicsProxyWidget>
 #include <QtWidgets/QRubberBand>
 
 #include "canvas/cwqmmeta.h"
@@ -41,6 +42,10 @@ void HrxWidget::loadGraph(const qwtGraph* graph) {
 
 void HrxWidget::updateIt() {
     update();
+    // On a canvas the window is drawn by the item that embeds it, which
+    // learns nothing of its widgets' own repaints: the item is repainted
+    // too, or the canvas would go on showing the picture as it was.
+    if (QGraphicsProxyWidget* item = window()->graphicsProxyWidget()) item->update();
 }
 
 void HrxWidget::paintEvent(QPaintEvent*) {
@@ -71,6 +76,7 @@ void HrxWidget::showBand() {
     band->setGeometry(int(zoom.left), int(zoom.top), std::max<int64_t>(1, zoom.right - zoom.left),
                       std::max<int64_t>(1, zoom.bottom - zoom.top));
     band->show();
+    updateIt();
 }
 
 void HrxWidget::mousePressEvent(QMouseEvent* event) {
@@ -113,17 +119,19 @@ void HrxWidget::mouseReleaseEvent(QMouseEvent* event) {
     if (mode == Moving) {
         mode = Selecting;
         band->hide();
+        updateIt();
     } else if (mode == Selecting) {
         if (std::abs(p.x() - int(zoom.left)) < MIN_DRAG) {
             mode = Idle;
-            update();
+            updateIt();
         } else {
             mode = Zoomed;
             showBand();
-            update();
             band->hide();
+            updateIt();
         }
     } else {
         band->hide();
+        updateIt();
     }
 }

@@ -377,7 +377,15 @@ void OVProxyWidget::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* e) {
         return;
     }
     if (owner) emit owner->requestMode(OVGraphicsScene::ZoomPanMode);
-    QGraphicsItem::mouseDoubleClickEvent(e);
+    // The base's double click runs the press handling. Once the host has
+    // turned on Zoom/Pan, this class's press would hand the click to the
+    // embedded widget, where a picture would take it for the start of a
+    // zoom rectangle: the item's own press is run instead. Without such a
+    // host the mode stays and the press is the layout press it always was.
+    if (revisingLayout())
+        mousePressEvent(e);
+    else
+        QGraphicsItem::mousePressEvent(e);
     setSelected(true);
 }
 

@@ -683,6 +683,35 @@ class CanvasSceneTest : public QObject {
         QCOMPARE(picture->zoomMode(), int(HrxWidget::Zoomed));
     }
 
+    // A double click in the layout tool turns on Zoom/Pan, as the Graphics
+    // page does for the scene's request; the drag that follows zooms the
+    // picture, and the picture stays selected.
+    void zoomPanAfterDoubleClick() {
+        Canvas c(800, 400);
+        OVProxyWidget* item = addGraph(c.scene, QRectF(0, 0, 1, 1), 0);
+        auto* window = qobject_cast<GfxWindowHrx*>(item->widget());
+        auto* picture = qobject_cast<HrxWidget*>(window->centralWidget());
+        QVERIFY(picture);
+        c.scene->setMode(OVGraphicsScene::ReviseLayoutMode);
+        connect(c.scene, &OVGraphicsScene::requestMode, c.scene,
+                [&c](int m) { c.scene->setMode(OVGraphicsScene::Mode(m)); });
+        QWidget* viewport = c.view.viewport();
+        const QPoint at(300, 150);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+        QCOMPARE(c.scene->mode(), OVGraphicsScene::ZoomPanMode);
+        QVERIFY(item->isSelected());
+        QCOMPARE(picture->zoomMode(), int(HrxWidget::Idle));
+        QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(200, 100));
+        QMouseEvent move(QEvent::MouseMove, QPoint(500, 300), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &move);
+        QCOMPARE(picture->zoomMode(), int(HrxWidget::Selecting));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(500, 300));
+        QCOMPARE(picture->zoomMode(), int(HrxWidget::Zoomed));
+        QVERIFY(item->isSelected());
+    }
+
     void modeReachesTextBoxes() {
         Canvas c(200, 100);
         auto* text = new OVGraphTextItem;
