@@ -71,20 +71,42 @@ bool has_quiet_nan(const double* x, uint64_t n) {
 // still makes the sum NaN. scratch, when not null, is a block of n doubles the
 // long path may overwrite (it may be x itself).
 int vector_p_norm(const double* x, uint64_t n, double p, double* scratch, double* result) {
+    // The powers of magnitudes near the ends of the double range overflow to
+    // infinity or vanish below the smallest normal number although the norm
+    // itself is representable ((3e200, 4e200) has the 2-norm 5e200): such a
+    // vector's elements are divided by its largest magnitude first and the
+    // root multiplied by it. Every other vector is summed as it stands. A NaN
+    // or an infinite element keeps the plain sum.
+    double largest = 0.0;
+    bool plain = true;
+    for (uint64_t k = 0; k < n; ++k) {
+        const double a = std::fabs(x[k]);
+        if (!std::isfinite(a)) {
+            plain = true;
+            largest = 0.0;
+            break;
+        }
+        if (a > largest) largest = a;
+    }
+    if (largest > 0.0 && p > 0.0) {
+        const double top = p * std::log(largest);
+        plain = top + std::log(static_cast<double>(n)) < 700.0 && top > -700.0;
+    }
+    const double scale = plain ? 1.0 : largest;
     double sum = 0.0;
     if (n >= NORM_VECTOR_PATH_MIN) {
         double* t = scratch ? scratch : mathfns::new_block(n);
         if (!t) return ERR_NO_MEMORY;
-        for (uint64_t k = 0; k < n; ++k) t[k] = std::fabs(x[k]);
+        for (uint64_t k = 0; k < n; ++k) t[k] = std::fabs(x[k]) / scale;
         const mkl::MKL_INT count = static_cast<mkl::MKL_INT>(n), one = 1;
         mkl::vdPowx(count, t, p, t);
         const int st = mkl::dasum(&count, t, &one, &sum);
         if (!scratch) free(t);
         if (st) return ERR_TOO_LARGE;
     } else {
-        for (uint64_t k = 0; k < n; ++k) sum += std::pow(std::fabs(x[k]), p);
+        for (uint64_t k = 0; k < n; ++k) sum += std::pow(std::fabs(x[k]) / scale, p);
     }
-    *result = std::pow(sum, 1.0 / p);
+    *result = scale * std::pow(sum, 1.0 / p);
     return 0;
 }
 
