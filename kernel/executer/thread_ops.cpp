@@ -231,11 +231,23 @@ namespace {
 
 // The task this thread runs, for task_received_block.
 thread_local const ThreadTask* t_running_task = nullptr;
+// The output file's slot the running task was started with: its caller's.
+thread_local uint32_t t_lent_output_handle = 0;
 
 } // namespace
 
 bool running_thread_task() {
     return t_running_task != nullptr;
+}
+
+bool output_handle_lent(const ExecContext* ctx) {
+    const ThreadTask* task = t_running_task;
+    return task && ctx && task->context == ctx && ctx->output_handle != 0 &&
+           ctx->output_handle == t_lent_output_handle;
+}
+
+uint32_t task_lent_output_handle() {
+    return t_running_task ? t_lent_output_handle : 0;
 }
 
 bool task_received_block(const void* block) {
@@ -316,12 +328,20 @@ ThreadTask* worker_thread_entry(ThreadTask* task) {
     mkl::mkl_blas_room_enter();
     int32_t top = task->stack_top;
     const ThreadTask* outer_task = t_running_task;
+    const uint32_t outer_lent = t_lent_output_handle;
     t_running_task = task;
+    t_lent_output_handle = task->context ? task->context->output_handle : 0;
     const int r = exloop_run(task->workspace, task->info, task->context, nullptr, task->code_base,
                              task->code_length, task->code_position, task->stack, task->hash, &top);
     task->result = r;
-    // The task's text without a line end, as its screen output below.
-    if (task->context) output_file_flush_pending(task->context);
+    // The task's text without a line end, as its screen output below; an
+    // output file the task opened itself is closed with the task.
+    if (task->context) {
+        output_file_flush_pending(task->context);
+        if (task->context->output_handle && !output_handle_lent(task->context))
+            output_file_close(task->context->ws, task->context);
+    }
+    t_lent_output_handle = outer_lent;
     t_running_task = outer_task;
     mkl::mkl_blas_room_leave();
     mkl::mkl_set_num_threads_local(blas_before);

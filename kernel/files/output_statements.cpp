@@ -93,6 +93,18 @@ int open_log_file(const char* name, bool truncate) {
     return fd;
 }
 
+// In a thread task, the slot of the caller's output file when name is its
+// path, else 0: a task that turns that file on again or resets it shares the
+// caller's descriptor and its offset, instead of a second descriptor writing
+// over the caller's lines or a new file put in the caller's file's place.
+int lent_output_file(WorkspaceInfo* ws, const char* name) {
+    const uint32_t lent = task_lent_output_handle();
+    if (!lent) return 0;
+    const fileHandleSlot* s = file_handle_slot(ws, int(lent));
+    if (!s || s->state != SLOT_DESCRIPTOR || std::strcmp(s->path, name) != 0) return 0;
+    return int(lent);
+}
+
 int output_file_open(WorkspaceInfo* ws, ExecContext* ctx) {
     char name[OUTPUT_NAME_SIZE];
     if (!normalized(ctx->output_name, name, sizeof name))
@@ -100,6 +112,10 @@ int output_file_open(WorkspaceInfo* ws, ExecContext* ctx) {
     std::memcpy(ctx->output_name, name, sizeof name);
     if (ctx->output_handle) return 1;
     ctx->output_pending = 0;
+    if (const int lent = lent_output_file(ws, name)) {
+        ctx->output_handle = uint32_t(lent);
+        return 1;
+    }
     int h;
     if (is_device(name, true)) {
         h = file_handle_open(ws, ctx, name, 1);
@@ -142,6 +158,15 @@ int op_output(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAd
         char name[OUTPUT_NAME_SIZE];
         if (normalized(ctx->output_name, name, sizeof name))
             std::memcpy(ctx->output_name, name, sizeof name);
+        if (const int lent = lent_output_file(ws, ctx->output_name)) {
+            // The caller's file emptied where it stands: the shared offset
+            // goes back to its start for the caller and every task.
+            const fileHandleSlot* s = file_handle_slot(ws, lent);
+            if (ftruncate(s->descriptor, 0) != 0 || lseek(s->descriptor, 0, SEEK_SET) != 0)
+                post_named(ctx, ERR_COULDNT_OPEN, ctx->output_name);
+            ctx->output_handle = uint32_t(lent);
+            return top;
+        }
         const int h = file_handle_create(ws, ctx, ctx->output_name);
         if (h < 0)
             post_named(ctx, ERR_COULDNT_OPEN, ctx->output_name);

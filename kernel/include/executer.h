@@ -138,6 +138,13 @@ bool task_received_block(const void* block);
 // Whether this thread runs the body of a thread block or a threadfor task
 // (the thread that joins may run one itself).
 bool running_thread_task();
+// Whether ctx is the context of the thread task this thread runs and its
+// output file is the one the task's caller lent it (the caller's file, which
+// only the caller closes).
+bool output_handle_lent(const ExecContext* ctx);
+// The output file's slot the running thread task was started with (its
+// caller's file, which the task may have turned off since); 0 outside a task.
+uint32_t task_lent_output_handle();
 bool hand_block_to_borrower(WorkspaceInfo* ws, const ExecContext* ctx, ValueDescriptor* stack,
                             int top, const ValueDescriptor* v);
 

@@ -12,6 +12,8 @@
 
 #include "engine_global.h"
 #include "enorvik.h"
+#include "executer.h"
+#include "files.h"
 #include "globals.h"
 #include "print/print_internal.h"
 
@@ -202,6 +204,13 @@ void output_file_flush_pending(ExecContext* ctx) {
     const int32_t n = ctx->output_pending;
     ctx->output_pending = 0;
     if (n <= 0 || n > OUTPUT_LINE_MAX) return;
+    // A task's line for its caller's file, which an `end` in another task
+    // closed with every file of the run: the run is ending, nothing to report.
+    if (output_handle_lent(ctx) &&
+        file_handle_slot_kind(ctx->ws, int(ctx->output_handle)) != int(SLOT_DESCRIPTOR)) {
+        ctx->output_handle = 0;
+        return;
+    }
     if (file_handle_write(ctx->ws, int(ctx->output_handle), ctx->output_line, n) != n)
         output_write_failed(ctx);
 }
