@@ -268,6 +268,13 @@ int compile_load_statement(cpd* cp, char** cursor, char** pos, uint32_t opcode, 
                                       : 0u;
             if (!target) return post(cp, ERR_ILLEGAL_ASSIGNMENT, item, file_id, line);
         }
+        // In a threadfor body the target becomes a local of each task as
+        // the word that names it was recorded; a load that gives the target
+        // another kind has no such local.
+        if (cp->xref_on && *word != target + OP_TARGET) {
+            std::string name(item, size_t(p - item));
+            return post(cp, ERR_THREADFOR_TEMPORARY, name.data(), file_id, line);
+        }
         *word = target + OP_TARGET;
         // An index bracket gives the shape the loaded value is reshaped to;
         // empty brackets read a text file of numbers into a column.

@@ -640,6 +640,12 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
             ctx->run_status = 1;
             goto finished;
         case NEW:
+            // Clearing the workspace would free what the caller and the other
+            // tasks are running on: a task's `new` is refused.
+            if (running_thread_task()) {
+                r = refuse_in_thread_task(ws, ctx, stack, hash, top, "new");
+                break;
+            }
             if (use_decoded) decoded::forget_all();
             workspace_new(ws);
             dll_cache_forget();

@@ -112,6 +112,10 @@ int exloop_debug(uint32_t word, WorkspaceHandle_struct* workspace, ProgramInfo_s
         if (top != ctx->frame->top) r = raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
         break;
     case NEW:
+        if (running_thread_task()) {
+            r = refuse_in_thread_task(ws, ctx, stack, hash, top, "new");
+            break;
+        }
         workspace_new(ws);
         dll_cache_forget();
         StackWhack(ws, stack, hash, top);

@@ -246,6 +246,14 @@ bool output_handle_lent(const ExecContext* ctx) {
            ctx->output_handle == t_lent_output_handle;
 }
 
+int refuse_in_thread_task(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                          tbbAddressHash* hash, int top, const char* name) {
+    raise_error(ws, stack, hash, top, 0);
+    post_runtime_error(ctx, nullptr, ERR_THREADING, name, ctx->file_id, ctx->line, ctx->src_file,
+                       ctx->src_line, &ctx->error_counter);
+    return -1;
+}
+
 uint32_t task_lent_output_handle() {
     return t_running_task ? t_lent_output_handle : 0;
 }

@@ -138,6 +138,10 @@ bool task_received_block(const void* block);
 // Whether this thread runs the body of a thread block or a threadfor task
 // (the thread that joins may run one itself).
 bool running_thread_task();
+// Refuses a statement that a thread task may not run (error 576 "Threading
+// error" naming it, the stack unwound): -1.
+int refuse_in_thread_task(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                          tbbAddressHash* hash, int top, const char* name);
 // Whether ctx is the context of the thread task this thread runs and its
 // output file is the one the task's caller lent it (the caller's file, which
 // only the caller closes).
