@@ -89,10 +89,16 @@ def main():
     torvik, scratch = sys.argv[1], sys.argv[2]
     os.makedirs(scratch, exist_ok=True)
     cases = [(s, e, b) for s, e in STATEMENTS for b in BLOCKS]
+    return run_table(cases, lambda i, case: run_case(torvik, scratch, i, *case))
+
+
+def run_table(cases, run):
+    """Runs run(index, case) for every case, six at a time; each gives
+    (statement, block, problems). Prints the failures and the count: the
+    exit status."""
     failures = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=6) as pool:
-        futures = [pool.submit(run_case, torvik, scratch, i, s, e, b)
-                   for i, (s, e, b) in enumerate(cases)]
+        futures = [pool.submit(run, i, case) for i, case in enumerate(cases)]
         for f in futures:
             statement, block, problems = f.result()
             if problems:
@@ -100,7 +106,6 @@ def main():
                 print(f"{statement!r} in {block}: " + "; ".join(problems))
     print(f"{len(cases)} cases, {failures} failed")
     return 1 if failures else 0
-
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -6,12 +6,14 @@ is an engine error with its number and text: never an internal error, an
 unknown code word, a failure without an error, a crash or a hang.
 
 Usage: task_statement_table.py TORVIK SCRATCH"""
-import concurrent.futures
 import os
 import re
 import shutil
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from task_output_statements import run_table  # noqa: E402
 
 STATEMENTS = [
     "new;", "compile inc.ov;", "run inc.ov;", "run -r inc.ov;",
@@ -90,18 +92,7 @@ def main():
     cases = [(s, b) for s in STATEMENTS for b in BLOCKS]
     for i in range(len(cases)):
         shutil.copytree(seed, os.path.join(scratch, f"case{i}"))
-    failures = 0
-    with concurrent.futures.ThreadPoolExecutor(max_workers=6) as pool:
-        futures = [pool.submit(run_case, torvik, scratch, i, s, b)
-                   for i, (s, b) in enumerate(cases)]
-        for f in futures:
-            statement, block, problems = f.result()
-            if problems:
-                failures += 1
-                print(f"{statement!r} in {block}: " + "; ".join(problems))
-    print(f"{len(cases)} cases, {failures} failed")
-    return 1 if failures else 0
-
+    return run_table(cases, lambda i, case: run_case(torvik, scratch, i, *case))
 
 if __name__ == "__main__":
     sys.exit(main())
