@@ -1843,6 +1843,24 @@ class Profrun(unittest.TestCase):
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertTrue(os.path.isdir(self.path("dir.json")))
 
+    def test_file_names_with_control_characters_make_a_profile_that_parses(self):
+        # Such names come back as they are from the JSON; each of the three
+        # runs, in both modes, leaves a profile that parses.
+        for folder in ("a\x01b", "tab\there", "esc\x1b[1m\x7f"):
+            os.mkdir(self.path(folder))
+            prog = os.path.join(self.dir, folder, "p.ov")
+            with open(prog, "w") as f:
+                f.write("proc (1) = one();\n    retp(1);\nendp;\nprint one();\n")
+            for args in (("-profile-json", "named.json"), ()):
+                self.clear_profiles()
+                r = run_profrun(self.dir, *args, "-b", prog)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                out = "named.json" if args else "orvikprof_0001.json"
+                with open(self.path(out), "rb") as f:
+                    profile = json.loads(f.read().decode("utf-8"))
+                self.assertIn(prog, profile["files"].values())
+                self.assertEqual([p["name"] for p in profile["procedures"]], ["one"])
+
     def json_profile(self, source):
         """The JSON profile of a JSON-only run of source, and the run."""
         with open(self.path("prog.ov"), "w") as f:
