@@ -24,13 +24,12 @@ their own kind are left out, by the table EXCLUDED and by their runner.
 
 ORVIK_CORPUS_JOBS sets the parallel runs (6), ORVIK_DECODED=0 in the
 environment runs every program on its words alone. ORVIK_CORPUS_SAMPLE=N
-runs N tests drawn by ORVIK_SWEEP_SEED (the day's number unless set) beside
+runs N tests drawn by ORVIK_SWEEP_SEED (178 unless set) beside
 every test of the areas in ORVIK_CORPUS_AREAS (comma-separated); unset runs
 them all. Prints each difference and the counts; exits 1 on a difference.
 """
 
 import concurrent.futures
-import datetime
 import json
 import os
 import random
@@ -269,7 +268,7 @@ def main():
         chosen.append((name, runner, command[2], props))
     sample = os.environ.get("ORVIK_CORPUS_SAMPLE")
     if sample and not only:
-        seed = int(os.environ.get("ORVIK_SWEEP_SEED", datetime.date.today().toordinal()))
+        seed = int(os.environ.get("ORVIK_SWEEP_SEED", "178"))
         areas = tuple(a + "." for a in os.environ.get("ORVIK_CORPUS_AREAS", "").split(",") if a)
         always = [t for t in chosen if areas and t[0].startswith(areas)]
         rest = [t for t in chosen if t not in always]
