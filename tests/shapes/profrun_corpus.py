@@ -130,6 +130,13 @@ def check_profile(path, prog, err):
             if str(rec.get("file_idx")) not in files and rec.get("file_idx") != NO_FILE:
                 faults.append("%s record %r names no file of the table" % (section, rec))
     names = {p["name"].lower() for p in profile.get("procedures", [])}
+    defined = defined_procedures(prog)
+    for rec in profile.get("procedures", []):
+        # A procedure of the program's own is profiled as one, at a line
+        # of a file of the table, and only once it was called.
+        if rec["name"].lower() in defined and (rec.get("file_idx") == NO_FILE
+                                               or rec.get("calls", 0) < 1):
+            faults.append("procedure record %r is not of the program's procedure" % rec)
     # A procedure the program defines and calls on a line that ran shows
     # in the profile: its name followed by "(" on a line of the program's
     # own file that the profile counts, but for the line of an error that
@@ -138,7 +145,7 @@ def check_profile(path, prog, err):
     ran = {rec["line"] for rec in profile.get("lines", []) if str(rec.get("file_idx")) in own}
     ran -= {int(n) for n in re.findall(r"%s, line (\d+)" % re.escape(os.path.basename(prog)), err)}
     lines = read(prog).splitlines()
-    for proc in defined_procedures(prog) - names:
+    for proc in defined - names:
         call = re.compile(r"(?<![\w.])%s\s*\(" % re.escape(proc), re.I)
         for number in ran:
             line = lines[number - 1] if 0 < number <= len(lines) else ""
