@@ -13,9 +13,10 @@ exactly and, where NAME.err exists, the error lines to it; profrun's own
 lines about its profile (the line naming the JSON file before the run, the
 lines naming it with the counts after) are taken out first. A run that
 started must also leave its profile: a file Python's json module reads,
-whose procedures, lines and edges name only files of its file table, with
-every procedure and keyword the program itself defines and runs among its
-procedures.
+whose procedures and lines name only files of its file table (or none, for
+an intrinsic), and whose procedures hold every procedure, keyword and
+function the program itself defines and calls on a line that ran (but for
+the line of an error that ended the run), each with its file and its calls.
 
 The tests whose runner makes a fixture or an environment of its own (the
 database files, a pipe on standard input, a comma-decimal locale) get the
@@ -30,6 +31,7 @@ them all. Prints each difference and the counts; exits 1 on a difference.
 """
 
 import concurrent.futures
+import difflib
 import json
 import os
 import random
@@ -51,6 +53,14 @@ EXCLUDED = [
 # a local HTTP server, Python drivers) is left out by its nature.
 RUNNERS = ("lang-test", "db-test", "pipe-test", "locale-test")
 
+# The file index of an intrinsic's record: all ones, no file of the table.
+NO_FILE = 0xFFFFFFFF
+
+# A procedure, keyword or function defined in a program: its name.
+DEFINITION = re.compile(r"^\s*(?:proc\b(?:\s*\(\s*\d+\s*\)\s*=)?|keyword|fn)\s+([A-Za-z_]\w*)",
+                        re.I | re.M)
+
+
 # profrun's own lines on standard output: before a run, the JSON profile's
 # name between two blank lines; after it, the name again and the counts.
 def profile_lines(path):
@@ -58,12 +68,6 @@ def profile_lines(path):
     after = re.compile(r"Writing profile data to: %s\n  Procedures: \d+, Lines: \d+, Edges: \d+\n"
                        % re.escape(path))
     return before, after
-
-NO_FILE = 0xFFFFFFFF
-
-# A procedure, keyword or function defined in a program: its name.
-DEFINITION = re.compile(r"^\s*(?:proc\b(?:\s*\(\s*\d+\s*\)\s*=)?|keyword|fn)\s+([A-Za-z_]\w*)",
-                        re.I | re.M)
 
 
 def lang_tests(ctest, build):
@@ -246,7 +250,6 @@ class Corpus:
 
 
 def unified(want, got):
-    import difflib
     lines = difflib.unified_diff(want.splitlines(True), got.splitlines(True), "expected", "actual")
     return "".join(list(lines)[:60])
 
