@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -23,10 +24,25 @@ constexpr size_t JSON_STEM_MAX = 1018;
 constexpr int COLLECTOR_FILE_LAST = 9999;
 
 std::string g_json_path;
+// Where the JSON profile is written: g_json_path taken from the working
+// folder it was named in, so that a program that changes its working
+// folder leaves its profile where the path said.
+std::string g_json_target;
 std::string g_collector_name; // the collector file of the session, if any
 bool g_json_only = false;
 // Set by a collector_open that started a session, for its collector_close.
 bool g_session = false;
+
+// The path read from the working folder as it is now: as it stands when it
+// is absolute or the folder cannot be told.
+std::string from_working_folder(const std::string& path) {
+    if (path.empty() || path[0] == '/') return path;
+    char* here = getcwd(nullptr, 0);
+    if (!here) return path;
+    std::string full(here);
+    free(here);
+    return full + "/" + path;
+}
 
 // The companion JSON name of a collector file: its name up to the last "."
 // (at most 1018 characters of it), then ".json".
@@ -78,6 +94,7 @@ FILE* create_collector_file(char* name, size_t size) {
 void collector_set_json_path(const char* path) {
     if (!path || !*path) return;
     g_json_path.assign(path, strnlen(path, JSON_PATH_MAX));
+    g_json_target = from_working_folder(g_json_path);
     g_json_only = true;
 }
 
@@ -98,6 +115,7 @@ FILE* collector_open(WorkspaceInfo_struct* ws) {
         g_collector_name = name;
         collector_write_file_table(stream, ws ? ws->source_files : nullptr);
         g_json_path = json_companion(name);
+        g_json_target = from_working_folder(g_json_path);
     }
     profiler_clear_state();
     // Procedures and intrinsics are timed by the counter's own readings. A
@@ -124,7 +142,7 @@ void collector_close(WorkspaceInfo_struct*) {
                s.edge_count);
         fflush(stdout);
         errno = 0;
-        if (write_profile_json(g_json_path.c_str()) != 0)
+        if (write_profile_json(g_json_target.c_str()) != 0)
             fprintf(stderr, "Cannot write the profile data to %s%s%s\n", g_json_path.c_str(),
                     errno ? ": " : "", errno ? strerror(errno) : "");
     }

@@ -59,7 +59,13 @@ void json_write_string(FILE* f, const char* text) {
             fputs("\\\\", f);
             break;
         default:
-            fputc(*p, f);
+            // Any other control character is written as its \u escape: JSON
+            // allows none of them as they stand, and a file name may hold
+            // one.
+            if (static_cast<unsigned char>(*p) < 0x20)
+                fprintf(f, "\\u%04x", static_cast<unsigned char>(*p));
+            else
+                fputc(*p, f);
         }
     }
     fputc('"', f);

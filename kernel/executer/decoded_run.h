@@ -1764,8 +1764,12 @@ acc_steps:
                 : (own ? ORVIK_ACC_PASSES(inner, minus, false, true)                               \
                        : ORVIK_ACC_PASSES(inner, minus, false, false));                            \
         if (!ended) [[unlikely]] {                                                                 \
-            if constexpr (Hooks::collect)                                                          \
+            /* A profiled run's passes end on the step's markers: the pass */                      \
+            /* that leaves is the accumulation's, at its own line. */                              \
+            if constexpr (Hooks::collect) {                                                        \
                 profiled_passes<Hooks>(ctx, d, base, e + 1, way, passes);                          \
+                if (e->has_line) set_markers(ctx, e);                                              \
+            }                                                                                      \
             if (interrupt_flag_raised()) {                                                         \
                 interrupt_seen = true;                                                             \
                 if (e->has_line) set_markers(ctx, e);                                              \
@@ -1826,6 +1830,9 @@ element_steps:
                 e = step;
                 ORVIK_JUMP(e->alt);
             }
+            // (The passes ended on the step's markers: the pass that leaves
+            // is the entry's, at its own line.)
+            if (e->has_line) set_markers(ctx, e);
         } else if (element_steps(ctx, globals, stack, e, run_flag)) {
             ++e;
             --ctx->for_level;

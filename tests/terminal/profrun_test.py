@@ -1843,6 +1843,47 @@ class Profrun(unittest.TestCase):
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertTrue(os.path.isdir(self.path("dir.json")))
 
+    def test_a_program_that_changes_its_folder_leaves_its_profile_where_it_started(self):
+        # The collector file and its JSON companion stay side by side, and
+        # a relative -profile-json names a file of the folder profrun was
+        # started in; neither touches a profile of the folder changed to.
+        os.mkdir(self.path("sub"))
+        with open(self.path("sub/orvikprof_0001.json"), "w") as f:
+            f.write("kept\n")
+        with open(self.path("moves.ov"), "w") as f:
+            f.write('proc (1) = one();\n    retp(1);\nendp;\nprint one();\n'
+                    'call changedir("sub");\nprint one();\n')
+        for args, name in ((("-profile-json", "moved.json"), "moved.json"),
+                           ((), "orvikprof_0001.json")):
+            self.clear_profiles()
+            r = run_profrun(self.dir, *args, "-b", "moves.ov")
+            self.assertEqual(r.returncode, 0, r.stderr)
+            self.assertIn("Writing profile data to: %s\n" % name, r.stdout)
+            with open(self.path(name)) as f:
+                procs = {p["name"]: p["calls"] for p in json.load(f)["procedures"]}
+                self.assertEqual(procs["one"], 2)
+            self.assertEqual(sorted(os.listdir(self.path("sub"))), ["orvikprof_0001.json"])
+            with open(self.path("sub/orvikprof_0001.json")) as f:
+                self.assertEqual(f.read(), "kept\n")
+
+    def test_file_names_with_control_characters_make_a_profile_that_parses(self):
+        # Such names come back as they are from the JSON; each of the three
+        # runs, in both modes, leaves a profile that parses.
+        for folder in ("a\x01b", "tab\there", "esc\x1b[1m\x7f"):
+            os.mkdir(self.path(folder))
+            prog = os.path.join(self.dir, folder, "p.ov")
+            with open(prog, "w") as f:
+                f.write("proc (1) = one();\n    retp(1);\nendp;\nprint one();\n")
+            for args in (("-profile-json", "named.json"), ()):
+                self.clear_profiles()
+                r = run_profrun(self.dir, *args, "-b", prog)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                out = "named.json" if args else "orvikprof_0001.json"
+                with open(self.path(out), "rb") as f:
+                    profile = json.loads(f.read().decode("utf-8"))
+                self.assertIn(prog, profile["files"].values())
+                self.assertEqual([p["name"] for p in profile["procedures"]], ["one"])
+
     def json_profile(self, source):
         """The JSON profile of a JSON-only run of source, and the run."""
         with open(self.path("prog.ov"), "w") as f:

@@ -211,14 +211,26 @@ TEST(Browse, WildcardsIgnoreCaseAndEscape) {
     EXPECT_EQ(trim_copy(" \t "), "");
 }
 
-TEST(ProfileJson, StringsEscapeTheFiveCharacters) {
-    char* text = nullptr;
-    size_t size = 0;
-    FILE* f = open_memstream(&text, &size);
-    json_write_string(f, "a\"b\\c\td\ne\rf/g\x01");
-    fclose(f);
-    EXPECT_EQ(std::string(text, size), "\"a\\\"b\\\\c\\td\\ne\\rf/g\x01\"");
-    free(text);
+TEST(ProfileJson, StringsEscapeQuotesBackslashesAndControlCharacters) {
+    // (The other control characters as \u escapes, which JSON readers take
+    // back as the same bytes; every byte from the blank on as it stands.)
+    const struct {
+        const char* text;
+        const char* json;
+    } cases[] = {
+        {"a\"b\\c\td\ne\rf/g", "\"a\\\"b\\\\c\\td\\ne\\rf/g\""},
+        {"g\x01h\x1f\x1b[0m\b\f", "\"g\\u0001h\\u001f\\u001b[0m\\u0008\\u000c\""},
+        {" ~\x7f\xc3\xa9", "\" ~\x7f\xc3\xa9\""},
+    };
+    for (const auto& c : cases) {
+        char* text = nullptr;
+        size_t size = 0;
+        FILE* f = open_memstream(&text, &size);
+        json_write_string(f, c.text);
+        fclose(f);
+        EXPECT_EQ(std::string(text, size), c.json) << c.text;
+        free(text);
+    }
 }
 
 } // namespace
