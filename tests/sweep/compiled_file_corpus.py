@@ -1,0 +1,220 @@
+#!/usr/bin/env python3
+"""Every language test by the compiled program file: NAME.ov is compiled to
+a .ocg file by one torvik (`compile "NAME.ov", "SCRATCH/prog"` as a batch
+expression), and that file is run by another, fresh torvik
+(`torvik -nb -b SCRATCH/prog.ocg`), both in the test's folder, as its runner
+runs it. Standard output, the error lines of standard error and the exit code
+must be those the test expects of its source (NAME.out, NAME.err, NAME.rc).
+A program that does not compile writes no file: then the compile run's own
+output, errors and exit code are compared.
+
+Usage: compiled_file_corpus.py TORVIK LANG_DIR WORKDIR [options]
+  -j N           programs side by side (6)
+  --sample N     a seeded sample of N programs (all when 0, the default),
+                 plus every program under the --area folders
+  --seed S       the sample's seed (ORVIK_SWEEP_SEED, else 4120)
+  --area A       (repeated) an area run in full whatever the sample
+  --plain        run the compiled file with the decoded form off too
+  --only REGEX   only the programs whose area.name matches
+  --foreign-cfg DIR  the configuration folder of the foreign-call tests
+                 (they are excluded without it)
+"""
+
+import argparse
+import concurrent.futures
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+
+# Programs that cannot run by this road by their nature: they need a runner
+# of their own (a fixture it makes, a folder it fills, a torvik bound to a
+# stub library) or their own file name while they run.
+EXCLUDED = [
+    (r"^database\.", "its runner builds fixture.db in a scratch folder"),
+    (r"^strings\.locale\.", "its runner makes a comma-decimal locale"),
+    (r"^procedures\.stdin_", "its runner fills standard input from NAME.stdin"),
+    (r"^hdf5\.", "its runner makes and checks the HDF5 files with h5py"),
+    (r"^palettes\.", "its runner fills a palette folder of its own"),
+    (r"^hrx\.", "its runner puts the stroke fonts beside it and reads the pictures"),
+    (r"^import\.http\.", "its runner starts a local HTTP server"),
+    (r"^graphics\.", "runs on torvik bound to the graphics stub library"),
+    # compile ends the program that runs it: these programs compile and run
+    # compiled files of their own, which is their whole subject.
+    (r"^compiled\.(compile_run|compile_missing)$",
+     "compile ends the running program, so the program's own compile cannot run from a file"),
+]
+
+
+def excluded(name):
+    for pattern, reason in EXCLUDED:
+        if re.search(pattern, name):
+            return reason
+    return None
+
+
+def plain_stderr(text, folder):
+    """The error lines as the language test runner compares them: without
+    the job banner and blank lines, the program's folder cut from names."""
+    out = []
+    for line in text.splitlines():
+        if line.startswith("Job: ") or re.search(r", pid=[0-9]*, tid=", line) or not line:
+            continue
+        out.append(line.replace(folder + "/", ""))
+    return out
+
+
+# The foreign-call tests find their fixture library through a configuration
+# that the build writes.
+FOREIGN = r"^(foreign\.|lifetime\.foreign_|procedures\.shadow$)"
+
+
+def environment(name, folder, decoded, foreign_cfg=None):
+    env = dict(os.environ)
+    env.pop("ORVIK_DECODED", None)
+    env.pop("ORVIK26_CFG", None)
+    if not decoded:
+        env["ORVIK_DECODED"] = "0"
+    if os.path.isfile(os.path.join(folder, "orvik.cfg")):
+        env["ORVIK26_CFG"] = folder
+    if foreign_cfg and re.search(FOREIGN, name):
+        env["ORVIK26_CFG"] = foreign_cfg
+    if name.startswith("threads."):
+        env["OMP_NUM_THREADS"] = "4"
+    if name.startswith("threads.blas_count_"):
+        env["OMP_NUM_THREADS"] = "2"
+        env.pop("OPENBLAS_NUM_THREADS", None)
+        env.pop("GOTO_NUM_THREADS", None)
+        if name.endswith("_openblas"):
+            env["OPENBLAS_NUM_THREADS"] = "1"
+    return env
+
+
+def torvik_run(args, folder, env):
+    try:
+        p = subprocess.run(args, cwd=folder, env=env, capture_output=True,
+                           stdin=subprocess.DEVNULL, timeout=120)
+    except subprocess.TimeoutExpired:
+        return None
+    return (p.returncode, p.stdout.decode("utf-8", "replace"),
+            p.stderr.decode("utf-8", "replace"))
+
+
+def run_one(torvik, prog, name, workdir, plain, foreign_cfg):
+    """None when the program behaves as expected, else the difference."""
+    folder = os.path.dirname(prog)
+    base = prog[:-3]
+    scratch = os.path.join(workdir, name)
+    shutil.rmtree(scratch, ignore_errors=True)
+    os.makedirs(scratch)
+    compiled = os.path.join(scratch, "prog.ocg")
+    env = environment(name, folder, True, foreign_cfg)
+    step = torvik_run([torvik, "-nb", "-b", "-e",
+                       'compile "%s", "%s";' % (os.path.basename(prog), compiled[:-4])],
+                      folder, env)
+    runs = []
+    if step is None:
+        return "compiling timed out"
+    if not os.path.exists(compiled):
+        runs.append(("compile", step))
+    else:
+        # What the compiler prints (warnings, listings) comes from the compile
+        # run, what the program prints from the run of its file.
+        for decoded in ((True, False) if plain else (True,)):
+            r = torvik_run([torvik, "-nb", "-b", compiled], folder,
+                           environment(name, folder, decoded, foreign_cfg))
+            if r is None:
+                return "running the compiled file timed out"
+            runs.append(("decoded" if decoded else "words",
+                         (r[0], step[1] + r[1], step[2] + r[2])))
+
+    want_out = open(base + ".out", encoding="utf-8", errors="replace").read()
+    want_rc = 0
+    if os.path.exists(base + ".rc"):
+        want_rc = int(open(base + ".rc").read().strip())
+    want_err = None
+    if os.path.exists(base + ".err"):
+        want_err = open(base + ".err", encoding="utf-8", errors="replace").read().splitlines()
+    problems = []
+    for road, (rc, out, err) in runs:
+        if rc != want_rc:
+            problems.append("%s: exit code %d, expected %d" % (road, rc, want_rc))
+        if out != want_out:
+            problems.append("%s: standard output differs:\n--- expected\n%s--- got\n%s"
+                            % (road, want_out[-1500:], out[-1500:]))
+        if want_err is not None and plain_stderr(err, folder) != want_err:
+            problems.append("%s: standard error differs:\n--- expected\n%s\n--- got\n%s"
+                            % (road, "\n".join(want_err)[-1500:],
+                               "\n".join(plain_stderr(err, folder))[-1500:]))
+        elif want_err is None and problems and err.strip():
+            problems.append("--- stderr:\n" + err[-1500:])
+    if problems:
+        return "\n".join(problems)
+    shutil.rmtree(scratch, ignore_errors=True)
+    return None
+
+
+def main():
+    ap = argparse.ArgumentParser(usage=__doc__)
+    ap.add_argument("torvik")
+    ap.add_argument("lang_dir")
+    ap.add_argument("workdir")
+    ap.add_argument("-j", type=int, default=6)
+    ap.add_argument("--sample", type=int, default=0)
+    ap.add_argument("--seed", type=int, default=int(os.environ.get("ORVIK_SWEEP_SEED", "4120")))
+    ap.add_argument("--area", action="append", default=[])
+    ap.add_argument("--plain", action="store_true")
+    ap.add_argument("--only")
+    ap.add_argument("--foreign-cfg", help="the folder of the foreign-call tests' orvik.cfg")
+    a = ap.parse_args()
+    lang = os.path.abspath(a.lang_dir)
+    torvik = os.path.abspath(a.torvik)
+    workdir = os.path.abspath(a.workdir)
+    if a.foreign_cfg:
+        a.foreign_cfg = os.path.abspath(a.foreign_cfg)
+    os.makedirs(workdir, exist_ok=True)
+
+    programs, skipped = [], []
+    for root, _, files in os.walk(lang):
+        for f in files:
+            if not f.endswith(".ov"):
+                continue
+            prog = os.path.join(root, f)
+            name = os.path.relpath(prog, lang)[:-3].replace("/", ".")
+            if a.only and not re.search(a.only, name):
+                continue
+            reason = excluded(name)
+            if not reason and not a.foreign_cfg and re.search(FOREIGN, name):
+                reason = "needs --foreign-cfg"
+            if reason:
+                skipped.append((name, reason))
+            else:
+                programs.append((name, prog))
+    programs.sort()
+    if a.sample and a.sample < len(programs):
+        full = [p for p in programs if p[0].split(".")[0] in a.area]
+        rest = [p for p in programs if p[0].split(".")[0] not in a.area]
+        chosen = random.Random(a.seed).sample(rest, min(a.sample, len(rest)))
+        programs = sorted(full + chosen)
+        print("seed %d: %d programs sampled, %d of the named areas"
+              % (a.seed, len(chosen), len(full)))
+
+    failed = []
+    with concurrent.futures.ThreadPoolExecutor(a.j) as pool:
+        jobs = {pool.submit(run_one, torvik, prog, name, workdir, a.plain, a.foreign_cfg): name
+                for name, prog in programs}
+        for job in concurrent.futures.as_completed(jobs):
+            problem = job.result()
+            if problem:
+                failed.append((jobs[job], problem))
+    for name, problem in sorted(failed):
+        print("FAIL %s\n%s\n" % (name, problem))
+    print("%d programs run by a compiled file, %d passed, %d failed, %d excluded"
+          % (len(programs), len(programs) - len(failed), len(failed), len(skipped)))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
