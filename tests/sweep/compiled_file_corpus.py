@@ -16,6 +16,8 @@ Usage: compiled_file_corpus.py TORVIK LANG_DIR WORKDIR [options]
   --area A       (repeated) an area run in full whatever the sample
   --plain        run the compiled file with the decoded form off too
   --only REGEX   only the programs whose area.name matches
+  --use          start the compiled file by a program that uses it
+                 (`use FILE;`) instead of running it
   --foreign-cfg DIR  the configuration folder of the foreign-call tests
                  (they are excluded without it)
 """
@@ -102,7 +104,7 @@ def torvik_run(args, folder, env):
             p.stderr.decode("utf-8", "replace"))
 
 
-def run_one(torvik, prog, name, workdir, plain, foreign_cfg):
+def run_one(torvik, prog, name, workdir, plain, foreign_cfg, use):
     """None when the program behaves as expected, else the difference."""
     folder = os.path.dirname(prog)
     base = prog[:-3]
@@ -122,8 +124,15 @@ def run_one(torvik, prog, name, workdir, plain, foreign_cfg):
     else:
         # What the compiler prints (warnings, listings) comes from the compile
         # run, what the program prints from the run of its file.
+        start = compiled
+        if use:
+            # A program of one use statement starts with the file's globals
+            # and code, and has nothing of its own after them.
+            start = os.path.join(scratch, "user.ov")
+            with open(start, "w") as f:
+                f.write("use %s;\n" % compiled)
         for decoded in ((True, False) if plain else (True,)):
-            r = torvik_run([torvik, "-nb", "-b", compiled], folder,
+            r = torvik_run([torvik, "-nb", "-b", start], folder,
                            environment(name, folder, decoded, foreign_cfg))
             if r is None:
                 return "running the compiled file timed out"
@@ -167,6 +176,7 @@ def main():
     ap.add_argument("--area", action="append", default=[])
     ap.add_argument("--plain", action="store_true")
     ap.add_argument("--only")
+    ap.add_argument("--use", action="store_true")
     ap.add_argument("--foreign-cfg", help="the folder of the foreign-call tests' orvik.cfg")
     a = ap.parse_args()
     lang = os.path.abspath(a.lang_dir)
@@ -203,7 +213,7 @@ def main():
 
     failed = []
     with concurrent.futures.ThreadPoolExecutor(a.j) as pool:
-        jobs = {pool.submit(run_one, torvik, prog, name, workdir, a.plain, a.foreign_cfg): name
+        jobs = {pool.submit(run_one, torvik, prog, name, workdir, a.plain, a.foreign_cfg, a.use): name
                 for name, prog in programs}
         for job in concurrent.futures.as_completed(jobs):
             problem = job.result()
