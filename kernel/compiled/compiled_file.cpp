@@ -732,6 +732,7 @@ int install(cpd* cp, ExecContext_struct* ctx, Loaded& L) {
     }
 
     cp->program_size = uint32_t(L.code.size());
+    cp->workspace_only = L.code.empty();
     if (!L.code.empty()) {
         std::memcpy(cp->base, L.code.data(), L.code.size());
         std::memset(cp->base + L.code.size(), 0, 8);

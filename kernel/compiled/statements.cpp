@@ -175,6 +175,7 @@ int adopt_code(cpd* program, const cpd* other) {
     program->capacity = other->capacity;
     program->end_mark = code + capacity - PROGRAM_BUFFER_MARGIN;
     program->program_size = other->program_size;
+    program->workspace_only = 0;
     return 0;
 }
 
