@@ -20,6 +20,8 @@ Usage: compiled_file_corpus.py TORVIK LANG_DIR WORKDIR [options]
                  (`use FILE;`) instead of running it
   --foreign-cfg DIR  the configuration folder of the foreign-call tests
                  (they are excluded without it)
+  --graphics-torvik T  torvik bound to the graphics stub library, which
+                 compiles and runs the graphics tests (excluded without it)
 """
 
 import argparse
@@ -33,7 +35,7 @@ import sys
 
 # Programs that cannot run by this road by their nature: they need a runner
 # of their own (a fixture it makes, a folder it fills, a torvik bound to a
-# stub library) or their own file name while they run.
+# stub library).
 EXCLUDED = [
     (r"^database\.", "its runner builds fixture.db in a scratch folder"),
     (r"^strings\.locale\.", "its runner makes a comma-decimal locale"),
@@ -42,11 +44,6 @@ EXCLUDED = [
     (r"^palettes\.", "its runner fills a palette folder of its own"),
     (r"^hrx\.", "its runner puts the stroke fonts beside it and reads the pictures"),
     (r"^import\.http\.", "its runner starts a local HTTP server"),
-    (r"^graphics\.", "runs on torvik bound to the graphics stub library"),
-    # compile ends the program that runs it: these programs compile and run
-    # compiled files of their own, which is their whole subject.
-    (r"^compiled\.(compile_run|compile_missing)$",
-     "compile ends the running program, so the program's own compile cannot run from a file"),
 ]
 
 
@@ -177,10 +174,13 @@ def main():
     ap.add_argument("--plain", action="store_true")
     ap.add_argument("--only")
     ap.add_argument("--use", action="store_true")
+    ap.add_argument("--graphics-torvik",
+                    help="torvik bound to the graphics stub library, for the graphics tests")
     ap.add_argument("--foreign-cfg", help="the folder of the foreign-call tests' orvik.cfg")
     a = ap.parse_args()
     lang = os.path.abspath(a.lang_dir)
     torvik = os.path.abspath(a.torvik)
+    graphics = os.path.abspath(a.graphics_torvik) if a.graphics_torvik else None
     workdir = os.path.abspath(a.workdir)
     if a.foreign_cfg:
         a.foreign_cfg = os.path.abspath(a.foreign_cfg)
@@ -198,6 +198,8 @@ def main():
             reason = excluded(name)
             if not reason and not a.foreign_cfg and re.search(FOREIGN, name):
                 reason = "needs --foreign-cfg"
+            if not reason and not a.graphics_torvik and name.startswith("graphics."):
+                reason = "needs --graphics-torvik"
             if reason:
                 skipped.append((name, reason))
             else:
@@ -213,7 +215,8 @@ def main():
 
     failed = []
     with concurrent.futures.ThreadPoolExecutor(a.j) as pool:
-        jobs = {pool.submit(run_one, torvik, prog, name, workdir, a.plain, a.foreign_cfg, a.use): name
+        jobs = {pool.submit(run_one, graphics if name.startswith("graphics.") else torvik, prog,
+                            name, workdir, a.plain, a.foreign_cfg, a.use): name
                 for name, prog in programs}
         for job in concurrent.futures.as_completed(jobs):
             problem = job.result()
