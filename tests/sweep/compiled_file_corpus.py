@@ -22,6 +22,8 @@ Usage: compiled_file_corpus.py TORVIK LANG_DIR WORKDIR [options]
                  (they are excluded without it)
   --graphics-torvik T  torvik bound to the graphics stub library, which
                  compiles and runs the graphics tests (excluded without it)
+  --dbstubs-torvik T  the same for the database stub library and the tests
+                 under database/stubs
 """
 
 import argparse
@@ -37,7 +39,6 @@ import sys
 # of their own (a fixture it makes, a folder it fills, a torvik bound to a
 # stub library).
 EXCLUDED = [
-    (r"^database\.", "its runner builds fixture.db in a scratch folder"),
     (r"^strings\.locale\.", "its runner makes a comma-decimal locale"),
     (r"^procedures\.stdin_", "its runner fills standard input from NAME.stdin"),
     (r"^hdf5\.", "its runner makes and checks the HDF5 files with h5py"),
@@ -109,15 +110,44 @@ def run_one(torvik, prog, name, workdir, plain, foreign_cfg, use):
     shutil.rmtree(scratch, ignore_errors=True)
     os.makedirs(scratch)
     compiled = os.path.join(scratch, "prog.ocg")
+    # The database tests run in a folder of their own, as their runner has
+    # them: fixture.db made afresh there for each run from NAME.sql and
+    # NAME.fixture.py, and NAME.check.sql run on it afterwards.
+    database = name.startswith("database.")
+    cwd = os.path.join(scratch, "run") if database else folder
+    source = prog if database else os.path.basename(prog)
+
+    def fixture():
+        if not database:
+            return
+        shutil.rmtree(cwd, ignore_errors=True)
+        os.makedirs(cwd)
+        if os.path.exists(base + ".sql"):
+            with open(base + ".sql") as sql:
+                subprocess.run(["sqlite3", "fixture.db"], stdin=sql, cwd=cwd, check=True,
+                               capture_output=True)
+        if os.path.exists(base + ".fixture.py"):
+            subprocess.run(["/usr/bin/python3", base + ".fixture.py", "fixture.db"], cwd=cwd,
+                           check=True, capture_output=True)
+
+    def check():
+        if not os.path.exists(base + ".check.sql"):
+            return None
+        with open(base + ".check.sql") as sql:
+            got = subprocess.run(["sqlite3", "fixture.db"], stdin=sql, cwd=cwd,
+                                 capture_output=True, text=True).stdout
+        want = open(base + ".check.out").read()
+        return None if got == want else "database after the run:\n%s--- expected\n%s" % (got, want)
+
+    fixture()
     env = environment(name, folder, True, foreign_cfg)
     step = torvik_run([torvik, "-nb", "-b", "-e",
-                       'compile "%s", "%s";' % (os.path.basename(prog), compiled[:-4])],
-                      folder, env)
+                       'compile "%s", "%s";' % (source, compiled[:-4])], cwd, env)
     runs = []
     if step is None:
         return "compiling timed out"
     if not os.path.exists(compiled):
-        runs.append(("compile", step))
+        runs.append(("compile", step, check()))
     else:
         # What the compiler prints (warnings, listings) comes from the compile
         # run, what the program prints from the run of its file.
@@ -129,12 +159,13 @@ def run_one(torvik, prog, name, workdir, plain, foreign_cfg, use):
             with open(start, "w") as f:
                 f.write("use %s;\n" % compiled)
         for decoded in ((True, False) if plain else (True,)):
-            r = torvik_run([torvik, "-nb", "-b", start], folder,
+            fixture()
+            r = torvik_run([torvik, "-nb", "-b", start], cwd,
                            environment(name, folder, decoded, foreign_cfg))
             if r is None:
                 return "running the compiled file timed out"
             runs.append(("decoded" if decoded else "words",
-                         (r[0], step[1] + r[1], step[2] + r[2])))
+                         (r[0], step[1] + r[1], step[2] + r[2]), check()))
 
     want_out = open(base + ".out", encoding="utf-8", errors="replace").read()
     want_rc = 0
@@ -144,7 +175,9 @@ def run_one(torvik, prog, name, workdir, plain, foreign_cfg, use):
     if os.path.exists(base + ".err"):
         want_err = open(base + ".err", encoding="utf-8", errors="replace").read().splitlines()
     problems = []
-    for road, (rc, out, err) in runs:
+    for road, (rc, out, err), checked in runs:
+        if checked:
+            problems.append("%s: %s" % (road, checked))
         if rc != want_rc:
             problems.append("%s: exit code %d, expected %d" % (road, rc, want_rc))
         if out != want_out:
@@ -174,6 +207,8 @@ def main():
     ap.add_argument("--plain", action="store_true")
     ap.add_argument("--only")
     ap.add_argument("--use", action="store_true")
+    ap.add_argument("--dbstubs-torvik",
+                    help="torvik bound to the database stub library, for database/stubs")
     ap.add_argument("--graphics-torvik",
                     help="torvik bound to the graphics stub library, for the graphics tests")
     ap.add_argument("--foreign-cfg", help="the folder of the foreign-call tests' orvik.cfg")
@@ -181,6 +216,7 @@ def main():
     lang = os.path.abspath(a.lang_dir)
     torvik = os.path.abspath(a.torvik)
     graphics = os.path.abspath(a.graphics_torvik) if a.graphics_torvik else None
+    dbstubs = os.path.abspath(a.dbstubs_torvik) if a.dbstubs_torvik else None
     workdir = os.path.abspath(a.workdir)
     if a.foreign_cfg:
         a.foreign_cfg = os.path.abspath(a.foreign_cfg)
@@ -200,6 +236,8 @@ def main():
                 reason = "needs --foreign-cfg"
             if not reason and not a.graphics_torvik and name.startswith("graphics."):
                 reason = "needs --graphics-torvik"
+            if not reason and not a.dbstubs_torvik and name.startswith("database.stubs."):
+                reason = "needs --dbstubs-torvik"
             if reason:
                 skipped.append((name, reason))
             else:
@@ -215,8 +253,13 @@ def main():
 
     failed = []
     with concurrent.futures.ThreadPoolExecutor(a.j) as pool:
-        jobs = {pool.submit(run_one, graphics if name.startswith("graphics.") else torvik, prog,
-                            name, workdir, a.plain, a.foreign_cfg, a.use): name
+        def torvik_of(name):
+            if name.startswith("graphics."):
+                return graphics
+            return dbstubs if name.startswith("database.stubs.") else torvik
+
+        jobs = {pool.submit(run_one, torvik_of(name), prog, name, workdir, a.plain,
+                            a.foreign_cfg, a.use): name
                 for name, prog in programs}
         for job in concurrent.futures.as_completed(jobs):
             problem = job.result()
