@@ -39,8 +39,6 @@ import sys
 # of their own (a fixture it makes, a folder it fills, a torvik bound to a
 # stub library).
 EXCLUDED = [
-    (r"^strings\.locale\.", "its runner makes a comma-decimal locale"),
-    (r"^procedures\.stdin_", "its runner fills standard input from NAME.stdin"),
     (r"^hdf5\.", "its runner makes and checks the HDF5 files with h5py"),
     (r"^palettes\.", "its runner fills a palette folder of its own"),
     (r"^hrx\.", "its runner puts the stroke fonts beside it and reads the pictures"),
@@ -66,6 +64,10 @@ def plain_stderr(text, folder):
     return out
 
 
+# The locale tests run under a comma-decimal locale made for the sweep
+# (LOCPATH and LC_ALL, set by main()).
+LOCALE_ENV = {}
+
 # The foreign-call tests find their fixture library through a configuration
 # that the build writes.
 FOREIGN = r"^(foreign\.|lifetime\.foreign_|procedures\.shadow$)"
@@ -81,6 +83,8 @@ def environment(name, folder, decoded, foreign_cfg=None):
         env["ORVIK26_CFG"] = folder
     if foreign_cfg and re.search(FOREIGN, name):
         env["ORVIK26_CFG"] = foreign_cfg
+    if name.startswith("strings.locale."):
+        env.update(LOCALE_ENV)
     if name.startswith("threads."):
         env["OMP_NUM_THREADS"] = "4"
     if name.startswith("threads.blas_count_"):
@@ -92,10 +96,11 @@ def environment(name, folder, decoded, foreign_cfg=None):
     return env
 
 
-def torvik_run(args, folder, env):
+def torvik_run(args, folder, env, stdin_path=None):
     try:
-        p = subprocess.run(args, cwd=folder, env=env, capture_output=True,
-                           stdin=subprocess.DEVNULL, timeout=120)
+        with open(stdin_path or os.devnull, "rb") as stdin:
+            p = subprocess.run(args, cwd=folder, env=env, capture_output=True, stdin=stdin,
+                               timeout=120)
     except subprocess.TimeoutExpired:
         return None
     return (p.returncode, p.stdout.decode("utf-8", "replace"),
@@ -160,8 +165,10 @@ def run_one(torvik, prog, name, workdir, plain, foreign_cfg, use):
                 f.write("use %s;\n" % compiled)
         for decoded in ((True, False) if plain else (True,)):
             fixture()
+            # A program that reads standard input gets NAME.stdin there.
             r = torvik_run([torvik, "-nb", "-b", start], cwd,
-                           environment(name, folder, decoded, foreign_cfg))
+                           environment(name, folder, decoded, foreign_cfg),
+                           base + ".stdin" if os.path.exists(base + ".stdin") else None)
             if r is None:
                 return "running the compiled file timed out"
             runs.append(("decoded" if decoded else "words",
@@ -243,6 +250,17 @@ def main():
             else:
                 programs.append((name, prog))
     programs.sort()
+    if any(name.startswith("strings.locale.") for name, _ in programs):
+        locales = os.path.join(workdir, "locales")
+        os.makedirs(locales, exist_ok=True)
+        made = subprocess.run(["localedef", "-i", "de_DE", "-f", "UTF-8",
+                               os.path.join(locales, "de_DE.UTF-8")], capture_output=True)
+        if made.returncode == 0:
+            LOCALE_ENV.update(LOCPATH=locales, LC_ALL="de_DE.UTF-8")
+        else:
+            skipped += [(n, "no de_DE locale") for n, _ in programs
+                        if n.startswith("strings.locale.")]
+            programs = [p for p in programs if not p[0].startswith("strings.locale.")]
     if a.sample and a.sample < len(programs):
         full = [p for p in programs if p[0].split(".")[0] in a.area]
         rest = [p for p in programs if p[0].split(".")[0] not in a.area]
