@@ -5,8 +5,9 @@ procedures and keyword afterwards. The errors of the stored code name the
 file it was compiled from and its lines, whichever other files the
 starting workspace knows already; the errors of the using program name
 that program. A saved workspace (a file without code) started the same way
-loads and finishes without a word, with exit code 0 under -x. Both forms of
-the code (ORVIK_DECODED=0 as well).
+loads and finishes without a word, with exit code 0 under -x; a compiled
+file that is not there fails under -x with 7, as a source file that is not
+there. Both forms of the code (ORVIK_DECODED=0 as well).
 
 Usage: used_code_positions.py TORVIK WORKDIR
 """
@@ -64,6 +65,7 @@ MISMATCH = "error G0036 : Matrix dimensions are incompatible"
 CASES = [
     ("stored.ocg", 0, "       42.000000 \n", []),
     ("saved.ocg", 0, "", []),
+    ("missing.ocg", 7, "", ["File not found: missing.ocg"]),
     ("use_saved.ov", 0, "\n       1.0000000        2.0000000 \n       3.0000000        4.0000000 \n",
      []),
     ("user.ov", 15,
