@@ -2,9 +2,11 @@
 """Every language test by the compiled program file: NAME.ov is compiled to
 a .ocg file by one torvik (`compile "NAME.ov", "SCRATCH/prog"` as a batch
 expression), and that file is run by another, fresh torvik
-(`torvik -nb -b SCRATCH/prog.ocg`), both in the test's folder, as its runner
-runs it. Standard output, the error lines of standard error and the exit code
-must be those the test expects of its source (NAME.out, NAME.err, NAME.rc).
+(`torvik -nb -b SCRATCH/prog.ocg`), both in the test's folder as its runner
+runs it (a database test in a scratch folder over its fixture, a locale test
+under its locale, a test with NAME.stdin reading it). Standard output,
+standard error without the job banner, and the exit code must be those the
+test expects of its source (NAME.out, NAME.err, NAME.rc).
 A program that does not compile writes no file: then the compile run's own
 output, errors and exit code are compared.
 
@@ -36,8 +38,7 @@ import subprocess
 import sys
 
 # Programs that cannot run by this road by their nature: they need a runner
-# of their own (a fixture it makes, a folder it fills, a torvik bound to a
-# stub library).
+# of their own (files it makes or reads back, a folder it fills, a server).
 EXCLUDED = [
     (r"^hdf5\.", "its runner makes and checks the HDF5 files with h5py"),
     (r"^palettes\.", "its runner fills a palette folder of its own"),
