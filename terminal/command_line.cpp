@@ -88,6 +88,10 @@ void program_file(Pass& p, const char* arg) {
         if (!terminal_find_file(p.ws->src_path_effective, name)) {
             std::string msg = "File not found: " + std::string(arg) + "\n";
             call_error_hook(msg.c_str());
+            // A compiled file that is not there fails as one that does not
+            // load, and as a source file that is not there.
+            if (p.exit_codes) request_exit(p.ws, EXIT_COMPILE);
+            exit_check(p.ws);
             return;
         }
         terminal_drop_program();

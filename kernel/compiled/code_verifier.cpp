@@ -146,6 +146,7 @@ class Walker {
         if (w < 1024) return operand_ok(w, at);
         switch (w) {
         case T_FILE:
+            if (t_.file_marks) t_.file_marks->push_back(b_ + q);
             return u32(q) <= t_.source_files;
         case SAVE: {
             if (u32(q) == 0) return true;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct GlobalSymbolRecord;
 struct ValueDescriptor;
@@ -16,6 +17,9 @@ struct CodeTables {
     uint64_t globals;
     uint32_t source_files; // file ids 1 .. source_files
     uint32_t struct_defs;  // definition ids below struct_defs
+    // Where set, the walk adds the place of every file marker's file id, so
+    // that the loader can number the files as the workspace numbers them.
+    std::vector<const uint8_t*>* file_marks = nullptr;
 };
 
 // The walk of one code region [begin, end) of block (8-byte aligned):

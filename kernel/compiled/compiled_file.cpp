@@ -282,6 +282,8 @@ struct Loaded {
     std::vector<GlobalSymbolRecord> records;
     std::vector<std::string> sources;
     std::vector<char> code;
+    // The file id of each file marker in the code and the procedures' blocks.
+    std::vector<const uint8_t*> file_marks;
     StructDefinition* defs = nullptr;
     uint32_t def_count = 0;
 
@@ -624,7 +626,8 @@ int parse(const Span& f, const LoadRules& rules, Loaded& L) {
     uint32_t sum = sum_exempt ? h.byte_sum : byte_sum(L.names.data(), count * 48, 0);
     if (!sum_exempt) sum = byte_sum(L.code.data(), L.code.size(), sum);
     if (sum != h.byte_sum) return rules.bad_sum;
-    const CodeTables tables{L.records.data(), count, uint32_t(L.sources.size()), L.def_count};
+    const CodeTables tables{L.records.data(), count, uint32_t(L.sources.size()), L.def_count,
+                            &L.file_marks};
     return verify_program(L.code.data(), L.code.size(), L.records.data(), count, tables);
 }
 
@@ -713,9 +716,23 @@ int install(cpd* cp, ExecContext_struct* ctx, Loaded& L) {
         L.def_count = 0;
         struct_defs_publish(ws, working);
     }
-    for (const std::string& name : L.sources) source_file_id(ws->source_files, name.c_str());
+    // The stored files take the workspace's ids for their names: a workspace
+    // that already knows other files (the program that runs or uses this
+    // one) numbers them otherwise, and the markers are renumbered to match.
+    std::vector<uint32_t> ids(L.sources.size() + 1, 0);
+    bool renumber = false;
+    for (size_t i = 0; i < L.sources.size(); ++i) {
+        ids[i + 1] = uint32_t(source_file_id(ws->source_files, L.sources[i].c_str()));
+        renumber = renumber || ids[i + 1] != i + 1;
+    }
+    for (const uint8_t* mark : renumber ? L.file_marks : std::vector<const uint8_t*>{}) {
+        uint32_t id;
+        std::memcpy(&id, mark, 4);
+        if (id < ids.size()) std::memcpy(const_cast<uint8_t*>(mark), &ids[id], 4);
+    }
 
     cp->program_size = uint32_t(L.code.size());
+    cp->workspace_only = L.code.empty();
     if (!L.code.empty()) {
         std::memcpy(cp->base, L.code.data(), L.code.size());
         std::memset(cp->base + L.code.size(), 0, 8);

@@ -175,6 +175,7 @@ int adopt_code(cpd* program, const cpd* other) {
     program->capacity = other->capacity;
     program->end_mark = code + capacity - PROGRAM_BUFFER_MARGIN;
     program->program_size = other->program_size;
+    program->workspace_only = 0;
     return 0;
 }
 
@@ -261,6 +262,25 @@ bool procedure_running_under_run(uint64_t record) {
     return false;
 }
 
+namespace {
+// With the translator on, the source's data loops are translated into a
+// scratch file, which is compiled in its place: *translated is then that
+// file's name (the caller removes the file and frees the name), else null.
+// False when the scratch file cannot be made or written.
+bool translate_source(WorkspaceInfo_struct* ws, const char* path, char** translated) {
+    *translated = nullptr;
+    if (!ws->translator) return true;
+    char* temp = make_temp_file(ws->tmp_path, "trans");
+    if (!temp || translate_dataloop_file(temp, path) != 0) {
+        if (temp) unlink(temp);
+        std::free(temp);
+        return false;
+    }
+    *translated = temp;
+    return true;
+}
+} // namespace
+
 int op_run(WorkspaceInfo_struct* ws, cpd* program, ExecContext_struct* ctx, ValueDescriptor* stack,
            tbbAddressHash* hash, int top, const char** pc) {
     // A thread's run has no program record to run another program from.
@@ -322,17 +342,9 @@ int op_run(WorkspaceInfo_struct* ws, cpd* program, ExecContext_struct* ctx, Valu
         return top;
     }
 
-    // With the translator on, the source's data loops are translated into a
-    // scratch file, which is compiled in its place.
     char* translated = nullptr;
-    if (ws->translator) {
-        translated = make_temp_file(ws->tmp_path, "trans");
-        if (!translated || translate_dataloop_file(translated, path) != 0) {
-            if (translated) unlink(translated);
-            std::free(translated);
-            return raise_error(ws, stack, hash, top, ERR_TRANSLATOR_TEMP_FILE);
-        }
-    }
+    if (!translate_source(ws, path, &translated))
+        return raise_error(ws, stack, hash, top, ERR_TRANSLATOR_TEMP_FILE);
     ProgramHandle_struct* other =
         ORVIK_CompileFileWithPath(wh, translated ? translated : path, self->info->readonly_compile,
                                   self->info->readonly_exec, nullptr);
@@ -392,10 +404,19 @@ int op_compile(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescripto
     }
     WorkspaceHandle_struct* wh = workspace_of(ctx);
     if (!wh) return raise_error(ws, stack, hash, top, 0);
+    // The file written holds the program as it runs from its source: with
+    // the translator on, its data loops translated as `run` translates them.
+    char* translated = nullptr;
+    if (!translate_source(ws, source, &translated))
+        return raise_error(ws, stack, hash, top, ERR_TRANSLATOR_TEMP_FILE);
     const ThreadRunState keys = thread_run_state();
-    ProgramHandle_struct* other =
-        ORVIK_CompileFile(wh, source, int(readonly_compile), int(readonly_exec));
+    ProgramHandle_struct* other = ORVIK_CompileFile(wh, translated ? translated : source,
+                                                    int(readonly_compile), int(readonly_exec));
     thread_run_state() = keys;
+    if (translated) {
+        unlink(translated);
+        std::free(translated);
+    }
     if (other) {
         const cpd* compiled = reinterpret_cast<const cpd*>(other->info->cpd);
         if (!no_write && compiled)

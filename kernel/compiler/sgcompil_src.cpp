@@ -522,6 +522,7 @@ void finish_program(cpd* cp, char* pos) {
         cp->program_size = uint32_t(pos - cp->base);
     else
         cp->program_size = 0;
+    cp->workspace_only = 0;
 }
 
 // The end of one file or text of a pass: AUTOSTOP closes the code that runs

@@ -155,7 +155,9 @@ int run_program(ProgramHandle_struct* ph, ValueDescriptor* stack, tbbAddressHash
     WorkspaceHandle_struct* wh = info->workspace;
     WorkspaceInfo* ws = wh->info;
     // A failed compilation keeps no program (its size is 0): nothing runs.
-    if (!cp->base || cp->program_size == 0) return EXLOOP_FAILED;
+    // A loaded workspace has no code either, but its load was the whole run.
+    if (!cp->base || cp->program_size == 0)
+        return cp->workspace_only ? EXLOOP_FINISHED : EXLOOP_FAILED;
 
     // The context is large (its frame stack is inline), so it lives on the
     // heap rather than on the running thread's stack.

@@ -224,6 +224,9 @@ struct cpd {
     uint32_t program_size;
     int32_t capacity;
     uint32_t status; // 0 ok, 1 program memory exhausted, 2 undefined list full
+    // The code came from a compiled file that holds none (a saved
+    // workspace): a run of it has nothing to do and finishes at once.
+    uint32_t workspace_only;
 
     // Labels and goto/gosub references.
     CompilerLabel* labels;
