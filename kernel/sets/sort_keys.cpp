@@ -135,18 +135,79 @@ void build_heap_words(Word* a, int64_t n, unsigned shift, int threads) {
         sift_words<Word, Ahead>(a, l, n, a[l], shift);
 }
 
+// The classic heap sort's second phase over words a[1..n]: each step takes
+// the last word of the heap, moves the root into its place and sifts the
+// taken word down from the root, top-down as the classic sift does (down
+// the greater child, the left one of two equal, while the child is
+// greater). Sifts one after another wait on a load at every level below the
+// cache, so several run at once, one level down each a round, the oldest
+// first. Their holes stay at distinct levels, older deeper: a sift whose
+// hole is at level d reads the children at level d + 1 after every older
+// sift has moved its hole below them (it went first this round) and writes
+// its hole, which no older sift reads again. A new sift starts when the
+// newest hole has left the root and no live hole is on the path to the word
+// it takes (so no older sift reads or writes that place again). Every word
+// is read and written as by the sifts one after another: the same order,
+// equal keys included.
+template <class Word> void sort_down_words(Word* a, int64_t n, unsigned shift) {
+    auto less = [shift](Word x, Word y) { return (x >> shift) < (y >> shift); };
+    // Holes are at distinct levels, at most 33 for n below 2^32.
+    constexpr int MAX_LIVE = 64;
+    int64_t hole[MAX_LIVE], size[MAX_LIVE];
+    Word taken[MAX_LIVE];
+    int count = 0;
+    int64_t ir = n;
+    while (ir > 1 || count > 0) {
+        int kept = 0;
+        for (int k = 0; k < count; ++k) {
+            const int64_t h = hole[k], m = size[k];
+            const Word t = taken[k];
+            int64_t j = h + h;
+            if (j > m) {
+                a[h] = t;
+                continue;
+            }
+            if (j < m) j += less(a[j], a[j + 1]);
+            const Word child = a[j];
+            if (!less(t, child)) {
+                a[h] = t;
+                continue;
+            }
+            a[h] = child;
+            // The line of the hole's descendants four levels down, read four
+            // rounds from now.
+            __builtin_prefetch(&a[16 * j]);
+            hole[kept] = j;
+            size[kept] = m;
+            taken[kept] = t;
+            ++kept;
+        }
+        count = kept;
+        if (ir <= 1) continue;
+        const int top = 63 - __builtin_clzll(uint64_t(ir));
+        bool on_path = false;
+        for (int k = 0; k < count; ++k) {
+            const int level = 63 - __builtin_clzll(uint64_t(hole[k]));
+            on_path |= level <= top && (ir >> (top - level)) == hole[k];
+        }
+        if (on_path) continue;
+        const Word t = a[ir];
+        a[ir] = a[1];
+        if (--ir == 1) {
+            a[1] = t;
+            continue;
+        }
+        hole[count] = 1;
+        size[count] = ir;
+        taken[count] = t;
+        ++count;
+    }
+}
+
 template <class Word, int Ahead>
 void heap_sort_words(Word* a, int64_t n, unsigned shift, int threads) {
     build_heap_words<Word, Ahead>(a, n, shift, threads);
-    for (int64_t ir = n; ir > 1;) {
-        const Word taken = a[ir];
-        a[ir] = a[1];
-        if (--ir == 1) {
-            a[1] = taken;
-            return;
-        }
-        sift_words<Word, Ahead>(a, 1, ir, taken, shift);
-    }
+    sort_down_words<Word>(a, n, shift);
 }
 
 // n + 1 words aligned to 64 bytes (element 0 unused), advised for huge pages.
