@@ -204,10 +204,27 @@ template <class Word> void sort_down_words(Word* a, int64_t n, unsigned shift) {
     }
 }
 
+// From a heap of this many bytes on (about the shared cache), the sort-down
+// keeps its sifts in flight together; a heap in the caches sorts faster by
+// the bottom-up sifts one after another, which compare less.
+std::atomic<int64_t> interleave_from_bytes{int64_t(24) << 20};
+
 template <class Word, int Ahead>
 void heap_sort_words(Word* a, int64_t n, unsigned shift, int threads) {
     build_heap_words<Word, Ahead>(a, n, shift, threads);
-    sort_down_words<Word>(a, n, shift);
+    if (n * int64_t(sizeof(Word)) >= interleave_from_bytes.load(std::memory_order_relaxed)) {
+        sort_down_words<Word>(a, n, shift);
+        return;
+    }
+    for (int64_t ir = n; ir > 1;) {
+        const Word taken = a[ir];
+        a[ir] = a[1];
+        if (--ir == 1) {
+            a[1] = taken;
+            return;
+        }
+        sift_words<Word, Ahead>(a, 1, ir, taken, shift);
+    }
 }
 
 // n + 1 words aligned to 64 bytes (element 0 unused), advised for huge pages.
@@ -300,6 +317,10 @@ int heap_sort_with_index(double* keys, int64_t* positions, int64_t n, KeyCompara
         key(i) = taken_key;
         pos(i) = taken_pos;
     }
+}
+
+int64_t heap_sort_set_interleave_from(int64_t bytes) {
+    return interleave_from_bytes.exchange(bytes);
 }
 
 bool heap_sort_order(const double* keys, int64_t n, KeyComparator cmp, int64_t* order) {
