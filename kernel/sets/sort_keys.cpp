@@ -364,8 +364,36 @@ bool heap_sort_order_on(const double* keys, int64_t n, KeyComparator cmp, int64_
         std::free(pairs);
         return false;
     }
-    bool ties = false;
-    for (int64_t k = 1; k < n && !ties; ++k) ties = pairs[2 * k] == pairs[2 * k - 2];
+    // The runs' count and their longest length, block by block: each block's
+    // run starts (places k > 0 where the word changes), its first and last
+    // and the longest run between two of them, joined in the blocks' order.
+    struct BlockRuns {
+        int64_t starts = 0, first = -1, last = -1, longest = 0;
+    };
+    std::vector<BlockRuns> block_runs(size_t((n + PASS_BLOCK - 1) / PASS_BLOCK));
+    over_blocks(n, threads, [&](int64_t from, int64_t to) {
+        BlockRuns r;
+        for (int64_t k = std::max<int64_t>(from, 1); k < to; ++k)
+            if (pairs[2 * k] != pairs[2 * k - 2]) {
+                if (r.first < 0)
+                    r.first = k;
+                else
+                    r.longest = std::max(r.longest, k - r.last);
+                r.last = k;
+                ++r.starts;
+            }
+        block_runs[size_t(from / PASS_BLOCK)] = r;
+    });
+    uint64_t runs = 1, longest = 1;
+    int64_t last_start = 0;
+    for (const BlockRuns& r : block_runs) {
+        if (r.starts == 0) continue;
+        runs += uint64_t(r.starts);
+        longest = std::max({longest, uint64_t(r.first - last_start), uint64_t(r.longest)});
+        last_start = r.last;
+    }
+    longest = std::max(longest, uint64_t(n - last_start));
+    const bool ties = runs < uint64_t(n);
     if (!ties) {
         over_blocks(n, threads, [&](int64_t from, int64_t to) {
             for (int64_t k = from; k < to; ++k) order[k] = int64_t(pairs[2 * k + 1]);
@@ -373,14 +401,6 @@ bool heap_sort_order_on(const double* keys, int64_t n, KeyComparator cmp, int64_
         std::free(pairs);
         return true;
     }
-    // The runs' count and their longest length.
-    uint64_t runs = 1, longest = 1;
-    for (int64_t k = 1, start = 0; k <= n; ++k)
-        if (k == n || pairs[2 * k] != pairs[2 * k - 2]) {
-            longest = std::max(longest, uint64_t(k - start));
-            if (k < n) ++runs;
-            start = k;
-        }
     unsigned bits = 0;
     while ((uint64_t(1) << bits) < longest) ++bits;
     if (bits < 32 && ((runs - 1) << bits) + ((uint64_t(1) << bits) - 1) <= 0xFFFFFFFFull) {
