@@ -372,6 +372,23 @@ bool msd_sort_records(Rec* a, int64_t n, KeyOf key, Enter enter, Leave leave, bo
     return true;
 }
 
+// On the calling thread alone, whether the digit-by-digit sort should go
+// before the radix sort: unless the keys' digits that vary are few (integers
+// leave the low digits at zero), whose passes the radix sort skips. Read from
+// the first keys; either sort gives the same order.
+template <class Rec, class KeyOf> bool digits_first_alone(const Rec* a, int64_t n, KeyOf key) {
+    uint64_t any = 0, all = ~uint64_t(0);
+    for (int64_t i = 0; i < std::min<int64_t>(n, 4096); ++i) {
+        const uint64_t k = key(a[i]);
+        any |= k;
+        all &= k;
+    }
+    const uint64_t varying = any & ~all;
+    int digits = 0;
+    for (int p = 0; p < PASSES; ++p) digits += ((varying >> (p * DIGIT_BITS)) & (DIGITS - 1)) != 0;
+    return digits > 3;
+}
+
 // After the total-order sort the negative NaNs lead and the positive ones
 // trail; the engine's order wants all of them first, the plain NaNs before
 // the others. False when the NaNs' scratch cannot be had.
@@ -412,6 +429,8 @@ void tbb_sort(double* values, int64_t n, int) {
         // The radix sort reads each value's key as it goes, so the values
         // move as they are.
         if (n >= MSD_FROM &&
+            (parallel ||
+             digits_first_alone(k, n, [](const Key& x) { return to_total_order(x.bits); })) &&
             msd_sort_records(
                 k, n, [](const Key& x) { return x.bits; },
                 [](const Key& x) { return Key{to_total_order(x.bits)}; },
@@ -489,7 +508,8 @@ int tbb_sort_key_pairs(uint64_t* pairs, int64_t n) {
     run_sort(n, [&](bool parallel) {
         const auto key = [](const KeyPair& r) { return r.key; };
         const auto same = [](const KeyPair& r) { return r; };
-        sorted = (n >= MSD_FROM && msd_sort_records(p, n, key, same, same, parallel)) ||
+        sorted = (n >= MSD_FROM && (parallel || digits_first_alone(p, n, key)) &&
+                  msd_sort_records(p, n, key, same, same, parallel)) ||
                  radix_sort(p, n, key, parallel);
     });
     return sorted ? 1 : 0;
