@@ -1,10 +1,11 @@
 # ranks: the ranks of 10^7 uniform random numbers (argsort, then the ranks
 # scattered), of 10^6 eight-character byte strings and of 10^6 normal numbers
-# inside a function; the row order of a 10^6 x 3 table by all its columns
-# (lexsort), of a 10^6 x 2 table led by a byte-string column and of a
-# 10^5 x 5 table inside a function (ten times); five quantiles (np.quantile)
-# of 10^7 normal numbers, of each column of a 10^6 x 4 matrix and of 10^5
-# numbers inside a function (twenty times).
+# inside a function, and of 10^6 integers drawn from 1,000; the row order of
+# a 10^6 x 3 table by all its columns (lexsort), of a 10^6 x 2 table led by a
+# byte-string column, of a 10^5 x 5 table inside a function (ten times) and
+# of a 10^6 x 5 table of small integers; five quantiles (np.quantile) of 10^7
+# normal numbers, of each column of a 10^6 x 4 matrix, of 10^5 numbers inside
+# a function (twenty times) and of 10^7 integers drawn from 1,000.
 import time
 
 import numpy as np
@@ -43,6 +44,8 @@ w = np.char.mod("%08d", np.floor(rng.random(1_000_000) * 1e8).astype(np.int64)).
 timed("ranks_rankindx_text", lambda: ranked(w))
 x = rng.standard_normal(1_000_000)
 timed("ranks_rankindx_proc", lambda: ranked(x))
+x = np.floor(rng.random(1_000_000) * 1000)
+timed("ranks_rankindx_ties", lambda: ranked(x))
 
 n = 1_000_000
 x = np.column_stack([np.floor(rng.random(n) * 100), np.floor(rng.random(n) * 1000), rng.random(n)])
@@ -52,6 +55,8 @@ v = rng.standard_normal(n)
 timed("ranks_sortindmc_text", lambda: np.lexsort((v, t)))
 x = np.column_stack([np.floor(rng.random((100_000, 4)) * 10), rng.random(100_000)])
 timed("ranks_sortindmc_proc", lambda: table_order(x, 10))
+x = np.floor(rng.random((n, 5)) * 10)
+timed("ranks_sortindmc_wide", lambda: np.lexsort(x.T[::-1]))
 
 x = rng.standard_normal(10_000_000)
 timed("ranks_quantile", lambda: np.quantile(x, p))
@@ -59,3 +64,5 @@ x = rng.standard_normal((1_000_000, 4))
 timed("ranks_quantile_cols", lambda: quantiles(x, 1))
 x = rng.standard_normal(100_000)
 timed("ranks_quantile_proc", lambda: quantiles(x, 20))
+x = np.floor(rng.random(10_000_000) * 1000)
+timed("ranks_quantile_ties", lambda: np.quantile(x, p))

@@ -109,7 +109,9 @@ int intrinsic_rankindx(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
     if (x->type & tw::EMPTY) return top - 1;
     auto* keys = static_cast<double*>(x->data);
     const int64_t n = x->rows;
-    int64_t* positions = new_positions(n, 0);
+    // The order fills the whole array; the heap sort's own way fills it
+    // first.
+    auto* positions = static_cast<int64_t*>(std::malloc(size_t(n > 0 ? n : 1) * sizeof(int64_t)));
     if (!positions) return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
     const KeyComparator cmp = numeric ? compare_numeric_key : compare_char_key;
     // The order of the places is the order of the positions 0 .. n-1.

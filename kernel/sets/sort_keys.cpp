@@ -135,9 +135,87 @@ void build_heap_words(Word* a, int64_t n, unsigned shift, int threads) {
         sift_words<Word, Ahead>(a, l, n, a[l], shift);
 }
 
+// The classic heap sort's second phase over words a[1..n]: each step takes
+// the last word of the heap, moves the root into its place and sifts the
+// taken word down from the root, top-down as the classic sift does (down
+// the greater child, the left one of two equal, while the child is
+// greater). Sifts one after another wait on a load at every level below the
+// cache, so several run at once, one level down each a round, the oldest
+// first. Their holes stay at distinct levels, older deeper: a sift whose
+// hole is at level d reads the children at level d + 1 after every older
+// sift has moved its hole below them (it went first this round) and writes
+// its hole, which no older sift reads again. A new sift starts when the
+// newest hole has left the root and no live hole is on the path to the word
+// it takes (so no older sift reads or writes that place again). Every word
+// is read and written as by the sifts one after another: the same order,
+// equal keys included.
+template <class Word> void sort_down_words(Word* a, int64_t n, unsigned shift) {
+    auto less = [shift](Word x, Word y) { return (x >> shift) < (y >> shift); };
+    // Holes are at distinct levels, at most 33 for n below 2^32.
+    constexpr int MAX_LIVE = 64;
+    int64_t hole[MAX_LIVE], size[MAX_LIVE];
+    Word taken[MAX_LIVE];
+    int count = 0;
+    int64_t ir = n;
+    while (ir > 1 || count > 0) {
+        int kept = 0;
+        for (int k = 0; k < count; ++k) {
+            const int64_t h = hole[k], m = size[k];
+            const Word t = taken[k];
+            int64_t j = h + h;
+            if (j > m) {
+                a[h] = t;
+                continue;
+            }
+            if (j < m) j += less(a[j], a[j + 1]);
+            const Word child = a[j];
+            if (!less(t, child)) {
+                a[h] = t;
+                continue;
+            }
+            a[h] = child;
+            // The line of the hole's descendants four levels down, read four
+            // rounds from now.
+            __builtin_prefetch(&a[16 * j]);
+            hole[kept] = j;
+            size[kept] = m;
+            taken[kept] = t;
+            ++kept;
+        }
+        count = kept;
+        if (ir <= 1) continue;
+        const int top = 63 - __builtin_clzll(uint64_t(ir));
+        bool on_path = false;
+        for (int k = 0; k < count; ++k) {
+            const int level = 63 - __builtin_clzll(uint64_t(hole[k]));
+            on_path |= level <= top && (ir >> (top - level)) == hole[k];
+        }
+        if (on_path) continue;
+        const Word t = a[ir];
+        a[ir] = a[1];
+        if (--ir == 1) {
+            a[1] = t;
+            continue;
+        }
+        hole[count] = 1;
+        size[count] = ir;
+        taken[count] = t;
+        ++count;
+    }
+}
+
+// From a heap of this many bytes on (about the shared cache), the sort-down
+// keeps its sifts in flight together; a heap in the caches sorts faster by
+// the bottom-up sifts one after another, which compare less.
+std::atomic<int64_t> interleave_from_bytes{int64_t(24) << 20};
+
 template <class Word, int Ahead>
 void heap_sort_words(Word* a, int64_t n, unsigned shift, int threads) {
     build_heap_words<Word, Ahead>(a, n, shift, threads);
+    if (n * int64_t(sizeof(Word)) >= interleave_from_bytes.load(std::memory_order_relaxed)) {
+        sort_down_words<Word>(a, n, shift);
+        return;
+    }
     for (int64_t ir = n; ir > 1;) {
         const Word taken = a[ir];
         a[ir] = a[1];
@@ -241,6 +319,10 @@ int heap_sort_with_index(double* keys, int64_t* positions, int64_t n, KeyCompara
     }
 }
 
+int64_t heap_sort_set_interleave_from(int64_t bytes) {
+    return interleave_from_bytes.exchange(bytes);
+}
+
 bool heap_sort_order(const double* keys, int64_t n, KeyComparator cmp, int64_t* order) {
     return heap_sort_order_on(keys, n, cmp, order, engine_max_threads());
 }
@@ -282,8 +364,36 @@ bool heap_sort_order_on(const double* keys, int64_t n, KeyComparator cmp, int64_
         std::free(pairs);
         return false;
     }
-    bool ties = false;
-    for (int64_t k = 1; k < n && !ties; ++k) ties = pairs[2 * k] == pairs[2 * k - 2];
+    // The runs' count and their longest length, block by block: each block's
+    // run starts (places k > 0 where the word changes), its first and last
+    // and the longest run between two of them, joined in the blocks' order.
+    struct BlockRuns {
+        int64_t starts = 0, first = -1, last = -1, longest = 0;
+    };
+    std::vector<BlockRuns> block_runs(size_t((n + PASS_BLOCK - 1) / PASS_BLOCK));
+    over_blocks(n, threads, [&](int64_t from, int64_t to) {
+        BlockRuns r;
+        for (int64_t k = std::max<int64_t>(from, 1); k < to; ++k)
+            if (pairs[2 * k] != pairs[2 * k - 2]) {
+                if (r.first < 0)
+                    r.first = k;
+                else
+                    r.longest = std::max(r.longest, k - r.last);
+                r.last = k;
+                ++r.starts;
+            }
+        block_runs[size_t(from / PASS_BLOCK)] = r;
+    });
+    uint64_t runs = 1, longest = 1;
+    int64_t last_start = 0;
+    for (const BlockRuns& r : block_runs) {
+        if (r.starts == 0) continue;
+        runs += uint64_t(r.starts);
+        longest = std::max({longest, uint64_t(r.first - last_start), uint64_t(r.longest)});
+        last_start = r.last;
+    }
+    longest = std::max(longest, uint64_t(n - last_start));
+    const bool ties = runs < uint64_t(n);
     if (!ties) {
         over_blocks(n, threads, [&](int64_t from, int64_t to) {
             for (int64_t k = from; k < to; ++k) order[k] = int64_t(pairs[2 * k + 1]);
@@ -291,14 +401,6 @@ bool heap_sort_order_on(const double* keys, int64_t n, KeyComparator cmp, int64_
         std::free(pairs);
         return true;
     }
-    // The runs' count and their longest length.
-    uint64_t runs = 1, longest = 1;
-    for (int64_t k = 1, start = 0; k <= n; ++k)
-        if (k == n || pairs[2 * k] != pairs[2 * k - 2]) {
-            longest = std::max(longest, uint64_t(k - start));
-            if (k < n) ++runs;
-            start = k;
-        }
     unsigned bits = 0;
     while ((uint64_t(1) << bits) < longest) ++bits;
     if (bits < 32 && ((runs - 1) << bits) + ((uint64_t(1) << bits) - 1) <= 0xFFFFFFFFull) {

@@ -42,6 +42,10 @@ bool heap_sort_order(const double* keys, int64_t n, KeyComparator cmp, int64_t* 
 // (heap_sort_order takes the engine's setting).
 bool heap_sort_order_on(const double* keys, int64_t n, KeyComparator cmp, int64_t* order,
                         int threads);
+// The heap size in bytes from which heap_sort_order's sort-down keeps
+// several sifts in flight (a heap larger than the caches); returns the size
+// in force before. For tests, which also take the other way on short heaps.
+int64_t heap_sort_set_interleave_from(int64_t bytes);
 
 // The ranks of an order of n places (a permutation of 0 .. n-1):
 // ranks[order[k]] = k + 1; on the engine's threads for a long order.

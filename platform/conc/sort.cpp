@@ -298,8 +298,16 @@ void scatter_by_digit(const Rec* src, Rec* dst, int64_t m, int shift, int bits, 
     });
 }
 
-// Sorts each bucket of b by sort(at, length), on the workers.
-template <class Sort> void sort_buckets(const Buckets& b, Sort sort) {
+// Sorts each bucket of b by sort(at, length), on the workers when
+// `parallel`, else one after another on the calling thread.
+template <class Sort> void sort_buckets(const Buckets& b, Sort sort, bool parallel) {
+    if (!parallel) {
+        for (int d = 0; d < b.count; ++d) {
+            const int64_t at = b.start[size_t(d)], len = b.start[size_t(d) + 1] - at;
+            if (len > 0) sort(at, len);
+        }
+        return;
+    }
     tbb::parallel_for(
         tbb::blocked_range<int>(0, b.count, 1),
         [&](const tbb::blocked_range<int>& r) {
@@ -314,8 +322,10 @@ template <class Sort> void sort_buckets(const Buckets& b, Sort sort) {
 // Sorts the records src[0, m), whose keys' bits from `low` up are all the
 // same, stably, and writes leave(record) of each to dst, which may be src
 // itself. tmp is scratch of m records other than src's (it may be dst's).
+// On the workers when `parallel`.
 template <class Rec, class KeyOf, class Leave>
-void msd_sort(Rec* src, Rec* dst, Rec* tmp, int64_t m, int low, KeyOf key, Leave leave) {
+void msd_sort(Rec* src, Rec* dst, Rec* tmp, int64_t m, int low, KeyOf key, Leave leave,
+              bool parallel) {
     if (m * int64_t(sizeof(Rec)) <= IN_CACHE_BYTES || low == 0) {
         // With no bits left the keys are all one: their order stands.
         if (low > 0 && (m < 256 || !radix_sort(src, m, key, false)))
@@ -330,28 +340,53 @@ void msd_sort(Rec* src, Rec* dst, Rec* tmp, int64_t m, int low, KeyOf key, Leave
     Buckets b;
     scatter_by_digit(
         src, tmp, m, low - bits, bits, key, [](const Rec& r) { return r; },
-        m >= SCATTER_PARALLEL_FROM, b);
+        parallel && m >= SCATTER_PARALLEL_FROM, b);
     // The sorted buckets land in dst; src is their scratch now.
-    sort_buckets(b, [&](int64_t at, int64_t len) {
-        msd_sort(tmp + at, dst + at, src + at, len, low - bits, key, leave);
-    });
+    sort_buckets(
+        b,
+        [&](int64_t at, int64_t len) {
+            msd_sort(tmp + at, dst + at, src + at, len, low - bits, key, leave, parallel);
+        },
+        parallel);
 }
 
 // The sort of a long array of records by their 64-bit keys, stable, on the
-// workers: enter(record) gives each the form whose key sorts, leave(record)
-// its form back. False when the scratch cannot be had.
+// workers when `parallel` (else on the calling thread, where it still crosses
+// memory fewer times than the radix sort): enter(record) gives each the form
+// whose key sorts, leave(record) its form back. False when the scratch
+// cannot be had.
 template <class Rec, class KeyOf, class Enter, class Leave>
-bool msd_sort_records(Rec* a, int64_t n, KeyOf key, Enter enter, Leave leave) {
+bool msd_sort_records(Rec* a, int64_t n, KeyOf key, Enter enter, Leave leave, bool parallel) {
     auto* tmp = static_cast<Rec*>(std::malloc(size_t(n) * sizeof(Rec)));
     if (!tmp) return false;
     Buckets b;
     constexpr int top = 64 - DIGIT_BITS;
-    scatter_by_digit(a, tmp, n, top, DIGIT_BITS, key, enter, true, b);
-    sort_buckets(b, [&](int64_t at, int64_t len) {
-        msd_sort(tmp + at, a + at, a + at, len, top, key, leave);
-    });
+    scatter_by_digit(a, tmp, n, top, DIGIT_BITS, key, enter, parallel, b);
+    sort_buckets(
+        b,
+        [&](int64_t at, int64_t len) {
+            msd_sort(tmp + at, a + at, a + at, len, top, key, leave, parallel);
+        },
+        parallel);
     std::free(tmp);
     return true;
+}
+
+// On the calling thread alone, whether the digit-by-digit sort should go
+// before the radix sort: unless the keys' digits that vary are few (integers
+// leave the low digits at zero), whose passes the radix sort skips. Read from
+// the first keys; either sort gives the same order.
+template <class Rec, class KeyOf> bool digits_first_alone(const Rec* a, int64_t n, KeyOf key) {
+    uint64_t any = 0, all = ~uint64_t(0);
+    for (int64_t i = 0; i < std::min<int64_t>(n, 4096); ++i) {
+        const uint64_t k = key(a[i]);
+        any |= k;
+        all &= k;
+    }
+    const uint64_t varying = any & ~all;
+    int digits = 0;
+    for (int p = 0; p < PASSES; ++p) digits += ((varying >> (p * DIGIT_BITS)) & (DIGITS - 1)) != 0;
+    return digits > 3;
 }
 
 // After the total-order sort the negative NaNs lead and the positive ones
@@ -393,11 +428,13 @@ void tbb_sort(double* values, int64_t n, int) {
     run_sort(n, [&](bool parallel) {
         // The radix sort reads each value's key as it goes, so the values
         // move as they are.
-        if (parallel && n >= MSD_FROM &&
+        if (n >= MSD_FROM &&
+            (parallel ||
+             digits_first_alone(k, n, [](const Key& x) { return to_total_order(x.bits); })) &&
             msd_sort_records(
                 k, n, [](const Key& x) { return x.bits; },
                 [](const Key& x) { return Key{to_total_order(x.bits)}; },
-                [](const Key& x) { return Key{from_total_order(x.bits)}; }))
+                [](const Key& x) { return Key{from_total_order(x.bits)}; }, parallel))
             return;
         if (n >= RADIX_FROM &&
             radix_sort(
@@ -471,7 +508,8 @@ int tbb_sort_key_pairs(uint64_t* pairs, int64_t n) {
     run_sort(n, [&](bool parallel) {
         const auto key = [](const KeyPair& r) { return r.key; };
         const auto same = [](const KeyPair& r) { return r; };
-        sorted = (parallel && n >= MSD_FROM && msd_sort_records(p, n, key, same, same)) ||
+        sorted = (n >= MSD_FROM && (parallel || digits_first_alone(p, n, key)) &&
+                  msd_sort_records(p, n, key, same, same, parallel)) ||
                  radix_sort(p, n, key, parallel);
     });
     return sorted ? 1 : 0;

@@ -180,9 +180,9 @@ TEST(ConcSort, LongColumnsOfEveryBitPattern) {
     tbb_sort_set_max_threads(before);
 }
 
-// A long column goes through the digit-by-digit sort on several threads (a
-// column of 70,000 values, one of a million and more); on one thread the
-// radix sort above sorts it. Both give
+// A long column goes through the digit-by-digit sort (a column of 70,000
+// values, one of a million and more), on several threads or on the calling
+// thread alone. Both give
 // the same bits in the same order, whatever the spread of the values: a
 // column whose top digits are nearly all alike (uniform on [0, 1)), normal
 // numbers, one value throughout, a few values with both zeros, any bit

@@ -196,27 +196,34 @@ TEST(SortKeys, HeapSortOrderIsTheHeapSortsOwnOrder) {
         {Mix::Distinct, compare_char_key, sizes},
     };
     uint64_t seed = 1;
-    for (const Case& c : cases)
-        for (int64_t n : c.sizes) {
-            const std::vector<double> keys = keys_of(c.mix, n, seed++);
-            std::vector<double> heap_keys = keys;
-            std::vector<int64_t> heap_pos(static_cast<size_t>(n));
-            for (int64_t i = 0; i < n; ++i) heap_pos[size_t(i)] = i;
-            heap_sort_with_index(heap_keys.data(), heap_pos.data(), n, c.cmp);
+    // Every case twice: the sort-down by sifts one after another, then by
+    // sifts in flight together (which long columns alone take otherwise).
+    const int64_t interleave_from = heap_sort_set_interleave_from(int64_t(1) << 62);
+    for (const int64_t from : {int64_t(1) << 62, int64_t(0)}) {
+        heap_sort_set_interleave_from(from);
+        for (const Case& c : cases)
+            for (int64_t n : c.sizes) {
+                const std::vector<double> keys = keys_of(c.mix, n, seed++);
+                std::vector<double> heap_keys = keys;
+                std::vector<int64_t> heap_pos(static_cast<size_t>(n));
+                for (int64_t i = 0; i < n; ++i) heap_pos[size_t(i)] = i;
+                heap_sort_with_index(heap_keys.data(), heap_pos.data(), n, c.cmp);
 
-            std::vector<int64_t> order(static_cast<size_t>(n), -1);
-            ASSERT_TRUE(heap_sort_order_on(keys.data(), n, c.cmp, order.data(), 4))
-                << int(c.mix) << " n " << n;
-            ASSERT_EQ(order, heap_pos) << int(c.mix) << " n " << n;
+                std::vector<int64_t> order(static_cast<size_t>(n), -1);
+                ASSERT_TRUE(heap_sort_order_on(keys.data(), n, c.cmp, order.data(), 4))
+                    << int(c.mix) << " n " << n;
+                ASSERT_EQ(order, heap_pos) << int(c.mix) << " n " << n << " from " << from;
 
-            std::vector<double> fast_keys = keys;
-            std::vector<int64_t> fast_pos(static_cast<size_t>(n));
-            for (int64_t i = 0; i < n; ++i) fast_pos[size_t(i)] = 100 + i;
-            for (int64_t& p : heap_pos) p += 100;
-            sort_with_index_as_heap(fast_keys.data(), fast_pos.data(), n, c.cmp);
-            ASSERT_EQ(fast_pos, heap_pos) << int(c.mix) << " n " << n;
-            ASSERT_EQ(std::memcmp(fast_keys.data(), heap_keys.data(), size_t(n) * 8), 0);
-        }
+                std::vector<double> fast_keys = keys;
+                std::vector<int64_t> fast_pos(static_cast<size_t>(n));
+                for (int64_t i = 0; i < n; ++i) fast_pos[size_t(i)] = 100 + i;
+                for (int64_t& p : heap_pos) p += 100;
+                sort_with_index_as_heap(fast_keys.data(), fast_pos.data(), n, c.cmp);
+                ASSERT_EQ(fast_pos, heap_pos) << int(c.mix) << " n " << n;
+                ASSERT_EQ(std::memcmp(fast_keys.data(), heap_keys.data(), size_t(n) * 8), 0);
+            }
+    }
+    heap_sort_set_interleave_from(interleave_from);
 }
 
 TEST(SortKeys, HeapSortOrderRefusesWhatItCannotOrder) {
