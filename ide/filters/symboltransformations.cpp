@@ -211,7 +211,11 @@ void SymbolTransformations::updateCodePreview() {
         const QString text =
             transformationModel->data(transformationModel->index(row, 0), Qt::DisplayRole)
                 .toString();
-        if (!text.isEmpty()) statements.append(text + QLatin1Char(';'));
+        // A row that creates a column stands for two statements, one a
+        // line: each gets its terminator, so that the preview reads as the
+        // code that runs.
+        for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            statements.append(line + QLatin1Char(';'));
     }
     preview->setText(statements.join(QLatin1Char('\n')));
 }

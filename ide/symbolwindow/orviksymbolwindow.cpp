@@ -668,9 +668,14 @@ QString OrvikSymbolWindow::generateApplyCode(const QString& target, QString* err
     }
     if (!sameTarget) code += renames;
 
+    // A transformation of a column the selection above dropped is left out,
+    // as the date formats, category edits and row filters of such a column
+    // are: its statement would address a column the target no longer has,
+    // fail in the engine and leave the symbol half changed.
     if (!m_transformations->isEmpty()) {
         for (int row = 0; row < m_transformations->rowCount(); ++row) {
             const DataTransformation t = m_transformations->transformationAt(row);
+            if (!kept.contains(t.column())) continue;
             const QString op = DataTransformation::operationFunction(t.operation());
             const int type = m_model->columnType(t.column());
             for (const TypeRule& rule : typeRules()) {
@@ -682,7 +687,10 @@ QString OrvikSymbolWindow::generateApplyCode(const QString& target, QString* err
                 }
             }
         }
-        for (const QString& statement : m_model->transformationCode(T, m_transformations->steps()))
+        QList<TransformationStep> steps;
+        for (const TransformationStep& step : m_transformations->steps())
+            if (kept.contains(step.column)) steps << step;
+        for (const QString& statement : m_model->transformationCode(T, steps))
             code += statement + QStringLiteral(";\n");
     }
 

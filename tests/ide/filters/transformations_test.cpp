@@ -364,6 +364,28 @@ class TransformationFormTest : public QObject {
         QCOMPARE(panel.form()->sourceBox()->currentIndex(), 0);
     }
 
+    // A transformation into a new column is two statements: the preview
+    // ends each of its lines with a terminator, as the code that runs does.
+    void previewTerminatesEveryStatement() {
+        FakeSymbolModel symbols(mixed);
+        SymbolFilterModel variables(&symbols);
+        symbols.reset(mixed);
+        SymbolTransformations panel(&variables);
+        DataTransformation lagged(0, ops::Lag);
+        lagged.setParameters({{"N", 2}});
+        lagged.setOverwrite(false);
+        lagged.setNewColumnName("x_lag2");
+        for (const DataTransformation& t : {lagged, DataTransformation(4, ops::Exponential)})
+            QMetaObject::invokeMethod(&panel, "onTransformationReady", Q_ARG(DataTransformation, t),
+                                      Q_ARG(int, -1));
+        const QStringList texts = panel.model()->statementTexts();
+        const QStringList first = texts[0].split('\n');
+        QCOMPARE(first.size(), 2);
+        QVERIFY2(first[0].startsWith("__new_col = lag(") && first[1].contains("insertcols("),
+                 qPrintable(texts[0]));
+        QCOMPARE(panel.codePreview()->text(), first[0] + ";\n" + first[1] + ";\n" + texts[1] + ";");
+    }
+
     // In a pane of the size the Data page gives it at 100 dpi, the pending
     // list shows two transformations whole and begins the third, the code
     // preview shows four lines,

@@ -261,6 +261,93 @@ class ApplyCodeTest : public QObject {
         QCOMPARE(lagged.mid(1), (QList<double>{10, 20, 30}));
     }
 
+    // A transformation of a column that is not retained is left out, into
+    // the symbol itself and into a new target: the selection has dropped
+    // the column by then, and its statement would fail in the engine after
+    // the symbol had already lost the column. The wrong type of a left-out
+    // transformation is no error either.
+    void transformationOfDroppedColumnLeftOut_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("wrongType");
+        QTest::newRow("over the symbol") << QString() << false;
+        QTest::newRow("into a new symbol") << QStringLiteral("nd") << false;
+        QTest::newRow("a string operation on the dropped number column") << QString() << true;
+    }
+    void transformationOfDroppedColumnLeftOut() {
+        QFETCH(QString, target);
+        QFETCH(bool, wrongType);
+        const QString T = target.isEmpty() ? QStringLiteral("df") : target;
+        uncheck(1);
+        auto* list = window->transformationModel();
+        list->addTransformation(transformation(1, 0));                         // ln(qty) in place
+        list->addTransformation(transformation(0, 1));                         // sqrt(price)
+        list->addTransformation(transformation(1, 19, {{"N", 1}}, "qty_lag")); // lag of qty
+        if (wrongType) list->addTransformation(transformation(1, 6));          // upper(qty)
+        QString error;
+        const QString text = window->generateApplyCode(target, &error);
+        QCOMPARE(error, QString());
+        QCOMPARE(text, QStringLiteral("%1 = df[., \"price\" \"name\" \"grp\" \"when\"];\n"
+                                      "%1[., \"price\"] = sqrt(%1[., \"price\"]);\n")
+                           .arg(T));
+        QVERIFY(symwin::run(text));
+        QCOMPARE(symwin::columnNames(T), (QStringList{"price", "name", "grp", "when"}));
+        const QList<double> roots = symwin::numbers(T, 0);
+        for (int r = 0; r < 4; ++r) QCOMPARE(roots.at(r), std::sqrt(double(r + 1)));
+    }
+
+    // Every kind of pending edit made to a column that is then left out,
+    // beside a row filter on a kept column: the code runs whole in the
+    // engine, over the symbol and into a new one (a statement that failed
+    // would stop the run before the filter), and the result lacks just
+    // that column and the filtered row.
+    void editsOfDroppedColumnsRun_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("target");
+        const QStringList kinds{"rename",     "date format",     "category label",
+                                "row filter", "in-place change", "new column"};
+        for (const QString& kind : kinds) {
+            QTest::addRow("%s, over the symbol", qPrintable(kind)) << kind << QString();
+            QTest::addRow("%s, into a new symbol", qPrintable(kind))
+                << kind << QStringLiteral("nd");
+        }
+    }
+    void editsOfDroppedColumnsRun() {
+        QFETCH(QString, kind);
+        QFETCH(QString, target);
+        const QString T = target.isEmpty() ? QStringLiteral("df") : target;
+        // The date column for a date format, the category column for a
+        // label, the qty column otherwise.
+        const int column = kind == "date format" ? 4 : kind == "category label" ? 3 : 1;
+        if (kind == "rename") {
+            model()->setColumnName(column, "count");
+        } else if (kind == "date format") {
+            model()->setColumnDateFormat(column, "%Y/%m");
+        } else if (kind == "category label") {
+            CategoryDefinitions mapping = model()->columnMapping(column);
+            QList<CategoryDefinition> entries = mapping.entries();
+            entries[0].setNewLabel("uno");
+            mapping.entries() = entries;
+            model()->setColumnMapping(column, mapping);
+        } else if (kind == "row filter") {
+            QVERIFY(addFilter(column, 4, 15)); // qty > 15
+        } else if (kind == "in-place change") {
+            window->transformationModel()->addTransformation(transformation(column, 1));
+        } else {
+            window->transformationModel()->addTransformation(
+                transformation(column, 19, {{"N", 1}}, "qty_lag"));
+        }
+        uncheck(column);
+        QVERIFY(addFilter(0, 4, 1)); // price > 1
+        QString error;
+        const QString text = window->generateApplyCode(target, &error);
+        QCOMPARE(error, QString());
+        QVERIFY2(symwin::run(text), qPrintable(text));
+        QStringList expected = fixtureNames;
+        expected.removeAt(column);
+        QCOMPARE(symwin::columnNames(T), expected);
+        QCOMPARE(symwin::numbers(T, 0), (QList<double>{2, 3, 4}));
+    }
+
     void transformationTypeChecks_data() {
         QTest::addColumn<int>("column");
         QTest::addColumn<int>("operation");
