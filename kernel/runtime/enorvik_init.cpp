@@ -1,5 +1,6 @@
 // Engine initialization and shutdown, the home directory and the named
 // system values.
+#include <malloc.h>
 #include <omp.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -80,6 +81,26 @@ void keep_blas_threads() {
         mkl::mkl_set_num_threads(g_blas_threads);
 }
 
+// The C library's limits for the blocks it keeps, set once per process
+// unless its own tunables are given: blocks up to 64 MiB come from the heap,
+// and a trim leaves 32 MiB at the heap's top, the most it keeps there (the
+// trim threshold is as large). A matrix of a few tens of megabytes made after
+// others were freed (a loaded table, a result in a loop) then lands in pages
+// the process has already touched, where a fresh mapping pays a fault per
+// page on its first write: about a fifth of a one-thread load of a CSV of
+// numbers and texts. The C library's moving thresholds reach 32 MiB for
+// blocks and 64 MiB kept after the first large free; fixed here, a block of
+// 32 to 64 MiB is no mapping of its own and the kept top is no larger.
+void keep_freed_blocks() {
+    const char* tunables = getenv("GLIBC_TUNABLES");
+    if (tunables && strstr(tunables, "glibc.malloc.")) return;
+    for (const char* name : {"MALLOC_MMAP_THRESHOLD_", "MALLOC_TRIM_THRESHOLD_", "MALLOC_TOP_PAD_"})
+        if (getenv(name)) return;
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 32 << 20);
+    mallopt(M_TOP_PAD, 32 << 20);
+}
+
 void reset_x87() {
 #if defined(__x86_64__) || defined(__i386__)
     __asm__ __volatile__("fninit");
@@ -103,6 +124,8 @@ int engine_initialize() {
     g_max_threads = omp_get_max_threads();
     g_processor_count = omp_get_num_procs();
     keep_blas_threads();
+    static const bool kept = (keep_freed_blocks(), true);
+    (void)kept;
     clear_interrupt_flags();
 
     EngineLock engine(global_mutex());
