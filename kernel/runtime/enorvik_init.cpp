@@ -3,6 +3,7 @@
 #include <malloc.h>
 #include <omp.h>
 #include <strings.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -91,7 +92,11 @@ void keep_blas_threads() {
 // numbers and texts. The C library's moving thresholds reach 32 MiB for
 // blocks and 64 MiB kept after the first large free; fixed here, a block of
 // 32 to 64 MiB is no mapping of its own and the kept top is no larger.
+// Under a limit of address space the C library's own limits stay: each heap
+// growth would ask for the 32 MiB more.
 void keep_freed_blocks() {
+    rlimit room;
+    if (getrlimit(RLIMIT_AS, &room) == 0 && room.rlim_cur != RLIM_INFINITY) return;
     const char* tunables = getenv("GLIBC_TUNABLES");
     if (tunables && strstr(tunables, "glibc.malloc.")) return;
     for (const char* name : {"MALLOC_MMAP_THRESHOLD_", "MALLOC_TRIM_THRESHOLD_", "MALLOC_TOP_PAD_"})
