@@ -1,7 +1,9 @@
 // Engine initialization and shutdown, the home directory and the named
 // system values.
+#include <malloc.h>
 #include <omp.h>
 #include <strings.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -80,6 +82,30 @@ void keep_blas_threads() {
         mkl::mkl_set_num_threads(g_blas_threads);
 }
 
+// The C library's limits for the blocks it keeps, set once per process
+// unless its own tunables are given: blocks up to 64 MiB come from the heap,
+// and a trim leaves 32 MiB at the heap's top, the most it keeps there (the
+// trim threshold is as large). A matrix of a few tens of megabytes made after
+// others were freed (a loaded table, a result in a loop) then lands in pages
+// the process has already touched, where a fresh mapping pays a fault per
+// page on its first write: about a fifth of a one-thread load of a CSV of
+// numbers and texts. The C library's moving thresholds reach 32 MiB for
+// blocks and 64 MiB kept after the first large free; fixed here, a block of
+// 32 to 64 MiB is no mapping of its own and the kept top is no larger.
+// Under a limit of address space the C library's own limits stay: each heap
+// growth would ask for the 32 MiB more.
+void keep_freed_blocks() {
+    rlimit room;
+    if (getrlimit(RLIMIT_AS, &room) == 0 && room.rlim_cur != RLIM_INFINITY) return;
+    const char* tunables = getenv("GLIBC_TUNABLES");
+    if (tunables && strstr(tunables, "glibc.malloc.")) return;
+    for (const char* name : {"MALLOC_MMAP_THRESHOLD_", "MALLOC_TRIM_THRESHOLD_", "MALLOC_TOP_PAD_"})
+        if (getenv(name)) return;
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 32 << 20);
+    mallopt(M_TOP_PAD, 32 << 20);
+}
+
 void reset_x87() {
 #if defined(__x86_64__) || defined(__i386__)
     __asm__ __volatile__("fninit");
@@ -103,6 +129,8 @@ int engine_initialize() {
     g_max_threads = omp_get_max_threads();
     g_processor_count = omp_get_num_procs();
     keep_blas_threads();
+    static const bool kept = (keep_freed_blocks(), true);
+    (void)kept;
     clear_interrupt_flags();
 
     EngineLock engine(global_mutex());
