@@ -502,10 +502,12 @@ class Profrun(unittest.TestCase):
                 # that the loop's lines take nearly all of the time of the lines
                 # that compute, and each of its busy lines a share. (A print's
                 # time is its write's, which waits on the reader of the output:
-                # milliseconds on a loaded machine, more than a short loop.)
+                # milliseconds on a loaded machine, more than a short loop; a
+                # matrix made by zeros takes the time of clearing its pages,
+                # which the C library may do there or the first stores later.)
                 times = {l["line"]: l["self_ms"] for l in profiles[0]["lines"]}
                 printing = {n for n, text in enumerate(source.splitlines(), 1)
-                            if text.lstrip().startswith("print")}
+                            if text.lstrip().startswith("print") or "zeros(" in text}
                 computing = sum(t for line, t in times.items() if line not in printing)
                 shares = (sum(times.get(line, 0) for line in loop if line not in printing)
                           > 0.8 * computing and all(times.get(line, 0) > 0 for line in busy))
