@@ -6,12 +6,14 @@
 // `system` statement that ended the run; a failed run prints the text of its
 // result on standard output as the terminal does.
 //
-//   run_host [-nb] [-b] [-m once|new|fresh] PROGRAM
+//   run_host [-nb] [-b] [-m once|new|fresh|again|text] PROGRAM
 //
 // once  : one run (the default);
 // new   : a run, the statement `new` in the same workspace, and a second run
 //         of the program compiled again there;
-// fresh : a run, the workspace freed, and a second run in a new workspace.
+// fresh : a run, the workspace freed, and a second run in a new workspace;
+// again : one compile, its program handle run twice;
+// text  : the file's text compiled as a string (ORVIK_CompileStringWithPath).
 // Both runs of new and fresh print their output one after the other.
 #include <unistd.h>
 
@@ -29,20 +31,62 @@
 
 namespace {
 
-void host_output(const char* text) {
-    fputs(text, stdout);
+// The host's own streams: copies of standard output and standard error made
+// at start. Descriptors 1 and 2 themselves then lead to a capture file, as a
+// windowed host has no console: text the engine writes there instead of
+// through the hooks would be lost to such a host, and this one reports it
+// and ends with status 71.
+FILE* g_out = stdout;
+FILE* g_err = stderr;
+FILE* g_around = nullptr;
+
+bool capture_around_hooks() {
+    // ORVIK_HOST_CONSOLE=1: a host with a console, whose descriptors stay
+    // as they are (for programs that write to them by design: child
+    // processes, the standard-stream file handles).
+    if (const char* console = getenv("ORVIK_HOST_CONSOLE"); console && strcmp(console, "1") == 0)
+        return true;
+    const int out = dup(1), err = dup(2);
+    g_around = tmpfile();
+    if (out < 0 || err < 0 || !g_around) return false;
+    g_out = fdopen(out, "w");
+    g_err = fdopen(err, "w");
+    if (!g_out || !g_err) return false;
     fflush(stdout);
+    fflush(stderr);
+    return dup2(fileno(g_around), 1) >= 0 && dup2(fileno(g_around), 2) >= 0;
+}
+
+// What reached descriptors 1 and 2 around the hooks: reported on the host's
+// standard error. True when there was any.
+bool report_around_hooks() {
+    fflush(stdout);
+    fflush(stderr);
+    if (!g_around) return false;
+    std::string text;
+    rewind(g_around);
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, g_around)) > 0;) text.append(buffer, n);
+    if (text.empty()) return false;
+    fprintf(g_err, "run_host: written around the hooks:\n%s", text.c_str());
+    fflush(g_err);
+    return true;
+}
+
+void host_output(const char* text) {
+    fputs(text, g_out);
+    fflush(g_out);
 }
 
 void host_error(const char* text) {
     // Output and error text reach a host in the order the program made them.
-    fflush(stdout);
-    fputs(text, stderr);
-    fflush(stderr);
+    fflush(g_out);
+    fputs(text, g_err);
+    fflush(g_err);
 }
 
 void host_flush() {
-    fflush(stdout);
+    fflush(g_out);
 }
 
 int host_line_input(char* buffer, int size) {
@@ -77,9 +121,17 @@ bool set_home() {
     return set_home_dir(self) == 0;
 }
 
+// A result of the interface that disagrees with its own error number: said
+// on standard error, and the host ends with status 70.
+bool g_interface_fault = false;
+void interface_fault(const char* what) {
+    fprintf(g_err, "run_host: %s\n", what);
+    g_interface_fault = true;
+}
+
 // Compiles and runs the file once in wh. Returns true when the run asked
 // the process to end (a `system` statement); its code is in *code.
-bool run_file(WorkspaceHandle_struct* wh, const char* path, int* code) {
+bool run_file(WorkspaceHandle_struct* wh, const char* path, int* code, const std::string& mode) {
     WorkspaceInfo_struct* ws = wh->info;
     // With the translator on, a host compiles the data-loop translation of
     // the file, as the terminal and the IDE do.
@@ -101,13 +153,40 @@ bool run_file(WorkspaceHandle_struct* wh, const char* path, int* code) {
         }
         compiled = temp;
     }
-    ProgramHandle_struct* ph = ORVIK_CompileFile(wh, compiled.c_str(), 0, 0);
+    ProgramHandle_struct* ph = nullptr;
+    if (mode == "text") {
+        // The file's text compiled as a string, with the file's folder as the
+        // folder its relative names resolve against.
+        FILE* f = fopen(compiled.c_str(), "rb");
+        std::string text;
+        if (f) {
+            char buffer[65536];
+            for (size_t n; (n = fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+            fclose(f);
+        }
+        std::string dir = path;
+        dir.erase(dir.find_last_of('/') + 1);
+        ph = ORVIK_CompileStringWithPath(wh, text.c_str(), 0, 0, dir.c_str());
+    } else {
+        set_thread_error(0);
+        ph = ORVIK_CompileFile(wh, compiled.c_str(), 0, 0);
+    }
     if (!temp.empty()) unlink(temp.c_str());
+    // A failed compile leaves its number for the thread.
+    if (!ph && get_thread_error() == 0) interface_fault("a failed compile left no error number");
     if (ph) {
-        int r = ORVIK_Execute(ph);
-        if (r != 0) {
-            printf("%s\n", error_text(r));
-            fflush(stdout);
+        for (int k = 0; k < (mode == "again" ? 2 : 1) && !ws->exit_requested; ++k) {
+            set_thread_error(0);
+            int r = ORVIK_Execute(ph);
+            if (r != 0) {
+                fprintf(g_out, "%s\n", error_text(r));
+                fflush(g_out);
+            }
+            // The results the interface maps are stored for the thread too.
+            if ((r == 493 || r == 530 || r == 539 || r == 540) && get_thread_error() != r)
+                interface_fault(("run result " + std::to_string(r) + " with thread error " +
+                                 std::to_string(get_thread_error()))
+                                    .c_str());
         }
         ORVIK_FreeProgram(ph);
     }
@@ -126,7 +205,7 @@ void run_text(WorkspaceHandle_struct* wh, const char* text) {
 }
 
 int usage() {
-    fputs("usage: run_host [-m once|new|fresh] PROGRAM\n", stderr);
+    fputs("usage: run_host [-m once|new|fresh|again|text] PROGRAM\n", stderr);
     return 2;
 }
 
@@ -148,11 +227,17 @@ int main(int argc, char** argv) {
         else
             path = argv[i];
     }
-    if (!path || (mode != "once" && mode != "new" && mode != "fresh")) return usage();
+    if (!path ||
+        (mode != "once" && mode != "new" && mode != "fresh" && mode != "again" && mode != "text"))
+        return usage();
 
+    if (!capture_around_hooks()) {
+        fputs("run_host: cannot capture standard output\n", stderr);
+        return 1;
+    }
     engine_global_init();
     if (!set_home()) {
-        fputs("Cannot determine home directory\n", stderr);
+        fputs("Cannot determine home directory\n", g_err);
         return 1;
     }
     set_output_hook(host_output);
@@ -165,26 +250,27 @@ int main(int argc, char** argv) {
 
     WorkspaceHandle_struct* wh = ORVIK_NewWorkspace("main");
     if (!wh) {
-        fputs("Insufficient memory to allocate a workspace\n", stderr);
+        fputs("Insufficient memory to allocate a workspace\n", g_err);
         return 1;
     }
     int code = 0;
-    bool ended = run_file(wh, path, &code);
+    bool ended = run_file(wh, path, &code, mode);
     if (!ended && mode == "new") {
         run_text(wh, "new;");
-        ended = run_file(wh, path, &code);
+        ended = run_file(wh, path, &code, mode);
     } else if (!ended && mode == "fresh") {
         ORVIK_FreeWorkspace(wh);
         wh = ORVIK_NewWorkspace("main");
         if (!wh) {
-            fputs("Insufficient memory to allocate a workspace\n", stderr);
+            fputs("Insufficient memory to allocate a workspace\n", g_err);
             return 1;
         }
-        ended = run_file(wh, path, &code);
+        ended = run_file(wh, path, &code, mode);
     }
     ORVIK_FreeWorkspace(wh);
     engine_shutdown();
     engine_global_teardown();
-    fflush(stdout);
-    return code;
+    if (report_around_hooks()) return 71;
+    fflush(g_out);
+    return g_interface_fault ? 70 : code;
 }

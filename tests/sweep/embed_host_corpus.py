@@ -3,7 +3,9 @@
 tests/lang through run_host (a host with output hooks of its own, on the
 engine's workspace and program handles) in place of torvik, by the test's
 own runner and with its own environment as CTest has them, against the same
-expected files.
+expected files. The host's descriptors 1 and 2 lead to a capture file, as a
+windowed host has no console: what the engine writes there instead of through
+the hooks fails the test (CONSOLE lists the programs that do so by design).
 
     embed_host_corpus.py RUN_HOST TORVIK CTEST BUILD_DIR SCRATCH
 
@@ -36,6 +38,19 @@ EXCLUDED = [
     (r"^lang\.palettes\.", "its runner fills a palette folder the terminal hands to graphics"),
     (r"^lang\.import\.http\.", "its runner starts an HTTP server for torvik's own command line"),
     (r"^lang\.terminal\.csrtype$", "the cursor-type answer is the host's own (the terminal's 1)"),
+]
+
+# Tests whose programs write to the process's own standard streams by
+# design: they run on a host with a console (ORVIK_HOST_CONSOLE=1). Every
+# other test fails when anything reaches descriptors 1 and 2 around the hooks.
+CONSOLE = [
+    (r"^lang\.(statements\.shell\.|system\.exec$)",
+     "child processes (dos, ed, exec) write to the host's standard streams"),
+    (r"^lang\.print\.spool\.", "the spool command is a child process on the host's streams"),
+    (r"^lang\.files\.stream_modes$", "writes through the file handles of the standard streams"),
+    (r"^lang\.statements\.eval_locals$", "the engine log writes its line to its log stream"),
+    (r"^lang\.strings\.regex$", "the regular-expression library logs to standard error"),
+    (r"^lang\.database\.", "the database layer's diagnostics go to Qt's debug stream"),
 ]
 
 # Plain tests left out of the repeated runs only: their second run prints
@@ -106,8 +121,11 @@ def run_runner(test, host, torvik_names, scratch):
     if len(cmd) > 3 and cmd[3].rstrip("/").endswith("/tests/lang"):
         cmd[3] = os.path.join(scratch, "once")
     props = test.get("properties", [])
+    env = test_environment(props)
+    if any(re.search(p, test["name"]) for p, _ in CONSOLE):
+        env["ORVIK_HOST_CONSOLE"] = "1"
     try:
-        p = subprocess.run(cmd, env=test_environment(props), capture_output=True, text=True,
+        p = subprocess.run(cmd, env=env, capture_output=True, text=True,
                            errors="replace", cwd=prop(props, "WORKING_DIRECTORY"), timeout=120,
                            stdin=subprocess.DEVNULL)
     except subprocess.TimeoutExpired:
@@ -136,6 +154,8 @@ def run_repeated(test, host, mode):
     base = prog[:-3]
     folder = os.path.dirname(prog)
     env = test_environment(test.get("properties", []))
+    if any(re.search(p, test["name"]) for p, _ in CONSOLE):
+        env["ORVIK_HOST_CONSOLE"] = "1"
     if os.path.exists(os.path.join(folder, "orvik.cfg")):
         env["ORVIK26_CFG"] = folder
     try:
