@@ -26,6 +26,7 @@
 #include "dataloop.h"
 #include "enorvik.h"
 #include "error_text.h"
+#include "errors.h"
 #include "hooks.h"
 #include "workspace.h"
 
@@ -73,6 +74,21 @@ bool report_around_hooks() {
     return true;
 }
 
+// Each numbered error reaches a host twice: as its text through the error
+// hook and as a formatted record (the IDE's error list). The two counts must
+// agree at the end.
+int g_error_texts = 0;
+int g_error_records = 0;
+
+void count_error_texts(const char* text) {
+    for (const char* p = text; p && *p; p = strchr(p, '\n') ? strchr(p, '\n') + 1 : nullptr)
+        if (strncmp(p, "error G", 7) == 0) ++g_error_texts;
+}
+
+void host_fmt_error(const formatted_error* r) {
+    if (r->kind == 0 && r->number != 0) ++g_error_records;
+}
+
 void host_output(const char* text) {
     fputs(text, g_out);
     fflush(g_out);
@@ -81,6 +97,7 @@ void host_output(const char* text) {
 void host_error(const char* text) {
     // Output and error text reach a host in the order the program made them.
     fflush(g_out);
+    count_error_texts(text);
     fputs(text, g_err);
     fflush(g_err);
 }
@@ -242,6 +259,7 @@ int main(int argc, char** argv) {
     }
     set_output_hook(host_output);
     set_error_hook(host_error);
+    set_fmt_error_hook(host_fmt_error);
     set_flush_hook(host_flush);
     set_line_input_hook(host_line_input);
     set_wait_key_hook(host_wait_key);
@@ -270,6 +288,10 @@ int main(int argc, char** argv) {
     ORVIK_FreeWorkspace(wh);
     engine_shutdown();
     engine_global_teardown();
+    if (g_error_texts != g_error_records)
+        interface_fault((std::to_string(g_error_texts) + " error texts but " +
+                         std::to_string(g_error_records) + " error records")
+                            .c_str());
     if (report_around_hooks()) return 71;
     fflush(g_out);
     return g_interface_fault ? 70 : code;
