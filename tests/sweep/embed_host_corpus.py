@@ -3,7 +3,8 @@
 tests/lang through run_host (a host with output hooks of its own, on the
 engine's workspace and program handles) in place of torvik, by the test's
 own runner and with its own environment as CTest has them, against the same
-expected files. The host's descriptors 1 and 2 lead to a capture file, as a
+expected files. The programs run in a copy of tests/lang under SCRATCH (kept
+when a test differs, removed otherwise). The host's descriptors 1 and 2 lead to a capture file, as a
 windowed host has no console: what the engine writes there instead of through
 the hooks fails the test (CONSOLE lists the programs that do so by design).
 
@@ -205,6 +206,22 @@ def main():
             skipped.setdefault(reason, []).append(t["name"])
             continue
         tests.append(t)
+
+    # The programs run in a copy of their tree under the scratch folder:
+    # what they write beside themselves stays out of the source tree, and
+    # the same programs run by their own tests at the same time are not
+    # disturbed.
+    if tests:
+        first = tests[0]["command"][2]
+        src = first[:first.rfind("/tests/lang/") + len("/tests/lang")]
+        copy = os.path.join(scratch, "lang")
+        shutil.copytree(src, copy, symlinks=True)
+        # The runner scripts stay where they are (they find the tree's own
+        # scripts beside them); the programs they run are the copies.
+        for t in tests:
+            runner, *args = t["command"]
+            t["command"] = [runner] + [copy + a[len(src):] if a.startswith(src + "/") else a
+                                       for a in args]
 
     start = time.time()
     failures = []
