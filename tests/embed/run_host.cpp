@@ -6,7 +6,9 @@
 // `system` statement that ended the run; a failed run prints the text of its
 // result on standard output as the terminal does.
 //
-//   run_host [-nb] [-b] [-m once|new|fresh|again|text] PROGRAM
+//   run_host [-nb] [-b] [-t] [-m once|new|fresh|again|text] PROGRAM
+//
+// -t runs the engine on a thread of its own, as the IDE does.
 //
 // once  : one run (the default);
 // new   : a run, the statement `new` in the same workspace, and a second run
@@ -15,6 +17,7 @@
 // again : one compile, its program handle run twice;
 // text  : the file's text compiled as a string (ORVIK_CompileStringWithPath).
 // Both runs of new and fresh print their output one after the other.
+#include <pthread.h>
 #include <unistd.h>
 
 #include <climits>
@@ -222,20 +225,61 @@ void run_text(WorkspaceHandle_struct* wh, const char* text) {
 }
 
 int usage() {
-    fputs("usage: run_host [-m once|new|fresh|again|text] PROGRAM\n", stderr);
+    fputs("usage: run_host [-t] [-m once|new|fresh|again|text] PROGRAM\n", stderr);
     return 2;
 }
 
 } // namespace
+
+// The engine's part of the run, on the thread that calls it: hooks,
+// engine start, the workspace and the runs. The exit status, or -1 to go on
+// with the code in *code.
+int engine_session(const char* path, const std::string& mode, int* code) {
+    set_output_hook(host_output);
+    set_error_hook(host_error);
+    set_fmt_error_hook(host_fmt_error);
+    set_flush_hook(host_flush);
+    set_line_input_hook(host_line_input);
+    set_wait_key_hook(host_wait_key);
+    set_key_hook(host_key);
+    if (engine_initialize() != 0) return 1;
+
+    WorkspaceHandle_struct* wh = ORVIK_NewWorkspace("main");
+    if (!wh) {
+        fputs("Insufficient memory to allocate a workspace\n", g_err);
+        return 1;
+    }
+    bool ended = run_file(wh, path, code, mode);
+    if (!ended && mode == "new") {
+        run_text(wh, "new;");
+        ended = run_file(wh, path, code, mode);
+    } else if (!ended && mode == "fresh") {
+        ORVIK_FreeWorkspace(wh);
+        wh = ORVIK_NewWorkspace("main");
+        if (!wh) {
+            fputs("Insufficient memory to allocate a workspace\n", g_err);
+            return 1;
+        }
+        ended = run_file(wh, path, code, mode);
+    }
+    ORVIK_FreeWorkspace(wh);
+    engine_shutdown();
+    return -1;
+}
 
 int main(int argc, char** argv) {
     // The terminal's batch flags (-nb, -b, -nj) are taken and ignored, so
     // that the runners of the language tests can start this host in its place.
     std::string mode = "once";
     const char* path = nullptr;
+    // ORVIK_HOST_THREAD=1 as -t, for the runners that start this host.
+    const char* thread_env = getenv("ORVIK_HOST_THREAD");
+    bool on_thread = thread_env && strcmp(thread_env, "1") == 0;
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "-m") == 0 && i + 1 < argc)
             mode = argv[++i];
+        else if (strcmp(argv[i], "-t") == 0)
+            on_thread = true;
         else if (strcmp(argv[i], "-nb") == 0 || strcmp(argv[i], "-b") == 0 ||
                  strcmp(argv[i], "-nj") == 0)
             continue;
@@ -257,36 +301,39 @@ int main(int argc, char** argv) {
         fputs("Cannot determine home directory\n", g_err);
         return 1;
     }
-    set_output_hook(host_output);
-    set_error_hook(host_error);
-    set_fmt_error_hook(host_fmt_error);
-    set_flush_hook(host_flush);
-    set_line_input_hook(host_line_input);
-    set_wait_key_hook(host_wait_key);
-    set_key_hook(host_key);
-    if (engine_initialize() != 0) return 1;
-
-    WorkspaceHandle_struct* wh = ORVIK_NewWorkspace("main");
-    if (!wh) {
-        fputs("Insufficient memory to allocate a workspace\n", g_err);
-        return 1;
-    }
     int code = 0;
-    bool ended = run_file(wh, path, &code, mode);
-    if (!ended && mode == "new") {
-        run_text(wh, "new;");
-        ended = run_file(wh, path, &code, mode);
-    } else if (!ended && mode == "fresh") {
-        ORVIK_FreeWorkspace(wh);
-        wh = ORVIK_NewWorkspace("main");
-        if (!wh) {
-            fputs("Insufficient memory to allocate a workspace\n", g_err);
+    int status = -1;
+    if (on_thread) {
+        // As the IDE does: the engine on a thread of its own with an 8 MiB
+        // stack, the process's start and end on the main thread.
+        pthread_attr_t attr;
+        pthread_attr_init(&attr);
+        pthread_attr_setstacksize(&attr, size_t{8} << 20);
+        struct Args {
+            const char* path;
+            const std::string* mode;
+            int* code;
+            int status;
+        } args{path, &mode, &code, -1};
+        pthread_t t;
+        if (pthread_create(
+                &t, &attr,
+                [](void* p) -> void* {
+                    auto* a = static_cast<Args*>(p);
+                    a->status = engine_session(a->path, *a->mode, a->code);
+                    return nullptr;
+                },
+                &args) != 0) {
+            fputs("run_host: cannot start the engine thread\n", g_err);
             return 1;
         }
-        ended = run_file(wh, path, &code, mode);
+        pthread_join(t, nullptr);
+        pthread_attr_destroy(&attr);
+        status = args.status;
+    } else {
+        status = engine_session(path, mode, &code);
     }
-    ORVIK_FreeWorkspace(wh);
-    engine_shutdown();
+    if (status >= 0) return status;
     engine_global_teardown();
     if (g_error_texts != g_error_records)
         interface_fault((std::to_string(g_error_texts) + " error texts but " +

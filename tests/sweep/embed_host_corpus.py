@@ -11,14 +11,16 @@ the hooks fails the test (CONSOLE lists the programs that do so by design).
     embed_host_corpus.py RUN_HOST TORVIK CTEST BUILD_DIR SCRATCH
 
 Besides that once-only run, a seeded sample of the plain tests runs twice in
-one host: again after the statement `new` in the same workspace, and again in
-a new workspace after the first is freed; both runs must print what one run
-prints, one after the other (NOT_REPEATED holds those whose second run
+one host with the engine on a thread of its own (as in the IDE): again after
+the statement `new` in the same workspace, and again in a new workspace after
+the first is freed; both runs must print what one run prints, one after the
+other (NOT_REPEATED holds those whose second run
 differs by design).
 
 Environment: ORVIK_HOST_JOBS (6), ORVIK_HOST_SEED (the day's number),
 ORVIK_HOST_REPEATS (programs in each repeated sample, 60), ORVIK_HOST_ONLY (a
-regular expression: only the tests whose names it finds). Exits 1 when any
+regular expression: only the tests whose names it finds), ORVIK_HOST_THREAD=1
+(the once-only runs with the engine on its own thread too). Exits 1 when any
 test differs, listing each with its difference."""
 
 import concurrent.futures
@@ -160,7 +162,7 @@ def run_repeated(test, host, mode):
     if os.path.exists(os.path.join(folder, "orvik.cfg")):
         env["ORVIK26_CFG"] = folder
     try:
-        p = subprocess.run([host, "-m", mode, prog], env=env, capture_output=True, text=True,
+        p = subprocess.run([host, "-t", "-m", mode, prog], env=env, capture_output=True, text=True,
                            errors="surrogateescape", cwd=folder, timeout=120, stdin=subprocess.DEVNULL)
     except subprocess.TimeoutExpired:
         return "timed out after 120 s"
