@@ -3,8 +3,8 @@
 tests/lang through run_host (a host with output hooks of its own, on the
 engine's workspace and program handles) in place of torvik, by the test's
 own runner and with its own environment as CTest has them, against the same
-expected files. The programs run in a copy of tests/lang under SCRATCH (kept
-when a test differs, removed otherwise). The host's descriptors 1 and 2 lead to a capture file, as a
+expected files. The programs run in a copy of tests/lang in a folder of the
+run's own under SCRATCH (kept when a test differs, removed otherwise). The host's descriptors 1 and 2 lead to a capture file, as a
 windowed host has no console: what the engine writes there instead of through
 the hooks fails the test (CONSOLE lists the programs that do so by design).
 
@@ -192,6 +192,8 @@ def main():
     seed = int(os.environ.get("ORVIK_HOST_SEED", str(int(time.time() // 86400))))
     repeats = int(os.environ.get("ORVIK_HOST_REPEATS", "60"))
     only = os.environ.get("ORVIK_HOST_ONLY")
+    # A folder of this run's own: two runs at once never share one.
+    scratch = os.path.join(scratch, str(os.getpid()))
     shutil.rmtree(scratch, ignore_errors=True)
     os.makedirs(os.path.join(scratch, "once"))
 
