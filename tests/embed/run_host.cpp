@@ -20,6 +20,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -79,9 +80,9 @@ bool report_around_hooks() {
 
 // Each numbered error reaches a host twice: as its text through the error
 // hook and as a formatted record (the IDE's error list). The two counts must
-// agree at the end.
-int g_error_texts = 0;
-int g_error_records = 0;
+// agree at the end. Worker threads of a run call the hooks too.
+std::atomic<int> g_error_texts{0};
+std::atomic<int> g_error_records{0};
 
 void count_error_texts(const char* text) {
     for (const char* p = text; p && *p; p = strchr(p, '\n') ? strchr(p, '\n') + 1 : nullptr)
