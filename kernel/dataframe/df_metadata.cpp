@@ -13,6 +13,7 @@
 #include <new>
 #include <string>
 
+#include "engine_global.h"
 #include "errors.h"
 
 namespace {
@@ -197,8 +198,13 @@ int metadata_tables_create(WorkspaceInfo* ws) {
     // two columns in turn would evict the record the next read needs.
     int64_t capacity = ws->df_lru_cache_size;
     if (capacity < 2) {
-        fprintf(stderr, "df_lru_cache_size %lld is below 2: the metadata cache keeps 2 records\n",
-                static_cast<long long>(capacity));
+        // Said as the configuration's other warnings are: through the
+        // engine log, whose text reaches the host's error hook.
+        char msg[128];
+        snprintf(msg, sizeof msg,
+                 "df_lru_cache_size %lld is below 2: the metadata cache keeps 2 records\n",
+                 static_cast<long long>(capacity));
+        engine_log(0, msg);
         capacity = 2;
     }
     t->cache_capacity = static_cast<uint64_t>(capacity);

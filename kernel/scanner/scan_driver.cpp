@@ -7,6 +7,7 @@
 #include <new>
 
 #include "engine_global.h"
+#include "hooks.h"
 #include "scanner/scan_env.h"
 #include "scanner/scan_internal.h"
 
@@ -88,15 +89,18 @@ namespace {
 ScanResult* scan_and_parse_locked(void* compile_state, WorkspaceInfo* ws, const char* file_name,
                                   const char* text, int64_t length) {
     ScanResult* r = scan_text(ws, file_name, text, length);
+    // The notes go to the program's standard output through the thread's
+    // output hook, as all program output does: a host without a console
+    // (the IDE) shows them in order with the rest.
     if (!r) {
-        fputs("\nOut Of Memory during SCAN\n", stdout);
+        call_output_hook("\nOut Of Memory during SCAN\n");
         return nullptr;
     }
     if (r->error_count != 0) {
-        fputs("\nErrors during SCAN; skipping PARSE\n", stdout);
+        call_output_hook("\nErrors during SCAN; skipping PARSE\n");
         return r;
     }
-    if (parse_tokens(r, compile_state) == 2) fputs("\nOut Of Memory during PARSE\n", stdout);
+    if (parse_tokens(r, compile_state) == 2) call_output_hook("\nOut Of Memory during PARSE\n");
     return r;
 }
 

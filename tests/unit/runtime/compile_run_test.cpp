@@ -215,4 +215,16 @@ TEST_F(CompileRun, TextsCompiledThroughAFileEndTheirStatement) {
     fs::remove_all(dir);
 }
 
+// The note of a text the scanner refuses is program output: it reaches the
+// host's output hook in its place among the lines the run prints, not the
+// process's own standard output, which a host without a console never shows.
+TEST_F(CompileRun, TheScannersNoteGoesThroughTheOutputHook) {
+    const char* program =
+        "print \"before\";"
+        "{ w, t } = tokenizeinstruction(\"abcdefghijabcdefghijabcdefghijabcdefghij = 1\");"
+        "print \"after\";";
+    EXPECT_EQ(compile_and_run(program), 0) << t_err;
+    EXPECT_EQ(t_out, "before\n\nErrors during SCAN; skipping PARSE\nafter\n");
+}
+
 } // namespace

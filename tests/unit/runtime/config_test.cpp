@@ -198,6 +198,9 @@ TEST_F(Config, SettingsFromKeys) {
              EXPECT_EQ(w.local_slot_limit, 2004);
          },
          "Invalid value for 'maxglobals' in configuration file, ignored.\n"},
+        {"a metadata cache of fewer than two records", "df_lru_cache_size 1\n",
+         [](const WorkspaceInfo_struct& w) { EXPECT_EQ(w.df_lru_cache_size, 1); },
+         "df_lru_cache_size 1 is below 2: the metadata cache keeps 2 records\n"},
         {"policy bits",
          "policy_formula_auto_infer on\npolicy_string_literal_type on\npolicy_allow_fn_iter off\n",
          [](const WorkspaceInfo_struct& w) { EXPECT_EQ(w.policy_word, (1u << 3) | (1u << 4)); }},
