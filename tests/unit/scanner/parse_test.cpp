@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine_global.h"
+#include "hooks.h"
 #include "scan.h"
 #include "scan_test_util.h"
 
@@ -16,6 +17,21 @@ namespace {
 
 ScanResult* parse(const std::string& text) {
     return scan_and_parse(nullptr, nullptr, "<buffer>", text.data(), text.size());
+}
+
+thread_local std::string t_noted;
+
+// parse(text) with the host's output hook collecting what the scanner notes
+// (its notes go to the host, as program output does): the result, the notes
+// into *noted.
+ScanResult* parse_noted(const std::string& text, std::string* noted) {
+    const OutputHookFn before = get_output_hook();
+    t_noted.clear();
+    set_output_hook([](const char* t) { t_noted += t; });
+    ScanResult* r = parse(text);
+    set_output_hook(before);
+    *noted = t_noted;
+    return r;
 }
 
 // "line:message" for every token marked with a syntax error.
@@ -73,9 +89,8 @@ TEST(Parser, SyntaxErrorsByLine) {
 }
 
 TEST(Parser, ScanErrorsSkipTheParse) {
-    testing::internal::CaptureStdout();
-    ScanResult* r = parse(std::string(33, 'a') + " = ;");
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out;
+    ScanResult* r = parse_noted(std::string(33, 'a') + " = ;", &out);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(out, "\nErrors during SCAN; skipping PARSE\n");
     EXPECT_EQ(syntax_errors(r), "");
@@ -83,9 +98,9 @@ TEST(Parser, ScanErrorsSkipTheParse) {
 }
 
 TEST(Parser, DeepNestingExhaustsTheParserStack) {
-    testing::internal::CaptureStdout();
-    ScanResult* r = parse("x = " + std::string(10000, '(') + "1" + std::string(10000, ')') + ";");
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out;
+    ScanResult* r =
+        parse_noted("x = " + std::string(10000, '(') + "1" + std::string(10000, ')') + ";", &out);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(out, "\nOut Of Memory during PARSE\n");
     EXPECT_NE(syntax_errors(r).find("memory exhausted"), std::string::npos);

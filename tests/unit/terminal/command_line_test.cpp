@@ -113,7 +113,9 @@ TEST(TerminalCommandLine, OptionsExitCodesAndOutputs) {
          "File translation error: ",
          false},
         {{"-nb", "-b", "-T", scratch("missing.ov")}, 0, "", "File translation error: ", false},
-        {{"-nb", "-b", "-x", scratch("missing.ocg")}, 0, "", "File not found: ", false},
+        // With exit codes on, a compiled file that is not there fails as a
+        // failed load does.
+        {{"-nb", "-b", "-x", scratch("missing.ocg")}, 7, "", "File not found: ", false},
         {{"-nb", "-b", scratch("LIB.OCG")}, 0, "", "File not found: ", false},
         {{"-nb", "-"}, 1, USAGE, "", false},
         {{"-nb", "-q"}, 1, HELP, "", false},
