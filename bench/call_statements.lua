@@ -206,3 +206,25 @@ for i = 1, n do
 end
 show("text_only_short", t0)
 assert(c == 4 * n)
+
+local function kw_once()
+  kw("alpha beta")
+end
+
+n = 3e7
+cnt = 0
+t0 = clock()
+for i = 1, n do
+  kw("one two three")
+end
+show("keyword_three", t0)
+assert(cnt == 13 * n)
+
+n = 2e7
+cnt = 0
+t0 = clock()
+for i = 1, n do
+  kw_once()
+end
+show("keyword_nested", t0)
+assert(cnt == 10 * n)

@@ -2450,6 +2450,66 @@ frame_text : {
     // in the plain run. A profiled run's call entry hands its call to the
     // hooks; the borrowing runner's keeps its code as it was.)
     if (!Hooks::collect && !Hooks::borrow && e->aux == FRAME_TEXT_CALL) goto frame_text_call;
+    if constexpr (Hooks::collect && !Hooks::borrow) {
+        if (e->aux == FRAME_TEXT_CALL) {
+            // The profiled run's form: the same call, its state unwritten
+            // as call_args' frames leave it, the hooks handed the call at the
+            // call entry's site as that entry hands it (a callee that returns
+            // the text's length answered as that entry answers it). A callee
+            // answered by a compare of two texts and a run that counts its
+            // block's entries take the call entry.
+            const int unwritten = returns_depth - synced;
+            const int top = int(sp - stack);
+            CallSite* const cs = &call_site(sites, e->a.u);
+            if (!way.to_counts && returns_depth < call_room &&
+                hot::keep_few_for_call(ws, floor, stack + f->base) &&
+                call_site_current(*cs, ws, globals, e->a.u, generation_now()) && cs->first &&
+                !(cs->string_pair | cs->string_tail) && !counted_on(way, cs->callee) &&
+                hot::arguments_fit(ws, stack, cs->target, f->base, top)) {
+                const Entry* const call = e + 1;
+                if (cs->text_length) {
+                    // A callee that returns the text's length: the call
+                    // entry's way in as its dispatch makes it, then its
+                    // profiled length (the call entry's step), the reserved
+                    // frame left uncounted; else that entry runs.
+                    ORVIK_WRITE_PENDING();
+                    const void* const own = profiled_enter<Hooks>(ctx, d, base, call, way, handlers);
+                    if (const void* const next =
+                            profiled_text_length<Hooks>(ws, ctx, way, d, *cs, call, int64_t(e->a.u),
+                                                        stack + f->base, spare, handlers)) {
+                        sp = stack + f->base + 1;
+                        e = call + 1;
+                        goto* next;
+                    }
+                    ++ctx->frame_index;
+                    e = call;
+                    goto* own;
+                }
+                const __m128i caller_loops = hot::loop_state(ctx);
+                const ReturnShape shape{cs->results, false, false, cs->callee->loop_free};
+                place_return(returns[returns_depth], d, call, floor, shape, call[1].handler, locals,
+                             running, caller_loops);
+                ORVIK_PROFILED_PLACE();
+                next_top = hot::enter_frame<true>(ws, ctx, stack, top, f, cs->target, running,
+                                                  caller_loops, ctx->call_depth + unwritten + 1,
+                                                  !shape.kept_loops);
+                ++returns_depth;
+                sp = stack + next_top;
+                running = f;
+                floor = sp;
+                locals = stack + f->base;
+                ORVIK_PROFILED_SWITCH();
+                const char* const first_word =
+                    reinterpret_cast<const char*>(cs->target.block) + COMPILED_PROCEDURE_CODE;
+                Hooks::call_at(ws, ctx, int64_t(e->a.u), first_word, call, way.record);
+                profiled_called(ctx, way, d, cs->callee, cs->first, call);
+                d = cs->callee;
+                e = cs->first;
+                base = d->entries.data();
+                ORVIK_DISPATCH_CALLED();
+            }
+        }
+    }
     ++ctx->frame_index;
     ORVIK_NEXT();
 }

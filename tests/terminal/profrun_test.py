@@ -710,6 +710,50 @@ class Profrun(unittest.TestCase):
                                  ("None", "vfor"): 300, ("kw", "strlen"): 300,
                                  ("bump", "strlen"): 300, ("bump", "ntos"): 300})
 
+    # Keywords given a constant text, at the top, in a loop of a procedure
+    # and in a procedure that such a loop calls, beside a call of a constant
+    # text to a procedure that returns its length: each outer pass adds 10,
+    # then three times 13 + 4 + 5, so that cnt is 50 * 76.
+    KEYWORD_TEXTS_PROGRAM = (
+        "cnt = 0;\n"                                         # 1
+        "keyword kw(s);\n"                                   # 2
+        "    local n;\n"                                     # 3
+        "    n = strlen(s);\n"                               # 4
+        "    cnt = cnt + n;\n"                               # 5
+        "endp;\n"                                            # 6
+        "proc (1) = tlen(s);\n"                              # 7
+        "    retp(strlen(s));\n"                             # 8
+        "endp;\n"                                            # 9
+        "proc (0) = twice;\n"                                # 10
+        "    kw one two three;\n"                            # 11
+        "    cnt = cnt + tlen(\"abcd\");\n"                  # 12
+        "endp;\n"                                            # 13
+        "proc (0) = kw_loop(m);\n"                           # 14
+        "    local j;\n"                                     # 15
+        "    for j (1, m, 1);\n"                             # 16
+        "        twice;\n"                                   # 17
+        "        kw alpha;\n"                                # 18
+        "    endfor;\n"                                      # 19
+        "endp;\n"                                            # 20
+        "for i (1, 50, 1);\n"                                # 21
+        "    kw alpha beta;\n"                               # 22
+        "    kw_loop(3);\n"                                  # 23
+        "endfor;\n"                                          # 24
+        "print cnt;\n")                                      # 25
+
+    def test_keywords_of_constant_texts_are_counted_at_every_depth(self):
+        _, counts, hits = self.agreeing_counts(self.KEYWORD_TEXTS_PROGRAM, r"\b3800\.0+")
+        want = {4: 350, 5: 350, 8: 150, 11: 150, 12: 150, 17: 150, 18: 150, 22: 50, 23: 50,
+                25: 1}
+        self.assertEqual({line: hits.get(line) for line in want}, want)
+        self.assertEqual(dict(counts[1]), {"kw": 350, "kw_loop": 50, "twice": 150, "tlen": 150,
+                                           "strlen": 500})
+        edges = {(caller, callee): calls for caller, callee, calls in counts[2]}
+        self.assertEqual(edges, {("None", "kw"): 50, ("None", "kw_loop"): 50,
+                                 ("kw_loop", "twice"): 150, ("kw_loop", "kw"): 150,
+                                 ("twice", "kw"): 150, ("twice", "tlen"): 150,
+                                 ("kw", "strlen"): 350, ("tlen", "strlen"): 150})
+
     # A recursion whose first entry passes two markers (its declaration's
     # line and its first statement's), with statements before and after its
     # inner calls, called from the main program and from a procedure of an
