@@ -188,8 +188,9 @@ class OrvikPage : public QMainWindow, public IOrvikPage {
     void appendError(const formatted_error& record);
     void flushErrorHtml();
     QString pendingErrorHtml() const { return m_pendingErrors.join(QString()); }
-    // Trimmed, "<" and ">" escaped, blanks optionally non-breaking, web
-    // addresses as links, line breaks as "<br/>".
+    // Trimmed, "&", "<" and ">" escaped, blanks optionally non-breaking,
+    // addresses as links, every kind of line break as "<br/>" (the
+    // console's plainTextToHtml).
     static QString messageToHtml(const QString& text, bool nonBreakingSpaces);
     // The find window around the focus widget (its parents walked upwards,
     // the focus widget itself not tested), or null.

@@ -28,7 +28,7 @@ void OrvikPage::dockBtnToggled(bool undock) {
     if (undock) {
         m_dockButton->setChecked(true);
         if (m_undocked) return;
-        const PageHost* host = pageHost();
+        PageHost* host = pageHost();
         const Core::Id next = host ? host->nextDockedPageId(currentModeId()) : Core::Id();
         if (!next.isValid() || next == pageId()) {
             showNotification(tr("Cannot un-dock the last page"));
@@ -36,8 +36,9 @@ void OrvikPage::dockBtnToggled(bool undock) {
             return;
         }
         m_undocked = true;
-        // The floating window's own menu bar comes with the main window's
+        // The floating window's own menu bar comes from the main window's
         // menu-bar builder; its tool bars are made here.
+        host->buildMenuBar(currentModeId(), m_innerWindow);
         setupUndockedToolBars(true);
         m_innerWindow->setParent(nullptr, Qt::Window);
         m_innerWindow->restoreGeometry(m_floatGeometry);

@@ -8,11 +8,11 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QRegularExpression>
 #include <QtCore/QTextStream>
 #include <QtCore/QUrl>
 
 #include "common/idehelpers.h"
+#include "common/messagetext.h"
 #include "pages/dockroom.h"
 #include "pages/errorview.h"
 #include "pages/orvikpage.h"
@@ -53,16 +53,12 @@ QString sourceLine(const QString& path, int line) {
 
 } // namespace
 
+// The console's message conversion: addresses are found in the text itself,
+// so that a link ends where the address does (not at a full stop after it,
+// nor in the "&nbsp;" of a following blank), and every kind of line break
+// becomes one "<br/>".
 QString OrvikPage::messageToHtml(const QString& text, bool nonBreakingSpaces) {
-    QString html = text.trimmed();
-    html.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
-    html.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
-    if (nonBreakingSpaces) html.replace(QLatin1Char(' '), QStringLiteral("&nbsp;"));
-    static const QRegularExpression url(QStringLiteral("\\b((?:https?|ftp)://[^\\s<>\"&]+)"));
-    html.replace(url, QStringLiteral("<a href=\"\\1\">\\1</a>"));
-    html.replace(QStringLiteral("\r\n"), QStringLiteral("<br/>"));
-    html.replace(QLatin1Char('\n'), QStringLiteral("<br/>"));
-    return html;
+    return plainTextToHtml(text, nonBreakingSpaces);
 }
 
 void OrvikPage::appendError(const formatted_error& record) {

@@ -1,10 +1,10 @@
 // What the page base and the debugger ask of the main window that holds the
 // pages, which lives in the shell above them: the next docked page after a
-// mode, the signal mapper that fills a page menu as it shows, printing a
-// text view, the run actions of every page, the pages' error lists and the
-// working directory, which the project view and the search in files follow. The
-// main window implements it; a page finds it as its parent window, or, for a
-// page made without one, as the registered main window.
+// mode, the signal mapper that fills a page menu as it shows, a page's menu
+// bar, printing a text view, the run actions of every page, the pages' error
+// lists and the working directory, which the project view and the search in
+// files follow. The main window implements it; a page finds it as its parent
+// window, or, for a page made without one, as the registered main window.
 #pragma once
 
 #include "common/idehelpers.h"
@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class QMainWindow;
 class QObject;
 class QSignalMapper;
 class QString;
@@ -27,6 +28,9 @@ class PageHost {
     // The mapper that fills a page menu when it is about to show; null for a
     // menu the main window does not fill.
     virtual QSignalMapper* menuUpdateMapper(int pageMenu) const = 0;
+    // The menu bar of the page of the given mode, on the given window (an
+    // undocked page's own), or on the main window when null.
+    virtual void buildMenuBar(Core::Id pageId, QMainWindow* target) = 0;
     virtual void printTextView(QsciScintilla* view) = 0;
     // Run and Debug enabled as given, Stop the opposite, on every page.
     virtual void setRunActionsEnabled(bool enabled) = 0;

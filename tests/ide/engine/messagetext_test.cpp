@@ -3,7 +3,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 
-#include "engine/messagetext.h"
+#include "common/messagetext.h"
 #include "engine/wideinputdialog.h"
 #include "qttest.h"
 

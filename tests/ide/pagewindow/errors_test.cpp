@@ -105,6 +105,26 @@ class PageErrorsTest : public QObject {
             << TableOpen + WarningIcon + TextCell +
                    "Careful&nbsp;&lt;now&gt;</td></tr></table><br/>"
             << -1;
+        // An address is linked as far as it goes: not the full stop or
+        // comma after it, nor the blanks and words that follow; "www." and
+        // a host with a path count as addresses; a lone carriage return is
+        // a line break.
+        QTest::newRow("address before a full stop")
+            << record(0, 2, "See http://example.com/doc. Then more", QString(), 0)
+            << TableOpen + WarningIcon + TextCell +
+                   "See&nbsp;<a href=\"http://example.com/doc\">http://example.com/doc</a>."
+                   "&nbsp;Then&nbsp;more</td></tr></table><br/>"
+            << -1;
+        QTest::newRow("www and host addresses")
+            << record(0, 2, "at www.example.org/x, or (example.co.uk/doc)", QString(), 0)
+            << TableOpen + WarningIcon + TextCell +
+                   "at&nbsp;<a href=\"www.example.org/x\">www.example.org/x</a>,&nbsp;or&nbsp;("
+                   "<a href=\"example.co.uk/doc\">example.co.uk/doc</a>)</td></tr></table><br/>"
+            << -1;
+        QTest::newRow("every kind of line break")
+            << record(0, 2, "one\rtwo\r\nthree", QString(), 0)
+            << TableOpen + WarningIcon + TextCell + "one<br/>two<br/>three</td></tr></table><br/>"
+            << -1;
         QTest::newRow("name in quotes")
             << record(5, 0, "Cannot open", QString(), 0, "data file")
             << TableOpen + ErrorIcon + TextCell +
@@ -175,6 +195,30 @@ class PageErrorsTest : public QObject {
                  QDir::toNativeSeparators(QString::fromLocal8Bit(error.file)));
         QCOMPARE(markers[0][2].toInt(), markerLine);
         QCOMPARE(markers[0][3].toInt(), static_cast<int>(error.kind));
+    }
+
+    // A character that ends a sentence right after an address stays out of
+    // its link, for each such character, in the conversion and (for the ASCII
+    // ones, which a record carries in any locale) in a warning record.
+    void addressEndsBeforePunctuation_data() {
+        QTest::addColumn<QString>("after");
+        const QString enders =
+            QStringLiteral("`!()[]{};:'\".,<>?\u00ab\u00bb\u201c\u201d\u2018\u2019");
+        for (const QChar c : enders) QTest::newRow(QString(c).toUtf8().constData()) << QString(c);
+    }
+    void addressEndsBeforePunctuation() {
+        QFETCH(QString, after);
+        QString shown = after;
+        shown.replace('<', QStringLiteral("&lt;")).replace('>', QStringLiteral("&gt;"));
+        const QString anchor = QStringLiteral("<a href=\"http://x.org/ab\">http://x.org/ab</a>");
+        QCOMPARE(OrvikPage::messageToHtml("see http://x.org/ab" + after + " z", true),
+                 "see&nbsp;" + anchor + shown + "&nbsp;z");
+        if (after.at(0).unicode() > 127) return;
+        ErrorsPage page(m_window.get());
+        page.appendError(record(0, 2, ("see http://x.org/ab" + after + " z").toLatin1().constData(),
+                                QString(), 0));
+        QCOMPARE(page.pendingErrorHtml(), TableOpen + WarningIcon + TextCell + "see&nbsp;" +
+                                              anchor + shown + "&nbsp;z</td></tr></table><br/>");
     }
 
     // A backslash in a message (the source text a syntax error quotes) or a

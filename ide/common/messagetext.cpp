@@ -1,4 +1,4 @@
-#include "engine/messagetext.h"
+#include "common/messagetext.h"
 
 #include <QtCore/QRegularExpression>
 
