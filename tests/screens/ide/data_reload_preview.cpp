@@ -11,6 +11,7 @@
 
 #include "common/idehelpers.h"
 #include "data/datatransformation.h"
+#include "data/filterdatamodel.h"
 #include "data/orviktablemodel.h"
 #include "data/orviktableview.h"
 #include "data/transformationdatamodel.h"
@@ -101,6 +102,29 @@ int main(int argc, char** argv) {
                            "after the string conversion the grid shows " +
                                columnTexts(t, 1).join(' '));
         screentest::shot(window.get(), "data_reload_preview");
+
+        // While the engine runs, the window's models are shut: the condition
+        // table's variable list has no names and takes no choice; the names
+        // come back when the run ends.
+        t->filterEngine()->transformations()->model()->removeTransformation(0);
+        FilterDataModel* conditions = t->filterEngine()->dataFilter()->model();
+        screentest::expect(conditions->variableName(0) == "a", "the variable list has no a");
+        bridge->executeCommand(QStringLiteral("s0 = hsec; do while hsec - s0 < 150; endo;"), true,
+                               false);
+        screentest::expect(
+            QTest::qWaitFor([&] { return bridge->state() != CommandAction::ModeIdle; }, 20000),
+            "the busy command did not start");
+        screentest::expect(
+            conditions->variableCount() == 2 && conditions->variableName(0).isEmpty(),
+            "a name is listed while the engine runs: " + conditions->variableName(0));
+        screentest::expect(
+            !conditions->setData(conditions->index(0, FilterDataModel::VariableColumn), 1),
+            "a variable was chosen while the engine runs");
+        screentest::expect(waitIdle(), "the busy command did not end");
+        screentest::expect(conditions->variableName(0) == "a" && conditions->variableName(1) == "v",
+                           "the names did not come back after the run");
+        screentest::expect(conditions->variableIndex(0) < 0,
+                           "the entry row holds a variable chosen during the run");
         page->closeAllWindows();
         window->hide();
         window.reset();
