@@ -14,6 +14,7 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QToolTip>
 
 #include <time.h>
 
@@ -174,6 +175,31 @@ class CondaDialogsTest : public QObject {
         QCOMPARE(view.verticalScrollBar()->value(), before);
         view.scrollTo(model.index(50, 0), QAbstractItemView::PositionAtTop);
         QVERIFY(view.verticalScrollBar()->value() > before);
+    }
+
+    // A cut-off cell shows the model's tool tip; a cell that fits hides it.
+    void tableViewToolTips() {
+        QStandardItemModel model(2, 2);
+        auto* longItem = new QStandardItem(QString(80, QLatin1Char('w')));
+        longItem->setToolTip("the long one");
+        auto* shortItem = new QStandardItem("ok");
+        shortItem->setToolTip("the short one");
+        model.setItem(0, 0, longItem);
+        model.setItem(1, 0, shortItem);
+        InstalledPackagesView view;
+        view.setModel(&model);
+        view.resize(300, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const auto tipAt = [&view](int row) {
+            const QPoint at = view.visualRect(view.model()->index(row, 0)).center();
+            QHelpEvent help(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
+            QApplication::sendEvent(view.viewport(), &help);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        QTRY_COMPARE(tipAt(0), QString("the long one"));
+        // Hiding runs on a short timer of its own.
+        QTRY_COMPARE(tipAt(1), QString());
     }
 
     void installedListMarksNewerBuilds() {
