@@ -424,6 +424,19 @@ class FilterEngineTest : public QObject {
         QCOMPARE(rows.proxyModel()->rowCount(), 3);
         QCOMPARE(rows.proxyModel()->data(rows.proxyModel()->index(0, 0), Qt::EditRole).toDouble(),
                  7.0);
+
+        // A filtered column that the new value no longer has leaves no mask
+        // (the first condition, > 2, now reads column a).
+        QVERIFY(runMain("rdf = asdf(3 | 4, \"a\") ~ asdf(5 | 6, \"w\");"));
+        filtered.reloadSymbol();
+        m->setData(m->index(0, FilterDataModel::VariableColumn), 1);
+        m->setData(m->index(0, FilterDataModel::OperationColumn), 4);
+        m->setData(m->index(0, FilterDataModel::ValueColumn), QStringLiteral("5"));
+        m->addFilter();
+        QCOMPARE(rows.proxyModel()->rowCount(), 1);
+        QVERIFY(runMain("rdf = asdf(3 | 4 | 5, \"a\");"));
+        filtered.reloadSymbol();
+        QCOMPARE(rows.proxyModel()->rowCount(), 3);
     }
 };
 
