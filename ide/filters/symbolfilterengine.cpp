@@ -143,6 +143,16 @@ SymbolFilterEngine::SymbolFilterEngine(AbstractSymbolModel* symbolModel, QObject
     if (model)
         connect(conditions, &FilterDataModel::columnSelectionCleared, columns->sourceModel(),
                 &AbstractSymbolModel::clearHighlight);
+    // A reload brings other values, rows or column types under the pending
+    // work: its masks and transformed values are computed again from them,
+    // or the preview would show the old results over the new table.
+    if (model)
+        connect(model, &QAbstractItemModel::modelReset, this, [this] {
+            if (!proxy->rowFilterColumns().isEmpty()) refreshRowFilters();
+            if (transformPanel && transformPanel->model() &&
+                !transformPanel->model()->steps().isEmpty())
+                previewTransformations();
+        });
     // A column model made over a model that is already loaded has no
     // enabled flags until the next reset: every column starts switched on,
     // and the preview shows the columns that are.

@@ -371,6 +371,73 @@ class FilterEngineTest : public QObject {
         QCOMPARE(q.proxy()->data(q.proxy()->index(1, When), Qt::EditRole).toDouble(), 4067200.0);
         QVERIFY(!q.proxy()->data(q.proxy()->index(1, When)).toString().contains(QLatin1Char('-')));
     }
+
+    // The console changes the symbol under a pending preview: the window's
+    // reload computes the preview again from the new values, rows and types.
+    void reloadRecomputesThePreviews() {
+        namespace ops = TransformationOperations;
+        QVERIFY(runMain("rdf = asdf(25 | 49 | 81, \"v\") ~ asdf(1 | 2 | 3, \"w\");"));
+        OrvikTableModel model(SymbolUtil::globalSymbolView(QStringLiteral("rdf")));
+        model.setSymbolName(QStringLiteral("rdf"));
+        SymbolFilterEngine engine(&model);
+        SymbolFilterSortFilterProxyModel* proxy = engine.proxyModel();
+        engine.transformations()->model()->addTransformation(step(0, ops::SquareRoot));
+        const auto shown = [proxy](int role) {
+            QVariantList cells;
+            for (int r = 0; r < proxy->rowCount(); ++r)
+                cells << proxy->data(proxy->index(r, 0), role);
+            return cells;
+        };
+        QCOMPARE(shown(Qt::EditRole), (QVariantList{5.0, 7.0, 9.0}));
+
+        QVERIFY(runMain("rdf = asdf(4 | 9 | 16 | 36, \"v\") ~ asdf(1 | 2 | 3 | 4, \"w\");"));
+        model.reloadSymbol();
+        QCOMPARE(shown(Qt::EditRole), (QVariantList{2.0, 3.0, 4.0, 6.0}));
+
+        // A string column now: the square root previews nothing there, and
+        // the cells show the column's own texts.
+        QVERIFY(runMain("rdf = dftype(rdf, \"string\", \"v\");"));
+        model.reloadSymbol();
+        QCOMPARE(model.columnType(0), int(StringColumn));
+        QStringList texts;
+        for (int r = 0; r < model.rowCount(); ++r)
+            texts << model.data(model.index(r, 0)).toString();
+        QCOMPARE(texts, (QStringList{"4", "9", "16", "36"}));
+        QStringList previewed;
+        for (const QVariant& cell : shown(Qt::DisplayRole)) previewed << cell.toString();
+        QCOMPARE(previewed, texts);
+
+        // The row masks follow the new rows as well: w > 2 of 3 4 5 1 0.
+        QVERIFY(runMain("rdf = asdf(3 | 4 | 5 | 1 | 0, \"w\");"));
+        OrvikTableModel filtered(SymbolUtil::globalSymbolView(QStringLiteral("rdf")));
+        filtered.setSymbolName(QStringLiteral("rdf"));
+        SymbolFilterEngine rows(&filtered);
+        FilterDataModel* m = rows.dataFilter()->model();
+        m->setData(m->index(0, FilterDataModel::VariableColumn), 0);
+        m->setData(m->index(0, FilterDataModel::OperationColumn), 4);
+        m->setData(m->index(0, FilterDataModel::ValueColumn), QStringLiteral("2"));
+        m->addFilter();
+        rows.dataFilter()->hideFilteredBox()->setChecked(true);
+        QCOMPARE(rows.proxyModel()->rowCount(), 3);
+        QVERIFY(runMain("rdf = asdf(0 | 1 | 7 | 2 | 9 | 8, \"w\");"));
+        filtered.reloadSymbol();
+        QCOMPARE(rows.proxyModel()->rowCount(), 3);
+        QCOMPARE(rows.proxyModel()->data(rows.proxyModel()->index(0, 0), Qt::EditRole).toDouble(),
+                 7.0);
+
+        // A filtered column that the new value no longer has leaves no mask
+        // (the first condition, > 2, now reads column a).
+        QVERIFY(runMain("rdf = asdf(3 | 4, \"a\") ~ asdf(5 | 6, \"w\");"));
+        filtered.reloadSymbol();
+        m->setData(m->index(0, FilterDataModel::VariableColumn), 1);
+        m->setData(m->index(0, FilterDataModel::OperationColumn), 4);
+        m->setData(m->index(0, FilterDataModel::ValueColumn), QStringLiteral("5"));
+        m->addFilter();
+        QCOMPARE(rows.proxyModel()->rowCount(), 1);
+        QVERIFY(runMain("rdf = asdf(3 | 4 | 5, \"a\");"));
+        filtered.reloadSymbol();
+        QCOMPARE(rows.proxyModel()->rowCount(), 3);
+    }
 };
 
 ORVIK_QT_TEST(FilterEngineTest)

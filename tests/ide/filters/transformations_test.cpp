@@ -88,6 +88,34 @@ class TransformationFormTest : public QObject {
         QVERIFY(!f.form.createNewButton()->isEnabled());
     }
 
+    // The operations the form offers for each kind of column, in its order:
+    // the kind's own group, then the others with Moving Average before
+    // Replace Missing; text columns get the text group and Replace Missing.
+    void offeredOperations_data() {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QList<int>>("codes");
+        const QList<int> others{19, 20, 21, 22, 24, 23};
+        QTest::newRow("number") << "x" << (QList<int>{0, 1, 2, 3, 4, 5} + others);
+        QTest::newRow("date") << "d" << (QList<int>{10, 11, 12, 13, 14, 15, 16, 17, 18} + others);
+        QTest::newRow("string") << "s" << QList<int>{6, 7, 8, 9, 23};
+        QTest::newRow("category") << "g" << QList<int>{6, 7, 8, 9, 23};
+    }
+
+    void offeredOperations() {
+        QFETCH(QString, column);
+        QFETCH(QList<int>, codes);
+        Form f;
+        QVERIFY(f.source(column));
+        QList<int> offered;
+        for (int i = 0; i < f.form.operationBox()->count(); ++i)
+            offered << f.form.operationBox()->itemData(i).toInt();
+        QCOMPARE(offered, codes);
+        QStringList labels;
+        for (int i = 0; i < f.form.operationBox()->count(); ++i)
+            labels << f.form.operationBox()->itemText(i);
+        QCOMPARE(labels.last(), QStringLiteral("Replace Missing"));
+    }
+
     void proposedLagNames_data() {
         QTest::addColumn<int>("n");
         QTest::addColumn<QString>("name");

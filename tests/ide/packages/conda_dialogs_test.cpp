@@ -14,6 +14,7 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QToolTip>
 
 #include <time.h>
 
@@ -174,6 +175,31 @@ class CondaDialogsTest : public QObject {
         QCOMPARE(view.verticalScrollBar()->value(), before);
         view.scrollTo(model.index(50, 0), QAbstractItemView::PositionAtTop);
         QVERIFY(view.verticalScrollBar()->value() > before);
+    }
+
+    // A cut-off cell shows the model's tool tip; a cell that fits hides it.
+    void tableViewToolTips() {
+        QStandardItemModel model(2, 2);
+        auto* longItem = new QStandardItem(QString(80, QLatin1Char('w')));
+        longItem->setToolTip("the long one");
+        auto* shortItem = new QStandardItem("ok");
+        shortItem->setToolTip("the short one");
+        model.setItem(0, 0, longItem);
+        model.setItem(1, 0, shortItem);
+        InstalledPackagesView view;
+        view.setModel(&model);
+        view.resize(300, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const auto tipAt = [&view](int row) {
+            const QPoint at = view.visualRect(view.model()->index(row, 0)).center();
+            QHelpEvent help(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
+            QApplication::sendEvent(view.viewport(), &help);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        QTRY_COMPARE(tipAt(0), QString("the long one"));
+        // Hiding runs on a short timer of its own.
+        QTRY_COMPARE(tipAt(1), QString());
     }
 
     void installedListMarksNewerBuilds() {
@@ -407,6 +433,25 @@ class CondaDialogsTest : public QObject {
         QCOMPARE(view->model()->index(rowNamed(view->model(), "orvikstats"), 2).data().toString(),
                  QString("Statistics <b>tools</b>"));
         QCOMPARE(answerer.reports.size(), 0);
+
+        // Another package clears the version choice; a choice unchecked
+        // again installs the bare name.
+        view = dialog.findChild<InstalledPackagesView*>();
+        clickRow(view, rowNamed(view->model(), "orvikstats"));
+        versionCheck->click();
+        versionCombo->setCurrentIndex(0);
+        clickRow(view, rowNamed(view->model(), "orvikplot"));
+        QVERIFY(!versionCheck->isChecked() && !versionCheck->isEnabled());
+        QVERIFY(!versionCombo->isEnabled());
+        clickRow(view, rowNamed(view->model(), "orvikstats"));
+        QVERIFY(!versionCheck->isChecked() && versionCheck->isEnabled());
+        versionCheck->click();
+        versionCombo->setCurrentIndex(0);
+        versionCheck->click();
+        stand.clearCalls();
+        install->click();
+        QCOMPARE(stand.argvs().at(1).mid(0, 3), QStringList({"install", "orvikstats", "-y"}));
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 5, 10000);
     }
 
     void modelDropsLateResults() {
@@ -523,6 +568,39 @@ class CondaDialogsTest : public QObject {
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(stand.state().value("channels").toArray(), QJsonArray({"X", "ok"}));
         QCOMPARE(answerer.messages.size(), 5);
+    }
+
+    // Every channel removed: OK takes the key away, asks conda to drop
+    // "defaults" as well (whatever it answers), stores the account, closes.
+    void channelDialogEmptyList() {
+        stand.setState(QJsonObject{{"channels", QJsonArray{"defaults", "Y"}}});
+        CondaUtils::setCredentials("bo", "pw1");
+        conda_test::ModalAnswerer answerer;
+        ManageReposDialog dialog;
+        dialog.show();
+        auto* list = dialog.findChild<QListWidget*>();
+        QCOMPARE(list->count(), 2);
+        for (int i = 0; i < 2; ++i) {
+            list->setCurrentRow(0);
+            actionNamed(&dialog, "&Remove Channel")->trigger();
+        }
+        QCOMPARE(list->count(), 0);
+        QVERIFY(!actionNamed(&dialog, "&Remove Channel")->isEnabled());
+        dialog.findChildren<QLineEdit*>().at(0)->setText("cy");
+        stand.clearCalls();
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(stand.argvs(),
+                 (QList<QStringList>{
+                     QStringList({"config", "--env", "--remove-key", "channels", "-q", "--json"}),
+                     QStringList({"config", "--env", "--remove", "channels", "defaults", "-q",
+                                  "--json"})}));
+        QVERIFY(!stand.state().contains("channels") ||
+                stand.state().value("channels").toArray().isEmpty());
+        QCOMPARE(CondaUtils::credentials().user, QString("cy"));
+        QCOMPARE(CondaUtils::credentials().password, QString("pw1"));
+        QVERIFY(answerer.messages.isEmpty());
     }
 
     void channelDialogStaysOpenOnFailure() {
