@@ -40,6 +40,8 @@ import subprocess
 import sys
 import tempfile
 
+# The shared helpers are imported without leaving compiled files beside them.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from profrun_corpus import Corpus, lang_tests, environment, read, stderr_plain, unified  # noqa: E402
 

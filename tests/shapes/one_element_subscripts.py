@@ -17,6 +17,8 @@ same, on both roads.
 import os
 import sys
 
+# The shared helpers are imported without leaving compiled files beside them.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from roads import run  # noqa: E402
 
