@@ -20,6 +20,7 @@
 #include "globals.h"
 #include "name_tables.h"
 #include "opcodes.h"
+#include "reset_services.h"
 
 namespace {
 // The stepping loop polls for interrupts after every step: the words that
@@ -137,8 +138,14 @@ int exloop_debug(uint32_t word, WorkspaceHandle_struct* workspace, ProgramInfo_s
         return -1;
     }
     *top_io = 0;
-    if (r == ERROR_ALREADY_POSTED) return -1;
-    post_runtime_error(ctx, nullptr, -r, nullptr, ctx->file_id, ctx->line, ctx->src_file,
-                       ctx->src_line, &ctx->error_counter);
-    return r;
+    // The error ends the run as failed, whatever a run the word made on the
+    // way left in the status (a procedure an intrinsic called ends with its
+    // own stop), and the calls that were active are reported as the main
+    // loop reports them.
+    ctx->run_status = 0;
+    if (r != ERROR_ALREADY_POSTED)
+        post_runtime_error(ctx, nullptr, -r, nullptr, ctx->file_id, ctx->line, ctx->src_file,
+                           ctx->src_line, &ctx->error_counter);
+    report_active_call(ws, ctx, 0);
+    return r == ERROR_ALREADY_POSTED ? -1 : r;
 }

@@ -115,7 +115,13 @@ int index_read_matrix(WorkspaceInfo* ws, ValueDescriptor* result, ValueDescripto
         if (R1[ix::B_LARGEST] > length) return fail(ERR_INDEX_RANGE);
         const int64_t n = R1[ix::B_COUNT];
         if (!cx && n == 1) {
-            set_scalar_result(result, src[block_first_position(R1) - 1]);
+            // One element of a dataframe keeps its column, as it does when
+            // the subscript is a scalar.
+            const int64_t i = block_first_position(R1);
+            const ValueDescriptor source = *value;
+            set_scalar_result(result, src[i - 1]);
+            if (value_is_dataframe(&source))
+                if (int e = index_element_metadata(ws, i - 1, result, &source)) return fail(e);
             return finish(false);
         }
         double* d = static_cast<double*>(malloc((cx ? 2 : 1) * (n ? n : 1) * sizeof(double)));

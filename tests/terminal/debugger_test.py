@@ -394,6 +394,24 @@ class Debugger(unittest.TestCase):
         # 4 after the two calls, then 1 + 2 + 3.
         self.assertIn("\n       10.000000 \nProgram done after", out)
 
+    def test_an_error_ends_the_run_as_failed_with_its_calls(self):
+        # As a run without the debugger: the error, the call that was active
+        # and the traceback, and the run closes as aborted, also where the
+        # failing word ran a procedure of the program first (xhessp calls one
+        # that returns two values, which ends with a stop of its own).
+        with open(os.path.join(self.dir, "debug_fail.ov"), "w") as f:
+            f.write("proc (2) = two(x);\n    retp(x, x);\nendp;\n"
+                    "proc (1) = inner(x);\n    retp(xhessp(&two, x));\nendp;\n"
+                    "h = inner(1);\nprint \"not reached\";\n")
+        s = self.session
+        s.command("debug debug_fail.ov\r", prompt(1))
+        out = s.command("g\r", "(orvik) ")
+        path = os.path.join(self.dir, "debug_fail.ov")
+        self.assertEqual(out, "g\nerror G0168 : Wrong number of returns\n\t%s, line 5\n"
+                         "Currently active call:\n\t%s, Line 5 in inner\n"
+                         "Traceback:\n\t%s, Line 7 in  <main>\n"
+                         "Program abort during line of execution 2\n(orvik) " % (path, path, path))
+
     def test_compile_errors_end_the_debugger(self):
         out = self.session.command("debug missing.ov\r", "(orvik) ")
         self.assertIn("missing.ov compile error\n", out)

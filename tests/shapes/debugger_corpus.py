@@ -1,0 +1,240 @@
+#!/usr/bin/env python3
+"""The language tests run under the terminal debugger: each prints what
+torvik -b prints.
+
+    debugger_corpus.py TORVIK CTEST BUILD_DIR WORKDIR [NAME-REGEX]
+
+Reads the language tests that CTest knows in BUILD_DIR (their programs,
+runners and environments) and runs each program as a user debugs it: torvik
+with the commands "debug PROGRAM", "g" (run to the end) and "quit" on its
+standard input, in the program's folder. What the debugger prints itself is
+taken out (the command lines echoed after their prompts, the listing of the
+first line before the run, the closing line with the count of lines run,
+which stands for the terminal's "Program execute failed" after an error
+and its "Program terminated with END" after an end statement);
+what is left is held to the test's expected files: the standard output to
+NAME.out exactly and, where NAME.err exists, the error lines to it. A run
+that ended in an error closes with the debugger's abort line, one that did
+not with its done line; torvik itself ends with status 0 (an exit the
+program asks for ends the debugged run, not the terminal).
+
+The tests whose runner makes a fixture or an environment of its own (the
+database files, a comma-decimal locale) get the same here; those that read
+their standard input (the debugger's commands come that way) or need a
+runner of their own kind are left out, by the table EXCLUDED and by their
+runner.
+
+ORVIK_CORPUS_JOBS sets the parallel runs (6), ORVIK_DECODED=0 in the
+environment runs every program on its words alone. ORVIK_CORPUS_SAMPLE=N
+runs N tests drawn by ORVIK_SWEEP_SEED (178 unless set) beside every test of
+the areas in ORVIK_CORPUS_AREAS (comma-separated); unset runs them all.
+Prints each difference and the counts; exits 1 on a difference.
+"""
+
+import concurrent.futures
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+# The shared helpers are imported without leaving compiled files beside them.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from profrun_corpus import Corpus, lang_tests, environment, read, stderr_plain, unified  # noqa: E402
+
+# Tests that the debugger cannot run as their runner runs torvik, by test
+# name (a regular expression over the name after "lang.") and the reason.
+EXCLUDED = [
+    (r"graphics\.", "run by torvik bound to the graph stub library"),
+    (r"database\.stubs\.", "run by torvik bound to the database stub library"),
+    (r"terminal\.no_workspace\.", "the terminal never starts: there is no prompt to debug from"),
+    (r"system\.con_end_of_input$", "reads the console, where the debugger's commands come"),
+    # The debugger steps the body of a thread block on its own thread, one
+    # block after the other, over the caller's locals and output, and not as
+    # a task: what a test holds of the tasks' own copies of locals, of their
+    # output and of the statements a task refuses is not there.
+    (r"threads\.(local_string_elements|output_off_in_task)$",
+     "thread blocks step in order over the caller's locals and output"),
+    (r"threads\.(new_in_task|compile_in_thread_block)$",
+     "a thread block stepped by the debugger is no task: new and compile are not refused"),
+]
+
+# Runners whose fixture or environment this driver makes itself; any other
+# runner (a pipe on standard input, HDF5 files made by h5py, palettes,
+# pictures read back by Python, a local HTTP server, Python drivers) is left
+# out by its nature.
+RUNNERS = ("lang-test", "db-test", "locale-test")
+
+# The debugger's own lines: the echoed command that starts the run and the
+# listing up to the prompt where "g" is typed; the line that closes the run
+# and the terminal's prompt with "quit" after it.
+# What the compiler printed (a structure listing) comes before the listing.
+OPENING = re.compile(r"\A\(orvik\) debug [^\n]*\n(?P<out>.*?)<mps>\(\d+\)::[^\n]*\n.*?"
+                     r"\(DEBUG \[\d+\] <[^>]*>\) g\n", re.S)
+CLOSING = re.compile(r"(Program done after|Program abort during line of execution|"
+                     r"User interrupt during line of execution) ?\d+(?: lines of execution)?\n"
+                     r"\(orvik\) quit\n")
+
+FAILED = "Program execute failed\n"
+ENDED = "Program terminated with END\n"
+
+
+# A program that does not compile never reaches the debugger's prompt: the
+# "g" that follows is a command of the terminal's, which does not compile.
+# What the compiler printed before it gave up is the program's output.
+UNCOMPILED = re.compile(r"\A\(orvik\) debug [^\n]*\n(?P<out>.*?)[^\n]* compile error\n"
+                        r"\(orvik\) g\n(?:Compile error for command: \"g\"\n)?\n?"
+                        r"\(orvik\) quit\n(?P<tail>.*)\Z", re.S)
+UNDEFINED_G = re.compile(r"error G0025 : Undefined symbol:? 'g'\n\Z")
+
+
+def strip_debugger(out):
+    """(the program's own output, the closing word: done, abort, interrupt,
+    compile or None) of the debugger session's standard output."""
+    u = UNCOMPILED.match(out)
+    if u:
+        return u.group("out") + u.group("tail"), "compile"
+    m = OPENING.match(out)
+    if not m:
+        return out, None
+    compiled, out = m.group("out"), out[m.end():]
+    c = CLOSING.search(out)
+    if not c:
+        return out, None
+    word = {"Program done after": "done", "Program abort during line of execution": "abort"}
+    # What the terminal writes as it ends (a spool file's text) follows.
+    return compiled + out[:c.start()] + out[c.end():], word.get(c.group(1), "interrupt")
+
+
+class DebuggerCorpus(Corpus):
+    def run(self, name, runner, prog, props):
+        """(name, list of differences) of one test run under the debugger."""
+        base = prog[:-3]
+        folder = os.path.dirname(prog)
+        scratch = tempfile.mkdtemp(prefix=name + ".", dir=self.workdir)
+        try:
+            env = environment(props, self.decoded)
+            # The prompt history goes to the scratch folder, not the user's.
+            env["HOME"] = scratch
+            cwd = folder
+            if runner == "locale-test":
+                extra = self.locale_env()
+                if extra is None:
+                    return name, None
+                env.update(extra)
+            if runner in ("lang-test", "locale-test") and os.path.exists(
+                    os.path.join(folder, "orvik.cfg")):
+                env["ORVIK26_CFG"] = folder
+            if runner == "db-test":
+                cwd = os.path.join(scratch, "db")
+                os.makedirs(cwd)
+                if os.path.exists(base + ".sql"):
+                    with open(base + ".sql") as sql:
+                        subprocess.run(["sqlite3", "fixture.db"], stdin=sql, cwd=cwd, check=True)
+                if os.path.exists(base + ".fixture.py"):
+                    subprocess.run(["/usr/bin/python3", base + ".fixture.py", "fixture.db"],
+                                   cwd=cwd, check=True)
+            commands = ("debug %s\ng\nquit\n" % prog).encode()
+            try:
+                p = subprocess.run([self.profrun, "-nb"], cwd=cwd, env=env, input=commands,
+                                   capture_output=True, timeout=120)
+            except subprocess.TimeoutExpired:
+                return name, ["timed out"]
+            out = p.stdout.decode("utf-8", "replace")
+            err = p.stderr.decode("utf-8", "replace")
+            diffs = []
+            if p.returncode != 0:
+                diffs.append("exit code %d, expected 0" % p.returncode)
+            got, closing = strip_debugger(out)
+            if closing is None:
+                diffs.append("the debugger's session did not end as a run does:\n" + out[-3000:])
+            else:
+                want = read(base + ".out")
+                # The terminal's own line after a run that failed: the
+                # debugger's abort line stands for it.
+                if closing == "done" and want.endswith(ENDED):
+                    want = want[:-len(ENDED)]
+                if closing == "abort":
+                    if want.endswith(FAILED):
+                        want = want[:-len(FAILED)]
+                    else:
+                        diffs.append("the run closed as failed, but it did not fail")
+                if got != want:
+                    diffs.append("stdout:\n" + unified(want, got))
+                elif want.endswith(FAILED) and closing != "compile":
+                    diffs.append("the run ended in an error but closed as %s" % closing)
+                if closing == "compile":
+                    err = UNDEFINED_G.sub("", err)
+                if os.path.exists(base + ".err"):
+                    plain = stderr_plain(err, folder)
+                    if plain != read(base + ".err"):
+                        diffs.append("stderr:\n" + unified(read(base + ".err"), plain))
+            if runner == "db-test" and os.path.exists(base + ".check.sql"):
+                with open(base + ".check.sql") as sql:
+                    check = subprocess.run(["sqlite3", "fixture.db"], stdin=sql, cwd=cwd,
+                                           capture_output=True, text=True).stdout
+                if check != read(base + ".check.out"):
+                    diffs.append("database check:\n" + unified(read(base + ".check.out"), check))
+            if diffs and err and not os.path.exists(base + ".err"):
+                diffs.append("stderr was:\n" + err[:2000])
+            return name, diffs
+        finally:
+            shutil.rmtree(scratch, ignore_errors=True)
+
+
+def main():
+    if len(sys.argv) < 5:
+        print(__doc__, file=sys.stderr)
+        return 2
+    torvik, ctest, build, workdir = sys.argv[1:5]
+    only = re.compile(sys.argv[5]) if len(sys.argv) > 5 else None
+    os.makedirs(workdir, exist_ok=True)
+    corpus = DebuggerCorpus(os.path.abspath(torvik), os.path.abspath(workdir),
+                            os.environ.get("ORVIK_DECODED"))
+    chosen, excluded = [], {}
+    for name, command, props in lang_tests(ctest, build):
+        runner = os.path.basename(command[0])
+        if only and not only.search(name):
+            continue
+        if runner not in RUNNERS:
+            excluded.setdefault("runner " + runner, []).append(name)
+            continue
+        reason = next((why for pattern, why in EXCLUDED if re.match(pattern, name)), None)
+        if reason:
+            excluded.setdefault(reason, []).append(name)
+            continue
+        chosen.append((name, runner, command[2], props))
+    sample = os.environ.get("ORVIK_CORPUS_SAMPLE")
+    if sample and not only:
+        seed = int(os.environ.get("ORVIK_SWEEP_SEED", "178"))
+        areas = tuple(a + "." for a in os.environ.get("ORVIK_CORPUS_AREAS", "").split(",") if a)
+        always = [t for t in chosen if areas and t[0].startswith(areas)]
+        rest = [t for t in chosen if t not in always]
+        rng = random.Random(seed)
+        chosen = always + rng.sample(rest, min(int(sample), len(rest)))
+        print("seed %d: %d tests of %s and %d drawn" % (seed, len(always), ",".join(areas) or "no area",
+                                                        len(chosen) - len(always)))
+    jobs = int(os.environ.get("ORVIK_CORPUS_JOBS", "6"))
+    failed, skipped = [], []
+    with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+        for name, diffs in pool.map(lambda t: corpus.run(*t), chosen):
+            if diffs is None:
+                skipped.append(name)
+            elif diffs:
+                failed.append(name)
+                print("DIFF %s\n%s" % (name, "\n".join(diffs)), flush=True)
+    for reason, names in sorted(excluded.items()):
+        print("excluded (%s): %d" % (reason, len(names)))
+    if skipped:
+        print("skipped (no comma-decimal locale here): %s" % " ".join(skipped))
+    print("%d run, %d passed, %d differ%s" % (len(chosen) - len(skipped),
+                                             len(chosen) - len(skipped) - len(failed), len(failed),
+                                             (": " + " ".join(sorted(failed))) if failed else ""))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
