@@ -113,8 +113,9 @@ void CommandPage::applyPreferences() {
 }
 
 void CommandPage::setPageFont(const QFont& font) {
-    if (QsciLexer* lexer = m_console->lexer()) lexer->setFont(font);
-    m_console->setFont(font);
+    // The editor base sets every style's font and gives function names the
+    // weight their preference asks for, as applyPreferences does later.
+    m_console->setEditorFont(font);
 }
 
 QString CommandPage::settingsKey(const QString& name) {
