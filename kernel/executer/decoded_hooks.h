@@ -1145,6 +1145,42 @@ profiled_text_length(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way, cons
     return profiled_leaf_made<Hooks, STRLENTH>(ws, ctx, way, c, record, d, e, file, line, handlers);
 }
 
+// A profiled run's call of site c's procedure that returns one of its
+// parameters, or two of them by an operator, as they stand (leaf_body) by
+// the call word's entry e of block d, the call's record and its n
+// arguments in the frame at args (plain scalars): where the operands are
+// scalar words, the result made in args[1] as the callee's return makes it
+// and the hooks handed the call, the callee's markers and the return
+// (profiled_leaf_made), the handler of the entry after the call returned;
+// null, with nothing changed, otherwise, and the frame's run takes the call.
+// (The plain run's call word runs such a callee in its frame: without one
+// here, the profiled call costs what a leaf pair's costs.)
+template <class Hooks>
+[[gnu::noinline]] ORVIK_PROFILED_TEXT const void*
+profiled_pair_leaf(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way, const Block* d,
+                   const CallSite& c, const Entry* e, int64_t record, ValueDescriptor* args, int n,
+                   const void* const* handlers) {
+    const Entry* const r = c.first;
+    if (!leaf_body(r, c.callee, n, c.target, c.results)) return nullptr;
+    const ArgPush* const q = c.callee->args.data() + r->b.u;
+    const uint16_t form = r->aux;
+    double v[2] = {0.0, 0.0};
+    for (int k = 0; k < (form == RET_ARG ? 1 : 2); ++k) {
+        if (q[k].kind != ARG_LOCAL || q[k].op != ARG_AS_IS) return nullptr;
+        const ValueDescriptor* const a = args + q[k].source;
+        if (a->type != tw::SCALAR_WORD) return nullptr;
+        v[k] = a->inl.d;
+    }
+    const double z = form == RET_ARG         ? v[0]
+                     : form == RET_ARGS_PLUS  ? v[0] + v[1]
+                     : form == RET_ARGS_MINUS ? v[0] - v[1]
+                                              : v[0] * v[1];
+    args[1].inl.d = z;
+    args[1].type = tw::SCALAR_WORD;
+    return profiled_leaf_made<Hooks>(ws, ctx, way, c, record, d, e, ctx->file_id, ctx->line,
+                                     handlers);
+}
+
 // strlen of a single_text_array v (ntos's 1 x 1 string array) in a plain
 // statement of the profiled runners (NUMBER_MATRIX_PUSH): its length
 // carried as a number matrix in v's slot (single_text_number_matrix), whose
