@@ -794,7 +794,9 @@ returned:
     if (!way.lines || !profiler_block_lines_held(way.record, d, way.lines)) return;
     // (A block counted through its leaf calls counts again after one that
     // took the general hooks: an overhead's sample, a site's first call.)
-    if (d->counted_leaves && !way.counts) counted_start(ctx, d, way);
+    // (Only a block that loops: one that runs each entry at most once costs
+    // more in the counting's start and end than in its markers' hooks.)
+    if (d->counted_leaves && d->loops_back && !way.counts) counted_start(ctx, d, way);
     if (after.same_runs) way.last = e;
 }
 
