@@ -19,6 +19,8 @@ local function tak(x, y, z)
 end
 local function add2(a, b) return a + b end
 local function mix3(a, b, c) return a * b + c end
+local function twice(a) return a + a end
+local function nest_in(s, i) return add2(add2(s, i), add2(i, 1)) end
 
 local n = 30000000
 local t0 = clock()
@@ -39,6 +41,18 @@ s = 0
 for i = 1, n do s = add2(add2(s, i), add2(i, 1)) end
 timed("nested", t0)
 check("nested", s == n * (n + 1) + n)
+
+t0 = clock()
+s = 0
+for i = 1, n do s = s + twice(twice(i)) end
+timed("nested_one", t0)
+check("nested_one", s == 2 * n * (n + 1))
+
+t0 = clock()
+s = 0
+for i = 1, n do s = nest_in(s, i) end
+timed("nested_in_proc", t0)
+check("nested_in_proc", s == n * (n + 1) + n)
 
 n = 20000000
 t0 = clock()

@@ -723,11 +723,12 @@ class Translator {
             switch (e.op) {
             // (A call ends the counting, but for a leaf call through its
             // site's kept records: a block that calls is counted from a
-            // run's start only.)
-            case E_FRAME:
+            // run's start only. A call word's frame is such a call's: the
+            // word's leaf calls count on as call_args' do.)
             case E_FRAME_TEXT:
                 counted = false;
                 break;
+            case E_FRAME:
             case E_CALL:
             case E_CALL_ARGS:
                 calls = true;

@@ -794,7 +794,9 @@ returned:
     if (!way.lines || !profiler_block_lines_held(way.record, d, way.lines)) return;
     // (A block counted through its leaf calls counts again after one that
     // took the general hooks: an overhead's sample, a site's first call.)
-    if (d->counted_leaves && !way.counts) counted_start(ctx, d, way);
+    // (Only a block that loops: one that runs each entry at most once costs
+    // more in the counting's start and end than in its markers' hooks.)
+    if (d->counted_leaves && d->loops_back && !way.counts) counted_start(ctx, d, way);
     if (after.same_runs) way.last = e;
 }
 
@@ -1143,6 +1145,42 @@ profiled_text_length(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way, cons
     const uint32_t line = ctx->line;
     if (!text_length_call(ctx, e, c.first, args, spare)) return nullptr;
     return profiled_leaf_made<Hooks, STRLENTH>(ws, ctx, way, c, record, d, e, file, line, handlers);
+}
+
+// A profiled run's call of site c's procedure that returns one of its
+// parameters, or two of them by an operator, as they stand (leaf_body) by
+// the call word's entry e of block d, the call's record and its n
+// arguments in the frame at args (plain scalars): where the operands are
+// scalar words, the result made in args[1] as the callee's return makes it
+// and the hooks handed the call, the callee's markers and the return
+// (profiled_leaf_made), the handler of the entry after the call returned;
+// null, with nothing changed, otherwise, and the frame's run takes the call.
+// (The plain run's call word runs such a callee in its frame: without one
+// here, the profiled call costs what a leaf pair's costs.)
+template <class Hooks>
+[[gnu::noinline]] ORVIK_PROFILED_TEXT const void*
+profiled_pair_leaf(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way, const Block* d,
+                   const CallSite& c, const Entry* e, int64_t record, ValueDescriptor* args, int n,
+                   const void* const* handlers) {
+    const Entry* const r = c.first;
+    if (!leaf_body(r, c.callee, n, c.target, c.results)) return nullptr;
+    const ArgPush* const q = c.callee->args.data() + r->b.u;
+    const uint16_t form = r->aux;
+    double v[2] = {0.0, 0.0};
+    for (int k = 0; k < (form == RET_ARG ? 1 : 2); ++k) {
+        if (q[k].kind != ARG_LOCAL || q[k].op != ARG_AS_IS) return nullptr;
+        const ValueDescriptor* const a = args + q[k].source;
+        if (a->type != tw::SCALAR_WORD) return nullptr;
+        v[k] = a->inl.d;
+    }
+    const double z = form == RET_ARG         ? v[0]
+                     : form == RET_ARGS_PLUS  ? v[0] + v[1]
+                     : form == RET_ARGS_MINUS ? v[0] - v[1]
+                                              : v[0] * v[1];
+    args[1].inl.d = z;
+    args[1].type = tw::SCALAR_WORD;
+    return profiled_leaf_made<Hooks>(ws, ctx, way, c, record, d, e, ctx->file_id, ctx->line,
+                                     handlers);
 }
 
 // strlen of a single_text_array v (ntos's 1 x 1 string array) in a plain

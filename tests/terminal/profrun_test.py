@@ -754,6 +754,44 @@ class Profrun(unittest.TestCase):
                                  ("twice", "kw"): 150, ("twice", "tlen"): 150,
                                  ("kw", "strlen"): 350, ("tlen", "strlen"): 150})
 
+    # Calls whose arguments are other calls' results, at the top and inside
+    # a procedure that the loop calls, of procedures that return a
+    # parameter or two by an operator, and one given a text: each pass adds
+    # 2i + 1, 4i, 2i and 1, so that s is 8 * 820 + 2 * 40.
+    NESTED_LEAVES_PROGRAM = (
+        "proc (1) = add2(a, b);\n"                           # 1
+        "    retp(a + b);\n"                                 # 2
+        "endp;\n"                                            # 3
+        "proc (1) = twice(a);\n"                             # 4
+        "    retp(a + a);\n"                                 # 5
+        "endp;\n"                                            # 6
+        "proc (1) = first(a, b);\n"                          # 7
+        "    retp(a);\n"                                     # 8
+        "endp;\n"                                            # 9
+        "proc (1) = nest_in(s, i);\n"                        # 10
+        "    retp(add2(add2(s, i), first(i, 1)));\n"         # 11
+        "endp;\n"                                            # 12
+        "s = 0;\n"                                           # 13
+        "for i (1, 40, 1);\n"                                # 14
+        "    s = add2(add2(s, i), add2(i, 1));\n"            # 15
+        "    s = s + twice(twice(i));\n"                     # 16
+        "    s = nest_in(s, i);\n"                           # 17
+        "    s = s + first(1, \"x\");\n"                     # 18
+        "endfor;\n"                                          # 19
+        "print s;\n")                                        # 20
+
+    def test_nested_calls_of_small_procedures_are_counted_at_every_depth(self):
+        _, counts, hits = self.agreeing_counts(self.NESTED_LEAVES_PROGRAM, r"\b6640\.0+")
+        want = {2: 200, 5: 80, 8: 80, 11: 40, 14: 41, 15: 40, 16: 40, 17: 40, 18: 40, 20: 1}
+        self.assertEqual({line: hits.get(line) for line in want}, want)
+        self.assertEqual(dict(counts[1]), {"add2": 200, "twice": 80, "first": 80, "nest_in": 40,
+                                           "vfor": 160})
+        edges = {(caller, callee): calls for caller, callee, calls in counts[2]}
+        self.assertEqual(edges, {("None", "add2"): 120, ("nest_in", "add2"): 80,
+                                 ("None", "twice"): 80, ("None", "nest_in"): 40,
+                                 ("nest_in", "first"): 40, ("None", "first"): 40,
+                                 ("None", "vfor"): 160})
+
     # A recursion whose first entry passes two markers (its declaration's
     # line and its first statement's), with statements before and after its
     # inner calls, called from the main program and from a procedure of an
