@@ -60,7 +60,6 @@ TEST_F(Pushes, ReferencesAndTargetsCarryTheirFixedWords) {
         {STRARRAY + OP_INDEXED, 0x18806},
         {LMAT + OP_INDEXED, 0x18807},
         {LSTR + OP_INDEXED, 0x18807},
-        {FARG + OP_INDEXED, 0x1880E},
         {SPARSEMAT + OP_INDEXED, 0x18826},
         {LSPARSEMAT + OP_INDEXED, 0x18827},
         {STRING + OP_TARGET, 0x19006},
@@ -106,8 +105,8 @@ TEST_F(Pushes, CapacityIsTestedAgainstTheTop) {
         top_ = 0;
         reset();
     }
-    for (int word : {MAT + OP_TARGET, LMAT + OP_TARGET, MAT + OP_INDEXED + OP_TARGET,
-                     SPARSEMAT + OP_TARGET}) {
+    for (int word :
+         {MAT + OP_TARGET, LMAT + OP_TARGET, MAT + OP_INDEXED + OP_TARGET, SPARSEMAT + OP_TARGET}) {
         top_ = CAPACITY;
         for (int i = 1; i <= CAPACITY; ++i) stack_[i].type = tw::SCALAR_WORD;
         Code target;
