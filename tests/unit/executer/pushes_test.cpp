@@ -105,8 +105,8 @@ TEST_F(Pushes, CapacityIsTestedAgainstTheTop) {
         top_ = 0;
         reset();
     }
-    for (int word :
-         {MAT + OP_TARGET, LMAT + OP_TARGET, MAT + OP_INDEXED + OP_TARGET, SPARSEMAT + OP_TARGET}) {
+    for (int word : {MAT + OP_TARGET, LMAT + OP_TARGET, MAT + OP_INDEXED + OP_TARGET,
+                     SPARSEMAT + OP_TARGET}) {
         top_ = CAPACITY;
         for (int i = 1; i <= CAPACITY; ++i) stack_[i].type = tw::SCALAR_WORD;
         Code target;
