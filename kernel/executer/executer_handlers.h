@@ -19,7 +19,6 @@
 // The slot type words of the reference and target forms.
 constexpr uint32_t GLOBAL_REFERENCE = tw::NOT_OWNED | tw::REFERENCE | MAT;
 constexpr uint32_t LOCAL_REFERENCE = tw::NOT_OWNED | tw::REFERENCE | LMAT;
-constexpr uint32_t FN_ARGUMENT_REFERENCE = tw::NOT_OWNED | tw::REFERENCE | FARG;
 constexpr uint32_t SPARSE_REFERENCE = tw::NOT_OWNED | tw::REFERENCE | SPARSEMAT;
 constexpr uint32_t LOCAL_SPARSE_REFERENCE = tw::NOT_OWNED | tw::REFERENCE | LSPARSEMAT;
 constexpr uint32_t GLOBAL_TARGET = tw::NOT_OWNED | tw::TARGET | MAT;
@@ -54,7 +53,7 @@ constexpr uint32_t LOCAL_SPARSE_INDEXED_TARGET = LOCAL_SPARSE_TARGET | tw::REFER
     X(LMAT + OP_INDEXED, op_push_operand_word, OperandWord<LOCAL_REFERENCE>)                       \
     X(LSTR + OP_INDEXED, op_push_operand_word, OperandWord<LOCAL_REFERENCE>)                       \
     X(LARRAY + OP_INDEXED, op_push_operand_word, OperandWord<LOCAL_REFERENCE>)                     \
-    X(FARG + OP_INDEXED, op_push_operand_word, OperandWord<FN_ARGUMENT_REFERENCE>)                 \
+    X(FARG + OP_INDEXED, op_push_fn_argument_reference, FrameCode)                                 \
     X(SPARSEMAT + OP_INDEXED, op_push_operand_word, OperandWord<SPARSE_REFERENCE>)                 \
     X(LSPARSEMAT + OP_INDEXED, op_push_operand_word, OperandWord<LOCAL_SPARSE_REFERENCE>)          \
     X(MAT + OP_TARGET, op_push_operand_word, OperandWord<GLOBAL_TARGET>)                           \

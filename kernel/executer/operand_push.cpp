@@ -102,17 +102,36 @@ int op_push_local_string(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHa
     return push_copy<true, false>(ws, stack, hash, &stack[frame->base + int64_t(k)], top);
 }
 
+// The operand-stack index of local k of the procedure that called the
+// running function, or -1. A function body always runs in a frame above its
+// caller's. The slot must be one of the caller's locals: a function defined
+// in one procedure can be called from anywhere.
+static int64_t fn_argument_slot(const CallFrame* frame, uint64_t k) {
+    const CallFrame* caller = frame - 1;
+    const int64_t locals = int64_t(caller->top) - caller->base;
+    if (k < 1 || locals < 1 || k > uint64_t(locals)) return -1;
+    return caller->base + int64_t(k);
+}
+
 int op_push_fn_argument(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
                         const CallFrame* frame, const char** code, int top) {
     if (stack_full(ws, top)) return raise_error(ws, stack, hash, top, ERR_STACK_FULL);
-    const uint64_t k = code_read_aligned_u64(*code);
-    // A function body always runs in a frame above its caller's. The slot
-    // must be one of the caller's locals: a function defined in one
-    // procedure can be called from anywhere.
-    const CallFrame* caller = frame - 1;
-    const int64_t locals = int64_t(caller->top) - caller->base;
-    if (k < 1 || locals < 1 || k > uint64_t(locals)) return bad_record(ws, stack, hash, top);
-    return push_copy<false, true>(ws, stack, hash, &stack[caller->base + int64_t(k)], top);
+    const int64_t slot = fn_argument_slot(frame, code_read_aligned_u64(*code));
+    if (slot < 0) return bad_record(ws, stack, hash, top);
+    return push_copy<false, true>(ws, stack, hash, &stack[slot], top);
+}
+
+int op_push_fn_argument_reference(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
+                                  const CallFrame* frame, const char** code, int top) {
+    if (stack_full(ws, top)) return raise_error(ws, stack, hash, top, ERR_STACK_FULL);
+    const int64_t slot = fn_argument_slot(frame, code_read_aligned_u64(*code));
+    if (slot < 0) return bad_record(ws, stack, hash, top);
+    // The reference names the caller's slot by its stack index: the bounds
+    // the index handlers read are the function's own frame's.
+    ValueDescriptor* dst = &stack[top + 1];
+    dst->type = tw::NOT_OWNED | tw::REFERENCE | FARG;
+    dst->rows = slot;
+    return top + 1;
 }
 
 int op_push_operand_word(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,

@@ -343,6 +343,10 @@ int op_push_local_string(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHa
 // A local of the procedure that called the running single-line function.
 int op_push_fn_argument(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
                         const CallFrame* frame, const char** code, int top);
+// Its indexed reference: the slot's rows word is the local's stack index.
+int op_push_fn_argument_reference(WorkspaceInfo* ws, ValueDescriptor* stack,
+                                  tbbAddressHash* hash, const CallFrame* frame, const char** code,
+                                  int top);
 // Indexed references and assignment targets: type_word is the slot's whole
 // type word (for example tw::NOT_OWNED | tw::REFERENCE | MAT, a global dense
 // reference); the operand goes into the rows word. A full stack is error 57.

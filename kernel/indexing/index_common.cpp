@@ -159,7 +159,9 @@ ValueDescriptor* locate_variable(WorkspaceInfo* ws, ValueDescriptor* stack, cons
     case LSPARSEMAT:
         return &stack[fb->local_base + ref->rows];
     case FARG:
-        return &stack[fb->arg_base + ref->rows];
+        // A local of the procedure that called a single-line function: the
+        // reference holds its stack index.
+        return &stack[ref->rows];
     case GSTRUCT:
     case GSTRUCTELEM:
         return reinterpret_cast<ValueDescriptor*>(ref->rows);

@@ -60,7 +60,6 @@ TEST_F(Pushes, ReferencesAndTargetsCarryTheirFixedWords) {
         {STRARRAY + OP_INDEXED, 0x18806},
         {LMAT + OP_INDEXED, 0x18807},
         {LSTR + OP_INDEXED, 0x18807},
-        {FARG + OP_INDEXED, 0x1880E},
         {SPARSEMAT + OP_INDEXED, 0x18826},
         {LSPARSEMAT + OP_INDEXED, 0x18827},
         {STRING + OP_TARGET, 0x19006},

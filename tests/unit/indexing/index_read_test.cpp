@@ -312,9 +312,10 @@ TEST_F(IndexRead, AssignmentTargetKeepsTheIndexOperand) {
 }
 
 TEST_F(IndexRead, LocalVariablesAndArguments) {
-    // A local at local_base + 2 and an argument at arg_base + 1.
+    // A local at local_base + 2, and a local of the procedure that called a
+    // single-line function, which its reference names by its stack index.
     fb.local_base = 40;
-    fb.arg_base = 50;
+    fb.arg_base = 40;
     stack[42] = matrix(1, 3, {7, 8, 9});
     stack[42].type |= tw::FRAME_OWNED;
     stack[51] = matrix(3, 1, {4, 5, 6});
@@ -324,7 +325,7 @@ TEST_F(IndexRead, LocalVariablesAndArguments) {
     ASSERT_EQ(op_rbrk(&ws, stack, holder, &fb, 2), 1);
     EXPECT_EQ(values_of(&stack[1]), (std::vector<double>{9, 7}));
     value_release(&ws, &stack[1]);
-    push_reference(1, FARG, 1);
+    push_reference(1, FARG, 51);
     stack[2] = scalar(2);
     ASSERT_EQ(op_rbrk(&ws, stack, holder, &fb, 2), 1);
     EXPECT_EQ(values_of(&stack[1]), (std::vector<double>{5}));
