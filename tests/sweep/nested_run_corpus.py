@@ -191,6 +191,8 @@ def compare(road, got, want, strict_err=True):
     if want_err is not None and err != want_err:
         problems.append("%s: standard error differs:\n--- expected\n%s\n--- got\n%s"
                         % (road, "\n".join(want_err)[-1500:], "\n".join(err)[-1500:]))
+    elif want_err is None and problems and err:
+        problems.append("%s: --- stderr:\n%s" % (road, "\n".join(err)[-1500:]))
     return problems
 
 
