@@ -224,6 +224,8 @@ def run_one(torvik, prog, name, earlier, workdir, roads, plain, head, tail):
     stdin = base + ".stdin" if os.path.exists(base + ".stdin") else None
     problems = []
     whole = caller_excluded(name)
+    if whole:
+        return None, whole
     for decoded in ((True, False) if plain else (True,)):
         env = environment(name, folder, decoded)
         tag = "" if decoded else " (words)"
@@ -302,9 +304,9 @@ def run_one(torvik, prog, name, earlier, workdir, roads, plain, head, tail):
                     problems += compare("session after %s%s" % (os.path.basename(earlier), tag),
                                         (want[1], parts[1], err), (out, want[1], want[2]))
     if problems:
-        return "\n".join(problems)
+        return "\n".join(problems), None
     shutil.rmtree(scratch, ignore_errors=True)
-    return None
+    return None, None
 
 
 def main():
@@ -382,14 +384,19 @@ def main():
                             tail): name
                 for name, prog, earlier in programs}
         for job in concurrent.futures.as_completed(jobs):
-            problem = job.result()
+            problem, reason = job.result()
             if problem:
                 failed.append((jobs[job], problem))
+            if reason:
+                skipped.append((jobs[job], reason))
     for name, problem in sorted(failed):
         print("FAIL %s\n%s\n" % (name, problem))
-    print("%d programs by the roads %s, %d passed, %d failed, %d excluded"
-          % (len(programs), ", ".join(sorted(roads)), len(programs) - len(failed), len(failed),
-             len([s for s in skipped if s[1] != "not asked for"])))
+    left_out = [s for s in skipped if s[1] != "not asked for"]
+    whole = len([s for s in left_out if caller_excluded(s[0])])
+    print("%d programs by the roads %s, %d passed, %d failed, %d excluded (%d of them "
+          "showing the whole workspace)"
+          % (len(programs) - whole, ", ".join(sorted(roads)), len(programs) - whole - len(failed),
+             len(failed), len(left_out), whole))
     return 1 if failed else 0
 
 
