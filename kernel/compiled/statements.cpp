@@ -21,6 +21,7 @@
 #include "enorvik.h"
 #include "profiler.h"
 #include "executer.h"
+#include "executer/decoded.h"
 #include "paths.h"
 #include "print.h"
 #include "text_util.h"
@@ -161,6 +162,13 @@ int nested_run(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescripto
         r = 0;
     }
     if (r) return raise_error(ws, stack, hash, top, error ? error : r);
+    // A system statement in the other program has reset the workspace (the
+    // caller's globals are gone with it) and asked the host to end: the
+    // caller ends there too, as at a system statement of its own.
+    if (ws->exit_requested) {
+        ctx->run_status = 1;
+        return -1;
+    }
     return top;
 }
 
@@ -170,6 +178,9 @@ int adopt_code(cpd* program, const cpd* other) {
     auto* code = static_cast<char*>(std::calloc(1, capacity));
     if (!code) return ERR_NO_MEMORY;
     std::memcpy(code, other->base, other->program_size);
+    // The running code goes: its decoded form is dropped for every thread
+    // (freed once no run uses it), for other code may come into its memory.
+    decoded::forget_all();
     std::free(program->base);
     program->base = code;
     program->capacity = other->capacity;

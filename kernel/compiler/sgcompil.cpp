@@ -14,6 +14,7 @@
 #include "console.h"
 #include "text_util.h"
 #include "errors.h"
+#include "executer/decoded.h"
 
 namespace {
 
@@ -98,6 +99,10 @@ int program_buffer_init(cpd* cp) {
 }
 
 void cpd_release(cpd* cp) {
+    // A later program may be given the same memory for its code: the decoded
+    // form made of this code (a worker thread's table keeps it by address)
+    // must not be taken for the new code's.
+    if (cp->base) decoded::forget_block(cp->base);
     std::free(cp->base);
     std::free(cp->xrefs);
     std::free(cp->threadfor_locals);

@@ -259,6 +259,13 @@ int op_eval(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddr
     const int r = run_text(copy, keys.workspace, keys.program, ctx,
                            static_cast<cpd*>(keys.program_record), stack, &status, flags[1]);
     free(copy);
+    // A system statement in the text (in a procedure it called) has reset
+    // the workspace and asked the host to end: the run ends there, as at a
+    // system statement of its own, before anything reads the cleared globals.
+    if (r == 0 && ws->exit_requested) {
+        ctx->run_status = 1;
+        return -1;
+    }
     if (r == 0 && status != top)
         return raise_error(ws, stack, hash, status > top ? status : top, ERR_WRONG_RETURN_COUNT);
     if (r != 0) {
