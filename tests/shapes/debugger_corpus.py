@@ -31,9 +31,7 @@ the areas in ORVIK_CORPUS_AREAS (comma-separated); unset runs them all.
 Prints each difference and the counts; exits 1 on a difference.
 """
 
-import concurrent.futures
 import os
-import random
 import re
 import shutil
 import subprocess
@@ -43,7 +41,7 @@ import tempfile
 # The shared helpers are imported without leaving compiled files beside them.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from profrun_corpus import Corpus, lang_tests, environment, read, stderr_plain, unified  # noqa: E402
+from profrun_corpus import Corpus, environment, read, run_corpus, stderr_plain, unified  # noqa: E402
 
 # Tests that the debugger cannot run as their runner runs torvik, by test
 # name (a regular expression over the name after "lang.") and the reason.
@@ -194,46 +192,7 @@ def main():
     os.makedirs(workdir, exist_ok=True)
     corpus = DebuggerCorpus(os.path.abspath(torvik), os.path.abspath(workdir),
                             os.environ.get("ORVIK_DECODED"))
-    chosen, excluded = [], {}
-    for name, command, props in lang_tests(ctest, build):
-        runner = os.path.basename(command[0])
-        if only and not only.search(name):
-            continue
-        if runner not in RUNNERS:
-            excluded.setdefault("runner " + runner, []).append(name)
-            continue
-        reason = next((why for pattern, why in EXCLUDED if re.match(pattern, name)), None)
-        if reason:
-            excluded.setdefault(reason, []).append(name)
-            continue
-        chosen.append((name, runner, command[2], props))
-    sample = os.environ.get("ORVIK_CORPUS_SAMPLE")
-    if sample and not only:
-        seed = int(os.environ.get("ORVIK_SWEEP_SEED", "178"))
-        areas = tuple(a + "." for a in os.environ.get("ORVIK_CORPUS_AREAS", "").split(",") if a)
-        always = [t for t in chosen if areas and t[0].startswith(areas)]
-        rest = [t for t in chosen if t not in always]
-        rng = random.Random(seed)
-        chosen = always + rng.sample(rest, min(int(sample), len(rest)))
-        print("seed %d: %d tests of %s and %d drawn" % (seed, len(always), ",".join(areas) or "no area",
-                                                        len(chosen) - len(always)))
-    jobs = int(os.environ.get("ORVIK_CORPUS_JOBS", "6"))
-    failed, skipped = [], []
-    with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
-        for name, diffs in pool.map(lambda t: corpus.run(*t), chosen):
-            if diffs is None:
-                skipped.append(name)
-            elif diffs:
-                failed.append(name)
-                print("DIFF %s\n%s" % (name, "\n".join(diffs)), flush=True)
-    for reason, names in sorted(excluded.items()):
-        print("excluded (%s): %d" % (reason, len(names)))
-    if skipped:
-        print("skipped (no comma-decimal locale here): %s" % " ".join(skipped))
-    print("%d run, %d passed, %d differ%s" % (len(chosen) - len(skipped),
-                                             len(chosen) - len(skipped) - len(failed), len(failed),
-                                             (": " + " ".join(sorted(failed))) if failed else ""))
-    return 1 if failed else 0
+    return run_corpus(corpus, ctest, build, only, RUNNERS, EXCLUDED)
 
 
 if __name__ == "__main__":

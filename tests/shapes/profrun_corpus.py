@@ -263,15 +263,24 @@ def main():
     os.makedirs(workdir, exist_ok=True)
     decoded = os.environ.get("ORVIK_DECODED")
     corpus = Corpus(os.path.abspath(profrun), os.path.abspath(workdir), decoded)
+    return run_corpus(corpus, ctest, build, only, RUNNERS, EXCLUDED)
+
+
+
+def run_corpus(corpus, ctest, build, only, runners, exclusions):
+    """Runs corpus.run over the language tests of the build that use one of
+    runners and match no exclusion (a seeded sample where ORVIK_CORPUS_SAMPLE
+    says so), six at a time; prints the differences and the counts: the exit
+    status."""
     chosen, excluded = [], {}
     for name, command, props in lang_tests(ctest, build):
         runner = os.path.basename(command[0])
         if only and not only.search(name):
             continue
-        if runner not in RUNNERS:
+        if runner not in runners:
             excluded.setdefault("runner " + runner, []).append(name)
             continue
-        reason = next((why for pattern, why in EXCLUDED if re.match(pattern, name)), None)
+        reason = next((why for pattern, why in exclusions if re.match(pattern, name)), None)
         if reason:
             excluded.setdefault(reason, []).append(name)
             continue
@@ -303,7 +312,6 @@ def main():
                                              len(chosen) - len(skipped) - len(failed), len(failed),
                                              (": " + " ".join(sorted(failed))) if failed else ""))
     return 1 if failed else 0
-
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -45,6 +45,25 @@ EXCLUDED = [
     (r"^hrx\.", "its runner puts the stroke fonts beside it and reads the pictures"),
     (r"^import\.http\.", "its runner starts a local HTTP server"),
 ]
+# Under LeakSanitizer (ORVIK_SANITIZED, set by the sanitizer tree) the leak
+# checker's own tracer crashes at the exit of the workbook program run
+# from its compiled file (signal 11 in the tracer, every run); the program
+# itself passes under the sanitizers from its source.
+if os.environ.get("ORVIK_SANITIZED"):
+    EXCLUDED.append((r"^spreadsheets\.write_read$",
+                     "the leak checker's tracer crashes at its exit from a compiled file"))
+
+
+def sampled(programs, sample, seed, areas):
+    """The programs of the named areas and a seeded sample of the rest (all
+    of them when sample is 0 or not below their number), in name order."""
+    if not sample or sample >= len(programs):
+        return programs
+    full = [p for p in programs if p[0].split(".")[0] in areas]
+    rest = [p for p in programs if p[0].split(".")[0] not in areas]
+    chosen = random.Random(seed).sample(rest, min(sample, len(rest)))
+    print("seed %d: %d programs sampled, %d of the named areas" % (seed, len(chosen), len(full)))
+    return sorted(full + chosen)
 
 
 def excluded(name):
@@ -262,13 +281,7 @@ def main():
             skipped += [(n, "no de_DE locale") for n, _ in programs
                         if n.startswith("strings.locale.")]
             programs = [p for p in programs if not p[0].startswith("strings.locale.")]
-    if a.sample and a.sample < len(programs):
-        full = [p for p in programs if p[0].split(".")[0] in a.area]
-        rest = [p for p in programs if p[0].split(".")[0] not in a.area]
-        chosen = random.Random(a.seed).sample(rest, min(a.sample, len(rest)))
-        programs = sorted(full + chosen)
-        print("seed %d: %d programs sampled, %d of the named areas"
-              % (a.seed, len(chosen), len(full)))
+    programs = sampled(programs, a.sample, a.seed, a.area)
 
     failed = []
     with concurrent.futures.ThreadPoolExecutor(a.j) as pool:

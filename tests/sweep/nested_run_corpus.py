@@ -34,14 +34,13 @@ Usage: nested_run_corpus.py TORVIK LANG_DIR WORKDIR [options]
 import argparse
 import concurrent.futures
 import os
-import random
 import re
 import shutil
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from compiled_file_corpus import (LOCALE_ENV, FOREIGN, environment, excluded, plain_stderr,
+from compiled_file_corpus import (LOCALE_ENV, FOREIGN, environment, excluded, plain_stderr, sampled,
                                   torvik_run)
 
 # Programs that cannot take these roads by their nature, beside those the
@@ -369,13 +368,7 @@ def main():
             LOCALE_ENV.update(LOCPATH=locales, LC_ALL="de_DE.UTF-8")
         else:
             programs = [p for p in programs if not p[0].startswith("strings.locale.")]
-    if a.sample and a.sample < len(programs):
-        full = [p for p in programs if p[0].split(".")[0] in a.area]
-        rest = [p for p in programs if p[0].split(".")[0] not in a.area]
-        chosen = random.Random(a.seed).sample(rest, min(a.sample, len(rest)))
-        programs = sorted(full + chosen)
-        print("seed %d: %d programs sampled, %d of the named areas"
-              % (a.seed, len(chosen), len(full)))
+    programs = sampled(programs, a.sample, a.seed, a.area)
 
     head, tail = reference(torvik, workdir)
     failed = []

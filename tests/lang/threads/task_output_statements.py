@@ -9,6 +9,7 @@ write failure; a statement that stops the program stops it quietly.
 Usage: task_output_statements.py TORVIK SCRATCH"""
 import concurrent.futures
 import os
+import re
 import subprocess
 import sys
 
@@ -40,6 +41,23 @@ STATEMENTS = [
     ("stop;", "stops"),
 ]
 
+# Statements that write the workspace's own settings (print format, widths,
+# screen, logs, trap and traces, random seed, end and stop), which every task
+# reads without a lock: under ThreadSanitizer their writes from several tasks
+# are races it reports (doc/limits.md), so their runs there are held to
+# everything but its report.
+SETTINGS = ("format", "lpwidth", "outwidth", "screen", "comlog", "msym", "rndseed", "trap",
+            "ndpclex", "disable", "enable", "trace", "end", "stop")
+
+
+def sanitizer_report(out, statement):
+    if not re.search(r"(Thread|Address|UndefinedBehavior)Sanitizer", out):
+        return False
+    if "TSAN_OPTIONS" in os.environ and statement.split()[0].rstrip(";") in SETTINGS:
+        return "ThreadSanitizer" not in out or re.search(r"(Address|UndefinedBehavior)Sanitizer", out)
+    return True
+
+
 BLOCKS = {
     "threadfor": "threadfor i(1, 4, 1);\n  {s}\nthreadendfor;\n",
     "threadbegin": "threadbegin;\n  {s}\nthreadend;\nthreadjoin;\n",
@@ -67,6 +85,8 @@ def run_case(torvik, scratch, index, statement, expect, block):
     out = p.stdout + p.stderr
     data = open(name, "rb").read() if os.path.exists(name) else b""
     problems = []
+    if sanitizer_report(out, statement):
+        problems.append("a sanitizer's report")
     if "error G" in out:
         problems.append("errors: " + " | ".join(l for l in out.splitlines() if "error G" in l))
     if b"\0" in data:

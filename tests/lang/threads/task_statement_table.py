@@ -14,7 +14,7 @@ import sys
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from task_output_statements import run_table  # noqa: E402
+from task_output_statements import run_table, sanitizer_report  # noqa: E402
 
 STATEMENTS = [
     "new;", "compile inc.ov;", "run inc.ov;", "run -r inc.ov;",
@@ -52,6 +52,7 @@ BAD = [
 ]
 
 
+
 def run_case(torvik, scratch, index, statement, block):
     folder = os.path.join(scratch, f"case{index}")
     os.makedirs(folder, exist_ok=True)
@@ -68,6 +69,8 @@ def run_case(torvik, scratch, index, statement, block):
         return statement, block, ["did not end in 60 s"]
     out = p.stdout + p.stderr
     problems = [what for pattern, what in BAD if pattern.search(out)]
+    if sanitizer_report(out, statement):
+        problems.append("a sanitizer's report")
     if p.returncode < 0:
         problems.append(f"ended by signal {-p.returncode}")
     failed = "Program execute failed" in out or "Expected THREADENDFOR" in out
