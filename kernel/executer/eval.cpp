@@ -263,6 +263,9 @@ int op_eval(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddr
     // the workspace and asked the host to end: the run ends there, as at a
     // system statement of its own, before anything reads the cleared globals.
     if (r == 0 && ws->exit_requested) {
+        // What this run still holds on its stack (the text among it) goes
+        // with the workspace, as at the run's own system statement.
+        StackWhack(ws, stack, hash, top);
         ctx->run_status = 1;
         return -1;
     }
