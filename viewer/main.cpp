@@ -8,6 +8,7 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QApplication>
 
+#include <clocale>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
@@ -15,6 +16,10 @@ int main(int argc, char** argv) {
     CopyText(gszTmppath, sizeof gszTmppath, GetTmpPath().toLocal8Bit().constData());
     SetRect(&grWinPos, 200, 200, 840, 687);
     QApplication app(argc, argv);
+    // The application object sets the process's locale from the
+    // environment; the EPS it writes and the numbers it reads are in the C
+    // locale's form whatever the user's language ("0.25", never "0,25").
+    setlocale(LC_NUMERIC, "C");
     CopyText(gszExePath, sizeof gszExePath,
              QCoreApplication::applicationDirPath().toLocal8Bit().constData());
     CopyText(gszHomedir, sizeof gszHomedir, GetHomeDir().toLocal8Bit().constData());

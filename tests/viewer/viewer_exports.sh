@@ -47,6 +47,14 @@ expected=$(printf '%s\n' \
     diff <(echo "$expected") out.eps >&2
     screen_fail "out.eps differs"
 }
+# The same file under a language whose numbers take a decimal comma: the
+# PostScript keeps its points ("0.25 0.25 scale").
+LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 timeout 30 "$viewer" cross_box.wqm -c=2 -cf=out_de -q >"$work/eps_de.log" 2>&1 ||
+    screen_fail "the EPS conversion under de_DE.UTF-8 ended with status $?"
+[[ "$(cat out_de.eps)" == "$expected" ]] || {
+    diff <(echo "$expected") out_de.eps >&2
+    screen_fail "out_de.eps (de_DE.UTF-8) differs"
+}
 # Rendered at 144 dpi: the bounding box of 1024 by 780 points gives
 # 2048 by 1560 pixels, the whole picture.
 gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -r144 -sDEVICE=png16m -sOutputFile=eps.png out.eps
