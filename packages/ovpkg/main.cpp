@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <clocale>
+
 #include "cli.h"
 
 int main(int argc, char** argv) {
@@ -11,6 +13,10 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName(QStringLiteral("Tavmor Systems, Inc."));
     QCoreApplication::setOrganizationDomain(QStringLiteral(ORVIK_ORGANIZATION_DOMAIN));
     QCoreApplication app(argc, argv);
+    // The application object sets the process's locale from the
+    // environment; the engine that builds a package's library reads and
+    // writes numbers with a decimal point whatever the user's language.
+    setlocale(LC_NUMERIC, "C");
     ovpkg::CLI cli;
     return cli.run();
 }

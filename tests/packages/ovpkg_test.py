@@ -313,6 +313,25 @@ class Packages(Scratch):
                        "Package: pct\nState: valid\nVersion: 1.0.0\nAuthor: Kari Nordmann\n"
                        "Description: 100% %s %1 %n\n")
 
+    def test_the_users_language_does_not_change_the_build(self):
+        # A package whose source holds decimal numbers builds under languages
+        # that write a decimal comma as under C: the engine reads "0.5".
+        for lang in ("C.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8", "tr_TR.UTF-8"):
+            with self.subTest(lang=lang):
+                path = os.path.join(self.dir, "half.zip")
+                with zipfile.ZipFile(path, "w") as z:
+                    z.writestr("package.json", json.dumps(
+                        {"name": "half", "version": "1.0.0", "src": ["half.src"]}))
+                    z.writestr("src/half.src", "proc (1) = half(x);\n"
+                               "    retp(x * 0.5 + 1e-3 - .25);\nendp;\n")
+                env = clean_env(ORVIKHOME26=self.home, LC_ALL=lang, LANG=lang)
+                status, out, err = self.ovpkg("install", path, env=env)
+                self.assertEqual(status, 0, err)
+                self.assertIn("Successfully built package half", err)
+                with open(self.lco("half")) as f:
+                    self.assertRegex(f.read(), r"\n\s+half\s+:\s*proc")
+                self.assertEqual(self.ovpkg("remove", "half", env=env)[0], 0)
+
     def test_failed_installs_exit_1(self):
         good = package_archive(os.path.join(self.dir, "good.zip"), "good")
         damaged = os.path.join(self.dir, "damaged.zip")
