@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -136,6 +137,19 @@ void terminal_shutdown() {
     engine_global_teardown();
 }
 
+// What the runs printed is the program's result: when standard output could
+// not take it all (a full disk, a closed descriptor), the process says so on
+// standard error and does not end as a success.
+static int standard_output_status(int status) {
+    errno = 0;
+    const bool failed = fflush(stdout) != 0 || ferror(stdout);
+    if (!failed) return status;
+    const int error = errno;
+    fprintf(stderr, "%s: write error on standard output%s%s\n", terminal_state().profrun ? "profrun" : "torvik",
+            error ? ": " : "", error ? strerror(error) : "");
+    return status ? status : 1;
+}
+
 void terminal_exit(int status) {
     TerminalState& st = terminal_state();
     ORVIK_FreeProgram(st.current_program);
@@ -143,8 +157,7 @@ void terminal_exit(int status) {
     if (st.workspace) ORVIK_FreeWorkspace(st.workspace);
     st.workspace = nullptr;
     terminal_shutdown();
-    fflush(stdout);
-    exit(status);
+    exit(standard_output_status(status));
 }
 
 // The engine's hand-over of the configuration's palette folder, declared
@@ -191,5 +204,5 @@ int terminal_main(int argc, char** argv, bool profrun) {
     ORVIK_FreeWorkspace(st.workspace);
     st.workspace = nullptr;
     terminal_shutdown();
-    return 0;
+    return standard_output_status(0);
 }
