@@ -1,6 +1,7 @@
 // Start-up and shutdown of the terminal program around the engine: home
 // directory, configuration, hooks, the workspace "main", then the command
 // line and either the interactive loop or the end of a batch run.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -165,7 +166,34 @@ void terminal_exit(int status) {
 using PalettePathSetter = int (*)(const char* path);
 void seam_install_palette_path_setter(PalettePathSetter setter);
 
+// A standard descriptor that the process was started without would be the
+// number of the next file or pipe it opens: the interrupt watcher's pipe
+// would stand in for standard input (a console read waiting on it for ever)
+// and an output file for standard output. Each closed one is opened on a
+// device instead: standard input at its end, standard output taking nothing
+// (a program that prints ends with the write error), standard error
+// discarded.
+static void open_closed_standard_descriptors() {
+    const struct {
+        int fd;
+        const char* device;
+        int flags;
+    } standard[] = {{STDIN_FILENO, "/dev/null", O_RDONLY},
+                    {STDOUT_FILENO, "/dev/full", O_WRONLY},
+                    {STDERR_FILENO, "/dev/null", O_WRONLY}};
+    for (const auto& s : standard) {
+        if (fcntl(s.fd, F_GETFD) != -1 || errno != EBADF) continue;
+        int fd = open(s.device, s.flags);
+        if (fd < 0) fd = open("/dev/null", s.flags);
+        if (fd >= 0 && fd != s.fd) {
+            dup2(fd, s.fd);
+            close(fd);
+        }
+    }
+}
+
 int terminal_main(int argc, char** argv, bool profrun) {
+    open_closed_standard_descriptors();
     TerminalState& st = terminal_state();
     st.program_name = argv[0];
     st.profrun = profrun;

@@ -19,7 +19,7 @@ QUIET = "x = 1;\n"
 FAILS = 'print "before";\ny = ones(2, 1) + ones(3, 1);\n'
 
 
-def run(program, source, out, flags=()):
+def run(program, source, out, flags=(), close_stdin=False):
     with tempfile.TemporaryDirectory() as d:
         path = os.path.join(d, "job.ov")
         with open(path, "w") as f:
@@ -32,13 +32,18 @@ def run(program, source, out, flags=()):
         else:
             target = subprocess.PIPE
         args = [PROGRAMS[program], "-nb", "-nj", *flags, "-b", path]
-        if out == "closed":
-            args = ["sh", "-c", 'exec "$@" >&-', "sh", *args]
+        if out == "closed" or close_stdin:
+            redirect = (">&- " if out == "closed" else "") + ("<&-" if close_stdin else "")
+            args = ["sh", "-c", 'exec "$@" ' + redirect, "sh", *args]
         p = subprocess.run(args, cwd=d, stdout=target, stderr=subprocess.PIPE, text=True,
                            stdin=subprocess.DEVNULL, timeout=60, env=env)
         if out == "full":
             target.close()
-        return p.returncode, p.stdout, p.stderr
+        written = None
+        if os.path.exists(os.path.join(d, "o.txt")):
+            with open(os.path.join(d, "o.txt")) as f:
+                written = f.read()
+        return p.returncode, p.stdout, p.stderr, written
 
 
 class StandardOutput(unittest.TestCase):
@@ -60,7 +65,7 @@ class StandardOutput(unittest.TestCase):
         for program in PROGRAMS:
             for source, out, flags, status, error in cases:
                 with self.subTest(program=program, source=source[:12], out=out, flags=flags):
-                    code, stdout, stderr = run(program, source, out, flags)
+                    code, stdout, stderr, _ = run(program, source, out, flags)
                     if isinstance(status, dict):
                         status = status[program]
                         error = error if status else None
@@ -75,6 +80,21 @@ class StandardOutput(unittest.TestCase):
                         start = words.index("hello")
                         self.assertEqual(words[start:start + 4], ["hello", "1.0000000", "2.0000000",
                                                                   "3.0000000"])
+
+    def test_closed_descriptors(self):
+        console = 'x = con(1, 1);\nprint "read";\n'
+        to_file = ('output file = o.txt reset;\nprint "to file";\noutput off;\n'
+                   'print "to screen";\n')
+        for program in PROGRAMS:
+            with self.subTest(program=program, closed="stdin"):
+                code, stdout, stderr, _ = run(program, console, "pipe", close_stdin=True)
+                self.assertIn("error G0007 : End of file encountered", stderr)
+                self.assertNotIn("read", stdout.split())
+            with self.subTest(program=program, closed="stdout"):
+                code, stdout, stderr, written = run(program, to_file, "closed")
+                self.assertEqual(written.split(), ["to", "file"])
+                self.assertEqual(code, 1)
+                self.assertIn(f"{program}: write error on standard output", stderr.splitlines())
 
 
 if __name__ == "__main__":
