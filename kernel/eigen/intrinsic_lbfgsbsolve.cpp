@@ -63,6 +63,8 @@ struct Run {
     long evaluations = 0;
     // The error of a failure that ends the run (its message posted).
     int failure = 0;
+    // A call reset the workspace (`new`, `system`): the run has ended.
+    bool ended = false;
 
     // Posts the message under number and records the failure.
     int fail(int number, const std::string& text) {
@@ -126,8 +128,12 @@ struct Run {
     int eval_objective(double* p, double* f) {
         int results = 0;
         const int r = call(p, &results);
-        if (r == ERR_CALLS_TOO_DEEP || r == ERR_STACK_FULL) return r;
-        if (r) return -1;
+        if (r == USER_CALL_RESET_WORKSPACE) ended = true;
+        if (r == ERR_CALLS_TOO_DEEP || r == ERR_STACK_FULL || ended) return r;
+        // A failed call counts as no value in that direction; a run ended
+        // by the procedure (`end`, `stop`, an interrupt) ends the solve.
+        if (r == EXLOOP_FAILED) return -1;
+        if (r) return r;
         int st = results == 1 ? read_f(c.above(1), f, true) : ERR_WRONG_RETURN_COUNT;
         release_results(c, results);
         return st;
@@ -184,6 +190,10 @@ struct Run {
     int evaluate(bool analytical, double* f) {
         int results = 0;
         const int r = call(x.data(), &results);
+        if (r == USER_CALL_RESET_WORKSPACE) {
+            ended = true;
+            return r;
+        }
         // A failed procedure has reported its own error.
         if (r == ERR_CALLS_TOO_DEEP || r == ERR_STACK_FULL) return failure = r;
         if (r) return -1;
@@ -287,6 +297,10 @@ struct Run {
         value_set_matrix(&args[7], codes.data(), k, 1);
         int results = 0;
         const int r = run_user_procedure(c, printer, args, 8, &results);
+        if (r == USER_CALL_RESET_WORKSPACE) {
+            ended = true;
+            return false;
+        }
         release_results(c, results);
         return r == 0 && results == 1;
     }
@@ -441,12 +455,16 @@ int lbfgsbSolve(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbb
                 if (printer && (run.iterations == 1 || run.iterations % print_every == 0) &&
                     !run.print_iteration(printer, f, dsave[13]))
                     printer = 0;
+                if (run.ended) break;
                 continue;
             }
             status = code == 20 || code == 100 ? 0 : code == 30 ? 2 : 3;
             break;
         }
     }
+    // The workspace was reset under a call: its operands are gone, and the
+    // run ends here.
+    if (run.ended) return -1;
     auto* xr = static_cast<double*>(std::malloc(size_t(k > 0 ? k : 1) * sizeof(double)));
     auto* gr = static_cast<double*>(std::malloc(size_t(k > 0 ? k : 1) * sizeof(double)));
     if (!xr || !gr) {

@@ -35,7 +35,7 @@ int evaluate(const Call& c, uint64_t proc, double* w, int64_t k, double* f) {
     value_set_matrix(&arg, w, k, 1);
     int results = 0;
     const int r = run_user_procedure(c, proc, &arg, 1, &results);
-    if (r == ERR_CALLS_TOO_DEEP || r == ERR_STACK_FULL) return r;
+    if (r == USER_CALL_RESET_WORKSPACE || r == ERR_CALLS_TOO_DEEP || r == ERR_STACK_FULL) return r;
     if (r) return -r;
     int st = 0;
     const ValueDescriptor* v = c.above(1);
@@ -122,6 +122,12 @@ int hessp(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddres
     std::free(h);
     std::free(fi);
     std::free(w);
+    // A call reset the workspace: the operands went with it, and the run
+    // ends here.
+    if (st == USER_CALL_RESET_WORKSPACE) {
+        std::free(hess);
+        return -1;
+    }
     if (st > 0) {
         std::free(hess);
         return c.fail(st);

@@ -75,6 +75,10 @@ int run_user_procedure(const eigen::Call& c, uint64_t procedure, const ValueDesc
     ThreadRunState saved_keys = thread_run_state();
     ctx->block = code;
     int32_t top = c.top + nargs;
+    const uint64_t resets = c.ws->resets;
+    // The nested run ends on AUTOSTOP, which marks a run as ended well: that
+    // is the call's end, not its caller's, whose status is put back.
+    const int32_t status = ctx->run_status;
     const int r = exloop(saved_keys.workspace, saved_keys.program, ctx,
                          static_cast<cpd*>(saved_keys.program_record), code, sizeof program, code,
                          c.stack, c.holder, &top);
@@ -83,9 +87,16 @@ int run_user_procedure(const eigen::Call& c, uint64_t procedure, const ValueDesc
     ctx->line = line;
     ctx->src_line = src_line;
     thread_run_state() = saved_keys;
-    if (r != EXLOOP_FINISHED) {
-        // A failed call may leave its frame behind.
+    const bool reset = c.ws->resets != resets;
+    // A reset ends the caller's run as the statement ends a plain one:
+    // `system`, which asks the host to end, as a run that ended well, `new`
+    // with the run's own status.
+    ctx->run_status = reset && c.ws->exit_requested ? 1 : status;
+    if (r != EXLOOP_FINISHED || reset) {
+        // A failed call, or one that reset the workspace, may leave its
+        // frame behind.
         if (ctx->frame_index > 0 && &ctx->frames[ctx->frame_index] == &f) --ctx->frame_index;
+        if (reset) return USER_CALL_RESET_WORKSPACE;
         return r ? r : ERR_INTERNAL;
     }
     *results = top > c.top ? top - c.top : 0;

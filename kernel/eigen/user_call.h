@@ -28,11 +28,18 @@ class PinnedFrame {
     int32_t top_, base_;
 };
 
+// What run_user_procedure returns when the procedure reset the workspace
+// (`new`, or `system`, which also asks the host to end): the run ends there,
+// as it does when a plain call runs the statement. The handler's operands
+// went with the workspace: it returns -1 at once, touching none of them.
+constexpr int USER_CALL_RESET_WORKSPACE = 0x40000000;
+
 // Runs the procedure with copies of the nargs argument slots (marked
 // borrowed, so that the callee frees none of them) above c.top. Returns 0
 // and in *results the number of values left at c.top + 1 .. (the caller
 // reads and releases them), 70 when the calls are too deep, 57 when the
-// operand stack has no room, or the executer loop's nonzero result.
+// operand stack has no room, USER_CALL_RESET_WORKSPACE, or the executer
+// loop's nonzero result.
 int run_user_procedure(const eigen::Call& c, uint64_t procedure, const ValueDescriptor* args,
                        int nargs, int* results);
 // Releases the values that a call left above top.

@@ -186,6 +186,10 @@ struct WorkspaceInfo_struct {
     // after a run and ends the process with the code.
     int32_t exit_requested;
     int32_t exit_code;
+    // How often `new` or `system` has reset the workspace: a handler that
+    // runs a procedure of the program tells from it that the run ended
+    // under the call.
+    uint64_t resets;
 
     // Every open file of the workspace (files.h).
     FileHandleTable file_handles;

@@ -334,6 +334,7 @@ int workspace_new_keep_files(WorkspaceInfo* ws) {
 
 int workspace_new(WorkspaceInfo* ws) {
     workspace_new_keep_files(ws);
+    ++ws->resets;
     // A profiling session names the files of its lines from the list it was
     // given until it ends (profrun's JSON profile is written after the run):
     // that list is kept, and renewed by a later new outside the session.
