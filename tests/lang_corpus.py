@@ -52,7 +52,7 @@ and does four things with it.
 A road over CTest's listing, `DRIVER PROGRAM CTEST BUILD_DIR WORKDIR
 [NAME-REGEX]`, does all four in
        sys.exit(ctest_road(__doc__, RUNNERS, EXCLUDED, run, "run by ROAD"))
-where run(corpus, program, decoded, test) ends with
+where run(corpus, program, test, scratch, env, cwd, stdin) ends with
        return finish(corpus, test, cwd, err, want, diffs)
 (the database check, the errors shown beside a difference, the scratch
 folder removed when the test held), as tests/shapes/profrun_corpus.py and
@@ -446,9 +446,11 @@ def ctest_road(doc, runners, table, run, what, road_seed=178):
     """The whole run of a road over CTest's listing, from the command line
     `DRIVER PROGRAM CTEST BUILD_DIR WORKDIR [NAME-REGEX]` (a name filter
     runs every test it finds, else the sample of sample_settings(road_seed)
-    runs): run(corpus, program, decoded, test) for each test the runners
-    run and the table leaves in, decoded ORVIK_DECODED's value (None
-    unset), ORVIK_CORPUS_JOBS (6) at a time. Returns the exit status."""
+    runs): run(corpus, program, test, scratch, env, cwd, stdin) for each
+    test the runners run and the table leaves in, in its scratch folder
+    with the environment, working folder and standard input of
+    corpus.setup (ORVIK_DECODED as the road's own environment has it), at
+    most ORVIK_CORPUS_JOBS (6) at a time. Returns the exit status."""
     if len(sys.argv) < 5:
         print(doc, file=sys.stderr)
         return 2
@@ -461,7 +463,13 @@ def ctest_road(doc, runners, table, run, what, road_seed=178):
         chosen = sample(chosen, *sample_settings(road_seed))
     jobs = int(os.environ.get("ORVIK_CORPUS_JOBS", "6"))
     program = os.path.abspath(program)
-    results = run_all(chosen, lambda t: run(corpus, program, decoded, t), jobs)
+
+    def run_test(test):
+        scratch = corpus.scratch(test.name)
+        setup = corpus.setup(test, scratch, decoded)
+        return None if setup is None else run(corpus, program, test, scratch, *setup)
+
+    results = run_all(chosen, run_test, jobs)
     return report(results, excluded, what)
 
 

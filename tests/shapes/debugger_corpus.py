@@ -103,13 +103,10 @@ def strip_debugger(out):
     return compiled + out[:c.start()] + out[c.end():], word.get(c.group(1), "interrupt")
 
 
-def run_one(corpus, torvik, decoded, test):
-    """The differences of one test run under the debugger (None: not here)."""
-    scratch = corpus.scratch(test.name)
-    setup = corpus.setup(test, scratch, decoded)
-    if setup is None:
-        return None
-    env, cwd, _ = setup
+def run_one(corpus, torvik, test, scratch, env, cwd, stdin):
+    """The differences of one test run under the debugger, whose commands
+    come on standard input (the runners of the tests that read it are not
+    among RUNNERS)."""
     # The prompt history goes to the scratch folder, not the user's.
     env["HOME"] = scratch
     commands = ("debug %s\ng\nquit\n" % test.prog).encode()

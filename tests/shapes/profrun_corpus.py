@@ -112,13 +112,8 @@ def check_profile(path, prog, err):
     return faults
 
 
-def run_one(corpus, profrun, decoded, test):
-    """The differences of one test run by profrun (None: not here)."""
-    scratch = corpus.scratch(test.name)
-    setup = corpus.setup(test, scratch, decoded)
-    if setup is None:
-        return None
-    env, cwd, stdin = setup
+def run_one(corpus, profrun, test, scratch, env, cwd, stdin):
+    """The differences of one test run by profrun."""
     profile = os.path.join(scratch, "profile.json")
     r = run_program([profrun, "-profile-json", profile, "-nb", "-b", "-nj", test.prog], cwd, env,
                     stdin)
