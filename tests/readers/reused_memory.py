@@ -15,8 +15,12 @@ import csv
 import os
 import random
 import shutil
-import subprocess
 import sys
+
+# The shared helpers are imported without leaving compiled files beside them.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from loadd_dump import WORDS, cell_faults, columns, dump_program, run_program  # noqa: E402
 
 TORVIK = os.path.abspath(sys.argv[1])
 SCRATCH = os.path.join(os.path.abspath(sys.argv[2]), "readers_reused_memory")
@@ -33,30 +37,6 @@ b = 0;
 s = 0;
 """
 
-DUMP = """df = loadd("{file}");
-types = __getcoltypes(df);
-fh = fopen("{out}", "w");
-call fputs(fh, "SHAPE " $+ ntos(rows(df)) $+ " " $+ ntos(cols(df)) $+ "\\n");
-for j(1, cols(df), 1);
-    x = asmatrix(df[., j]);
-    m = (missrv(x, 1) .== 1) .and (missrv(x, 2) .== 2);
-    if types[j] == 0 or types[j] == 2;
-        t = "T " $+ ("" $+ df[., j]);
-    else;
-        t = "N " $+ ntos(missrv(x, 0), 15);
-    endif;
-    if sumc(m) > 0;
-        idx = selif(seqa(1, 1, rows(m)), m);
-        t[idx] = reshape("M", rows(idx), 1);
-    endif;
-    call fputs(fh, "COL " $+ ntos(types[j]) $+ "\\n");
-    call fputs(fh, t $+ "\\n");
-endfor;
-fh = close(fh);
-df = 0;
-"""
-
-WORDS = ["alpha", "beta", "gamma", "delta", "kappa", "sigma", "omega"]
 failures = []
 
 
@@ -103,22 +83,6 @@ def shapes():
     return table
 
 
-def columns(text):
-    shape, cols = None, []
-    for line in text.split("\n"):
-        if line.startswith("SHAPE "):
-            shape = tuple(int(v) for v in line.split()[1:3])
-        elif line.startswith("COL "):
-            cols.append((int(line[4:]), []))
-        elif line == "M":
-            cols[-1][1].append(None)
-        elif line.startswith("T "):
-            cols[-1][1].append(line[2:])
-        elif line.startswith("N "):
-            cols[-1][1].append(float(line[2:]))
-    return shape, cols
-
-
 def check(where, path, out, numbers, width):
     if not os.path.exists(out):
         fail(where, "no output")
@@ -130,19 +94,8 @@ def check(where, path, out, numbers, width):
     if shape != (len(ref), width) or len(cols) != width:
         fail(where, f"shape {shape}, {len(cols)} columns, csv {len(ref)} x {width}")
         return
-    for j, (kind, cells) in enumerate(cols):
-        if (kind in (0, 2)) == (j in numbers):
-            fail(where, f"column {j + 1} has type {kind}")
-            continue
-        for i, cell in enumerate(cells):
-            field = ref[i][j]
-            if j in numbers:
-                want = None if field == "" else float(field)
-            else:
-                want = None if field == "" else field
-            if cell != want:
-                fail(where, f"row {i + 1} column {j + 1}: {cell!r}, csv {want!r}")
-                break
+    for fault in cell_faults(cols, ref, numbers):
+        fail(where, fault)
 
 
 def run(table, threads, tunables):
@@ -154,14 +107,9 @@ def run(table, threads, tunables):
         for name, path, _, _ in table:
             out = f"{path}.{tag}.out"
             outs.append(out)
-            f.write(DUMP.format(file=path, out=out))
-    env = dict(os.environ, OMP_NUM_THREADS=str(threads), OPENBLAS_NUM_THREADS=str(threads))
-    env.pop("GLIBC_TUNABLES", None)
-    if tunables:
-        env["GLIBC_TUNABLES"] = tunables
-    r = subprocess.run([TORVIK, "-nb", "-b", prog], capture_output=True, text=True,
-                       errors="replace", env=env, cwd=SCRATCH, check=False)
-    errors = [line for line in r.stderr.splitlines() + r.stdout.splitlines() if "ERROR" in line]
+            # Each table's frame is freed before the next is loaded.
+            f.write(dump_program(path, out) + "df = 0;\n")
+    r, errors = run_program(TORVIK, prog, threads, SCRATCH, tunables)
     if r.returncode != 0 or errors:
         fail(f"{threads} threads {tunables}", f"rc {r.returncode} {errors[:3]}")
     for (name, path, width, numbers), out in zip(table, outs):

@@ -32,43 +32,22 @@ import csv
 import os
 import random
 import shutil
-import subprocess
 import sys
+
+# The shared helpers are imported without leaving compiled files beside them.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from loadd_dump import WORDS, cell_faults, columns, dump_program, run_program  # noqa: E402
 
 TORVIK = os.path.abspath(sys.argv[1])
 SCRATCH = os.path.join(os.path.abspath(sys.argv[2]), "readers_threaded_text")
 ROWS = 400000
-
-DUMP = """df = loadd("{file}");
-types = __getcoltypes(df);
-fh = fopen("{out}", "w");
-call fputs(fh, "SHAPE " $+ ntos(rows(df)) $+ " " $+ ntos(cols(df)) $+ "\\n");
-for j(1, cols(df), 1);
-    x = asmatrix(df[., j]);
-    m = (missrv(x, 1) .== 1) .and (missrv(x, 2) .== 2);
-    if types[j] == 0 or types[j] == 2;
-        s = "T " $+ ("" $+ df[., j]);
-    else;
-        s = "N " $+ ntos(missrv(x, 0), 15);
-    endif;
-    if sumc(m) > 0;
-        idx = selif(seqa(1, 1, rows(m)), m);
-        s[idx] = reshape("M", rows(idx), 1);
-    endif;
-    call fputs(fh, "COL " $+ ntos(types[j]) $+ "\\n");
-    call fputs(fh, s $+ "\\n");
-endfor;
-fh = close(fh);
-"""
 
 failures = []
 
 
 def fail(where, text):
     failures.append(f"{where}: {text}")
-
-
-WORDS = ["alpha", "beta", "gamma", "delta", "kappa", "sigma", "omega"]
 
 
 def record(rng, i, newline):
@@ -93,32 +72,13 @@ def load(path, threads):
     out = f"{path}.{threads}.out"
     prog = f"{path}.{threads}.ov"
     with open(prog, "w") as f:
-        f.write(DUMP.format(file=path, out=out))
-    env = dict(os.environ, OMP_NUM_THREADS=str(threads), OPENBLAS_NUM_THREADS=str(threads))
-    r = subprocess.run([TORVIK, "-nb", "-b", prog], capture_output=True, text=True,
-                       errors="replace", env=env, cwd=SCRATCH, check=False)
+        f.write(dump_program(path, out))
+    _, errors = run_program(TORVIK, prog, threads, SCRATCH)
     text = ""
     if os.path.exists(out):
         with open(out, encoding="utf-8") as f:
             text = f.read()
-    errors = [line for line in r.stderr.splitlines() + r.stdout.splitlines() if "ERROR" in line]
     return text, errors
-
-
-def columns(text):
-    shape, cols = None, []
-    for line in text.split("\n"):
-        if line.startswith("SHAPE "):
-            shape = tuple(int(v) for v in line.split()[1:3])
-        elif line.startswith("COL "):
-            cols.append((int(line[4:]), []))
-        elif line == "M":
-            cols[-1][1].append(None)
-        elif line.startswith("T "):
-            cols[-1][1].append(line[2:])
-        elif line.startswith("N "):
-            cols[-1][1].append(float(line[2:]))
-    return shape, cols
 
 
 def check_table():
@@ -140,22 +100,8 @@ def check_table():
     with open(path, newline="") as f:
         ref = list(csv.reader(f))[1:]
     numbers = {0, 4, 6, 7}
-    for j, (kind, cells) in enumerate(cols):
-        if (kind in (0, 2)) == (j in numbers):
-            fail(where, f"column {j + 1} has type {kind}")
-            continue
-        for i, cell in enumerate(cells):
-            field = ref[i][j]
-            if j in numbers:
-                want = None if field == "" else float(field)
-                ok = cell == want or (want is not None and cell is not None and
-                                      abs(cell - want) <= 1e-12 * max(1.0, abs(want)))
-            else:
-                want = None if field == "" else field
-                ok = cell == want
-            if not ok:
-                fail(where, f"row {i + 1} column {j + 1}: {cell!r}, csv {want!r}")
-                break
+    for fault in cell_faults(cols, ref, numbers, 1e-12):
+        fail(where, fault)
 
 
 KEYS = """df = loadd("{file}");
@@ -183,9 +129,7 @@ def check_codes():
     prog = path + ".ov"
     with open(prog, "w") as f:
         f.write(KEYS.format(file=path, out=out))
-    env = dict(os.environ, OMP_NUM_THREADS="4", OPENBLAS_NUM_THREADS="4")
-    r = subprocess.run([TORVIK, "-nb", "-b", prog], capture_output=True, text=True,
-                       errors="replace", env=env, cwd=SCRATCH, check=False)
+    r, _ = run_program(TORVIK, prog, 4, SCRATCH)
     if not os.path.exists(out):
         fail(where, f"no keys: {r.stdout[-300:]} {r.stderr[-300:]}")
         return
@@ -218,28 +162,6 @@ def check_newlines():
         fail(where, f"first message {e1[0]}")
 
 
-CODED_DUMP = """df = loadd("{file}");
-types = __getcoltypes(df);
-fh = fopen("{out}", "w");
-call fputs(fh, "SHAPE " $+ ntos(rows(df)) $+ " " $+ ntos(cols(df)) $+ "\\n");
-for j(1, cols(df), 1);
-    x = asmatrix(df[., j]);
-    m = (missrv(x, 1) .== 1) .and (missrv(x, 2) .== 2);
-    if types[j] == 0 or types[j] == 2;
-        s = "T " $+ ntos(missrv(x, -1), 15) $+ " " $+ ("" $+ df[., j]);
-    else;
-        s = "N " $+ ntos(missrv(x, 0), 15);
-    endif;
-    if sumc(m) > 0;
-        idx = selif(seqa(1, 1, rows(m)), m);
-        s[idx] = reshape("M", rows(idx), 1);
-    endif;
-    call fputs(fh, "COL " $+ ntos(types[j]) $+ "\\n");
-    call fputs(fh, s $+ "\\n");
-endfor;
-fh = close(fh);
-"""
-
 CODED_ROWS = 520000
 
 
@@ -270,23 +192,6 @@ def coded_table(path, line_end, final_end, unique):
     return head
 
 
-def coded_columns(text):
-    shape, cols = None, []
-    for line in text.split("\n"):
-        if line.startswith("SHAPE "):
-            shape = tuple(int(v) for v in line.split()[1:3])
-        elif line.startswith("COL "):
-            cols.append((int(line[4:]), []))
-        elif line == "M":
-            cols[-1][1].append(None)
-        elif line.startswith("T "):
-            key, _, t = line[2:].partition(" ")
-            cols[-1][1].append((float(key), t))
-        elif line.startswith("N "):
-            cols[-1][1].append(float(line[2:]))
-    return shape, cols
-
-
 def check_coded_strings():
     cases = [("LF", "\n", True, False), ("CRLF, no last line end", "\r\n", False, False),
              ("CRLF, no last line end, texts that hardly repeat", "\r\n", False, True)]
@@ -301,10 +206,8 @@ def check_coded_strings():
             out = f"{path}.{threads}.out"
             prog = f"{path}.{threads}.ov"
             with open(prog, "w") as f:
-                f.write(CODED_DUMP.format(file=path, out=out))
-            env = dict(os.environ, OMP_NUM_THREADS=str(threads), OPENBLAS_NUM_THREADS=str(threads))
-            r = subprocess.run([TORVIK, "-nb", "-b", prog], capture_output=True, text=True,
-                               errors="replace", env=env, cwd=SCRATCH, check=False)
+                f.write(dump_program(path, out, keys=True))
+            r, _ = run_program(TORVIK, prog, threads, SCRATCH)
             if r.returncode != 0 or not os.path.exists(out):
                 fail(where, f"{threads} threads: {r.stdout[-300:]} {r.stderr[-300:]}")
                 return
@@ -313,7 +216,7 @@ def check_coded_strings():
             os.remove(out)
         if texts[1] != texts[4]:
             fail(where, "the read on four threads differs from the read on one")
-        shape, cols = coded_columns(texts[4])
+        shape, cols = columns(texts[4], keys=True)
         with open(path, newline="") as f:
             ref = list(csv.reader(f))[1:]
         if shape != (CODED_ROWS, len(head)) or len(cols) != len(head):

@@ -33,30 +33,26 @@ Prints each difference and the counts; exits 1 on a difference.
 
 import os
 import re
-import shutil
-import subprocess
 import sys
-import tempfile
 
 # The shared helpers are imported without leaving compiled files beside them.
 sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from profrun_corpus import Corpus, environment, read, run_corpus, stderr_plain, unified  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from lang_corpus import (STUB_BOUND, ctest_road, expected, finish, read,  # noqa: E402
+                         run_program, stderr_lines, unified)
 
 # Tests that the debugger cannot run as their runner runs torvik, by test
 # name (a regular expression over the name after "lang.") and the reason.
-EXCLUDED = [
-    (r"graphics\.", "run by torvik bound to the graph stub library"),
-    (r"database\.stubs\.", "run by torvik bound to the database stub library"),
-    (r"terminal\.no_workspace\.", "the terminal never starts: there is no prompt to debug from"),
-    (r"system\.con_end_of_input$", "reads the console, where the debugger's commands come"),
+EXCLUDED = STUB_BOUND + [
+    (r"^terminal\.no_workspace\.", "the terminal never starts: there is no prompt to debug from"),
+    (r"^system\.con_end_of_input$", "reads the console, where the debugger's commands come"),
     # The debugger steps the body of a thread block on its own thread, one
     # block after the other, over the caller's locals and output, and not as
     # a task: what a test holds of the tasks' own copies of locals, of their
     # output and of the statements a task refuses is not there.
-    (r"threads\.(local_string_elements|output_off_in_task)$",
+    (r"^threads\.(local_string_elements|output_off_in_task)$",
      "thread blocks step in order over the caller's locals and output"),
-    (r"threads\.(new_in_task|compile_in_thread_block)$",
+    (r"^threads\.(new_in_task|compile_in_thread_block)$",
      "a thread block stepped by the debugger is no task: new and compile are not refused"),
 ]
 
@@ -107,93 +103,48 @@ def strip_debugger(out):
     return compiled + out[:c.start()] + out[c.end():], word.get(c.group(1), "interrupt")
 
 
-class DebuggerCorpus(Corpus):
-    def run(self, name, runner, prog, props):
-        """(name, list of differences) of one test run under the debugger."""
-        base = prog[:-3]
-        folder = os.path.dirname(prog)
-        scratch = tempfile.mkdtemp(prefix=name + ".", dir=self.workdir)
-        try:
-            env = environment(props, self.decoded)
-            # The prompt history goes to the scratch folder, not the user's.
-            env["HOME"] = scratch
-            cwd = folder
-            if runner == "locale-test":
-                extra = self.locale_env()
-                if extra is None:
-                    return name, None
-                env.update(extra)
-            if runner in ("lang-test", "locale-test") and os.path.exists(
-                    os.path.join(folder, "orvik.cfg")):
-                env["ORVIK26_CFG"] = folder
-            if runner == "db-test":
-                cwd = os.path.join(scratch, "db")
-                os.makedirs(cwd)
-                if os.path.exists(base + ".sql"):
-                    with open(base + ".sql") as sql:
-                        subprocess.run(["sqlite3", "fixture.db"], stdin=sql, cwd=cwd, check=True)
-                if os.path.exists(base + ".fixture.py"):
-                    subprocess.run(["/usr/bin/python3", base + ".fixture.py", "fixture.db"],
-                                   cwd=cwd, check=True)
-            commands = ("debug %s\ng\nquit\n" % prog).encode()
-            try:
-                p = subprocess.run([self.profrun, "-nb"], cwd=cwd, env=env, input=commands,
-                                   capture_output=True, timeout=120)
-            except subprocess.TimeoutExpired:
-                return name, ["timed out"]
-            out = p.stdout.decode("utf-8", "replace")
-            err = p.stderr.decode("utf-8", "replace")
-            diffs = []
-            if p.returncode != 0:
-                diffs.append("exit code %d, expected 0" % p.returncode)
-            got, closing = strip_debugger(out)
-            if closing is None:
-                diffs.append("the debugger's session did not end as a run does:\n" + out[-3000:])
+def run_one(corpus, torvik, test, scratch, env, cwd, stdin):
+    """The differences of one test run under the debugger, whose commands
+    come on standard input (the runners of the tests that read it are not
+    among RUNNERS)."""
+    # The prompt history goes to the scratch folder, not the user's.
+    env["HOME"] = scratch
+    commands = ("debug %s\ng\nquit\n" % test.prog).encode()
+    r = run_program([torvik, "-nb"], cwd, env, input=commands)
+    if r is None:
+        return ["timed out"]
+    rc, out, err = r
+    want = expected(test.base)
+    diffs = []
+    if rc != 0:
+        diffs.append("exit code %d, expected 0" % rc)
+    got, closing = strip_debugger(out)
+    if closing is None:
+        diffs.append("the debugger's session did not end as a run does:\n" + out[-3000:])
+    else:
+        want_out = want.out
+        # The terminal's own line after a run that failed: the
+        # debugger's abort line stands for it.
+        if closing == "done" and want_out.endswith(ENDED):
+            want_out = want_out[:-len(ENDED)]
+        if closing == "abort":
+            if want_out.endswith(FAILED):
+                want_out = want_out[:-len(FAILED)]
             else:
-                want = read(base + ".out")
-                # The terminal's own line after a run that failed: the
-                # debugger's abort line stands for it.
-                if closing == "done" and want.endswith(ENDED):
-                    want = want[:-len(ENDED)]
-                if closing == "abort":
-                    if want.endswith(FAILED):
-                        want = want[:-len(FAILED)]
-                    else:
-                        diffs.append("the run closed as failed, but it did not fail")
-                if got != want:
-                    diffs.append("stdout:\n" + unified(want, got))
-                elif want.endswith(FAILED) and closing != "compile":
-                    diffs.append("the run ended in an error but closed as %s" % closing)
-                if closing == "compile":
-                    err = UNDEFINED_G.sub("", err)
-                if os.path.exists(base + ".err"):
-                    plain = stderr_plain(err, folder)
-                    if plain != read(base + ".err"):
-                        diffs.append("stderr:\n" + unified(read(base + ".err"), plain))
-            if runner == "db-test" and os.path.exists(base + ".check.sql"):
-                with open(base + ".check.sql") as sql:
-                    check = subprocess.run(["sqlite3", "fixture.db"], stdin=sql, cwd=cwd,
-                                           capture_output=True, text=True).stdout
-                if check != read(base + ".check.out"):
-                    diffs.append("database check:\n" + unified(read(base + ".check.out"), check))
-            if diffs and err and not os.path.exists(base + ".err"):
-                diffs.append("stderr was:\n" + err[:2000])
-            return name, diffs
-        finally:
-            shutil.rmtree(scratch, ignore_errors=True)
-
-
-def main():
-    if len(sys.argv) < 5:
-        print(__doc__, file=sys.stderr)
-        return 2
-    torvik, ctest, build, workdir = sys.argv[1:5]
-    only = re.compile(sys.argv[5]) if len(sys.argv) > 5 else None
-    os.makedirs(workdir, exist_ok=True)
-    corpus = DebuggerCorpus(os.path.abspath(torvik), os.path.abspath(workdir),
-                            os.environ.get("ORVIK_DECODED"))
-    return run_corpus(corpus, ctest, build, only, RUNNERS, EXCLUDED)
+                diffs.append("the run closed as failed, but it did not fail")
+        if got != want_out:
+            diffs.append("stdout:\n" + unified(want_out, got))
+        elif want_out.endswith(FAILED) and closing != "compile":
+            diffs.append("the run ended in an error but closed as %s" % closing)
+        if closing == "compile":
+            err = UNDEFINED_G.sub("", err)
+        if want.err is not None:
+            plain = stderr_lines(err, test.folder)
+            if plain != want.err:
+                diffs.append("stderr:\n" + unified(read(test.base + ".err"),
+                                                    "".join(line + "\n" for line in plain)))
+    return finish(corpus, test, cwd, err, want, diffs)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(ctest_road(__doc__, RUNNERS, EXCLUDED, run_one, "run under the debugger"))

@@ -23,7 +23,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from roads import run  # noqa: E402
+from roads import run, table_arguments  # noqa: E402
 
 # Where the empty matrix is held: the statements before the procedure, the
 # procedure's parameters, its statements before the store, the call's
@@ -76,11 +76,10 @@ def one(torvik, workdir, case):
 
 
 def main():
-    if len(sys.argv) < 3:
-        print(__doc__, file=sys.stderr)
+    args = table_arguments(__doc__)
+    if args is None:
         return 2
-    torvik, workdir = sys.argv[1:3]
-    os.makedirs(workdir, exist_ok=True)
+    torvik, workdir = args
     cases = list(itertools.product(HOLDERS, STORES, VALUES))
     failures = known = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:

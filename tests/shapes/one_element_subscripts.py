@@ -20,7 +20,7 @@ import sys
 # The shared helpers are imported without leaving compiled files beside them.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from roads import run  # noqa: E402
+from roads import run, table_arguments  # noqa: E402
 
 HOLDERS = [
     ("rowdf", 'rowdf = asdf({ 7 8 9 }, "p", "q", "r");', True),
@@ -55,11 +55,10 @@ def program(name, setup, with_names, subscript, before):
 
 
 def main():
-    if len(sys.argv) < 3:
-        print(__doc__, file=sys.stderr)
+    args = table_arguments(__doc__)
+    if args is None:
         return 2
-    torvik, workdir = sys.argv[1:3]
-    os.makedirs(workdir, exist_ok=True)
+    torvik, workdir = args
     cases = failures = 0
     for name, setup, with_names in HOLDERS:
         path = os.path.join(workdir, "%s_scalar.ov" % name)

@@ -36,18 +36,29 @@ def both_roads(torvik, path, text):
     return on[0] == 0 and not on[2], on == off
 
 
+def table_arguments(doc):
+    """(torvik, workdir) of a sweep's command line `TORVIK WORKDIR ...`, the
+    work folder made; None, after the usage doc is printed, when either is
+    missing."""
+    if len(sys.argv) < 3:
+        print(doc, file=sys.stderr)
+        return None
+    torvik, workdir = sys.argv[1:3]
+    os.makedirs(workdir, exist_ok=True)
+    return torvik, workdir
+
+
 def sweep_arguments(doc):
     """(torvik, workdir, seed, count) of a seeded sweep's command line
     `TORVIK WORKDIR [SEED [COUNT]]` (seed 178 and 40 programs unless given),
     the work folder made; None, after the usage doc is printed, when the
     first two are missing."""
-    if len(sys.argv) < 3:
-        print(doc, file=sys.stderr)
+    args = table_arguments(doc)
+    if args is None:
         return None
-    torvik, workdir = sys.argv[1:3]
+    torvik, workdir = args
     seed = int(sys.argv[3]) if len(sys.argv) > 3 else 178
     count = int(sys.argv[4]) if len(sys.argv) > 4 else 40
-    os.makedirs(workdir, exist_ok=True)
     return torvik, workdir, seed, count
 
 

@@ -17,7 +17,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shapes"))
-from roads import run  # noqa: E402
+from roads import run, table_arguments  # noqa: E402
 
 # Numbers that name no date or amount. (A finite amount, however large,
 # steps to some date beyond the supported ones, and the difference of two
@@ -62,11 +62,10 @@ def one(torvik, workdir, k, call):
 
 
 def main():
-    if len(sys.argv) < 3:
-        print(__doc__, file=sys.stderr)
+    args = table_arguments(__doc__)
+    if args is None:
         return 2
-    torvik, workdir = sys.argv[1:3]
-    os.makedirs(workdir, exist_ok=True)
+    torvik, workdir = args
     table = list(calls())
     failures = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:

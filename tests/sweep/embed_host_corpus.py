@@ -24,7 +24,6 @@ regular expression: only the tests whose names it finds), ORVIK_HOST_THREAD=1
 test differs, listing each with its difference."""
 
 import concurrent.futures
-import json
 import os
 import random
 import re
@@ -32,6 +31,11 @@ import shutil
 import subprocess
 import sys
 import time
+
+# The shared helpers are imported without leaving compiled files beside them.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from lang_corpus import ctest_tests, environment, stderr_lines  # noqa: E402
 
 # Tests that cannot run through this host by their nature, with the reason.
 EXCLUDED = [
@@ -82,82 +86,38 @@ def excluded(name):
     return None
 
 
-def test_environment(props):
-    env = dict(os.environ)
-    for p in props:
-        if p["name"] == "ENVIRONMENT":
-            for item in p["value"]:
-                k, _, v = item.partition("=")
-                env[k] = v
-    for p in props:
-        if p["name"] == "ENVIRONMENT_MODIFICATION":
-            for item in p["value"]:
-                k, _, rest = item.partition("=")
-                op, _, v = rest.partition(":")
-                if op == "set":
-                    env[k] = v
-                elif op == "unset":
-                    env.pop(k, None)
-    return env
-
-
-def prop(props, name, default=None):
-    for p in props:
-        if p["name"] == name:
-            return p["value"]
-    return default
-
-
-def load_tests(ctest, build):
-    out = subprocess.run([ctest, "--test-dir", build, "--show-only=json-v1", "-R", r"^lang\."],
-                         capture_output=True, text=True, check=True).stdout
-    return json.loads(out)["tests"]
-
-
 def run_runner(test, host, torvik_names, scratch):
     """(name, None when it passed or was skipped, else the runner's report)."""
-    cmd = list(test["command"])
+    cmd = list(test.command)
     for i, a in enumerate(cmd):
         if os.path.basename(a) in torvik_names:
             cmd[i] = host
     # The scratch root of the runner: a folder of this driver's own.
     if len(cmd) > 3 and cmd[3].rstrip("/").endswith("/tests/lang"):
         cmd[3] = os.path.join(scratch, "once")
-    props = test.get("properties", [])
-    env = test_environment(props)
-    if any(re.search(p, test["name"]) for p, _ in CONSOLE):
+    props = test.props
+    env = environment(props)
+    if any(re.search(p, test.ctest_name) for p, _ in CONSOLE):
         env["ORVIK_HOST_CONSOLE"] = "1"
     try:
         p = subprocess.run(cmd, env=env, capture_output=True, text=True,
-                           errors="replace", cwd=prop(props, "WORKING_DIRECTORY"), timeout=120,
+                           errors="replace", cwd=props.get("WORKING_DIRECTORY"), timeout=120,
                            stdin=subprocess.DEVNULL)
     except subprocess.TimeoutExpired:
-        return test["name"], "timed out after 120 s"
-    skip = prop(props, "SKIP_RETURN_CODE")
+        return test.ctest_name, "timed out after 120 s"
+    skip = props.get("SKIP_RETURN_CODE")
     if p.returncode == 0 or (skip is not None and p.returncode == int(skip)):
-        return test["name"], None
-    return test["name"], "exit %d\n%s%s" % (p.returncode, p.stdout, p.stderr)
-
-
-def plain_stderr(text, folder):
-    lines = []
-    for line in text.splitlines(keepends=True):
-        if line.startswith("Job: ") or re.search(r", pid=[0-9]*, tid=", line):
-            continue
-        if line.strip("\r\n") == "":
-            continue
-        lines.append(line.replace(folder + "/", ""))
-    return "".join(lines)
+        return test.ctest_name, None
+    return test.ctest_name, "exit %d\n%s%s" % (p.returncode, p.stdout, p.stderr)
 
 
 def run_repeated(test, host, mode):
     """A plain test run twice by run_host -m mode: None or the difference."""
-    cmd = test["command"]
-    prog = cmd[2]
+    prog = test.command[2]
     base = prog[:-3]
     folder = os.path.dirname(prog)
-    env = test_environment(test.get("properties", []))
-    if any(re.search(p, test["name"]) for p, _ in CONSOLE):
+    env = environment(test.props)
+    if any(re.search(p, test.ctest_name) for p, _ in CONSOLE):
         env["ORVIK_HOST_CONSOLE"] = "1"
     if os.path.exists(os.path.join(folder, "orvik.cfg")):
         env["ORVIK26_CFG"] = folder
@@ -174,7 +134,7 @@ def run_repeated(test, host, mode):
         report.append("stdout:\n--- expected\n%s--- actual\n%s" % (want_out, p.stdout))
     if os.path.exists(base + ".err"):
         want_err = open(base + ".err", errors="surrogateescape").read() * 2
-        got = plain_stderr(p.stderr, folder)
+        got = "".join(line + "\n" for line in stderr_lines(p.stderr, folder))
         if got != want_err:
             report.append("stderr:\n--- expected\n%s--- actual\n%s" % (want_err, got))
     return "\n".join(report) or None
@@ -198,16 +158,16 @@ def main():
     os.makedirs(os.path.join(scratch, "once"))
 
     tests, skipped = [], {}
-    for t in load_tests(ctest, build):
-        cmd = t.get("command") or []
+    for t in ctest_tests(ctest, build):
+        cmd = t.command
         if not any(os.path.basename(a) in torvik_names and os.path.dirname(a) == torvik_dir
                    for a in cmd[1:2]):
             continue  # a sweep of its own, not one program with expected files
-        if only and not re.search(only, t["name"]):
+        if only and not re.search(only, t.ctest_name):
             continue
-        reason = excluded(t["name"])
+        reason = excluded(t.ctest_name)
         if reason:
-            skipped.setdefault(reason, []).append(t["name"])
+            skipped.setdefault(reason, []).append(t.ctest_name)
             continue
         tests.append(t)
 
@@ -216,15 +176,15 @@ def main():
     # the same programs run by their own tests at the same time are not
     # disturbed.
     if tests:
-        first = tests[0]["command"][2]
+        first = tests[0].prog
         src = first[:first.rfind("/tests/lang/") + len("/tests/lang")]
         copy = os.path.join(scratch, "lang")
         shutil.copytree(src, copy, symlinks=True)
         # The runner scripts stay where they are (they find the tree's own
         # scripts beside them); the programs they run are the copies.
         for t in tests:
-            runner, *args = t["command"]
-            t["command"] = [runner] + [copy + a[len(src):] if a.startswith(src + "/") else a
+            runner, *args = t.command
+            t.command = [runner] + [copy + a[len(src):] if a.startswith(src + "/") else a
                                        for a in args]
 
     start = time.time()
@@ -235,17 +195,17 @@ def main():
                 failures.append((name, report))
 
         # The repeated runs: plain tests (lang-test) with no exit code of their own.
-        plain = [t for t in tests if os.path.basename(t["command"][0]) == "lang-test"
-                 and not os.path.exists(t["command"][2][:-3] + ".rc")
-                 and not any(re.search(p, t["name"]) for p, _ in NOT_REPEATED)]
+        plain = [t for t in tests if t.runner == "lang-test"
+                 and not os.path.exists(t.command[2][:-3] + ".rc")
+                 and not any(re.search(p, t.ctest_name) for p, _ in NOT_REPEATED)]
         rng = random.Random(seed)
-        sample = sorted(rng.sample(plain, min(repeats, len(plain))), key=lambda t: t["name"])
+        sample = sorted(rng.sample(plain, min(repeats, len(plain))), key=lambda t: t.ctest_name)
         jobs_list = [(t, m) for m in ("new", "fresh") for t in sample]
         for (t, m), report in zip(jobs_list,
                                   pool.map(lambda tm: run_repeated(tm[0], host, tm[1]),
                                            jobs_list)):
             if report:
-                failures.append(("%s (twice, %s)" % (t["name"], m), report))
+                failures.append(("%s (twice, %s)" % (t.ctest_name, m), report))
 
     for name, report in sorted(failures):
         print("FAIL %s\n%s\n" % (name, report.rstrip().encode("utf-8", "replace").decode()))

@@ -24,24 +24,24 @@ Usage: nested_run_corpus.py TORVIK LANG_DIR WORKDIR [options]
   -j N           programs side by side (6)
   --road R       (repeated) nested, inplace, session (all three by default)
   --plain        every road on the code words too (the decoded form off)
-  --sample N     a seeded sample of N programs (all when 0, the default),
-                 plus every program under the --area folders
+  --sample N     a seeded sample of N programs (ORVIK_CORPUS_SAMPLE; all
+                 when 0, the default), plus every program under the areas
   --seed S       the sample's seed (ORVIK_SWEEP_SEED, else 5105)
   --area A       (repeated) an area run in full whatever the sample
-  --only REGEX   only the programs whose area.name matches
+                 (ORVIK_CORPUS_AREAS, comma-separated, when none is given)
+  --only REGEX   only the programs whose area.name matches (no sample then)
 """
 
-import argparse
-import concurrent.futures
 import os
 import re
-import shutil
-import subprocess
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from compiled_file_corpus import (LOCALE_ENV, FOREIGN, environment, excluded, plain_stderr, sampled,
-                                  torvik_run)
+# The shared helpers are imported without leaving compiled files beside them.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from lang_corpus import (OWN_RUNNER, Corpus, compare, expected, reason_of, report,  # noqa: E402
+                         run_all, run_program, stderr_lines, tree_parser, tree_sample,
+                         tree_tests)
 
 # Programs that cannot take these roads by their nature, beside those the
 # compiled-file road leaves out (runners of their own).
@@ -67,13 +67,6 @@ WHOLE_WORKSPACE = [
     (r"^library\.userfirst$",
      "looks up a procedure that the earlier program's library file defined"),
 ]
-
-
-def caller_excluded(name):
-    for pattern, reason in WHOLE_WORKSPACE:
-        if re.search(pattern, name):
-            return reason
-    return None
 
 
 # The caller's globals: names no test uses.
@@ -152,17 +145,6 @@ def defined_names(text):
                     "sparse", "proc", "keyword", "fn", "let", "scalar"}
 
 
-def expected(base):
-    want_out = open(base + ".out", encoding="utf-8", errors="replace").read()
-    want_rc = 0
-    if os.path.exists(base + ".rc"):
-        want_rc = int(open(base + ".rc").read().strip())
-    want_err = None
-    if os.path.exists(base + ".err"):
-        want_err = open(base + ".err", encoding="utf-8", errors="replace").read().splitlines()
-    return want_out, want_rc, want_err
-
-
 def reference(torvik, workdir):
     """What the caller prints itself, from a run of it around an empty program."""
     folder = os.path.join(workdir, "reference")
@@ -171,28 +153,11 @@ def reference(torvik, workdir):
         f.write("\n")
     with open(os.path.join(folder, "caller.ov"), "w") as f:
         f.write(CALLER_HEAD + "run -r empty.ov;\n" + CALLER_TAIL)
-    r = torvik_run([torvik, "-nb", "-b", "caller.ov"], folder, dict(os.environ))
+    r = run_program([torvik, "-nb", "-b", "caller.ov"], folder, dict(os.environ))
     head, sep, tail = r[1].partition("caller after\n")
     if r[0] != 0 or not sep:
         sys.exit("the caller does not run:\n" + r[1] + r[2])
     return head, sep + tail
-
-
-def compare(road, got, want, strict_err=True):
-    rc, out, err = got
-    want_out, want_rc, want_err = want
-    problems = []
-    if rc != want_rc:
-        problems.append("%s: exit code %d, expected %d" % (road, rc, want_rc))
-    if out != want_out:
-        problems.append("%s: standard output differs:\n--- expected\n%s--- got\n%s"
-                        % (road, want_out[-1500:], out[-1500:]))
-    if want_err is not None and err != want_err:
-        problems.append("%s: standard error differs:\n--- expected\n%s\n--- got\n%s"
-                        % (road, "\n".join(want_err)[-1500:], "\n".join(err)[-1500:]))
-    elif want_err is None and problems and err:
-        problems.append("%s: --- stderr:\n%s" % (road, "\n".join(err)[-1500:]))
-    return problems
 
 
 def session_sections(text, names):
@@ -211,43 +176,52 @@ def session_sections(text, names):
     return sections
 
 
-def run_one(torvik, prog, name, earlier, workdir, roads, plain, head, tail):
-    folder = os.path.dirname(prog)
-    base = prog[:-3]
-    source = os.path.basename(prog)
-    scratch = os.path.join(workdir, name)
-    shutil.rmtree(scratch, ignore_errors=True)
-    os.makedirs(scratch)
-    want = expected(base)
-    text = open(prog, encoding="utf-8", errors="replace").read()
-    stdin = base + ".stdin" if os.path.exists(base + ".stdin") else None
+def run_caller(torvik, test, want, scratch, road, tag, env, stdin, head, last):
+    """A caller of the test, its globals set and printed first, then the
+    statement last (and what follows it): (exit code, output after the
+    caller's head, error lines without the caller's report of the run, the
+    number of that report, what the road expects of the test), with the
+    problems of the road so far. A test that did not compile fails its
+    caller, where the batch runner says nothing of it."""
+    caller = os.path.join(scratch, road + ".ov")
+    with open(caller, "w") as f:
+        f.write(CALLER_HEAD + last)
+    r = run_program([torvik, "-nb", "-b", caller], test.folder, env, stdin)
+    if r is None:
+        return None, ["%s%s: timed out" % (road, tag)]
+    out, problems = r[1], []
+    if out.startswith(head):
+        out = out[len(head):]
+    else:
+        problems.append("%s%s: the caller's own output is lost" % (road, tag))
+    err, cut = caller_errors_cut(stderr_lines(r[2], test.folder), road + ".ov")
+    if cut == 511 and not want.out.endswith(BATCH_FAILED):
+        want = want._replace(out=want.out + BATCH_FAILED)
+    return (r[0], out, err, cut, want), problems
+
+
+def run_one(corpus, torvik, test, roads, plain, head, tail):
+    """The differences of the test on the roads."""
+    source = os.path.basename(test.prog)
+    scratch = corpus.scratch(test.name)
+    want = expected(test.base)
+    with open(test.prog, encoding="utf-8", errors="replace") as f:
+        text = f.read()
+    stdin = test.base + ".stdin" if os.path.exists(test.base + ".stdin") else None
+    failed = want.out.endswith(BATCH_FAILED)
     problems = []
-    whole = caller_excluded(name)
-    if whole:
-        return None, whole
     for decoded in ((True, False) if plain else (True,)):
-        env = environment(name, folder, decoded)
+        env = corpus.tree_environment(test.name, test.folder, decoded)
         tag = "" if decoded else " (words)"
-        if "nested" in roads and not whole:
-            caller = os.path.join(scratch, "nested.ov")
-            with open(caller, "w") as f:
-                f.write(CALLER_HEAD + "run -r %s;\n" % source + CALLER_TAIL)
-            r = torvik_run([torvik, "-nb", "-b", caller], folder, env, stdin)
-            if r is None:
-                problems.append("nested%s: timed out" % tag)
-            else:
-                out = r[1]
-                if out.startswith(head):
-                    out = out[len(head):]
-                else:
-                    problems.append("nested%s: the caller's own output is lost" % tag)
-                err, cut = caller_errors_cut(plain_stderr(r[2], folder), "nested.ov")
-                road_want = want
-                if cut == 511 and not want[0].endswith(BATCH_FAILED):
-                    road_want = (want[0] + BATCH_FAILED,) + want[1:]
-                if cut == 540 and want[0].endswith(BATCH_END):
-                    road_want = (want[0][:-len(BATCH_END)] + BATCH_FAILED,) + want[1:]
-                ok = want[1] == 0 and not want[0].endswith(BATCH_FAILED) and cut == 0
+        if "nested" in roads:
+            r, said = run_caller(torvik, test, want, scratch, "nested", tag, env, stdin, head,
+                                 "run -r %s;\n" % source + CALLER_TAIL)
+            problems += said
+            if r:
+                rc, out, err, cut, road_want = r
+                if cut == 540 and want.out.endswith(BATCH_END):
+                    road_want = want._replace(out=want.out[:-len(BATCH_END)] + BATCH_FAILED)
+                ok = want.rc == 0 and not failed and cut == 0
                 if ok and not CHANGES_CALLER.search(text):
                     if out.endswith(tail):
                         out = out[:-len(tail)]
@@ -256,141 +230,100 @@ def run_one(torvik, prog, name, earlier, workdir, roads, plain, head, tail):
                                         "\n--- expected\n%s--- got\n%s" % (tag, tail, out[-600:]))
                 elif ok:
                     out = out.partition("caller after\n")[0]
-                problems += compare("nested" + tag, (r[0], out, err), road_want)
-        if "inplace" in roads and not whole:
-            caller = os.path.join(scratch, "inplace.ov")
-            with open(caller, "w") as f:
-                f.write(CALLER_HEAD + "run %s;\nprint \"never\";\n" % source)
-            r = torvik_run([torvik, "-nb", "-b", caller], folder, env, stdin)
-            if r is None:
-                problems.append("inplace%s: timed out" % tag)
-            else:
-                out = r[1]
-                if out.startswith(head):
-                    out = out[len(head):]
-                else:
-                    problems.append("inplace%s: the caller's own output is lost" % tag)
-                err, cut = caller_errors_cut(plain_stderr(r[2], folder), "inplace.ov")
-                road_want = want
-                if cut == 511 and not want[0].endswith(BATCH_FAILED):
-                    road_want = (want[0] + BATCH_FAILED,) + want[1:]
-                elif cut:
+                problems += compare("nested" + tag, (rc, out, err), road_want)
+        if "inplace" in roads:
+            r, said = run_caller(torvik, test, want, scratch, "inplace", tag, env, stdin, head,
+                                 "run %s;\nprint \"never\";\n" % source)
+            problems += said
+            if r:
+                rc, out, err, cut, road_want = r
+                # A report of the caller's own about the run is a difference
+                # (it stands in the errors), but for a test that did not
+                # compile, whose failure the road expects.
+                if cut and (cut != 511 or failed):
                     err.append("(the caller's error %d)" % cut)
-                problems += compare("inplace" + tag, (r[0], out, err), road_want)
-        if "session" in roads and earlier and not stdin and not whole:
+                problems += compare("inplace" + tag, (rc, out, err), road_want)
+        earlier = test.earlier
+        if "session" in roads and earlier and not stdin:
             feed = os.path.join(scratch, "session.in")
             with open(feed, "w") as f:
                 f.write("run %s\nrun %s\nquit\n" % (os.path.basename(earlier), source))
-            r = torvik_run([torvik, "-nb"], folder, env, feed)
+            r = run_program([torvik, "-nb"], test.folder, env, feed)
             if r is None:
                 problems.append("session%s: timed out" % tag)
-            else:
-                parts = session_sections(r[1], [os.path.basename(earlier), source])
-                if parts is None:
-                    problems.append("session%s: the session lost a run:\n%s" % (tag, r[1][-1500:]))
-                else:
-                    # The errors: those of the earlier program, then NAME's.
-                    err = plain_stderr(r[2], folder)
-                    first = expected(earlier[:-3])[2] or []
-                    if want[2] is not None:
-                        err = err[len(first):] if err[:len(first)] == first else err
-                    # A session goes on after a failed program: no exit code,
-                    # and the failure is not reported on standard output.
-                    out = want[0]
-                    for said in (BATCH_FAILED, BATCH_END):
-                        if out.endswith(said):
-                            out = out[:-len(said)]
-                    problems += compare("session after %s%s" % (os.path.basename(earlier), tag),
-                                        (want[1], parts[1], err), (out, want[1], want[2]))
-    if problems:
-        return "\n".join(problems), None
-    shutil.rmtree(scratch, ignore_errors=True)
-    return None, None
+                continue
+            parts = session_sections(r[1], [os.path.basename(earlier), source])
+            if parts is None:
+                problems.append("session%s: the session lost a run:\n%s" % (tag, r[1][-1500:]))
+                continue
+            # The errors: those of the earlier program, then the test's.
+            err = stderr_lines(r[2], test.folder)
+            first = expected(earlier[:-3]).err or []
+            if want.err is not None and err[:len(first)] == first:
+                err = err[len(first):]
+            # A session goes on after a failed program: no exit code, and
+            # the failure is not reported on standard output.
+            out = want.out
+            for said in (BATCH_FAILED, BATCH_END):
+                if out.endswith(said):
+                    out = out[:-len(said)]
+            problems += compare("session after %s%s" % (os.path.basename(earlier), tag),
+                                (want.rc, parts[1], err), want._replace(out=out))
+    if not problems:
+        corpus.done(test.name)
+    return problems
 
 
 def main():
-    ap = argparse.ArgumentParser(usage=__doc__)
-    ap.add_argument("torvik")
-    ap.add_argument("lang_dir")
-    ap.add_argument("workdir")
-    ap.add_argument("-j", type=int, default=6)
+    ap = tree_parser(__doc__, 5105)
     ap.add_argument("--road", action="append", choices=("nested", "inplace", "session"))
     ap.add_argument("--plain", action="store_true")
-    ap.add_argument("--sample", type=int, default=0)
-    ap.add_argument("--seed", type=int, default=int(os.environ.get("ORVIK_SWEEP_SEED", "5105")))
-    ap.add_argument("--area", action="append", default=[])
-    ap.add_argument("--only")
     a = ap.parse_args()
     roads = set(a.road or ("nested", "inplace", "session"))
-    lang = os.path.abspath(a.lang_dir)
     torvik = os.path.abspath(a.torvik)
-    workdir = os.path.abspath(a.workdir)
-    os.makedirs(workdir, exist_ok=True)
+    corpus = Corpus(a.workdir)
 
-    programs, skipped = [], []
-    for root, _, files in os.walk(lang):
-        tests = sorted(f for f in files if f.endswith(".ov") and os.path.exists(
-            os.path.join(root, f[:-3] + ".out")))
-        # The earlier program of a session: the nearest test before it in
-        # its folder that ends well, leaves no print state behind and
-        # defines none of the names this one uses (a session's workspace
-        # keeps every global with its kind from one run to the next).
-        candidates = []
-        for f in tests:
-            prog = os.path.join(root, f)
-            name = os.path.relpath(prog, lang)[:-3].replace("/", ".")
-            text = open(prog, encoding="utf-8", errors="replace").read()
-            words = set(w.lower() for w in WORD.findall(text))
-            reason = excluded(name)
-            for pattern, why in EXCLUDED:
-                if not reason and re.search(pattern, name):
-                    reason = why
-            if a.only and not re.search(a.only, name):
-                reason = reason or "not asked for"
-            earlier = next((c for c, defined in reversed(candidates) if not defined & words),
-                           None)
-            if reason:
-                skipped.append((name, reason))
-            else:
-                programs.append((name, prog, earlier))
-            base = prog[:-3]
-            if (not reason and not LEAVES_STATE.search(text) and not os.path.exists(base + ".rc")
-                    and not os.path.exists(base + ".stdin") and not os.path.exists(base + ".err")
-                    and not open(base + ".out", errors="replace").read().endswith(BATCH_FAILED)):
-                candidates.append((prog, defined_names(text)))
-    programs.sort()
-    if any(name.startswith("strings.locale.") for name, _, _ in programs):
-        locales = os.path.join(workdir, "locales")
-        os.makedirs(locales, exist_ok=True)
-        made = subprocess.run(["localedef", "-i", "de_DE", "-f", "UTF-8",
-                               os.path.join(locales, "de_DE.UTF-8")], capture_output=True)
-        if made.returncode == 0:
-            LOCALE_ENV.update(LOCPATH=locales, LC_ALL="de_DE.UTF-8")
+    programs, excluded = [], {}
+    # The earlier program of a session: the nearest test before it in its
+    # folder that ends well, leaves no print state behind and defines none
+    # of the names this one uses (a session's workspace keeps every global
+    # with its kind from one run to the next).
+    candidates, folder = [], None
+    for test in tree_tests(os.path.abspath(a.lang_dir)):
+        if test.folder != folder:
+            candidates, folder = [], test.folder
+        with open(test.prog, encoding="utf-8", errors="replace") as f:
+            text = f.read()
+        words = set(w.lower() for w in WORD.findall(text))
+        reason = reason_of(test.name, OWN_RUNNER, EXCLUDED)
+        if a.only and not re.search(a.only, test.name):
+            reason = reason or "not asked for"
+        test.earlier = next((c for c, defined in reversed(candidates) if not defined & words),
+                            None)
+        if reason:
+            if reason != "not asked for":
+                excluded.setdefault(reason, []).append(test.name)
+        elif test.name.startswith("strings.locale.") and corpus.locale_env() is None:
+            excluded.setdefault("no de_DE locale", []).append(test.name)
         else:
-            programs = [p for p in programs if not p[0].startswith("strings.locale.")]
-    programs = sampled(programs, a.sample, a.seed, a.area)
+            programs.append(test)
+        base = test.base
+        if (not reason and not LEAVES_STATE.search(text) and not os.path.exists(base + ".rc")
+                and not os.path.exists(base + ".stdin") and not os.path.exists(base + ".err")
+                and not expected(base).out.endswith(BATCH_FAILED)):
+            candidates.append((test.prog, defined_names(text)))
+    programs = tree_sample(programs, a)
+    # Tests that show the whole workspace are left out after the sample is
+    # drawn, so that the sample stays that of every program.
+    whole = [t for t in programs if reason_of(t.name, WHOLE_WORKSPACE)]
+    for t in whole:
+        excluded.setdefault(reason_of(t.name, WHOLE_WORKSPACE), []).append(t.name)
+    programs = [t for t in programs if t not in whole]
 
-    head, tail = reference(torvik, workdir)
-    failed = []
-    with concurrent.futures.ThreadPoolExecutor(a.j) as pool:
-        jobs = {pool.submit(run_one, torvik, prog, name, earlier, workdir, roads, a.plain, head,
-                            tail): name
-                for name, prog, earlier in programs}
-        for job in concurrent.futures.as_completed(jobs):
-            problem, reason = job.result()
-            if problem:
-                failed.append((jobs[job], problem))
-            if reason:
-                skipped.append((jobs[job], reason))
-    for name, problem in sorted(failed):
-        print("FAIL %s\n%s\n" % (name, problem))
-    left_out = [s for s in skipped if s[1] != "not asked for"]
-    whole = len([s for s in left_out if caller_excluded(s[0])])
-    print("%d programs by the roads %s, %d passed, %d failed, %d excluded (%d of them "
-          "showing the whole workspace)"
-          % (len(programs) - whole, ", ".join(sorted(roads)), len(programs) - whole - len(failed),
-             len(failed), len(left_out), whole))
-    return 1 if failed else 0
+    head, tail = reference(torvik, corpus.workdir)
+    results = run_all(programs, lambda t: run_one(corpus, torvik, t, roads, a.plain, head, tail),
+                      a.j)
+    return report(results, excluded, "programs by the roads " + ", ".join(sorted(roads)))
 
 
 if __name__ == "__main__":

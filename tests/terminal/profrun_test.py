@@ -357,6 +357,17 @@ class Profrun(unittest.TestCase):
             self.assertEqual(c, counts[0])
         return profiles, counts[0], {line: calls for _, line, calls in counts[0][0]}
 
+    def assert_counts(self, source, output, lines, procedures, edges):
+        """The counts of source's agreeing profiles (agreeing_counts): the
+        hits of the given lines, the calls of every procedure and the calls
+        along every edge (caller, callee) as given; the profiles, counts
+        and line hits."""
+        profiles, counts, hits = self.agreeing_counts(source, output)
+        self.assertEqual({line: hits.get(line) for line in lines}, lines)
+        self.assertEqual(dict(counts[1]), procedures)
+        self.assertEqual({(caller, callee): calls for caller, callee, calls in counts[2]}, edges)
+        return profiles, counts, hits
+
     def test_loop_counts_are_those_worked_out_by_hand(self):
         profiles, counts, hits = self.agreeing_counts(
             self.LOOPS_PROGRAM, r"\b250250\.0+ +30\.0+ +12\.0+ +-6325\.0+ +120\.0+")
@@ -633,13 +644,12 @@ class Profrun(unittest.TestCase):
         "print s;\n")                            # 9
 
     def test_calls_of_several_results_are_counted_as_in_the_words(self):
-        _, counts, hits = self.agreeing_counts(self.MULTI_RETURN_PROGRAM, r"\b717\.0+")
-        want = {1: 51, 2: 50, 4: 1, 5: 51, 6: 50, 7: 50, 9: 1}
-        self.assertEqual({line: hits.get(line) for line in want}, want)
-        self.assertEqual(dict(counts[1]), {"dm": 50, "floor": 100, "vfor": 100})
-        edges = {(caller, callee): calls for caller, callee, calls in counts[2]}
-        self.assertEqual(edges, {("None", "dm"): 50, ("None", "floor"): 50,
-                                 ("dm", "floor"): 50, ("None", "vfor"): 100})
+        self.assert_counts(
+            self.MULTI_RETURN_PROGRAM, r"\b717\.0+",
+            lines={1: 51, 2: 50, 4: 1, 5: 51, 6: 50, 7: 50, 9: 1},
+            procedures={"dm": 50, "floor": 100, "vfor": 100},
+            edges={("None", "dm"): 50, ("None", "floor"): 50,
+                   ("dm", "floor"): 50, ("None", "vfor"): 100})
         records = self.agreeing_records()
         calls = [l for l in records if l[0] in "+-" and "(main)" not in l]
         self.assertEqual(calls, ["+ dm", "- dm"] * 50)
@@ -700,15 +710,13 @@ class Profrun(unittest.TestCase):
         "print cnt;\n")                                      # 14
 
     def test_calls_as_statements_are_counted_as_in_the_words(self):
-        _, counts, hits = self.agreeing_counts(self.CALL_STATEMENTS_PROGRAM, r"\b4392\.0+")
-        want = {4: 300, 5: 300, 8: 300, 11: 300, 12: 300, 14: 1}
-        self.assertEqual({line: hits.get(line) for line in want}, want)
-        self.assertEqual(dict(counts[1]),
-                         {"kw": 300, "bump": 300, "strlen": 600, "ntos": 300, "vfor": 300})
-        edges = {(caller, callee): calls for caller, callee, calls in counts[2]}
-        self.assertEqual(edges, {("None", "kw"): 300, ("None", "bump"): 300,
-                                 ("None", "vfor"): 300, ("kw", "strlen"): 300,
-                                 ("bump", "strlen"): 300, ("bump", "ntos"): 300})
+        self.assert_counts(
+            self.CALL_STATEMENTS_PROGRAM, r"\b4392\.0+",
+            lines={4: 300, 5: 300, 8: 300, 11: 300, 12: 300, 14: 1},
+            procedures={"kw": 300, "bump": 300, "strlen": 600, "ntos": 300, "vfor": 300},
+            edges={("None", "kw"): 300, ("None", "bump"): 300,
+                   ("None", "vfor"): 300, ("kw", "strlen"): 300,
+                   ("bump", "strlen"): 300, ("bump", "ntos"): 300})
 
     # Keywords given a constant text, at the top, in a loop of a procedure
     # and in a procedure that such a loop calls, beside a call of a constant
@@ -742,17 +750,16 @@ class Profrun(unittest.TestCase):
         "print cnt;\n")                                      # 25
 
     def test_keywords_of_constant_texts_are_counted_at_every_depth(self):
-        _, counts, hits = self.agreeing_counts(self.KEYWORD_TEXTS_PROGRAM, r"\b3800\.0+")
-        want = {4: 350, 5: 350, 8: 150, 11: 150, 12: 150, 17: 150, 18: 150, 22: 50, 23: 50,
-                25: 1}
-        self.assertEqual({line: hits.get(line) for line in want}, want)
-        self.assertEqual(dict(counts[1]), {"kw": 350, "kw_loop": 50, "twice": 150, "tlen": 150,
-                                           "strlen": 500})
-        edges = {(caller, callee): calls for caller, callee, calls in counts[2]}
-        self.assertEqual(edges, {("None", "kw"): 50, ("None", "kw_loop"): 50,
-                                 ("kw_loop", "twice"): 150, ("kw_loop", "kw"): 150,
-                                 ("twice", "kw"): 150, ("twice", "tlen"): 150,
-                                 ("kw", "strlen"): 350, ("tlen", "strlen"): 150})
+        self.assert_counts(
+            self.KEYWORD_TEXTS_PROGRAM, r"\b3800\.0+",
+            lines={4: 350, 5: 350, 8: 150, 11: 150, 12: 150, 17: 150, 18: 150, 22: 50, 23: 50,
+                   25: 1},
+            procedures={"kw": 350, "kw_loop": 50, "twice": 150, "tlen": 150,
+                        "strlen": 500},
+            edges={("None", "kw"): 50, ("None", "kw_loop"): 50,
+                   ("kw_loop", "twice"): 150, ("kw_loop", "kw"): 150,
+                   ("twice", "kw"): 150, ("twice", "tlen"): 150,
+                   ("kw", "strlen"): 350, ("tlen", "strlen"): 150})
 
     # Calls whose arguments are other calls' results, at the top and inside
     # a procedure that the loop calls, of procedures that return a
@@ -781,16 +788,15 @@ class Profrun(unittest.TestCase):
         "print s;\n")                                        # 20
 
     def test_nested_calls_of_small_procedures_are_counted_at_every_depth(self):
-        _, counts, hits = self.agreeing_counts(self.NESTED_LEAVES_PROGRAM, r"\b6640\.0+")
-        want = {2: 200, 5: 80, 8: 80, 11: 40, 14: 41, 15: 40, 16: 40, 17: 40, 18: 40, 20: 1}
-        self.assertEqual({line: hits.get(line) for line in want}, want)
-        self.assertEqual(dict(counts[1]), {"add2": 200, "twice": 80, "first": 80, "nest_in": 40,
-                                           "vfor": 160})
-        edges = {(caller, callee): calls for caller, callee, calls in counts[2]}
-        self.assertEqual(edges, {("None", "add2"): 120, ("nest_in", "add2"): 80,
-                                 ("None", "twice"): 80, ("None", "nest_in"): 40,
-                                 ("nest_in", "first"): 40, ("None", "first"): 40,
-                                 ("None", "vfor"): 160})
+        self.assert_counts(
+            self.NESTED_LEAVES_PROGRAM, r"\b6640\.0+",
+            lines={2: 200, 5: 80, 8: 80, 11: 40, 14: 41, 15: 40, 16: 40, 17: 40, 18: 40, 20: 1},
+            procedures={"add2": 200, "twice": 80, "first": 80, "nest_in": 40,
+                        "vfor": 160},
+            edges={("None", "add2"): 120, ("nest_in", "add2"): 80,
+                   ("None", "twice"): 80, ("None", "nest_in"): 40,
+                   ("nest_in", "first"): 40, ("None", "first"): 40,
+                   ("None", "vfor"): 160})
 
     # A recursion whose first entry passes two markers (its declaration's
     # line and its first statement's), with statements before and after its

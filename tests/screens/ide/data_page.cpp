@@ -2,8 +2,6 @@
 // with its hints beside the Symbols dock, filled by a typed command; a
 // symbol opened as a tab by a real double click in the tree, a second one
 // beside it, and a structure floated with Ctrl+E on its name in the console.
-#include <QtCore/QDir>
-#include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtGui/QImage>
 #include <QtTest/QTest>
@@ -13,29 +11,22 @@
 
 #include <memory>
 
-#include "common/idehelpers.h"
 #include "data/symboltreewidget.h"
+#include "data_page_screen.h"
 #include "engine/commandaction.h"
 #include "engine/ovprogramoutput.h"
 #include "framework/modemanager.h"
 #include "pages/ovdockwidget.h"
 #include "pages/ovtabwidget.h"
+#include "ide_start.h"
 #include "screentest.h"
 #include "shell/mainwindow.h"
-#include "symbolwindow/datamode.h"
 #include "symbolwindow/matrixeditor.h"
 #include "symbolwindow/orviksymbolwindow.h"
 
 namespace {
 
-QString work() {
-    return qEnvironmentVariable("ORVIK_SCREEN_WORK", QDir::tempPath());
-}
-
-bool waitIdle() {
-    return QTest::qWaitFor(
-        [] { return CommandAction::instance()->state() == CommandAction::ModeIdle; }, 20000);
-}
+using ide_start::waitIdle;
 
 // A real double click (two clicks within the double-click interval).
 void doubleClick(QWidget* window, QPoint at) {
@@ -68,29 +59,12 @@ QStringList tabTitles(MatrixEditor* page) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-    QCoreApplication::setOrganizationName(QStringLiteral("OrvikScreens"));
-    QCoreApplication::setApplicationName(QStringLiteral("orvik"));
-    screentest::prepareScratchEngine(QStringLiteral("user_lib = off\nlib_path = ") +
-                                     QCoreApplication::applicationDirPath() +
-                                     QStringLiteral("/lib\nautoload = on\n"));
-    QDir().mkpath(work() + "/run");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(work() + "/config"));
-    QDir::setCurrent(work() + "/run");
-    MainWindow::addPageMaker([](MainWindow* w, Core::ModeManager* modes) {
-        w->insertPage(Core::Id("Data"), new MatrixEditor(w));
-        modes->addMode(new DataMode(modes));
-    });
+    ide_start::prepare(ide_start::standardLibraryLines());
     CommandAction* bridge = CommandAction::instance();
     {
-        auto window = std::make_unique<MainWindow>(QStringList{"orvik"});
-        window->initializeIde();
-        auto* page = qobject_cast<MatrixEditor*>(registeredObjectNamed("MatrixEditor"));
-        screentest::expect(page != nullptr, "no data page");
-        if (!page) return screentest::finish();
-        window->resize(1100, 760);
-        if (!screentest::showAndWait(window.get())) return screentest::finish();
-        screentest::expect(waitIdle(), "the start-up did not end");
+        MatrixEditor* page = nullptr;
+        std::unique_ptr<MainWindow> window = data_page_screen::start(&page);
+        if (!window) return screentest::finish();
 
         // The finished command fills the tree.
         bridge->executeCommand(QStringLiteral("sales = { 1.5 2 3, 4 5 6, 7 8 9.25 };"

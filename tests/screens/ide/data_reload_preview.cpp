@@ -2,15 +2,13 @@
 // changes the dataframe: the window reloads after the command, and its grid
 // shows the preview of the new values, or the column's own texts once the
 // column has become a string column, never the old results.
-#include <QtCore/QDir>
-#include <QtCore/QFile>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
 #include <memory>
 
-#include "common/idehelpers.h"
 #include "data/datatransformation.h"
+#include "data_page_screen.h"
 #include "data/filterdatamodel.h"
 #include "data/orviktablemodel.h"
 #include "data/orviktableview.h"
@@ -22,17 +20,16 @@
 #include "filters/symbolfilterengine.h"
 #include "filters/symboltransformations.h"
 #include "framework/modemanager.h"
+#include "ide_start.h"
 #include "screentest.h"
 #include "shell/mainwindow.h"
-#include "symbolwindow/datamode.h"
 #include "symbolwindow/matrixeditor.h"
 #include "symbolwindow/orviksymbolwindow.h"
 
 namespace {
 
 bool waitIdle() {
-    return QTest::qWaitFor(
-        [] { return CommandAction::instance()->state() == CommandAction::ModeIdle; }, 30000);
+    return ide_start::waitIdle(30000);
 }
 
 void command(const QString& code) {
@@ -57,28 +54,12 @@ bool waitTexts(OrvikSymbolWindow* window, int column, const QStringList& expecte
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-    QCoreApplication::setOrganizationName(QStringLiteral("OrvikScreens"));
-    QCoreApplication::setApplicationName(QStringLiteral("orvik"));
-    screentest::prepareScratchEngine(QStringLiteral("user_lib = off\norvik_lib = off\n"));
-    const QString work = qEnvironmentVariable("ORVIK_SCREEN_WORK", QDir::tempPath());
-    QDir().mkpath(work + "/run");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(work + "/config"));
-    QDir::setCurrent(work + "/run");
-    MainWindow::addPageMaker([](MainWindow* w, Core::ModeManager* modes) {
-        w->insertPage(Core::Id("Data"), new MatrixEditor(w));
-        modes->addMode(new DataMode(modes));
-    });
+    ide_start::prepare(QStringLiteral("user_lib = off\norvik_lib = off\n"));
     CommandAction* bridge = CommandAction::instance();
     {
-        auto window = std::make_unique<MainWindow>(QStringList{"orvik"});
-        window->initializeIde();
-        auto* page = qobject_cast<MatrixEditor*>(registeredObjectNamed("MatrixEditor"));
-        screentest::expect(page != nullptr, "no data page");
-        if (!page) return screentest::finish();
-        window->resize(1100, 760);
-        if (!screentest::showAndWait(window.get())) return screentest::finish();
-        screentest::expect(waitIdle(), "the start-up did not end");
+        MatrixEditor* page = nullptr;
+        std::unique_ptr<MainWindow> window = data_page_screen::start(&page, 30000);
+        if (!window) return screentest::finish();
         command(QStringLiteral("t = asdf(1 | 2 | 3, \"a\") ~ asdf(25 | 49 | 81, \"v\");"));
         Core::ModeManager::activateMode(Core::Id("Data"));
         page->openSymbol(QStringLiteral("t"), false);

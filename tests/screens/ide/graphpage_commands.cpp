@@ -43,9 +43,6 @@ double inked(const QImage& image, const QRect& area) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-    QCoreApplication::setOrganizationName(QStringLiteral("OrvikScreens"));
-    QCoreApplication::setApplicationName(QStringLiteral("orvik"));
     prepareEngine();
     CommandAction* bridge = CommandAction::instance();
     {

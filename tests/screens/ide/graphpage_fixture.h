@@ -1,14 +1,11 @@
 // What the screen tests of the Graphics page share: a scratch engine whose
-// graph commands come from the standard library beside the programs, the
+// graph commands come from the standard library beside the programs
+// (ide_start.h), the
 // main window with the Graphics page and mode, key names for text typed
 // into the console, and the wait for an idle engine.
 #pragma once
 
-#include <QtCore/QCoreApplication>
-#include <QtCore/QDir>
-#include <QtCore/QFile>
 #include <QtCore/QHash>
-#include <QtTest/QTest>
 
 #include <memory>
 
@@ -16,30 +13,21 @@
 #include "framework/modemanager.h"
 #include "graphicspage/gfxpage.h"
 #include "graphicspage/graphicsmode.h"
+#include "ide_start.h"
 #include "screentest.h"
 #include "shell/mainwindow.h"
 #include "uidebug/ide_session.h"
 
 namespace graphpage_fixture {
 
-inline QString work() {
-    return qEnvironmentVariable("ORVIK_SCREEN_WORK", QDir::tempPath());
-}
+using ide_start::waitIdle;
+using ide_start::work;
 
-// The scratch home and configuration of the engine; programs run in
-// work()/run.
+// The program named, the scratch home and configuration of the engine with
+// the standard library; programs run in work()/run. After the QApplication
+// is made.
 inline void prepareEngine() {
-    screentest::prepareScratchEngine(QStringLiteral("user_lib = off\nlib_path = ") +
-                                     QCoreApplication::applicationDirPath() +
-                                     QStringLiteral("/lib\nautoload = on\n"));
-    QDir().mkpath(work() + "/run");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(work() + "/config"));
-    QDir::setCurrent(work() + "/run");
-}
-
-inline bool waitIdle() {
-    return QTest::qWaitFor(
-        [] { return CommandAction::instance()->state() == CommandAction::ModeIdle; }, 20000);
+    ide_start::prepare(ide_start::standardLibraryLines());
 }
 
 // Each character of a text as its key name, for real key presses.

@@ -141,9 +141,6 @@ QList<QPair<QString, double>> svgTexts(const QString& path) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-    QCoreApplication::setOrganizationName(QStringLiteral("OrvikScreens"));
-    QCoreApplication::setApplicationName(QStringLiteral("orvik"));
     prepareEngineAndProgram();
     CommandAction* bridge = CommandAction::instance();
     {

@@ -4,8 +4,6 @@
 // page; and a graph record of one or more XY curves.
 #pragma once
 
-#include <QtCore/QDir>
-#include <QtCore/QFile>
 #include <QtTest/QTest>
 
 #include <cstring>
@@ -17,31 +15,20 @@
 #include "graph_records.h"
 #include "graphicspage/gfxpage.h"
 #include "graphicspage/graphicsmode.h"
+#include "ide_start.h"
 #include "preferences/preferencesdata.h"
 #include "screentest.h"
 #include "shell/mainwindow.h"
 
 namespace graphscreen {
 
-inline QString work() {
-    return qEnvironmentVariable("ORVIK_SCREEN_WORK", QDir::tempPath());
-}
-
-inline bool waitIdle() {
-    return QTest::qWaitFor(
-        [] { return CommandAction::instance()->state() == CommandAction::ModeIdle; }, 20000);
-}
+using ide_start::waitIdle;
+using ide_start::work;
 
 // The window and its Graphics page, or a null window when it could not be
 // shown. Call after the QApplication is made.
 inline std::unique_ptr<MainWindow> start(GfxPage** page) {
-    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-    QCoreApplication::setOrganizationName(QStringLiteral("OrvikScreens"));
-    QCoreApplication::setApplicationName(QStringLiteral("orvik"));
-    screentest::prepareScratchEngine(QStringLiteral("user_lib = off\n"));
-    QDir().mkpath(work() + "/run");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(work() + "/config"));
-    QDir::setCurrent(work() + "/run");
+    ide_start::prepare(QStringLiteral("user_lib = off\n"));
     auto window = std::make_unique<MainWindow>(QStringList{"orvik"});
     window->initializeIde();
     *page = new GfxPage(window.get());

@@ -32,6 +32,7 @@
 #include "graphicspage/contourcolordialog.h"
 #include "graphicspage/gfxpage.h"
 #include "graphicspage/graphicsmode.h"
+#include "ide_start.h"
 #include "pages/ovdockwidget.h"
 #include "pages/ovtabwidget.h"
 #include "preferences/preferencesdata.h"
@@ -42,14 +43,8 @@
 
 namespace {
 
-QString work() {
-    return qEnvironmentVariable("ORVIK_SCREEN_WORK", QDir::tempPath());
-}
-
-bool waitIdle() {
-    return QTest::qWaitFor(
-        [] { return CommandAction::instance()->state() == CommandAction::ModeIdle; }, 20000);
-}
+using ide_start::waitIdle;
+using ide_start::work;
 
 // A graph of one red curve over a 4 x 4 grid.
 struct Record {
@@ -110,13 +105,7 @@ int pixelsNear(const QImage& image, const QRect& area, const QColor& colour, int
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-    QCoreApplication::setOrganizationName(QStringLiteral("OrvikScreens"));
-    QCoreApplication::setApplicationName(QStringLiteral("orvik"));
-    screentest::prepareScratchEngine(QStringLiteral("user_lib = off\n"));
-    QDir().mkpath(work() + "/run");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(work() + "/config"));
-    QDir::setCurrent(work() + "/run");
+    ide_start::prepare(QStringLiteral("user_lib = off\n"));
     const QString rows = QStringLiteral(SETTING_ROWS_DIR);
     CommandAction* bridge = CommandAction::instance();
     {

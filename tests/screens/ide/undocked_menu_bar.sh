@@ -19,6 +19,19 @@ menu_bar_height() {
         awk -F'[ ,:()]+' 'NR > 1 && $4 < 128 { print $2; found = 1; exit } END { if (!found) print 80 }'
 }
 
+# expect_menu_bar WINDOW NAME WHAT: the picture NAME of an undocked page's
+# window shows a menu bar of 16 to 36 rows with dark titles at its left (WHAT
+# names the window when it does not); the picture's size is left in
+# shot_width and shot_height.
+expect_menu_bar() {
+    local png="$ORVIK_SCREENS_DIR/$2.png" menu
+    screen_shot "$1" "$2"
+    read -r shot_width shot_height < <(identify -format '%w %h\n' "$png")
+    menu=$(menu_bar_height "$png" $((shot_width - 60)))
+    ((menu >= 16 && menu <= 36)) || screen_fail "$3 has a menu bar of ${menu} pixels at ${dpi} dpi"
+    screen_expect_region "$png" 0 0 300 "$menu" "#000000" 45 0.01
+}
+
 screen_start orvik "$ORVIK_BIN_DIR/orvik"
 ide=$SCREEN_PID
 window=$(screen_wait_window "ORVIK 26.1" 60)
@@ -30,18 +43,11 @@ read -r width height < <(screen_size "$window")
 screen_click "$window" $((width - 70)) $((height - 13))
 editor=$(screen_wait_window "Source Editor" 20)
 sleep 1
-screen_shot "$editor" "undocked_menu_bar_dpi${dpi}"
-png="$ORVIK_SCREENS_DIR/undocked_menu_bar_dpi${dpi}.png"
-read -r w h < <(identify -format '%w %h\n' "$png")
-menu=$(menu_bar_height "$png" $((w - 60)))
-((menu >= 16 && menu <= 36)) ||
-    screen_fail "the undocked editor's window has a menu bar of ${menu} pixels at ${dpi} dpi"
-# Its titles: dark text at the left of the light bar.
-screen_expect_region "$png" 0 0 300 "$menu" "#000000" 45 0.01
+expect_menu_bar "$editor" "undocked_menu_bar_dpi${dpi}" "the undocked editor's window"
 
 # Every mode's page in turn (the Debug mode shows the editor page in its
 # debug presentation), docked again by the dock button of its own window.
-screen_click "$editor" $((w - 70)) $((h - 13))
+screen_click "$editor" $((shot_width - 70)) $((shot_height - 13))
 screen_poll 20 bash -c "! xdotool search --onlyvisible --name '^Source Editor\$' >/dev/null" ||
     screen_fail "the editor's window stays after its dock button"
 other_window() { xdotool search --onlyvisible --name '.' 2>/dev/null | grep -vx "$window" | head -1; }
@@ -52,14 +58,8 @@ for mode in 1 2 3 4 5 6; do
     screen_poll 20 test -n "$(other_window)" || screen_fail "mode $mode: no window of its own"
     page=$(other_window)
     sleep 1
-    screen_shot "$page" "undocked_menu_bar_mode${mode}_dpi${dpi}"
-    png="$ORVIK_SCREENS_DIR/undocked_menu_bar_mode${mode}_dpi${dpi}.png"
-    read -r pw ph < <(identify -format '%w %h\n' "$png")
-    menu=$(menu_bar_height "$png" $((pw - 60)))
-    ((menu >= 16 && menu <= 36)) ||
-        screen_fail "mode $mode: its window has a menu bar of ${menu} pixels at ${dpi} dpi"
-    screen_expect_region "$png" 0 0 300 "$menu" "#000000" 45 0.01
-    screen_click "$page" $((pw - 70)) $((ph - 13))
+    expect_menu_bar "$page" "undocked_menu_bar_mode${mode}_dpi${dpi}" "mode $mode: its window"
+    screen_click "$page" $((shot_width - 70)) $((shot_height - 13))
     screen_poll 20 test -z "$(other_window)" || screen_fail "mode $mode: its window stays after its dock button"
 done
 
