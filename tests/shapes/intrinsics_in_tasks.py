@@ -41,6 +41,8 @@ LEFT_OUT = [
     ("draw random numbers: each call advances the workspace's stream "
      "(the stream-taking forms are in lang.threads.intrinsic_table)",
      lambda n: n.startswith(("rnd", "_rnd")) or n in {"sampledata"}),
+    ("allocate without setting the elements: they hold what the memory held",
+     lambda n: n in {"arrayalloc", "matalloc"}),
     ("read clocks, the memory left or the calling thread's identity",
      lambda n: n in {"date", "time", "hsec", "timeutc", "coreleft", "threadself", "sleep"}),
     ("read or move the terminal, or write to the output",
@@ -400,6 +402,11 @@ GENERIC = [
 ]
 KEEP = 3
 
+# The operands given once as variables and once as temporaries (which an
+# intrinsic may overwrite with its result): a vector of edge values, alone
+# and beside a scalar or itself.
+OWNED_SETS = [["gsv"], ["gsv", "2.5"], ["2.5", "gsv"], ["gsv", "gsv"]]
+
 # Large operands, which take the intrinsics' long roads (blocked and
 # parallel loops, sorts, caches): compared whole with the main program's
 # value (the digests of so many elements would cost too much), the main
@@ -535,7 +542,9 @@ def probe_commands(cases):
         if nret == -1:
             # The call on a variable and on a fresh temporary of the same
             # elements (which the intrinsic may overwrite with its result).
-            out.append(f"p1 = {args[0]}; pv = {name}(p1); pw = {name}(rev(rev(p1))); "
+            on_vars = call_text(name, args, "p")
+            on_temps = f"{name}({', '.join(f'rev(rev(p{j + 1}))' if a == 'gsv' else f'p{j + 1}' for j, a in enumerate(args))})"
+            out.append(f"{copies(args, 'p')} pv = {on_vars}; pw = {on_temps}; "
                        f'if same(pv, pw); print "@@ok {k}"; else; print "@@diff {k}"; endif')
             continue
         if nret == 0:
@@ -678,16 +687,15 @@ def main():
     for n in chosen:
         sets = HAND.get(n) or GENERIC
         for args in sets:
-            counts = (1, 2, 3, 4) if n in HAND else (1, 2, 3) if len(args) <= 2 else (1,)
-            for nret in counts:
+            for nret in ((1, 2, 3, 4) if n in HAND else (1,)):
                 candidates.append((n, args, nret))
         # A vector of edge values on a variable and on a temporary (-1).
-        candidates.append((n, ["gsv"], -1))
+        for args in OWNED_SETS:
+            candidates.append((n, args, -1))
         # Large operands: one result, compared whole (result count 0).
         for args in ([] if n in BIG_LEFT_OUT else BIG_HAND.get(n) or BIG_GENERIC):
             candidates.append((n, args, 0))
     # The probe in four sessions side by side.
-    parts = [candidates[k::jobs] for k in range(jobs)]
     kept = {}
     owned = []
 
@@ -696,14 +704,23 @@ def main():
         passed = Probe(torvik, work, setup_path, 20).run(probe_commands(part), differ)
         return part, passed, differ
 
-    with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
-        results = list(pool.map(probe, parts))
-    for part, passed, differ in results:
-        for k in sorted(passed):
-            name, args, nret = part[k]
-            if nret >= 0:
-                kept.setdefault(name, []).append((args, nret))
-        owned += [part[k][0] for k in sorted(differ)]
+    def probe_all(candidates):
+        parts = [candidates[k::jobs] for k in range(jobs)]
+        with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+            results = list(pool.map(probe, parts))
+        for part, passed, differ in results:
+            for k in sorted(passed):
+                name, args, nret = part[k]
+                if nret >= 0:
+                    kept.setdefault(name, []).append((args, nret))
+            owned.extend(part[k] for k in sorted(differ))
+
+    probe_all(candidates)
+    # Then the generic sets of at most two arguments with two and three
+    # results, for the names that none of the sets with one result fitted.
+    probe_all([(n, args, nret) for n in chosen if n not in HAND
+               and not any(a[1] > 0 for a in kept.get(n, []))
+               for args in GENERIC if len(args) <= 2 for nret in (2, 3)])
     cases = []
     for n in chosen:
         # In the order of the table, one result count per set; at most KEEP
@@ -764,8 +781,8 @@ def main():
           f"{len(chosen)} tried, {len(kept)} with argument sets that run in the main program, "
           f"{len(cases)} calls in {len(batches)} programs, {len(failures)} failing "
           f"(seed {seed}, probe {probe_seconds:.0f} s, all {time.monotonic() - start:.0f} s)")
-    for n in sorted(owned):
-        print(f"FAIL {n}(x) on a temporary differs from {n}(x) on a variable, x = gsv")
+    for n, args, _ in sorted(owned):
+        print(f"FAIL {n}({', '.join(args)}) on temporaries differs from the call on variables")
     for n in hand_failing:
         print(f"FAIL {n}: none of the argument sets written for it runs in the main program")
     for k in sorted(failures):
