@@ -416,11 +416,8 @@ BIG_GENERIC = [["gbv"], ["gbm"], ["gbm", "gi"], ["gbv", "gbv"], ["gbsa"], ["gbk"
 # Results of more elements are not compared (a banded or outer form of a
 # long vector would take the tasks minutes).
 BIG_RESULT = 50000
-# Left out of the large operands: the BLAS sum of absolute values whose last
-# bits follow the address of its operand (OpenBLAS's kernel aligns its
-# blocks), so that two calls on copies of one vector of 41 elements and more
-# may differ by a unit in the last place, in the main program as in a task.
-BIG_LEFT_OUT = {"norm"}
+# Left out of the large operands (none at present).
+BIG_LEFT_OUT = set()
 BIG_HAND = {
     "sortc": [["gbm", "2"]], "sortcc": [["gbsa", "1"]], "sorthc": [["gbm", "3"]],
     "sortind": [["gbv"], ["gbsa"]], "sortmc": [["gbm", "2 | 1"]], "unique": [["gbk", "1"], ["gbsa", "1"]],
