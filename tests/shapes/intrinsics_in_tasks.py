@@ -15,7 +15,12 @@ The kept calls are then run in programs of a few dozen calls each; half of
 the programs (by the seed) make the main program's call first, the others
 let the tasks meet the intrinsic first, while its caches are cold. A
 program that fails is run again one call per program, so that the failing
-call is named.
+call is named. Each name is also called once with large operands (compared
+whole with the main program's value, the main program's call first), and
+once with a vector of edge values given as variables and as temporaries,
+which must give the same result (an intrinsic may overwrite a temporary
+with its result). The programs run the BLAS on one thread in the main
+program as in the workers.
 
 ORVIK_SWEEP_SEED (default 1105) picks the order and the road of each
 program; ORVIK_SWEEP_SAMPLE (default 1) the share of the names that run;
