@@ -98,11 +98,19 @@ int vector_p_norm(const double* x, uint64_t n, double p, double* scratch, double
         double* t = scratch ? scratch : mathfns::new_block(n);
         if (!t) return ERR_NO_MEMORY;
         for (uint64_t k = 0; k < n; ++k) t[k] = std::fabs(x[k]) / scale;
-        const mkl::MKL_INT count = static_cast<mkl::MKL_INT>(n), one = 1;
+        const mkl::MKL_INT count = static_cast<mkl::MKL_INT>(n);
         mkl::vdPowx(count, t, p, t);
-        const int st = mkl::dasum(&count, t, &one, &sum);
+        // Four running sums, each over every fourth power, added in a fixed
+        // order: the sum depends on the elements alone. (The BLAS sum's order
+        // followed the block's address, so that two calls on copies of one
+        // vector could differ in the last bit.)
+        double part[4] = {0.0, 0.0, 0.0, 0.0};
+        uint64_t k = 0;
+        for (; k + 4 <= n; k += 4)
+            for (int j = 0; j < 4; ++j) part[j] += t[k + j];
+        for (int j = 0; k < n; ++k, ++j) part[j] += t[k];
+        sum = (part[0] + part[1]) + (part[2] + part[3]);
         if (!scratch) free(t);
-        if (st) return ERR_TOO_LARGE;
     } else {
         for (uint64_t k = 0; k < n; ++k) sum += std::pow(std::fabs(x[k]) / scale, p);
     }

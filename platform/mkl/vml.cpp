@@ -124,7 +124,9 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256d exp4(__m256d x
     return _mm256_fmadd_pd(scale, tmp, scale);
 }
 
-// Four elements from in to out.
+// Four elements from in to out (which may be in itself: the lanes outside
+// the table's range take the scalar exp of the arguments kept aside, never of
+// what the store left there).
 __attribute__((target("avx2,fma"))) void exp_run4(const double* in, double* out,
                                                   const ExpTable& t) {
     const __m256d x = _mm256_loadu_pd(in);
@@ -133,10 +135,12 @@ __attribute__((target("avx2,fma"))) void exp_run4(const double* in, double* out,
     const __m256d abs_x = _mm256_andnot_pd(_mm256_set1_pd(-0.0), x);
     const int outside =
         _mm256_movemask_pd(_mm256_cmp_pd(abs_x, _mm256_set1_pd(512.0), _CMP_NLT_UQ));
+    double args[4];
+    _mm256_storeu_pd(args, x);
     _mm256_storeu_pd(out, y);
     if (outside)
         for (int l = 0; l < 4; ++l)
-            if (outside & (1 << l)) out[l] = std::exp(in[l]);
+            if (outside & (1 << l)) out[l] = std::exp(args[l]);
 }
 
 void exp_avx2(const double* a, double* r, MKL_INT n) {

@@ -173,6 +173,7 @@ TEST(VectorMath, LongBlocksGiveTheBitsOfShortOnes) {
     }
 }
 
+
 // Units in the last place of y's distance from the exact value e.
 double ulps(double y, long double e) {
     const double d = static_cast<double>(e);
@@ -339,5 +340,23 @@ TEST_F(Frame, AbsOfASparseMatrixKeepsItsShapeAndPattern) {
         EXPECT_EQ(cols[1], 4.0);
         sparse_value_free(&stack[1]);
         stack[1] = ValueDescriptor{};
+    }
+}
+
+TEST(VectorMath, ExpInPlaceBeyondTheTable) {
+    // Lanes of magnitude 512 and more, infinities and NaNs take the scalar
+    // exp of their own argument, also when the result overwrites it.
+    const double edge[] = {700.0, -700.0, 512.0, -512.0, 709.5, -708.0, 710.0, -1000.0,
+                           HUGE_VAL, -HUGE_VAL, std::nan(""), 1.5, -2.0, 0.0, 600.0, -745.0};
+    std::vector<double> x(edge, edge + 16), in_place = x;
+    mkl::vdExp(mkl::MKL_INT(x.size()), in_place.data(), in_place.data());
+    for (size_t i = 0; i < x.size(); ++i) {
+        const double e = std::exp(x[i]);
+        if (std::isnan(e))
+            EXPECT_TRUE(std::isnan(in_place[i])) << x[i];
+        else if (std::fabs(x[i]) >= 512.0)
+            EXPECT_EQ(bits_of(in_place[i]), bits_of(e)) << x[i];
+        else
+            EXPECT_LT(ulps(in_place[i], std::exp(static_cast<long double>(x[i]))), 0.53) << x[i];
     }
 }
