@@ -15,13 +15,44 @@ bool part_lost(double x, bool terms_nonzero) {
     return !(m <= DBL_MAX) || (m < DBL_MIN && (m != 0.0 || terms_nonzero));
 }
 
+// The three forms of the quotient (a complex dividend by a real divisor, a
+// real one by a complex divisor, complex by complex), each product, sum and
+// quotient rounded on its own; b or d is 0 where its side is real.
+enum class Form { ComplexByReal, RealByComplex, ComplexByComplex };
+
+template <Form F>
+inline void quotient_forms(double a, double b, double c, double d, double& den, double& nr,
+                           double& ni, double& re, double& im) {
+    if constexpr (F == Form::ComplexByReal) {
+        den = c * c;
+        nr = a * c;
+        ni = b * c;
+        re = nr / den;
+        im = ni / den;
+    } else if constexpr (F == Form::RealByComplex) {
+        den = c * c + d * d;
+        nr = a * c;
+        ni = a * d;
+        re = nr / den;
+        im = -ni / den;
+    } else {
+        den = c * c + d * d;
+        nr = a * c + b * d;
+        ni = b * c - a * d;
+        re = nr / den;
+        im = ni / den;
+    }
+}
+
 // The quotient of a + bi by c + di again, once the unscaled forms gave a
 // denominator or numerator (den, nr, ni) outside the normal range: when one
-// of them did lose the quotient's digits for finite operands, with the
-// divisor and the dividend each brought near 1 by a power of two (exact),
-// divided by the same forms and scaled back; where the unscaled forms stay
-// in range, these give the same bits. Zero divisors and dividends,
-// infinities and missing values keep the IEEE results of the unscaled forms.
+// of them did lose the quotient's digits for finite operands, the same form
+// runs on the divisor and the dividend each brought near 1 by a power of two
+// (exact) and its parts are scaled back; where the unscaled forms stay in
+// range, this gives the same bits, signs of zero included. Zero divisors and
+// dividends, infinities and missing values keep the IEEE results of the
+// unscaled forms.
+template <Form F>
 [[gnu::cold, gnu::noinline]] void rescaled_quotient(double a, double b, double c, double d,
                                                     double den, double nr, double ni,
                                                     double& re, double& im) {
@@ -34,13 +65,11 @@ bool part_lost(double x, bool terms_nonzero) {
         return;
     const int e = std::ilogb(std::fmax(std::fabs(c), std::fabs(d)));
     const int f = std::ilogb(std::fmax(std::fabs(a), std::fabs(b)));
-    c = std::scalbn(c, -e);
-    d = std::scalbn(d, -e);
-    a = std::scalbn(a, -f);
-    b = std::scalbn(b, -f);
-    const double s = c * c + d * d;
-    re = std::scalbn((a * c + b * d) / s, f - e);
-    im = std::scalbn((b * c - a * d) / s, f - e);
+    double sden, snr, sni, sre, sim;
+    quotient_forms<F>(std::scalbn(a, -f), std::scalbn(b, -f), std::scalbn(c, -e),
+                      std::scalbn(d, -e), sden, snr, sni, sre, sim);
+    re = std::scalbn(sre, f - e);
+    im = std::scalbn(sim, f - e);
 }
 
 // Whether den, nr and ni all lie in the normal range or are zeros that
@@ -64,28 +93,22 @@ inline bool all_normal(double a, double b, double c, double d, double den, doubl
 struct DotdivRule {
     static double rr(double a, double c) { return a / c; }
     static void cr(double a, double b, double c, double& re, double& im) {
-        const double den = c * c;
-        const double nr = a * c, ni = b * c;
-        re = nr / den;
-        im = ni / den;
+        double den, nr, ni;
+        quotient_forms<Form::ComplexByReal>(a, b, c, 0.0, den, nr, ni, re, im);
         if (!all_normal(a, b, c, 0.0, den, nr, ni)) [[unlikely]]
-            rescaled_quotient(a, b, c, 0.0, den, nr, ni, re, im);
+            rescaled_quotient<Form::ComplexByReal>(a, b, c, 0.0, den, nr, ni, re, im);
     }
     static void rc(double a, double c, double d, double& re, double& im) {
-        const double den = c * c + d * d;
-        const double nr = a * c, ni = a * d;
-        re = nr / den;
-        im = -ni / den;
+        double den, nr, ni;
+        quotient_forms<Form::RealByComplex>(a, 0.0, c, d, den, nr, ni, re, im);
         if (!all_normal(a, 0.0, c, d, den, nr, ni)) [[unlikely]]
-            rescaled_quotient(a, 0.0, c, d, den, nr, ni, re, im);
+            rescaled_quotient<Form::RealByComplex>(a, 0.0, c, d, den, nr, ni, re, im);
     }
     static void cc(double a, double b, double c, double d, double& re, double& im) {
-        const double den = c * c + d * d;
-        const double nr = a * c + b * d, ni = b * c - a * d;
-        re = nr / den;
-        im = ni / den;
+        double den, nr, ni;
+        quotient_forms<Form::ComplexByComplex>(a, b, c, d, den, nr, ni, re, im);
         if (!all_normal(a, b, c, d, den, nr, ni)) [[unlikely]]
-            rescaled_quotient(a, b, c, d, den, nr, ni, re, im);
+            rescaled_quotient<Form::ComplexByComplex>(a, b, c, d, den, nr, ni, re, im);
     }
 };
 
