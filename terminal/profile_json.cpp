@@ -39,10 +39,53 @@ const char* separator(int32_t i, int32_t count) {
 }
 } // namespace
 
+namespace {
+// The length of the well-formed UTF-8 sequence that starts at p, or, when
+// none starts there, minus the length of its longest well-formed beginning
+// (at least one byte): that part is written as one U+FFFD, so that a file
+// name holding bytes that are not UTF-8 still gives valid JSON.
+int utf8_sequence(const unsigned char* p) {
+    const unsigned char c = p[0];
+    int need;
+    unsigned char lo = 0x80, hi = 0xBF; // the range of the second byte
+    if (c < 0x80) return 1;
+    if (c >= 0xC2 && c <= 0xDF) {
+        need = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        need = 2;
+        if (c == 0xE0) lo = 0xA0;      // no overlong forms
+        else if (c == 0xED) hi = 0x9F; // no surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        need = 3;
+        if (c == 0xF0) lo = 0x90;      // no overlong forms
+        else if (c == 0xF4) hi = 0x8F; // nothing above U+10FFFF
+    } else {
+        return -1;
+    }
+    for (int k = 1; k <= need; ++k) {
+        const unsigned char b = p[k]; // the terminating NUL fails every test
+        if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return -k;
+    }
+    return need + 1;
+}
+} // namespace
+
 void json_write_string(FILE* f, const char* text) {
     fputc('"', f);
-    for (const char* p = text ? text : ""; *p; ++p) {
-        switch (*p) {
+    for (const char* p = text ? text : ""; *p;) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c >= 0x80) {
+            const int n = utf8_sequence(reinterpret_cast<const unsigned char*>(p));
+            if (n > 0) {
+                fwrite(p, 1, size_t(n), f);
+                p += n;
+            } else {
+                fputs("\\ufffd", f);
+                p += -n;
+            }
+            continue;
+        }
+        switch (c) {
         case '\t':
             fputs("\\t", f);
             break;
@@ -62,11 +105,12 @@ void json_write_string(FILE* f, const char* text) {
             // Any other control character is written as its \u escape: JSON
             // allows none of them as they stand, and a file name may hold
             // one.
-            if (static_cast<unsigned char>(*p) < 0x20)
-                fprintf(f, "\\u%04x", static_cast<unsigned char>(*p));
+            if (c < 0x20)
+                fprintf(f, "\\u%04x", c);
             else
-                fputc(*p, f);
+                fputc(c, f);
         }
+        ++p;
     }
     fputc('"', f);
 }

@@ -278,32 +278,90 @@ int eigv_real_matrix(const Call& c) {
     return deliver_matrix(c, n, vals, vecs, f);
 }
 
+// The eigenvalues (vals: n real parts, then n imaginary parts) and, when
+// vecs is given, the vectors (split, row-major) of the complex n x n matrix
+// (ar, ai), which the kernels overwrite; work holds 3 n doubles. A 2 x 2
+// matrix whose eigenvalues lie well apart takes the closed form.
+Failure complex_eigen(int64_t n, double* ar, double* ai, double* vals, double* vecs,
+                      double* work) {
+    const uint64_t nn = uint64_t(n) * uint64_t(n);
+    if (n == 2) {
+        const cd a(ar[0], ai[0]), b(ar[1], ai[1]), cc(ar[2], ai[2]), d(ar[3], ai[3]);
+        cd l[2], vec[4];
+        if (closed_form_2x2(a, b, cc, d, true, l, vecs ? vec : nullptr)) {
+            for (int j = 0; j < 2; ++j) {
+                vals[j] = l[j].real();
+                vals[2 + j] = l[j].imag();
+            }
+            for (int j = 0; vecs && j < 4; ++j) {
+                vecs[j] = vec[j].real();
+                vecs[4 + j] = vec[j].imag();
+            }
+            return {};
+        }
+    }
+    const Failure f =
+        complex_slice(n, ar, ai, vals, vals + n, vecs, vecs ? vecs + nn : nullptr, work);
+    if (f.number && vecs) std::memset(vecs, 0, 2 * nn * sizeof(double));
+    return f;
+}
+
+bool all_finite(const double* p, uint64_t count) {
+    for (uint64_t i = 0; i < count; ++i)
+        if (!std::isfinite(p[i])) return false;
+    return true;
+}
+
+// The largest magnitude among count doubles (NaN when one is NaN).
+double largest_magnitude(const double* p, uint64_t count) {
+    double m = 0.0;
+    for (uint64_t i = 0; i < count; ++i) {
+        const double v = std::fabs(p[i]);
+        if (!(v <= m)) m = v;
+    }
+    return m;
+}
+
 int eig_complex_matrix(const Call& c, bool want_vectors) {
     ValueDescriptor* x = c.x();
     const int64_t n = x->rows;
     const uint64_t nn = uint64_t(n) * uint64_t(n);
-    if (n == 2) {
-        const auto* p = static_cast<const double*>(x->data);
-        const cd a(p[0], p[4]), b(p[1], p[5]), cc(p[2], p[6]), d(p[3], p[7]);
-        cd l[2], vec[4];
-        if (closed_form_2x2(a, b, cc, d, true, l, want_vectors ? vec : nullptr))
-            return deliver_2x2(c, l, want_vectors ? vec : nullptr);
+    // Entries far from 1 can overflow or underflow the squares and products
+    // of the kernels. Such a matrix is kept, so that a run that fails or
+    // gives values that are not finite runs again on it scaled by a power of
+    // two (exact; eigenvalues scale with it, vectors do not change); every
+    // other matrix runs once, as it stands.
+    const double m = largest_magnitude(static_cast<const double*>(x->data), 2 * nn);
+    const bool far = std::isfinite(m) && m > 0.0 && (m > 0x1p128 || m < 0x1p-128);
+    double* kept = far ? alloc_doubles(2 * nn) : nullptr;
+    if (far && !kept) return c.fail(ERR_NO_MEMORY);
+    if (kept) std::memcpy(kept, x->data, 2 * nn * sizeof(double));
+    if (la::make_operand_owned(x)) {
+        std::free(kept);
+        return c.fail(ERR_NO_MEMORY);
     }
-    if (la::make_operand_owned(x)) return c.fail(ERR_NO_MEMORY);
     auto* ar = static_cast<double*>(x->data);
     double* vals = alloc_zeroed(2 * uint64_t(n));
     double* work = alloc_doubles(3 * uint64_t(n));
     double* vecs = want_vectors ? alloc_zeroed(2 * nn) : nullptr;
     if (!vals || !work || (want_vectors && !vecs)) {
+        std::free(kept);
         std::free(vals);
         std::free(work);
         std::free(vecs);
         return c.fail(ERR_NO_MEMORY);
     }
-    const Failure f =
-        complex_slice(n, ar, ar + nn, vals, vals + n, vecs, vecs ? vecs + nn : nullptr, work);
+    Failure f = complex_eigen(n, ar, ar + nn, vals, vecs, work);
+    if (kept && (f.number || !all_finite(vals, 2 * uint64_t(n)))) {
+        const int e = std::ilogb(m);
+        for (uint64_t i = 0; i < 2 * nn; ++i) kept[i] = std::scalbn(kept[i], -e);
+        std::memset(vals, 0, 2 * uint64_t(n) * sizeof(double));
+        if (vecs) std::memset(vecs, 0, 2 * nn * sizeof(double));
+        f = complex_eigen(n, kept, kept + nn, vals, vecs, work);
+        for (uint64_t i = 0; i < 2 * uint64_t(n); ++i) vals[i] = std::scalbn(vals[i], e);
+    }
+    std::free(kept);
     std::free(work);
-    if (f.number && vecs) std::memset(vecs, 0, 2 * nn * sizeof(double));
     return deliver_matrix(c, n, vals, vecs, f);
 }
 

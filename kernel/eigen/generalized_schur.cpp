@@ -198,6 +198,8 @@ int generalized_schur_driver(const eigen::Call& c, bool always_complex) {
     ValueDescriptor* A = &c.stack[base + 1];
     ValueDescriptor* B = &c.stack[base + 2];
     if (type_code(A) != MAT || type_code(B) != MAT) return c.fail(ERR_DENSE_EQUAL_DIMS);
+    // The empty matrix holds one placeholder element, no pencil to factor.
+    if ((A->type | B->type) & tw::EMPTY) return c.fail(ERR_EMPTY_MATRIX);
     if (A->rows != A->cols) return c.fail(ERR_INPUT1_SQUARE);
     if (B->rows != B->cols) return c.fail(ERR_INPUT2_SQUARE);
     if (A->rows != B->rows) return c.fail(ERR_DENSE_EQUAL_DIMS);

@@ -194,6 +194,11 @@ int intrinsic_lapsvdcusv(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* s
     int st;
     switch (type_code(x)) {
     case MAT:
+        // The empty matrix's placeholder element is no matrix to decompose.
+        if (x->type & tw::EMPTY) {
+            st = ERR_EMPTY_MATRIX;
+            break;
+        }
         value_drop_metadata(ws, x);
         st = value_is_complex(x) ? lapsvdcusv_complex(c) : lapsvdcusv_real(c);
         break;

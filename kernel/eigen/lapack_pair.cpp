@@ -181,6 +181,7 @@ int lapack_pair_driver(const eigen::Call& c, bool want_vectors) {
     ValueDescriptor* A = &c.stack[c.top - 1];
     ValueDescriptor* B = c.x();
     if (type_code(A) != MAT || type_code(B) != MAT) return c.fail(ERR_DENSE_EQUAL_DIMS);
+    if ((A->type | B->type) & tw::EMPTY) return c.fail(ERR_EMPTY_MATRIX);
     if (want_vectors && A->rows != A->cols) return c.fail(ERR_INPUT1_SQUARE);
     if (want_vectors && B->rows != B->cols) return c.fail(ERR_INPUT2_SQUARE);
     if (A->rows != A->cols || B->rows != B->cols || A->rows != B->rows)

@@ -180,6 +180,7 @@ int lapack_bounded_driver(const eigen::Call& c, bool by_index, bool want_vectors
     if (!scalar_of(&c.stack[c.top - 2], &lo)) return c.fail(ERR_SECOND_NOT_SCALAR);
     if (!scalar_of(&c.stack[c.top], &tol)) return c.fail(ERR_FOURTH_NOT_SCALAR);
     if (type_code(x) == SCALAR && la::promote_operand(x)) return c.fail(ERR_NO_MEMORY);
+    if (type_code(x) == MAT && (x->type & tw::EMPTY)) return c.fail(ERR_EMPTY_MATRIX);
     Bounds b{by_index ? "I" : "V", 0.0, 0.0, tol, 0, 0};
     if (by_index) {
         b.il = truncate_to_int64(lo);
@@ -216,6 +217,7 @@ int lapack_definite_driver(const eigen::Call& c, bool want_vectors) {
     if (type_code(A) != MAT || type_code(B) != MAT || A->rows != A->cols || B->rows != B->cols ||
         A->rows != B->rows)
         return c.fail(ERR_DENSE_EQUAL_DIMS);
+    if ((A->type | B->type) & tw::EMPTY) return c.fail(ERR_EMPTY_MATRIX);
     value_drop_metadata(c.ws, A);
     value_drop_metadata(c.ws, B);
     const int64_t n = A->rows;

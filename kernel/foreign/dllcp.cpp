@@ -156,6 +156,14 @@ void* prepare_call(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, 
         failure->number = ERR_DLL_FUNCTION;
         return nullptr;
     }
+    // Fewer arguments than the library says the function takes: refused, as
+    // the function would read parameters that were never passed. (With -v
+    // the function receives one array and counts its entries itself.)
+    if (!s.flag_v && dll_declared_parameters(function, s.name) > int32_t(s.count)) {
+        failure->number = ERR_WRONG_PARAMETER_COUNT;
+        std::snprintf(failure->detail, sizeof failure->detail, "%s", s.name);
+        return nullptr;
+    }
     // The entries run last argument first, so the array fills from its end.
     for (uint32_t i = 0; i < s.count; ++i) {
         uint64_t entry[2];

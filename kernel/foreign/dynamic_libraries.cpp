@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <string>
+#include <unordered_map>
 
 #include "enorvik.h"
 #include "engine_global.h"
@@ -36,7 +38,49 @@ uint64_t g_last_microseconds = 0;
 dlibraryEntry* g_list = nullptr;
 int32_t g_list_capacity = 0;
 int32_t g_list_last = -1;
+
+// The declared parameter counts found so far, by function address; emptied
+// with the cache, as a library closed since may have left its addresses to
+// another.
+std::unordered_map<const void*, int32_t>* g_declared = nullptr;
+
+// The count that the table of function's own library gives for name: the
+// table must lie in the same object as the function (a library's lookup
+// also reaches the libraries it depends on), else -1.
+int32_t find_declared(void* function, const char* name) {
+    Dl_info where{};
+    if (!dladdr(function, &where) || !where.dli_fname || !where.dli_fname[0]) return -1;
+    void* handle = dlopen(where.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+    if (!handle) return -1;
+    int32_t count = -1;
+    const auto* table =
+        static_cast<const dllParameterCount*>(dlsym(handle, "orvik_parameter_counts"));
+    Dl_info owner{};
+    if (table && dladdr(table, &owner) && owner.dli_fbase == where.dli_fbase)
+        for (; table->name; ++table)
+            if (std::strcmp(table->name, name) == 0) {
+                count = table->count;
+                break;
+            }
+    dlclose(handle);
+    return count;
+}
 } // namespace
+
+int32_t dll_declared_parameters(void* function, const char* name) {
+    if (g_declared) {
+        const auto found = g_declared->find(function);
+        if (found != g_declared->end()) return found->second;
+    }
+    const int32_t count = find_declared(function, name);
+    try {
+        if (!g_declared) g_declared = new std::unordered_map<const void*, int32_t>;
+        (*g_declared)[function] = count;
+    } catch (const std::bad_alloc&) {
+        // Not remembered: found again at the next call.
+    }
+    return count;
+}
 
 void open_default_dll() {
     char home[1100];
@@ -124,6 +168,8 @@ void dll_cache_clear() {
     g_cache = nullptr;
     g_cache_capacity = 0;
     g_cache_last = -1;
+    delete g_declared;
+    g_declared = nullptr;
 }
 
 int32_t dll_list_count() {

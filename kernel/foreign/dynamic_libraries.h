@@ -42,6 +42,20 @@ void* dll_cache_get(int32_t site, uint64_t seconds, uint64_t microseconds);
 void dll_cache_add(int32_t* site, uint64_t* seconds, uint64_t* microseconds, void* address);
 void dll_cache_clear();
 
+// A library may say how many parameters its functions take, so that a call
+// with fewer arguments is refused instead of handing the function whatever
+// the registers and the stack hold: an exported array named
+// "orvik_parameter_counts" of these records, ended by a record with a null
+// name.
+struct dllParameterCount {
+    const char* name;
+    int32_t count;
+};
+// The parameter count that the library which defines function declares for
+// name, or -1 when it declares none (remembered per function until the
+// cache is cleared).
+int32_t dll_declared_parameters(void* function, const char* name);
+
 int32_t dll_list_count();
 const dlibraryEntry* dll_list_entry(int32_t i);
 // Appends an opened library: 0, or 30 when the list cannot grow.

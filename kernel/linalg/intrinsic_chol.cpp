@@ -209,6 +209,9 @@ int intrinsic_invpd(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     if (x->type & tw::TARGET) return c.fail(ERR_BAD_EXPRESSION);
     if (type_code(x) == ARRAY) return invpd_array(c);
     if (type_code(x) != MAT) return c.fail(ERR_TYPE_OR_ARGS);
+    // The empty matrix is its own inverse, as under inv: it stays empty
+    // rather than turning into a scalar missing value.
+    if (x->type & tw::EMPTY) return top;
     if (x->rows != x->cols) return c.fail(ERR_SQUARE_TO_INVERT);
     if (value_is_complex(x) && !drop_negligible_imag(ctx, x)) return c.fail(ERR_COMPLEX);
     value_drop_metadata(ws, x);

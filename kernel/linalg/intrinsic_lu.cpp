@@ -93,6 +93,9 @@ int intrinsic_lu(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     // not square.
     if (x->rows != x->cols) return fail(ERR_NOT_SQUARE);
     if (type_code(x) != MAT) return fail(ERR_NOT_DENSE_MATRIX);
+    // The empty matrix's placeholder element is nothing to factor (L kept
+    // the empty flag while U came out as an ordinary missing value).
+    if (x->type & tw::EMPTY) return fail(ERR_EMPTY_MATRIX);
     const int64_t n = x->rows;
     const uint64_t nn = uint64_t(n) * uint64_t(n);
     const bool complex = value_is_complex(x) && !drop_negligible_imag(ctx, x);

@@ -172,6 +172,14 @@ int intrinsic_indcv(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     for (ValueDescriptor* v : {hay, needle})
         if (type_code(v) == MAT)
             if (int err = real_exactly(ctx, v)) return raise_error(ws, stack, holder, top, err);
+    // A text sought in (or holding) a dataframe's category column is that
+    // column's key of the text, as for indnv: the column holds keys, never
+    // the text's bytes. Keys then compare exactly (the case-blind byte test
+    // would take some different keys as equal), and a text that is no label
+    // has the missing key, which finds nothing.
+    const uint32_t types[2] = {type_code(needle), type_code(hay)};
+    check_dataframe_string_operands(ws, needle, hay);
+    const bool keys_made = type_code(needle) != types[0] || type_code(hay) != types[1];
     for (ValueDescriptor* v : {needle, hay})
         if (int err = to_matrix(v, ERR_TYPE_OR_ARGS))
             return raise_error(ws, stack, holder, top, err);
@@ -181,13 +189,15 @@ int intrinsic_indcv(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     if (!out) return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
     const auto* x = static_cast<const double*>(needle->data);
     const auto* y = static_cast<const double*>(hay->data);
+    auto differ = keys_made ? bytes_differ : bytes_differ_nocase;
     for (int64_t i = 0; i < needle->rows; ++i) {
         double r = kNoMatch;
-        for (int64_t j = 0; j < hay->rows; ++j)
-            if (!bytes_differ_nocase(&x[i], &y[j], 8)) {
-                r = double(j + 1);
-                break;
-            }
+        if (!(keys_made && std::isnan(x[i])))
+            for (int64_t j = 0; j < hay->rows; ++j)
+                if (!differ(&x[i], &y[j], 8)) {
+                    r = double(j + 1);
+                    break;
+                }
         out[i] = r;
     }
     if (int err = install_results(ws, needle, out)) return raise_error(ws, stack, holder, top, err);

@@ -9,6 +9,7 @@ loops, nested calls, an error inside a call and the tasks of a threadfor.
     profrun_test.py PROFRUN SOURCE_DIR
 """
 import json
+import random
 import resource
 import os
 import re
@@ -1973,6 +1974,43 @@ class Profrun(unittest.TestCase):
                     profile = json.loads(f.read().decode("utf-8"))
                 self.assertIn(prog, profile["files"].values())
                 self.assertEqual([p["name"] for p in profile["procedures"]], ["one"])
+
+    # Names whose bytes are not all UTF-8: a lone byte, a truncated
+    # sequence, an overlong form, a surrogate, a code point above U+10FFFF,
+    # beside valid two-, three- and four-byte characters.
+    ODD_NAMES = [b"\xff", b"a\xffb", b"\xe2\x82", b"\xe2\x82z", b"\xc0\xaf", b"\xed\xa0\x80",
+                 b"\xf4\x90\x80\x80", b"\xf0\x9f\x98", b"\x80\x80", b"\xc3\xa9t\xc3",
+                 b"\xe2\x82\xac", b"\xf0\x9f\x98\x80", b"\xef\xbf\xbd", b"\xf4\x8f\xbf\xbf"]
+
+    def test_file_names_that_are_not_utf8_make_a_profile_that_parses(self):
+        # Each name reads back as a strict UTF-8 reader with replacement
+        # reads its bytes (a well-formed sequence kept, each longest broken
+        # beginning one U+FFFD); the names of the table and seeded ones of
+        # random bytes are included from one program, in both modes.
+        rng = random.Random(int(os.environ.get("ORVIK_SWEEP_SEED", "431")))
+        alphabet = list(b"abcxyz019_") + list(range(0x80, 0x100))
+        names = list(self.ODD_NAMES)
+        for _ in range(60):
+            names.append(bytes(rng.choice(alphabet) for _ in range(rng.randint(1, 6))))
+        names = list(dict.fromkeys(n + b".inc" for n in names))
+        program = b""
+        for i, name in enumerate(names):
+            with open(os.path.join(os.fsencode(self.dir), name), "wb") as f:
+                f.write(b"x%d = %d;\n" % (i, i))
+            program += b"#include " + name + b"\n"
+        with open(self.path("odd.ov"), "wb") as f:
+            f.write(program + b'print "done";\n')
+        want = {os.path.join(self.dir, n.decode("utf-8", "replace")) for n in names}
+        for args in (("-profile-json", "odd.json"), ()):
+            self.clear_profiles()
+            r = run_profrun(self.dir, *args, "-b", "odd.ov")
+            self.assertEqual(r.returncode, 0, r.stderr)
+            self.assertIn("done", r.stdout)
+            out = "odd.json" if args else "orvikprof_0001.json"
+            with open(self.path(out), "rb") as f:
+                profile = json.loads(f.read().decode("utf-8"))
+            got = {v for v in profile["files"].values() if v.endswith(".inc")}
+            self.assertEqual(got, want)
 
     def json_profile(self, source):
         """The JSON profile of a JSON-only run of source, and the run."""

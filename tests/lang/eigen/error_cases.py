@@ -19,6 +19,19 @@ for f in ["lapeighb", "lapeighvb", "lapeighi", "lapeighvi"]:
     ]
 CASES.append(("lapeighi_range_before_shape", 'l = lapeighi("a" $| "b", 1, 3, 0);', RANGE, ""))
 
+# The empty matrix is refused as empty, not decomposed as its placeholder
+# element (which gave ordinary 1 x 1 results).
+EMPTY = ["error G0436 : Matrix is empty"]
+CASES += [
+    ("lapsvdcusv_empty", 'x = {}; { u, s, v } = lapsvdcusv(x);', EMPTY, ""),
+    ("qz_empty", 'x = {}; { a, b, q, z } = qz(x, x);', EMPTY, ""),
+    ("qz_empty_second", 'x = {}; { a, b, q, z } = qz(eye(1), x);', EMPTY, ""),
+    ("lapgschur_empty", 'x = {}; { a, b, q, z } = lapgschur(x, x);', EMPTY, ""),
+    ("lapeighi_empty", 'x = {}; l = lapeighi(x, 1, 1, 0);', EMPTY, ""),
+    ("lapgeigh_empty", 'x = {}; l = lapgeigh(eye(1), x);', EMPTY, ""),
+    ("lapgeigv_empty", 'x = {}; { a, b, l, r } = lapgeigv(x, x);', EMPTY, ""),
+]
+
 
 def make_fixtures(source_dir):
     pass

@@ -63,3 +63,21 @@ int calls_made(double* n) {
     *n = calls;
     return 0;
 }
+
+/* How many parameters each function takes, for the engine to refuse a call
+   with fewer arguments; return_code_unlisted is left out on purpose. */
+struct orvik_parameter_count {
+    const char* name;
+    int count;
+};
+const struct orvik_parameter_count orvik_parameter_counts[] = {
+    {"scale_matrix", 4}, {"string_length", 2}, {"upcase", 1},     {"sum12", 13},
+    {"count_arguments", 1}, {"return_code", 1}, {"count_call", 0}, {"calls_made", 1},
+    {0, 0}};
+
+/* Returns 3 whatever it is given (and reads nothing): a function that the
+   table does not list. */
+int return_code_unlisted(double* code) {
+    (void)code;
+    return 3;
+}

@@ -22,6 +22,18 @@ CASES = [
     # be handed in its place.
     ("empty_matrix", 'x = {};\ndlibrary dllfixture;\nprint "before";\ndllcall return_code(x);',
      ["error G0152 : Variable not initialized"], "before\n"),
+    # Fewer arguments than the library's table says the function takes:
+    # refused before the call, which would read parameters never passed.
+    ("too_few_arguments",
+     'x = { 1 2, 3 4 };\nr = 2;\ndlibrary dllfixture;\nprint "before";\n'
+     'dllcall scale_matrix(x, r);\nprint "not reached";',
+     ["error G0159 : Wrong number of parameters 'scale_matrix'"], "before\n"),
+    ("no_arguments_for_one",
+     'dlibrary dllfixture;\ndllcall calls_made;\nprint "not reached";',
+     ["error G0159 : Wrong number of parameters 'calls_made'"], ""),
+    # The run-time procedure library declares its procedures' counts too.
+    ("liborvik_too_few", 'p = "x.txt";\ndllcall putf(p);\nprint "not reached";',
+     ["error G0159 : Wrong number of parameters 'putf'"], ""),
     ("structure_argument",
      "struct point { matrix x; };\nstruct point p;\np.x = 1;\ndlibrary dllfixture;\n"
      "dllcall return_code(p);",

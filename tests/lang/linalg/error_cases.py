@@ -23,6 +23,9 @@ CASES = [
     ("croutp_complex_square", 'x = croutp({ 1 2, 3 4 } + 1i);', COMPLEX, ""),
     ("croutp_row", 'x = croutp({ 1 2 3 });', SQUARE, ""),
     ("crout_sparse_rows", 'x = crout(spCreate(2, 3, 1, 1, 1));', TYPE, ""),
+    # The empty matrix is no matrix to factor: L kept the empty flag while
+    # U came out as an ordinary missing value.
+    ("lu_empty", 'x = {}; { l, u } = lu(x);', ["error G0436 : Matrix is empty"], ""),
 ]
 
 

@@ -274,19 +274,29 @@ TEST(ElementwiseDrivers, ComplexElementRulesAtTheirEdges) {
              return matrix(1, 1, {0, 0}, true);
          },
          {-nan, -nan}},
-        // divisors whose parts square to infinity
+        // divisors whose parts square to infinity, and dividends whose
+        // products with them vanish: the quotient itself (the unscaled forms
+        // gave 0, NaN or 0 here), its signs of zero as the forms give them
         {op_dotdiv,
          [] {
              return matrix(1, 1, {1, 1}, true);
          },
-         [] { return scalar(1e200); },
-         {0, 0}},
+         [] { return scalar(0x1p700); },
+         {0x1p-700, 0x1p-700}},
         {op_dotdiv,
-         [] { return scalar(1e200); },
+         [] { return scalar(0x1p700); },
          [] {
-             return matrix(1, 1, {1e200, 0}, true);
+             return matrix(1, 1, {0x1p700, 0}, true);
          },
-         {-nan, -0.0}},
+         {1, -0.0}},
+        {op_dotdiv,
+         [] {
+             return matrix(1, 1, {0x1p-600, -0x1p-600}, true);
+         },
+         [] {
+             return matrix(1, 1, {0x1p-560, 0x1p-560}, true);
+         },
+         {0, -0x1p-40}},
         // a complex result stays complex when its imaginary parts are zero
         {op_dotdiv,
          [] {

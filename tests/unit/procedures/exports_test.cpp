@@ -5,7 +5,9 @@
 // OpenBLAS's, which a 64-bit-integer caller would misread).
 #include <dlfcn.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string>
 
@@ -131,7 +133,8 @@ const char* const FAMILY_TABLE[] = {"lncdfndll",
                                     "copy_string_for_symbol",
                                     "copy_string_for_symbol_ex",
                                     "g_strlcpy",
-                                    "orvik_block_claim"};
+                                    "orvik_block_claim",
+                                    "orvik_parameter_counts"};
 
 const char* const COPY_FAMILIES[] = {"dynamic_str_",        "dynamic_sa_",     "dynamic_int_",
                                      "dynamic_double_",     "dynamic_ssizet_", "dynamic_ssize_t_",
@@ -184,6 +187,43 @@ TEST(Exports, StringCopiesByName) {
     char buffer[8] = "xxxxxxx";
     EXPECT_EQ(copy(buffer, "hello", 3), 2u);
     EXPECT_STREQ(buffer, "he");
+    dlclose(lib);
+}
+
+// The table of parameter counts that the engine's dllcall reads: the
+// procedures with the counts their descriptions give (dlcsvload's 29 cells,
+// the LAPACK drivers' arguments), each name once, no count beyond what a
+// call can pass.
+TEST(Exports, ParameterCountsOfTheProcedures) {
+    void* lib = dlopen(LIBORVIK_PATH, RTLD_LAZY | RTLD_LOCAL);
+    ASSERT_NE(lib, nullptr) << dlerror();
+    struct Entry {
+        const char* name;
+        int32_t count;
+    };
+    const auto* table = static_cast<const Entry*>(dlsym(lib, "orvik_parameter_counts"));
+    ASSERT_NE(table, nullptr);
+    std::map<std::string, int32_t> counts;
+    for (; table->name; ++table) {
+        EXPECT_TRUE(counts.emplace(table->name, table->count).second) << table->name;
+        EXPECT_GE(table->count, 0) << table->name;
+        EXPECT_LE(table->count, 100) << table->name;
+    }
+    const std::pair<const char*, int32_t> known[] = {
+        {"dlcsvload", 29}, {"_dgesvd", 9}, {"_dsygv", 6}, {"orvik_block_claim", 2},
+        {"qrdc", 8},       {"putf", 6}};
+    for (const auto& [name, count] : known) {
+        ASSERT_TRUE(counts.count(name)) << name;
+        EXPECT_EQ(counts[name], count) << name;
+    }
+    // Every procedure of the family table that Orvik code calls is listed.
+    for (const char* name : FAMILY_TABLE) {
+        const std::string n = name;
+        if (n.rfind("XLS_DATE_FORMAT", 0) == 0 || n.rfind("copy_string", 0) == 0 ||
+            n == "g_strlcpy" || n == "orvik_parameter_counts")
+            continue;
+        EXPECT_TRUE(counts.count(n)) << n << " has no parameter count";
+    }
     dlclose(lib);
 }
 

@@ -213,7 +213,9 @@ TEST(Browse, WildcardsIgnoreCaseAndEscape) {
 
 TEST(ProfileJson, StringsEscapeQuotesBackslashesAndControlCharacters) {
     // (The other control characters as \u escapes, which JSON readers take
-    // back as the same bytes; every byte from the blank on as it stands.)
+    // back as the same bytes; every byte from the blank on as it stands when
+    // it belongs to well-formed UTF-8, else each longest broken beginning of
+    // a sequence as one U+FFFD.)
     const struct {
         const char* text;
         const char* json;
@@ -221,6 +223,9 @@ TEST(ProfileJson, StringsEscapeQuotesBackslashesAndControlCharacters) {
         {"a\"b\\c\td\ne\rf/g", "\"a\\\"b\\\\c\\td\\ne\\rf/g\""},
         {"g\x01h\x1f\x1b[0m\b\f", "\"g\\u0001h\\u001f\\u001b[0m\\u0008\\u000c\""},
         {" ~\x7f\xc3\xa9", "\" ~\x7f\xc3\xa9\""},
+        {"\xff", "\"\\ufffd\""},
+        {"a\xe2\x82z\xe2\x82\xac", "\"a\\ufffdz\xe2\x82\xac\""},
+        {"\xed\xa0\x80\xc0\xaf", "\"\\ufffd\\ufffd\\ufffd\\ufffd\\ufffd\""},
     };
     for (const auto& c : cases) {
         char* text = nullptr;
