@@ -138,6 +138,9 @@ bool task_received_block(const void* block);
 // Whether this thread runs the body of a thread block or a threadfor task
 // (the thread that joins may run one itself).
 bool running_thread_task();
+// Whether ctx runs a thread body: a task on this thread, or a thread block
+// that the debugger steps through on the caller's context.
+bool in_thread_body(const ExecContext* ctx);
 // Refuses a statement that a thread task may not run (error 576 "Threading
 // error" naming it, the stack unwound): -1.
 int refuse_in_thread_task(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
