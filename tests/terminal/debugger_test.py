@@ -382,11 +382,14 @@ class Debugger(unittest.TestCase):
                     f.write("x = 1;\nthreadbegin;\n  %s\nthreadend;\nthreadjoin;\n"
                             "print \"after\";\n" % statement)
                 s.command("debug debug_block.ov\r", prompt(1))
+                # (A loaded machine may echo a command typed while the
+                # prompt's line editor starts, so the echo may come twice.)
                 out = s.command("g\r", "(orvik) ")
-                self.assertEqual(out, "g\n%s\n\t%s, line 3\n"
-                                 "Program abort during line of execution 3\n(orvik) " % (error, path))
+                self.assertRegex(out, r"^(g\n)+%s\n\t%s, line 3\n"
+                                 r"Program abort during line of execution 3\n\(orvik\) $"
+                                 % (re.escape(error), re.escape(path)))
                 out = s.command("print x\r", "(orvik) ")
-                self.assertEqual(out, "print x\n       1.0000000 \n(orvik) ")
+                self.assertRegex(out, r"^(print x\n)+       1\.0000000 \n\(orvik\) $")
         # Behind the block the statements are the program's own again: its
         # system statement ends the run as done.
         with open(path, "w") as f:
@@ -394,7 +397,7 @@ class Debugger(unittest.TestCase):
                     "print x;\n")
         s.command("debug debug_block.ov\r", prompt(1))
         out = s.command("g\r", "(orvik) ")
-        self.assertRegex(out, r"^g\nProgram done after \d+ lines of execution\n\(orvik\) $")
+        self.assertRegex(out, r"^(g\n)+Program done after \d+ lines of execution\n\(orvik\) $")
 
     def test_an_interrupt_ends_a_run(self):
         s = self.session
