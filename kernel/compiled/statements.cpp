@@ -294,8 +294,10 @@ bool translate_source(WorkspaceInfo_struct* ws, const char* path, char** transla
 
 int op_run(WorkspaceInfo_struct* ws, cpd* program, ExecContext_struct* ctx, ValueDescriptor* stack,
            tbbAddressHash* hash, int top, const char** pc) {
-    // A thread's run has no program record to run another program from.
-    if (!program) {
+    // A thread's run has no program record to run another program from, and
+    // a thread block that the debugger steps through is a thread body all
+    // the same.
+    if (!program || in_thread_body(ctx)) {
         raise_error(ws, stack, hash, top, 0);
         post_runtime_error(ctx, nullptr, ERR_RUN_IN_THREAD, nullptr, ctx->file_id, ctx->line,
                            ctx->src_file, ctx->src_line, &ctx->error_counter);
@@ -384,7 +386,7 @@ int op_compile(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescripto
     // started the task holds while it waits for the join and which the other
     // tasks read as they run: a thread's compile is refused (it would wait
     // for that hold for ever).
-    if (running_thread_task()) return fail(ws, ctx, stack, hash, top, ERR_THREADING, "compile");
+    if (in_thread_body(ctx)) return fail(ws, ctx, stack, hash, top, ERR_THREADING, "compile");
     const int nargs = top - ctx->frame->top;
     if (nargs < 1 || nargs > 2) {
         raise_error(ws, stack, hash, top, 0);

@@ -11,6 +11,7 @@
 #include "compiler.h"
 #include "compiler/proctab.h"
 #include "errors.h"
+#include "name_tables.h"
 #include "paths.h"
 #include "strucsup.h"
 
@@ -140,6 +141,14 @@ int compile_local_statement(cpd* cp, char** cursor, uint32_t file_id, uint32_t l
         if (!compiler_read_name(cp, &p, name, 32, file_id, line)) {
             if (cp->stmt_errors) return restore(0);
             return syntax_error();
+        }
+        // The procedure's statements would read the name as the intrinsic or
+        // statement, never as the local: it is refused here, as a parameter
+        // of that name is.
+        if (find_intrinsic(name) >= 0 || find_statement_keyword(name) >= 0) {
+            compiler_post_error(cp, ERR_RESERVED_WORD, loop_counter_shown(cp, name, p).c_str(),
+                                file_id, line);
+            return restore(0);
         }
         uint32_t kind = 0;
         int32_t sidx = -1;

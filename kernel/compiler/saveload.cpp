@@ -93,7 +93,7 @@ int compile_target_name(cpd* cp, char** cursor, char** pos, int mode, uint32_t k
     }
     *cursor = p;
     if (find_intrinsic(name) >= 0 || find_statement_keyword(name) >= 0)
-        return post(cp, ERR_RESERVED_WORD, name, file_id, line);
+        return post(cp, ERR_RESERVED_WORD, loop_counter_shown(cp, name, p).c_str(), file_id, line);
     uint32_t found_kind = 0;
     uint64_t value = 0;
     int base = 0;

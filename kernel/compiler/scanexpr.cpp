@@ -344,9 +344,11 @@ int name_token(Fn& e) {
             e.expect = AFTER_OPERAND;
             return GO_ON;
         }
+        // A loop counter (vfor($k) in the body) is named as the user wrote it.
+        const std::string shown = loop_counter_shown(cp, name, e.cur);
         if (opcode == ITERVAL && !(cp->ws && (cp->ws->policy_word & 1u)))
-            return post(e, ERR_LOOP_COUNTER_IN_FN, name);
-        std::snprintf(e.last_name, sizeof(e.last_name), "%s", name);
+            return post(e, ERR_LOOP_COUNTER_IN_FN, shown.c_str());
+        std::snprintf(e.last_name, sizeof(e.last_name), "%s", shown.c_str());
         std::snprintf(e.token_text, sizeof(e.token_text), "%s", name);
         if (prec >= PREC_FUNCTION || opcode == NOT || opcode == DOTNOT) e.operand_start = true;
         return operator_token(e, opcode, prec, start);

@@ -317,6 +317,11 @@ int read_parameters(cpd* cp, char** cursor, std::vector<Parameter>* params, bool
         if (!is_name_start(*p)) return post(cp, ERR_SYNTAX, p, file_id, line);
         char name[33];
         if (!compiler_read_name(cp, &p, name, 32, file_id, line)) return 0;
+        // The body would read the name as the intrinsic or statement, never
+        // as the parameter: it is refused here, as a procedure's own name is.
+        if (find_intrinsic(name) >= 0 || find_statement_keyword(name) >= 0)
+            return post(cp, ERR_RESERVED_WORD, loop_counter_shown(cp, name, p).c_str(), file_id,
+                        line);
         par.name = name;
         while (*p == ' ' || *p == '\t') ++p;
         // A structure parameter takes no default: its value cannot be written
@@ -518,7 +523,7 @@ int compile_proc_header(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
         return abandon_header(cp, st, cursor, p);
     }
     if (find_intrinsic(name) >= 0 || find_statement_keyword(name) >= 0) {
-        post(cp, ERR_RESERVED_WORD, name, file_id, line);
+        post(cp, ERR_RESERVED_WORD, loop_counter_shown(cp, name, p).c_str(), file_id, line);
         return abandon_header(cp, st, cursor, p);
     }
     if (kind == KEYWORD && returns != 0) {
@@ -756,7 +761,7 @@ int compile_fn_statement(cpd* cp, char** cursor, uint32_t file_id, uint32_t line
         return post(cp, ERR_SYNTAX, p, file_id, line);
     }
     if (find_intrinsic(name) >= 0 || find_statement_keyword(name) >= 0)
-        return post(cp, ERR_RESERVED_WORD, name, file_id, line);
+        return post(cp, ERR_RESERVED_WORD, loop_counter_shown(cp, name, p).c_str(), file_id, line);
     const int64_t record = take_record(cp, name, FUN, file_id, line);
     if (record < 0) return 0;
     if (cp->lib_index_file &&
@@ -774,6 +779,11 @@ int compile_fn_statement(cpd* cp, char** cursor, uint32_t file_id, uint32_t line
                 if (cp->stmt_errors) return 0;
                 return post(cp, ERR_SYNTAX, p, file_id, line);
             }
+            // The expression would read the name as the intrinsic or
+            // statement, never as the parameter.
+            if (find_intrinsic(pname) >= 0 || find_statement_keyword(pname) >= 0)
+                return post(cp, ERR_RESERVED_WORD, loop_counter_shown(cp, pname, p).c_str(),
+                            file_id, line);
             params.push_back(pname);
             if (params.size() > MAX_PARAMETERS)
                 return post(cp, ERR_TOO_MANY_ARGS, nullptr, file_id, line);

@@ -774,7 +774,9 @@ int name_token(Expr& e) {
     if (i >= 0) {
         int opcode = intrinsic_opcode(IntrinsicTable[i]);
         int prec = intrinsic_strength(IntrinsicTable[i]);
-        if (e.mode == EXPR_TARGET) return post(e, ERR_RESERVED_WORD, name);
+        // A loop counter (vfor($k) in the body) is named as the user wrote it.
+        const std::string shown = loop_counter_shown(cp, name, e.cur);
+        if (e.mode == EXPR_TARGET) return post(e, ERR_RESERVED_WORD, shown.c_str());
         if (opcode == PI) {
             const bool first = opens_item(e);
             if (int r = before_operand(e, name); r != GO_ON) return r;
@@ -786,7 +788,7 @@ int name_token(Expr& e) {
             e.expect = AFTER_OPERAND;
             return GO_ON;
         }
-        copy_string_bounded(e.last_name, name, int64_t(sizeof(e.last_name)) - 1);
+        copy_string_bounded(e.last_name, shown.c_str(), int64_t(sizeof(e.last_name)) - 1);
         copy_string_bounded(e.token_text, name, int64_t(sizeof(e.token_text)) - 1);
         if (prec >= PREC_FUNCTION || opcode == NOT || opcode == DOTNOT) e.operand_start = true;
         e.last_token = opcode;

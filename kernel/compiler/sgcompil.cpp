@@ -489,9 +489,63 @@ char* statement_last_nonblank(cpd* cp, char* pos) {
 
 // ---- Messages.
 
+namespace {
+
+// The counter whose define reads "vfor($k)" for the k of call (that text
+// exactly); empty when no define does.
+std::string counter_of_call(const cpd* cp, const std::string& call) {
+    for (int32_t d = 0; d < cp->define_count; ++d) {
+        const DefineEntry& def = cp->defines[d];
+        if (call == def.value) return std::string(def.name, strnlen(def.name, sizeof def.name));
+    }
+    return {};
+}
+
+// The length of a "vfor($k)" call at text, or 0.
+size_t counter_call_length(const char* text) {
+    if (std::strncmp(text, "vfor($", 6) != 0) return 0;
+    size_t n = 6;
+    while (std::isdigit(static_cast<unsigned char>(text[n]))) ++n;
+    return n > 6 && text[n] == ')' ? n + 1 : 0;
+}
+
+} // namespace
+
+std::string loop_counter_shown(const cpd* cp, const char* name, const char* after) {
+    if (strcasecmp(name, "vfor") == 0 && after) {
+        const std::string call = std::string("vfor") + after;
+        const size_t n = counter_call_length(call.c_str());
+        if (n > 0) {
+            std::string counter = counter_of_call(cp, call.substr(0, n));
+            if (!counter.empty()) return counter;
+        }
+    }
+    return name;
+}
+
+void show_loop_counter_names(const cpd* cp, std::string* text) {
+    for (size_t at = text->find("vfor($"); at != std::string::npos; at = text->find("vfor($", at)) {
+        const size_t n = counter_call_length(text->c_str() + at);
+        const std::string counter = n ? counter_of_call(cp, text->substr(at, n)) : std::string();
+        if (counter.empty()) {
+            at += 6;
+            continue;
+        }
+        text->replace(at, n, counter);
+        at += counter.size();
+    }
+}
+
 int compiler_post_error(cpd* cp, int number, const char* name, uint32_t file_id, uint32_t line,
                         bool counted) {
     WorkspaceInfo* ws = cp->ws;
+    // A near text out of a loop's body names its counter as the user wrote it.
+    std::string shown;
+    if (name && std::strstr(name, "vfor($")) {
+        shown = name;
+        show_loop_counter_names(cp, &shown);
+        name = shown.c_str();
+    }
     post_compile_error(ws ? ws->source_files : nullptr, ws ? ws->error_log_path : "", number, name,
                        file_id, line, cp->srcfile_name, cp->srcline, &cp->stmt_errors,
                        int(cp->main_file));

@@ -275,26 +275,6 @@ std::string join_threadfor_body(const cpd* cp) {
     return text;
 }
 
-// Loop counters inside the body read "vfor($k)"; the parser's checks need
-// their names back.
-void restore_counter_names(const cpd* cp, std::string* text) {
-    const int levels = count_open_for_loops(const_cast<cpd*>(cp));
-    for (int k = 1; k <= levels; ++k) {
-        char pattern[32];
-        std::snprintf(pattern, sizeof pattern, "vfor($%d)", k);
-        for (int32_t d = 0; d < cp->define_count; ++d) {
-            const DefineEntry& def = cp->defines[d];
-            if (std::strcmp(def.value, pattern) != 0) continue;
-            const std::string name(def.name, strnlen(def.name, sizeof def.name));
-            if (name.empty()) continue;
-            for (size_t at = text->find(pattern); at != std::string::npos;
-                 at = text->find(pattern, at + name.size()))
-                text->replace(at, std::strlen(pattern), name);
-            break;
-        }
-    }
-}
-
 // Prints the parser's threadfor findings; true when there was any.
 bool report_threadfor_conflicts(const ScanResult* result) {
     bool any = false;
@@ -363,7 +343,9 @@ int compile_threadendfor(cpd* cp, char* rest, char** pos, uint32_t file_id, uint
     std::string body = join_threadfor_body(cp);
     for (int32_t i = 0; i < cp->threadfor_count; ++i) std::free(cp->threadfor_body[i].text);
     cp->threadfor_count = 0;
-    restore_counter_names(cp, &body);
+    // Loop counters inside the body read "vfor($k)"; the parser's checks
+    // need their names back.
+    show_loop_counter_names(cp, &body);
     if (ScanResult* result =
             scan_and_parse(cp, cp->ws, "<code>", body.c_str(), int64_t(body.size()))) {
         const bool conflicts = report_threadfor_conflicts(result);
@@ -741,7 +723,8 @@ int compile_statement(void* context, cpd* cp, char* statement, uint32_t file_id,
             return compiler_post_error(cp, ERR_FOR_COUNTER_ASSIGNMENT, nullptr, file_id, line);
         char* q = skip_blanks(cur);
         if (*q == '=' && q[1] != '=')
-            return compiler_post_error(cp, ERR_RESERVED_WORD, name, file_id, line);
+            return compiler_post_error(cp, ERR_RESERVED_WORD,
+                                       loop_counter_shown(cp, name, cur).c_str(), file_id, line);
         return print_whole(cp, s, pos, file_id, line);
     }
     bool is_local = false;

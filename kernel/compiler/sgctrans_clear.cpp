@@ -37,7 +37,8 @@ int compile_clear_statement(cpd* cp, char** cursor, char** pos, int global, uint
                                        line);
         }
         if (find_intrinsic(name) >= 0 || find_statement_keyword(name) >= 0)
-            return compiler_post_error(cp, ERR_RESERVED_WORD, name, file_id, line);
+            return compiler_post_error(cp, ERR_RESERVED_WORD,
+                                       loop_counter_shown(cp, name, p).c_str(), file_id, line);
 
         uint32_t operand = 0;
         uint64_t reference = 0;

@@ -243,7 +243,7 @@ int compile_declaration(cpd* cp, char** cursor, char** pos, int opcode, uint32_t
         return post(cp, ERR_SYNTAX, p, file_id, line);
     }
     if (find_intrinsic(name) >= 0 || find_statement_keyword(name) >= 0)
-        return post(cp, ERR_RESERVED_WORD, name, file_id, line);
+        return post(cp, ERR_RESERVED_WORD, loop_counter_shown(cp, name, p).c_str(), file_id, line);
 
     // A member of a structure variable, or of the structure a pointer points
     // to, as the target: its path is compiled first, as the target operand.

@@ -302,7 +302,8 @@ int compile_declare(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint32
             return post(cp, ERR_SYNTAX, p, file_id, line);
         }
         if (find_intrinsic(name) >= 0 || find_statement_keyword(name) >= 0)
-            return post(cp, ERR_RESERVED_WORD, name, file_id, line);
+            return post(cp, ERR_RESERVED_WORD, loop_counter_shown(cp, name, p).c_str(), file_id,
+                        line);
 
         int64_t rows = 0, cols = 0;
         bool dims_given = false;

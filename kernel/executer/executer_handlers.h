@@ -42,7 +42,7 @@ constexpr uint32_t LOCAL_SPARSE_INDEXED_TARGET = LOCAL_SPARSE_TARGET | tw::REFER
     X(LSTRARRAY, op_push_local, FrameCode)                                                         \
     X(LSPARSEMAT, op_push_local, FrameCode)                                                        \
     X(LSTR, op_push_local_string, FrameCode)                                                       \
-    X(FARG, op_push_fn_argument, FrameCode)                                                        \
+    X(FARG, op_push_fn_argument, ContextCode)                                                      \
     X(PROC, op_frame_setup, ContextCode)                                                           \
     X(FUN, op_frame_setup, ContextCode)                                                            \
     X(MAT + OP_INDEXED, op_push_operand_word, OperandWord<GLOBAL_REFERENCE>)                       \
@@ -53,7 +53,7 @@ constexpr uint32_t LOCAL_SPARSE_INDEXED_TARGET = LOCAL_SPARSE_TARGET | tw::REFER
     X(LMAT + OP_INDEXED, op_push_operand_word, OperandWord<LOCAL_REFERENCE>)                       \
     X(LSTR + OP_INDEXED, op_push_operand_word, OperandWord<LOCAL_REFERENCE>)                       \
     X(LARRAY + OP_INDEXED, op_push_operand_word, OperandWord<LOCAL_REFERENCE>)                     \
-    X(FARG + OP_INDEXED, op_push_fn_argument_reference, FrameCode)                                 \
+    X(FARG + OP_INDEXED, op_push_fn_argument_reference, ContextCode)                               \
     X(SPARSEMAT + OP_INDEXED, op_push_operand_word, OperandWord<SPARSE_REFERENCE>)                 \
     X(LSPARSEMAT + OP_INDEXED, op_push_operand_word, OperandWord<LOCAL_SPARSE_REFERENCE>)          \
     X(MAT + OP_TARGET, op_push_operand_word, OperandWord<GLOBAL_TARGET>)                           \

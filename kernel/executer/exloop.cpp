@@ -626,6 +626,12 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
             }
             continue;
         case SYSTEM:
+            // system resets the workspace (as new does) under the caller and
+            // the other tasks: a task's system is refused.
+            if (in_thread_body(ctx)) {
+                r = refuse_in_thread_task(ws, ctx, stack, hash, top, "system");
+                break;
+            }
             top = op_system(ws, stack, hash, ctx->frame, top);
             ctx->run_status = 1;
             goto finished;
@@ -642,7 +648,7 @@ inline int run_loop(WorkspaceHandle_struct* workspace, ProgramInfo_struct* info,
         case NEW:
             // Clearing the workspace would free what the caller and the other
             // tasks are running on: a task's `new` is refused.
-            if (running_thread_task()) {
+            if (in_thread_body(ctx)) {
                 r = refuse_in_thread_task(ws, ctx, stack, hash, top, "new");
                 break;
             }

@@ -49,11 +49,14 @@ int exloop_debug(uint32_t word, WorkspaceHandle_struct* workspace, ProgramInfo_s
         r = -1;
         word = CHKINTR;
     } else if (word == THREADBEGIN || word == THREADJOIN) {
-        // A thread body runs here, on the debugger's thread, in order.
-        if (top != ctx->frame->top)
+        // A thread body runs here, on the debugger's thread, in order; its
+        // statements are still those of a thread body until its THREADEND.
+        if (top != ctx->frame->top) {
             r = raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
-        else if (word == THREADBEGIN)
+        } else if (word == THREADBEGIN) {
             pc = code_align8(pc) + 8;
+            ++ctx->stepped_thread_blocks;
+        }
         word = CHKINTR;
     }
 
@@ -101,6 +104,10 @@ int exloop_debug(uint32_t word, WorkspaceHandle_struct* workspace, ProgramInfo_s
     case CHKINTR: // the stepping loop polls after every step
         break;
     case SYSTEM:
+        if (in_thread_body(ctx)) {
+            r = refuse_in_thread_task(ws, ctx, stack, hash, top, "system");
+            break;
+        }
         // The run is finished, but stepping goes on to the loop's end test.
         r = op_system(ws, stack, hash, ctx->frame, top);
         ctx->run_status = 1;
@@ -110,10 +117,13 @@ int exloop_debug(uint32_t word, WorkspaceHandle_struct* workspace, ProgramInfo_s
         *top_io = top;
         return -1;
     case THREADEND:
-        if (top != ctx->frame->top) r = raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
+        if (top != ctx->frame->top)
+            r = raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
+        else if (ctx->stepped_thread_blocks > 0)
+            --ctx->stepped_thread_blocks;
         break;
     case NEW:
-        if (running_thread_task()) {
+        if (in_thread_body(ctx)) {
             r = refuse_in_thread_task(ws, ctx, stack, hash, top, "new");
             break;
         }

@@ -102,30 +102,56 @@ int op_push_local_string(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHa
     return push_copy<true, false>(ws, stack, hash, &stack[frame->base + int64_t(k)], top);
 }
 
-// The operand-stack index of local k of the procedure that called the
-// running function, or -1. A function body always runs in a frame above its
-// caller's. The slot must be one of the caller's locals: a function defined
-// in one procedure can be called from anywhere.
-static int64_t fn_argument_slot(const CallFrame* frame, uint64_t k) {
-    const CallFrame* caller = frame - 1;
+// The operand-stack index of local k of the procedure whose locals the
+// running single-line function reads, or -1 when there is none. That is the
+// procedure that called it, past the single-line functions between them (a
+// function of a procedure called from another function of that procedure
+// reads the procedure's locals, not the other function's parameters). The
+// caller's running frame is the one its call saved: the frame just below the
+// function's in the frame array may be the frame of another call, reserved
+// for its arguments and not yet entered (p(f(1))). The main program has no
+// locals, and a function defined in one procedure can be called from
+// anywhere: the slot must be one of the caller's locals.
+static int64_t fn_argument_slot(WorkspaceInfo* ws, const ExecContext* ctx, uint64_t k) {
+    const CallFrame* caller = nullptr;
+    for (int d = ctx->call_depth; d >= 1; --d) {
+        caller = ctx->levels[d].caller_frame;
+        if (!caller || caller->record == 0) return -1;
+        const GlobalSymbolRecord* rec = hot::global_record(ws, int64_t(caller->record));
+        if (!rec || type_code(&rec->value) != FUN) break;
+    }
+    if (!caller || caller->record == 0) return -1;
     const int64_t locals = int64_t(caller->top) - caller->base;
     if (k < 1 || locals < 1 || k > uint64_t(locals)) return -1;
     return caller->base + int64_t(k);
 }
 
-int op_push_fn_argument(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
-                        const CallFrame* frame, const char** code, int top) {
+// A function that reads the locals of the procedure it is defined in, run
+// where no caller has them: error 25 naming the function, and the calls that
+// were active reported as for any error.
+static int fn_locals_missing(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                             tbbAddressHash* hash, int top) {
+    char name[GLOBAL_NAME_LENGTH + 1] = "";
+    global_name_by_record(ws, ctx->frame->record, name);
+    raise_error(ws, stack, hash, top, 0);
+    post_runtime_error(ctx, nullptr, ERR_UNDEFINED_SYMBOL, name[0] ? name : nullptr, ctx->file_id,
+                       ctx->line, ctx->src_file, ctx->src_line, &ctx->error_counter);
+    return ERROR_ALREADY_POSTED;
+}
+
+int op_push_fn_argument(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                        tbbAddressHash* hash, const char** code, int top) {
     if (stack_full(ws, top)) return raise_error(ws, stack, hash, top, ERR_STACK_FULL);
-    const int64_t slot = fn_argument_slot(frame, code_read_aligned_u64(*code));
-    if (slot < 0) return bad_record(ws, stack, hash, top);
+    const int64_t slot = fn_argument_slot(ws, ctx, code_read_aligned_u64(*code));
+    if (slot < 0) return fn_locals_missing(ws, ctx, stack, hash, top);
     return push_copy<false, true>(ws, stack, hash, &stack[slot], top);
 }
 
-int op_push_fn_argument_reference(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
-                                  const CallFrame* frame, const char** code, int top) {
+int op_push_fn_argument_reference(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                                  tbbAddressHash* hash, const char** code, int top) {
     if (stack_full(ws, top)) return raise_error(ws, stack, hash, top, ERR_STACK_FULL);
-    const int64_t slot = fn_argument_slot(frame, code_read_aligned_u64(*code));
-    if (slot < 0) return bad_record(ws, stack, hash, top);
+    const int64_t slot = fn_argument_slot(ws, ctx, code_read_aligned_u64(*code));
+    if (slot < 0) return fn_locals_missing(ws, ctx, stack, hash, top);
     // The reference names the caller's slot by its stack index: the bounds
     // the index handlers read are the function's own frame's.
     ValueDescriptor* dst = &stack[top + 1];

@@ -240,6 +240,10 @@ bool running_thread_task() {
     return t_running_task != nullptr;
 }
 
+bool in_thread_body(const ExecContext* ctx) {
+    return t_running_task != nullptr || (ctx && ctx->stepped_thread_blocks > 0);
+}
+
 bool output_handle_lent(const ExecContext* ctx) {
     const ThreadTask* task = t_running_task;
     return task && ctx && task->context == ctx && ctx->output_handle != 0 &&

@@ -24,6 +24,13 @@ char* skip_blanks_and_commas(char* pos);
 // three reach the host per statement); `counted` raises the error count.
 int compiler_post_error(cpd* cp, int number, const char* name, uint32_t file_id, uint32_t line,
                         bool counted = true);
+// Inside a for loop's body its counter's name reads "vfor($k)" (the define
+// that the loop statement made): messages show the user's own name. The
+// name of a counter when name, read just before after, is that call's
+// name; otherwise name itself.
+std::string loop_counter_shown(const cpd* cp, const char* name, const char* after);
+// Every "vfor($k)" of text given back as its counter's name.
+void show_loop_counter_names(const cpd* cp, std::string* text);
 
 // ---- Program buffer and code words (0 ok; 1 with status 1 on failure).
 char* program_buffer_grow(cpd* cp, char* pos, int64_t need);

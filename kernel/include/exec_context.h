@@ -159,6 +159,12 @@ struct ExecContext_struct {
     // of this run go to (worker copies share it); null in runs that are not
     // profiled ----
     FILE* profile_stream;
+
+    // ---- Debugger: the thread blocks that the stepping executer has entered
+    // and not yet left. It runs their bodies in order on its own thread, as
+    // the caller's statements, but they are thread bodies all the same: what
+    // a task may not run is refused there too ----
+    int32_t stepped_thread_blocks;
 };
 
 using ExecContext = ExecContext_struct;

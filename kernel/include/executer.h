@@ -138,6 +138,9 @@ bool task_received_block(const void* block);
 // Whether this thread runs the body of a thread block or a threadfor task
 // (the thread that joins may run one itself).
 bool running_thread_task();
+// Whether ctx runs a thread body: a task on this thread, or a thread block
+// that the debugger steps through on the caller's context.
+bool in_thread_body(const ExecContext* ctx);
 // Refuses a statement that a thread task may not run (error 576 "Threading
 // error" naming it, the stack unwound): -1.
 int refuse_in_thread_task(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
@@ -340,13 +343,14 @@ int op_push_local(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* has
                   const CallFrame* frame, const char** code, int top);
 int op_push_local_string(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
                          const CallFrame* frame, const char** code, int top);
-// A local of the procedure that called the running single-line function.
-int op_push_fn_argument(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* hash,
-                        const CallFrame* frame, const char** code, int top);
+// A local of the procedure that called the running single-line function
+// (past the single-line functions between them); error 25 naming the
+// function where its caller has no such local.
+int op_push_fn_argument(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                        tbbAddressHash* hash, const char** code, int top);
 // Its indexed reference: the slot's rows word is the local's stack index.
-int op_push_fn_argument_reference(WorkspaceInfo* ws, ValueDescriptor* stack,
-                                  tbbAddressHash* hash, const CallFrame* frame, const char** code,
-                                  int top);
+int op_push_fn_argument_reference(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                                  tbbAddressHash* hash, const char** code, int top);
 // Indexed references and assignment targets: type_word is the slot's whole
 // type word (for example tw::NOT_OWNED | tw::REFERENCE | MAT, a global dense
 // reference); the operand goes into the rows word. A full stack is error 57.

@@ -22,6 +22,7 @@ STATEMENTS = [
     "compile ^S;",
     "run -r ^S;",
     "run ^S;",
+    "system;",
     "saveall ^F;",
     "save ^F = q;",
     "load q = ^F;",

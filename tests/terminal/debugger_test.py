@@ -363,6 +363,42 @@ class Debugger(unittest.TestCase):
         os.write(s.fd, b"quit\r")
         self.assertEqual(s.wait(), 0)
 
+    def test_a_stepped_thread_block_refuses_what_a_task_refuses(self):
+        # The debugger runs a threadbegin block's body on its own thread, in
+        # order, but it is a thread body all the same: a statement that a
+        # task may not run ends the run with the error a task gets, and the
+        # workspace is not reset.
+        with open(os.path.join(self.dir, "inc.ov"), "w") as f:
+            f.write("inc = 1;\n")
+        path = os.path.join(self.dir, "debug_block.ov")
+        s = self.session
+        for statement, error in [
+                ("new;", "error G0576 : Threading error 'new'"),
+                ("system 3;", "error G0576 : Threading error 'system'"),
+                ("compile inc.ov;", "error G0576 : Threading error 'compile'"),
+                ("run inc.ov;", "error G0579 : Cannot call RUN from inside thread")]:
+            with self.subTest(statement=statement):
+                with open(path, "w") as f:
+                    f.write("x = 1;\nthreadbegin;\n  %s\nthreadend;\nthreadjoin;\n"
+                            "print \"after\";\n" % statement)
+                s.command("debug debug_block.ov\r", prompt(1))
+                # (A loaded machine may echo a command typed while the
+                # prompt's line editor starts, so the echo may come twice.)
+                out = s.command("g\r", "(orvik) ")
+                self.assertRegex(out, r"^(g\n)+%s\n\t%s, line 3\n"
+                                 r"Program abort during line of execution 3\n\(orvik\) $"
+                                 % (re.escape(error), re.escape(path)))
+                out = s.command("print x\r", "(orvik) ")
+                self.assertRegex(out, r"^(print x\n)+       1\.0000000 \n\(orvik\) $")
+        # Behind the block the statements are the program's own again: its
+        # system statement ends the run as done.
+        with open(path, "w") as f:
+            f.write("x = 1;\nthreadbegin;\n  y = 2;\nthreadend;\nthreadjoin;\nsystem 3;\n"
+                    "print x;\n")
+        s.command("debug debug_block.ov\r", prompt(1))
+        out = s.command("g\r", "(orvik) ")
+        self.assertRegex(out, r"^(g\n)+Program done after \d+ lines of execution\n\(orvik\) $")
+
     def test_an_interrupt_ends_a_run(self):
         s = self.session
         s.command("debug debug_loop.ov\r", prompt(1))

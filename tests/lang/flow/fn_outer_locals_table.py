@@ -2,8 +2,12 @@
 """Single-line functions defined in a procedure over the procedure's
 arguments and locals of several kinds, read whole and through index
 brackets: each function's value must equal the same expression written in
-the procedure itself, in the procedure's body, in a loop and in a threadfor
-body. A seeded draw of argument values; one program per run.
+the procedure itself, in the procedure's body, in a loop, in a threadfor
+body, through another single-line function of the procedure and inside the
+arguments of a procedure call. A seeded draw of argument values; one
+program for all of these. Then each function called from the main program,
+where no procedure's locals are: a program apiece, each ending with error
+G0025 naming the function (never an internal error or a value).
 
 Usage: fn_outer_locals_table.py TORVIK SCRATCH"""
 import os
@@ -32,10 +36,19 @@ EXPRESSIONS = [
 ]
 
 
-def program(values):
-    lines = ["proc (0) = p(a);", LOCALS]
+ROADS = ("body", "loop", "task", "through", "argument")
+
+
+def definitions():
+    lines = ["proc (1) = same(x);", "  retp(x);", "endp;", "proc (0) = p(a);", LOCALS]
     for k, e in enumerate(EXPRESSIONS):
         lines.append(f"  fn f{k}(i) = {e};")
+        lines.append(f"  fn g{k}(i) = f{k}(i);")
+    return lines
+
+
+def program(values):
+    lines = definitions()
     for k, e in enumerate(EXPRESSIONS):
         v = values[k]
         lines.append(f'  print "=body {k}"; print f{k}({v}); i = {v}; print "-"; print {e};')
@@ -43,9 +56,30 @@ def program(values):
                      f' i = j; print {e}; endfor;')
         lines.append(f'  threadfor j({v}, {v}, 1); print "=task {k}"; print f{k}(j); print "-";'
                      f' i = j; print {e}; threadendfor;')
+        lines.append(f'  print "=through {k}"; print g{k}({v}); i = {v}; print "-"; print {e};')
+        lines.append(f'  print "=argument {k}"; print same(f{k}({v})); i = {v}; print "-";'
+                     f' print {e};')
     lines.append("endp;")
     lines.append("call p({ 2, 4, 1, 3 });")
     return "\n".join(lines) + "\n"
+
+
+def main_program_calls(torvik, scratch):
+    """Each function called from the main program: the failures."""
+    failures = []
+    for k, e in enumerate(EXPRESSIONS):
+        path = os.path.join(scratch, f"main_call{k}.ov")
+        with open(path, "w") as f:
+            f.write("\n".join(definitions() + ["endp;", f"print f{k}(1);",
+                                                'print "not reached";']) + "\n")
+        p = subprocess.run([torvik, "-nb", "-nj", "-b", path], capture_output=True, text=True,
+                           cwd=scratch, timeout=60, stdin=subprocess.DEVNULL)
+        out = p.stdout + p.stderr
+        if (f"error G0025 : Undefined symbol 'f{k}'" not in out or "Internal" in out
+                or "not reached" in out or p.returncode != 0):
+            failures.append(f"main calls f{k} ({e}): " +
+                            " | ".join(out.strip().splitlines()[-6:]))
+    return failures
 
 
 def main():
@@ -74,11 +108,13 @@ def main():
             k = int(head.split()[1])
             failures.append(f"{head} ({EXPRESSIONS[k]}): function gave {got.strip()!r}, "
                             f"the procedure {want.strip()!r}")
-    expected = 3 * len(EXPRESSIONS)
+    expected = len(ROADS) * len(EXPRESSIONS)
     if seen != expected:
         failures.append(f"{seen} of {expected} cases compared")
     if p.returncode != 0 or "error" in (p.stdout + p.stderr):
         failures.append("run: " + " | ".join((p.stdout + p.stderr).strip().splitlines()[-6:]))
+    failures += main_program_calls(torvik, scratch)
+    seen += len(EXPRESSIONS)
     for f in failures:
         print(f)
     print(f"{seen} cases, {len(failures)} failures")

@@ -3,7 +3,10 @@
 several tasks, a threadbegin block and a threadfor inside a procedure, over
 globals of several kinds. A statement may run or be refused, but a refusal
 is an engine error with its number and text: never an internal error, an
-unknown code word, a failure without an error, a crash or a hang.
+unknown code word, a failure without an error, a crash or a hang. The
+statements that would reset the workspace or replace the program under the
+other tasks (new, system, compile, run) are refused, each with its own
+error, on every road.
 
 Usage: task_statement_table.py TORVIK SCRATCH"""
 import os
@@ -17,7 +20,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from task_output_statements import run_table, sanitizer_report  # noqa: E402
 
 STATEMENTS = [
-    "new;", "compile inc.ov;", "run inc.ov;", "run -r inc.ov;",
+    "new;", "system;", "system 3;", "compile inc.ov;", "run inc.ov;", "run -r inc.ov;",
     "load y = x;", "loadm y = x;", "loadarray y = x;", "loads y = sa;", "loadm y;",
     "loadp nosuch;", "loadk nosuch;", "loadf nosuch;", "save x;", "save y = x;", "saveall ws2;",
     "use ws1;", "clear x;", "clearg x;", "delete x;", "declare q = 3;", "declare matrix q2;",
@@ -46,8 +49,18 @@ string sa = { "p" "q" };
 ax = arrayinit(2|2, 1);
 """
 
+# The statements that a task may not run, and the error that refuses them.
+REFUSED = {
+    "new;": "error G0576 : Threading error 'new'",
+    "system;": "error G0576 : Threading error 'system'",
+    "system 3;": "error G0576 : Threading error 'system'",
+    "compile inc.ov;": "error G0576 : Threading error 'compile'",
+    "run inc.ov;": "error G0579 : Cannot call RUN from inside thread",
+    "run -r inc.ov;": "error G0579 : Cannot call RUN from inside thread",
+}
+
 BAD = [
-    (re.compile(r"Internal Error"), "an internal error"),
+    (re.compile(r"Internal Error|Internal executer error"), "an internal error"),
     (re.compile(r"Opcode Not Defined"), "an unknown code word"),
 ]
 
@@ -78,6 +91,11 @@ def run_case(torvik, scratch, index, statement, block):
         problems.append("failed without an error")
     if not failed and "after" not in p.stdout and not re.search(r"error G\d{4} ", out):
         problems.append("ended early without an error")
+    if statement in REFUSED:
+        if REFUSED[statement] not in out:
+            problems.append("not refused with " + REFUSED[statement])
+        if "after" in p.stdout or p.returncode != 0:
+            problems.append("the program went on after the refusal")
     if problems:
         problems.append("output: " + " | ".join(out.strip().splitlines()[:6]))
     return statement, block, problems

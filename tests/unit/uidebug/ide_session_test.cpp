@@ -489,6 +489,51 @@ TEST_F(IdeSession, RunsEndOnErrorsEndsAndInterrupts) {
     EXPECT_EQ(ide_session_debug_start(nullptr, ph_), -3);
 }
 
+TEST_F(IdeSession, AThreadBlockRefusesWhatATaskRefuses) {
+    // The session steps a threadbegin block's body on its own thread, in
+    // order, but it is a thread body all the same: a statement that a task
+    // may not run ends the run there with a task's error, and the workspace
+    // is not asked to quit.
+    write_file(scratch() + "/inc.ov", "inc = 1;\n");
+    struct Case {
+        const char* statement;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"new;", "G0576 : Threading error 'new'"},
+        {"system 3;", "G0576 : Threading error 'system'"},
+        {"compile inc.ov;", "G0576 : Threading error 'compile'"},
+        {"run inc.ov;", "G0579 : Cannot call RUN from inside thread"},
+    };
+    for (const Case& c : cases) {
+        errors().clear();
+        const std::string text = std::string("x = 1;\nthreadbegin;\n    ") + c.statement +
+                                 "\nthreadend;\nthreadjoin;\nx = 2;\n";
+        ASSERT_EQ(start("block.ov", text.c_str()), 0) << c.statement << errors();
+        EXPECT_EQ(ide_session_run(s_), -2) << c.statement;
+        EXPECT_NE(errors().find(c.error), std::string::npos) << c.statement << ": " << errors();
+        int32_t line = 0;
+        char message[IDE_PATH_SIZE], file[IDE_PATH_SIZE], proc[IDE_PATH_SIZE];
+        ASSERT_EQ(ide_session_last_error(s_, &line, message, file, proc, IDE_PATH_SIZE), 0);
+        EXPECT_EQ(line, 3) << c.statement;
+        int32_t status = -1;
+        EXPECT_EQ(ide_session_quit_requested(s_, &status), 0) << c.statement;
+        ide_session_debug_release_stack(s_);
+        ide_session_debug_end(s_);
+        ORVIK_FreeProgram(ph_);
+        ph_ = nullptr;
+    }
+    // Behind the block the statements are the program's own again: its
+    // system statement ends the run as done and asks to quit.
+    ASSERT_EQ(start("after.ov", "x = 1;\nthreadbegin;\n    y = 2;\nthreadend;\nthreadjoin;\n"
+                                "system 3;\nx = 2;\n"),
+              0);
+    EXPECT_EQ(ide_session_run(s_), -1);
+    int32_t status = 0;
+    EXPECT_EQ(ide_session_quit_requested(s_, &status), 1);
+    EXPECT_EQ(status, 3);
+}
+
 TEST_F(IdeSession, StepIntoLeavesTheLineItStoppedOn) {
     ASSERT_EQ(start("oneline.ov", "x = 100;\n"
                                   "proc (1) = twice(x);\n"
