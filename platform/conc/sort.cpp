@@ -325,8 +325,9 @@ template <class Sort> void sort_buckets(const Buckets& b, Sort sort, bool parall
 // then each short bucket sorted by insertion and a longer one by the radix
 // sort, and leave(record) of each written to dst. Spread keys (the
 // mantissas of a column of numbers) thus cross the bucket twice where the
-// radix sort's passes crossed it once a digit. False when the scratch cannot
-// be had (nothing moved).
+// radix sort's passes crossed it once a digit. False, with nothing moved,
+// when a quarter of the records would fall in long buckets or the scratch
+// cannot be had.
 constexpr int64_t INSERTION_UP_TO = 32;
 // A bucket of this many records is sorted by the radix sort (whose counts of
 // every digit cost more than a short bucket's merge sort).
@@ -339,10 +340,17 @@ bool sort_in_cache(const Rec* src, Rec* dst, int64_t m, int low, KeyOf key, Leav
     bits = std::min(bits, low);
     const int shift = low - bits;
     const size_t mask = (size_t(1) << bits) - 1;
-    auto* s = static_cast<Rec*>(std::malloc(size_t(m) * sizeof(Rec)));
-    if (!s) return false;
     std::array<int64_t, DIGITS + 1> start{};
     for (int64_t i = 0; i < m; ++i) ++start[((size_t(key(src[i]) >> shift)) & mask) + 1];
+    // Keys that gather in few values of the digit (texts of digits, values
+    // repeated) leave long buckets, which the radix sort of the whole bucket
+    // takes faster.
+    int64_t in_long = 0;
+    for (size_t d = 1; d <= mask + 1; ++d)
+        if (start[d] > INSERTION_UP_TO) in_long += start[d];
+    if (in_long > m / 4) return false;
+    auto* s = static_cast<Rec*>(std::malloc(size_t(m) * sizeof(Rec)));
+    if (!s) return false;
     for (size_t d = 1; d <= mask + 1; ++d) start[d] += start[d - 1];
     std::array<int64_t, DIGITS> at;
     std::copy(start.begin(), start.begin() + DIGITS, at.begin());

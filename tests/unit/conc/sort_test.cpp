@@ -112,13 +112,13 @@ uint64_t shaped_key(std::mt19937_64& rng, int shape) {
     case 3:
         return (rng() & 1) ? rng() : rng() % 40;
     case 4:
-        // Spread keys in clusters of about fifty equal ones at 2^20 pairs
-        // (the buckets a merge sort takes in the cache).
-        return (rng() % 20000) * 0x9E3779B97F4A7C15ull;
+        // Spread keys, one in ten of them from a few thousand values (the
+        // clusters a merge sort takes among short buckets in the cache).
+        return rng() % 10 ? rng() : (rng() % 3000) * 0x9E3779B97F4A7C15ull;
     default:
-        // Spread keys of about five thousand copies each (the radix sort's
-        // buckets in the cache).
-        return (rng() % 200) * 0x9E3779B97F4A7C15ull;
+        // Spread keys, one in five from twenty values: clusters of
+        // thousands.
+        return rng() % 5 ? rng() : (rng() % 20) * 0x9E3779B97F4A7C15ull;
     }
 }
 
