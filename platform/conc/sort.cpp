@@ -110,7 +110,9 @@ constexpr int DIGIT_BITS = 11;
 constexpr int DIGITS = 1 << DIGIT_BITS;
 constexpr int PASSES = (64 + DIGIT_BITS - 1) / DIGIT_BITS;
 
-template <class Rec, class KeyOf> bool radix_sort(Rec* a, int64_t n, KeyOf key, bool parallel) {
+template <class Rec, class KeyOf>
+bool radix_sort(Rec* a, int64_t n, KeyOf key, bool parallel, const Rec* in = nullptr) {
+    if (!in) in = a;
     Rec* scratch = static_cast<Rec*>(std::malloc(size_t(n) * sizeof(Rec)));
     if (!scratch) return false;
     int parts = 1;
@@ -132,13 +134,13 @@ template <class Rec, class KeyOf> bool radix_sort(Rec* a, int64_t n, KeyOf key, 
         auto* c = &all[size_t(t) * PASSES];
         for (int p = 0; p < PASSES; ++p) c[p].fill(0);
         for (int64_t i = part_begin(t); i < part_begin(t + 1); ++i) {
-            const uint64_t k = key(a[i]);
+            const uint64_t k = key(in[i]);
             for (int p = 0; p < PASSES; ++p) ++c[p][size_t(k >> (p * DIGIT_BITS)) & (DIGITS - 1)];
         }
     });
-    Rec* from = a;
-    Rec* to = scratch;
-    bool moved = false;
+    // The passes whose digit varies.
+    bool sorts[PASSES];
+    int varying = 0;
     for (int p = 0; p < PASSES; ++p) {
         bool one_digit = false;
         for (size_t d = 0; d < size_t(DIGITS) && !one_digit; ++d) {
@@ -147,7 +149,17 @@ template <class Rec, class KeyOf> bool radix_sort(Rec* a, int64_t n, KeyOf key, 
             one_digit = total == n;
             if (total) break;
         }
-        if (one_digit) continue;
+        sorts[p] = !one_digit;
+        varying += sorts[p];
+    }
+    // From a source of its own, the first pass writes a or the scratch as
+    // makes the last pass end in a.
+    const Rec* from = in;
+    Rec* to = in != a && varying % 2 ? a : scratch;
+    Rec* other = to == a ? scratch : a;
+    bool moved = false;
+    for (int p = 0; p < PASSES; ++p) {
+        if (!sorts[p]) continue;
         // The parts' own counts of this pass's digit (the parts hold other
         // elements after an earlier pass).
         if (!moved) {
@@ -173,7 +185,8 @@ template <class Rec, class KeyOf> bool radix_sort(Rec* a, int64_t n, KeyOf key, 
             for (int64_t i = part_begin(t); i < part_begin(t + 1); ++i)
                 to[at[digit(from[i], p)]++] = from[i];
         });
-        std::swap(from, to);
+        from = to;
+        std::swap(to, other);
         moved = true;
     }
     if (from != a)
@@ -552,16 +565,19 @@ void tbb_sort_into(const double* values, double* sorted, int64_t n) {
     if (n < 1) return;
     const Key* from = reinterpret_cast<const Key*>(values);
     Key* k = reinterpret_cast<Key*>(sorted);
+    const auto total = [](const Key& x) { return to_total_order(x.bits); };
     bool done = false;
+    static_assert(MSD_FROM == RADIX_FROM);
     if (n >= MSD_FROM)
         run_sort(n, [&](bool parallel) {
-            done = (parallel ||
-                    digits_first_alone(from, n,
-                                       [](const Key& x) { return to_total_order(x.bits); })) &&
-                   msd_sort_records_into(
-                       from, k, n, [](const Key& x) { return x.bits; },
-                       [](const Key& x) { return Key{to_total_order(x.bits)}; },
-                       [](const Key& x) { return Key{from_total_order(x.bits)}; }, parallel);
+            // Either sort reads the source in its first pass.
+            if (parallel || digits_first_alone(from, n, total))
+                done = msd_sort_records_into(
+                    from, k, n, [](const Key& x) { return x.bits; },
+                    [](const Key& x) { return Key{to_total_order(x.bits)}; },
+                    [](const Key& x) { return Key{from_total_order(x.bits)}; }, parallel);
+            else
+                done = radix_sort(k, n, total, parallel, from);
         });
     if (!done) {
         std::memcpy(sorted, values, size_t(n) * sizeof(double));

@@ -270,6 +270,8 @@ TEST(ConcSort, SortIntoSameAsTheSortOfACopy) {
         {"clusters of thousands", false,
          [](std::mt19937_64& r) { return double(r() % 300) / 3.0 - 50; }},
         {"integers", false, [](std::mt19937_64& r) { return double(r() % 1000); }},
+        {"integers 0 to 7", false, [](std::mt19937_64& r) { return double(r() % 8); }},
+        {"one value", false, [](std::mt19937_64&) { return 2.5; }},
         {"tiny and huge", false,
          [&](std::mt19937_64& r) { return normal(r) * ((r() & 1) ? 1e-300 : 1e300); }},
         {"infinities", false,
