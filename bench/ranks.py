@@ -2,10 +2,10 @@
 # scattered), of 10^6 eight-character byte strings and of 10^6 normal numbers
 # inside a function, of 10^6 integers drawn from 1,000, of 2 x 10^6 uniform
 # numbers and of 10^6 integers drawn from 100 inside a function (five
-# times); the row order of
-# a 10^6 x 3 table by all its columns (lexsort), of a 10^6 x 2 table led by a
-# byte-string column, of a 10^5 x 5 table inside a function (ten times) and
-# of a 10^6 x 5 table of small integers; five quantiles (np.quantile) of 10^7
+# times); the row order of a 10^6 x 3 table by all its columns (lexsort), of
+# a 10^6 x 2 table led by a byte-string column, of a 10^5 x 5 table inside a
+# function (ten times) and of a 10^6 x 5 table of small integers; five
+# quantiles (np.quantile) of 10^7
 # normal numbers, of each column of a 10^6 x 4 matrix, of 10^5 numbers inside
 # a function (twenty times), of 10^7 integers drawn from 1,000, of 2 x 10^6
 # uniform numbers and of 10^6 integers drawn from 100 inside a function (ten
