@@ -1,11 +1,15 @@
 # ranks: the ranks of 10^7 uniform random numbers (argsort, then the ranks
 # scattered), of 10^6 eight-character byte strings and of 10^6 normal numbers
-# inside a function, and of 10^6 integers drawn from 1,000; the row order of
-# a 10^6 x 3 table by all its columns (lexsort), of a 10^6 x 2 table led by a
-# byte-string column, of a 10^5 x 5 table inside a function (ten times) and
-# of a 10^6 x 5 table of small integers; five quantiles (np.quantile) of 10^7
+# inside a function, of 10^6 integers drawn from 1,000, of 2 x 10^6 uniform
+# numbers and of 10^6 integers drawn from 100 inside a function (five
+# times); the row order of a 10^6 x 3 table by all its columns (lexsort), of
+# a 10^6 x 2 table led by a byte-string column, of a 10^5 x 5 table inside a
+# function (ten times) and of a 10^6 x 5 table of small integers; five
+# quantiles (np.quantile) of 10^7
 # normal numbers, of each column of a 10^6 x 4 matrix, of 10^5 numbers inside
-# a function (twenty times) and of 10^7 integers drawn from 1,000.
+# a function (twenty times), of 10^7 integers drawn from 1,000, of 2 x 10^6
+# uniform numbers and of 10^6 integers drawn from 100 inside a function (ten
+# times).
 import time
 
 import numpy as np
@@ -17,6 +21,12 @@ p = [0.01, 0.25, 0.5, 0.75, 0.99]
 def ranked(x):
     r = np.empty(len(x))
     r[np.argsort(x)] = np.arange(1, len(x) + 1)
+    return r
+
+
+def ranked_times(x, times):
+    for _ in range(times):
+        r = ranked(x)
     return r
 
 
@@ -46,6 +56,10 @@ x = rng.standard_normal(1_000_000)
 timed("ranks_rankindx_proc", lambda: ranked(x))
 x = np.floor(rng.random(1_000_000) * 1000)
 timed("ranks_rankindx_ties", lambda: ranked(x))
+x = rng.random(2_000_000)
+timed("ranks_rankindx_mid", lambda: ranked(x))
+x = np.floor(rng.random(1_000_000) * 100)
+timed("ranks_rankindx_ties_proc", lambda: ranked_times(x, 5))
 
 n = 1_000_000
 x = np.column_stack([np.floor(rng.random(n) * 100), np.floor(rng.random(n) * 1000), rng.random(n)])
@@ -66,3 +80,7 @@ x = rng.standard_normal(100_000)
 timed("ranks_quantile_proc", lambda: quantiles(x, 20))
 x = np.floor(rng.random(10_000_000) * 1000)
 timed("ranks_quantile_ties", lambda: np.quantile(x, p))
+x = rng.random(2_000_000)
+timed("ranks_quantile_mid", lambda: np.quantile(x, p))
+x = np.floor(rng.random(1_000_000) * 100)
+timed("ranks_quantile_ties_proc", lambda: quantiles(x, 10))

@@ -35,6 +35,9 @@ int compare_counted_strings(const void* a, const void* b);
 
 // Sorts n doubles in place in the numeric order through the parallel sort; 0.
 int sort_doubles(double* values, int64_t n);
+// sort_doubles of a copy: sorted (n doubles apart from values) receives the
+// values in the order sort_doubles leaves them; values are not changed.
+void sort_doubles_into(const double* values, double* sorted, int64_t n);
 // Fills records with the n values and their positions 1 .. n and sorts them
 // by value (the robust form keeps equal values in position order); the
 // values are not changed.

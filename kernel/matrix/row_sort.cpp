@@ -174,13 +174,22 @@ int sortc_driver(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
     const bool rows_mode = cols > 1 || complex;
     const bool in_place = !rows_mode && type == MAT && value_owns_data(x);
     char* target = static_cast<char*>(x->data);
+    // A borrowed column of numbers is sorted from x's data straight into the
+    // new buffer, which no copy fills first.
+    const bool sorted_into = !in_place && !rows_mode && type == MAT && !heap_flag && !char_flag &&
+                             x->count == uint64_t(rows);
     if (!in_place) {
         target = static_cast<char*>(std::malloc(x->count * sizeof(double)));
         if (!target) return raise_error(ws, stack, holder, top, ERR_NO_MEMORY);
-        if (!rows_mode) std::memcpy(target, x->data, x->count * sizeof(double));
+        if (sorted_into)
+            sort_doubles_into(static_cast<const double*>(x->data), reinterpret_cast<double*>(target),
+                              rows);
+        else if (!rows_mode)
+            std::memcpy(target, x->data, x->count * sizeof(double));
     }
     const int status =
-        type == MAT
+        sorted_into ? 1
+        : type == MAT
             ? sort_rows_numeric(ws, ctx, stack, holder, top, static_cast<const double*>(x->data),
                                 reinterpret_cast<double*>(target), rows, cols, key, char_flag,
                                 rows_mode, heap_flag, complex)

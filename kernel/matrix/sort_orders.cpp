@@ -119,6 +119,11 @@ int sort_doubles(double* values, int64_t n) {
     return 0;
 }
 
+void sort_doubles_into(const double* values, double* sorted, int64_t n) {
+    use_engine_threads();
+    tbb_sort_into(values, sorted, n);
+}
+
 void sort_position_records(SortPositionRecord* records, int64_t n) {
     use_engine_threads();
     tbb_sort_struct(records, n, 0);

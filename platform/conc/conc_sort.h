@@ -26,6 +26,9 @@ typedef struct {
 // Sorts n doubles in place; n below 2 does nothing. nan_flag says whether the
 // caller saw a quiet NaN or missing value; the order is the same either way.
 void tbb_sort(double* values, int64_t n, int nan_flag);
+// tbb_sort of a copy: sorted (n doubles apart from values) receives values in
+// the same order as tbb_sort would leave them; values are not changed.
+void tbb_sort_into(const double* values, double* sorted, int64_t n);
 // Sorts n records by their value, each record moving whole; flags is 0.
 void tbb_sort_struct(tbbSortRecord* records, int64_t n, int flags);
 // As tbb_sort_struct, but stable: records of equal value keep their order.

@@ -110,7 +110,9 @@ constexpr int DIGIT_BITS = 11;
 constexpr int DIGITS = 1 << DIGIT_BITS;
 constexpr int PASSES = (64 + DIGIT_BITS - 1) / DIGIT_BITS;
 
-template <class Rec, class KeyOf> bool radix_sort(Rec* a, int64_t n, KeyOf key, bool parallel) {
+template <class Rec, class KeyOf>
+bool radix_sort(Rec* a, int64_t n, KeyOf key, bool parallel, const Rec* in = nullptr) {
+    if (!in) in = a;
     Rec* scratch = static_cast<Rec*>(std::malloc(size_t(n) * sizeof(Rec)));
     if (!scratch) return false;
     int parts = 1;
@@ -132,13 +134,13 @@ template <class Rec, class KeyOf> bool radix_sort(Rec* a, int64_t n, KeyOf key, 
         auto* c = &all[size_t(t) * PASSES];
         for (int p = 0; p < PASSES; ++p) c[p].fill(0);
         for (int64_t i = part_begin(t); i < part_begin(t + 1); ++i) {
-            const uint64_t k = key(a[i]);
+            const uint64_t k = key(in[i]);
             for (int p = 0; p < PASSES; ++p) ++c[p][size_t(k >> (p * DIGIT_BITS)) & (DIGITS - 1)];
         }
     });
-    Rec* from = a;
-    Rec* to = scratch;
-    bool moved = false;
+    // The passes whose digit varies.
+    bool sorts[PASSES];
+    int varying = 0;
     for (int p = 0; p < PASSES; ++p) {
         bool one_digit = false;
         for (size_t d = 0; d < size_t(DIGITS) && !one_digit; ++d) {
@@ -147,7 +149,17 @@ template <class Rec, class KeyOf> bool radix_sort(Rec* a, int64_t n, KeyOf key, 
             one_digit = total == n;
             if (total) break;
         }
-        if (one_digit) continue;
+        sorts[p] = !one_digit;
+        varying += sorts[p];
+    }
+    // From a source of its own, the first pass writes a or the scratch as
+    // makes the last pass end in a.
+    const Rec* from = in;
+    Rec* to = in != a && varying % 2 ? a : scratch;
+    Rec* other = to == a ? scratch : a;
+    bool moved = false;
+    for (int p = 0; p < PASSES; ++p) {
+        if (!sorts[p]) continue;
         // The parts' own counts of this pass's digit (the parts hold other
         // elements after an earlier pass).
         if (!moved) {
@@ -173,7 +185,8 @@ template <class Rec, class KeyOf> bool radix_sort(Rec* a, int64_t n, KeyOf key, 
             for (int64_t i = part_begin(t); i < part_begin(t + 1); ++i)
                 to[at[digit(from[i], p)]++] = from[i];
         });
-        std::swap(from, to);
+        from = to;
+        std::swap(to, other);
         moved = true;
     }
     if (from != a)
@@ -319,6 +332,63 @@ template <class Sort> void sort_buckets(const Buckets& b, Sort sort, bool parall
         tbb::simple_partitioner());
 }
 
+// The stable sort of a bucket in the cache, src[0, m) into dst (which may be
+// src), the keys' bits from `low` up all the same: one scatter by the next
+// digit (of as many bits as leave about eight records a bucket) into scratch,
+// then each short bucket sorted by insertion and a longer one by the radix
+// sort, and leave(record) of each written to dst. Spread keys (the
+// mantissas of a column of numbers) thus cross the bucket twice where the
+// radix sort's passes crossed it once a digit. False, with nothing moved,
+// when a quarter of the records would fall in long buckets or the scratch
+// cannot be had.
+constexpr int64_t INSERTION_UP_TO = 32;
+// A bucket of this many records is sorted by the radix sort (whose counts of
+// every digit cost more than a short bucket's merge sort).
+constexpr int64_t RADIX_IN_CACHE_FROM = 4096;
+
+template <class Rec, class KeyOf, class Leave>
+bool sort_in_cache(const Rec* src, Rec* dst, int64_t m, int low, KeyOf key, Leave leave) {
+    int bits = 1;
+    while (bits < DIGIT_BITS && (m >> (bits + 1)) >= 8) ++bits;
+    bits = std::min(bits, low);
+    const int shift = low - bits;
+    const size_t mask = (size_t(1) << bits) - 1;
+    std::array<int64_t, DIGITS + 1> start{};
+    for (int64_t i = 0; i < m; ++i) ++start[((size_t(key(src[i]) >> shift)) & mask) + 1];
+    // Keys that gather in few values of the digit (texts of digits, values
+    // repeated) leave long buckets, which the radix sort of the whole bucket
+    // takes faster.
+    int64_t in_long = 0;
+    for (size_t d = 1; d <= mask + 1; ++d)
+        if (start[d] > INSERTION_UP_TO) in_long += start[d];
+    if (in_long > m / 4) return false;
+    auto* s = static_cast<Rec*>(std::malloc(size_t(m) * sizeof(Rec)));
+    if (!s) return false;
+    for (size_t d = 1; d <= mask + 1; ++d) start[d] += start[d - 1];
+    std::array<int64_t, DIGITS> at;
+    std::copy(start.begin(), start.begin() + DIGITS, at.begin());
+    for (int64_t i = 0; i < m; ++i) s[at[(size_t(key(src[i]) >> shift)) & mask]++] = src[i];
+    for (size_t d = 0; d <= mask; ++d) {
+        Rec* b = s + start[d];
+        const int64_t len = start[d + 1] - start[d];
+        if (len < 2 || shift == 0) continue;
+        if (len <= INSERTION_UP_TO) {
+            for (int64_t i = 1; i < len; ++i) {
+                const Rec r = b[i];
+                const uint64_t k = key(r);
+                int64_t j = i;
+                for (; j > 0 && key(b[j - 1]) > k; --j) b[j] = b[j - 1];
+                b[j] = r;
+            }
+        } else if (len < RADIX_IN_CACHE_FROM || !radix_sort(b, len, key, false)) {
+            std::stable_sort(b, b + len, [&](const Rec& x, const Rec& y) { return key(x) < key(y); });
+        }
+    }
+    for (int64_t i = 0; i < m; ++i) dst[i] = leave(s[i]);
+    std::free(s);
+    return true;
+}
+
 // Sorts the records src[0, m), whose keys' bits from `low` up are all the
 // same, stably, and writes leave(record) of each to dst, which may be src
 // itself. tmp is scratch of m records other than src's (it may be dst's).
@@ -327,6 +397,7 @@ template <class Rec, class KeyOf, class Leave>
 void msd_sort(Rec* src, Rec* dst, Rec* tmp, int64_t m, int low, KeyOf key, Leave leave,
               bool parallel) {
     if (m * int64_t(sizeof(Rec)) <= IN_CACHE_BYTES || low == 0) {
+        if (low > 0 && m >= 256 && sort_in_cache(src, dst, m, low, key, leave)) return;
         // With no bits left the keys are all one: their order stands.
         if (low > 0 && (m < 256 || !radix_sort(src, m, key, false)))
             std::stable_sort(src, src + m,
@@ -366,6 +437,36 @@ bool msd_sort_records(Rec* a, int64_t n, KeyOf key, Enter enter, Leave leave, bo
         b,
         [&](int64_t at, int64_t len) {
             msd_sort(tmp + at, a + at, a + at, len, top, key, leave, parallel);
+        },
+        parallel);
+    std::free(tmp);
+    return true;
+}
+
+// msd_sort_records from src into dst, another array of n records, which
+// src's top digit is scattered into straight away: no copy of src goes
+// before the sort. Each bucket is then sorted within dst, its scratch a share
+// of one array of n on the workers, else one array of the longest bucket's
+// length used by bucket after bucket (a column of numbers gathers in a few
+// of the top digit's buckets, so that is a part of n, and it is fresh memory
+// touched once). False, with dst undefined and src as it was, when the
+// scratch cannot be had.
+template <class Rec, class KeyOf, class Enter, class Leave>
+bool msd_sort_records_into(const Rec* src, Rec* dst, int64_t n, KeyOf key, Enter enter,
+                           Leave leave, bool parallel) {
+    Buckets b;
+    constexpr int top = 64 - DIGIT_BITS;
+    scatter_by_digit(src, dst, n, top, DIGIT_BITS, key, enter, parallel, b);
+    int64_t longest = 0;
+    for (int d = 0; d < b.count; ++d)
+        longest = std::max(longest, b.start[size_t(d) + 1] - b.start[size_t(d)]);
+    auto* tmp = static_cast<Rec*>(std::malloc(size_t(parallel ? n : longest) * sizeof(Rec)));
+    if (!tmp) return false;
+    sort_buckets(
+        b,
+        [&](int64_t at, int64_t len) {
+            msd_sort(dst + at, dst + at, tmp + (parallel ? at : 0), len, top, key, leave,
+                     parallel);
         },
         parallel);
     std::free(tmp);
@@ -415,14 +516,9 @@ bool record_less(const tbbSortRecord& a, const tbbSortRecord& b) {
     return class_key(a.value) < class_key(b.value);
 }
 
-} // namespace
-
-extern "C" {
-
-// The NaN flag only informs: the order is the same whatever it says. The
-// values are sorted as total-order keys (plain unsigned comparisons), then
-// their NaNs are moved to the front.
-void tbb_sort(double* values, int64_t n, int) {
+// tbb_sort's work: the values sorted as total-order keys (plain unsigned
+// comparisons), then their NaNs moved to the front.
+void sort_doubles_in_place(double* values, int64_t n) {
     if (n < 2) return;
     Key* k = reinterpret_cast<Key*>(values);
     run_sort(n, [&](bool parallel) {
@@ -454,6 +550,42 @@ void tbb_sort(double* values, int64_t n, int) {
     // Without room to regroup, the comparison sort by classes does it.
     if (!regroup_nans(k, n))
         sort_range(values, n, [](double a, double b) { return class_key(a) < class_key(b); });
+}
+
+} // namespace
+
+extern "C" {
+
+// The NaN flag only informs: the order is the same whatever it says.
+void tbb_sort(double* values, int64_t n, int) {
+    sort_doubles_in_place(values, n);
+}
+
+void tbb_sort_into(const double* values, double* sorted, int64_t n) {
+    if (n < 1) return;
+    const Key* from = reinterpret_cast<const Key*>(values);
+    Key* k = reinterpret_cast<Key*>(sorted);
+    const auto total = [](const Key& x) { return to_total_order(x.bits); };
+    bool done = false;
+    static_assert(MSD_FROM == RADIX_FROM);
+    if (n >= MSD_FROM)
+        run_sort(n, [&](bool parallel) {
+            // Either sort reads the source in its first pass.
+            if (parallel || digits_first_alone(from, n, total))
+                done = msd_sort_records_into(
+                    from, k, n, [](const Key& x) { return x.bits; },
+                    [](const Key& x) { return Key{to_total_order(x.bits)}; },
+                    [](const Key& x) { return Key{from_total_order(x.bits)}; }, parallel);
+            else
+                done = radix_sort(k, n, total, parallel, from);
+        });
+    if (!done) {
+        std::memcpy(sorted, values, size_t(n) * sizeof(double));
+        sort_doubles_in_place(sorted, n);
+        return;
+    }
+    if (!regroup_nans(k, n))
+        sort_range(sorted, n, [](double a, double b) { return class_key(a) < class_key(b); });
 }
 
 void tbb_sort_struct(tbbSortRecord* records, int64_t n, int) {

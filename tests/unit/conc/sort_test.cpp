@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "conc_sort.h"
@@ -108,8 +109,16 @@ uint64_t shaped_key(std::mt19937_64& rng, int shape) {
         return rng() % 5;
     case 2:
         return (rng() % 3000) << 50;
-    default:
+    case 3:
         return (rng() & 1) ? rng() : rng() % 40;
+    case 4:
+        // Spread keys, one in ten of them from a few thousand values (the
+        // clusters a merge sort takes among short buckets in the cache).
+        return rng() % 10 ? rng() : (rng() % 3000) * 0x9E3779B97F4A7C15ull;
+    default:
+        // Spread keys, one in five from twenty values: clusters of
+        // thousands.
+        return rng() % 5 ? rng() : (rng() % 20) * 0x9E3779B97F4A7C15ull;
     }
 }
 
@@ -120,7 +129,7 @@ TEST(ConcSort, KeyPairsStableOnEveryThreadCount) {
     for (int threads : {1, 4})
         for (int64_t n : {int64_t(0), int64_t(1), int64_t(2), int64_t(1000), int64_t(1024),
                           int64_t(5000), int64_t(70001), (int64_t(1) << 20) + 777})
-            for (int shape = 0; shape < 4; ++shape) {
+            for (int shape = 0; shape < 6; ++shape) {
                 tbb_sort_set_max_threads(threads);
                 std::mt19937_64 rng(uint64_t(n * 7 + shape));
                 std::vector<uint64_t> pairs(size_t(2 * n));
@@ -149,7 +158,7 @@ TEST(ConcSort, WordRecordsInLexicographicOrder) {
         for (int64_t n : {2, 300, 40000}) {
             std::mt19937_64 rng(uint64_t(width * 1000 + n));
             std::vector<uint64_t> r(size_t(n * width));
-            for (auto& w : r) w = shaped_key(rng, int(rng() % 4));
+            for (auto& w : r) w = shaped_key(rng, int(rng() % 6));
             std::vector<std::vector<uint64_t>> want;
             for (int64_t i = 0; i < n; ++i)
                 want.emplace_back(r.begin() + i * width, r.begin() + (i + 1) * width);
@@ -226,5 +235,76 @@ TEST(ConcSort, LongColumnsSameOnOneThreadAndOnMany) {
                 << name << " " << n;
             if (std::string(name) == "normal") expect_sorted_permutation(v);
         }
+    tbb_sort_set_max_threads(before);
+}
+
+namespace {
+
+// The numbers' order as unsigned keys (IEEE total order: -0 before +0), an
+// order of their own bits, which the sorts must give for columns without NaNs.
+uint64_t total_order_key(double x) {
+    const uint64_t b = u(x);
+    return (b & 0x8000000000000000ull) ? ~b : (b | 0x8000000000000000ull);
+}
+
+} // namespace
+
+// tbb_sort_into sorts a column into another array, which its first pass
+// fills: the same bits as tbb_sort of a copy, on one thread and on several,
+// the source untouched, short and long, through each way of sorting a
+// bucket (spread values, clusters of equal values of about fifty and of
+// thousands, integers, special values); a column without NaNs in the
+// numbers' total order as a comparison sort puts it.
+TEST(ConcSort, SortIntoSameAsTheSortOfACopy) {
+    const int before = tbb_sort_max_threads();
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::normal_distribution<double> normal;
+    using Fill = std::function<double(std::mt19937_64&)>;
+    const std::vector<std::tuple<const char*, bool, Fill>> cases = {
+        {"uniform", false, [&](std::mt19937_64& r) { return unit(r); }},
+        {"normal and both zeros", false,
+         [&](std::mt19937_64& r) { return r() % 10 == 0 ? ((r() & 1) ? -0.0 : 0.0) : normal(r); }},
+        {"clusters of fifty", false,
+         [](std::mt19937_64& r) { return double(r() % 20000) / 7.0 - 1000; }},
+        {"clusters of thousands", false,
+         [](std::mt19937_64& r) { return double(r() % 300) / 3.0 - 50; }},
+        {"integers", false, [](std::mt19937_64& r) { return double(r() % 1000); }},
+        {"integers 0 to 7", false, [](std::mt19937_64& r) { return double(r() % 8); }},
+        {"one value", false, [](std::mt19937_64&) { return 2.5; }},
+        {"tiny and huge", false,
+         [&](std::mt19937_64& r) { return normal(r) * ((r() & 1) ? 1e-300 : 1e300); }},
+        {"infinities", false,
+         [&](std::mt19937_64& r) {
+             return r() % 20 == 0 ? d(kSpecials[7 + r() % 2]) : normal(r);
+         }},
+        {"specials and NaNs", true,
+         [&](std::mt19937_64& r) { return (r() % 8 == 0) ? d(kSpecials[r() % 11]) : normal(r); }},
+    };
+    for (int threads : {1, 4})
+        for (const int64_t n : {int64_t(1), int64_t(2), int64_t(3000), int64_t(70000),
+                                (int64_t(1) << 20) + 4321})
+            for (const auto& [name, nans, fill] : cases) {
+                tbb_sort_set_max_threads(threads);
+                std::vector<double> v(static_cast<size_t>(n));
+                for (auto& x : v) x = fill(rng);
+                const std::vector<double> source = v;
+                std::vector<double> into(v.size(), 42.0);
+                tbb_sort_into(v.data(), into.data(), n);
+                ASSERT_EQ(std::memcmp(v.data(), source.data(), v.size() * sizeof(double)), 0)
+                    << name << " " << n;
+                tbb_sort(v.data(), n, 1);
+                ASSERT_EQ(std::memcmp(into.data(), v.data(), v.size() * sizeof(double)), 0)
+                    << name << " " << n << " on " << threads;
+                if (nans) {
+                    if (n == 70000) expect_sorted_permutation(source);
+                    continue;
+                }
+                std::vector<uint64_t> want;
+                for (double x : source) want.push_back(total_order_key(x));
+                std::sort(want.begin(), want.end());
+                for (size_t i = 0; i < want.size(); ++i)
+                    ASSERT_EQ(total_order_key(into[i]), want[i]) << name << " " << n << " at " << i;
+            }
     tbb_sort_set_max_threads(before);
 }
