@@ -228,3 +228,27 @@ for i = 1, n do
 end
 show("keyword_nested", t0)
 assert(cnt == 10 * n)
+
+local function tlen_param_loop(t, n)
+  local c = 0
+  for i = 1, n do
+    c = c + tlen(t)
+  end
+  return c
+end
+
+n = 3e7
+t0 = clock()
+c = tlen_param_loop(g, n)
+show("text_only_param", t0)
+assert(c == 40 * n)
+
+n = 3e7
+z = ""
+t0 = clock()
+c = 1
+for i = 1, n do
+  c = c + tlen(z)
+end
+show("text_only_empty", t0)
+assert(c == 1)

@@ -21,6 +21,12 @@ local function add2(a, b) return a + b end
 local function mix3(a, b, c) return a * b + c end
 local function twice(a) return a + a end
 local function nest_in(s, i) return add2(add2(s, i), add2(i, 1)) end
+local function mix_in(i, s) return mix3(i * 2 - 1, 0.5, s) end
+local function nest_loop(n)
+  local s = 0
+  for i = 1, n do s = nest_in(s, i) end
+  return s
+end
 
 local n = 30000000
 local t0 = clock()
@@ -60,3 +66,15 @@ s = 0
 for i = 1, n do s = mix3(i * 2 - 1, 0.5, s) end
 timed("expr_args", t0)
 check("expr_args", s == n * n / 2)
+
+n = 10000000
+t0 = clock()
+s = 0
+for i = 1, n do s = mix_in(i, s) end
+timed("return_call_three", t0)
+check("return_call_three", s == n * n / 2)
+
+t0 = clock()
+s = nest_loop(n)
+timed("nested_proc_loop", t0)
+check("nested_proc_loop", s == n * (n + 1) + n)

@@ -48,3 +48,31 @@ t0 = clock()
 c = misses(names, n)
 show("in_proc", t0)
 assert(c == n - n / 10)
+
+local function hits(names, n)
+  local c = 0
+  for r = 1, n do
+    for j = 1, 10 do
+      if names[j] == "k3" then c = c + 1 end
+    end
+  end
+  return c
+end
+n = 6e6
+t0 = clock()
+c = hits(sa, n)
+show("counter_in_proc", t0)
+assert(c == n)
+
+local sl = {}
+for j = 1, 10 do sl[j] = "key_number_" .. j end
+n = 6e6
+t0 = clock()
+c = 0
+for r = 1, n do
+  for j = 1, 10 do
+    if sl[j] == "key_number_3" then c = c + 1 end
+  end
+end
+show("counter_long", t0)
+assert(c == n)

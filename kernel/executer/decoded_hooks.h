@@ -1147,6 +1147,24 @@ profiled_text_length(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way, cons
     return profiled_leaf_made<Hooks, STRLENTH>(ws, ctx, way, c, record, d, e, file, line, handlers);
 }
 
+// The same call where its one argument p is the push of a global or a local
+// as it stands, made at the call entry before any push
+// (variable_text_length_call): where the variable holds a string that the
+// push would lend, its length in slot and the hooks handed what the frame's
+// run would, as above; null, with nothing changed, otherwise.
+template <class Hooks>
+[[gnu::noinline]] ORVIK_PROFILED_TEXT const void*
+profiled_variable_text_length(WorkspaceInfo* ws, ExecContext* ctx, ProfiledWay& way, const Block* d,
+                              const CallSite& c, const Entry* e, const hot::GlobalRecords& globals,
+                              const ValueDescriptor* locals, const ArgPush& p,
+                              ValueDescriptor* slot, const void* const* handlers) {
+    const uint32_t file = ctx->file_id;
+    const uint32_t line = ctx->line;
+    if (!variable_text_length_call(globals, ctx, e, c.first, locals, p, slot)) return nullptr;
+    return profiled_leaf_made<Hooks, STRLENTH>(ws, ctx, way, c, int64_t(e->a.u), d, e, file, line,
+                                               handlers);
+}
+
 // A profiled run's call of site c's procedure that returns one of its
 // parameters, or two of them by an operator, as they stand (leaf_body) by
 // the call word's entry e of block d, the call's record and its n

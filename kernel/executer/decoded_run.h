@@ -2002,11 +2002,15 @@ word:
     if (e->aux) {
         // (A multiple assignment is never a procedure's last entry, its
         // return is: at the main program's last the word runs in place.)
-        if (e + 1 == base + d->entries.size()) goto word_words;
+        // (An element's compare first: it most often stands in a loop's
+        // test, each pass.)
+        const bool last = e + 1 == base + d->entries.size();
+        if (e->aux == WORD_ELEMENT_COMPARE && !last) [[likely]]
+            goto element_compare;
+        if (last) goto word_words;
         if (e->aux == WORD_CHAR_COMPARE) goto char_compare;
         if (e->aux == WORD_STRING_CONSTANT) goto string_constant;
         if (e->aux == WORD_STRING_PAIR_EQUALITY) goto string_pair_equality;
-        if (e->aux == WORD_ELEMENT_COMPARE) goto element_compare;
         if (e->aux == WORD_STRING_EQUALITY) goto string_equality;
         if (e->aux == WORD_MULTIPLE_ASSIGN) goto multiple_assign;
         if (e->aux == WORD_FLOOR) goto floor_scalar;
@@ -2347,9 +2351,23 @@ element_compare : {
     const bool same =
         size == uint64_t(e->alt) &&
         same_bytes(text, reinterpret_cast<const char*>(d->texts.data() + e->target), size);
+    const bool holds = same != ((e->b.u & CHAR_COMPARE_NE) != 0);
+    if constexpr (!Hooks::collect) {
+        // An if that tests the truth alone at the statement's floor (the
+        // next entry dispatches to branch_if with no markers of its own):
+        // its branch taken here, as branch_if takes it, with no push of the
+        // truth and no dispatch of that entry. (A compare is never its
+        // block's last entry in this runner: word_words takes that one.)
+        if (sp == floor && ORVIK_HANDLER_OF(e[1]) == &&branch_if) [[likely]] {
+            ++e;
+            if (holds) ORVIK_NEXT();
+            e = base + e->target;
+            ORVIK_DISPATCH();
+        }
+    }
     ++sp;
     sp->type = tw::SCALAR_WORD;
-    sp->inl.d = same != ((e->b.u & CHAR_COMPARE_NE) != 0) ? 1.0 : 0.0;
+    sp->inl.d = holds ? 1.0 : 0.0;
     if constexpr (Hooks::collect) goto profiled_string_next;
     ORVIK_NEXT();
 }

@@ -325,7 +325,27 @@ inline void free_or_keep(void* p, uint64_t words, SpareBlock& spare) {
 // where there are as many (texts that differ, such as names numbered at
 // their ends, mostly differ there), without reading past either.
 [[gnu::always_inline]] inline bool same_bytes(const char* a, const char* b, uint64_t size) {
-    if (size < 8) return std::memcmp(a, b, size) == 0;
+    if (size < 8) {
+        // Short texts (most keys and labels) by two loads each that may
+        // overlap, within the size: no call of memcmp.
+        if (size >= 4) {
+            uint32_t x0, x1, y0, y1;
+            std::memcpy(&x0, a, 4);
+            std::memcpy(&y0, b, 4);
+            std::memcpy(&x1, a + size - 4, 4);
+            std::memcpy(&y1, b + size - 4, 4);
+            return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+        }
+        if (size >= 2) {
+            uint16_t x0, x1, y0, y1;
+            std::memcpy(&x0, a, 2);
+            std::memcpy(&y0, b, 2);
+            std::memcpy(&x1, a + size - 2, 2);
+            std::memcpy(&y1, b + size - 2, 2);
+            return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+        }
+        return size == 0 || a[0] == b[0];
+    }
     uint64_t x, y;
     std::memcpy(&x, a + size - 8, 8);
     std::memcpy(&y, b + size - 8, 8);

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Elements of a string array compared with constant texts through calls.
+"""Elements of a string array compared with constant texts.
 
     element_text_compares.py TORVIK WORKDIR [SEED [COUNT]]
 
@@ -9,9 +9,12 @@ an end, of one length or neighbouring ones, so that a text compared beyond
 its end or a word short of it shows) and a loop whose body compares
 its element k with constant texts through procedures that compare their two
 string parameters ($==, $/=, $!=, the parameters either way round or one of
-them twice), `c = c + f(sa[k], "text")`. Each program runs with the
-decoded form on and off (ORVIK_DECODED=0, the words alone): both must print
-the counts that Python finds for the same compares.
+them twice), `c = c + f(sa[k], "text")`; then the same elements compared
+in if statements (`if sa[k] $== "text"`, with and without an else), by a
+variable's position, by a loop's counter, and inside a procedure on its
+parameter. Each program runs with the decoded form on and off
+(ORVIK_DECODED=0, the words alone): both must print the counts that Python
+finds for the same compares.
 """
 
 import os
@@ -48,6 +51,13 @@ PROCS = {
     "swapped": lambda a, b: b == a,
     "first_twice": lambda a, b: True,
     "second_twice": lambda a, b: False,
+}
+
+# The operators of the compares in if statements and their truth.
+OPERATORS = {
+    "$==": lambda a, b: a == b,
+    "$/=": lambda a, b: a != b,
+    "$!=": lambda a, b: a != b,
 }
 
 ALPHABET = "abcxyz019_"
@@ -94,6 +104,58 @@ def program(rng):
     expected = []
     for name, k in calls:
         expected.append(str(sum(PROCS[name](words[i % len(words)], k) for i in range(passes))))
+    # The compares in if statements: a hit counts 1, a miss (where the if
+    # has an else) 1000, so that a branch taken the wrong way shows.
+    tests = [(rng.choice(list(OPERATORS)), k, rng.random() < 0.5) for k in constants]
+
+    def body(element, count, indent):
+        out = []
+        for j, (op, k, other) in enumerate(tests):
+            out.append(f'{indent}if {element} {op} "{k}";')
+            out.append(f"{indent}    {count}{j} = {count}{j} + 1;")
+            if other:
+                out.append(f"{indent}else;")
+                out.append(f"{indent}    {count}{j} = {count}{j} + 1000;")
+            out.append(f"{indent}endif;")
+        return out
+
+    def counts(texts, rounds):
+        result = []
+        for op, k, other in tests:
+            hits = sum(OPERATORS[op](texts[i % len(texts)], k) for i in range(rounds))
+            result.append(str(hits + (1000 * (rounds - hits) if other else 0)))
+        return result
+
+    rounds = rng.randint(2, 4)
+    lines.append(f"proc (0) = inside(names, rounds);")
+    lines.append("    local " + ", ".join([f"p{j}" for j in range(len(tests))] + ["r", "j"]) + ";")
+    lines.append("    " + " ".join(f"p{j} = 0;" for j in range(len(tests))))
+    lines.append("    for r (1, rounds, 1);")
+    lines.append("        for j (1, rows(names), 1);")
+    lines.extend(body("names[j]", "p", "            "))
+    lines.append("        endfor;")
+    lines.append("    endfor;")
+    for j in range(len(tests)):
+        lines.append(f'    print ftos(p{j}, "%*.*lf", 1, 0);')
+    lines.append("endp;")
+    lines.append(" ".join(f"v{j} = 0;" for j in range(len(tests))))
+    lines.append(f"for i (1, {passes}, 1);")
+    lines.append("    k = (i - 1) % n + 1;")
+    lines.extend(body("sa[k]", "v", "    "))
+    lines.append("endfor;")
+    lines.append(" ".join(f"w{j} = 0;" for j in range(len(tests))))
+    lines.append(f"for r (1, {rounds}, 1);")
+    lines.append("    for j (1, n, 1);")
+    lines.extend(body("sa[j]", "w", "        "))
+    lines.append("    endfor;")
+    lines.append("endfor;")
+    for name in ("v", "w"):
+        for j in range(len(tests)):
+            lines.append(f'print ftos({name}{j}, "%*.*lf", 1, 0);')
+    lines.append(f"inside(sa, {rounds});")
+    expected += counts(words, passes)
+    expected += counts(words, rounds * len(words))
+    expected += counts(words, rounds * len(words))
     return "\n".join(lines) + "\n", "\n".join(expected) + "\n"
 
 
