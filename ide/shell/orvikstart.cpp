@@ -5,8 +5,10 @@
 // first asks whether one is there and otherwise says so.
 #include <QtCore/QByteArray>
 #include <QtCore/QDir>
+#include <QtCore/QLocale>
 #include <QtCore/QStandardPaths>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -100,6 +102,14 @@ int orvikMain(int argc, char** argv, const OrvikStartHook& started) {
     }
     SharedTools::QtSingleApplication app(QStringLiteral("ORVIK"), argc, argv);
     probe.connection.reset();
+    // The application object took the user's locale from the environment.
+    // Numbers are read and written with a decimal point and no grouping
+    // whatever the user's language, in the engine (which also keeps the C
+    // numeric locale from its start on) and in the IDE's own widgets, which
+    // show them as the engine prints them; the user's locale still decides
+    // the text codec, character classes and input methods.
+    setlocale(LC_NUMERIC, "C");
+    QLocale::setDefault(QLocale::c());
     // From here on a SIGTERM, SIGINT or SIGHUP waits for the event loop; a
     // child of the application, so that its handlers stay until the
     // application's own teardown has removed the socket and lock files.

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <string>
 
+#include "engine_locale.h"
 #include "error_numbers.h"
 #include "error_text.h"
 #include "hooks.h"
@@ -64,6 +65,7 @@ char* process_temp_dir(char* buffer, size_t size) {
 }
 
 int engine_global_init() {
+    engine_keep_c_numeric();
     char dir[1024];
     process_temp_dir(dir, sizeof dir);
     std::string path = std::string(dir) + "mtrun." + std::to_string(getpid()) + ".log";

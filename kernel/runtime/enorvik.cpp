@@ -11,6 +11,7 @@
 #include "compiled_file.h"
 #include "errors.h"
 #include "enorvik.h"
+#include "engine_locale.h"
 #include "profiler.h"
 #include "runtime/enorvik_seams.h"
 #include "runtime/enorvik_values.h"
@@ -87,6 +88,7 @@ int compile_into_program(ProgramHandle_struct* ph, int mode, const char* text, c
 ProgramHandle_struct* compile(WorkspaceHandle_struct* wh, int mode, const char* text,
                               const char* path, int ro_compile, int ro_exec, bool lock_workspace,
                               const char* source_dir) {
+    EngineLocaleScope c_locale;
     HandleLock lock(lock_workspace ? lock_of(wh) : nullptr, !ro_compile);
     if (!live(wh)) {
         fail(ERR_WORKSPACE_INACTIVE, true);
@@ -129,6 +131,7 @@ ProgramHandle_struct* compile_file(WorkspaceHandle_struct* wh, const char* path,
 
 ProgramHandle_struct* load(WorkspaceHandle_struct* wh, const char* path, const void* image,
                            size_t length = 0) {
+    EngineLocaleScope c_locale;
     HandleLock lock(lock_of(wh), true);
     if (!live(wh)) {
         fail(ERR_WORKSPACE_INACTIVE, true);
@@ -167,6 +170,7 @@ int map_run_result(int r) {
 }
 
 int execute(ProgramHandle_struct* ph, FILE* profile) {
+    EngineLocaleScope c_locale;
     HandleLock program_lock(lock_of(ph), false);
     if (!live(ph)) return fail(ERR_PROGRAM_INACTIVE, true);
     WorkspaceHandle_struct* wh = ph->info->workspace;

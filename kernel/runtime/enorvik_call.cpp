@@ -8,6 +8,7 @@
 
 #include "codeword.h"
 #include "engine_global.h"
+#include "engine_locale.h"
 #include "enorvik.h"
 #include "enorvik_args.h"
 #include "error_numbers.h"
@@ -120,6 +121,7 @@ ArgList_s* finish_run(WorkspaceInfo* ws, ValueDescriptor* stack, uint32_t top, i
 
 ArgList_s* call_proc(ProgramHandle_struct* ph, const char* name, ArgList_s* args, bool free_args,
                      const char* where) {
+    EngineLocaleScope c_locale;
     HandleLock program_lock(lock_of(ph), true);
     if (!program_live(ph)) return embed_fail(ERR_PROGRAM_INACTIVE, true), nullptr;
     WorkspaceHandle_struct* wh = ph->info->workspace;

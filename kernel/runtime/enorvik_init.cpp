@@ -13,6 +13,7 @@
 #include "foreign/dynamic_libraries.h"
 #include "runtime/curl_library.h"
 #include "system/child_process.h"
+#include "engine_locale.h"
 #include "enorvik.h"
 #include "error_numbers.h"
 #include "interrupt.h"
@@ -125,6 +126,9 @@ int32_t engine_processor_count() {
 
 extern "C" {
 int engine_initialize() {
+    // Also for hosts that set the locale between the two starts.
+    engine_keep_c_numeric();
+    EngineLocaleScope c_locale;
     mkl::vmlSetMode(mkl::VML_ERRMODE_IGNORE);
     g_max_threads = omp_get_max_threads();
     g_processor_count = omp_get_num_procs();

@@ -17,6 +17,7 @@
 
 #include "config.h"
 #include "enorvik.h"
+#include "engine_locale.h"
 #include "runtime/enorvik_areas.h"
 #include "runtime/enorvik_values.h"
 #include "error_numbers.h"
@@ -257,6 +258,8 @@ int ORVIK_CreateWorkspace(WorkspaceInfo_struct* ws) {
 }
 
 WorkspaceHandle_struct* ORVIK_NewWorkspace(const char* name) {
+    // The configuration file's numbers and words are read in the C locale.
+    EngineLocaleScope c_locale;
     auto* wh = static_cast<WorkspaceHandle_struct*>(calloc(1, sizeof(WorkspaceHandle_struct)));
     auto* ws = static_cast<WorkspaceInfo_struct*>(calloc(1, sizeof(WorkspaceInfo_struct)));
     if (!wh || !ws) {

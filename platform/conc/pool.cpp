@@ -30,6 +30,7 @@
 // ones, woken by the job that ends last. Everything travels through atomic words and the queue's lock, so a
 // race detector sees every ordering.
 #include <linux/futex.h>
+#include <locale.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -307,6 +308,11 @@ void run_queued(Workers* w, Slot* s, uint32_t seq) {
 // idle; it spins on the slot for the spin time, then sleeps on it until a
 // submission hands it a job or a queued job wakes it.
 void* worker_main(void* arg) {
+    // The engine's tasks read and write numbers, map letters by case and
+    // compare names in the C locale whatever locale the host process set,
+    // as the engine's own thread does.
+    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    if (c_locale) uselocale(c_locale);
     auto* s = static_cast<Slot*>(arg);
     Workers* w = s->workers;
     for (;;) {

@@ -9,6 +9,7 @@
 //   run_host [-nb] [-b] [-t] [-m once|new|fresh|again|text] PROGRAM
 //
 // -t runs the engine on a thread of its own, as the IDE does.
+// ORVIK_HOST_LOCALE=NAME sets the process's locale before the engine starts.
 //
 // once  : one run (the default);
 // new   : a run, the statement `new` in the same workspace, and a second run
@@ -22,6 +23,7 @@
 
 #include <atomic>
 #include <climits>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -293,6 +295,13 @@ int main(int argc, char** argv) {
         (mode != "once" && mode != "new" && mode != "fresh" && mode != "again" && mode != "text"))
         return usage();
 
+    // ORVIK_HOST_LOCALE=NAME: the host sets the process's locale to NAME
+    // first (the environment's locale when NAME is empty), as a windowed
+    // host takes the user's. A locale this machine lacks ends the host.
+    if (const char* locale = getenv("ORVIK_HOST_LOCALE"); locale && !setlocale(LC_ALL, locale)) {
+        fprintf(stderr, "run_host: no locale \"%s\" here\n", locale);
+        return 2;
+    }
     if (!capture_around_hooks()) {
         fputs("run_host: cannot capture standard output\n", stderr);
         return 1;
