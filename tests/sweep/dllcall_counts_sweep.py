@@ -14,8 +14,11 @@ import glob
 import os
 import random
 import re
-import subprocess
 import sys
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from empty_operand_sweep import session  # noqa: E402  (one interactive session)
 
 
 def definitions(source_dir):
@@ -38,25 +41,12 @@ def main():
     rng = random.Random(int(os.environ.get("ORVIK_SWEEP_SEED", "1514")))
     counts = definitions(source_dir)
     cases = [(name, rng.randrange(n)) for name, n in sorted(counts.items()) if n > 0]
-    lines = ["a1 = 0; a2 = 0; a3 = 0; a4 = 0; a5 = 0; a6 = 0; a7 = 0; a8 = 0"]
-    for i, (name, k) in enumerate(cases):
+    commands = []
+    for name, k in cases:
         args = ", ".join("a%d" % (j % 8 + 1) for j in range(k))
-        lines.append('print "@@ %d"' % i)
-        lines.append("dllcall %s(%s)" % (name, args) if k else "dllcall %s" % name)
-    lines.append('print "@@ end"')
-    env = dict(os.environ, HOME=workdir)
-    p = subprocess.run([torvik, "-nb"], input="\n".join(lines) + "\n", stdout=subprocess.PIPE,
-                       stderr=subprocess.STDOUT, text=True, errors="replace", cwd=workdir,
-                       env=env, timeout=120)
-    out, at = {}, None
-    for line in p.stdout.splitlines():
-        m = re.match(r"^@@ (\d+|end)\s*$", line)
-        if m:
-            at = None if m.group(1) == "end" else int(m.group(1))
-            out.setdefault(at, [])
-            continue
-        if at is not None and line.strip() and not line.startswith(("(orvik)", ">")):
-            out[at].append(line.strip())
+        commands.append("dllcall %s(%s)" % (name, args) if k else "dllcall %s" % name)
+    out = session(torvik, commands, True, workdir, timeout=120,
+                  preamble=["a1 = 0; a2 = 0; a3 = 0; a4 = 0; a5 = 0; a6 = 0; a7 = 0; a8 = 0"])
     failures = 0
     for i, (name, k) in enumerate(cases):
         want = "error G0159 : Wrong number of parameters '%s'" % name
@@ -65,7 +55,8 @@ def main():
             print("FAIL %s with %d of %d arguments: %r" % (name, k, counts[name], out.get(i)))
     if None not in out:
         failures += 1
-        print("the session did not reach its end:\n" + p.stdout[-2000:])
+        last = max((k for k in out if k is not None), default=None)
+        print("the session did not reach its end; its last command's output: %r" % out.get(last))
     print("%d procedures, %d failed" % (len(cases), failures))
     return 1 if failures else 0
 

@@ -16,8 +16,11 @@ words); the roads must agree.
 """
 import os
 import re
-import subprocess
 import sys
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from empty_operand_sweep import session  # noqa: E402  (one interactive session a road)
 
 # (call producing the results, the result names, what is allowed):
 #   "empty" - an engine error, or every result the empty matrix;
@@ -80,31 +83,6 @@ CASES = [
 ]
 
 
-def session(torvik, commands, decoded, cwd):
-    lines = []
-    for i, c in enumerate(commands):
-        lines.append('print "@@ %d"' % i)
-        lines.append(c)
-    lines.append('print "@@ end"')
-    env = dict(os.environ, HOME=cwd)
-    env.pop("ORVIK_DECODED", None)
-    if not decoded:
-        env["ORVIK_DECODED"] = "0"
-    p = subprocess.run([torvik, "-nb"], input="\n".join(lines) + "\n", stdout=subprocess.PIPE,
-                       stderr=subprocess.STDOUT, text=True, errors="replace", cwd=cwd, env=env,
-                       timeout=120)
-    out, at = {}, None
-    for line in p.stdout.splitlines():
-        m = re.match(r"^@@ (\d+|end)\s*$", line)
-        if m:
-            at = None if m.group(1) == "end" else int(m.group(1))
-            out.setdefault(at, [])
-            continue
-        if at is not None and line.strip() and not line.startswith(("(orvik)", ">")):
-            out[at].append(line.strip())
-    return out
-
-
 def main():
     if len(sys.argv) < 3:
         print(__doc__, file=sys.stderr)
@@ -118,7 +96,7 @@ def main():
         shows = "; ".join('print "R" isempty(%s) rows(%s) cols(%s) scalmiss(%s[1, 1])' %
                           (n, n, n, n) for n in names.split())
         commands.append("x = {}; %s; %s" % (call, shows))
-    runs = [session(torvik, commands, d, workdir) for d in (True, False)]
+    runs = [session(torvik, commands, d, workdir, timeout=120) for d in (True, False)]
     failures = refused = 0
     for i, (call, names, allowed) in enumerate(CASES):
         got = runs[0].get(i, [])

@@ -29,8 +29,10 @@ OTHERS = {"scalar": ("3", 1, 1), "one": ("{3}", 1, 1), "row": ("reshape(seqa(1,1
           "column": ("seqa(1,1,3)", 3, 1), "square": ("reshape(seqa(1,1,4),2,2)", 2, 2)}
 
 
-def session(torvik, commands, decoded, cwd):
-    lines = []
+def session(torvik, commands, decoded, cwd, timeout=300, preamble=()):
+    """Runs the commands in one interactive torvik (after the preamble's
+    lines) and gives each command's output lines by its index."""
+    lines = list(preamble)
     for i, c in enumerate(commands):
         lines.append('print "@@ %d"' % i)
         lines.append(c)
@@ -41,7 +43,7 @@ def session(torvik, commands, decoded, cwd):
         env["ORVIK_DECODED"] = "0"
     p = subprocess.run([torvik, "-nb"], input="\n".join(lines) + "\n", stdout=subprocess.PIPE,
                        stderr=subprocess.STDOUT, text=True, errors="replace", cwd=cwd, env=env,
-                       timeout=300)
+                       timeout=timeout)
     out, at = {}, None
     for line in p.stdout.splitlines():
         m = re.match(r"^@@ (\d+|end)\s*$", line)
