@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "call_stack.h"
+#include "engine_locale.h"
 #include "codeword.h"
 #include "compiler.h"
 #include "engine_global.h"
@@ -250,6 +251,7 @@ int64_t procedure_record(WorkspaceInfo_struct* ws, const char* name) {
 extern "C" {
 
 int ide_session_debug_start(IdeSession_struct* session, ProgramHandle_struct* program) {
+    EngineLocaleScope locale;
     if (!session) return -ESRCH;
     if (session->debugger_active) return -1;
     if (!program || program->magic != PROGRAM_MAGIC || !program->info || !program->info->cpd)
@@ -314,6 +316,7 @@ int ide_session_debug_start(IdeSession_struct* session, ProgramHandle_struct* pr
 }
 
 void ide_session_debug_release_stack(IdeSession_struct* session) {
+    EngineLocaleScope locale;
     if (!session || !session->run.stack) return;
     IdeDebugRun& run = session->run;
     run.ctx.run_depth = 0;
@@ -322,6 +325,7 @@ void ide_session_debug_release_stack(IdeSession_struct* session) {
 }
 
 void ide_session_debug_end(IdeSession_struct* session) {
+    EngineLocaleScope locale;
     if (!session || !session->run.stack) return;
     IdeDebugRun& run = session->run;
     session->debugger_active = 0;
@@ -342,11 +346,13 @@ void ide_session_debug_end(IdeSession_struct* session) {
 }
 
 int ide_session_run(IdeSession_struct* session) {
+    EngineLocaleScope locale;
     return step_machine(session, Rule::Run, 0);
 }
 
 int ide_session_run_to_line(IdeSession_struct* session, const char* file, int32_t line,
                             int32_t cycles) {
+    EngineLocaleScope locale;
     if (!session) return -ESRCH;
     const int number = ide_session_breakpoint_set(session, file, line, cycles);
     RunTo to{0, line, session->run.ctx.frame};
@@ -357,23 +363,28 @@ int ide_session_run_to_line(IdeSession_struct* session, const char* file, int32_
 }
 
 int ide_session_step_into(IdeSession_struct* session, int32_t count) {
+    EngineLocaleScope locale;
     return step_machine(session, Rule::Into, count);
 }
 
 int ide_session_step_over(IdeSession_struct* session, int32_t count) {
+    EngineLocaleScope locale;
     return step_machine(session, Rule::Over, count);
 }
 
 int ide_session_step_out(IdeSession_struct* session) {
+    EngineLocaleScope locale;
     return step_machine(session, Rule::Out, 0);
 }
 
 int ide_session_current_line(IdeSession_struct* session) {
+    EngineLocaleScope locale;
     if (!session) return -ESRCH;
     return int(session->run.ctx.line);
 }
 
 int ide_session_current_file(IdeSession_struct* session, char* buffer) {
+    EngineLocaleScope locale;
     if (!session) return -ESRCH;
     if (!buffer) return -ENOENT;
     buffer[0] = '\0';
@@ -383,6 +394,7 @@ int ide_session_current_file(IdeSession_struct* session, char* buffer) {
 }
 
 int ide_session_current_procedure(IdeSession_struct* session, char* buffer) {
+    EngineLocaleScope locale;
     if (!session) return -ESRCH;
     if (!buffer) return -ENOENT;
     current_procedure(session->run, buffer);
@@ -390,12 +402,14 @@ int ide_session_current_procedure(IdeSession_struct* session, char* buffer) {
 }
 
 int ide_session_lines_executed(IdeSession_struct* session) {
+    EngineLocaleScope locale;
     if (!session) return -ESRCH;
     return session->run.statements;
 }
 
 int ide_session_last_error(IdeSession_struct* session, int32_t* line, char* text, char* file,
                            char* procedure, int32_t n) {
+    EngineLocaleScope locale;
     if (!session) return -ESRCH;
     const IdeDebugRun& run = session->run;
     const size_t size = n <= 0 ? 0 : size_t(n > IDE_PATH_SIZE ? IDE_PATH_SIZE : n);
@@ -410,6 +424,7 @@ int ide_session_last_error(IdeSession_struct* session, int32_t* line, char* text
 
 int ide_session_breakpoint_set(IdeSession_struct* session, const char* path, int32_t line,
                                int32_t cycles) {
+    EngineLocaleScope locale;
     if (!session) return -ESRCH;
     if (!active(session) || line < 0 || !path) return -1;
     struct stat st;
@@ -430,6 +445,7 @@ int ide_session_breakpoint_set(IdeSession_struct* session, const char* path, int
 }
 
 int ide_session_breakpoint_clear(IdeSession_struct* session, const char* path, int32_t line) {
+    EngineLocaleScope locale;
     if (!session) return -ESRCH;
     if (!path) return -ENOENT;
     const int id = source_id_of(ide_workspace(session), path);
@@ -443,18 +459,21 @@ int ide_session_breakpoint_clear(IdeSession_struct* session, const char* path, i
 }
 
 int ide_session_breakpoints_clear_all(IdeSession_struct* session) {
+    EngineLocaleScope locale;
     if (!session) return -ESRCH;
     session->run.line_bp_count = 0;
     return 0;
 }
 
 int ide_session_breakpoint_count(IdeSession_struct* session) {
+    EngineLocaleScope locale;
     if (!session) return -ESRCH;
     return session->run.line_bp_count;
 }
 
 int ide_session_breakpoint_get(IdeSession_struct* session, int32_t number, char* file,
                                int32_t* line, int32_t* cycles, int32_t* counter) {
+    EngineLocaleScope locale;
     if (!session) return -ESRCH;
     const IdeDebugRun& run = session->run;
     if (number < 1 || number > run.line_bp_count) return -1;
@@ -472,6 +491,7 @@ int ide_session_breakpoint_get(IdeSession_struct* session, int32_t number, char*
 
 int ide_session_breakpoint_find(IdeSession_struct* session, const char* path, int32_t line,
                                 int32_t* cycles, int32_t* counter) {
+    EngineLocaleScope locale;
     if (!session) return -ESRCH;
     if (line < 0) return -1;
     const int id = source_id_of(ide_workspace(session), path);
@@ -485,6 +505,7 @@ int ide_session_breakpoint_find(IdeSession_struct* session, const char* path, in
 }
 
 int ide_session_proc_breakpoint_set(IdeSession_struct* session, const char* name, int32_t period) {
+    EngineLocaleScope locale;
     if (!session) return -ESRCH;
     if (!active(session) || !name || !*name) return -1;
     const int64_t record = procedure_record(ide_workspace(session), name);
@@ -506,6 +527,7 @@ int ide_session_proc_breakpoint_set(IdeSession_struct* session, const char* name
 }
 
 int ide_session_proc_breakpoint_clear(IdeSession_struct* session, const char* name) {
+    EngineLocaleScope locale;
     if (!session) return -ESRCH;
     if (!name || !*name) return -1;
     IdeDebugRun& run = session->run;
@@ -519,18 +541,21 @@ int ide_session_proc_breakpoint_clear(IdeSession_struct* session, const char* na
 }
 
 int ide_session_proc_breakpoints_clear_all(IdeSession_struct* session) {
+    EngineLocaleScope locale;
     if (!session) return -ESRCH;
     clear_proc_breakpoints(session->run);
     return 0;
 }
 
 int ide_session_proc_breakpoint_count(IdeSession_struct* session) {
+    EngineLocaleScope locale;
     if (!session) return -ESRCH;
     return session->run.proc_bp_count;
 }
 
 int ide_session_proc_breakpoint_get(IdeSession_struct* session, int32_t number, char* name,
                                     int32_t* period, int32_t* counter) {
+    EngineLocaleScope locale;
     if (!session) return -ESRCH;
     const IdeDebugRun& run = session->run;
     if (number < 1 || number > run.proc_bp_count) return -1;
@@ -543,6 +568,7 @@ int ide_session_proc_breakpoint_get(IdeSession_struct* session, int32_t number, 
 
 int ide_session_proc_breakpoint_find(IdeSession_struct* session, const char* name, int32_t* period,
                                      int32_t* counter) {
+    EngineLocaleScope locale;
     if (!session) return -ESRCH;
     if (!name) return -1;
     const IdeDebugRun& run = session->run;
@@ -554,6 +580,7 @@ int ide_session_proc_breakpoint_find(IdeSession_struct* session, const char* nam
 }
 
 int ide_session_clear_all_breakpoints(IdeSession_struct* session) {
+    EngineLocaleScope locale;
     if (!session) return -ESRCH;
     ide_session_breakpoints_clear_all(session);
     ide_session_proc_breakpoints_clear_all(session);

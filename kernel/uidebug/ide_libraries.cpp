@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "engine_global.h"
+#include "engine_locale.h"
 #include "enorvik.h"
 #include "library.h"
 #include "rwlock.h"
@@ -120,6 +121,7 @@ int list_entries(Entry* entries, int32_t n, Owner owner_of, uint32_t owner,
 extern "C" {
 
 int ide_session_refresh_libraries(IdeSession_struct* session, int32_t skip_compile, int32_t force) {
+    EngineLocaleScope locale;
     WorkspaceInfo_struct* ws = ide_workspace(session);
     if (!ws) return -ESRCH;
     // Compilations make the workspace's library record and set its stamp
@@ -151,6 +153,7 @@ int ide_session_refresh_libraries(IdeSession_struct* session, int32_t skip_compi
 }
 
 int ide_session_list_libraries(IdeSession_struct* session, SymbolPointerList* list) {
+    EngineLocaleScope locale;
     if (!session || !list) return -ESRCH;
     const int32_t n = session->library_count;
     if (n == 0) return fill_list(list, 0, nullptr);
@@ -162,6 +165,7 @@ int ide_session_list_libraries(IdeSession_struct* session, SymbolPointerList* li
 
 int ide_session_list_library_files(IdeSession_struct* session, const char* library,
                                    SymbolPointerList* list) {
+    EngineLocaleScope locale;
     if (!session || !list) return -ESRCH;
     const int number = find_path(session->libraries, session->library_count, library);
     if (number < 0) return -EIO;
@@ -172,6 +176,7 @@ int ide_session_list_library_files(IdeSession_struct* session, const char* libra
 
 int ide_session_list_file_symbols(IdeSession_struct* session, const char* file,
                                   SymbolPointerList* list) {
+    EngineLocaleScope locale;
     if (!session || !list) return -ESRCH;
     int number = -1;
     for (int32_t i = 0; file && i < session->library_file_count; ++i)
@@ -186,6 +191,7 @@ int ide_session_list_file_symbols(IdeSession_struct* session, const char* file,
 }
 
 int ide_session_free_list(SymbolPointerList* list) {
+    EngineLocaleScope locale;
     if (!list) return -ENOENT;
     std::free(list->items);
     list->items = nullptr;
@@ -195,6 +201,7 @@ int ide_session_free_list(SymbolPointerList* list) {
 
 int ide_session_find_library_symbol(IdeSession_struct* session, const char* name, char* library,
                                     char* file, uint32_t* count) {
+    EngineLocaleScope locale;
     if (!session) return -ESRCH;
     for (int32_t i = 0; name && i < session->symbol_count; ++i) {
         const SnapshotSymbol& e = session->symbols[i];
@@ -213,6 +220,7 @@ int ide_session_find_library_symbol(IdeSession_struct* session, const char* name
 }
 
 void ide_session_free_library_snapshot(IdeSession_struct* session) {
+    EngineLocaleScope locale;
     if (!session) return;
     std::free(session->libraries);
     std::free(session->library_files);

@@ -2,6 +2,7 @@
 // IDE pushes into its workspace, and the small path, quit and banner queries
 // that it makes through the session.
 #include "uidebug/ide_session.h"
+#include "engine_locale.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -42,6 +43,7 @@ extern "C" {
 
 IdeSession_struct* ide_session_create(WorkspaceHandle_struct* workspace,
                                       const IdeEngineOptions* options, int skip_check) {
+    EngineLocaleScope locale;
     auto* s = static_cast<IdeSession_struct*>(std::calloc(1, sizeof(IdeSession_struct)));
     if (!s) return nullptr;
     s->workspace = workspace;
@@ -58,6 +60,7 @@ IdeSession_struct* ide_session_create(WorkspaceHandle_struct* workspace,
 }
 
 void ide_session_free(IdeSession_struct* session) {
+    EngineLocaleScope locale;
     if (!session) return;
     if (session->debugger_active) {
         ide_session_debug_release_stack(session);
@@ -72,6 +75,7 @@ void ide_session_free(IdeSession_struct* session) {
 }
 
 int ide_session_apply_options(IdeSession_struct* session, const IdeEngineOptions* options) {
+    EngineLocaleScope locale;
     WorkspaceInfo_struct* ws = ide_workspace(session);
     if (!ws || !options) return -ESRCH;
     ws->user_lib = int32_t(options->user_lib);
@@ -87,6 +91,7 @@ int ide_session_apply_options(IdeSession_struct* session, const IdeEngineOptions
 }
 
 int ide_session_read_options(IdeSession_struct* session, IdeEngineOptions* options) {
+    EngineLocaleScope locale;
     const WorkspaceInfo_struct* ws = ide_workspace(session);
     if (!ws || !options) return -ESRCH;
     options->user_lib = uint32_t(ws->user_lib);
@@ -101,6 +106,7 @@ int ide_session_read_options(IdeSession_struct* session, IdeEngineOptions* optio
 }
 
 int ide_session_quit_requested(IdeSession_struct* session, int32_t* status) {
+    EngineLocaleScope locale;
     const WorkspaceInfo_struct* ws = ide_workspace(session);
     if (!ws) return -ESRCH;
     if (!status) return -ENOENT;
@@ -110,6 +116,7 @@ int ide_session_quit_requested(IdeSession_struct* session, int32_t* status) {
 }
 
 int ide_session_get_src_path(IdeSession_struct* session, char** copy) {
+    EngineLocaleScope locale;
     const WorkspaceInfo_struct* ws = ide_workspace(session);
     if (!ws) return -ESRCH;
     if (!copy) return -ENOENT;
@@ -117,6 +124,7 @@ int ide_session_get_src_path(IdeSession_struct* session, char** copy) {
 }
 
 int ide_session_get_tmp_path(IdeSession_struct* session, char* buffer) {
+    EngineLocaleScope locale;
     const WorkspaceInfo_struct* ws = ide_workspace(session);
     if (!ws) return -ESRCH;
     if (!buffer) return -ENOENT;
@@ -125,6 +133,7 @@ int ide_session_get_tmp_path(IdeSession_struct* session, char* buffer) {
 }
 
 int ide_session_get_lib_paths(IdeSession_struct* session, char* buffer, char** extra) {
+    EngineLocaleScope locale;
     const WorkspaceInfo_struct* ws = ide_workspace(session);
     if (!ws) return -ESRCH;
     if (!buffer) return -ENOENT;
@@ -135,6 +144,7 @@ int ide_session_get_lib_paths(IdeSession_struct* session, char* buffer, char** e
 }
 
 int ide_session_get_package_dir(IdeSession_struct* session, char** copy) {
+    EngineLocaleScope locale;
     const WorkspaceInfo_struct* ws = ide_workspace(session);
     if (!ws) return -ESRCH;
     if (!copy) return -ENOENT;
@@ -142,6 +152,7 @@ int ide_session_get_package_dir(IdeSession_struct* session, char** copy) {
 }
 
 int ide_session_refresh_paths(IdeSession_struct* session) {
+    EngineLocaleScope locale;
     WorkspaceInfo_struct* ws = ide_workspace(session);
     if (!ws) return -ESRCH;
     if (rebuild_source_path(ws) != 0 || rebuild_extra_library_path(ws) != 0) return -EINTR;
@@ -149,6 +160,7 @@ int ide_session_refresh_paths(IdeSession_struct* session) {
 }
 
 int ide_session_add_lib_path(IdeSession_struct* session, const char* directory) {
+    EngineLocaleScope locale;
     WorkspaceInfo_struct* ws = ide_workspace(session);
     if (!ws) return -ESRCH;
     if (!directory || !*directory) return -ENOENT;
@@ -174,6 +186,7 @@ int ide_session_add_lib_path(IdeSession_struct* session, const char* directory) 
 }
 
 int ide_session_library_stamp(IdeSession_struct* session, double* stamp) {
+    EngineLocaleScope locale;
     WorkspaceInfo_struct* ws = ide_workspace(session);
     if (!ws) return -ESRCH;
     if (!stamp) return -ENOENT;
@@ -186,6 +199,7 @@ int ide_session_library_stamp(IdeSession_struct* session, double* stamp) {
 }
 
 int64_t ide_session_find_source_file(IdeSession_struct* session, char* name) {
+    EngineLocaleScope locale;
     WorkspaceInfo_struct* ws = ide_workspace(session);
     if (!ws) return -ESRCH;
     if (!name) return 0;
@@ -193,6 +207,7 @@ int64_t ide_session_find_source_file(IdeSession_struct* session, char* name) {
 }
 
 int64_t ide_session_find_source_by_name(IdeSession_struct* session, char* name) {
+    EngineLocaleScope locale;
     WorkspaceInfo_struct* ws = ide_workspace(session);
     if (!ws) return -ESRCH;
     if (!name) return 0;
@@ -200,6 +215,7 @@ int64_t ide_session_find_source_by_name(IdeSession_struct* session, char* name) 
 }
 
 int ide_session_write_banner(IdeSession_struct* session) {
+    EngineLocaleScope locale;
     WorkspaceInfo_struct* ws = ide_workspace(session);
     if (!ws) return -ESRCH;
     write_session_banner(ws);

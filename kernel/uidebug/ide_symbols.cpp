@@ -13,6 +13,7 @@
 #include <string>
 
 #include "call_stack.h"
+#include "engine_locale.h"
 #include "enorvik.h"
 #include "globals.h"
 #include "ndarray.h"
@@ -196,6 +197,7 @@ const GlobalSymbolRecord* record_at(WorkspaceInfo_struct* ws, uint32_t index, ch
 extern "C" {
 
 int ide_session_global_count(IdeSession_struct* session) {
+    EngineLocaleScope locale;
     WorkspaceInfo_struct* ws = ide_workspace(session);
     if (!ws) return -ESRCH;
     return ws->globals && ws->globals->count > 0 ? int(ws->globals->count - 1) : 0;
@@ -204,6 +206,7 @@ int ide_session_global_count(IdeSession_struct* session) {
 int ide_session_global_info(IdeSession_struct* session, uint32_t index, char* name, uint32_t* kind,
                             uint64_t* rows, uint64_t* cols, uint64_t* nonzeros,
                             int32_t* complex_flag, int32_t* empty_flag) {
+    EngineLocaleScope locale;
     WorkspaceInfo_struct* ws = ide_workspace(session);
     if (!ws) return -ESRCH;
     if (!name || !kind || !rows || !cols || !nonzeros || !complex_flag || !empty_flag)
@@ -257,6 +260,7 @@ int ide_session_global_info(IdeSession_struct* session, uint32_t index, char* na
 
 int ide_session_array_dims_text(IdeSession_struct* session, uint32_t index, char* text,
                                 int32_t max) {
+    EngineLocaleScope locale;
     WorkspaceInfo_struct* ws = ide_workspace(session);
     if (!ws) return -ESRCH;
     if (!text) return -ENOENT;
@@ -301,6 +305,7 @@ int ide_session_array_dims_text(IdeSession_struct* session, uint32_t index, char
 ValueDescriptor* ide_session_find_value(IdeSession_struct* session, const char* name,
                                         int32_t* is_local, int32_t* scalar_member,
                                         int32_t globals_only) {
+    EngineLocaleScope locale;
     WorkspaceInfo_struct* ws = ide_workspace(session);
     if (scalar_member) *scalar_member = 0;
     if (!ws || !name) return nullptr;
@@ -338,20 +343,24 @@ ValueDescriptor* ide_session_find_value(IdeSession_struct* session, const char* 
 
 ValueDescriptor* ide_session_find_value_any(IdeSession_struct* session, const char* name,
                                             int32_t* is_local, int32_t* scalar_member) {
+    EngineLocaleScope locale;
     return ide_session_find_value(session, name, is_local, scalar_member, 0);
 }
 
 CallStackSnapshot* ide_session_callstack_snapshot(IdeSession_struct* session) {
+    EngineLocaleScope locale;
     if (!session || !session->debugger_active) return nullptr;
     return call_stack_snapshot(ide_workspace(session), &session->run.ctx, session->run.stack);
 }
 
 void ide_session_callstack_free(CallStackSnapshot* snapshot) {
+    EngineLocaleScope locale;
     call_stack_snapshot_free(snapshot);
 }
 
 ValueDescriptor* ide_session_callstack_lookup(CallStackSnapshot* snapshot, int32_t level,
                                               const char* name, int32_t* scalar_member) {
+    EngineLocaleScope locale;
     int scalar = 0;
     ValueDescriptor* v = debug_variable_lookup(snapshot, level, name, &scalar);
     if (scalar_member) *scalar_member = scalar;
@@ -360,6 +369,7 @@ ValueDescriptor* ide_session_callstack_lookup(CallStackSnapshot* snapshot, int32
 
 int ide_session_value_display(IdeSession_struct* session, const char* name, int32_t numeric,
                               char** lines, int32_t* line_count, uint64_t* rows, uint64_t* cols) {
+    EngineLocaleScope locale;
     if (!session) return -ESRCH;
     if (!line_count || !rows || !cols || !name) return -ENOENT;
     int32_t is_local = 0, scalar_member = 0;

@@ -5,6 +5,8 @@
 // thread compiles.
 #include <gtest/gtest.h>
 
+#include <locale.h>
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -437,6 +439,25 @@ TEST_F(IdeSession, EveryLineOfAFileAndProcedureBreakpoints) {
     EXPECT_EQ(ide_session_breakpoint_count(s_), 0);
     // A count of 0 never counts down: it runs to the end.
     EXPECT_EQ(ide_session_step_into(s_, 0), -1);
+}
+
+// The IDE calls these on its window thread, which keeps the user's locale:
+// under Turkish case rules ("I" is no upper-case "i") a procedure is still
+// found by its name in any case.
+TEST_F(IdeSession, NamesMatchByAsciiCaseWhateverTheCallersLocale) {
+    ASSERT_EQ(start("procs.ov", PROGRAM), 0) << errors();
+    locale_t turkish = newlocale(LC_ALL_MASK, "tr_TR.UTF-8", static_cast<locale_t>(nullptr));
+    ASSERT_NE(turkish, static_cast<locale_t>(nullptr)) << "the tr_TR.UTF-8 locale is not installed";
+    const locale_t before = uselocale(turkish);
+    int32_t period = 0, counter = -1;
+    EXPECT_EQ(ide_session_proc_breakpoint_set(s_, "INNER", 1), 1);
+    EXPECT_EQ(ide_session_proc_breakpoint_find(s_, "inner", &period, &counter), 1);
+    EXPECT_EQ(ide_session_proc_breakpoint_set(s_, "Inner", 3), 1);
+    EXPECT_EQ(ide_session_proc_breakpoint_count(s_), 1);
+    EXPECT_EQ(ide_session_proc_breakpoint_clear(s_, "iNNER"), 0);
+    EXPECT_EQ(ide_session_proc_breakpoint_count(s_), 0);
+    uselocale(before);
+    freelocale(turkish);
 }
 
 TEST_F(IdeSession, RunsEndOnErrorsEndsAndInterrupts) {
