@@ -11,9 +11,10 @@
 // the locale later must keep LC_NUMERIC at "C". The thread that compiles
 // and runs programs works in the whole C locale for as long as the engine
 // has it (EngineLocaleScope in each compile, load, run and call of the
-// embedding interface and in the workspace's start), and so do the task
-// pool's worker threads, so that the host's own threads keep the user's
-// character classes, collation and messages.
+// embedding interface and in the workspace's start; each call of the
+// IDE's debugger and symbol interface, made on the window thread), and so
+// do the task pool's worker threads, so that the host's own threads keep
+// the user's character classes, collation and messages.
 #pragma once
 
 #include <clocale>
