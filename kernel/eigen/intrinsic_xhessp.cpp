@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "eigen_handlers.h"
 #include "error_numbers.h"
@@ -96,6 +97,10 @@ int hessp(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddres
         release();
         return c.fail(ERR_NO_MEMORY);
     }
+    // The point is kept apart: a procedure that ends the run (`end`, `stop`,
+    // `new`, `system`) releases the operand it came in.
+    const std::vector<double> point(x0, x0 + k);
+    x0 = point.data();
     for (int64_t i = 0; i < k; ++i) h[i] = step_at(x0[i]);
     std::memcpy(w, x0, size_t(k) * sizeof(double));
     int st = 0;
