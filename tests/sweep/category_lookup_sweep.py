@@ -11,9 +11,11 @@ Seeded (ORVIK_SWEEP_SEED, default 1365); every case runs in one program.
 Usage: category_lookup_sweep.py TORVIK SCRATCH"""
 import os
 import random
-import re
-import subprocess
 import sys
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from empty_operand_sweep import session  # noqa: E402
 
 WORDS = ["red", "blue", "green", "teal", "ochre", "umber", "amber", "slate", "mauve", "coral",
          "ivory", "sepia", "jade", "plum"]
@@ -34,36 +36,24 @@ def main():
     torvik, scratch = sys.argv[1], sys.argv[2]
     os.makedirs(scratch, exist_ok=True)
     rng = random.Random(int(os.environ.get("ORVIK_SWEEP_SEED", "1365")))
-    lines, cases = [], []
+    commands, cases = [], []
     for k in range(40):
         labels = rng.sample(WORDS, rng.randint(1, 6))
         column = [rng.choice(labels) for _ in range(rng.randint(1, 9))]
         needles = [rng.choice(WORDS) for _ in range(rng.randint(1, 5))]
-        lines.append("x = asdf(%s, \"c\");" % sa(column))
+        make = "x = asdf(%s, \"c\");" % sa(column)
         n = sa(needles) if len(needles) > 1 else '"%s"' % needles[0]
         want = [column.index(t) + 1 if t in column else None for t in needles]
         for fn in ("indcv", "indnv"):
             cases.append(("%s(%s, x) with x of %s" % (fn, n, column), want))
-            lines.append('print "@@ %d"; print %s(%s, x);' % (len(cases) - 1, fn, n))
+            commands.append("%s print %s(%s, x);" % (make, fn, n))
         t = rng.choice(needles)
         cases.append(("indcv(x, \"%s\") with x of %s" % (t, column),
                       [1 if c == t else None for c in column]))
-        lines.append('print "@@ %d"; print indcv(x, "%s");' % (len(cases) - 1, t))
-    lines.append('print "@@ end";')
-    path = os.path.join(scratch, "category_lookup.ov")
-    with open(path, "w") as f:
-        f.write("\n".join(lines) + "\n")
-    out = subprocess.run([torvik, "-nb", "-b", path], capture_output=True, text=True,
-                         cwd=scratch, timeout=120).stdout
-    got, at = {}, None
-    for line in out.splitlines():
-        m = re.match(r"^@@ (\d+|end)\s*$", line.strip())
-        if m:
-            at = None if m.group(1) == "end" else int(m.group(1))
-            got[at] = []
-            continue
-        if at is not None:
-            got[at] += [None if t == "." else number(t) for t in line.split()]
+        commands.append("%s print indcv(x, \"%s\");" % (make, t))
+    out = session(torvik, commands, True, scratch, timeout=120)
+    got = {i: [None if t == "." else number(t) for line in lines for t in line.split()]
+           for i, lines in out.items() if i is not None}
     failures = 0
     for i, (what, want) in enumerate(cases):
         if got.get(i) != [None if w is None else float(w) for w in want]:

@@ -17,12 +17,14 @@ Usage: complex_range_sweep.py TORVIK SCRATCH"""
 import math
 import os
 import random
-import re
-import subprocess
 import sys
 
 import mpmath
 import numpy as np
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from empty_operand_sweep import session  # noqa: E402
 
 mpmath.mp.prec = 200
 EXPONENTS = list(range(-305, 306, 25)) + [-305, -300, -200, 200, 300, 305]
@@ -127,26 +129,11 @@ def main():
     os.makedirs(scratch, exist_ok=True)
     rng = random.Random(int(os.environ.get("ORVIK_SWEEP_SEED", "305")))
     cases = make_cases(rng)
-    lines = ["trap 1;", "format /re 25,16;"]
-    for i, (expr, _, _, _) in enumerate(cases):
-        lines.append('print "@@ %d";' % i)
-        lines.append("r = vecr(%s);" % expr)
-        lines.append("print real(r)~imag(r);")
-    lines.append('print "@@ end";')
-    path = os.path.join(scratch, "complex_range.ov")
-    with open(path, "w") as f:
-        f.write("\n".join(lines) + "\n")
-    out = subprocess.run([torvik, "-nb", "-b", path], capture_output=True, text=True,
-                         cwd=scratch, timeout=120).stdout
-    got, at = {}, None
-    for line in out.splitlines():
-        m = re.match(r"^@@ (\d+|end)\s*$", line.strip())
-        if m:
-            at = None if m.group(1) == "end" else int(m.group(1))
-            got[at] = []
-            continue
-        if at is not None:
-            got[at] += [number(t) for t in line.split()]
+    commands = ["r = vecr(%s); print real(r)~imag(r);" % expr for expr, _, _, _ in cases]
+    out = session(torvik, commands, True, scratch, timeout=120,
+                  preamble=["trap 1;", "format /re 25,16;"])
+    got = {i: [number(t) for line in lines for t in line.split()]
+           for i, lines in out.items() if i is not None}
     failures = 0
     for i, (expr, ref, kind, scale) in enumerate(cases):
         vals = got.get(i, [])
