@@ -38,7 +38,7 @@ import time
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lang", "threads"))
-from intrinsic_table import REPORTS, run  # noqa: E402
+from intrinsic_table import DIGEST, REPORTS, run  # noqa: E402
 
 # Names left out, each group with its reason: their results differ from
 # call to call by design, or they act on the world outside the call.
@@ -131,131 +131,6 @@ sparse matrix ps1, ps2, ps3, ps4, ms1, ms2, ms3, ms4, as1, as2, as3, as4;
 sparse matrix b1xs1, b1xs2, b1xs3, b2xs1, b2xs2, b2xs3, b3xs1, b3xs2, b3xs3, b4xs1, b4xs2, b4xs3;
 """
 
-# The digest of a value: its kind, its shape, its column names and every
-# element, doubles to 17 digits, so that every difference shows.
-DIGEST = r"""proc (1) = dg(x);
-    local t, s, k, v;
-    t = type(x);
-    if t == 13;
-        retp("s:" $+ x);
-    endif;
-    s = ftos(t, "%*.*lf", 1, 0) $+ ":";
-    if t == 21;
-        v = getorders(x);
-        for k(1, rows(v), 1);
-            s = s $+ ftos(v[k], "%*.*lf", 1, 0) $+ ",";
-        endfor;
-        x = arraytomat(areshape(x, prodc(v) | 1));
-    endif;
-    if t == 38;
-        x = sptodense(x);
-    endif;
-    s = s $+ ftos(rows(x), "%*.*lf", 1, 0) $+ "x" $+ ftos(cols(x), "%*.*lf", 1, 0);
-    if t == 15;
-        for k(1, rows(x) * cols(x), 1);
-            s = s $+ "|" $+ x[1 + floor((k - 1) / cols(x)), 1 + (k - 1) % cols(x)];
-        endfor;
-        retp(s);
-    endif;
-    if hasmetadata(x);
-        v = getcolnames(x);
-        for k(1, rows(v), 1);
-            s = s $+ "#" $+ v[k];
-        endfor;
-        x = asmatrix(x);
-    endif;
-    if iscplx(x);
-        s = s $+ "c";
-        x = real(x) ~ imag(x);
-    endif;
-    v = vecr(x);
-    for k(1, rows(v), 1);
-        if ismiss(v[k]);
-            s = s $+ "|.";
-        else;
-            s = s $+ "|" $+ ftos(v[k], "%*.*lg", 1, 17);
-        endif;
-    endfor;
-    retp(s);
-endp;
-proc (1) = same(x, y);
-    local t, o;
-    t = type(x);
-    if t /= type(y);
-        retp(0);
-    endif;
-    if t == 13;
-        retp(x $== y);
-    endif;
-    if t == 21;
-        o = getorders(x);
-        if rows(o) /= rows(getorders(y));
-            retp(0);
-        endif;
-        if not (o == getorders(y));
-            retp(0);
-        endif;
-        x = arraytomat(areshape(x, prodc(o) | 1));
-        y = arraytomat(areshape(y, prodc(o) | 1));
-    endif;
-    if t == 38;
-        x = sptodense(x);
-        y = sptodense(y);
-    endif;
-    if rows(x) /= rows(y) or cols(x) /= cols(y);
-        retp(0);
-    endif;
-    if t == 15;
-        retp(x $== y);
-    endif;
-    if hasmetadata(x) /= hasmetadata(y);
-        retp(0);
-    endif;
-    if hasmetadata(x);
-        if not (getcolnames(x) $== getcolnames(y));
-            retp(0);
-        endif;
-        x = asmatrix(x);
-        y = asmatrix(y);
-    endif;
-    if iscplx(x) /= iscplx(y);
-        retp(0);
-    endif;
-    if iscplx(x);
-        x = real(x) ~ imag(x);
-        y = real(y) ~ imag(y);
-    endif;
-    retp(ftostrc(vecr(x), "%.17lg") $== ftostrc(vecr(y), "%.17lg"));
-endp;
-proc (1) = size(x);
-    if type(x) == 21;
-        retp(prodc(getorders(x)));
-    endif;
-    if type(x) == 13;
-        retp(1);
-    endif;
-    retp(rows(x) * cols(x));
-endp;
-proc (1) = misses(r, d);
-    local k, n;
-    n = 0;
-    for k(1, rows(r), 1);
-        if r[k] $/= d;
-            n = n + 1;
-        endif;
-    endfor;
-    retp(n);
-endp;
-proc (1) = firstmiss(r, d);
-    local k;
-    for k(1, rows(r), 1);
-        if r[k] $/= d;
-            retp(r[k]);
-        endif;
-    endfor;
-    retp("");
-endp;
-"""
 
 # Argument sets written for the common families whose generic sets do not
 # reach their main roads (each argument an expression over the globals).
