@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "compiler.h"
+#include "files/source_reader.h"
 #include "console.h"
 #include "errors.h"
 #include "enorvik.h"
@@ -780,6 +781,36 @@ int definition_line(const std::vector<std::string>& lines, const std::string& na
     return 0;
 }
 
+// The structure types that source itself defines, with the line each
+// definition starts on: the statements that begin "struct NAME {", as the
+// loader of a library's definitions looks for them. A type the compilation
+// took from an #include'd file or from another library is not among them, so
+// that the library never names a file that does not hold its definition.
+std::map<std::string, uint32_t> defined_structures(const std::string& source) {
+    std::map<std::string, uint32_t> found;
+    FILE* f = fopen_regular(source.c_str(), "r");
+    if (!f) return found;
+    skip_byte_order_mark(f);
+    std::vector<char> statement(81872);
+    uint32_t first = 1, line = 1;
+    int eof = 0;
+    while (!eof) {
+        const int n =
+            read_source_statement(statement.data(), f, &first, &line, &eof, statement.size());
+        if (n < 0) break;
+        const char* p = statement.data();
+        if (n == 0 || strncasecmp(p, "struct ", 7) != 0) continue;
+        p += 7;
+        while (*p == ' ') ++p;
+        std::string name;
+        while (is_word_char(*p)) name += char(std::tolower(static_cast<unsigned char>(*p++)));
+        while (*p == ' ') ++p;
+        if (!name.empty() && *p == '{') found.emplace(name, first);
+    }
+    std::fclose(f);
+    return found;
+}
+
 // A symbol line for every global the compilation of source defined in the
 // private workspace, appended to the temporary library.
 void write_symbols(WorkspaceInfo_struct* mws, const std::string& source, const std::string& temp,
@@ -807,10 +838,16 @@ void write_symbols(WorkspaceInfo_struct* mws, const std::string& source, const s
             // Procedure, keyword and function headers wrote their own lines
             // while the file compiled.
             continue;
+        } else if (rec->kind == PGSTRUCT) {
+            // A structure pointer holds no value: the struct statement that
+            // declares it is its definition.
+            line = definition_line(lines, name, STRUCT_WORDS);
+            if (!line) continue;
         } else {
             // Data symbols take their values when the program runs: those the
             // file declares are its definitions, plain assignments are not.
             line = definition_line(lines, name, DECLARATION_WORDS);
+            if (!line && rec->kind == GSTRUCT) line = definition_line(lines, name, STRUCT_WORDS);
             if (!line && (rec->value.data || code == SCALAR)) line = 1;
             if (!line) continue;
         }
@@ -826,10 +863,14 @@ void write_symbols(WorkspaceInfo_struct* mws, const std::string& source, const s
         }
         write_library_entry(&writer, f, name.c_str(), rec->kind, type_name, 0, uint32_t(line));
     }
-    for (int32_t i = 0; defs && i < defs->count; ++i)
-        write_library_entry(
-            &writer, flags, defs->defs[i].name, 40, nullptr, 0,
-            uint32_t(std::max(1, definition_line(lines, defs->defs[i].name, STRUCT_WORDS))));
+    const std::map<std::string, uint32_t> own = defined_structures(source);
+    for (int32_t i = 0; defs && i < defs->count; ++i) {
+        std::string key = defs->defs[i].name;
+        for (char& c : key) c = char(std::tolower(static_cast<unsigned char>(c)));
+        const auto at = own.find(key);
+        if (at != own.end())
+            write_library_entry(&writer, flags, defs->defs[i].name, 40, nullptr, 0, at->second);
+    }
 }
 
 // Compiles source in the private workspace with its symbols going to the

@@ -74,7 +74,9 @@ std::string listing_line(const std::string& name, const GlobalSymbolRecord* rec,
     std::string size, kind_text, refs = "           ";
     char text[64];
     if (kind == STRING) {
-        size = v->data ? format("%5.0f char   ", double(v->cols)) : "uninitialized";
+        // The text's length: the columns word counts the terminating NUL too.
+        size = v->data ? format("%5.0f char   ", double(v->cols > 0 ? v->cols - 1 : 0))
+                       : "uninitialized";
         kind_text = " STRING     ";
     } else if (kind == SCALAR || type_code(v) == SCALAR) {
         std::snprintf(text, sizeof text, " %4u,%-4u   ", 1u, 1u);
