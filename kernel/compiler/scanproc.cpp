@@ -835,6 +835,12 @@ int compile_fn_statement(cpd* cp, char** cursor, uint32_t file_id, uint32_t line
         const size_t length = offset + params.size() * sizeof(ProcTableEntry);
         header->table_entries = uint32_t(params.size());
         header->table_offset = offset;
+        // The procedure whose locals the function may read: the executer
+        // finds that procedure's frame by it.
+        const ProcedureState* st = cp->proc_open ? state_of(cp) : nullptr;
+        if (st && st->record > 0 && st->record % int64_t(sizeof(GlobalSymbolRecord)) == 0 &&
+            st->record / int64_t(sizeof(GlobalSymbolRecord)) <= INT32_MAX)
+            header->fn_definer = uint32_t(st->record / int64_t(sizeof(GlobalSymbolRecord)));
         if (length > 65535) {
             r = post(cp, ERR_FN_TOO_LARGE, name, file_id, line);
         } else if (record >= 0 && procedure_running_under_run(uint64_t(record))) {

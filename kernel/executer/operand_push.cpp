@@ -4,8 +4,10 @@
 //
 // A pushed variable is a copy of its ValueDescriptor with the variable's own
 // ownership marks, so whoever consumes the slot never frees the variable's
-// data. Nothing here allocates.
+// data. No push allocates.
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "errors.h"
 #include "executer.h"
@@ -102,56 +104,116 @@ int op_push_local_string(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHa
     return push_copy<true, false>(ws, stack, hash, &stack[frame->base + int64_t(k)], top);
 }
 
-// The operand-stack index of local k of the procedure whose locals the
-// running single-line function reads, or -1 when there is none. That is the
-// procedure that called it, past the single-line functions between them (a
-// function of a procedure called from another function of that procedure
-// reads the procedure's locals, not the other function's parameters). The
-// caller's running frame is the one its call saved: the frame just below the
-// function's in the frame array may be the frame of another call, reserved
-// for its arguments and not yet entered (p(f(1))). The main program has no
-// locals, and a function defined in one procedure can be called from
-// anywhere: the slot must be one of the caller's locals.
-static int64_t fn_argument_slot(WorkspaceInfo* ws, const ExecContext* ctx, uint64_t k) {
+// The procedure whose locals the running single-line function reads: the
+// record offset of the procedure it was defined in, 0 for a function compiled
+// before functions kept it.
+static uint64_t fn_definer_record(const ExecContext* ctx) {
+    const CompiledProcedure* fn = ctx->procedure;
+    return fn ? uint64_t(fn->fn_definer) * sizeof(GlobalSymbolRecord) : 0;
+}
+
+// The frame of the procedure whose locals the running single-line function
+// reads, or null when there is none.
+//
+// A function defined in procedure P reads the locals of the latest call of P
+// that is still running on this thread's chain of calls: P itself when P
+// calls it, and also when it runs inside another function P called, or
+// inside a procedure or keyword that P called and handed the function to (a
+// function pointer argument). Called where no call of P is running (from the
+// main program, from a procedure after P returned, from a task started
+// outside P) it reads nothing: the slot number means P's local, never a
+// local of whatever frame happens to be below.
+//
+// The caller's running frame is the one its call saved: the frame just below
+// the function's in the frame array may be the frame of another call,
+// reserved for its arguments and not yet entered (p(f(1))).
+static const CallFrame* fn_definer_frame(WorkspaceInfo* ws, const ExecContext* ctx) {
+    const uint64_t definer = fn_definer_record(ctx);
+    if (definer != 0) {
+        for (int d = ctx->call_depth; d >= 1; --d) {
+            const CallFrame* caller = ctx->levels[d].caller_frame;
+            if (!caller) return nullptr;
+            if (caller->record == definer) return caller;
+        }
+        return nullptr;
+    }
+    // A function that does not say where it was defined: the procedure that
+    // called it, past the single-line functions between them.
     const CallFrame* caller = nullptr;
     for (int d = ctx->call_depth; d >= 1; --d) {
         caller = ctx->levels[d].caller_frame;
-        if (!caller || caller->record == 0) return -1;
+        if (!caller || caller->record == 0) return nullptr;
         const GlobalSymbolRecord* rec = hot::global_record(ws, int64_t(caller->record));
         if (!rec || type_code(&rec->value) != FUN) break;
     }
-    if (!caller || caller->record == 0) return -1;
+    return caller && caller->record != 0 ? caller : nullptr;
+}
+
+// The operand-stack index of local k of that frame, or -1. The slot must be
+// one of the frame's arguments or locals.
+static int64_t fn_argument_slot(WorkspaceInfo* ws, const ExecContext* ctx, uint64_t k) {
+    const CallFrame* caller = fn_definer_frame(ws, ctx);
+    if (!caller) return -1;
     const int64_t locals = int64_t(caller->top) - caller->base;
     if (k < 1 || locals < 1 || k > uint64_t(locals)) return -1;
     return caller->base + int64_t(k);
 }
 
-// A function that reads the locals of the procedure it is defined in, run
-// where no caller has them: error 25 naming the function, and the calls that
-// were active reported as for any error.
+// A function that reads a local of the procedure it is defined in, run where
+// no call of that procedure is running: error 25 for the local, naming the
+// procedure and the function, and the calls that were active reported as for
+// any error.
 static int fn_locals_missing(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
-                             tbbAddressHash* hash, int top) {
-    char name[GLOBAL_NAME_LENGTH + 1] = "";
-    global_name_by_record(ws, ctx->frame->record, name);
+                             tbbAddressHash* hash, int top, uint64_t k) {
+    char fn[GLOBAL_NAME_LENGTH + 1] = "";
+    global_name_by_record(ws, ctx->frame->record, fn);
+    const uint64_t definer = fn_definer_record(ctx);
+    std::string detail;
+    if (definer != 0) {
+        char proc[GLOBAL_NAME_LENGTH + 1] = "";
+        global_name_by_record(ws, definer, proc);
+        // The local's name from the procedure's own table.
+        std::string local;
+        const GlobalSymbolRecord* rec = hot::global_record(ws, int64_t(definer));
+        const bool code = rec && (type_code(&rec->value) == PROC ||
+                                  type_code(&rec->value) == KEYWORD) &&
+                          rec->value.count * 8 >= sizeof(CompiledProcedure);
+        const auto* p = code ? static_cast<const CompiledProcedure*>(rec->value.data) : nullptr;
+        const uint64_t bytes = code ? rec->value.count * 8 : 0;
+        if (p && p->magic == COMPILED_PROCEDURE_MAGIC && k >= 1 && k <= p->table_entries &&
+            p->table_offset <= bytes &&
+            uint64_t(p->table_entries) * sizeof(ProcTableEntry) <= bytes - p->table_offset) {
+            const ProcTableEntry& e = procedure_local_table(p)[k - 1];
+            local.assign(e.name, strnlen(e.name, sizeof e.name));
+        }
+        detail = "'" + (local.empty() ? std::string("local ") + std::to_string(k) : local) +
+                 "' (local of '" + proc + "' read by '" + fn + "'; '" + proc +
+                 "' is not running)";
+    } else if (fn[0]) {
+        detail = std::string("'") + fn + "'";
+    }
     raise_error(ws, stack, hash, top, 0);
-    post_runtime_error(ctx, nullptr, ERR_UNDEFINED_SYMBOL, name[0] ? name : nullptr, ctx->file_id,
-                       ctx->line, ctx->src_file, ctx->src_line, &ctx->error_counter);
+    post_error_record(ctx, nullptr, ERR_UNDEFINED_SYMBOL, detail.empty() ? nullptr : detail.c_str(),
+                      0, ctx->file_id, ctx->line, ctx->src_file, ctx->src_line,
+                      &ctx->error_counter, ERROR_KIND_ERROR);
     return ERROR_ALREADY_POSTED;
 }
 
 int op_push_fn_argument(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                         tbbAddressHash* hash, const char** code, int top) {
     if (stack_full(ws, top)) return raise_error(ws, stack, hash, top, ERR_STACK_FULL);
-    const int64_t slot = fn_argument_slot(ws, ctx, code_read_aligned_u64(*code));
-    if (slot < 0) return fn_locals_missing(ws, ctx, stack, hash, top);
+    const uint64_t k = code_read_aligned_u64(*code);
+    const int64_t slot = fn_argument_slot(ws, ctx, k);
+    if (slot < 0) return fn_locals_missing(ws, ctx, stack, hash, top, k);
     return push_copy<false, true>(ws, stack, hash, &stack[slot], top);
 }
 
 int op_push_fn_argument_reference(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                                   tbbAddressHash* hash, const char** code, int top) {
     if (stack_full(ws, top)) return raise_error(ws, stack, hash, top, ERR_STACK_FULL);
-    const int64_t slot = fn_argument_slot(ws, ctx, code_read_aligned_u64(*code));
-    if (slot < 0) return fn_locals_missing(ws, ctx, stack, hash, top);
+    const uint64_t k = code_read_aligned_u64(*code);
+    const int64_t slot = fn_argument_slot(ws, ctx, k);
+    if (slot < 0) return fn_locals_missing(ws, ctx, stack, hash, top, k);
     // The reference names the caller's slot by its stack index: the bounds
     // the index handlers read are the function's own frame's.
     ValueDescriptor* dst = &stack[top + 1];

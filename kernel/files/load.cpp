@@ -4,14 +4,18 @@
 // generation and byte order it was written.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "df_metadata.h"
 #include "errors.h"
 #include "executer.h"
+#include "executer/code_items.h"
+#include "opcodes.h"
 #include "files.h"
 #include "files/files_intrinsics.h"
 #include "files/matrix_files.h"
 #include "files/text_numbers.h"
+#include "source_files.h"
 
 namespace {
 
@@ -62,6 +66,33 @@ int read_named_file(WorkspaceInfo* ws, ExecContext* ctx, const char* path, const
     return e;
 }
 
+// A loaded procedure, function or keyword: its file markers give the ids of
+// the source files of the workspace that saved it, which name other files
+// here (or none). They are made to name the file it was loaded from, so that
+// its errors and the calls it makes point there and not at whatever file
+// has that id in this workspace; the lines stay those of its source.
+void mark_loaded_code_file(WorkspaceInfo* ws, const char* path, ValueDescriptor* v) {
+    const uint32_t type = type_code(v);
+    if ((type != PROC && type != FUN && type != KEYWORD) || !v->data) return;
+    char* block = static_cast<char*>(v->data);
+    const uint64_t bytes = v->count * 8;
+    CompiledProcedure header;
+    if (bytes < sizeof header) return;
+    std::memcpy(&header, block, sizeof header);
+    if (header.magic != COMPILED_PROCEDURE_MAGIC || header.table_offset < COMPILED_PROCEDURE_CODE ||
+        header.table_offset > bytes)
+        return;
+    std::vector<CodeItem> items;
+    if (!code_items(block, COMPILED_PROCEDURE_CODE, size_t(header.table_offset), &items)) return;
+    uint32_t id = 0;
+    for (const CodeItem& item : items) {
+        if (item.word != T_FILE || item.next < item.at + 12) continue;
+        if (id == 0) id = uint32_t(source_file_id(ws->source_files, path));
+        if (id == 0) return;
+        std::memcpy(block + item.at + 4, &id, 4);
+    }
+}
+
 } // namespace
 
 int load_symbol_value(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
@@ -110,6 +141,7 @@ int load_symbol_value(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stac
     const LoadRequest q{kind, explicit_extension, false};
     if (int e = read_named_file(ws, ctx, path, q, &result))
         return post_with_name(ws, ctx, stack, holder, top, e, path);
+    mark_loaded_code_file(ws, path, &result);
     value_release(ws, &stack[top]);
     stack[top] = result;
     return top;

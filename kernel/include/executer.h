@@ -281,7 +281,10 @@ struct CompiledProcedure {
     uint32_t table_entries; // parameters + other locals
     uint64_t table_offset;  // of the ProcTableEntry array
     uint32_t typed_returns;
-    uint32_t reserved1;
+    // A single-line function defined inside a procedure: that procedure's
+    // global record, as its byte offset / 64 (0: defined at the main level,
+    // or compiled before functions kept it).
+    uint32_t fn_definer;
     uint64_t typed_return_offset;
     uint32_t keyword_defaults;
     uint32_t reserved2;
@@ -289,6 +292,7 @@ struct CompiledProcedure {
 };
 static_assert(sizeof(CompiledProcedure) == 64);
 static_assert(offsetof(CompiledProcedure, table_offset) == 24);
+static_assert(offsetof(CompiledProcedure, fn_definer) == 36);
 static_assert(offsetof(CompiledProcedure, keyword_default_offset) == 56);
 
 // One entry of a procedure's local table: the parameters first, then the

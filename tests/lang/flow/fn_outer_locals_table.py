@@ -6,12 +6,14 @@ the procedure itself, in the procedure's body, in a loop, in a threadfor
 body, through another single-line function of the procedure and inside the
 arguments of a procedure call. A seeded draw of argument values; one
 program for all of these. Then each function called from the main program,
-where no procedure's locals are: a program apiece, each ending with error
-G0025 naming the function (never an internal error or a value).
+where no call of p runs: a program apiece, each ending with error G0025
+for the first local of p the function reads (never an internal error or a
+value).
 
 Usage: fn_outer_locals_table.py TORVIK SCRATCH"""
 import os
 import random
+import re
 import shutil
 import subprocess
 import sys
@@ -35,6 +37,9 @@ EXPRESSIONS = [
     "b' * a[i]", "s $+ \"\"",
 ]
 
+
+# The names of p's argument and locals.
+LOCAL_NAMES = ("a", "b", "sa", "s", "d", "ar", "i", "sp")
 
 ROADS = ("body", "loop", "task", "through", "argument")
 
@@ -75,7 +80,11 @@ def main_program_calls(torvik, scratch):
         p = subprocess.run([torvik, "-nb", "-nj", "-b", path], capture_output=True, text=True,
                            cwd=scratch, timeout=60, stdin=subprocess.DEVNULL)
         out = p.stdout + p.stderr
-        if (f"error G0025 : Undefined symbol 'f{k}'" not in out or "Internal" in out
+        # The first local of p that the expression reads, left to right.
+        local = next(w for w in re.findall(r"[A-Za-z_]\w*", e) if w in LOCAL_NAMES)
+        message = (f"error G0025 : Undefined symbol '{local}' (local of 'p' read by 'f{k}'; "
+                   "'p' is not running)")
+        if (message not in out or "Internal" in out
                 or "not reached" in out or p.returncode != 0):
             failures.append(f"main calls f{k} ({e}): " +
                             " | ".join(out.strip().splitlines()[-6:]))
