@@ -72,6 +72,11 @@ void conv_complex(const ValueDescriptor* shorter, const ValueDescriptor* longer,
 int intrinsic_conv(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                    tbbAddressHash* holder, int top) {
     if (top - 4 < ctx->frame->top) return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+    // With an argument left out of an assigned call the target's slot lies
+    // where b is looked for: it is no argument.
+    for (int i = top - 3; i <= top; ++i)
+        if (stack[i].type & tw::TARGET)
+            return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     int64_t f = 0, l = 0;
     int err = window_bound(&stack[top], &l);
     if (!err) err = window_bound(&stack[top - 1], &f);

@@ -56,6 +56,10 @@ void release_slot(WorkspaceInfo* ws, ValueDescriptor* v) {
 int intrinsic_speigv(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                      tbbAddressHash* holder, int top) {
     if (top - 5 <= ctx->frame->top) return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+    // With an argument left out of an assigned call the target's slot lies
+    // where a is looked for: it is no argument.
+    if (stack[top - 5].type & tw::TARGET)
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* a = &stack[top - 5];
     ValueDescriptor* vnev = &stack[top - 4];
     ValueDescriptor* vwhich = &stack[top - 3];

@@ -45,9 +45,14 @@ using Solver = int (*)(sparseMatrix*, double*, int32_t, double);
 int iterative_handler(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                       tbbAddressHash* holder, int top, Solver solve) {
     if (top - 3 <= ctx->frame->top) return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+    // With an argument left out of an assigned call the target's slot lies
+    // where a is looked for: it is no argument.
+    for (int i = top - 3; i <= top; ++i)
+        if (stack[i].type & tw::TARGET)
+            return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* a = &stack[top - 3];
     ValueDescriptor* b = &stack[top - 2];
-    if ((a->type & tw::TARGET) || type_code(a) != SPARSEMAT)
+    if (type_code(a) != SPARSEMAT)
         return raise_error(ws, stack, holder, top, ERR_NOT_SPARSE);
     if ((a->type & tw::EMPTY) || !a->data)
         return raise_error(ws, stack, holder, top, ERR_NOT_INITIALIZED);
