@@ -105,12 +105,38 @@ void* take_or_copy(ValueDescriptor* V, ValueDescriptor* S, bool v_own, bool* fre
     return d;
 }
 
+// A structure or a sparse matrix that variable V owns, released by its kind
+// (a structure with its members' blocks, a sparse matrix with its row table)
+// before a value of another kind takes V: the first block alone is not the
+// value. A source that borrows from it (x = x.member) takes a copy of its own
+// first (S is null for a scalar source); a block that another live operand
+// borrows goes to that operand. Afterwards V holds no data. 0, or
+// ERR_NO_MEMORY with V unchanged.
+int release_other_kind(const Store& s, ValueDescriptor* V, ValueDescriptor* S) {
+    const uint32_t t = type_code(V);
+    if (!V->data || (t != GSTRUCT && t != SPARSEMAT)) return 0;
+    if (S && type_code(S) != SCALAR && !value_owns_data(S) && value_take_own_copy(s.ws, S))
+        return ERR_NO_MEMORY;
+    if (!s.lent(V)) {
+        if (t == GSTRUCT) {
+            hand_member_blocks_to_borrowers(s.ws, s.ctx, s.stack, s.top, V);
+            struct_value_free(s.ws, V);
+        } else {
+            sparse_value_free(V);
+        }
+    }
+    V->data = nullptr;
+    return 0;
+}
+
 // Matrices, strings, string arrays and arrays into a plain variable V: a
 // global (owner bits 0x8000) or a local of the running frame.
 int store_plain(const Store& s, ValueDescriptor* V, ValueDescriptor* S, GlobalSymbolRecord* rec) {
     const bool global = rec != nullptr;
     const bool v_own = global ? (V->type & tw::NOT_OWNED) != tw::NOT_OWNED : s.frame_owns(V);
     bool frees = global ? (V->type & tw::NOT_OWNED) == tw::BORROWED : v_own;
+    if (frees && V->data != S->data)
+        if (int e = release_other_kind(s, V, S)) return s.fail(e);
     void* d = S->data;
     // `x = x` stores the data the variable already holds: it keeps the
     // ownership it had, so that an argument that borrows its caller's data
@@ -148,7 +174,9 @@ int store_scalar(const Store& s, ValueDescriptor* V, const ValueDescriptor* S,
     const bool holds_meta = global ? (V->type & tw::NOT_OWNED) != tw::NOT_OWNED : frees;
     // The borrower that keeps the block takes its own hold on the column
     // metadata first, so that the variable's release below leaves it.
-    const bool lent = frees && type_code(V) != SCALAR && global && s.lent(V);
+    if (frees)
+        if (int e = release_other_kind(s, V, nullptr)) return s.fail(e);
+    const bool lent = frees && type_code(V) != SCALAR && V->data && global && s.lent(V);
     if (holds_meta && is_df(V)) metainfo_release(s.ws, key_of(V));
     if (frees && type_code(V) != SCALAR && !lent) free(V->data);
     set_scalar_result(V, S->inl.d);
@@ -163,6 +191,8 @@ int store_sparse(const Store& s, ValueDescriptor* V, ValueDescriptor* S, GlobalS
     const uint32_t kept_owner = V->type & ~STORE_CARRIED_BITS;
     if (!same) {
         if (!value_owns_data(S) && sparse_value_copy(S)) return s.fail(ERR_NO_MEMORY);
+        if (frees && type_code(V) == GSTRUCT)
+            if (int e = release_other_kind(s, V, S)) return s.fail(e);
         if (frees && V->data && !(global && s.lent(V))) {
             if (type_code(V) == SPARSEMAT)
                 sparse_value_free(V);

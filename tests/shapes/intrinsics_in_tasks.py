@@ -83,17 +83,6 @@ FILE_NAMES = {
 }
 
 
-# Under the leak checker (ORVIK_SWEEP_SANITIZED=1): a sparse matrix made in
-# a task on the code words is not freed with the task (LeakSanitizer reports
-# it; an open fault, doc/limits.md), so the sparse constructors stay out
-# there until it is mended.
-if os.environ.get("ORVIK_SWEEP_SANITIZED") == "1":
-    LEFT_OUT.append(("a sparse result made in a task leaks under the leak checker (open)",
-                     lambda n: n in {"spcreate", "speye", "spones", "sptscalar", "spzeros",
-                                     "densetosp", "densetospre", "packedtosp", "spsubmat",
-                                     "spdiagrvmat"}))
-
-
 def left_out(name):
     for reason, rule in LEFT_OUT:
         if rule(name):
