@@ -2,13 +2,15 @@
 # scattered), of 10^6 eight-character byte strings and of 10^6 normal numbers
 # inside a function, of 10^6 integers drawn from 1,000, of 2 x 10^6 uniform
 # numbers and of 10^6 integers drawn from 100 inside a function (five
-# times); the row order of a 10^6 x 3 table by all its columns (lexsort), of
-# a 10^6 x 2 table led by a byte-string column, of a 10^5 x 5 table inside a
-# function (ten times) and of a 10^6 x 5 table of small integers; five
-# quantiles (np.quantile) of 10^7
-# normal numbers, of each column of a 10^6 x 4 matrix, of 10^5 numbers inside
-# a function (twenty times), of 10^7 integers drawn from 1,000, of 2 x 10^6
-# uniform numbers and of 10^6 integers drawn from 100 inside a function (ten
+# times), of 10^7 integers drawn from 10^6 and of 8 x 10^6 normal numbers
+# inside a function; the row order of a 10^6 x 3 table by all its columns
+# (lexsort), of a 10^6 x 2 table led by a byte-string column, of a 10^5 x 5
+# table inside a function (ten times) and of a 10^6 x 5 table of small
+# integers; five quantiles (np.quantile) of 10^7 normal numbers, of each
+# column of a 10^6 x 4 matrix, of 10^5 numbers inside a function (twenty
+# times), of 10^7 integers drawn from 1,000, of 2 x 10^6 uniform numbers, of
+# 10^6 integers drawn from 100 inside a function (ten times), of 4 x 10^6
+# uniform numbers and of 2 x 10^6 normal numbers inside a function (five
 # times).
 import time
 
@@ -60,6 +62,10 @@ x = rng.random(2_000_000)
 timed("ranks_rankindx_mid", lambda: ranked(x))
 x = np.floor(rng.random(1_000_000) * 100)
 timed("ranks_rankindx_ties_proc", lambda: ranked_times(x, 5))
+x = np.floor(rng.random(10_000_000) * 1_000_000)
+timed("ranks_rankindx_big_ties", lambda: ranked(x))
+x = rng.standard_normal(8_000_000)
+timed("ranks_rankindx_big_proc", lambda: ranked(x))
 
 n = 1_000_000
 x = np.column_stack([np.floor(rng.random(n) * 100), np.floor(rng.random(n) * 1000), rng.random(n)])
@@ -84,3 +90,7 @@ x = rng.random(2_000_000)
 timed("ranks_quantile_mid", lambda: np.quantile(x, p))
 x = np.floor(rng.random(1_000_000) * 100)
 timed("ranks_quantile_ties_proc", lambda: quantiles(x, 10))
+x = rng.random(4_000_000)
+timed("ranks_quantile_4m", lambda: np.quantile(x, p))
+x = rng.standard_normal(2_000_000)
+timed("ranks_quantile_mid_proc", lambda: quantiles(x, 5))

@@ -135,6 +135,10 @@ void build_heap_words(Word* a, int64_t n, unsigned shift, int threads) {
         sift_words<Word, Ahead>(a, l, n, a[l], shift);
 }
 
+// The levels of the heap's top that a new sift of sort_down_words crosses
+// at once: 2^11 - 1 words, which stay in the first-level cache.
+constexpr int SORT_DOWN_TOP_LEVELS = 10;
+
 // The classic heap sort's second phase over words a[1..n]: each step takes
 // the last word of the heap, moves the root into its place and sifts the
 // taken word down from the root, top-down as the classic sift does (down
@@ -144,11 +148,14 @@ void build_heap_words(Word* a, int64_t n, unsigned shift, int threads) {
 // first. Their holes stay at distinct levels, older deeper: a sift whose
 // hole is at level d reads the children at level d + 1 after every older
 // sift has moved its hole below them (it went first this round) and writes
-// its hole, which no older sift reads again. A new sift starts when the
-// newest hole has left the root and no live hole is on the path to the word
-// it takes (so no older sift reads or writes that place again). Every word
-// is read and written as by the sifts one after another: the same order,
-// equal keys included.
+// its hole, which no older sift reads again. A new sift starts when no live
+// hole is on the path to the word it takes (so no older sift reads or writes
+// that place again). It crosses the top levels (SORT_DOWN_TOP_LEVELS) in one
+// go, step after step in the cache, and joins the others at their foot:
+// every older sift has left them, as each joined there and has gone down a
+// level a round since (the rounds would cost it a turn of the bookkeeping
+// a level up there). Every word is read and written as by the sifts one
+// after another: the same order, equal keys included.
 template <class Word> void sort_down_words(Word* a, int64_t n, unsigned shift) {
     auto less = [shift](Word x, Word y) { return (x >> shift) < (y >> shift); };
     // Holes are at distinct levels, at most 33 for n below 2^32.
@@ -157,6 +164,7 @@ template <class Word> void sort_down_words(Word* a, int64_t n, unsigned shift) {
     Word taken[MAX_LIVE];
     int count = 0;
     int64_t ir = n;
+    const int64_t top_end = int64_t(1) << SORT_DOWN_TOP_LEVELS;
     while (ir > 1 || count > 0) {
         int kept = 0;
         for (int k = 0; k < count; ++k) {
@@ -197,7 +205,23 @@ template <class Word> void sort_down_words(Word* a, int64_t n, unsigned shift) {
             a[1] = t;
             continue;
         }
-        hole[count] = 1;
+        // The top levels, in the cache, one step after another.
+        int64_t h = 1;
+        while (h < top_end) {
+            int64_t j = h + h;
+            if (j > ir) break;
+            if (j < ir) j += less(a[j], a[j + 1]);
+            const Word child = a[j];
+            if (!less(t, child)) break;
+            a[h] = child;
+            h = j;
+        }
+        if (h < top_end) {
+            a[h] = t;
+            continue;
+        }
+        __builtin_prefetch(&a[16 * h]);
+        hole[count] = h;
         size[count] = ir;
         taken[count] = t;
         ++count;
