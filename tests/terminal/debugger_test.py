@@ -61,7 +61,15 @@ class Session:
         """Types keys (a line ends with a carriage return) and returns the
         output up to and including until."""
         os.write(self.fd, keys.encode())
-        return self.expect(until)
+        out = self.expect(until)
+        # A loaded machine may echo a line typed while the prompt's line
+        # editor starts (the terminal's own echo, then the editor's): the
+        # command's echo counts once.
+        if keys.endswith("\r") and "\r" not in keys[:-1]:
+            echo = keys[:-1] + "\n"
+            while out.startswith(echo + echo):
+                out = out[len(echo):]
+        return out
 
     def drain(self, quiet=0.5):
         """The output that follows until none comes for quiet seconds."""
