@@ -130,7 +130,7 @@ void target_done(Expr& e, int32_t kind = -1, uint64_t offset = 0) {
 
 // The typed returns of a compiled procedure give the assignment's targets
 // their structure types.
-void typed_returns(Expr& e, const GlobalSymbolRecord* rec) {
+void typed_returns(Expr& e, const GlobalSymbolRecord* rec, bool types_target) {
     cpd* cp = e.cp;
     const auto* block = static_cast<const char*>(rec->value.data);
     if (!block || rec->value.rows < int64_t(sizeof(CompiledProcedure))) return;
@@ -144,7 +144,9 @@ void typed_returns(Expr& e, const GlobalSymbolRecord* rec) {
     };
     uint32_t type;
     int32_t def;
-    if (cp->multi_target_count == 0 && cp->target_kind >= 0) {
+    if (!types_target) {
+        // The call's value goes to another call or an index.
+    } else if (cp->multi_target_count == 0 && cp->target_kind >= 0) {
         entry(0, &type, &def);
         if (type == GSTRUCT && def >= 0) {
             cp->struct_target_flag = 1;
@@ -420,9 +422,14 @@ int name_operand(Expr& e, const char* name, char* after) {
             // The argument list may have moved the record table.
             rec = global_symbol_record(cp->ws, off);
             if (!rec) return post(e, ERR_UNDEFINED_SYMBOL, name);
+            // Only a call that the assignment takes its value from types
+            // the target: one inside another call's argument list or inside
+            // an index gives that call or index its value, not the target
+            // (q = mst(mkp(1)) assigns what mst returns).
+            const bool types_target = e.mode != EXPR_ARGUMENTS && e.square == 0;
             if (rec->value.data)
-                typed_returns(e, rec);
-            else
+                typed_returns(e, rec, types_target);
+            else if (types_target)
                 apply_scanned_return_types(cp, name);
             record_call(e, first, rec);
         }

@@ -145,14 +145,17 @@ int compile_assignment(cpd* cp, char* text, char** pos, uint32_t file_id, uint32
     cp->struct_target_flag = 0;
     cp->target_kind = -1;
     cp->multi_target_count = 0;
+    const int32_t references = cp->xref_count;
     int r = compile_expression(cp, &cur, pos, EXPR_TARGET, cp->proc_open, file_id, line);
     if (r != 1) return r;
     if (cp->struct_target_flag && cp->struct_target_scope >= 0) {
         // The value is a structure: compile the statement again with the
-        // target typed as that structure.
+        // target typed as that structure. The code of the first pass is
+        // written over, and so are the variable references it recorded.
         Retype previous = retype_target(cp, cp->struct_target_scope, cp->struct_target_symbol,
                                         cp->struct_target_definition);
         *pos = start + (cp->base - base);
+        cp->xref_count = references;
         cur = text;
         cp->assign_state = 1;
         cp->struct_target_flag = 0;
@@ -176,6 +179,7 @@ int compile_multiple_assignment(cpd* cp, char* text, char** pos, uint32_t file_i
     cp->multi_target_count = 0;
     char* start = *pos;
     char* base = cp->base;
+    const int32_t references = cp->xref_count;
     int r = compile_expression(cp, &cur, pos, EXPR_MULTI_TARGET, cp->proc_open, file_id, line);
     if (r != 1) return r;
     if (cp->multi_target_flag) {
@@ -187,6 +191,7 @@ int compile_multiple_assignment(cpd* cp, char* text, char** pos, uint32_t file_i
                 previous[i] = retype_target(cp, t.scope, t.symbol, t.definition);
         }
         *pos = start + (cp->base - base);
+        cp->xref_count = references;
         cur = text;
         cp->assign_state = 1;
         cp->multi_target_flag = 0;
