@@ -12,7 +12,10 @@ of the file, on both code forms (ORVIK_DECODED=0 as well).
   origin   the file was compiled in the same workspace, by inner.ov itself
            just before (a nested writer's compile statement), or in another
            workspace (a separate torvik, so its globals stand at other
-           records).
+           records); or in another workspace whose program sets the
+           caller's globals first, in the caller's order (so they stand at
+           the same records), with another text, and once more with the
+           structure's members in the other order.
 
 Loading replaces every global. A waiting procedure or keyword call goes on
 in its own code, which the load frees, so any load under it is refused with
@@ -20,7 +23,9 @@ G0073 naming that procedure. A waiting main level goes on reading its
 globals at their records: a file from the same workspace keeps them there
 (the program runs and the caller finds its globals as they were), one from
 another workspace does not, and the load is refused with G0073 naming the
-caller's first global. A refused run fails its program and, through it, the
+caller's first global. A file of another workspace that keeps them at their
+records loads (the caller then reads the file's values: its text), unless a
+structure definition differs, which is refused with G0073 naming it. A refused run fails its program and, through it, the
 caller (G0493 where a program failed, G0511 where the one that uses the
 file did not compile). No case may end the process otherwise.
 
@@ -45,15 +50,24 @@ endif;
 """
 
 # The caller's globals come first, so that its first record is rdv_mat.
-CALLER_HEAD = """\
-rdv_mat = { 1.5 -2, 3 4e5 };
-rdv_txt = "caller's text";
-struct rdv_rec { matrix m; string s; };
+GLOBALS = """\
+rdv_mat = {{ 1.5 -2, 3 4e5 }};
+rdv_txt = "{text}";
+struct rdv_rec {{ {members} }};
 struct rdv_rec rdv_st;
 rdv_st.m = 42;
 rdv_st.s = "field text";
-print "caller before";
 """
+MEMBERS = "matrix m; string s;"
+CALLER_HEAD = GLOBALS.format(text="caller's text", members=MEMBERS) + 'print "caller before";\n'
+
+# The programs of the other workspaces: X alone, and X after the caller's
+# globals (the second with the members of the structure swapped).
+OTHERS = {
+    "other": X_SOURCE,
+    "twin": GLOBALS.format(text="file's text", members=MEMBERS) + X_SOURCE,
+    "twin_struct": GLOBALS.format(text="file's text", members="string s; matrix m;") + X_SOURCE,
+}
 
 CALLER_TAIL = """\
 print "caller after";
@@ -91,7 +105,9 @@ def expected(wait, load, origin):
     load_line = 2 if origin == "same" else 1
     if wait == "main" and origin == "same":
         return "caller before\n" + LOADS[load][1] + KEPT, []
-    refused = WAITER.get(wait, "rdv_mat")
+    if wait == "main" and origin == "twin":
+        return "caller before\n" + LOADS[load][1] + KEPT.replace("text kept", "text changed"), []
+    refused = WAITER.get(wait, "rdv_rec" if origin == "twin_struct" else "rdv_mat")
     if load == "use":
         errors = [("G0073 : Redefinition of '%s'" % refused, "user.orv, line 1"),
                   ("G0511 : Program compile failed", "inner.ov, line %d" % load_line)]
@@ -131,17 +147,19 @@ def main():
     env = dict(os.environ)
     env.pop("ORVIK_DECODED", None)
 
-    # The file of another workspace, compiled by a torvik of its own.
-    other = os.path.join(workdir, "other")
-    os.makedirs(other)
-    with open(os.path.join(other, "x.orv"), "w") as f:
-        f.write(X_SOURCE)
-    with open(os.path.join(other, "writer.ov"), "w") as f:
-        f.write('compile "x.orv", "%s";\n' % os.path.join(other, "x"))
-    rc, out, err = run(torvik, other, "writer.ov", env)
-    other_file = os.path.join(other, "x.ocg")
-    if rc != 0 or not os.path.exists(other_file):
-        sys.exit("the other workspace's file was not written:\n" + out + err)
+    # The files of other workspaces, each compiled by a torvik of its own.
+    other_files = {}
+    for origin, source in OTHERS.items():
+        other = os.path.join(workdir, origin)
+        os.makedirs(other)
+        with open(os.path.join(other, "x.orv"), "w") as f:
+            f.write(source)
+        with open(os.path.join(other, "writer.ov"), "w") as f:
+            f.write('compile "x.orv", "%s";\n' % os.path.join(other, "x"))
+        rc, out, err = run(torvik, other, "writer.ov", env)
+        other_files[origin] = os.path.join(other, "x.ocg")
+        if rc != 0 or not os.path.exists(other_files[origin]):
+            sys.exit("the %s workspace's file was not written:\n%s%s" % (origin, out, err))
 
     failures, cases = [], 0
     for decoded in (True, False):
@@ -150,12 +168,12 @@ def main():
             case_env["ORVIK_DECODED"] = "0"
         for wait in WAITS:
             for load in LOADS:
-                for origin in ("same", "other"):
+                for origin in ["same"] + list(OTHERS):
                     cases += 1
                     name = "%s_%s_%s%s" % (wait, load, origin, "" if decoded else "_words")
                     folder = os.path.join(workdir, name)
                     os.makedirs(folder)
-                    x = os.path.join(folder, "x.ocg") if origin == "same" else other_file
+                    x = os.path.join(folder, "x.ocg") if origin == "same" else other_files[origin]
                     inner = LOADS[load][0].format(x=x)
                     if origin == "same":
                         with open(os.path.join(folder, "x.orv"), "w") as f:
