@@ -282,6 +282,10 @@ int compiled_load_refused(WorkspaceInfo_struct* ws, const char* path, char* name
     return compiled_file_moves_globals(ws, path, name) ? ERR_REDEFINITION : 0;
 }
 
+bool run_waiting_on_thread() {
+    return !t_waiting_runs.empty();
+}
+
 bool procedure_running_under_run(uint64_t record) {
     for (const ExecContext_struct* ctx : t_waiting_runs)
         for (int32_t i = 1; i <= ctx->frame_index; ++i)

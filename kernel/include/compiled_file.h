@@ -117,6 +117,8 @@ int op_saveall(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescripto
 // with that procedure's or global's name in name (COMPILED_MOVED_NAME
 // bytes), else 0.
 int compiled_load_refused(WorkspaceInfo_struct* ws, const char* path, char* name);
+// Whether a run statement of this thread waits for the program it started.
+bool run_waiting_on_thread();
 // Whether the procedure of the global record at offset record is running in
 // a program of this thread whose run statement is compiling or running
 // another program now (a definition must not free the code of a call that
