@@ -838,10 +838,59 @@ int write_compiled_file(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, const
     return 0;
 }
 
+namespace {
+
+// Whether the parsed file L moves or drops one of ws's globals or structure
+// definitions (compiled_file_moves_globals): 1 with its name, else 0.
+int moves_globals(WorkspaceInfo_struct* ws, const Loaded& L, char* name) {
+    // The file's name of each of its records, by record index.
+    std::vector<const GlobalNameEntry*> stored(L.records.size() + 1, nullptr);
+    for (const GlobalNameEntry& e : L.names)
+        stored[e.record_offset / sizeof(GlobalSymbolRecord)] = &e;
+    const GlobalSymbolTable* t = ws->globals;
+    std::vector<const GlobalNameEntry*> own(t->count, nullptr);
+    for (uint32_t i = 1; i < t->count; ++i) {
+        const uint64_t index = t->names[i].record_offset / sizeof(GlobalSymbolRecord);
+        if (index < own.size()) own[index] = &t->names[i];
+    }
+    const auto is_code = [](SymbolKind k) { return k == PROC || k == FUN || k == KEYWORD; };
+    for (uint32_t i = 1; i < t->count; ++i) {
+        if (!own[i]) continue;
+        const GlobalNameEntry* e = i < stored.size() ? stored[i] : nullptr;
+        const SymbolKind mine = t->records[i].kind;
+        const bool same =
+            e && std::memcmp(e->name, own[i]->name, GLOBAL_NAME_LENGTH) == 0 &&
+            (!(is_code(mine) || is_code(L.records[i - 1].kind)) || mine == L.records[i - 1].kind);
+        if (!same) {
+            std::snprintf(name, COMPILED_MOVED_NAME, "%.*s", int(GLOBAL_NAME_LENGTH), own[i]->name);
+            return 1;
+        }
+    }
+    // Structure values and declarations name their definition by index.
+    const StructDefList* defs = ws->structs ? struct_defs_working(ws) : nullptr;
+    for (int32_t i = 0; defs && i < defs->count; ++i) {
+        const StructDefinition& d = defs->defs[i];
+        const StructDefinition* f = uint32_t(i) < L.def_count ? &L.defs[i] : nullptr;
+        bool same = f && f->count == d.count && std::strcmp(f->name, d.name) == 0;
+        for (uint32_t m = 0; same && m < d.count; ++m)
+            same = f->members[m].type == d.members[m].type &&
+                   f->members[m].nested == d.members[m].nested &&
+                   std::strcmp(f->members[m].name, d.members[m].name) == 0;
+        if (!same) {
+            std::snprintf(name, COMPILED_MOVED_NAME, "%.*s", int(sizeof d.name), d.name);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
 int load_compiled_file(cpd* program, ExecContext_struct* ctx, const char* path, uint32_t file_id,
                        uint32_t line) {
     if (!program || !program->ws || !program->ws->globals) return ERR_INVALID_FILE_TYPE;
     int e;
+    char moved[COMPILED_MOVED_NAME];
     try {
         std::vector<uint8_t> bytes;
         e = read_whole_file(path, &bytes);
@@ -849,13 +898,35 @@ int load_compiled_file(cpd* program, ExecContext_struct* ctx, const char* path, 
             Loaded L;
             L.ws = program->ws;
             e = parse(Span{bytes.data(), bytes.size()}, LoadRules{true, 7, 18, 302}, L);
-            if (!e) e = install(program, ctx, L);
+            // The statements that load check the file before they start, but
+            // the file may have been written again since: these are the bytes
+            // that are installed.
+            if (!e && run_waiting_on_thread() && moves_globals(program->ws, L, moved)) {
+                e = ERR_REDEFINITION;
+            } else if (!e) {
+                e = install(program, ctx, L);
+            }
         }
     } catch (const std::bad_alloc&) {
         e = ERR_NO_MEMORY;
     }
-    if (e) post_load_error(program, ctx, e, path, file_id, line);
+    if (e) post_load_error(program, ctx, e, e == ERR_REDEFINITION ? moved : path, file_id, line);
     return e;
+}
+
+int compiled_file_moves_globals(WorkspaceInfo_struct* ws, const char* path, char* name) {
+    name[0] = '\0';
+    if (!ws || !ws->globals) return 0;
+    try {
+        std::vector<uint8_t> bytes;
+        if (read_whole_file(path, &bytes)) return 0;
+        Loaded L;
+        L.ws = ws;
+        if (parse(Span{bytes.data(), bytes.size()}, LoadRules{true, 7, 18, 302}, L)) return 0;
+        return moves_globals(ws, L, name);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
 }
 
 namespace {

@@ -266,6 +266,26 @@ const CallFrame* innermost_waiting_call(const ExecContext_struct* ctx) {
 
 } // namespace
 
+int compiled_load_refused(WorkspaceInfo_struct* ws, const char* path, char* name) {
+    name[0] = '\0';
+    if (t_waiting_runs.empty()) return 0;
+    // Loading replaces every global, so the code of the procedures that the
+    // waiting run statements stand in would be gone when they go on.
+    if (const CallFrame* f = innermost_waiting_call(t_waiting_runs.back())) {
+        char own[40];
+        global_name_by_record(ws, f->record, own);
+        std::snprintf(name, COMPILED_MOVED_NAME, "%s", own);
+        return ERR_REDEFINITION;
+    }
+    // At a main level the code goes on reading the globals at their
+    // records: the file must keep each one there under its name.
+    return compiled_file_moves_globals(ws, path, name) ? ERR_REDEFINITION : 0;
+}
+
+bool run_waiting_on_thread() {
+    return !t_waiting_runs.empty();
+}
+
 bool procedure_running_under_run(uint64_t record) {
     for (const ExecContext_struct* ctx : t_waiting_runs)
         for (int32_t i = 1; i <= ctx->frame_index; ++i)
@@ -332,14 +352,12 @@ int op_run(WorkspaceInfo_struct* ws, cpd* program, ExecContext_struct* ctx, Valu
     if (nested) waiting.emplace(ctx);
 
     if (ends_with_nocase(path, ".ocg")) {
+        // A nested run goes on after the statement, as do the runs that wait
+        // for this program: loading must leave them the globals they read.
+        char moved[COMPILED_MOVED_NAME];
+        if (int e = compiled_load_refused(ws, path, moved))
+            return fail(ws, ctx, stack, hash, top, e, moved);
         if (nested) {
-            // Loading replaces every global, so the code of the procedures
-            // that the run statement stands in would be gone when they go on.
-            if (const CallFrame* f = innermost_waiting_call(ctx)) {
-                char name[40];
-                global_name_by_record(ws, f->record, name);
-                return fail(ws, ctx, stack, hash, top, ERR_REDEFINITION, name);
-            }
             ProgramHandle_struct* other = ORVIK_LoadCompiledFile(wh, path);
             if (!other) return raise_error(ws, stack, hash, top, get_thread_error());
             return nested_run(ws, ctx, stack, hash, top, other);

@@ -69,6 +69,15 @@ int write_compiled_file(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, const
 int load_compiled_file(cpd* program, ExecContext_struct* ctx, const char* path, uint32_t file_id,
                        uint32_t line);
 
+// Whether loading the file at path now would move or drop what code
+// compiled against the workspace names by its place: a global (its record,
+// its name, whether it is a procedure, function or keyword) or a structure
+// definition (its index, name and members). 1 with the first such name in
+// name (COMPILED_MOVED_NAME bytes); 0 when the file keeps them all, and when
+// it cannot be read (the load reports that itself).
+constexpr size_t COMPILED_MOVED_NAME = 48;
+int compiled_file_moves_globals(WorkspaceInfo_struct* ws, const char* path, char* name);
+
 // The same from an image of the whole file held in memory, size bytes long:
 // nothing outside them is read, and an image shorter than its header and
 // records claim is refused. 0, or 85, 439, 440, 302, 30 or 496 (byte sum
@@ -100,6 +109,16 @@ int op_compile(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescripto
                tbbAddressHash* hash, int top, const char** pc);
 int op_saveall(WorkspaceInfo_struct* ws, ExecContext_struct* ctx, ValueDescriptor* stack,
                tbbAddressHash* hash, int top);
+// Whether a compiled file at path may not replace the workspace's globals
+// now, for code that waits for a run statement of this thread goes on after
+// the load (a nested run's caller, or a program that a nested run started):
+// a waiting procedure call, whose code the load frees, or a main level
+// whose globals the file does not keep at their records. ERR_REDEFINITION
+// with that procedure's or global's name in name (COMPILED_MOVED_NAME
+// bytes), else 0.
+int compiled_load_refused(WorkspaceInfo_struct* ws, const char* path, char* name);
+// Whether a run statement of this thread waits for the program it started.
+bool run_waiting_on_thread();
 // Whether the procedure of the global record at offset record is running in
 // a program of this thread whose run statement is compiling or running
 // another program now (a definition must not free the code of a call that

@@ -394,6 +394,14 @@ int compile_use_statement(cpd* cp, char** cursor, char** pos, uint32_t file_id, 
         cp->stop_compile = 2;
         return 0;
     }
+    // A program that a run statement compiles shares the workspace with the
+    // code that waits for it, which the load must leave what it reads.
+    char moved[COMPILED_MOVED_NAME];
+    if (int e = compiled_load_refused(cp->ws, name, moved)) {
+        compiler_post_error(cp, e, moved, file_id, line);
+        cp->stop_compile = 2;
+        return 0;
+    }
     // The file's workspace and code become the start of this program; the
     // loader has posted its error when it fails.
     if (load_compiled_file(cp, nullptr, name, file_id, line)) {
