@@ -244,6 +244,8 @@ int op_comlog(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAd
         return top;
     }
     case SET_FILE: {
+        // The compilers of the other tasks (eval) read the name as they log.
+        if (in_thread_body(ctx)) return refuse_in_thread_task(ws, ctx, stack, holder, top, "comlog");
         setting_write(ws->command_log_on, 0u);
         ws->command_log_name[0] = '\0';
         char name[sizeof ws->command_log_name];

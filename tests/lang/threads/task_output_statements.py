@@ -41,21 +41,8 @@ STATEMENTS = [
     ("stop;", "stops"),
 ]
 
-# Statements that write the workspace's own settings (print format, widths,
-# screen, logs, trap and traces, random seed, end and stop), which every task
-# reads without a lock: under ThreadSanitizer their writes from several tasks
-# are races it reports (doc/limits.md), so their runs there are held to
-# everything but its report.
-SETTINGS = ("format", "lpwidth", "outwidth", "screen", "comlog", "msym", "rndseed", "trap",
-            "ndpclex", "disable", "enable", "trace", "end", "stop")
-
-
 def sanitizer_report(out, statement):
-    if not re.search(r"(Thread|Address|UndefinedBehavior)Sanitizer", out):
-        return False
-    if "TSAN_OPTIONS" in os.environ and statement.split()[0].rstrip(";") in SETTINGS:
-        return "ThreadSanitizer" not in out or re.search(r"(Address|UndefinedBehavior)Sanitizer", out)
-    return True
+    return bool(re.search(r"(Thread|Address|UndefinedBehavior)Sanitizer", out))
 
 
 BLOCKS = {
