@@ -45,7 +45,7 @@ STATEMENTS = [
     "for j(1, 3, 1); if j == 2; continue; endif; y = j; endfor;",
     "do while 0; endo;", "do until 1; endo;", "goto skip; skip:",
     "gosub sub; goto over; sub: y = 1; return; over:", "print y;;", "printdos \"\";",
-    "setarray ax, 1, 5;", "setarray ax, 1|2, 5;", "setarray x, 1, 5 ~ 6;",
+    "setarray ax, 1, 5;", "setarray ax, i|2, 5;", "setarray x, 1, 5 ~ 6;",
     "loadarray ax = x;", "x = seqa(1,1,3);",
     "ix = 1|1; loopnextindex done, ix, 2|2; done:",
     "threadstat y = 1; threadjoin;", "threadbegin; y = 1; threadend; threadjoin;",
@@ -70,7 +70,7 @@ struct pt s;
 x = { 1 2, 3 4 };
 y = 0;
 string sa = { "p" "q" };
-ax = arrayinit(2|2, 1);
+ax = arrayinit(3|2, 1);
 """
 
 # The statements that a task may not run, and the error that refuses them.
