@@ -8,6 +8,7 @@
 #include "arrays/array_ops.h"
 #include "df_metadata.h"
 #include "errors.h"
+#include "executer.h"
 
 using namespace ndarray_detail;
 
@@ -90,6 +91,23 @@ int prepare_variable(WorkspaceInfo* ws, ValueDescriptor* v, GlobalSymbolRecord* 
     return local ? ERR_TYPE_MISMATCH : ERR_TYPE_OR_ARGS;
 }
 
+// Whether preparing the variable gives it new storage (a matrix turned into
+// an array, a real array made complex, a copy of data it does not own)
+// rather than writing into the storage it has.
+bool needs_new_storage(const ValueDescriptor* v, bool local, int depth,
+                       const ValueDescriptor* src) {
+    if (type_code(v) != ARRAY) return type_code(v) == MAT && v->data;
+    if (complex_source(src) && !value_is_complex(v)) return true;
+    return !owns(v, local, depth);
+}
+
+// Whether v is shared with the code that started the running thread task
+// and with the other tasks: every global, and a local whose data the task
+// received. The task's own temporaries and values it made are not.
+bool shared_with_other_tasks(const ExecContext* ctx, const ValueDescriptor* v, bool local) {
+    return local ? task_received_block(v->data) : in_thread_body(ctx);
+}
+
 } // namespace
 
 int op_setarray(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
@@ -106,6 +124,12 @@ int op_setarray(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbb
     GlobalSymbolRecord* record = nullptr;
     ValueDescriptor* v = target_variable(ws, ctx, stack, target, &local, &record);
     if (!v) return raise_error(ws, stack, holder, top, ERR_TYPE_OR_ARGS);
+    // Tasks write a shared array in place, each its own part; new storage
+    // would be made and freed by several tasks at once, and the parts
+    // the others wrote lost.
+    if (needs_new_storage(v, local, ctx->call_depth, src) &&
+        shared_with_other_tasks(ctx, v, local))
+        return refuse_in_thread_task(ws, ctx, stack, holder, top, "setarray");
     bool complex = false;
     if (int e = prepare_variable(ws, v, record, local, ctx->call_depth, src, &complex))
         return raise_error(ws, stack, holder, top, e);

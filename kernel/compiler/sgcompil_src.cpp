@@ -32,6 +32,7 @@
 #include "paths.h"
 #include "library.h"
 #include "source_files.h"
+#include "settings_word.h"
 
 namespace {
 
@@ -682,7 +683,7 @@ void log_string_statement(cpd* cp, const char* stmt) {
     if (!cp->ws) return;
     while (*stmt == ' ') ++stmt;
     if (cp->ws->log_file[0]) append_to_log(cp->ws->log_file, stmt);
-    if (cp->ws->command_log_on && cp->ws->command_log_name[0])
+    if (setting_read(cp->ws->command_log_on) && cp->ws->command_log_name[0])
         append_to_log(cp->ws->command_log_name, stmt);
 }
 

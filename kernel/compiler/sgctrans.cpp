@@ -635,7 +635,11 @@ int compile_setarray(cpd* cp, char** cursor, char** pos, uint32_t file_id, uint3
         reference = uint64_t(off);
         operand = ARRAY;
     }
+    const int32_t references = cp->xref_count;
     if (emit_operand(cp, pos, p, name, 1, reference, operand, file_id, line)) return 0;
+    // The statement changes part of the variable: a threadfor body must not
+    // turn it into an empty temporary of the loop.
+    if (cp->xref_count == references + 1) cp->xrefs[references].extra = XREF_PARTIAL_TARGET;
     p = skip_blanks_and_commas(p);
     *cursor = p;
     return compile_command(cp, cursor, pos, SETARRAY, file_id, line);

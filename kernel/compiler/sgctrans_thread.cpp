@@ -215,7 +215,12 @@ int localise_threadfor_variables(cpd* cp) {
             }
             continue;
         }
-        if (!(r.code_word & OP_TARGET) || (r.code_word & OP_INDEXED)) continue;
+        // Only a plain assignment of the whole variable makes a temporary; an
+        // indexed target or one written in part (setarray) needs the values
+        // the variable holds, so it stays the shared variable.
+        if (!(r.code_word & OP_TARGET) || (r.code_word & OP_INDEXED) ||
+            r.extra == XREF_PARTIAL_TARGET)
+            continue;
         ThreadforLocalEntry* n = append_local(cp);
         if (!n) {
             compiler_post_error(cp, ERR_NO_MEMORY, nullptr, r.file_id, r.line, false);

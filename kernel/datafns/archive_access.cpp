@@ -21,6 +21,7 @@
 #include "replace_file.h"
 #include "paths.h"
 #include "print.h"
+#include "settings_word.h"
 
 namespace {
 
@@ -448,7 +449,7 @@ void archive_kind_name(uint32_t type_code, char* text) {
 
 int archive_report_line(WorkspaceInfo* ws, ExecContext* ctx, const char* text) {
     const int n = int(strlen(text));
-    if (ws->screen_on) screen_write(text, 1, n);
+    if (setting_read(ws->screen_on)) screen_write(text, 1, n);
     if (ctx && ctx->output_handle && !output_file_write(ws, ctx, ctx->output_handle, text, 1, n))
         return -ERR_WRITE_FAILED;
     return 0;

@@ -14,6 +14,7 @@
 #include "opcodes.h"
 #include "reset_services.h"
 #include "source_files.h"
+#include "settings_word.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ int op_return(WorkspaceInfo* ws, ExecContext* ctx, const char** code) {
 int op_stop(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* hash,
             const char** code, int top) {
     set_run_interrupt(ctx, RUN_ENDED_STOP);
-    ws->screen_on = 1;
+    setting_write(ws->screen_on, 1);
     const char* pc = *code;
     uint32_t word = code_read_u32(pc);
     bool message, traceback;

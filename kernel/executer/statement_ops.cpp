@@ -13,6 +13,7 @@
 #include "print.h"
 #include "reset_services.h"
 #include "source_files.h"
+#include "settings_word.h"
 
 namespace {
 
@@ -76,8 +77,9 @@ void op_screen(WorkspaceInfo* ws, const char** code) {
     const uint32_t mode = code_read_u32(pc);
     *code = pc;
     if (mode == SCREEN_MODE_QUERY)
-        print_message(ws->screen_on == SCREEN_MODE_OFF ? "Screen is off\n" : "Screen is on\n");
-    ws->screen_on = int32_t(mode);
+        print_message(setting_read(ws->screen_on) == SCREEN_MODE_OFF ? "Screen is off\n"
+                                                                     : "Screen is on\n");
+    setting_write(ws->screen_on, int32_t(mode));
 }
 
 void close_all_files(WorkspaceInfo* ws, ExecContext* ctx) {

@@ -18,6 +18,7 @@
 #include "paths.h"
 #include "print.h"
 #include "replace_file.h"
+#include "settings_word.h"
 
 namespace {
 
@@ -213,14 +214,14 @@ int op_comlog(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAd
     *pc = p;
     switch (sub) {
     case OFF:
-        ws->command_log_on = 0;
+        setting_write(ws->command_log_on, 0u);
         return top;
     case ON:
         if (!ws->command_log_name[0]) {
             print_message("No command log file specified.\n");
             return raise_error(ws, stack, holder, top, 0);
         }
-        ws->command_log_on = 1;
+        setting_write(ws->command_log_on, 1u);
         return top;
     case RESET: {
         const int fd = ws->command_log_name[0] ? open_log_file(ws->command_log_name, true) : -1;
@@ -229,7 +230,7 @@ int op_comlog(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAd
             return raise_error(ws, stack, holder, top, 0);
         }
         close(fd);
-        ws->command_log_on = 1;
+        setting_write(ws->command_log_on, 1u);
         return top;
     }
     case SHOW: {
@@ -238,12 +239,14 @@ int op_comlog(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAd
             return top;
         }
         std::string text = std::string("Command log file: ") + ws->command_log_name +
-                           (ws->command_log_on ? " is open\n" : " is closed\n");
+                           (setting_read(ws->command_log_on) ? " is open\n" : " is closed\n");
         print_message(text.c_str());
         return top;
     }
     case SET_FILE: {
-        ws->command_log_on = 0;
+        // The compilers of the other tasks (eval) read the name as they log.
+        if (in_thread_body(ctx)) return refuse_in_thread_task(ws, ctx, stack, holder, top, "comlog");
+        setting_write(ws->command_log_on, 0u);
         ws->command_log_name[0] = '\0';
         char name[sizeof ws->command_log_name];
         bool has_data = false, fits = true;

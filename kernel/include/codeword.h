@@ -82,12 +82,17 @@ struct SymbolReference {
     uint32_t code_word;
     uint32_t file_id;
     uint32_t line;
-    uint32_t extra;
+    uint32_t extra; // 0xFFFFFFFF, or XREF_PARTIAL_TARGET
     uint32_t counter;
     uint64_t code_position;
     uint64_t offset_position;
 };
 static_assert(sizeof(SymbolReference) == 80, "a symbol reference record is 80 bytes");
+
+// The extra word of a target that its statement writes only in part (the
+// variable of setarray): the threadfor pass takes it as an indexed target,
+// which makes no temporary of a global but follows one made before.
+inline constexpr uint32_t XREF_PARTIAL_TARGET = 1;
 
 // A statement collected while a thread-for body is open.
 struct ThreadForStatement {

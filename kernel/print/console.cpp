@@ -8,6 +8,7 @@
 #include "print/console_input.h"
 #include "errors.h"
 #include "hooks.h"
+#include "settings_word.h"
 
 namespace {
 // A key as the host delivers it; codes of a byte are compared as characters,
@@ -31,7 +32,7 @@ void outf(WorkspaceInfo* ws, ExecContext_struct* ctx, const char* format, ...) {
         print_error_message("Overwrite in outf()\a\n");
         n = OUTF_MAX;
     }
-    if (!ws || ws->screen_on) screen_write(text, 1, n);
+    if (!ws || setting_read(ws->screen_on)) screen_write(text, 1, n);
     if (ws && ctx) outf_output_file_write(ws, ctx, text, n);
 }
 

@@ -11,6 +11,7 @@
 #include "interrupt.h"
 #include "print.h"
 #include "reset_services.h"
+#include "settings_word.h"
 
 namespace {
 constexpr int INTERRUPT_END = 6;
@@ -79,7 +80,7 @@ int op_winprint(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbb
 int op_end(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
            int top) {
     set_workspace_interrupt(ctx, INTERRUPT_END);
-    if (ws) ws->screen_on = 1;
+    if (ws) setting_write(ws->screen_on, 1);
     report_active_call(ws, ctx, 0);
     close_output_file(ws, ctx);
     close_all_files(ws, ctx);

@@ -17,6 +17,7 @@
 #include "ndarray.h"
 #include "opcodes.h"
 #include "print/print_internal.h"
+#include "settings_word.h"
 
 namespace {
 
@@ -235,7 +236,7 @@ bool print_emit(PrintRun& run, const char* text, size_t length, bool wrap_check)
         run.stop_value = true;
         return false;
     }
-    if (!run.ws || run.ws->screen_on) screen_write(text, 1, len);
+    if (!run.ws || setting_read(run.ws->screen_on)) screen_write(text, 1, len);
     if (run.ctx && run.ctx->output_handle) {
         if (!output_file_write(run.ws, run.ctx, run.ctx->output_handle, text, wrap_check, len)) {
             output_write_failed(run.ctx);
@@ -335,9 +336,9 @@ int print_value(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, int
     memcpy(&ov.value, *cursor + 4, 4);
     *cursor += 8;
 
-    PrintFormatWord mat = ws->matrix_format;
-    PrintFormatWord str = ws->string_format;
-    PrintFormatWord sa = ws->string_array_format;
+    PrintFormatWord mat = setting_read(ws->matrix_format);
+    PrintFormatWord str = setting_read(ws->string_format);
+    PrintFormatWord sa = setting_read(ws->string_array_format);
     if (ov.mask & pfmask::STRARRAY) apply_format_fields(&sa, ov.mask, ov.value, true);
     if (ov.mask & pfmask::STRING) apply_format_fields(&str, ov.mask, ov.value, true);
     if (ov.mask & pfmask::MATRIX) apply_format_fields(&mat, ov.mask, ov.value, false);

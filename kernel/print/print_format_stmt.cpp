@@ -5,6 +5,7 @@
 
 #include "errors.h"
 #include "print/print_internal.h"
+#include "settings_word.h"
 
 namespace {
 
@@ -75,6 +76,23 @@ int read_width_operand(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
     return top - 1;
 }
 
+// Changes one of the workspace's format words as a whole (setting_read):
+// false when change refuses the new value.
+template <class Change>
+bool change_format_word(PrintFormatWord& word, Change change) {
+    PrintFormatWord w = setting_read(word);
+    if (!change(&w)) return false;
+    setting_write(word, w);
+    return true;
+}
+
+bool apply_fields(PrintFormatWord& word, const PrintFormatOverride& ov) {
+    return change_format_word(word, [&](PrintFormatWord* w) {
+        apply_format_fields(w, ov.mask, ov.value, true);
+        return true;
+    });
+}
+
 } // namespace
 
 int op_format(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, int top,
@@ -83,10 +101,9 @@ int op_format(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, int t
     memcpy(&ov.mask, *cursor, 4);
     memcpy(&ov.value, *cursor + 4, 4);
     *cursor += 8;
-    if (ov.mask & pfmask::STRARRAY)
-        apply_format_fields(&ws->string_array_format, ov.mask, ov.value, true);
-    if (ov.mask & pfmask::STRING) apply_format_fields(&ws->string_format, ov.mask, ov.value, true);
-    if (ov.mask & pfmask::MATRIX) apply_format_fields(&ws->matrix_format, ov.mask, ov.value, true);
+    if (ov.mask & pfmask::STRARRAY) apply_fields(ws->string_array_format, ov);
+    if (ov.mask & pfmask::STRING) apply_fields(ws->string_format, ov);
+    if (ov.mask & pfmask::MATRIX) apply_fields(ws->matrix_format, ov);
 
     const int kept = kept_stack_depth(ctx);
     if (!(ov.mask & pfmask::OPERANDS)) return kept;
@@ -102,11 +119,15 @@ int op_format(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, int t
     if (ov.mask & pfmask::MATRIX) {
         if (!(w >= 0.0 && w <= 80.0 && p >= 0.0 && p <= 16.0))
             return format_error(ws, ctx, stack, top, ERR_ARGUMENT_OUT_OF_RANGE);
-        set_width_precision(&ws->matrix_format, int(w), int(p));
+        change_format_word(ws->matrix_format, [&](PrintFormatWord* word) {
+            set_width_precision(word, int(w), int(p));
+            return true;
+        });
     }
-    if ((ov.mask & pfmask::STRARRAY) && !set_text_width(&ws->string_array_format, w, p))
+    const auto text_width = [&](PrintFormatWord* word) { return set_text_width(word, w, p); };
+    if ((ov.mask & pfmask::STRARRAY) && !change_format_word(ws->string_array_format, text_width))
         return format_error(ws, ctx, stack, top, ERR_ARGUMENT_OUT_OF_RANGE);
-    if ((ov.mask & pfmask::STRING) && !set_text_width(&ws->string_format, w, p))
+    if ((ov.mask & pfmask::STRING) && !change_format_word(ws->string_format, text_width))
         return format_error(ws, ctx, stack, top, ERR_ARGUMENT_OUT_OF_RANGE);
     return top - 2;
 }
@@ -121,7 +142,7 @@ int op_otwidth(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, int 
 int op_lpwidth(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, int top) {
     int width = 0;
     const int r = read_width_operand(ws, ctx, stack, top, &width);
-    if (r >= 0) ws->printer_width = width;
+    if (r >= 0) setting_write(ws->printer_width, int32_t(width));
     return r;
 }
 

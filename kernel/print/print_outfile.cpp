@@ -16,6 +16,7 @@
 #include "files.h"
 #include "globals.h"
 #include "print/print_internal.h"
+#include "settings_word.h"
 
 extern char** environ;
 
@@ -120,7 +121,7 @@ void spool_write(WorkspaceInfo* ws, const char* bytes, size_t n) {
 void lprint_write_locked(WorkspaceInfo* ws, const char* text, int wrap_check, int length) {
     int32_t pending = ws->printer_pending;
     if (pending < 0 || pending > OUTPUT_LINE_MAX) pending = 0;
-    const int width = valid_width(ws->printer_width);
+    const int width = valid_width(setting_read(ws->printer_width));
     auto sink = [ws](const char* bytes, size_t n) {
         spool_write(ws, bytes, n);
         if (n && bytes[n - 1] == '\f') spool_page_locked(ws);

@@ -14,6 +14,7 @@
 #include "errors.h"
 #include "interrupt.h"
 #include "system_services.h"
+#include "settings_word.h"
 
 namespace {
 
@@ -175,7 +176,7 @@ int printfm_check_complex_element(ExecContext* ctx, const PrintfmColumnFormat& f
 int printfm_number_element(WorkspaceInfo* ws, ExecContext* ctx, const PrintfmColumnFormat& f,
                            double x) {
     if (printfm_check_number_element(ctx, f)) return -1;
-    Printer p{ws, ctx, !ws || ws->screen_on != 0, ctx && ctx->output_handle != 0, {}};
+    Printer p{ws, ctx, !ws || setting_read(ws->screen_on) != 0, ctx && ctx->output_handle != 0, {}};
     number_text(ws, f, x, f.number_pattern, f.string_pattern, p.field, ' ');
     if (emit(p, f, p.field)) return 1;
     return interrupt_now(p) ? 2 : 0;
@@ -184,7 +185,7 @@ int printfm_number_element(WorkspaceInfo* ws, ExecContext* ctx, const PrintfmCol
 int printfm_complex_number_element(WorkspaceInfo* ws, ExecContext* ctx,
                                    const PrintfmColumnFormat& f, double re, double im) {
     if (printfm_check_complex_element(ctx, f)) return -1;
-    Printer p{ws, ctx, !ws || ws->screen_on != 0, ctx && ctx->output_handle != 0, {}};
+    Printer p{ws, ctx, !ws || setting_read(ws->screen_on) != 0, ctx && ctx->output_handle != 0, {}};
     number_text(ws, f, re, f.number_pattern, f.string_pattern, p.field, ' ');
     std::string text = p.field;
     char part[PRINT_ELEMENT_BUFFER];
@@ -206,7 +207,7 @@ int printfm_complex_number_element(WorkspaceInfo* ws, ExecContext* ctx,
 
 int printfm_text_element(WorkspaceInfo* ws, ExecContext* ctx, const PrintfmColumnFormat& f,
                          double x) {
-    Printer p{ws, ctx, !ws || ws->screen_on != 0, ctx && ctx->output_handle != 0, {}};
+    Printer p{ws, ctx, !ws || setting_read(ws->screen_on) != 0, ctx && ctx->output_handle != 0, {}};
     const std::string text = classify_double(x) == -1
                                  ? std::string(ws ? ws->missing_value_text : ".")
                                  : element_bytes(&x, 1);
@@ -216,7 +217,7 @@ int printfm_text_element(WorkspaceInfo* ws, ExecContext* ctx, const PrintfmColum
 
 int printfm_complex_text_element(WorkspaceInfo* ws, ExecContext* ctx, const PrintfmColumnFormat& f,
                                  double re, double im) {
-    Printer p{ws, ctx, !ws || ws->screen_on != 0, ctx && ctx->output_handle != 0, {}};
+    Printer p{ws, ctx, !ws || setting_read(ws->screen_on) != 0, ctx && ctx->output_handle != 0, {}};
     const bool re_missing = classify_double(re) == -1;
     std::string text;
     if (!re_missing && classify_double(im) != -1) {
@@ -241,7 +242,7 @@ int intrinsic_printfm(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stac
     for (ValueDescriptor* v : {x, mask, fmt})
         if (type_code(v) == SCALAR && value_scalar_to_matrix(v))
             return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
-    const bool screen = !ws || ws->screen_on != 0;
+    const bool screen = !ws || setting_read(ws->screen_on) != 0;
     const bool file = ctx && ctx->output_handle != 0;
     double written = 1;
     if (screen || file) {
@@ -330,6 +331,6 @@ int intrinsic_printfm(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stac
     value_release_typed(ws, mask);
     value_release_typed(ws, x, 1);
     value_set_matrix(x, one, 1, 1);
-    if (ws && (ws->matrix_format & pf::FLUSH)) flush_program_output();
+    if (ws && (setting_read(ws->matrix_format) & pf::FLUSH)) flush_program_output();
     return top - 2;
 }

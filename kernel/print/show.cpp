@@ -17,6 +17,7 @@
 #include "print/print_internal.h"
 #include "sparse_value.h"
 #include "strucsup.h"
+#include "settings_word.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ class ShowWriter {
             lprint_write(ws_, ctx_, text, 1, length);
             return true;
         }
-        if (ws_->screen_on) screen_write(text, 1, length);
+        if (setting_read(ws_->screen_on)) screen_write(text, 1, length);
         if (ctx_ && ctx_->output_handle &&
             !output_file_write(ws_, ctx_, ctx_->output_handle, text, 1, length)) {
             // The output file stays open: the program may still close it.

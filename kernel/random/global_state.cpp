@@ -5,6 +5,7 @@
 #include "error_numbers.h"
 #include "random/random_intrinsics.h"
 #include "random/vsl_state.h"
+#include "settings_word.h"
 
 int intrinsic_rndsetglobalstate(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                                 tbbAddressHash* hash, int top) {
@@ -71,7 +72,7 @@ int op_reseed(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAd
         return raise_error(ws, stack, hash, top, ERR_ARGUMENT_OUT_OF_RANGE);
     // A value that is not a number passes the range test and seeds with 0.
     const uint32_t seed = x == x ? uint32_t(x) : 0;
-    ws->lcg_seed = seed;
+    setting_write(ws->lcg_seed, seed);
     int st;
     {
         std::lock_guard<std::mutex> hold(rnd_stream_mutex);

@@ -15,6 +15,7 @@
 #include "random/km_lc_step.h"
 #include "random/lc_fill.h"
 #include "random/random_intrinsics.h"
+#include "settings_word.h"
 
 namespace {
 
@@ -190,10 +191,12 @@ int workspace_draw(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
         return raise_error(ws, stack, hash, top, err);
     double* out = new_numbers(rows * cols);
     if (!out) return raise_error(ws, stack, hash, top, ERR_NO_MEMORY);
-    const uint32_t x = uint32_t(ws->lcg_seed), a = uint32_t(ws->lcg_multiplier),
-                   c = uint32_t(ws->lcg_increment);
-    ws->lcg_seed = kind == Kind::Uniform ? lc_fill_uniform(out, rows * cols, x, a, c)
-                                         : lc_fill_normal(out, rows * cols, x, a, c, variant);
+    const uint32_t x = uint32_t(setting_read(ws->lcg_seed)),
+                   a = uint32_t(setting_read(ws->lcg_multiplier)),
+                   c = uint32_t(setting_read(ws->lcg_increment));
+    setting_write(ws->lcg_seed, kind == Kind::Uniform
+                                    ? lc_fill_uniform(out, rows * cols, x, a, c)
+                                    : lc_fill_normal(out, rows * cols, x, a, c, variant));
     value_release(ws, &stack[top]);
     value_release(ws, &stack[top - 1]);
     value_set_matrix(&stack[top - 1], out, rows, cols);
@@ -209,7 +212,8 @@ int lc_generate(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbb
     ValueDescriptor* st = &stack[top];
     double* state = nullptr;
     bool in_place = false;
-    uint32_t seed = 0, a = uint32_t(ws->lcg_multiplier), c = uint32_t(ws->lcg_increment);
+    uint32_t seed = 0, a = uint32_t(setting_read(ws->lcg_multiplier)),
+             c = uint32_t(setting_read(ws->lcg_increment));
     auto seed_of = [](double x) { return x < 0 ? clock_seed32() : low32(x); };
     if (type_code(st) == SCALAR) {
         seed = seed_of(st->inl.d);
@@ -350,7 +354,7 @@ int lc_parameter(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tb
         return raise_error(ws, stack, hash, top, ERR_TYPE_OR_ARGS);
     if (!(x >= 0 && x <= 4294967295.0))
         return raise_error(ws, stack, hash, top, ERR_ARGUMENT_OUT_OF_RANGE);
-    *field = uint64_t(x);
+    setting_write(*field, uint64_t(x));
     value_release(ws, &stack[top]);
     return top - 1;
 }

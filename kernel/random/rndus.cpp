@@ -14,6 +14,7 @@
 #include "executer/hot_words.h"
 #include "random/lc_fill.h"
 #include "random/random_intrinsics.h"
+#include "settings_word.h"
 
 namespace {
 
@@ -101,7 +102,8 @@ int seeded_draw(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbb
         element = first_element(variable);
     }
 
-    ws->lcg_seed = uint32_t(seed);
+    uint32_t next = uint32_t(seed);
+    setting_write(ws->lcg_seed, next);
     int64_t rows = 0, cols = 0;
     int err = lc_workspace_counts(&stack[top - 2], &stack[top - 1], &rows, &cols);
     double* out = nullptr;
@@ -110,13 +112,14 @@ int seeded_draw(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbb
         if (!out) err = ERR_NO_MEMORY;
     }
     if (!err) {
-        const uint32_t x = uint32_t(ws->lcg_seed), a = uint32_t(ws->lcg_multiplier),
-                       c = uint32_t(ws->lcg_increment);
-        ws->lcg_seed = kind == Kind::Uniform ? lc_fill_uniform(out, rows * cols, x, a, c)
-                                             : lc_fill_normal(out, rows * cols, x, a, c, 0);
+        const uint32_t a = uint32_t(setting_read(ws->lcg_multiplier)),
+                       c = uint32_t(setting_read(ws->lcg_increment));
+        next = uint32_t(kind == Kind::Uniform ? lc_fill_uniform(out, rows * cols, next, a, c)
+                                              : lc_fill_normal(out, rows * cols, next, a, c, 0));
+        setting_write(ws->lcg_seed, next);
     }
     // A failed draw leaves the variable holding the seed it started with.
-    *element = double(uint32_t(ws->lcg_seed));
+    *element = double(next);
     if (err) return raise_error(ws, stack, hash, top, err);
     value_release(ws, &stack[top]);
     value_release(ws, &stack[top - 1]);

@@ -1,13 +1,16 @@
 // msym: the text with which missing values are displayed, at most 8
-// characters, kept in the workspace.
+// characters, kept in the workspace. The printers of every thread task read
+// it in place, so a task may not change it under them.
 #include <cstring>
 
 #include "errors.h"
+#include "executer.h"
 #include "state/state_intrinsics.h"
 
-int op_misstrng(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
-                const uint32_t* frame_base, int top) {
-    const int base = static_cast<int>(*frame_base);
+int op_misstrng(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                tbbAddressHash* holder, int top) {
+    const int base = ctx->frame ? int(ctx->frame->top) : 0;
+    if (in_thread_body(ctx)) return refuse_in_thread_task(ws, ctx, stack, holder, top, "msym");
     if (top != base + 1) return raise_error(ws, stack, holder, top, ERR_WRONG_PARAMETER_COUNT);
     ValueDescriptor* v = &stack[top];
     char text[9] = {};

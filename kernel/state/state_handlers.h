@@ -16,7 +16,7 @@
     X(SCALMISS, intrinsic_scalmiss, Short)                                                         \
     X(SCALINFNANMISS, intrinsic_scalinfnanmiss, Short)                                             \
     X(SCALERR, intrinsic_scalerr, Short)                                                           \
-    X(MISSTRNG, op_misstrng, Standard)                                                             \
+    X(MISSTRNG, op_misstrng, WithContext)                                                          \
     X(TRAP, stmt_trap, Statement)                                                                  \
     X(GTRACE, stmt_trace, Statement)                                                               \
     X(TRAPCHK, intrinsic_trapchk, WithContext)                                                     \

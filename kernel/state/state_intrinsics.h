@@ -34,8 +34,10 @@ int intrinsic_scalinfnanmiss(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddre
 int intrinsic_scalerr(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder, int top);
 
 // MISSTRNG, the msym statement: one operand; returns the frame base index.
-int op_misstrng(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
-                const uint32_t* frame_base, int top);
+// Refused in a thread task (error 576): the other tasks read the text as
+// they print.
+int op_misstrng(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
+                tbbAddressHash* holder, int top);
 
 // TRAP and GTRACE statements: value [, mask]; the frame base index returned.
 int stmt_trap(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, int top);

@@ -14,6 +14,7 @@
 #include "mkl.h"
 #include "negligible_imag.h"
 #include "state/state_intrinsics.h"
+#include "settings_word.h"
 
 namespace {
 
@@ -184,7 +185,7 @@ bool column_words(const ValueDescriptor* a, std::vector<uint32_t>* out) {
 }
 
 int matrix_format_case(const Call& c) {
-    const FormatFields f = unpack_format(c.ws->matrix_format);
+    const FormatFields f = unpack_format(setting_read(c.ws->matrix_format));
     const std::vector<double> old = {double(f.style),     double(f.left),      double(f.flag5),
                                      double(f.flag6),     double(f.separator), double(f.layout),
                                      double(f.a_form),    double(f.b_form),    double(f.width),
@@ -195,13 +196,13 @@ int matrix_format_case(const Call& c) {
     if (w.size() == 11) {
         const FormatFields n{w[0], w[1], w[2], w[3], w[4],  w[5],
                              w[6], w[7], w[8], w[9], w[10], f.flush};
-        c.ws->matrix_format = pack_format(n);
+        setting_write(c.ws->matrix_format, pack_format(n));
     }
     return vector_value(c, old);
 }
 
 int string_array_format_case(const Call& c) {
-    const FormatFields f = unpack_format(c.ws->string_array_format);
+    const FormatFields f = unpack_format(setting_read(c.ws->string_array_format));
     const std::vector<double> old = {double(f.width),     double(f.flush),  double(f.on),
                                      double(f.style),     double(f.left),   double(f.flag6),
                                      double(f.precision), double(f.a_form), double(f.layout),
@@ -212,7 +213,7 @@ int string_array_format_case(const Call& c) {
     if (w.size() == 12) {
         const FormatFields n{w[3], w[4], w[10], w[5], w[11], w[8],
                              w[7], w[9], w[0],  w[6], w[2],  w[1]};
-        c.ws->string_array_format = pack_format(n);
+        setting_write(c.ws->string_array_format, pack_format(n));
     }
     return vector_value(c, old);
 }
@@ -241,8 +242,9 @@ int missing_compare_case(const Call& c) {
 // element sets seed, multiplier and increment.
 int lcg_case(const Call& c) {
     WorkspaceInfo* ws = c.ws;
-    const std::vector<double> old = {double(ws->lcg_seed), double(ws->lcg_multiplier),
-                                     double(ws->lcg_increment)};
+    const std::vector<double> old = {double(setting_read(ws->lcg_seed)),
+                                     double(setting_read(ws->lcg_multiplier)),
+                                     double(setting_read(ws->lcg_increment))};
     ValueDescriptor* a = c.arg();
     double first;
     if (!first_element(a, &first)) return c.fail(ERR_TYPE_OR_ARGS);
@@ -250,9 +252,9 @@ int lcg_case(const Call& c) {
         if (type_code(a) != MAT || a->rows * a->cols < 3) return c.fail(ERR_ARGUMENT_OUT_OF_RANGE);
         const auto* d = static_cast<const double*>(a->data);
         auto word = [](double x) { return uint64_t(uint32_t(truncate_to_int64(x))); };
-        ws->lcg_seed = word(d[0]);
-        ws->lcg_multiplier = word(d[1]);
-        ws->lcg_increment = word(d[2]);
+        setting_write(ws->lcg_seed, word(d[0]));
+        setting_write(ws->lcg_multiplier, word(d[1]));
+        setting_write(ws->lcg_increment, word(d[2]));
     }
     return vector_value(c, old);
 }
@@ -403,7 +405,12 @@ int setting_case(const Call& c, int32_t number) {
     case 9:
         return complex_char_case(c);
     case 10:
-        return width_case(c, ws->printer_width);
+        return numeric_case(c, double(setting_read(ws->printer_width)), [&](double x) {
+            const int64_t w = truncate_to_int64(x);
+            if (w > 256) return int(ERR_ARGUMENT_OUT_OF_RANGE);
+            if (w != 0) setting_write(ws->printer_width, int32_t(w));
+            return 0;
+        });
     case 11:
         return width_case(c, ctx->output_width);
     case 12:
@@ -413,8 +420,8 @@ int setting_case(const Call& c, int32_t number) {
     case 14:
         return tolerance_case(c, ctx->chol_tol, [&](double x) { ctx->chol_tol = x; });
     case 15:
-        return numeric_case(c, ws->screen_on, [&](double x) {
-            if (x >= 0.0) ws->screen_on = truncate_to_int32(x);
+        return numeric_case(c, setting_read(ws->screen_on), [&](double x) {
+            if (x >= 0.0) setting_write(ws->screen_on, truncate_to_int32(x));
             return 0;
         });
     case 18:

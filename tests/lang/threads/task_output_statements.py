@@ -41,19 +41,16 @@ STATEMENTS = [
     ("stop;", "stops"),
 ]
 
-# Statements that write the workspace's own settings (print format, widths,
-# screen, logs, trap and traces, random seed, end and stop), which every task
-# reads without a lock: under ThreadSanitizer their writes from several tasks
-# are races it reports (doc/limits.md), so their runs there are held to
-# everything but its report.
-SETTINGS = ("format", "lpwidth", "outwidth", "screen", "comlog", "msym", "rndseed", "trap",
-            "ndpclex", "disable", "enable", "trace", "end", "stop")
+# end and stop in a task close the workspace's files while the other tasks
+# may still write to them (doc/limits.md): under ThreadSanitizer their runs
+# are held to everything but its report.
+CLOSE_FILES = ("end", "stop")
 
 
 def sanitizer_report(out, statement):
     if not re.search(r"(Thread|Address|UndefinedBehavior)Sanitizer", out):
         return False
-    if "TSAN_OPTIONS" in os.environ and statement.split()[0].rstrip(";") in SETTINGS:
+    if "TSAN_OPTIONS" in os.environ and statement.split()[0].rstrip(";") in CLOSE_FILES:
         return "ThreadSanitizer" not in out or re.search(r"(Address|UndefinedBehavior)Sanitizer", out)
     return True
 
