@@ -13,7 +13,8 @@ using EvalFn = int (*)(WorkspaceInfo*, ValueDescriptor*);
 int run_on_stack(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
                  const CallFrame* frame, int top, int operands, EvalFn eval) {
     const int base = frame ? frame->top : 0;
-    if (top - base < operands) return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+    if (top - base < operands || target_among_arguments(stack, top, operands))
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     const int first = top - operands + 1;
     const int rc = eval(ws, stack + first);
     if (rc != 0) return raise_error(ws, stack, holder, top, rc);

@@ -79,6 +79,9 @@ void archive_thread_lock(ArchiveFile& a) {
 int archive_check_operands(const ExecContext* ctx, const ValueDescriptor* stack, int top, int n,
                            int no_target) {
     if (top - int(ctx->frame->top) < n) return ERR_BAD_EXPRESSION;
+    // With an argument left out of an assigned call the target's slot lies
+    // where the first argument is looked for.
+    if (target_among_arguments(stack, top, n)) return ERR_BAD_EXPRESSION;
     if (no_target >= 0 && (stack[top - n + 1 + no_target].type & tw::TARGET))
         return ERR_BAD_EXPRESSION;
     return 0;

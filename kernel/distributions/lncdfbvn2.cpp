@@ -15,7 +15,8 @@
 
 int intrinsic_lncdfbvn2(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                         tbbAddressHash* holder, int top) {
-    if (ctx->frame->top + 4 >= top) return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+    if (ctx->frame->top + 4 >= top || target_among_arguments(stack, top, 5))
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* args = &stack[top - 4];
     int64_t n;
     if (const int err = check_broadcast_columns(ctx, args, 5, &n))

@@ -17,6 +17,7 @@
 #include "distributions/student_t.h"
 #include "distributions/value_functions.h"
 #include "error_numbers.h"
+#include "errors.h"
 #include "mathfns/unary_frame.h"
 #include "two_arg_frame.h"
 
@@ -47,6 +48,8 @@ int t_quantile_checked(double p, double df, double* out) {
 // every output stream, so that text printed before reaches its stream first.
 int run_member(const TwoArgMember& member, WorkspaceInfo* ws, ExecContext* ctx,
                ValueDescriptor* stack, tbbAddressHash* holder, int top) {
+    if (target_among_arguments(stack, top, 2))
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     const bool matrices = type_code(&stack[top]) != SCALAR || type_code(&stack[top - 1]) != SCALAR;
     const int r = two_arg_frame_b(member, false, ws, ctx, stack, holder, top);
     if (r >= 0 && matrices) fflush(nullptr);
@@ -96,5 +99,7 @@ int intrinsic_cdfpoissoninv(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor
 // No flush after the matrix path: the quantile prints nothing.
 int intrinsic_cdftci(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                      tbbAddressHash* holder, int top) {
+    if (target_among_arguments(stack, top, 2))
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     return two_arg_frame_b(CDFTCI_MEMBER, false, ws, ctx, stack, holder, top);
 }

@@ -177,7 +177,8 @@ int pair_complex(const ValueDescriptor* A, const ValueDescriptor* B, int64_t n, 
 } // namespace
 
 int lapack_pair_driver(const eigen::Call& c, bool want_vectors) {
-    if (la::operands_missing(c.ctx, c.top, 2)) return c.fail(ERR_BAD_EXPRESSION);
+    if (la::operands_missing(c.ctx, c.top, 2) || target_among_arguments(c.stack, c.top, 2))
+        return c.fail(ERR_BAD_EXPRESSION);
     ValueDescriptor* A = &c.stack[c.top - 1];
     ValueDescriptor* B = c.x();
     if (type_code(A) != MAT || type_code(B) != MAT) return c.fail(ERR_DENSE_EQUAL_DIMS);

@@ -173,7 +173,8 @@ int bounded_complex(ValueDescriptor* x, const Bounds& b, bool want_vectors, doub
 } // namespace
 
 int lapack_bounded_driver(const eigen::Call& c, bool by_index, bool want_vectors) {
-    if (la::operands_missing(c.ctx, c.top, 4)) return c.fail(ERR_BAD_EXPRESSION);
+    if (la::operands_missing(c.ctx, c.top, 4) || target_among_arguments(c.stack, c.top, 4))
+        return c.fail(ERR_BAD_EXPRESSION);
     ValueDescriptor* x = &c.stack[c.top - 3];
     double lo = 0.0, hi = 0.0, tol = 0.0;
     if (!scalar_of(&c.stack[c.top - 1], &hi)) return c.fail(ERR_THIRD_NOT_SCALAR);
@@ -211,7 +212,8 @@ int lapack_bounded_driver(const eigen::Call& c, bool by_index, bool want_vectors
 }
 
 int lapack_definite_driver(const eigen::Call& c, bool want_vectors) {
-    if (la::operands_missing(c.ctx, c.top, 2)) return c.fail(ERR_BAD_EXPRESSION);
+    if (la::operands_missing(c.ctx, c.top, 2) || target_among_arguments(c.stack, c.top, 2))
+        return c.fail(ERR_BAD_EXPRESSION);
     ValueDescriptor* A = &c.stack[c.top - 1];
     ValueDescriptor* B = c.x();
     if (type_code(A) != MAT || type_code(B) != MAT || A->rows != A->cols || B->rows != B->cols ||

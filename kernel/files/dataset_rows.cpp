@@ -355,7 +355,8 @@ int intrinsic_readr(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
 
 int intrinsic_writer(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                      tbbAddressHash* holder, int top) {
-    if (top - ctx->frame->top < 2) return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+    if (top - ctx->frame->top < 2 || target_among_arguments(stack, top, 2))
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* hv = &stack[top - 1];
     ValueDescriptor* x = &stack[top];
     int64_t handle = 0;

@@ -76,7 +76,7 @@ bool first_number(const ValueDescriptor* v, double* out) {
 
 int intrinsic_plotlayout(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                          tbbAddressHash* hash, int top) {
-    if (top - int(ctx->frame->top) < 3)
+    if (top - int(ctx->frame->top) < 3 || target_among_arguments(stack, top, 3))
         return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
     double rows, cols, cell;
     if (!first_number(&stack[top], &cell))
@@ -105,7 +105,7 @@ int intrinsic_plotlayout(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* s
 
 int intrinsic_plotcustomlayout(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                                tbbAddressHash* hash, int top) {
-    if (top - int(ctx->frame->top) < 4)
+    if (top - int(ctx->frame->top) < 4 || target_among_arguments(stack, top, 4))
         return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
     static const int type_errors[4] = {ERR_INPUT1_WRONG_TYPE, ERR_INPUT2_TYPE, ERR_INPUT3_TYPE,
                                        ERR_INPUT4_TYPE};

@@ -121,6 +121,17 @@ inline bool value_is_complex(const ValueDescriptor* v) {
 inline bool value_is_dataframe(const ValueDescriptor* v) {
     return (v->type & tw::DATAFRAME) != 0;
 }
+
+// Whether any of the n argument slots below and at top is an assignment
+// target. With an argument left out of an assigned call the target's slot
+// lies where the first argument is looked for; a handler whose underflow
+// test only compares with the floor must refuse it (error 105) rather than
+// read it as a value.
+inline bool target_among_arguments(const ValueDescriptor* stack, int top, int n) {
+    for (int i = top - n + 1 > 1 ? top - n + 1 : 1; i <= top; ++i)
+        if (stack[i].type & tw::TARGET) return true;
+    return false;
+}
 // The empty flag stands for the one missing element of the empty matrix: a
 // result of more elements that an operator made from the empty matrix is a
 // matrix of its own, which the rest of the engine reads and indexes as such.

@@ -83,7 +83,8 @@ int intrinsic_ldlsol(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
         intrinsic_errorf(ws, "%s", text);
         return fail(number);
     };
-    if (la::operands_missing(ctx, top, 2)) return fail(ERR_BAD_EXPRESSION);
+    if (la::operands_missing(ctx, top, 2) || target_among_arguments(stack, top, 2))
+        return fail(ERR_BAD_EXPRESSION);
     ValueDescriptor* b = &stack[top - 1];
     ValueDescriptor* p = &stack[top];
     if (type_code(b) == MAT && value_is_complex(b) && !drop_negligible_imag(ctx, b))

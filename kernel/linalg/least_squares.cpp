@@ -171,7 +171,8 @@ int intrinsic_olsqr(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
 int intrinsic_olsqr2(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                      tbbAddressHash* holder, int top) {
     auto fail = [&](int number) { return raise_error(ws, stack, holder, top, number); };
-    if (la::operands_missing(ctx, top, 2)) return fail(ERR_BAD_EXPRESSION);
+    if (la::operands_missing(ctx, top, 2) || target_among_arguments(stack, top, 2))
+        return fail(ERR_BAD_EXPRESSION);
     ValueDescriptor* y = &stack[top - 1];
     ValueDescriptor* x = &stack[top];
     for (int i = 2; i >= 1; --i) {
@@ -240,7 +241,8 @@ int intrinsic_olsqr2(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack
 int intrinsic_svdsol(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                      tbbAddressHash* holder, int top) {
     auto fail = [&](int number) { return raise_error(ws, stack, holder, top, number); };
-    if (la::operands_missing(ctx, top, 2)) return fail(ERR_BAD_EXPRESSION);
+    if (la::operands_missing(ctx, top, 2) || target_among_arguments(stack, top, 2))
+        return fail(ERR_BAD_EXPRESSION);
     ValueDescriptor* y = &stack[top - 1];
     ValueDescriptor* x = &stack[top];
     if (int err = real_operand(ctx, x)) return fail(err);

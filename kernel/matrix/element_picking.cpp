@@ -71,7 +71,7 @@ int intrinsic_diagrv(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* 
 
 int intrinsic_submat(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
                      const FrameBounds* fb, const CodeWord** pc, int top) {
-    if (top - 2 <= static_cast<int>(fb->floor))
+    if (top - 2 <= static_cast<int>(fb->floor) || target_among_arguments(stack, top, 3))
         return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* x = &stack[top - 2];
     for (int i = top - 2; i <= top; ++i)

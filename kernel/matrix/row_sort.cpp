@@ -154,7 +154,8 @@ bool key_column(const ValueDescriptor* k, double* out) {
 
 int sortc_driver(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                  tbbAddressHash* holder, int key_slot, int top, int char_flag, int heap_flag) {
-    if (top - 1 <= ctx->frame->top) return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+    if (top - 1 <= ctx->frame->top || target_among_arguments(stack, key_slot, 2))
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* x = &stack[key_slot - 1];
     ValueDescriptor* k = &stack[key_slot];
     const uint32_t type = type_code(x);

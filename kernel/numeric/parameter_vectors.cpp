@@ -579,7 +579,8 @@ template <class F> int guarded(F&& body) {
 template <class F>
 int run_handler(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* holder,
                 int top, int k, F&& body) {
-    if (top - k < ctx->frame->top) return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+    if (top - k < ctx->frame->top || target_among_arguments(stack, top, k))
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     const int err = guarded(body);
     return err ? raise_error(ws, stack, holder, top, err) : top - k + 1;
 }
@@ -594,7 +595,8 @@ int intrinsic_pvgetparvector(WorkspaceInfo* ws, ExecContext* ctx, ValueDescripto
 
 int intrinsic_pvputparvector(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                              tbbAddressHash* holder, int top) {
-    if (top - 2 < ctx->frame->top) return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+    if (top - 2 < ctx->frame->top || target_among_arguments(stack, top, 2))
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     const int err = guarded([&] { return putparvector(ws, &stack[top - 1], &stack[top]); });
     if (err) return raise_error(ws, stack, holder, top, err);
     value_release_typed(ws, &stack[top]);

@@ -44,7 +44,8 @@ bool unit_first_order(const ValueDescriptor* a, int64_t p) {
 
 int intrinsic_recsercp(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                        tbbAddressHash* holder, int top) {
-    if (top - 2 < ctx->frame->top) return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+    if (top - 2 < ctx->frame->top || target_among_arguments(stack, top, 2))
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* x = &stack[top - 1];
     ValueDescriptor* z = &stack[top];
     int err = matrix_or(x, ERR_TYPE_OR_ARGS);
@@ -93,7 +94,8 @@ int intrinsic_recsercp(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
 
 int intrinsic_recserar(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                        tbbAddressHash* holder, int top) {
-    if (top - 3 < ctx->frame->top) return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+    if (top - 3 < ctx->frame->top || target_among_arguments(stack, top, 3))
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* x = &stack[top - 2];
     ValueDescriptor* y0 = &stack[top - 1];
     ValueDescriptor* a = &stack[top];
@@ -175,7 +177,8 @@ int intrinsic_recserar(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* sta
 
 int intrinsic_recservar(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                         tbbAddressHash* holder, int top) {
-    if (top - 3 < ctx->frame->top) return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+    if (top - 3 < ctx->frame->top || target_among_arguments(stack, top, 3))
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* x = &stack[top - 2];
     ValueDescriptor* y0 = &stack[top - 1];
     ValueDescriptor* pi = &stack[top];

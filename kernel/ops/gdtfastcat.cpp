@@ -20,6 +20,8 @@ int intrinsic_gdtfastcat(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHa
         return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     const int64_t n = static_cast<int64_t>(c);
     const int first = top - static_cast<int>(n);
+    if (target_among_arguments(stack, top, static_cast<int>(n) + 1))
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     const int64_t rows = stack[first].rows;
     for (int64_t j = 0; j < n; ++j) {
         const ValueDescriptor* col = &stack[first + j];

@@ -234,7 +234,7 @@ int printfm_complex_text_element(WorkspaceInfo* ws, ExecContext* ctx, const Prin
 
 int intrinsic_printfm(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                       tbbAddressHash* hash, int top) {
-    if (top - 3 < kept_stack_depth(ctx))
+    if (top - 3 < kept_stack_depth(ctx) || target_among_arguments(stack, top, 3))
         return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* x = &stack[top - 2];
     ValueDescriptor* mask = &stack[top - 1];

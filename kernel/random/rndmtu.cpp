@@ -44,7 +44,8 @@ void seed_state(dsfmt_t* record, uint32_t seed) {
 
 int intrinsic_rndmtu(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                      tbbAddressHash* hash, int top) {
-    if (top < ctx->frame->top + 3) return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
+    if (top < ctx->frame->top + 3 || target_among_arguments(stack, top, 3))
+        return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* rs = &stack[top - 2];
     ValueDescriptor* cs = &stack[top - 1];
     const ValueDescriptor* st = &stack[top];

@@ -75,7 +75,8 @@ int own_local_data(ValueDescriptor* v, int depth) {
 
 int seeded_draw(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* hash,
                 const char* pc, int top, Kind kind) {
-    if (top - 2 <= ctx->frame->top) return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
+    if (top - 2 <= ctx->frame->top || target_among_arguments(stack, top, 3))
+        return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
     const ValueDescriptor* operand = &stack[top];
     double seed;
     if (type_code(operand) == SCALAR)

@@ -166,7 +166,8 @@ void sorted_walk(const Column& needle, const Column& hay, bool complex, NeedleAt
 
 int intrinsic_indcv(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                     tbbAddressHash* holder, int top) {
-    if (top - 1 <= ctx->frame->top) return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+    if (top - 1 <= ctx->frame->top || target_among_arguments(stack, top, 2))
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* needle = &stack[top - 1];
     ValueDescriptor* hay = &stack[top];
     for (ValueDescriptor* v : {hay, needle})

@@ -190,7 +190,8 @@ void value_release_data(ValueDescriptor* v) {
 
 int intrinsic_reclassify(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                          tbbAddressHash* holder, int top) {
-    if (top - 2 <= ctx->frame->top) return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+    if (top - 2 <= ctx->frame->top || target_among_arguments(stack, top, 3))
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* data = &stack[top - 2];
     ValueDescriptor* from = &stack[top - 1];
     ValueDescriptor* to = &stack[top];

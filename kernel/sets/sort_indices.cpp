@@ -67,7 +67,7 @@ int sortind_common(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
 // null after an error was raised (its result in *status).
 ValueDescriptor* keys_and_flag(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                                tbbAddressHash* holder, int top, bool* numeric, int* status) {
-    if (top - 1 <= ctx->frame->top) {
+    if (top - 1 <= ctx->frame->top || target_among_arguments(stack, top, 2)) {
         *status = raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
         return nullptr;
     }

@@ -58,7 +58,7 @@ int transpose_times(sparseMatrix* s, const double* d, uint64_t drows, uint64_t d
 
 int intrinsic_sptrtdense(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
                          const uint32_t* frame_base, int top) {
-    if (top - 1 <= static_cast<int>(*frame_base))
+    if (top - 1 <= static_cast<int>(*frame_base) || target_among_arguments(stack, top, 2))
         return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     ValueDescriptor *sv = &stack[top - 1], *dv = &stack[top];
     if (int err = sparse_first_argument(sv)) return raise_error(ws, stack, holder, top, err);
@@ -177,7 +177,7 @@ int rebuilt_scaled(sparseMatrix* s, double scal, const Selection& rows, const Se
 
 int intrinsic_sptscalar(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
                         const uint32_t* frame_base, int top) {
-    if (top - 3 <= static_cast<int>(*frame_base))
+    if (top - 3 <= static_cast<int>(*frame_base) || target_among_arguments(stack, top, 4))
         return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     ValueDescriptor *sv = &stack[top - 3], *scv = &stack[top - 2];
     ValueDescriptor *rv = &stack[top - 1], *cv = &stack[top];
@@ -248,7 +248,7 @@ bool whole(double x, double low, uint64_t* out) {
 
 int intrinsic_spdiagrvmat(WorkspaceInfo* ws, ValueDescriptor* stack, tbbAddressHash* holder,
                           const uint32_t* frame_base, int top) {
-    if (top - 3 <= static_cast<int>(*frame_base))
+    if (top - 3 <= static_cast<int>(*frame_base) || target_among_arguments(stack, top, 4))
         return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     ValueDescriptor *xv = &stack[top - 3], *iv = &stack[top - 2];
     ValueDescriptor *sv = &stack[top - 1], *av = &stack[top];

@@ -392,7 +392,8 @@ int intrinsic_ftostrc(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stac
 
 int intrinsic_ftocv(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                     tbbAddressHash* hash, int top) {
-    if (top - ctx->frame->top < 3) return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
+    if (top - ctx->frame->top < 3 || target_among_arguments(stack, top, 3))
+        return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* x = &stack[top - 2];
     int32_t sizes[2];
     for (int i = 0; i < 2; ++i) {

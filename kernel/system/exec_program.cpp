@@ -52,7 +52,7 @@ double ended_child_code(int status) {
 // wait 1 waits for it (exec), 0 returns its pid (execbg).
 int exec_program(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, tbbAddressHash* hash,
                  int top, int wait) {
-    if (top - int(ctx->frame->top) < 2)
+    if (top - int(ctx->frame->top) < 2 || target_among_arguments(stack, top, 2))
         return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* program_arg = &stack[top - 1];
     ValueDescriptor* words_arg = &stack[top];

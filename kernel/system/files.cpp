@@ -123,7 +123,7 @@ bool short_name_parts(const std::string& name, std::string* base, std::string* e
 
 int intrinsic_renamefile(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                          tbbAddressHash* hash, int top) {
-    if (top - int(ctx->frame->top) < 2)
+    if (top - int(ctx->frame->top) < 2 || target_among_arguments(stack, top, 2))
         return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* old_name = &stack[top - 1];
     ValueDescriptor* new_name = &stack[top];
@@ -169,7 +169,7 @@ int intrinsic_deletefile(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* s
 
 int intrinsic_getf(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                    tbbAddressHash* hash, int top) {
-    if (top - int(ctx->frame->top) < 2)
+    if (top - int(ctx->frame->top) < 2 || target_among_arguments(stack, top, 2))
         return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* file = &stack[top - 1];
     const ValueDescriptor* mode_arg = &stack[top];
@@ -231,7 +231,7 @@ int intrinsic_getf(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
 
 int intrinsic_files(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack,
                     tbbAddressHash* hash, int top) {
-    if (top - int(ctx->frame->top) < 2)
+    if (top - int(ctx->frame->top) < 2 || target_among_arguments(stack, top, 2))
         return raise_error(ws, stack, hash, top, ERR_BAD_EXPRESSION);
     ValueDescriptor* pattern_arg = &stack[top - 1];
     const double a = std::trunc(first_number(&stack[top]));

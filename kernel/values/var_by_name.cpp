@@ -175,7 +175,8 @@ int intrinsic_vargetl(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stac
 
 int intrinsic_varputl(ExecContext* ctx, WorkspaceInfo* ws, ValueDescriptor* stack,
                       tbbAddressHash* holder, const FrameBounds* fb, int top) {
-    if (top - 1 <= ctx->frame->top) return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
+    if (top - 1 <= ctx->frame->top || target_among_arguments(stack, top, 2))
+        return raise_error(ws, stack, holder, top, ERR_BAD_EXPRESSION);
     if (ctx->call_depth == 0)
         return stop_with(ctx, ws, stack, holder, top, ERR_VARPUTL_OUTSIDE_PROC, nullptr);
     ValueDescriptor* value = &stack[top - 1];
