@@ -724,10 +724,10 @@ class Translator {
             // (A call ends the counting, but for a leaf call through its
             // site's kept records: a block that calls is counted from a
             // run's start only. A call word's frame is such a call's: the
-            // word's leaf calls count on as call_args' do. A frame with a
-            // constant text reserves its frame alone in a counting run, and
-            // the call entry after it ends the counting as any call does.)
+            // word's leaf calls count on as call_args' do.)
             case E_FRAME_TEXT:
+                counted = false;
+                break;
             case E_FRAME:
             case E_CALL:
             case E_CALL_ARGS:

@@ -171,11 +171,6 @@ struct ProfiledWay {
     // The counted block while it counts on through its calls into itself
     // (Block::counted_calls), else null.
     const Block* calls_block = nullptr;
-    // Whether a frame call or return of this run ended a counting: a leaf
-    // call's general way then starts none again (a loop that makes such a
-    // call each pass would start and end a counting each pass, which costs
-    // more than the hooks of its markers).
-    bool frame_ended = false;
 };
 
 // A counted entry's counts: the times the run came to it less one (all ones
@@ -800,11 +795,8 @@ returned:
     // (A block counted through its leaf calls counts again after one that
     // took the general hooks: an overhead's sample, a site's first call.)
     // (Only a block that loops: one that runs each entry at most once costs
-    // more in the counting's start and end than in its markers' hooks; and
-    // only while no frame call of the run ended a counting, see
-    // ProfiledWay::frame_ended.)
-    if (d->counted_leaves && d->loops_back && !way.counts && !way.frame_ended)
-        counted_start(ctx, d, way);
+    // more in the counting's start and end than in its markers' hooks.)
+    if (d->counted_leaves && d->loops_back && !way.counts) counted_start(ctx, d, way);
     if (after.same_runs) way.last = e;
 }
 

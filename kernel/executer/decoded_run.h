@@ -524,10 +524,7 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
 #define ORVIK_PROFILED_SWITCH()                                                                    \
     do {                                                                                           \
         if constexpr (Hooks::collect) {                                                            \
-            if (way.counts) {                                                                      \
-                counted_end(way);                                                                  \
-                way.frame_ended = true;                                                            \
-            }                                                                                      \
+            if (way.counts) counted_end(way);                                                      \
             profiled_flush<Hooks>(way);                                                            \
             way.last = nullptr;                                                                    \
             way.from = nullptr;                                                                    \
