@@ -252,3 +252,32 @@ for i = 1, n do
 end
 show("text_only_empty", t0)
 assert(c == 1)
+
+local function plus(a, b) return a + b end
+
+n = 3e7
+t0 = clock()
+c = 0
+for i = 1, n do
+  c = plus(c, i)
+end
+show("leaf_pair", t0)
+assert(c == n * (n + 1) / 2)
+
+local function tlen_kw_loop(n)
+  local s = "abc"
+  s = s .. "d"
+  local c = 0
+  for i = 1, n do
+    c = c + tlen(s)
+  end
+  kw("alpha")
+  return c
+end
+
+n = 3e7
+cnt = 0
+t0 = clock()
+c = tlen_kw_loop(n)
+show("text_only_kw_in_proc", t0)
+assert(c == 4 * n and cnt == 5)

@@ -76,3 +76,31 @@ for r = 1, n do
 end
 show("counter_long", t0)
 assert(c == n)
+
+local x = {}
+for j = 1, 10 do x[j] = j end
+n = 6e6
+t0 = clock()
+c = 0
+for r = 1, n do
+  for j = 1, 10 do
+    if x[j] == 3 then c = c + 1 end
+  end
+end
+show("counter_number", t0)
+assert(c == n)
+
+local function number_hits(x, n)
+  local c = 0
+  for r = 1, n do
+    for j = 1, 10 do
+      if x[j] == 3 then c = c + 1 end
+    end
+  end
+  return c
+end
+n = 6e6
+t0 = clock()
+c = number_hits(x, n)
+show("counter_number_in_proc", t0)
+assert(c == n)

@@ -1695,6 +1695,15 @@ class Translator {
             e->b.u = to >= 0 ? align8(size_t(to)) : SIZE_MAX;
             return 1;
         }
+        case ITERINIT: {
+            // The way past the loop: the slot's destination.
+            const size_t slot = it.next - 8;
+            const int64_t to = jump_at(slot);
+            e->op = E_FOR_START;
+            e->a.u = u32_at(b_, it.at + 4);
+            e->b.u = to >= 0 ? size_t(to) : SIZE_MAX;
+            return 1;
+        }
         case GOTO:
         case IF: {
             const size_t slot = it.next - 8;
@@ -2197,6 +2206,13 @@ class Translator {
         for (size_t k = 0; k < out->entries.size(); ++k) {
             Entry& e = out->entries[k];
             switch (kind_of(e)) {
+            case E_FOR_START:
+                // (The body follows the word: the next entry, which must
+                // start where the word ends.)
+                e.target = index_of(e.b.u);
+                e.alt = index_of(uint64_t(e.next - b_));
+                if (e.alt != int32_t(k + 1)) e.alt = -1;
+                break;
             case E_ITERATE:
             case E_GOTO:
             case E_IF:
@@ -2302,6 +2318,7 @@ class Translator {
     static bool jumps(Op k) {
         switch (k) {
         case E_ITERATE:
+        case E_FOR_START:
         case E_GOTO:
         case E_IF:
         case E_WHILE:

@@ -212,6 +212,13 @@ enum Op : uint8_t {
     // b, the remainder's factor (remainder_factor) in a; x's form, the
     // operators and the structure's kind in aux (MEMBER_UPDATE_*).
     E_MEMBER_UPDATE,
+    // A counted loop's start (ITERINIT of level a): the start, stop and step
+    // that the three entries before it pushed, plain scalars on the frame's
+    // floor, stored in the level's loop entry; on into the body (the next
+    // entry), or where the loop runs no pass to entry target, past it. A
+    // missing loop table, a zero or missing step, a level past the table or
+    // operands that are no plain scalars leave for the word.
+    E_FOR_START,
     // r = x op y of locals r and x and a local or a constant y in one
     // (E_LOCAL_TARGET of r, the pushes of x and y, the operator and
     // E_ASSIGN), with the conditions of each: x and y scalars as the

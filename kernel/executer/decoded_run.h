@@ -203,6 +203,7 @@ run(WorkspaceInfo* ws, ExecContext* ctx, ValueDescriptor* stack, const char* pc,
         &&frame_text,
         &&member_op,
         &&member_update,
+        &&for_start,
         &&local_op_plus,
         &&local_op_plus_k,
         &&local_op_minus,
@@ -865,6 +866,32 @@ iterate : {
 iterate_ended:
     --ctx->for_level;
     ORVIK_JUMP(e->alt);
+for_start : {
+    // A counted loop's start of three plain scalars on the frame's floor, as
+    // the word makes it; anything else (no loop table yet, a zero or missing
+    // step) leaves for the word, nothing changed. (A profiled run leaves for
+    // the word too: its run that starts after it counts the block's entries
+    // from there, as a run's start does.)
+    if constexpr (Hooks::collect) goto cold;
+    ForLoopEntry* const loops = ctx->for_table;
+    if (!loops || sp != floor + 3 || e->a.u >= uint64_t(FOR_LOOP_TABLE_ENTRIES) ||
+        type_code(sp - 2) != SCALAR || type_code(sp - 1) != SCALAR || type_code(sp) != SCALAR)
+        goto cold;
+    const double step = sp->inl.d;
+    if (!(step > 0) && !(step < 0)) goto cold;
+    ForLoopEntry& loop = loops[e->a.u];
+    const double start = sp[-2].inl.d, stop = sp[-1].inl.d;
+    loop.counter = start;
+    loop.stop = stop;
+    loop.step = step;
+    sp -= 3;
+    if (step > 0 ? start > stop : stop > start) {
+        ctx->for_level = int32_t(e->a.u) - 1;
+        ORVIK_JUMP(e->target);
+    }
+    ctx->for_level = int32_t(e->a.u);
+    ORVIK_NEXT();
+}
 marked_go_to:
     ctx->line = e->line;
 go_to:

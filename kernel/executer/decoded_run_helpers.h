@@ -86,6 +86,16 @@ inline void relate(WorkspaceInfo* ws, uint16_t rel, ValueDescriptor* left, Value
             left->inl.d =
                 cmp::GteRule::test<false, false>(cmp::GteRule::ctx(ws, false), a, 0, b, 0);
             return;
+        case REL_EQ:
+        case REL_NE: {
+            // Two numbers that are not missing, as the drivers find them; a
+            // missing value or a NaN takes the driver, whose settings say
+            // what such a pair gives.
+            const uint64_t ua = cmp::bits(a), ub = cmp::bits(b);
+            if (cmp::nan_class(ua) || cmp::nan_class(ub)) break;
+            left->inl.d = cmp::same_number(ua, ub) == (rel == REL_EQ) ? 1.0 : 0.0;
+            return;
+        }
         default:
             break;
         }
