@@ -362,8 +362,8 @@ REPORTS = ("ERROR: AddressSanitizer", "WARNING: ThreadSanitizer", "ERROR: LeakSa
            "runtime error:", "double free", "corrupted")
 
 
-def run(torvik, path, decoded, timeout):
-    env = dict(os.environ, OMP_NUM_THREADS=os.environ.get("OMP_NUM_THREADS", "4"))
+def run(torvik, path, decoded, timeout, threads=None):
+    env = dict(os.environ, OMP_NUM_THREADS=threads or os.environ.get("OMP_NUM_THREADS", "4"))
     env.pop("ORVIK_DECODED", None)
     if not decoded:
         env["ORVIK_DECODED"] = "0"

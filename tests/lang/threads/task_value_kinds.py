@@ -28,10 +28,11 @@ Usage: task_value_kinds.py TORVIK WORKDIR"""
 import concurrent.futures
 import os
 import re
-import subprocess
 import sys
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from intrinsic_table import REPORTS, run  # noqa: E402
 
 ITERATIONS = 16
 BLOCKS = 4
@@ -236,21 +237,8 @@ def program(chosen, form):
     return "\n".join(text) + "\n", expected
 
 
-REPORTS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "WARNING: ThreadSanitizer",
-           "runtime error:", "double free", "corrupted")
-
-
 def run_one(torvik, path, decoded, timeout=240):
-    env = dict(os.environ, OMP_NUM_THREADS="2")
-    env.pop("ORVIK_DECODED", None)
-    if not decoded:
-        env["ORVIK_DECODED"] = "0"
-    try:
-        p = subprocess.run([torvik, "-nb", "-b", path], env=env, capture_output=True, text=True,
-                           stdin=subprocess.DEVNULL, timeout=timeout)
-    except subprocess.TimeoutExpired:
-        return None
-    return p.returncode, p.stdout, p.stderr
+    return run(torvik, path, decoded, timeout, threads="2")
 
 
 def check(torvik, work, chosen, form, decoded, name):
