@@ -86,6 +86,24 @@ def excluded(name):
     return None
 
 
+def run_in_copy(tests, scratch):
+    """Points the tests' commands at a copy of their tree under the scratch
+    folder: what the programs write beside themselves stays out of the
+    source tree, and the same programs run by their own tests at the same
+    time are not disturbed. The runner scripts stay where they are (they
+    find the tree's own scripts beside them)."""
+    if not tests:
+        return
+    first = tests[0].prog
+    src = first[:first.rfind("/tests/lang/") + len("/tests/lang")]
+    copy = os.path.join(scratch, "lang")
+    shutil.copytree(src, copy, symlinks=True)
+    for t in tests:
+        runner, *args = t.command
+        t.command = [runner] + [copy + a[len(src):] if a.startswith(src + "/") else a
+                                   for a in args]
+
+
 def run_runner(test, host, torvik_names, scratch):
     """(name, None when it passed or was skipped, else the runner's report)."""
     cmd = list(test.command)
@@ -171,21 +189,7 @@ def main():
             continue
         tests.append(t)
 
-    # The programs run in a copy of their tree under the scratch folder:
-    # what they write beside themselves stays out of the source tree, and
-    # the same programs run by their own tests at the same time are not
-    # disturbed.
-    if tests:
-        first = tests[0].prog
-        src = first[:first.rfind("/tests/lang/") + len("/tests/lang")]
-        copy = os.path.join(scratch, "lang")
-        shutil.copytree(src, copy, symlinks=True)
-        # The runner scripts stay where they are (they find the tree's own
-        # scripts beside them); the programs they run are the copies.
-        for t in tests:
-            runner, *args = t.command
-            t.command = [runner] + [copy + a[len(src):] if a.startswith(src + "/") else a
-                                       for a in args]
+    run_in_copy(tests, scratch)
 
     start = time.time()
     failures = []

@@ -107,17 +107,7 @@ def main():
         rng = random.Random(args.seed)
         tests = sorted(rng.sample(tests, min(args.sample, len(tests))), key=lambda t: t.ctest_name)
 
-    # The programs run in a copy of their tree, as in embed_host_corpus.py:
-    # what they write beside themselves stays out of the source tree.
-    if tests:
-        first = tests[0].prog
-        src = first[:first.rfind("/tests/lang/") + len("/tests/lang")]
-        copy = os.path.join(scratch, "lang")
-        shutil.copytree(src, copy, symlinks=True)
-        for t in tests:
-            runner, *rest = t.command
-            t.command = [runner] + [copy + a[len(src):] if a.startswith(src + "/") else a
-                                       for a in rest]
+    host.run_in_copy(tests, scratch)
 
     start = time.time()
     failures = []
